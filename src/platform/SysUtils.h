@@ -1,0 +1,167 @@
+#pragma once
+// Text and number routines of the run-time library stand-in. Text is UTF-8 in std::string;
+// number text never depends on the C++ or C locale. Positions are 0-based: use
+// std::string::find where the platform would use a 1-based Pos.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace nephora {
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8 / UTF-16
+
+/// The replacement character U+FFFD.
+inline constexpr char32_t ReplacementChar = 0xFFFD;
+
+/// Decodes the code point that starts at s[pos] and moves pos past it. An invalid sequence
+/// gives U+FFFD and moves pos past its maximal subpart (at least one byte), so that every
+/// invalid stretch gives the same replacements everywhere in the library. pos must be < size.
+char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept;
+
+/// Appends the UTF-8 form of cp; surrogates and values above U+10FFFF append U+FFFD.
+void AppendUTF8(std::string& out, char32_t cp);
+
+/// True when s is well-formed UTF-8 (no surrogates, no overlong forms).
+bool IsValidUTF8(std::string_view s) noexcept;
+
+/// s with every invalid sequence replaced by U+FFFD (one per maximal subpart).
+std::string SanitizeUTF8(std::string_view s);
+
+/// UTF-16 form of UTF-8 text; invalid input gives U+FFFD, never throws.
+std::u16string UTF8ToUTF16(std::string_view s);
+
+/// UTF-8 form of UTF-16 text; a lone surrogate gives U+FFFD, never throws.
+std::string UTF16ToUTF8(std::u16string_view s);
+
+/// Number of UTF-16 code units of the text (a length "in characters" as the platform counts).
+std::size_t UTF16Length(std::string_view s) noexcept;
+
+// ---------------------------------------------------------------------------------------------
+// Case and comparison (ASCII only: other bytes pass unchanged and compare by value)
+
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+/// ASCII case-insensitive equality.
+bool SameText(std::string_view a, std::string_view b) noexcept;
+/// ASCII case-insensitive ordinal comparison: < 0, 0 or > 0.
+int CompareText(std::string_view a, std::string_view b) noexcept;
+/// Case-sensitive ordinal (byte) comparison: < 0, 0 or > 0.
+int CompareStr(std::string_view a, std::string_view b) noexcept;
+
+// Argument order as the platform has it: the part to look for comes first, except in
+// ContainsText/ContainsStr where the whole text comes first.
+bool StartsText(std::string_view subText, std::string_view text) noexcept;
+bool EndsText(std::string_view subText, std::string_view text) noexcept;
+bool ContainsText(std::string_view text, std::string_view subText) noexcept;
+bool StartsStr(std::string_view subText, std::string_view text) noexcept;
+bool EndsStr(std::string_view subText, std::string_view text) noexcept;
+bool ContainsStr(std::string_view text, std::string_view subText) noexcept;
+
+/// Removes characters of code 32 or below at both ends (bytes 128-255 are kept).
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+enum TReplaceFlag : unsigned { rfReplaceAll = 1u, rfIgnoreCase = 2u };
+/// A combination of TReplaceFlag values, e.g. rfReplaceAll | rfIgnoreCase.
+using TReplaceFlags = unsigned;
+
+/// Replaces the first (or, with rfReplaceAll, every) occurrence of oldPattern; with
+/// rfIgnoreCase the search is ASCII case-insensitive. An empty oldPattern changes nothing.
+std::string StringReplace(std::string_view s, std::string_view oldPattern,
+                          std::string_view newPattern, TReplaceFlags flags = 0);
+
+/// s between quote characters, each quote inside doubled.
+std::string QuotedStr(std::string_view s, char quote = '\'');
+/// Inverse of QuotedStr: when s starts with quote, the text up to the closing quote with
+/// doubled quotes made single; otherwise s unchanged.
+std::string AnsiDequotedStr(std::string_view s, char quote);
+
+// ---------------------------------------------------------------------------------------------
+// Integers
+
+namespace internal {
+std::string IntToHexBits(std::uint64_t value, int digits);
+std::string IntToDecimal(std::int64_t value);
+std::string UIntToDecimal(std::uint64_t value);
+}  // namespace internal
+
+/// Decimal text of any integer.
+template <std::integral T>
+std::string IntToStr(T value) {
+  if constexpr (std::is_signed_v<T>)
+    return internal::IntToDecimal(static_cast<std::int64_t>(value));
+  else
+    return internal::UIntToDecimal(static_cast<std::uint64_t>(value));
+}
+
+/// Upper-case hexadecimal text, zero-padded to at least `digits`. A negative value is written
+/// in two's complement of its own width (IntToHex(-1, 2) on an int gives "FFFFFFFF").
+template <std::integral T>
+std::string IntToHex(T value, int digits) {
+  using U = std::make_unsigned_t<T>;
+  return internal::IntToHexBits(static_cast<std::uint64_t>(static_cast<U>(value)), digits);
+}
+
+// Strict conversions. Accepted: optional leading blanks (spaces), an optional sign, then
+// decimal digits or hexadecimal digits after "$", "0x", "0X", "x" or "X". Nothing may
+// follow the digits (no trailing blanks). Hexadecimal text may use the full unsigned width
+// ("$FFFFFFFF" is -1 for a 32-bit result). Out of range is not a valid value.
+
+/// Raises EConvertError "'<s>' is not a valid integer value".
+std::int32_t StrToInt(std::string_view s);
+std::int64_t StrToInt64(std::string_view s);
+std::int32_t StrToIntDef(std::string_view s, std::int32_t defaultValue) noexcept;
+std::int64_t StrToInt64Def(std::string_view s, std::int64_t defaultValue) noexcept;
+bool TryStrToInt(std::string_view s, std::int32_t& value) noexcept;
+bool TryStrToInt64(std::string_view s, std::int64_t& value) noexcept;
+
+// ---------------------------------------------------------------------------------------------
+// Floating point and format settings
+
+/// Separators and short formats used by the number and date text routines. The routines read
+/// only the record they are given, never the C++ locale.
+struct TFormatSettings {
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  std::string ShortDateFormat = "MM/dd/yyyy";
+  std::string ShortTimeFormat = "hh:nn";
+  std::string LongTimeFormat = "hh:nn:ss";
+};
+
+/// The invariant record: "." as decimal and "," as thousand separator.
+const TFormatSettings& InvariantFormatSettings() noexcept;
+
+/// Shortest text of the value in the general format with up to 15 significant digits:
+/// plain notation unless the decimal exponent is >= 15 or < -4, then "d.dddE[-]x"
+/// (e.g. "0.1", "1E20", "1.5E-5"). NaN gives "NAN", infinities "INF" and "-INF".
+std::string FloatToStr(double value, const TFormatSettings& settings = InvariantFormatSettings());
+
+/// Reads [blanks][sign]digits[sep digits][(E|e)[sign]digits][blanks] with the record's
+/// decimal separator; no thousand separators. Raises EConvertError
+/// "'<s>' is not a valid floating point value" (also on overflow).
+double StrToFloat(std::string_view s, const TFormatSettings& settings = InvariantFormatSettings());
+bool TryStrToFloat(std::string_view s, double& value,
+                   const TFormatSettings& settings = InvariantFormatSettings()) noexcept;
+double StrToFloatDef(std::string_view s, double defaultValue,
+                     const TFormatSettings& settings = InvariantFormatSettings()) noexcept;
+
+// ---------------------------------------------------------------------------------------------
+// Booleans
+
+/// With useBoolStrs "True"/"False", else "-1"/"0" as the platform writes them.
+std::string BoolToStr(bool value, bool useBoolStrs = false);
+/// Accepts "True"/"False" (any case) and integers (0 is false, others true). Raises
+/// EConvertError "'<s>' is not a valid boolean value".
+bool StrToBool(std::string_view s);
+bool TryStrToBool(std::string_view s, bool& value) noexcept;
+
+}  // namespace nephora
