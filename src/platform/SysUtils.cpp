@@ -1,0 +1,605 @@
+#include "platform/SysUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/Exceptions.h"
+
+namespace nephora {
+
+namespace {
+
+constexpr unsigned char AsciiUpper(unsigned char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+constexpr unsigned char AsciiLower(unsigned char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool SameTextPart(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(static_cast<unsigned char>(a[i])) !=
+        AsciiUpper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string Quote(std::string_view s) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  r += '\'';
+  r.append(s);
+  r += '\'';
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8 / UTF-16
+
+char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  int need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the next continuation byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0)
+      lo = 0xA0;  // no overlong forms
+    else if (b0 == 0xED)
+      hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0)
+      lo = 0x90;
+    else if (b0 == 0xF4)
+      hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    ++pos;
+    return ReplacementChar;
+  }
+  std::size_t p = pos + 1;
+  for (int i = 0; i < need; ++i) {
+    if (p >= s.size()) {
+      pos = p;
+      return ReplacementChar;
+    }
+    const auto b = static_cast<unsigned char>(s[p]);
+    if (b < lo || b > hi) {
+      pos = p;  // the maximal subpart ends before the offending byte
+      return ReplacementChar;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+    ++p;
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  pos = p;
+  return cp;
+}
+
+void AppendUTF8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = ReplacementChar;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsValidUTF8(std::string_view s) noexcept {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t start = pos;
+    if (DecodeUTF8Char(s, pos) == ReplacementChar && s.substr(start, pos - start) != "\xEF\xBF\xBD")
+      return false;
+  }
+  return true;
+}
+
+std::string SanitizeUTF8(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t start = pos;
+    const char32_t cp = DecodeUTF8Char(s, pos);
+    if (cp == ReplacementChar)
+      AppendUTF8(r, cp);
+    else
+      r.append(s.substr(start, pos - start));
+  }
+  return r;
+}
+
+std::u16string UTF8ToUTF16(std::string_view s) {
+  std::u16string r;
+  r.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const char32_t cp = DecodeUTF8Char(s, pos);
+    if (cp >= 0x10000) {
+      r += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      r += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      r += static_cast<char16_t>(cp);
+    }
+  }
+  return r;
+}
+
+std::string UTF16ToUTF8(std::u16string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUTF8(r, u);  // a lone surrogate becomes U+FFFD here
+  }
+  return r;
+}
+
+std::size_t UTF16Length(std::string_view s) noexcept {
+  std::size_t n = 0, pos = 0;
+  while (pos < s.size()) n += DecodeUTF8Char(s, pos) >= 0x10000 ? 2 : 1;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Case and comparison
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(AsciiLower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool SameText(std::string_view a, std::string_view b) noexcept {
+  return SameTextPart(a, b);
+}
+
+int CompareText(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int ca = AsciiUpper(static_cast<unsigned char>(a[i]));
+    const int cb = AsciiUpper(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int CompareStr(std::string_view a, std::string_view b) noexcept {
+  const int c = a.compare(b);  // char_traits<char> compares as unsigned char
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool StartsText(std::string_view subText, std::string_view text) noexcept {
+  return text.size() >= subText.size() && SameTextPart(text.substr(0, subText.size()), subText);
+}
+
+bool EndsText(std::string_view subText, std::string_view text) noexcept {
+  return text.size() >= subText.size() &&
+         SameTextPart(text.substr(text.size() - subText.size()), subText);
+}
+
+bool ContainsText(std::string_view text, std::string_view subText) noexcept {
+  if (subText.size() > text.size()) return false;
+  for (std::size_t i = 0; i + subText.size() <= text.size(); ++i)
+    if (SameTextPart(text.substr(i, subText.size()), subText)) return true;
+  return false;
+}
+
+bool StartsStr(std::string_view subText, std::string_view text) noexcept {
+  return text.starts_with(subText);
+}
+bool EndsStr(std::string_view subText, std::string_view text) noexcept {
+  return text.ends_with(subText);
+}
+bool ContainsStr(std::string_view text, std::string_view subText) noexcept {
+  return text.find(subText) != std::string_view::npos;
+}
+
+namespace {
+constexpr bool IsTrimmed(char c) noexcept {
+  return static_cast<unsigned char>(c) <= 32;
+}
+}  // namespace
+
+std::string Trim(std::string_view s) {
+  return TrimRight(TrimLeft(s));
+}
+
+std::string TrimLeft(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && IsTrimmed(s[i])) ++i;
+  return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && IsTrimmed(s[n - 1])) --n;
+  return std::string(s.substr(0, n));
+}
+
+std::string StringReplace(std::string_view s, std::string_view oldPattern,
+                          std::string_view newPattern, TReplaceFlags flags) {
+  if (oldPattern.empty()) return std::string(s);
+  // ASCII folding keeps byte lengths, so positions found in the folded copies are valid in s.
+  std::string foldedText, foldedPattern;
+  std::string_view text = s, pattern = oldPattern;
+  if (flags & rfIgnoreCase) {
+    foldedText = UpperCase(s);
+    foldedPattern = UpperCase(oldPattern);
+    text = foldedText;
+    pattern = foldedPattern;
+  }
+  std::string r;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t at = text.find(pattern, from);
+    if (at == std::string_view::npos) break;
+    r.append(s.substr(from, at - from));
+    r.append(newPattern);
+    from = at + pattern.size();
+    if (!(flags & rfReplaceAll)) break;
+  }
+  r.append(s.substr(from));
+  return r;
+}
+
+std::string QuotedStr(std::string_view s, char quote) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  r += quote;
+  for (char c : s) {
+    r += c;
+    if (c == quote) r += quote;
+  }
+  r += quote;
+  return r;
+}
+
+std::string AnsiDequotedStr(std::string_view s, char quote) {
+  if (s.empty() || s[0] != quote) return std::string(s);
+  std::string r;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] != quote) {
+      r += s[i];
+    } else if (i + 1 < s.size() && s[i + 1] == quote) {
+      r += quote;
+      ++i;
+    } else {
+      return r;
+    }
+  }
+  return std::string(s);  // no closing quote: not a quoted text
+}
+
+// ---------------------------------------------------------------------------------------------
+// Integers
+
+namespace internal {
+
+std::string IntToHexBits(std::uint64_t value, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string r;
+  do {
+    r.insert(r.begin(), kHex[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (digits > 16) digits = 16;  // more than a 64-bit value can need
+  if (static_cast<int>(r.size()) < digits) r.insert(0, digits - r.size(), '0');
+  return r;
+}
+
+std::string IntToDecimal(std::int64_t value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+std::string UIntToDecimal(std::uint64_t value) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+}  // namespace internal
+
+namespace {
+
+struct ParsedInt {
+  bool negative = false;
+  bool hex = false;
+  std::uint64_t magnitude = 0;
+};
+
+// The platform's integer syntax: leading spaces, sign, then decimal digits or a hex prefix
+// and hex digits, and nothing after them.
+bool ParseInteger(std::string_view s, ParsedInt& out) noexcept {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.negative = s[i++] == '-';
+  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    out.hex = true;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    out.hex = true;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  const unsigned base = out.hex ? 16 : 10;
+  std::uint64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    unsigned d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (out.hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (out.hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return false;
+    v = v * base + d;
+  }
+  out.magnitude = v;
+  return true;
+}
+
+template <typename T>
+bool ToSigned(const ParsedInt& p, T& value) noexcept {
+  using U = std::make_unsigned_t<T>;
+  if (p.hex) {
+    if (p.magnitude > std::numeric_limits<U>::max()) return false;
+    U u = static_cast<U>(p.magnitude);
+    if (p.negative) u = static_cast<U>(U(0) - u);
+    value = static_cast<T>(u);  // two's complement, as the platform reads "$FFFFFFFF"
+    return true;
+  }
+  const std::uint64_t limit =
+      static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (p.negative ? 1 : 0);
+  if (p.magnitude > limit) return false;
+  if (p.negative)
+    value = static_cast<T>(U(0) - static_cast<U>(p.magnitude));
+  else
+    value = static_cast<T>(p.magnitude);
+  return true;
+}
+
+[[noreturn]] void RaiseInvalidInteger(std::string_view s) {
+  throw EConvertError(Quote(s) + " is not a valid integer value");
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view s, std::int32_t& value) noexcept {
+  ParsedInt p;
+  return ParseInteger(s, p) && ToSigned(p, value);
+}
+
+bool TryStrToInt64(std::string_view s, std::int64_t& value) noexcept {
+  ParsedInt p;
+  return ParseInteger(s, p) && ToSigned(p, value);
+}
+
+std::int32_t StrToInt(std::string_view s) {
+  std::int32_t v = 0;
+  if (!TryStrToInt(s, v)) RaiseInvalidInteger(s);
+  return v;
+}
+
+std::int64_t StrToInt64(std::string_view s) {
+  std::int64_t v = 0;
+  if (!TryStrToInt64(s, v)) RaiseInvalidInteger(s);
+  return v;
+}
+
+std::int32_t StrToIntDef(std::string_view s, std::int32_t defaultValue) noexcept {
+  std::int32_t v = 0;
+  return TryStrToInt(s, v) ? v : defaultValue;
+}
+
+std::int64_t StrToInt64Def(std::string_view s, std::int64_t defaultValue) noexcept {
+  std::int64_t v = 0;
+  return TryStrToInt64(s, v) ? v : defaultValue;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Floating point
+
+const TFormatSettings& InvariantFormatSettings() noexcept {
+  static const TFormatSettings settings;
+  return settings;
+}
+
+std::string FloatToStr(double value, const TFormatSettings& settings) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";
+
+  // Round to 15 significant digits: "d.dddddddddddddde+XX".
+  char buf[40];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  const std::string_view sci(buf, res.ptr - buf);
+  const std::size_t ePos = sci.find('e');
+  std::string digits;
+  digits += sci[0];
+  digits.append(sci.substr(2, ePos - 2));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exponent = 0;
+  std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                  exponent);
+
+  std::string r;
+  if (value < 0) r += '-';
+  const int n = static_cast<int>(digits.size());
+  if (exponent >= 15 || exponent < -4) {
+    r += digits[0];
+    if (n > 1) {
+      r += settings.DecimalSeparator;
+      r.append(digits, 1);
+    }
+    r += 'E';
+    if (exponent < 0) r += '-';
+    r += internal::IntToDecimal(std::abs(exponent));
+  } else if (exponent >= 0) {
+    if (n <= exponent + 1) {
+      r += digits;
+      r.append(exponent + 1 - n, '0');
+    } else {
+      r.append(digits, 0, exponent + 1);
+      r += settings.DecimalSeparator;
+      r.append(digits, exponent + 1);
+    }
+  } else {
+    r += '0';
+    r += settings.DecimalSeparator;
+    r.append(-exponent - 1, '0');
+    r += digits;
+  }
+  return r;
+}
+
+bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& settings) noexcept {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  std::size_t end = s.size();
+  while (end > i && s[end - 1] == ' ') --end;
+
+  bool negative = false;
+  if (i < end && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  // The number is rebuilt in the form from_chars reads, with "." as separator.
+  std::string text;
+  int digitCount = 0;
+  bool allZero = true;
+  long long intSignificant = 0;  // integer digits from the first non-zero one
+  long long fractionZeros = 0;   // zeros after the separator before the first non-zero digit
+  bool inFraction = false;
+  for (; i < end; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      ++digitCount;
+      if (c != '0') allZero = false;
+      if (!inFraction && !allZero) ++intSignificant;
+      if (inFraction && allZero) ++fractionZeros;
+      text += c;
+    } else if (c == settings.DecimalSeparator && !inFraction) {
+      inFraction = true;
+      text += '.';
+    } else {
+      break;
+    }
+  }
+  if (digitCount == 0) return false;
+  long long exponent = 0;
+  if (i < end && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool expNegative = false;
+    if (i < end && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+    if (i >= end) return false;
+    for (; i < end; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      if (exponent < 1000000) exponent = exponent * 10 + (s[i] - '0');
+    }
+    if (expNegative) exponent = -exponent;
+    text += 'e';
+    text += internal::IntToDecimal(exponent);
+  }
+  if (i != end) return false;
+
+  double v = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (res.ptr != text.data() + text.size()) return false;
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too small gives 0 as the platform reads it; too large is not a valid value.
+    const long long firstDigitPower =
+        intSignificant > 0 ? intSignificant - 1 : -(fractionZeros + 1);
+    if (!allZero && firstDigitPower + exponent >= 0) return false;
+    v = 0;
+  } else if (res.ec != std::errc()) {
+    return false;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+double StrToFloat(std::string_view s, const TFormatSettings& settings) {
+  double v = 0;
+  if (!TryStrToFloat(s, v, settings))
+    throw EConvertError(Quote(s) + " is not a valid floating point value");
+  return v;
+}
+
+double StrToFloatDef(std::string_view s, double defaultValue,
+                     const TFormatSettings& settings) noexcept {
+  double v = 0;
+  return TryStrToFloat(s, v, settings) ? v : defaultValue;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Booleans
+
+std::string BoolToStr(bool value, bool useBoolStrs) {
+  if (useBoolStrs) return value ? "True" : "False";
+  return value ? "-1" : "0";
+}
+
+bool TryStrToBool(std::string_view s, bool& value) noexcept {
+  double d = 0;
+  if (TryStrToFloat(s, d)) {
+    value = d != 0;
+    return true;
+  }
+  if (SameText(s, "True")) {
+    value = true;
+    return true;
+  }
+  if (SameText(s, "False")) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool StrToBool(std::string_view s) {
+  bool v = false;
+  if (!TryStrToBool(s, v)) throw EConvertError(Quote(s) + " is not a valid boolean value");
+  return v;
+}
+
+}  // namespace nephora
