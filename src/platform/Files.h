@@ -17,7 +17,7 @@ bool FileExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dir);
 /// True when the file was removed.
 bool DeleteFile(const std::string& fileName);
-/// True when the file was renamed; an existing newName is replaced.
+/// True when the file was renamed. Fails when newName exists (WriteFileAtomic replaces).
 bool RenameFile(const std::string& oldName, const std::string& newName);
 /// Creates dir and the missing folders above it with `mode` (filtered by the umask; pass
 /// 0700 for folders only the user may read). True when dir exists afterwards.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/Exceptions.h"
@@ -600,6 +601,15 @@ bool StrToBool(std::string_view s) {
   bool v = false;
   if (!TryStrToBool(s, v)) throw EConvertError(Quote(s) + " is not a valid boolean value");
   return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// System errors
+
+std::string SysErrorMessage(int errorCode) {
+  char buf[256];
+  // The GNU strerror_r returns the message, which need not be in buf.
+  return std::string(strerror_r(errorCode, buf, sizeof buf));
 }
 
 }  // namespace nephora

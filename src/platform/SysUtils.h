@@ -164,4 +164,10 @@ std::string BoolToStr(bool value, bool useBoolStrs = false);
 bool StrToBool(std::string_view s);
 bool TryStrToBool(std::string_view s, bool& value) noexcept;
 
+// ---------------------------------------------------------------------------------------------
+// System errors
+
+/// The system's message for an errno value ("No such file or directory").
+std::string SysErrorMessage(int errorCode);
+
 }  // namespace nephora

@@ -1,0 +1,233 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace {
+
+constexpr bool IsDelimiter(char c) noexcept {
+  return c == '/' || c == '\\';
+}
+
+// Index of the last "/" or "\", or npos.
+std::size_t LastDelimiter(std::string_view path) noexcept {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsDelimiter(path[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
+// Index of the extension's dot within the name part, or npos.
+std::size_t ExtensionDot(std::string_view path) noexcept {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsDelimiter(path[i - 1])) return std::string_view::npos;
+    if (path[i - 1] == '.') return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+std::string EnvValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HomeFolder() {
+  std::string home = EnvValue("HOME");
+  if (home.empty()) {
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
+      home = result->pw_dir;
+  }
+  return ExcludeTrailingPathDelimiter(home);
+}
+
+std::string QuotedName(const std::string& fileName) {
+  return "\"" + fileName + "\"";
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& fileName) {
+  struct stat st;
+  return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& dir) {
+  struct stat st;
+  return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& fileName) {
+  return !fileName.empty() && ::unlink(fileName.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  if (oldName.empty() || newName.empty()) return false;
+  struct stat st;
+  if (::lstat(newName.c_str(), &st) == 0) return false;  // never replace another file
+  return ::rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+bool ForceDirectories(const std::string& dir, mode_t mode) {
+  std::string path = ExcludeTrailingPathDelimiter(dir);
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  // Create each missing folder from the top down.
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string part = path.substr(0, i);
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+  }
+  return DirectoryExists(path);
+}
+
+std::int64_t FileSize(const std::string& fileName) {
+  struct stat st;
+  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::string GetDocumentsFolder() {
+  const std::string xdg = EnvValue("XDG_DOCUMENTS_DIR");
+  if (!xdg.empty()) return ExcludeTrailingPathDelimiter(xdg);
+  const std::string home = HomeFolder();
+  if (home.empty()) return std::string();
+  const std::string documents = home + "/Documents";
+  return DirectoryExists(documents) ? documents : home;
+}
+
+std::string GetConfigFolder() {
+  const std::string xdg = EnvValue("XDG_CONFIG_HOME");
+  // Relative values are invalid by the XDG rules and are ignored.
+  if (!xdg.empty() && xdg[0] == '/') return ExcludeTrailingPathDelimiter(xdg);
+  const std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string GetTempFolder() {
+  const std::string tmp = EnvValue("TMPDIR");
+  return tmp.empty() ? std::string("/tmp") : ExcludeTrailingPathDelimiter(tmp);
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+  std::string r(path);
+  // An empty path stays empty: a bare "/" would turn a relative name into one under the root.
+  if (!r.empty() && !IsDelimiter(r.back())) r += PathDelim;
+  return r;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+  if (path.size() > 1 && IsDelimiter(path.back())) path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const std::size_t d = LastDelimiter(path);
+  return std::string(d == std::string_view::npos ? path : path.substr(d + 1));
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  const std::size_t d = LastDelimiter(path);
+  return d == std::string_view::npos ? std::string() : std::string(path.substr(0, d + 1));
+}
+
+std::string ExtractFileDir(std::string_view path) {
+  const std::size_t d = LastDelimiter(path);
+  if (d == std::string_view::npos) return std::string();
+  return std::string(path.substr(0, d == 0 ? 1 : d));  // "/a" gives the root "/"
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  const std::size_t dot = ExtensionDot(path);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const std::size_t dot = ExtensionDot(path);
+  std::string r(dot == std::string_view::npos ? path : path.substr(0, dot));
+  r.append(ext);
+  return r;
+}
+
+std::string ExtractFileNameWithoutExt(std::string_view path) {
+  return ChangeFileExt(ExtractFileName(path), "");
+}
+
+void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t mode) {
+  std::string temp = fileName + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    throw EFCreateError("Cannot create file " + QuotedName(fileName) + ". " + SysErrorMessage(err));
+  }
+  int err = 0;
+  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, data)) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    throw EInOutError("Cannot write file " + QuotedName(fileName) + ". " + SysErrorMessage(err),
+                      err);
+  }
+}
+
+std::string ReadFileBytes(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) err = EISDIR;
+  if (err != 0) {
+    if (fd >= 0) ::close(fd);
+    throw EFOpenError("Cannot open file " + QuotedName(fileName) + ". " + SysErrorMessage(err));
+  }
+  std::string r;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      ::close(fd);
+      throw EInOutError("Cannot read file " + QuotedName(fileName) + ". " + SysErrorMessage(err),
+                        err);
+    }
+    if (n == 0) break;
+    r.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return r;
+}
+
+std::string ReadFileText(const std::string& fileName) {
+  std::string bytes = ReadFileBytes(fileName);
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return SanitizeUTF8(text);
+}
+
+}  // namespace nephora
