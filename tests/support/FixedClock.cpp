@@ -6,7 +6,7 @@
 
 #include "platform/Environment.h"
 
-namespace nephora::testing {
+namespace nephora::test {
 
 struct FixedClock::State {
   std::atomic<std::int64_t> unixMs{0};
@@ -63,4 +63,4 @@ ScopedTimeZone::~ScopedTimeZone() {
   ::tzset();
 }
 
-}  // namespace nephora::testing
+}  // namespace nephora::test

@@ -11,7 +11,7 @@
 
 #include "platform/DateUtils.h"
 
-namespace nephora::testing {
+namespace nephora::test {
 
 /// Installs a clock that stands still until Set or Advance, a random source that yields the
 /// bytes 0, 1, 2, ... (wrapping at 256, continuing across calls), and a GUID source that
@@ -48,4 +48,4 @@ class ScopedTimeZone {
   std::optional<std::string> FOld;
 };
 
-}  // namespace nephora::testing
+}  // namespace nephora::test
