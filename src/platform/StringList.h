@@ -143,9 +143,9 @@ class TStringList : public TStrings {
   bool CaseSensitive() const noexcept { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
 
-  /// From another TStringList also copies CaseSensitive, Duplicates and Sorted. When this
-  /// list owns its objects, the source's objects are not taken over (each would then be
-  /// freed twice): the copied lines carry no object.
+  /// From another TStringList also copies CaseSensitive, Duplicates and Sorted (the lines
+  /// keep the source's order). Object pointers are copied as they are: a list that owns its
+  /// objects then owns the copied ones too, so never assign between two owning lists.
   void Assign(const TPersistent* Source) override;
 
   int CompareStrings(const std::string& S1, const std::string& S2) const override;

@@ -1,0 +1,326 @@
+#include "platform/Classes.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/Events.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace internal {
+
+void RaiseListIndexError(int Index) {
+  throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+}
+
+std::uint64_t NextEventHandlerId() noexcept {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
+}
+
+void ComponentConstruction::Run(TComponent* Component) {
+  Component->AfterConstruction();
+}
+
+}  // namespace internal
+
+namespace {
+
+bool IsValidIdent(const std::string& S) {
+  if (S.empty()) return false;
+  auto isAlpha = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  if (!isAlpha(S[0])) return false;
+  return std::all_of(S.begin() + 1, S.end(),
+                     [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); });
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& List, const T* Value) {
+  List.erase(std::remove(List.begin(), List.end(), Value), List.end());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPersistent
+
+void TPersistent::Assign(const TPersistent* Source) {
+  if (Source != nullptr)
+    Source->AssignTo(this);
+  else
+    AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent* Dest) const {
+  Dest->AssignError(this);
+}
+
+void TPersistent::AssignError(const TPersistent* Source) const {
+  const std::string sourceName = Source != nullptr ? Source->ClassName() : std::string("nil");
+  throw EConvertError("Cannot assign a " + sourceName + " to a " + ClassName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComponent
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner == nullptr) return;
+  try {
+    AOwner->InsertComponent(this);
+  } catch (...) {
+    // The destructor will not run for a half-built object: leave no pointer to it behind.
+    if (FOwner != nullptr) EraseValue(FOwner->FComponents, this);
+    for (TComponent* c : FFreeNotifies) EraseValue(c->FFreeNotifies, this);
+    throw;
+  }
+}
+
+TComponent::~TComponent() {
+  MarkDestroying();
+  // Exceptions cannot leave a destructor; a handler that raises while others are told
+  // about this component's end is ignored so that every reference still gets cleared.
+  while (!FFreeNotifies.empty()) {
+    TComponent* c = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    EraseValue(c->FFreeNotifies, this);
+    try {
+      c->Notification(this, opRemove);
+    } catch (...) {
+    }
+  }
+  DestroyComponents();
+  RemoveFromOwner();
+}
+
+void TComponent::MarkDestroying() {
+  if (FComponentState.Contains(csDestroying)) return;
+  FComponentState.Include(csDestroying);
+  for (TComponent* c : FComponents) c->MarkDestroying();
+}
+
+void TComponent::DestroyComponents() {
+  // Each child leaves this list in its own destructor (RemoveFromOwner), telling its
+  // siblings on the way out.
+  while (!FComponents.empty()) delete FComponents.back();
+}
+
+void TComponent::RemoveFromOwner() {
+  if (FOwner == nullptr) return;
+  TComponent* owner = FOwner;
+  try {
+    owner->Notification(this, opRemove);
+  } catch (...) {
+  }
+  EraseValue(owner->FComponents, this);
+  FOwner = nullptr;
+}
+
+TPersistent* TComponent::GetOwner() const {
+  return FOwner;
+}
+
+void TComponent::SetName(const std::string& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.empty() && !IsValidIdent(NewName))
+    throw EComponentError("'" + NewName + "' is not a valid component name");
+  if (FOwner != nullptr) FOwner->ValidateRename(this, NewName);
+  FName = NewName;
+}
+
+void TComponent::ValidateRename(const TComponent* AComponent, const std::string& NewName) const {
+  if (NewName.empty()) return;
+  for (const TComponent* c : FComponents)
+    if (c != AComponent && SameText(c->FName, NewName))
+      throw EComponentError("A component named " + NewName + " already exists");
+}
+
+TComponent* TComponent::Components(int Index) const {
+  if (Index < 0 || Index >= ComponentCount()) internal::RaiseListIndexError(Index);
+  return FComponents[static_cast<std::size_t>(Index)];
+}
+
+int TComponent::ComponentIndex() const noexcept {
+  if (FOwner == nullptr) return -1;
+  const auto& list = FOwner->FComponents;
+  const auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent->FOwner == this) return;
+  // An owner chain that loops would free its members twice.
+  for (const TComponent* c = this; c != nullptr; c = c->FOwner)
+    if (c == AComponent) throw EComponentError("A component cannot own itself or its owner");
+  ValidateRename(AComponent, AComponent->FName);
+  if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+  Notification(AComponent, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent->FOwner != this) return;
+  Notification(AComponent, opRemove);
+  EraseValue(FComponents, AComponent);
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+    FFreeNotifies.push_back(AComponent);
+  auto& other = AComponent->FFreeNotifies;
+  if (std::find(other.begin(), other.end(), this) == other.end()) other.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr) return;
+  EraseValue(FFreeNotifies, AComponent);
+  EraseValue(AComponent->FFreeNotifies, this);
+}
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
+  // A receiver may free or add components: walk from the end and re-check the bound.
+  int i = ComponentCount() - 1;
+  while (i >= 0) {
+    FComponents[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+    --i;
+    if (i >= ComponentCount()) i = ComponentCount() - 1;
+  }
+}
+
+void TComponent::Loaded() {
+  FComponentState.Exclude(csLoading);
+}
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+  SetStateFlag(csDesigning, Value);
+  if (SetChildren)
+    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+}
+
+void TComponent::SetStateFlag(TComponentStateItem Flag, bool Value) {
+  if (Value)
+    FComponentState.Include(Flag);
+  else
+    FComponentState.Exclude(Flag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCollectionItem
+
+TCollectionItem::~TCollectionItem() {
+  if (FCollection == nullptr) return;
+  TCollection* collection = FCollection;
+  collection->Detach(this);
+  try {
+    collection->Changed();
+  } catch (...) {
+    // An Update hook that raises cannot leave a destructor; the item is gone either way.
+  }
+}
+
+int TCollectionItem::Index() const noexcept {
+  if (FCollection == nullptr) return -1;
+  const auto& items = FCollection->FItems;
+  const auto it = std::find(items.begin(), items.end(), this);
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
+
+void TCollectionItem::Changed(bool AllItems) {
+  if (FCollection != nullptr) FCollection->Changed(AllItems ? nullptr : this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCollection
+
+TCollection::~TCollection() {
+  ++FUpdateCount;  // no Update calls while the items go
+  while (!FItems.empty()) delete FItems.back();
+}
+
+std::unique_ptr<TCollectionItem> TCollection::CreateItem() const {
+  return std::make_unique<TCollectionItem>();
+}
+
+TCollectionItem* TCollection::InsertNew(int Index) {
+  std::unique_ptr<TCollectionItem> item = CreateItem();
+  if (!item) throw EInvalidOperation(ClassName() + " made no item");
+  FItems.insert(FItems.begin() + Index, item.get());
+  item->FCollection = this;
+  TCollectionItem* result = item.release();
+  Changed();
+  return result;
+}
+
+TCollectionItem* TCollection::Add() {
+  return InsertNew(Count());
+}
+
+TCollectionItem* TCollection::Insert(int Index) {
+  if (Index < 0 || Index > Count()) internal::RaiseListIndexError(Index);
+  return InsertNew(Index);
+}
+
+void TCollection::Delete(int Index) {
+  delete Items(Index);
+}
+
+void TCollection::Clear() {
+  if (FItems.empty()) return;
+  BeginUpdate();
+  while (!FItems.empty()) delete FItems.back();
+  EndUpdate();
+}
+
+TCollectionItem* TCollection::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) internal::RaiseListIndexError(Index);
+  return FItems[static_cast<std::size_t>(Index)];
+}
+
+void TCollection::SetItem(int Index, const TCollectionItem* Value) {
+  Items(Index)->Assign(Value);
+}
+
+void TCollection::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TCollection*>(Source);
+  if (source == nullptr) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (source == this) return;
+  BeginUpdate();
+  try {
+    Clear();
+    for (const TCollectionItem* item : source->FItems) Add()->Assign(item);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCollection::EndUpdate() {
+  if (FUpdateCount <= 0) return;
+  if (--FUpdateCount == 0) Changed();
+}
+
+void TCollection::Changed(TCollectionItem* Item) {
+  if (FUpdateCount == 0) Update(Item);
+}
+
+void TCollection::Detach(TCollectionItem* Item) noexcept {
+  EraseValue(FItems, Item);
+  Item->FCollection = nullptr;
+}
+
+}  // namespace nephora
