@@ -1,0 +1,84 @@
+#pragma once
+// The main-thread queue and the application object.
+//
+// Work that must run on the main thread (events of a component, closing a window) is posted
+// with TThread::Queue from any thread and runs later, in posting order, when the main thread
+// calls CheckSynchronize: directly, through Application->ProcessMessages(), or inside the
+// modal loop of a form. Steps capture values, never shared mutable fields.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace nephora {
+
+class TObject;
+
+/// A step posted to the main thread.
+using TThreadProcedure = std::function<void()>;
+
+/// The platform's thread class, reduced to the main-thread queue.
+class TThread {
+ public:
+  /// Posts AProc to the main thread and returns at once, also when called on the main
+  /// thread: the step runs at the next CheckSynchronize, after the steps posted before it.
+  /// AOwner (may be null) tags the step so that RemoveQueuedEvents can drop it.
+  static void Queue(const void* AOwner, TThreadProcedure AProc);
+  static void Queue(TThreadProcedure AProc) { Queue(nullptr, std::move(AProc)); }
+
+  /// Drops every pending step posted with AOwner; a null AOwner drops nothing. A component
+  /// calls this when it is destroyed, after stopping its own threads, so that no step runs
+  /// on a freed object. A step that is already running is not affected.
+  static void RemoveQueuedEvents(const void* AOwner);
+
+  /// Number of steps waiting to run.
+  static std::size_t QueuedCount();
+
+  /// The thread that loaded the library (the process's main thread).
+  static std::thread::id MainThreadID() noexcept;
+  static bool IsMainThread() noexcept;
+};
+
+/// Runs, on the main thread, the steps that were waiting when it was called, one by one in
+/// posting order; with Timeout > 0 (milliseconds) it first waits up to that long for a
+/// step to arrive. An exception that escapes a step is handed to
+/// Application->HandleException and the next step runs. Answers true when a step ran.
+/// Raises EInvalidOperation when called on another thread.
+bool CheckSynchronize(int Timeout = 0);
+
+/// Handler of exceptions that escape a main-thread step.
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+/// The application object: message pumping and the last-resort exception handler.
+class TApplication {
+ public:
+  /// Runs the pending main-thread steps (CheckSynchronize) and returns without waiting. On
+  /// another thread it runs nothing. Every call, from any thread, is counted.
+  void ProcessMessages();
+
+  /// How many times ProcessMessages was called since start or the last reset; tests count
+  /// the message pumping of the components with it.
+  std::uint64_t ProcessMessagesCount() const noexcept { return FPumpCount.load(); }
+  void ResetProcessMessagesCount() noexcept { FPumpCount.store(0); }
+
+  /// Handles the exception E: writes a line to the error log (standard error), then calls
+  /// OnException when it is assigned. Never throws; an exception from the handler itself is
+  /// logged and dropped.
+  void HandleException(TObject* Sender, std::exception_ptr E);
+
+  /// Writes the exception's message to the error log.
+  void ShowException(const std::exception& E);
+
+  TExceptionEvent OnException;
+
+ private:
+  std::atomic<std::uint64_t> FPumpCount{0};
+};
+
+/// The process-wide application object; lives as long as the process.
+extern TApplication* const Application;
+
+}  // namespace nephora
