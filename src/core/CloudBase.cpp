@@ -1,0 +1,162 @@
+#include "core/CloudBase.h"
+
+#include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+TProcessMessagesProc ProcessMessagesHook = nullptr;
+
+namespace {
+constexpr const char* kMissingKey = "Missing application key";
+}
+
+TCloudBase::TCloudBase(TComponent* AOwner)
+    : TComponent(AOwner),
+      FPersistTokens(std::make_unique<TPersistTokens>(this)),
+      FRequestParams(std::make_unique<TStringList>()),
+      FScopes(std::make_unique<TStringList>()) {}
+
+TCloudBase::~TCloudBase() {
+  FScopes.reset();
+  FRequestParams.reset();
+  FPersistTokens.reset();
+  FApp.reset();
+}
+
+void TCloudBase::AfterConstruction() {
+  TComponent::AfterConstruction();
+  // Both need the most derived class, which the constructor does not see yet.
+  LogFileName = ClassName() + ".LOG";
+  FApp = CreateCloudApp();
+  FApp->CallBackPort = 80;
+}
+
+void TCloudBase::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && !ComponentState().Contains(csDestroying) && FPersistTokens &&
+      AComponent != nullptr && AComponent == FPersistTokens->DataSource())
+    FPersistTokens->SetDataSource(nullptr);
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TCloudBase::SetApp(const TCloudApp* Value) {
+  FApp->Assign(Value);
+}
+
+void TCloudBase::SetPersistTokens(const TPersistTokens* Value) {
+  FPersistTokens->Assign(Value);
+}
+
+void TCloudBase::SetScopes(const TStrings* Value) {
+  FScopes->Assign(Value);
+}
+
+std::string TCloudBase::Version() const {
+  const std::uint32_t nr = GetVersionNr();
+  return IntToStr((nr >> 24) & 0xFF) + '.' + IntToStr((nr >> 16) & 0xFF) + '.' +
+         IntToStr((nr >> 8) & 0xFF) + '.' + IntToStr(nr & 0xFF);
+}
+
+std::string TCloudBase::ScopeParamText(std::string_view Delimiter, bool Encode) const {
+  std::string out;
+  for (int i = 0; i < FScopes->Count(); ++i) {
+    if (i > 0) out += Delimiter;
+    out += Encode ? URLEncode(FScopes->Strings(i)) : FScopes->Strings(i);
+  }
+  return out;
+}
+
+void TCloudBase::ClearTokens() {
+  FToken_Access.clear();
+  FToken_Auth.clear();
+  FToken_Auth_Secret.clear();
+  FToken_Access_Secret.clear();
+  FToken_Refresh.clear();
+  SaveTokens();
+}
+
+std::string TCloudBase::GetExtraData() const {
+  return std::string();
+}
+
+void TCloudBase::SetExtraData(const std::string& /*Value*/) {}
+
+void TCloudBase::DoConnected() {
+  OnConnected(this);
+}
+
+void TCloudBase::DoReceivedAccessToken() {
+  OnReceivedAccessToken(this);
+  SaveTokens();
+  DoConnected();
+}
+
+void TCloudBase::DoAccessDenied() {
+  OnAccessDenied(this);
+}
+
+void TCloudBase::DoDownloadProgress(const std::string& FileName, std::int64_t Position,
+                                    std::int64_t Total) {
+  OnDownloadProgress(this, FileName, Position, Total);
+  PumpMessages();
+}
+
+void TCloudBase::DoUploadProgress(const std::string& FileName, std::int64_t Position,
+                                  std::int64_t Total) {
+  OnUploadProgress(this, FileName, Position, Total);
+  PumpMessages();
+}
+
+void TCloudBase::PumpMessages() {
+  if (DoProcessMessages && ProcessMessagesHook != nullptr) ProcessMessagesHook();
+}
+
+std::uint32_t TCloudBase::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 2), MakeWord(2, 4));
+}
+
+std::unique_ptr<TCloudApp> TCloudBase::CreateCloudApp() {
+  return std::make_unique<TCloudApp>();
+}
+
+// The token store (INI file, settings store, data set) is wired in with token persistence;
+// until then tokens live in memory only.
+void TCloudBase::LoadTokens() {}
+
+void TCloudBase::SaveTokens() {}
+
+bool TCloudBase::TestTokens() {
+  return false;
+}
+
+bool TCloudBase::RefreshAccess() {
+  return false;
+}
+
+bool TCloudBase::Connect() {
+  if (FApp->Key().empty()) throw Exception(kMissingKey);
+  LoadTokens();
+  bool valid = TestTokens();
+  if (!valid) {
+    // A refresh may rotate the refresh token as well: keep what the service answered.
+    if (RefreshAccess()) SaveTokens();
+    valid = TestTokens();
+  }
+  if (valid) {
+    DoConnected();
+    return true;
+  }
+  DoAuth();
+  return false;
+}
+
+void TCloudBase::DoAuth() {
+  if (FApp->Key().empty()) throw Exception(kMissingKey);
+  ClearTokens();
+}
+
+void TCloudBase::Logout() {}
+
+void TCloudBase::LoginResponse(TStrings* /*QueryFields*/) {}
+
+}  // namespace nephora

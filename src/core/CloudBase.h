@@ -1,0 +1,157 @@
+#pragma once
+// The component base of every service: application settings, token fields, scopes and
+// request parameters, transport and logging settings, the connection and transfer events,
+// and the connection life cycle as a row of virtual operations services override.
+// The encoders and the settings objects are part of this module through the headers below.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/CloudApp.h"
+#include "core/CloudEncoders.h"
+#include "platform/Classes.h"
+#include "platform/Events.h"
+#include "platform/StringList.h"
+
+namespace nephora {
+
+/// The language a service is asked to answer in; lcDefault asks for none.
+enum TCloudLocale {
+  lcDefault,
+  lcEnglish,
+  lcDutch,
+  lcGerman,
+  lcFrench,
+  lcSpanish,
+  lcItalian,
+  lcPortuguese,
+  lcGreek,
+  lcDanish,
+  lcRussian,
+  lcRomanian,
+  lcSwedish,
+  lcFinnish,
+  lcTurkish,
+  lcJapanese
+};
+
+enum TLogLevel { llBasic, llDetail };
+
+/// Pumps the application's message queue; called once per progress event of a component
+/// whose DoProcessMessages is on. Set once at start-up (nullptr: no pumping); the
+/// application object connects its own routine here.
+using TProcessMessagesProc = void (*)();
+extern TProcessMessagesProc ProcessMessagesHook;
+
+/// The base of every service component.
+///
+/// Owns its App (made by the virtual CreateCloudApp), PersistTokens, Scopes and
+/// RequestParams; the setters copy into these objects and never take the argument over.
+/// Make it through CreateComponent or MakeComponent: App and the defaults that depend on the
+/// most derived class (LogFileName) are set in AfterConstruction. A service sets its own
+/// defaults in its AfterConstruction override, after calling the inherited one.
+/// Everything runs on the caller's thread.
+class TCloudBase : public TComponent {
+ public:
+  explicit TCloudBase(TComponent* AOwner);
+  ~TCloudBase() override;
+
+  std::string ClassName() const override { return "TCloudBase"; }
+
+  /// User agent sent with every request.
+  std::string Agent = "Mozilla/5.001 (windows; U; NT4.0; en-US; rv:1.0) Gecko/25250101";
+  TCloudApp* App() const noexcept { return FApp.get(); }
+  void SetApp(const TCloudApp* Value);
+  TPersistTokens* PersistTokens() const noexcept { return FPersistTokens.get(); }
+  void SetPersistTokens(const TPersistTokens* Value);
+  /// The OAuth 2.0 scopes the service asks for.
+  TStrings* Scopes() const noexcept { return FScopes.get(); }
+  void SetScopes(const TStrings* Value);
+  bool Logging = false;
+  TLogLevel LogLevel = llBasic;
+  /// GetVersionNr printed as four decimal numbers joined by "." ("4.2.2.0").
+  std::string Version() const;
+
+  TProgressEvent OnUploadProgress;
+  TProgressEvent OnDownloadProgress;
+  TNotifyEvent OnReceivedAccessToken;
+  TNotifyEvent OnAccessDenied;
+  TNotifyEvent OnConnected;
+
+  /// Name=value lines of the OAuth 1.0a request parameters.
+  TStringList* RequestParams() const noexcept { return FRequestParams.get(); }
+  /// System error code of the last failed streamed send; never reset.
+  std::int32_t LastError() const noexcept { return FLastError; }
+  /// Log file name; the class name followed by ".LOG" by default.
+  std::string LogFileName;
+  /// Secure transport for the request routines.
+  bool UseSSL = true;
+  TCloudLocale Locale = lcDefault;
+  /// Pump the message queue (ProcessMessagesHook) after each progress event.
+  bool DoProcessMessages = true;
+
+  /// The Scopes lines in order joined with Delimiter, each URL-encoded when Encode is true.
+  std::string ScopeParamText(std::string_view Delimiter, bool Encode) const;
+  /// Empties the five tokens (not the verifier) and saves them emptied.
+  void ClearTokens();
+
+  virtual void LoadTokens();
+  virtual void SaveTokens();
+  /// Whether the tokens held are accepted by the service; the base answers false.
+  virtual bool TestTokens();
+  /// Exchanges the refresh token for a new access token; the base answers false.
+  virtual bool RefreshAccess();
+  /// Raises "Missing application key" without App.Key; loads the tokens and tests them.
+  /// When the test fails: one RefreshAccess (its tokens saved when it answers true) and one
+  /// more test. Then fires DoConnected and answers true, or starts DoAuth and answers false
+  /// (the sign-in's outcome comes through the events).
+  virtual bool Connect();
+  /// Raises "Missing application key" without App.Key, else ClearTokens. Every service's
+  /// DoAuth calls it first, then starts its sign-in.
+  virtual void DoAuth();
+  virtual void Logout();
+  virtual void LoginResponse(TStrings* QueryFields);
+
+ protected:
+  void AfterConstruction() override;
+  /// Clears PersistTokens' DataSource when that component is removed.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  /// One more service value saved with the tokens (EXTRA_DATA); the base has none.
+  virtual std::string GetExtraData() const;
+  virtual void SetExtraData(const std::string& Value);
+  virtual void DoConnected();
+  /// Fires OnReceivedAccessToken, then SaveTokens, then DoConnected.
+  virtual void DoReceivedAccessToken();
+  virtual void DoAccessDenied();
+  virtual void DoDownloadProgress(const std::string& FileName, std::int64_t Position,
+                                  std::int64_t Total);
+  virtual void DoUploadProgress(const std::string& FileName, std::int64_t Position,
+                                std::int64_t Total);
+  /// The component's version a.b.c.d as MakeLong(MakeWord(d, c), MakeWord(b, a)).
+  virtual std::uint32_t GetVersionNr() const;
+  virtual std::unique_ptr<TCloudApp> CreateCloudApp();
+
+  std::unique_ptr<TCloudApp> FApp;
+  std::unique_ptr<TPersistTokens> FPersistTokens;
+  std::string FToken_Access;
+  /// OAuth 1.0a request token, or the OAuth 2.0 authorization code during a sign-in.
+  std::string FToken_Auth;
+  std::string FToken_Auth_Secret;
+  std::string FToken_Access_Secret;
+  std::string FToken_Refresh;
+  /// OAuth 1.0a verifier: never stored, never cleared here.
+  std::string FOAuth_Verifier;
+  std::unique_ptr<TStringList> FRequestParams;
+  std::unique_ptr<TStringList> FScopes;
+  std::int32_t FLastError = 0;
+  /// Port of the request in progress.
+  std::int32_t FPort = 0;
+
+ private:
+  void PumpMessages();
+};
+
+}  // namespace nephora
