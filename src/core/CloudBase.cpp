@@ -2,14 +2,19 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "platform/Threads.h"
 
 namespace nephora {
 
-TProcessMessagesProc ProcessMessagesHook = nullptr;
-
 namespace {
 constexpr const char* kMissingKey = "Missing application key";
+
+void PumpApplication() {
+  Application->ProcessMessages();
 }
+}  // namespace
+
+TProcessMessagesProc ProcessMessagesHook = PumpApplication;
 
 TCloudBase::TCloudBase(TComponent* AOwner)
     : TComponent(AOwner),

@@ -40,8 +40,8 @@ enum TCloudLocale {
 enum TLogLevel { llBasic, llDetail };
 
 /// Pumps the application's message queue; called once per progress event of a component
-/// whose DoProcessMessages is on. Set once at start-up (nullptr: no pumping); the
-/// application object connects its own routine here.
+/// whose DoProcessMessages is on. By default it runs Application->ProcessMessages(); an
+/// application (or a test) may replace it once at start-up, nullptr turns pumping off.
 using TProcessMessagesProc = void (*)();
 extern TProcessMessagesProc ProcessMessagesHook;
 

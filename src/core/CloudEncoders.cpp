@@ -1,11 +1,10 @@
 #include "core/CloudEncoders.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "platform/Crypto.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
@@ -349,9 +348,7 @@ std::string Decode64(std::string_view Text) {
 }
 
 std::int64_t GetFileSize(const std::string& FileName) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(FileName, ec);
-  return ec ? -1 : std::int64_t(size);
+  return FileSize(FileName);
 }
 
 std::uint16_t MakeWord(std::uint8_t Low, std::uint8_t High) {

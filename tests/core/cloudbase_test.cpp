@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Threads.h"
 
 namespace nephora {
 namespace {
@@ -285,6 +286,13 @@ TEST_F(ProgressTest, PumpingWithoutHandlersAndSwitchedOff) {
   service->DoDownloadProgress("", 1, 2);
   service->DoUploadProgress("", 1, 2);
   EXPECT_EQ(pumps, 2);
+}
+
+TEST(CloudBaseProgress, DefaultHookPumpsTheApplication) {
+  auto service = MakeComponent<TScriptedService>();
+  Application->ResetProcessMessagesCount();
+  service->DoDownloadProgress("", 0, 0);
+  EXPECT_EQ(Application->ProcessMessagesCount(), 1u);
 }
 
 TEST(CloudBaseSetters, CopyAndKeepObjectsSeparate) {
