@@ -1,0 +1,696 @@
+#include "persistence/CloudJSONReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "persistence/CloudUtils.h"
+#include "persistence/internal/JSONText.h"
+#include "persistence/internal/Utf8.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace nephora {
+
+namespace {
+
+constexpr std::size_t kTransferBlock = 1048576;
+constexpr std::int32_t kMaxStack = 256;
+// The step v * 10 - d stays in range while v is above this (or equal to it with d <= 8).
+constexpr std::int64_t kInt64Limit = -922337203685477580;
+
+enum : unsigned char { kWhitespace = 1, kDelimiter = 2 };
+
+// Whitespace is TAB, LF, FF, CR and space; delimiters end a keyword or a number.
+constexpr auto kCharClass = [] {
+  struct Table {
+    unsigned char v[256];
+  } t{};
+  for (unsigned char c : {'\t', '\n', '\f', '\r', ' '}) t.v[c] = kWhitespace | kDelimiter;
+  for (unsigned char c : {'/', '\\', ';', '#', '{', '}', '[', ']', ':', ',', '\''})
+    t.v[c] = kDelimiter;
+  return t;
+}();
+
+inline bool IsWhitespace(char c) noexcept {
+  return kCharClass.v[static_cast<unsigned char>(c)] & kWhitespace;
+}
+inline bool IsDelimiter(char c) noexcept {
+  return kCharClass.v[static_cast<unsigned char>(c)] & kDelimiter;
+}
+inline bool IsDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+// A JSON number's text as a double: numbers too small for a double read as zero, numbers
+// too large fail.
+bool NumberTextToDouble(std::string_view text, double& value) noexcept {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return true;
+  if (r.ec == std::errc::result_out_of_range) {
+    // At most 254 characters: only a negative exponent can make the value too small.
+    const auto e = text.find_first_of("eE");
+    if (e != std::string_view::npos && text[e + 1] == '-') {
+      value = text[0] == '-' ? -0.0 : 0.0;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCloudJSONStreamReader
+
+TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FStream(&aStream) {
+  const std::int64_t remaining = aStream.Size() - aStream.Position();
+  if (remaining > 0) FReadStream.reserve(static_cast<std::size_t>(remaining));
+  std::size_t size = 0;
+  for (;;) {
+    FReadStream.resize(size + kTransferBlock);
+    const std::int64_t n = aStream.Read(FReadStream.data() + size, kTransferBlock);
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  FReadStream.resize(size);
+  FBegin = FPos = FReadStream.data();
+  FEnd = FBegin + FReadStream.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCloudJSONReader
+
+TCloudJSONReader::EInvalidStateException::EInvalidStateException(TCloudJSONState Expected)
+    : Exception("Invalid Json parser state. Expected state: " +
+                std::to_string(static_cast<int>(Expected))) {}
+
+TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
+  PushScope(jscEmptyDocument);
+}
+
+TCloudJSONReader::~TCloudJSONReader() = default;
+
+void TCloudJSONReader::PushScope(TCloudJSONScope Scope) {
+  if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
+  FStack[FStackSize++] = Scope;
+}
+
+char TCloudJSONReader::NextNonWhitespace() noexcept {
+  const char* p = FReader.FPos;
+  const char* const end = FReader.FEnd;
+  while (p < end && IsWhitespace(*p)) ++p;
+  FReader.FPos = p;
+  return p < end ? *p : '\0';
+}
+
+// Called right after NextNonWhitespace found the character; the whitespace after it is
+// passed over by the next NextNonWhitespace.
+void TCloudJSONReader::SkipChar() noexcept {
+  ++FReader.FPos;
+}
+
+void TCloudJSONReader::DoPeek() {
+  TCloudJSONScope& top = FStack[FStackSize - 1];
+  switch (top) {
+    case jscEmptyArray:
+      top = jscNonEmptyArray;
+      PeekValue(true);
+      return;
+    case jscNonEmptyArray: {
+      const char c = NextNonWhitespace();
+      if (c == ',') {
+        SkipChar();
+        PeekValue(false);
+      } else if (c == ']') {
+        SkipChar();
+        FPeeked = jstEndArray;
+      } else {
+        throw EUnterminatedArray();
+      }
+      return;
+    }
+    case jscNonEmptyObject: {
+      top = jscDanglingName;
+      const char c = NextNonWhitespace();
+      if (c == ',') {
+        SkipChar();
+        PeekMemberName(false);
+      } else if (c == '}') {
+        SkipChar();
+        FPeeked = jstEndObject;
+      } else {
+        throw EUnterminatedObject();
+      }
+      return;
+    }
+    case jscEmptyObject:
+      top = jscDanglingName;
+      PeekMemberName(true);
+      return;
+    case jscDanglingName:
+      top = jscNonEmptyObject;
+      if (NextNonWhitespace() != ':') throw EColonExpected();
+      SkipChar();
+      PeekValue(false);
+      return;
+    case jscEmptyDocument:
+      top = jscNonEmptyDocument;
+      PeekValue(false);
+      return;
+    case jscNonEmptyDocument:
+      NextNonWhitespace();
+      if (!FReader.Eof()) throw EMultipleRootNotAllowed();
+      FPeeked = jstEOF;
+      return;
+  }
+}
+
+void TCloudJSONReader::PeekMemberName(bool EmptyObject) {
+  const char c = NextNonWhitespace();
+  if (FReader.Eof()) throw ENameExpected();
+  if (c == '"') {
+    SkipChar();  // the text itself is read by ReadName, PeekName or SkipValue
+    FPeeked = jstDoubleQuotedName;
+  } else if (c == '}' && EmptyObject) {
+    SkipChar();
+    FPeeked = jstEndObject;
+  } else {
+    throw ENameExpected();
+  }
+}
+
+void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
+  const char c = NextNonWhitespace();
+  const bool atEnd = FReader.Eof();
+  if (!atEnd) {
+    switch (c) {
+      case '"':
+        if (FStackSize == 1) throw EObjectOrArrayExpected();
+        SkipChar();
+        FPeeked = jstDoubleQuoted;
+        return;
+      case '[':
+        SkipChar();
+        FPeeked = jstBeginArray;
+        return;
+      case '{':
+        SkipChar();
+        FPeeked = jstBeginObject;
+        return;
+      case ']':
+        if (!AfterEmptyArray) throw EExpectedValue();
+        SkipChar();
+        FPeeked = jstEndArray;
+        return;
+      default:
+        break;
+    }
+  }
+  if (FStackSize == 1) throw EObjectOrArrayExpected();
+  if (!atEnd && (PeekKeyword() || PeekNumber())) return;
+  throw EExpectedValue();
+}
+
+bool TCloudJSONReader::PeekKeyword() {
+  const char* p = FReader.FPos;
+  const char* const end = FReader.FEnd;
+  const char* keyword;
+  TCloudJSONState state;
+  switch (*p | 0x20) {  // ASCII letters in either case
+    case 't':
+      keyword = "true";
+      state = jstTrue;
+      break;
+    case 'f':
+      keyword = "false";
+      state = jstFalse;
+      break;
+    case 'n':
+      keyword = "null";
+      state = jstNull;
+      break;
+    default:
+      return false;
+  }
+  ++p;
+  for (int i = 1; keyword[i]; ++i, ++p) {
+    if (p >= end) {
+      FReader.FPos = p;
+      throw TCloudJSONStreamReader::EEndOfInputReached();
+    }
+    if ((*p | 0x20) != keyword[i]) {
+      FReader.FPos = p + 1;
+      throw EExpectedValue();
+    }
+  }
+  FReader.FPos = p;
+  if (p < end && !IsDelimiter(*p)) throw EExpectedValue();
+  FPeeked = state;
+  return true;
+}
+
+bool TCloudJSONReader::PeekNumber() {
+  const char* const start = FReader.FPos;
+  const char* const end = FReader.FEnd;
+  const char* p = start;
+  if (*p != '-' && !IsDigit(*p)) return false;
+  TCloudJSONNumberState state = jnstNone;
+  bool negative = false;
+  bool fits = true;
+  std::int64_t value = -1;  // accumulated as a negative number to reach the 64-bit minimum
+  auto fail = [&]() {
+    FReader.FPos = p;
+    throw EExpectedValue();
+  };
+  for (;;) {
+    if (p - start == 255) fail();  // at most 254 characters
+    if (p >= end) {
+      FReader.FPos = p;
+      throw TCloudJSONStreamReader::EEndOfInputReached();
+    }
+    const char c = *p++;
+    if (IsDigit(c)) {
+      const int d = c - '0';
+      switch (state) {
+        case jnstNone:
+        case jnstSign:
+          state = jnstDigit;
+          value = -d;
+          break;
+        case jnstDigit:
+          if (value == 0) fail();  // a leading zero followed by a digit
+          if (fits) {
+            if (value > kInt64Limit || (value == kInt64Limit && d <= 8))
+              value = value * 10 - d;
+            else
+              fits = false;
+          }
+          break;
+        case jnstDecimal:
+          state = jnstFraction;
+          break;
+        case jnstExpE:
+        case jnstExpSign:
+          state = jnstExpDigit;
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    switch (c) {
+      case '-':
+        if (state == jnstNone) {
+          state = jnstSign;
+          negative = true;
+        } else if (state == jnstExpE) {
+          state = jnstExpSign;
+        } else {
+          fail();
+        }
+        continue;
+      case '+':
+        if (state != jnstExpE) fail();
+        state = jnstExpSign;
+        continue;
+      case '.':
+        if (state != jnstDigit) fail();
+        state = jnstDecimal;
+        continue;
+      case 'e':
+      case 'E':
+        if (state != jnstDigit && state != jnstFraction) fail();
+        state = jnstExpE;
+        continue;
+      default:
+        if (!IsDelimiter(c)) fail();
+        --p;  // the delimiter stays unread
+        break;
+    }
+    break;
+  }
+  FReader.FPos = p;
+  if (state == jnstDigit && fits &&
+      (negative || value != std::numeric_limits<std::int64_t>::min())) {
+    FPeekedInt64 = negative ? value : -value;
+    FPeeked = jstInt64;
+    return true;
+  }
+  if (state == jnstDigit || state == jnstFraction || state == jnstExpDigit) {
+    FPeekedNumber = std::string_view(start, static_cast<std::size_t>(p - start));
+    FPeeked = jstNumber;
+    return true;
+  }
+  throw EExpectedValue();
+}
+
+// Finds the closing quote of the text that starts at the read position (the opening quote
+// is already consumed), moves past it and returns the raw text between the quotes. A
+// backslash escapes the one character after it.
+std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAscii) {
+  const char* const start = FReader.FPos;
+  const char* const end = FReader.FEnd;
+  const char* p = start;
+  bool escaped = false;
+  bool high = false;
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const unsigned stop = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+      const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (stop) {
+        const unsigned i = static_cast<unsigned>(__builtin_ctz(stop));
+        if (top & ((1u << i) - 1)) high = true;
+        p += i;
+        goto found;
+      }
+      if (top) high = true;
+      p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\') {
+      if (static_cast<unsigned char>(*p) >= 0x80) high = true;
+      ++p;
+    }
+#if defined(__SSE2__)
+  found:
+#endif
+    if (p >= end) {
+      FReader.FPos = end;
+      throw TCloudJSONStreamReader::EEndOfInputReached();
+    }
+    if (*p == '"') break;
+    escaped = true;
+    if (end - p < 2) {
+      FReader.FPos = end;
+      throw TCloudJSONStreamReader::EEndOfInputReached();
+    }
+    p += 2;
+  }
+  FReader.FPos = p + 1;
+  Escaped = escaped;
+  NonAscii = high;
+  return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
+std::string TCloudJSONReader::ReadQuoted() {
+  bool escaped, nonAscii;
+  const std::string_view raw = ScanQuoted(escaped, nonAscii);
+  if (!escaped) {
+    if (!nonAscii ||
+        internal::IsValidUtf8(reinterpret_cast<const unsigned char*>(raw.data()),
+                              reinterpret_cast<const unsigned char*>(raw.data()) + raw.size()))
+      return std::string(raw);
+    return SanitizeUTF8(raw);
+  }
+  std::string out;
+  out.reserve(raw.size());
+  internal::AppendUnescapedJSON(out, raw);
+  return out;
+}
+
+void TCloudJSONReader::SkipQuoted() {
+  bool escaped, nonAscii;
+  ScanQuoted(escaped, nonAscii);
+}
+
+void TCloudJSONReader::CheckState(TCloudJSONState AState) {
+  if (NextPeek() != AState) throw EInvalidStateException(AState);
+}
+
+TCloudJSONToken TCloudJSONReader::Peek() {
+  switch (NextPeek()) {
+    case jstBeginObject:
+      return jstoBeginObject;
+    case jstEndObject:
+      return jstoEndObject;
+    case jstBeginArray:
+      return jstoBeginArray;
+    case jstEndArray:
+      return jstoEndArray;
+    case jstTrue:
+    case jstFalse:
+      return jstoBoolean;
+    case jstNull:
+      return jstoNull;
+    case jstDoubleQuoted:
+    case jstBuffered:
+      return jstoText;
+    case jstDoubleQuotedName:
+      return jstoName;
+    case jstInt64:
+    case jstNumber:
+      return jstoNumber;
+    case jstEOF:
+    case jstNone:
+      break;
+  }
+  return jstoEOF;
+}
+
+bool TCloudJSONReader::HasNext() {
+  const TCloudJSONState s = NextPeek();
+  return s != jstEndObject && s != jstEndArray;
+}
+
+bool TCloudJSONReader::IsNull() {
+  return NextPeek() == jstNull;
+}
+
+bool TCloudJSONReader::Eof() {
+  return NextPeek() == jstEOF;
+}
+
+void TCloudJSONReader::ReadBeginObject() {
+  CheckState(jstBeginObject);
+  PushScope(jscEmptyObject);
+  FPeeked = jstNone;
+}
+
+void TCloudJSONReader::ReadEndObject() {
+  CheckState(jstEndObject);
+  --FStackSize;
+  FPeeked = jstNone;
+}
+
+void TCloudJSONReader::ReadBeginArray() {
+  CheckState(jstBeginArray);
+  PushScope(jscEmptyArray);
+  FPeeked = jstNone;
+}
+
+void TCloudJSONReader::ReadEndArray() {
+  CheckState(jstEndArray);
+  --FStackSize;
+  FPeeked = jstNone;
+}
+
+std::string TCloudJSONReader::ReadName() {
+  CheckState(jstDoubleQuotedName);
+  std::string name = ReadQuoted();
+  FPeeked = jstNone;
+  return name;
+}
+
+std::string TCloudJSONReader::PeekName() {
+  CheckState(jstDoubleQuotedName);
+  const char* const position = FReader.FPos;
+  std::string name;
+  try {
+    name = ReadQuoted();
+  } catch (...) {
+    FReader.FPos = position;
+    throw;
+  }
+  FReader.FPos = position;
+  return name;
+}
+
+std::string TCloudJSONReader::ReadString() {
+  std::string result;
+  switch (NextPeek()) {
+    case jstDoubleQuoted:
+      result = ReadQuoted();
+      break;
+    case jstBuffered:
+      internal::AppendUnescapedJSON(result, FPeekedString);
+      FPeekedString.clear();
+      break;
+    case jstInt64: {
+      char buf[24];
+      result.assign(buf, std::to_chars(buf, buf + sizeof buf, FPeekedInt64).ptr);
+      break;
+    }
+    case jstNumber:
+      result.assign(FPeekedNumber);
+      break;
+    default:
+      throw EInvalidStateException(jstDoubleQuoted);
+  }
+  FPeeked = jstNone;
+  return result;
+}
+
+bool TCloudJSONReader::ReadBoolean() {
+  const TCloudJSONState s = NextPeek();
+  if (s != jstTrue && s != jstFalse) throw EInvalidStateException(jstTrue);
+  FPeeked = jstNone;
+  return s == jstTrue;
+}
+
+void TCloudJSONReader::ReadNull() {
+  CheckState(jstNull);
+  FPeeked = jstNone;
+}
+
+// Reads the buffered text as a whole number. A number that is not whole or out of range
+// raises EInvalidStateException and stays buffered; a text that is no number at all raises
+// the conversion error of StrToFloat and stays buffered too.
+bool TCloudJSONReader::BufferedToInt64(std::int64_t& Value, bool Int32) {
+  FPeeked = jstBuffered;
+  const double d = TCloudUtils::StrToFloatDot(FPeekedString);
+  const double r = std::nearbyint(d);  // halves go to the even neighbour
+  const double low = Int32 ? -2147483648.0 : -9223372036854775808.0;
+  const double high = Int32 ? 2147483648.0 : 9223372036854775808.0;
+  if (!(r >= low && r < high) || r != d) throw EInvalidStateException(jstInt64);
+  Value = static_cast<std::int64_t>(r);
+  FPeekedString.clear();
+  FPeeked = jstNone;
+  return true;
+}
+
+std::int64_t TCloudJSONReader::ReadInt64() {
+  std::int64_t value;
+  switch (NextPeek()) {
+    case jstInt64:
+      FPeeked = jstNone;
+      return FPeekedInt64;
+    case jstNumber:
+      FPeekedString.assign(FPeekedNumber);
+      break;
+    case jstDoubleQuoted: {
+      bool escaped, nonAscii;
+      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
+      break;
+    }
+    case jstBuffered:
+      BufferedToInt64(value, false);
+      return value;
+    default:
+      throw EInvalidStateException(jstInt64);
+  }
+  FPeeked = jstBuffered;
+  if (TryStrToInt64(FPeekedString, value)) {
+    FPeekedString.clear();
+    FPeeked = jstNone;
+    return value;
+  }
+  BufferedToInt64(value, false);
+  return value;
+}
+
+std::int32_t TCloudJSONReader::ReadInteger() {
+  std::int64_t value;
+  switch (NextPeek()) {
+    case jstInt64:
+      if (FPeekedInt64 < std::numeric_limits<std::int32_t>::min() ||
+          FPeekedInt64 > std::numeric_limits<std::int32_t>::max())
+        throw EInvalidStateException(jstInt64);
+      FPeeked = jstNone;
+      return static_cast<std::int32_t>(FPeekedInt64);
+    case jstNumber:
+      FPeekedString.assign(FPeekedNumber);
+      break;
+    case jstDoubleQuoted: {
+      bool escaped, nonAscii;
+      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
+      break;
+    }
+    case jstBuffered:
+      BufferedToInt64(value, true);
+      return static_cast<std::int32_t>(value);
+    default:
+      throw EInvalidStateException(jstInt64);
+  }
+  FPeeked = jstBuffered;
+  std::int32_t value32;
+  if (TryStrToInt(FPeekedString, value32)) {
+    FPeekedString.clear();
+    FPeeked = jstNone;
+    return value32;
+  }
+  BufferedToInt64(value, true);
+  return static_cast<std::int32_t>(value);
+}
+
+double TCloudJSONReader::ReadDouble() {
+  double value;
+  switch (NextPeek()) {
+    case jstInt64:
+      FPeeked = jstNone;
+      return static_cast<double>(FPeekedInt64);
+    case jstNumber:
+      if (NumberTextToDouble(FPeekedNumber, value)) {
+        FPeeked = jstNone;
+        return value;
+      }
+      FPeekedString.assign(FPeekedNumber);
+      break;
+    case jstDoubleQuoted: {
+      bool escaped, nonAscii;
+      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
+      break;
+    }
+    case jstBuffered:
+      break;
+    default:
+      throw EInvalidStateException(jstNumber);
+  }
+  FPeeked = jstBuffered;
+  value = TCloudUtils::StrToFloatDot(FPeekedString);
+  FPeekedString.clear();
+  FPeeked = jstNone;
+  return value;
+}
+
+void TCloudJSONReader::SkipValue() {
+  int depth = 0;
+  do {
+    switch (NextPeek()) {
+      case jstBeginObject:
+        PushScope(jscEmptyObject);
+        ++depth;
+        break;
+      case jstBeginArray:
+        PushScope(jscEmptyArray);
+        ++depth;
+        break;
+      case jstEndObject:
+      case jstEndArray:
+        --FStackSize;
+        --depth;
+        break;
+      case jstDoubleQuoted:
+      case jstDoubleQuotedName:
+        SkipQuoted();
+        break;
+      case jstBuffered:
+        FPeekedString.clear();
+        break;
+      default:  // keywords and numbers were consumed by the peek
+        break;
+    }
+    FPeeked = jstNone;
+  } while (depth > 0);
+}
+
+}  // namespace nephora

@@ -1,0 +1,180 @@
+#include "persistence/internal/JSONText.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "persistence/internal/Utf8.h"
+#include "platform/Exceptions.h"
+
+namespace nephora::internal {
+
+namespace {
+
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+// 1 for the bytes that leave the ASCII fast path: control characters, the double quote,
+// the backslash and every byte from 128 up.
+constexpr auto kNeedsEscape = [] {
+  struct Table {
+    unsigned char v[256];
+  } t{};
+  for (int c = 0; c < 256; ++c) t.v[c] = (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) ? 1 : 0;
+  return t;
+}();
+
+inline char* WriteUnit(char* d, unsigned unit) noexcept {
+  d[0] = '\\';
+  d[1] = 'u';
+  d[2] = kHexUpper[(unit >> 12) & 0xF];
+  d[3] = kHexUpper[(unit >> 8) & 0xF];
+  d[4] = kHexUpper[(unit >> 4) & 0xF];
+  d[5] = kHexUpper[unit & 0xF];
+  return d + 6;
+}
+
+inline int HexValue(unsigned char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads four hex digits at p; false when any is not a hex digit.
+inline bool ReadHex4(const unsigned char* p, unsigned& value) noexcept {
+  const int a = HexValue(p[0]), b = HexValue(p[1]), c = HexValue(p[2]), d = HexValue(p[3]);
+  if ((a | b | c | d) < 0) return false;
+  value = static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d);
+  return true;
+}
+
+void AppendCodePoint(std::string& out, char32_t cp) {
+  char buf[4];
+  std::size_t n;
+  if (cp < 0x80) {
+    buf[0] = static_cast<char>(cp);
+    n = 1;
+  } else if (cp < 0x800) {
+    buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+    buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 2;
+  } else if (cp < 0x10000) {
+    buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+    buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 3;
+  } else {
+    buf[0] = static_cast<char>(0xF0 | (cp >> 18));
+    buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    n = 4;
+  }
+  out.append(buf, n);
+}
+
+[[noreturn]] void RaiseInvalidCode(std::size_t pos) {
+  throw Exception("Invalid code at position " + std::to_string(pos));
+}
+
+}  // namespace
+
+char* EscapeJSONTo(char* d, std::string_view s) noexcept {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto end = p + s.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (!kNeedsEscape.v[c]) {
+      *d++ = static_cast<char>(c);
+      ++p;
+    } else if (c < 0x80) {
+      d = WriteUnit(d, c);
+      ++p;
+    } else {
+      char32_t cp = DecodeUtf8(p, end);
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        d = WriteUnit(d, 0xD800 + (cp >> 10));
+        d = WriteUnit(d, 0xDC00 + (cp & 0x3FF));
+      } else {
+        d = WriteUnit(d, cp);
+      }
+    }
+  }
+  return d;
+}
+
+void AppendUnescapedJSON(std::string& out, std::string_view raw) {
+  const auto begin = reinterpret_cast<const unsigned char*>(raw.data());
+  const auto end = begin + raw.size();
+  auto p = begin;
+  while (p < end) {
+    const auto run = p;
+    while (p < end && *p != '\\' && *p < 0x80) ++p;
+    if (p != run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    if (p == end) break;
+    if (*p >= 0x80) {
+      const auto start = p;
+      if (DecodeUtf8(p, end) == kReplacementChar)
+        AppendCodePoint(out, kReplacementChar);
+      else
+        out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+      continue;
+    }
+    // A backslash.
+    const auto pos = static_cast<std::size_t>(p - begin);
+    if (p + 1 == end) throw Exception("Unexpected end of string");
+    char simple = 0;
+    switch (p[1]) {
+      case '\\':
+        simple = '\\';
+        break;
+      case '/':
+        simple = '/';
+        break;
+      case '"':
+        simple = '"';
+        break;
+      case 'b':
+        simple = '\b';
+        break;
+      case 'f':
+        simple = '\f';
+        break;
+      case 'n':
+        simple = '\n';
+        break;
+      case 'r':
+        simple = '\r';
+        break;
+      case 't':
+        simple = '\t';
+        break;
+      case 'u': {
+        unsigned unit;
+        if (end - p < 6 || !ReadHex4(p + 2, unit)) RaiseInvalidCode(pos);
+        p += 6;
+        char32_t cp = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          unsigned low;
+          if (end - p >= 6 && p[0] == '\\' && p[1] == 'u' && ReadHex4(p + 2, low) &&
+              low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            p += 6;
+          } else {
+            cp = kReplacementChar;
+          }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+          cp = kReplacementChar;
+        }
+        AppendCodePoint(out, cp);
+        continue;
+      }
+      default:
+        RaiseInvalidCode(pos);
+    }
+    out.push_back(simple);
+    p += 2;
+  }
+}
+
+}  // namespace nephora::internal
