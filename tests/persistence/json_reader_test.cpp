@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "JsonTestUtil.h"
+#include "persistence/CloudJSONReader.h"
+#include "platform/Streams.h"
+
+namespace nephora {
+namespace {
+
+using testing::MakeReader;
+using testing::WalkJSON;
+using testing::WriteJSON;
+using R = TCloudJSONReader;
+
+TEST(JsonReader, TokenSequences) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string log;
+  } const cases[] = {
+      {"empty object", "{}", "{ } "},
+      {"members of every kind",
+       R"({"s":"x","i":-12,"d":1.5,"t":true,"f":false,"n":null,"a":[],"o":{}})",
+       "{ n:s s:x n:i i:-12 n:d d:1.500000 n:t true n:f false n:n null n:a [ ] n:o { } } "},
+      {"blanks everywhere", " [ 1 , 2 ] ", "[ i:1 i:2 ] "},
+      {"tabs, CR LF and form feeds", "\t\r\n[\f1\t,\r\n2\f]\r\n", "[ i:1 i:2 ] "},
+      {"indented, ends with its bracket", "{\r\n  \"a\": [\r\n    1\r\n  ]\r\n}",
+       "{ n:a [ i:1 ] } "},
+      {"keywords in any case", "[TRUE, Null, fAlse]", "[ true null false ] "},
+      {"escapes", R"(["a\"b\\c\/\b\f\n\r\t\u00e9\u00E9\uD83D\uDE00"])",
+       "[ s:a\"b\\c/\b\f\n\r\t\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80 ] "},
+      {"two backslashes", R"(["\\"])", "[ s:\\ ] "},
+      {"lone surrogate", R"(["\uD800x"])", "[ s:\xEF\xBF\xBDx ] "},
+      {"raw control characters kept", "[\"a\tb\x01\"]", "[ s:a\tb\x01 ] "},
+      {"UTF-8 passes through", "[\"\xE6\x97\xA5\xE6\x9C\xAC\"]", "[ s:\xE6\x97\xA5\xE6\x9C\xAC ] "},
+      {"invalid UTF-8 becomes U+FFFD", "[\"a\xFF\xC3\"]", "[ s:a\xEF\xBF\xBD\xEF\xBF\xBD ] "},
+      {"leading blank kept in string", R"([" a "])", "[ s: a  ] "},
+      {"escaped names", R"({"a\u0062":1})", "{ n:ab i:1 } "},
+      {"zero and minus zero", "[0,-0]", "[ i:0 i:0 ] "},
+      {"64-bit limits", "[9223372036854775807,-9223372036854775808]",
+       "[ i:9223372036854775807 i:-9223372036854775808 ] "},
+      {"nested", R"([[[]],{"a":{"b":[{}]}}])", "[ [ [ ] ] { n:a { n:b [ { } ] } } ] "},
+      {"long string", "[\"" + std::string(100, 'x') + "\xC3\xA9" + std::string(40, 'y') + "\"]",
+       "[ s:" + std::string(100, 'x') + "\xC3\xA9" + std::string(40, 'y') + " ] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WalkJSON(c.input), c.log);
+  }
+}
+
+TEST(JsonReader, MalformedInputRaisesAtTheFault) {
+  const std::string longNumber = "[" + std::string(255, '1') + "]";
+  const std::string longestNumber = "[" + std::string(254, '1') + "]";
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* message;
+  } const cases[] = {
+      {"empty input", "", "Object or array expected as top-level value"},
+      {"whitespace only", " \t\r\n", "Object or array expected as top-level value"},
+      {"string as document", R"("a")", "Object or array expected as top-level value"},
+      {"number as document", "12", "Object or array expected as top-level value"},
+      {"keyword as document", "true", "Object or array expected as top-level value"},
+      {"bracket as document", "]", "Value expected but invalid character found"},
+      {"two roots", "[1] [2]", "Multiple root values not allowed"},
+      {"text after root", "{}x", "Multiple root values not allowed"},
+      {"missing colon", R"({"a" 1})", "Colon expected"},
+      {"comma before brace", R"({"a":1,})", "Name expected"},
+      {"unquoted name", "{a:1}", "Name expected"},
+      {"missing comma in array", "[1 2]", "Unterminated array"},
+      {"missing comma in object", R"({"a":1 "b":2})", "Unterminated object"},
+      {"comma first", "[,1]", "Value expected but invalid character found"},
+      {"comma last", "[1,]", "Value expected but invalid character found"},
+      {"broken keyword", "[tru]", "Value expected but invalid character found"},
+      {"keyword run on", "[trues]", "Value expected but invalid character found"},
+      {"quote after keyword", "[true\"]", "Value expected but invalid character found"},
+      {"leading zero", "[01]", "Value expected but invalid character found"},
+      {"lone minus", "[-]", "Value expected but invalid character found"},
+      {"no fraction digits", "[1.]", "Value expected but invalid character found"},
+      {"no exponent digits", "[2e]", "Value expected but invalid character found"},
+      {"no exponent digits after sign", "[3e+]", "Value expected but invalid character found"},
+      {"plus sign", "[+1]", "Value expected but invalid character found"},
+      {"number too long", longNumber, "Value expected but invalid character found"},
+      {"single quotes", "['a']", "Value expected but invalid character found"},
+      {"input ends in keyword", "[nul", "End of JSON input reached."},
+      {"input ends in number", "[12", "End of JSON input reached."},
+      {"input ends in string", "[\"abc", "End of JSON input reached."},
+      {"input ends after backslash", "[\"abc\\", "End of JSON input reached."},
+      {"input ends after escaped quote", "[\"abc\\\"", "End of JSON input reached."},
+      {"input ends in name", "{\"ab", "End of JSON input reached."},
+      {"input ends after comma", "[1,", "Value expected but invalid character found"},
+      {"input ends after open", "[", "Value expected but invalid character found"},
+      {"input ends after value", "[true", "Unterminated array"},
+      {"bad escape", R"(["a\x"])", "Invalid code at position 1"},
+      {"short unicode escape", R"(["\u12"])", "Invalid code at position 0"},
+      {"bad escape in name", R"({"\q":1})", "Invalid code at position 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      WalkJSON(c.input);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_EQ(WalkJSON(longestNumber),
+            "[ d:" + std::to_string(std::stod(std::string(254, '1'))) + " ] ");
+}
+
+TEST(JsonReader, ExceptionClasses) {
+  EXPECT_THROW(WalkJSON("[1] [2]"), R::EMultipleRootNotAllowed);
+  EXPECT_THROW(WalkJSON("1"), R::EObjectOrArrayExpected);
+  EXPECT_THROW(WalkJSON("[1 2]"), R::EUnterminatedArray);
+  EXPECT_THROW(WalkJSON(R"({"a":1 "b":2})"), R::EUnterminatedObject);
+  EXPECT_THROW(WalkJSON("{1}"), R::ENameExpected);
+  EXPECT_THROW(WalkJSON(R"({"a"})"), R::EColonExpected);
+  EXPECT_THROW(WalkJSON("[x]"), R::EExpectedValue);
+  EXPECT_THROW(WalkJSON("[nul"), TCloudJSONStreamReader::EEndOfInputReached);
+}
+
+TEST(JsonReader, EmptyObjectThenEndOfDocument) {
+  auto r = MakeReader(" {} ");
+  EXPECT_EQ(r->Peek(), jstoBeginObject);
+  r->ReadBeginObject();
+  EXPECT_FALSE(r->HasNext());
+  r->ReadEndObject();
+  EXPECT_EQ(r->Peek(), jstoEOF);
+  EXPECT_TRUE(r->Eof());
+  EXPECT_TRUE(r->HasNext());
+}
+
+TEST(JsonReader, TypedReadOfAnotherTokenNamesTheExpectedState) {
+  struct Case {
+    const char* name;
+    std::function<void(R&)> read;
+    int expected;
+  } const cases[] = {
+      {"ReadBeginObject", [](R& r) { r.ReadBeginObject(); }, 1},
+      {"ReadEndObject", [](R& r) { r.ReadEndObject(); }, 2},
+      {"ReadBeginArray", [](R& r) { r.ReadBeginArray(); }, 3},
+      {"ReadEndArray", [](R& r) { r.ReadEndArray(); }, 4},
+      {"ReadBoolean", [](R& r) { r.ReadBoolean(); }, 5},
+      {"ReadNull", [](R& r) { r.ReadNull(); }, 7},
+      {"ReadString", [](R& r) { r.ReadString(); }, 8},
+      {"ReadName", [](R& r) { r.ReadName(); }, 10},
+      {"ReadInt64", [](R& r) { r.ReadInt64(); }, 11},
+      {"ReadInteger", [](R& r) { r.ReadInteger(); }, 11},
+      {"ReadDouble", [](R& r) { r.ReadDouble(); }, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The token after "[" is one the read does not take.
+    auto r = MakeReader(c.expected == 7 ? "[true]" : "[null]");
+    r->ReadBeginArray();
+    try {
+      c.read(*r);
+      ADD_FAILURE() << "no exception";
+    } catch (const R::EInvalidStateException& e) {
+      EXPECT_EQ(e.Message(),
+                "Invalid Json parser state. Expected state: " + std::to_string(c.expected));
+    }
+  }
+}
+
+TEST(JsonReader, TypedNumberReads) {
+  {
+    auto r = MakeReader("[9223372036854775808]");  // one more than the largest 64-bit integer
+    r->ReadBeginArray();
+    EXPECT_THROW(r->ReadInt64(), R::EInvalidStateException);
+    EXPECT_EQ(r->ReadString(), "9223372036854775808");  // still there, as text
+    r->ReadEndArray();
+  }
+  {
+    auto r = MakeReader("[1.5e3, 1.5, 2147483648, \"12\", 12, -2147483648, 2.5]");
+    r->ReadBeginArray();
+    EXPECT_EQ(r->ReadInt64(), 1500);
+    EXPECT_THROW(r->ReadInteger(), R::EInvalidStateException);
+    EXPECT_EQ(r->ReadDouble(), 1.5);
+    EXPECT_THROW(r->ReadInteger(), R::EInvalidStateException);
+    EXPECT_EQ(r->ReadInt64(), 2147483648);
+    EXPECT_EQ(r->ReadInteger(), 12);
+    EXPECT_EQ(r->ReadString(), "12");
+    EXPECT_EQ(r->ReadInteger(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_THROW(r->ReadInt64(), R::EInvalidStateException);  // halves are not whole numbers
+    EXPECT_EQ(r->ReadDouble(), 2.5);
+    r->ReadEndArray();
+    EXPECT_TRUE(r->Eof());
+  }
+  {
+    auto r = MakeReader(R"(["abc", "1.25", 1e-400, 1e400, 7])");
+    r->ReadBeginArray();
+    EXPECT_THROW(r->ReadInt64(), EConvertError);
+    EXPECT_EQ(r->ReadString(), "abc");
+    EXPECT_EQ(r->ReadDouble(), 1.25);
+    EXPECT_EQ(r->ReadDouble(), 0.0);
+    EXPECT_THROW(r->ReadDouble(), EConvertError);
+    EXPECT_EQ(r->ReadString(), "1e400");
+    EXPECT_EQ(r->ReadDouble(), 7.0);
+  }
+}
+
+TEST(JsonReader, SkipValue) {
+  auto r = MakeReader(R"([{"a":[1,{"b":[]}],"c":{"d":"}"}}, 5, {"x":1,"y":[2]}])");
+  r->ReadBeginArray();
+  r->SkipValue();  // the whole first object
+  EXPECT_EQ(r->ReadInt64(), 5);
+  r->ReadBeginObject();
+  EXPECT_EQ(r->PeekName(), "x");
+  r->SkipValue();  // only the name
+  EXPECT_EQ(r->ReadInt64(), 1);
+  EXPECT_EQ(r->ReadName(), "y");
+  r->SkipValue();
+  r->SkipValue();  // the closing brace, which closes the object's scope
+  r->ReadEndArray();
+  EXPECT_TRUE(r->Eof());
+}
+
+TEST(JsonReader, DepthLimitIs255OpenContainers) {
+  const std::string ok = std::string(255, '[') + std::string(255, ']');
+  EXPECT_NO_THROW(WalkJSON(ok));
+  {
+    auto r = MakeReader(ok);
+    EXPECT_NO_THROW(r->SkipValue());
+    EXPECT_TRUE(r->Eof());
+  }
+  const std::string deep = std::string(256, '[') + std::string(256, ']');
+  EXPECT_THROW(WalkJSON(deep), R::ETooManyDepthLevels);
+  auto r = MakeReader(deep);
+  EXPECT_THROW(r->SkipValue(), R::ETooManyDepthLevels);
+}
+
+TEST(JsonReader, SourceIsCopiedFromItsPosition) {
+  auto stream = std::make_unique<TStringStream>("xx[true]");
+  stream->SetPosition(2);
+  R r(*stream);
+  stream.reset();
+  r.ReadBeginArray();
+  EXPECT_TRUE(r.ReadBoolean());
+  r.ReadEndArray();
+  EXPECT_TRUE(r.Eof());
+}
+
+// Whatever the writer writes, compact or indented, reads back token for token.
+TEST(JsonReader, ReadsBackWhatTheWriterWrites) {
+  const auto body = [](TCloudJSONWriter& w) {
+    w.WriteBeginObject()
+        .WriteName("text")
+        .WriteString("q\"b\\s/\x01\t\xC3\xA9\xF0\x9F\x98\x80 end")
+        .WriteName("na\"me")
+        .WriteInteger(std::numeric_limits<std::int64_t>::min())
+        .WriteName("max")
+        .WriteInteger(std::numeric_limits<std::int64_t>::max())
+        .WriteName("list")
+        .WriteBeginArray()
+        .WriteDouble(0.1)
+        .WriteDouble(-2.5e-7)
+        .WriteDouble(1e300)
+        .WriteBoolean(false)
+        .WriteNull()
+        .WriteBeginObject()
+        .WriteEndObject()
+        .WriteBeginArray()
+        .WriteEndArray()
+        .WriteEndArray()
+        .WriteName("empty")
+        .WriteString("")
+        .WriteEndObject();
+  };
+  const std::string expected =
+      "{ n:text s:q\"b\\s/\x01\t\xC3\xA9\xF0\x9F\x98\x80 end n:na\"me i:-9223372036854775808 "
+      "n:max i:9223372036854775807 n:list [ d:0.100000 d:-0.000000 d:" +
+      std::to_string(1e300) + " false null { } [ ] ] n:empty s: } ";
+  for (int indent : {0, 1, 2, 8}) {
+    SCOPED_TRACE(indent);
+    const std::string json = WriteJSON(body, indent);
+    EXPECT_EQ(WalkJSON(json), expected);
+    auto r = MakeReader(json);
+    r->ReadBeginObject();
+    r->ReadName();
+    r->ReadString();
+    r->ReadName();
+    r->ReadInt64();
+    r->ReadName();
+    r->ReadInt64();
+    r->ReadName();
+    r->ReadBeginArray();
+    EXPECT_EQ(r->ReadDouble(), 0.1);
+    EXPECT_EQ(r->ReadDouble(), -2.5e-7);
+    EXPECT_EQ(r->ReadDouble(), 1e300);
+  }
+}
+
+}  // namespace
+}  // namespace nephora
