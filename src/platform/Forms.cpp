@@ -1,0 +1,138 @@
+#include "platform/Forms.h"
+
+#include <algorithm>
+
+#include "platform/Threads.h"
+
+namespace nephora {
+
+// ---------------------------------------------------------------------------------------------
+// TControl, TWinControl
+
+TControl::~TControl() {
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
+  if (AParent == this) throw EInvalidOperation("A control cannot be its own parent");
+  if (FParent != nullptr) {
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  FParent = AParent;
+  if (AParent != nullptr) AParent->FControls.push_back(this);
+}
+
+TWinControl::~TWinControl() {
+  for (TControl* c : FControls) c->FParent = nullptr;
+  FControls.clear();
+}
+
+TControl* TWinControl::Controls(int Index) const {
+  if (Index < 0 || Index >= ControlCount()) internal::RaiseListIndexError(Index);
+  return FControls[static_cast<std::size_t>(Index)];
+}
+
+namespace {
+TScreen GScreen;
+}  // namespace
+
+TScreen* const Screen = &GScreen;
+
+// ---------------------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  SetVisible(false);
+  Width = 320;
+  Height = 240;
+}
+
+TForm::~TForm() {
+  if (FModalAlive != nullptr) *FModalAlive = false;
+  TThread::RemoveQueuedEvents(this);
+}
+
+void TForm::PlaceOnScreen() {
+  switch (Position) {
+    case poScreenCenter:
+    case poDesktopCenter:
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+      Left = (Screen->Width - Width) / 2;
+      Top = (Screen->Height - Height) / 2;
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::Show() {
+  if (!Visible()) PlaceOnScreen();
+  SetVisible(true);
+}
+
+TCloseAction TForm::DoClose(TCloseAction Action) {
+  OnClose(this, Action);
+  return Action;
+}
+
+TModalResult TForm::ShowModal() {
+  if (Visible() || Modal()) throw EInvalidOperation("Cannot make a visible window modal");
+  if (!TThread::IsMainThread())
+    throw EInvalidOperation("ShowModal called from a thread that is not the main thread");
+  bool alive = true;
+  FModalAlive = &alive;
+  FModalResult = mrNone;
+  Show();
+  TCloseAction action = caHide;
+  try {
+    for (;;) {
+      CheckSynchronize(50);
+      if (!alive) return mrCancel;  // freed by a step: touch nothing of it
+      if (FModalResult == mrNone) continue;
+      action = DoClose(caHide);
+      if (!alive) return mrCancel;
+      if (action != caNone) break;
+      FModalResult = mrNone;
+    }
+  } catch (...) {
+    if (alive) {
+      FModalAlive = nullptr;
+      SetVisible(false);
+    }
+    throw;
+  }
+  FModalAlive = nullptr;
+  SetVisible(false);
+  const TModalResult result = FModalResult;
+  if (action == caFree) delete this;
+  return result;
+}
+
+void TForm::Close() {
+  if (Modal()) {
+    FModalResult = mrCancel;
+    return;
+  }
+  const TCloseAction action = DoClose(caHide);
+  switch (action) {
+    case caNone:
+      break;
+    case caFree:
+      SetVisible(false);
+      Release();
+      break;
+    default:
+      SetVisible(false);
+      break;
+  }
+}
+
+void TForm::Release() {
+  TForm* self = this;
+  TThread::Queue(this, [self] { delete self; });
+}
+
+}  // namespace nephora
