@@ -1,0 +1,171 @@
+#include "core/CloudStorage.h"
+
+#include <typeinfo>
+
+#include "platform/Exceptions.h"
+
+namespace nephora {
+
+// ---------------------------------------------------------------------------------------------
+// TCloudItem
+
+TCloudItem::TCloudItem() = default;
+
+TCloudItem::~TCloudItem() = default;
+
+void TCloudItem::SetFolder(std::unique_ptr<TCloudItems> Value) {
+  if (Value.get() == FFolder.get()) {
+    (void)Value.release();  // the same collection: keep the one owner
+    return;
+  }
+  FFolder = std::move(Value);
+}
+
+TCloudStorage* TCloudItem::CloudStorage() const noexcept {
+  const auto* items = dynamic_cast<const TCloudItems*>(Collection());
+  return items != nullptr ? items->CloudStorage() : nullptr;
+}
+
+TCloudItem* TCloudItem::ParentFolder() const noexcept {
+  const auto* items = dynamic_cast<const TCloudItems*>(Collection());
+  return items != nullptr ? items->Folder() : nullptr;
+}
+
+void TCloudItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TCloudItem*>(Source);
+  if (src == nullptr || src == this) return;
+  FileName = src->FileName;
+  Size = src->Size;
+  ModifiedDate = src->ModifiedDate;
+  CreationDate = src->CreationDate;
+  ItemType = src->ItemType;
+  Tag = src->Tag;
+}
+
+void TCloudItem::CheckFolder() {
+  if (FFolder) return;
+  const auto* items = dynamic_cast<const TCloudItems*>(Collection());
+  if (items == nullptr) throw EInvalidOperation("The item belongs to no collection");
+  std::unique_ptr<TCloudItems> folder = items->CreateSameClass(items->CloudStorage(), this);
+  // A collection class that forgot to override CreateSameClass would silently give its
+  // sub-folders the wrong item class.
+  if (!folder || typeid(*folder) != typeid(*items))
+    throw EInvalidOperation(items->ClassName() + " does not make collections of its own class");
+  FFolder = std::move(folder);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCloudItems
+
+TCloudItems::TCloudItems(TCloudStorage* AOwner, TCloudItem* AFolder)
+    : TCollection(AOwner), FCloudStorage(AOwner), FFolder(AFolder) {}
+
+std::unique_ptr<TCloudItems> TCloudItems::CreateSameClass(TCloudStorage* AOwner,
+                                                          TCloudItem* AFolder) const {
+  return std::make_unique<TCloudItems>(AOwner, AFolder);
+}
+
+std::unique_ptr<TCollectionItem> TCloudItems::CreateItem() const {
+  return std::make_unique<TCloudItem>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCloudStorage
+
+TCloudStorage::TCloudStorage(TComponent* AOwner) : TCloudBase(AOwner) {}
+
+TCloudStorage::~TCloudStorage() {
+  FAdapter = nullptr;
+  FDrive.reset();
+}
+
+void TCloudStorage::AfterConstruction() {
+  TCloudBase::AfterConstruction();
+  FDrive = CreateCloudItems();
+}
+
+void TCloudStorage::DoConnected() {
+  TCloudBase::DoConnected();
+  if (FAdapter != nullptr) FAdapter->ConnectAdapter();
+}
+
+std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {
+  return std::make_unique<TCloudItems>(this, nullptr);
+}
+
+std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItemsFolder(TCloudItem* AFolder) {
+  return std::make_unique<TCloudItems>(this, AFolder);
+}
+
+void TCloudStorage::Disconnect() {
+  if (FAdapter != nullptr) FAdapter->DisconnectAdapter();
+}
+
+void TCloudStorage::RegisterAdapter(ICloudStorageAdapter* Adapter) {
+  FAdapter = Adapter;
+}
+
+void TCloudStorage::UnregisterAdapter() {
+  FAdapter = nullptr;
+}
+
+void TCloudStorage::GetDriveInfo() {
+  if (FDrive) FDrive->Clear();
+}
+
+TCloudItems* TCloudStorage::GetFolderList(TCloudItem* /*Folder*/) {
+  return nullptr;
+}
+
+TCloudItems* TCloudStorage::GetFolderListHierarchical(TCloudItem* /*Folder*/,
+                                                      bool /*IsRootFolder*/) {
+  return nullptr;
+}
+
+TCloudItem* TCloudStorage::CreateFolder(TCloudItem* /*ci*/, const std::string& /*FolderName*/) {
+  return nullptr;
+}
+
+bool TCloudStorage::Delete(TCloudItem* /*ci*/) {
+  return false;
+}
+
+// Nothing was deleted, so "true" would report a failure as success.
+bool TCloudStorage::Delete(const std::string& /*FileName*/) {
+  return false;
+}
+
+bool TCloudStorage::Download(TCloudItem* /*ci*/, const std::string& /*TargetFile*/) {
+  return false;
+}
+
+// Nothing was downloaded: answer false, as the other unsupported operations do.
+bool TCloudStorage::Download(const std::string& /*FileName*/, const std::string& /*TargetFile*/) {
+  return false;
+}
+
+TCloudItem* TCloudStorage::Upload(TCloudItem* /*Folder*/, const std::string& /*FileName*/) {
+  return nullptr;
+}
+
+TCloudItem* TCloudStorage::Upload(TCloudItem* /*Folder*/, const std::string& /*FileName*/,
+                                  const std::string& /*Description*/) {
+  return nullptr;
+}
+
+TCloudItem* TCloudStorage::Upload(const std::string& /*FolderName*/,
+                                  const std::string& /*FileName*/) {
+  return nullptr;
+}
+
+TCloudItems* TCloudStorage::SearchList(const std::string& /*Query*/, bool /*ExactMatch*/,
+                                       TCloudItem* /*Folder*/) {
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCloudLookupProvider
+
+void TCloudLookupProvider::Lookup(const std::string& /*AText*/, TStrings* /*Values*/) {}
+
+}  // namespace nephora

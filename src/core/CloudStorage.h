@@ -1,0 +1,195 @@
+#pragma once
+// The shape every file-storage service shares: the storage component with its root
+// collection Drive and its virtual operations, the file or folder item and its collection,
+// the adapter hook through which a viewer follows the storage's connection, and the lookup
+// provider of the lookup controls.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/CloudBase.h"
+#include "platform/DateUtils.h"
+
+namespace nephora {
+
+class TCloudStorage;
+class TCloudItems;
+
+enum TCloudItemType { ciFile, ciFolder };
+
+/// One file or folder of a storage. Its collection owns it; a folder item owns its
+/// sub-folder collection (Folder), which is nil until made.
+class TCloudItem : public TCollectionItem {
+ public:
+  TCloudItem();
+  ~TCloudItem() override;
+  std::string ClassName() const override { return "TCloudItem"; }
+
+  /// Local file that a transfer reads or writes.
+  std::string LocalFileName;
+  /// Address of an open resumable upload session.
+  std::string Resumeurl;
+  /// First and last byte of the next chunk of a resumable upload.
+  std::int64_t StartRange = 0;
+  std::int64_t EndRange = 0;
+  std::string FileName;
+  TCloudItemType ItemType = ciFile;
+  std::int64_t Size = 0;
+  TDateTime ModifiedDate = 0;
+  TDateTime CreationDate = 0;
+  std::int32_t Tag = 0;
+
+  /// The sub-folder collection; nullptr until made.
+  TCloudItems* Folder() const noexcept { return FFolder.get(); }
+  /// Takes Value over as the sub-folder collection, freeing the previous one.
+  void SetFolder(std::unique_ptr<TCloudItems> Value);
+
+  /// The storage of the collection that holds the item; nullptr without a collection.
+  TCloudStorage* CloudStorage() const noexcept;
+  /// The folder item whose sub-folder collection holds the item; nullptr for an item of a
+  /// root collection and for an item without a collection.
+  TCloudItem* ParentFolder() const noexcept;
+
+  /// From another TCloudItem copies FileName, Size, ModifiedDate, CreationDate, ItemType
+  /// and Tag; any other source is ignored.
+  void Assign(const TPersistent* Source) override;
+
+  /// Makes the sub-folder collection when there is none: of the same class as the
+  /// collection that holds the item, for the item's storage, listing this item. Raises
+  /// EInvalidOperation for an item that is in no collection, or whose collection class
+  /// does not make collections of its own class (see TCloudItems::CreateSameClass).
+  void CheckFolder();
+
+ private:
+  std::unique_ptr<TCloudItems> FFolder;
+};
+
+/// A collection of TCloudItem (or of a service's item class), belonging to a storage and,
+/// for a sub-folder collection, listing a folder item. A service derives its collection
+/// through TCloudItemsOf below, which makes both its items and its sub-folder collections
+/// of its own classes.
+class TCloudItems : public TCollection {
+ public:
+  TCloudItems(TCloudStorage* AOwner, TCloudItem* AFolder);
+  std::string ClassName() const override { return "TCloudItems"; }
+
+  TCloudStorage* CloudStorage() const noexcept { return FCloudStorage; }
+  /// The folder item listed; nullptr for a root collection.
+  TCloudItem* Folder() const noexcept { return FFolder; }
+  std::int32_t Tag = 0;
+
+  TCloudItem* Add() { return static_cast<TCloudItem*>(TCollection::Add()); }
+  TCloudItem* Insert(int Index) { return static_cast<TCloudItem*>(TCollection::Insert(Index)); }
+  TCloudItem* Items(int Index) const { return static_cast<TCloudItem*>(TCollection::Items(Index)); }
+
+  using const_iterator = TCastIterator<TCloudItem, TCollection::const_iterator>;
+  const_iterator begin() const { return const_iterator(TCollection::begin()); }
+  const_iterator end() const { return const_iterator(TCollection::end()); }
+
+  /// A new empty collection of this collection's own class for AOwner, listing AFolder.
+  virtual std::unique_ptr<TCloudItems> CreateSameClass(TCloudStorage* AOwner,
+                                                       TCloudItem* AFolder) const;
+
+ protected:
+  /// The item class: TCloudItem here.
+  std::unique_ptr<TCollectionItem> CreateItem() const override;
+
+ private:
+  TCloudStorage* FCloudStorage;
+  TCloudItem* FFolder;
+};
+
+/// A storage service's collection: class Derived, items of class Item, over Base.
+/// `class TMyItems : public TCloudItemsOf<TMyItems, TMyItem> { using TCloudItemsOf::TCloudItemsOf;
+/// };`
+template <class Derived, class Item, class Base = TCloudItems>
+class TCloudItemsOf : public TCollectionOf<Item, Base> {
+  static_assert(std::is_base_of_v<TCloudItem, Item>, "Item must be a TCloudItem");
+  static_assert(std::is_base_of_v<TCloudItems, Base>, "Base must be a TCloudItems");
+
+ public:
+  using TCollectionOf<Item, Base>::TCollectionOf;
+
+  std::unique_ptr<TCloudItems> CreateSameClass(TCloudStorage* AOwner,
+                                               TCloudItem* AFolder) const override {
+    return std::make_unique<Derived>(AOwner, AFolder);
+  }
+};
+
+/// What a viewer of a storage implements to follow its connection. The storage keeps a
+/// plain reference to the registered adapter; the adapter unregisters itself before it is
+/// freed.
+class ICloudStorageAdapter {
+ public:
+  virtual void ConnectAdapter() = 0;
+  virtual void DisconnectAdapter() = 0;
+
+ protected:
+  ~ICloudStorageAdapter() = default;
+};
+
+/// The abstract file storage. Drive, the root collection, is made by the virtual
+/// CreateCloudItems in AfterConstruction, so a service's own collection class is used; it
+/// lives until the storage is freed. The base operations report "not supported" by a nil
+/// or false result and never raise.
+class TCloudStorage : public TCloudBase {
+ public:
+  explicit TCloudStorage(TComponent* AOwner);
+  ~TCloudStorage() override;
+  std::string ClassName() const override { return "TCloudStorage"; }
+
+  TCloudItems* Drive() const noexcept { return FDrive.get(); }
+  /// The registered adapter; nullptr when none.
+  ICloudStorageAdapter* Adapter() const noexcept { return FAdapter; }
+
+  /// A new collection for the storage without folder item (the caller owns it).
+  virtual std::unique_ptr<TCloudItems> CreateCloudItems();
+  /// A new collection for the storage listing AFolder (the caller owns it).
+  virtual std::unique_ptr<TCloudItems> CreateCloudItemsFolder(TCloudItem* AFolder);
+  /// Tells the registered adapter, when there is one, that the storage disconnected.
+  virtual void Disconnect();
+  /// Keeps a reference to Adapter, replacing an earlier one.
+  virtual void RegisterAdapter(ICloudStorageAdapter* Adapter);
+  virtual void UnregisterAdapter();
+  /// The base empties Drive.
+  virtual void GetDriveInfo();
+  // The listings answer a collection the storage (or a folder item) keeps; never free it.
+  virtual TCloudItems* GetFolderList(TCloudItem* Folder);
+  virtual TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder);
+  /// The new item belongs to the collection it was added to.
+  virtual TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName);
+  virtual bool Delete(TCloudItem* ci);
+  virtual bool Delete(const std::string& FileName);
+  virtual bool Download(TCloudItem* ci, const std::string& TargetFile);
+  virtual bool Download(const std::string& FileName, const std::string& TargetFile);
+  virtual TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName);
+  virtual TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName,
+                             const std::string& Description);
+  virtual TCloudItem* Upload(const std::string& FolderName, const std::string& FileName);
+  virtual TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder);
+
+ protected:
+  void AfterConstruction() override;
+  /// Fires OnConnected, then tells the registered adapter.
+  void DoConnected() override;
+
+  /// The service's API root address.
+  std::string FAPIBase;
+
+ private:
+  std::unique_ptr<TCloudItems> FDrive;
+  ICloudStorageAdapter* FAdapter = nullptr;
+};
+
+/// The source of the entries that a lookup control offers for typed text.
+class TCloudLookupProvider : public TCloudBase {
+ public:
+  using TCloudBase::TCloudBase;
+  std::string ClassName() const override { return "TCloudLookupProvider"; }
+
+  /// Fills Values with the entries that match AText; the base does nothing.
+  virtual void Lookup(const std::string& AText, TStrings* Values);
+};
+
+}  // namespace nephora

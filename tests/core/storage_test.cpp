@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudStorage.h"
+#include "platform/StringList.h"
+
+namespace nephora {
+namespace {
+
+int gLiveItems = 0;
+
+/// A service's own item and collection classes, counting live items.
+class TTestItem : public TCloudItem {
+ public:
+  TTestItem() { ++gLiveItems; }
+  ~TTestItem() override { --gLiveItems; }
+  std::string ClassName() const override { return "TTestItem"; }
+  std::string ID;
+};
+
+class TTestItems : public TCloudItemsOf<TTestItems, TTestItem> {
+ public:
+  using TCloudItemsOf::TCloudItemsOf;
+  std::string ClassName() const override { return "TTestItems"; }
+};
+
+/// A collection class that forgot to make collections of its own class.
+class TForgetfulItems : public TCloudItems {
+ public:
+  using TCloudItems::TCloudItems;
+  std::string ClassName() const override { return "TForgetfulItems"; }
+};
+
+/// A storage that uses its own collection class and records the connection steps.
+class TTestStorage : public TCloudStorage {
+ public:
+  using TCloudStorage::TCloudStorage;
+  std::string ClassName() const override { return "TTestStorage"; }
+
+  std::unique_ptr<TCloudItems> CreateCloudItems() override {
+    return std::make_unique<TTestItems>(this, nullptr);
+  }
+  bool TestTokens() override { return true; }
+
+  std::vector<std::string>* Log = nullptr;
+};
+
+class RecordingAdapter : public ICloudStorageAdapter {
+ public:
+  explicit RecordingAdapter(std::vector<std::string>& Log, std::string Name)
+      : FLog(Log), FName(std::move(Name)) {}
+  void ConnectAdapter() override { FLog.push_back(FName + " connect"); }
+  void DisconnectAdapter() override { FLog.push_back(FName + " disconnect"); }
+
+ private:
+  std::vector<std::string>& FLog;
+  std::string FName;
+};
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage->App()->SetKey("key");
+    storage->OnConnected = [this](TObject* Sender) {
+      EXPECT_EQ(Sender, storage.get());
+      log.push_back("OnConnected");
+    };
+  }
+  void TearDown() override {
+    storage.reset();
+    EXPECT_EQ(gLiveItems, 0);
+  }
+
+  std::unique_ptr<TTestStorage> storage = MakeComponent<TTestStorage>();
+  std::vector<std::string> log;
+};
+
+TEST(CloudStorageBase, ANewStorageHasAnEmptyRootDriveOfItsOwn) {
+  auto base = MakeComponent<TCloudStorage>();
+  ASSERT_NE(base->Drive(), nullptr);
+  EXPECT_EQ(base->Drive()->Count(), 0);
+  EXPECT_EQ(base->Drive()->CloudStorage(), base.get());
+  EXPECT_EQ(base->Drive()->Folder(), nullptr);
+  EXPECT_EQ(base->Drive()->ClassName(), "TCloudItems");
+  EXPECT_EQ(base->Adapter(), nullptr);
+}
+
+TEST_F(StorageTest, DriveComesFromTheServicesCollectionClass) {
+  EXPECT_EQ(storage->Drive()->ClassName(), "TTestItems");
+  EXPECT_EQ(storage->Drive()->Add()->ClassName(), "TTestItem");
+}
+
+TEST_F(StorageTest, ItemsKnowTheirStorageAndParentFolderAcrossLevels) {
+  TCloudItem* folder = storage->Drive()->Add();
+  folder->ItemType = ciFolder;
+  EXPECT_EQ(folder->CloudStorage(), storage.get());
+  EXPECT_EQ(folder->ParentFolder(), nullptr);
+  EXPECT_EQ(folder->Folder(), nullptr);
+
+  folder->CheckFolder();
+  TCloudItems* sub = folder->Folder();
+  ASSERT_NE(sub, nullptr);
+  folder->CheckFolder();
+  EXPECT_EQ(folder->Folder(), sub) << "an existing collection stays";
+  EXPECT_EQ(sub->ClassName(), "TTestItems");
+  EXPECT_EQ(sub->Folder(), folder);
+  EXPECT_EQ(sub->CloudStorage(), storage.get());
+
+  TCloudItem* child = sub->Add();
+  EXPECT_EQ(child->ClassName(), "TTestItem");
+  EXPECT_EQ(child->ParentFolder(), folder);
+  EXPECT_EQ(child->CloudStorage(), storage.get());
+  child->CheckFolder();
+  TCloudItem* grandchild = child->Folder()->Add();
+  EXPECT_EQ(grandchild->ParentFolder(), child);
+
+  // A collection the storage makes for a folder lists that folder.
+  auto listed = storage->CreateCloudItemsFolder(folder);
+  EXPECT_EQ(listed->Folder(), folder);
+  EXPECT_EQ(listed->CloudStorage(), storage.get());
+}
+
+TEST_F(StorageTest, FreeingFolderItemsFreesTheirNestedCollections) {
+  TCloudItem* top = storage->Drive()->Add();
+  TCloudItem* level = top;
+  for (int depth = 0; depth < 4; ++depth) {
+    level->ItemType = ciFolder;
+    level->CheckFolder();
+    level->Folder()->Add();
+    level = level->Folder()->Add();
+  }
+  storage->Drive()->Add();
+  EXPECT_EQ(gLiveItems, 10);
+  delete top;  // leaves Drive, taking its whole subtree along
+  EXPECT_EQ(storage->Drive()->Count(), 1);
+  EXPECT_EQ(gLiveItems, 1);
+
+  // The rest goes with the storage (checked in TearDown), also a replaced sub-folder.
+  TCloudItem* other = storage->Drive()->Items(0);
+  other->CheckFolder();
+  other->Folder()->Add();
+  other->SetFolder(std::make_unique<TTestItems>(storage.get(), other));
+  EXPECT_EQ(other->Folder()->Count(), 0);
+  other->Folder()->Add();
+  EXPECT_EQ(gLiveItems, 2);
+}
+
+TEST_F(StorageTest, CheckFolderRefusesACollectionClassThatMakesTheWrongClass) {
+  TForgetfulItems items(storage.get(), nullptr);
+  TCloudItem* item = items.Add();
+  try {
+    item->CheckFolder();
+    FAIL() << "no exception";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "TForgetfulItems does not make collections of its own class");
+  }
+  EXPECT_EQ(item->Folder(), nullptr);
+}
+
+TEST_F(StorageTest, AssignCopiesTheListedValuesOnly) {
+  TCloudItem* source = storage->Drive()->Add();
+  source->FileName = "report.pdf";
+  source->ItemType = ciFolder;
+  source->Size = 5'000'000'000;
+  source->ModifiedDate = 42000.5;
+  source->CreationDate = 41000.25;
+  source->Tag = 7;
+  source->LocalFileName = "/src";
+  source->Resumeurl = "https://upload.test/src";
+  source->StartRange = 1;
+  source->EndRange = 2;
+
+  TCloudItem* target = storage->Drive()->Add();
+  target->LocalFileName = "/tmp/x";
+  target->Resumeurl = "https://upload.test/session";
+  target->StartRange = 100;
+  target->EndRange = 199;
+  target->CheckFolder();
+  TCloudItems* keptFolder = target->Folder();
+
+  storage->Drive()->SetItem(1, source);  // the indexed write assigns into the item
+  EXPECT_EQ(storage->Drive()->Items(1), target);
+  EXPECT_EQ(target->FileName, "report.pdf");
+  EXPECT_EQ(target->ItemType, ciFolder);
+  EXPECT_EQ(target->Size, 5'000'000'000);
+  EXPECT_EQ(target->ModifiedDate, 42000.5);
+  EXPECT_EQ(target->CreationDate, 41000.25);
+  EXPECT_EQ(target->Tag, 7);
+  EXPECT_EQ(target->LocalFileName, "/tmp/x");
+  EXPECT_EQ(target->Resumeurl, "https://upload.test/session");
+  EXPECT_EQ(target->StartRange, 100);
+  EXPECT_EQ(target->EndRange, 199);
+  EXPECT_EQ(target->Folder(), keptFolder);
+
+  TStringList notAnItem;
+  EXPECT_NO_THROW(target->Assign(&notAnItem));
+  EXPECT_NO_THROW(target->Assign(nullptr));
+  EXPECT_EQ(target->FileName, "report.pdf");
+}
+
+TEST_F(StorageTest, TheAdapterHearsOfConnectionsAfterOnConnectedAndOfDisconnects) {
+  storage->Disconnect();  // no adapter: nothing
+  EXPECT_TRUE(storage->Connect());
+  EXPECT_EQ(log, std::vector<std::string>{"OnConnected"});
+
+  RecordingAdapter first(log, "first"), second(log, "second");
+  storage->RegisterAdapter(&first);
+  storage->RegisterAdapter(&second);  // replaces the first
+  EXPECT_EQ(storage->Adapter(), &second);
+  log.clear();
+  EXPECT_TRUE(storage->Connect());
+  storage->Disconnect();
+  EXPECT_TRUE(storage->Connect());
+  EXPECT_EQ(log, (std::vector<std::string>{"OnConnected", "second connect", "second disconnect",
+                                           "OnConnected", "second connect"}));
+
+  storage->UnregisterAdapter();
+  log.clear();
+  storage->Connect();
+  storage->Disconnect();
+  EXPECT_EQ(log, std::vector<std::string>{"OnConnected"});
+}
+
+TEST_F(StorageTest, BaseOperationsReportNotSupported) {
+  TCloudItem* item = storage->Drive()->Add();
+  EXPECT_EQ(storage->GetFolderList(nullptr), nullptr);
+  EXPECT_EQ(storage->GetFolderList(item), nullptr);
+  EXPECT_EQ(storage->GetFolderListHierarchical(item, true), nullptr);
+  EXPECT_EQ(storage->CreateFolder(item, "new"), nullptr);
+  EXPECT_FALSE(storage->Delete(item));
+  EXPECT_FALSE(storage->Delete(std::string("/a/b.txt")));
+  EXPECT_FALSE(storage->Download(item, "/tmp/never"));
+  EXPECT_FALSE(storage->Download(std::string("/a/b.txt"), "/tmp/never"));
+  EXPECT_EQ(storage->Upload(item, "/tmp/f"), nullptr);
+  EXPECT_EQ(storage->Upload(item, "/tmp/f", "about f"), nullptr);
+  EXPECT_EQ(storage->Upload(std::string("/folder"), "/tmp/f"), nullptr);
+  EXPECT_EQ(storage->SearchList("q", true, nullptr), nullptr);
+  EXPECT_EQ(storage->Drive()->Count(), 1);
+
+  TCloudItems* drive = storage->Drive();
+  storage->GetDriveInfo();
+  EXPECT_EQ(storage->Drive(), drive);
+  EXPECT_EQ(drive->Count(), 0);
+}
+
+TEST(CloudLookupProvider, BaseLookupLeavesTheListAsItIs) {
+  auto provider = MakeComponent<TCloudLookupProvider>();
+  TStringList values;
+  values.Add("kept");
+  provider->Lookup("ams", &values);
+  ASSERT_EQ(values.Count(), 1);
+  EXPECT_EQ(values.Strings(0), "kept");
+}
+
+}  // namespace
+}  // namespace nephora
