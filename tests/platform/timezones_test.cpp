@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FixedClock.h"
+#include "support/FixedClock.h"
 
 namespace nephora {
 namespace {

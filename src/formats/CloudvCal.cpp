@@ -1,0 +1,182 @@
+#include "formats/CloudvCal.h"
+
+#include "core/CloudEncoders.h"
+#include "formats/CloudvCal_p.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace {
+
+constexpr std::uint8_t kMajor = 1, kMinor = 3, kRelease = 0, kBuild = 2;
+
+std::string Padded(int value, std::size_t width) {
+  std::string s = IntToStr(value);
+  if (s.size() < width) s.insert(0, width - s.size(), '0');
+  return s;
+}
+
+// The decimal value of the characters [pos, pos + len) that exist; 0 when there are none or
+// they are not all digits.
+int DigitsAt(std::string_view text, std::size_t pos, std::size_t len) {
+  if (pos >= text.size()) return 0;
+  const std::string_view part = text.substr(pos, len);
+  int value = 0;
+  for (const char c : part) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+TDateTime DateFromParts(int y, int m, int d, int h, int mi, int s) {
+  if (d < 1 || m < 1 || m > 12 || d >= 32 || y <= 1898) return 0;
+  TDateTime result = 0;
+  // A date or time that does not exist leaves the value unset rather than ending the read.
+  if (!TryEncodeDateTime(y, m, d, h, mi, s, 0, result)) return 0;
+  return result;
+}
+
+}  // namespace
+
+TWexvCalendar::TWexvCalendar(TComponent* AOwner)
+    : TComponent(AOwner),
+      FvEvents(std::make_unique<TvEventCollection>(this)),
+      FvTimeZone(std::make_unique<TvTimeZone>(this)) {}
+
+TWexvCalendar::~TWexvCalendar() = default;
+
+// The events are emptied only once the new text is in hand: a file that cannot be opened or
+// text that is not UTF-8 leaves the calendar as it was.
+void TWexvCalendar::LoadFromStream(TStream& Stream) {
+  const std::string text = internal::ReadCalendarBytes(Stream);
+  FvEvents->Clear();
+  internal::ReadCalendarText(*this, text);
+}
+
+void TWexvCalendar::LoadFromFile(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  stream.SetPosition(0);
+  LoadFromStream(stream);
+}
+
+void TWexvCalendar::InsertFromFile(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  stream.SetPosition(0);
+  InsertFromStream(stream);
+}
+
+void TWexvCalendar::SaveToFile(const std::string& FileName) {
+  TFileStream stream(FileName, fmCreate);
+  SaveToStream(stream);
+}
+
+void TWexvCalendar::SetvEvents(const TvEventCollection* Value) {
+  if (Value) FvEvents->Assign(Value);
+}
+
+void TWexvCalendar::SetTimeZone(const TvTimeZone* Value) {
+  FvTimeZone->Assign(Value);
+}
+
+std::uint32_t TWexvCalendar::GetVersionNr() const {
+  return MakeLong(MakeWord(kBuild, kRelease), MakeWord(kMinor, kMajor));
+}
+
+std::string TWexvCalendar::Version() const {
+  const std::uint32_t nr = GetVersionNr();
+  return IntToStr(nr >> 24) + "." + IntToStr((nr >> 16) & 0xFF) + "." + IntToStr((nr >> 8) & 0xFF) +
+         "." + IntToStr(nr & 0xFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string DateTimeToEventStr(TDateTime DateTime) {
+  int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  DecodeDateTime(DateTime, y, m, d, h, mi, s, ms);
+  std::string text = IntToStr(y) + Padded(m, 2) + Padded(d, 2);
+  if (h != 0 || mi != 0 || s != 0) text += "T" + Padded(h, 2) + Padded(mi, 2) + Padded(s, 2);
+  return text;
+}
+
+TDateTime StrToEventDateTime(std::string_view Text) {
+  return DateFromParts(DigitsAt(Text, 0, 4), DigitsAt(Text, 4, 2), DigitsAt(Text, 6, 2),
+                       DigitsAt(Text, 9, 2), DigitsAt(Text, 11, 2), DigitsAt(Text, 13, 2));
+}
+
+TDateTime StrToEventDate(std::string_view Text) {
+  return DateFromParts(DigitsAt(Text, 0, 4), DigitsAt(Text, 4, 2), DigitsAt(Text, 6, 2), 0, 0, 0);
+}
+
+std::int32_t StrToOffset(std::string_view Text) {
+  int sign = 1;
+  if (!Text.empty() && Text.front() == '-') {
+    sign = -1;
+    Text.remove_prefix(1);
+  }
+  if (!Text.empty() && Text.front() == '+') {
+    sign = 1;
+    Text.remove_prefix(1);
+  }
+  return sign * (DigitsAt(Text, 0, 2) * 60 + DigitsAt(Text, 2, 2));
+}
+
+std::string StatusToStr(TvEventStatus Status) {
+  static const char* const kWords[] = {"ACCEPTED",  "NEEDS ACTION", "SENT",      "TENTATIVE",
+                                       "CONFIRMED", "DECLINED",     "COMPLETED", "DELEGATED"};
+  return Status >= esAccepted && Status <= esDelegated ? kWords[Status] : "";
+}
+
+std::string ClassToStr(TvEventClass Classification) {
+  switch (Classification) {
+    case ecPrivate:
+      return "PRIVATE";
+    case ecConfidential:
+      return "CONFIDENTIAL";
+    default:
+      return "PUBLIC";
+  }
+}
+
+TvEventStatus StrToStatus(std::string_view Value) {
+  const std::string v = UpperCase(Value);
+  if (v == "ACCEPTED") return esAccepted;
+  if (v == "SENT") return esSent;
+  if (v == "TENTATIVE") return esTentative;
+  if (v == "CONFIRMED") return esConfirmed;
+  if (v == "DECLINED") return esDeclined;
+  if (v == "COMPLETED") return esCompleted;
+  if (v == "DELEGATED") return esDelegated;
+  return esNeedsAction;
+}
+
+TvEventClass StrToClass(std::string_view Value) {
+  const std::string v = UpperCase(Value);
+  if (v == "PRIVATE") return ecPrivate;
+  if (v == "CONFIDENTIAL") return ecConfidential;
+  return ecPublic;
+}
+
+TvEventCategories StrToCategories(std::string_view Value) {
+  const std::string v = UpperCase(Value);
+  TvEventCategories result;
+  for (int c = caAppointment; c <= caVacation; ++c) {
+    const auto category = static_cast<TvEventCategory>(c);
+    if (v.find(internal::CategoryWord(category)) != std::string::npos) result.Include(category);
+  }
+  return result;
+}
+
+namespace internal {
+
+const char* CategoryWord(TvEventCategory Category) {
+  static const char* const kWords[] = {"APPOINTMENT", "BUSINESS",         "EDUCATION", "HOLIDAY",
+                                       "MEETING",     "MISCELLANEOUS",    "PERSONAL",  "PHONE CALL",
+                                       "SICK DAY",    "SPECIAL OCCASION", "TRAVEL",    "VACATION"};
+  return Category >= caAppointment && Category <= caVacation ? kWords[Category] : "";
+}
+
+}  // namespace internal
+
+}  // namespace nephora

@@ -1,0 +1,198 @@
+#include "formats/CloudvCalRecords.h"
+
+#include <iterator>
+
+#include "formats/CloudvCal.h"
+
+namespace nephora {
+
+namespace {
+
+const char* const kStatusNames[] = {"accepted",  "needsaction", "sent",      "tentative",
+                                    "confirmed", "declined",    "completed", "delegated"};
+const char* const kClassNames[] = {"public", "private", "confidential"};
+const char* const kCategoryNames[] = {"appointment", "business",        "education", "holiday",
+                                      "meeting",     "miscellaneous",   "personal",  "phonecall",
+                                      "sickday",     "specialoccasion", "travel",    "vacation"};
+// Indexed by TEventProperty; epNone and epLastModified have no name.
+const char* const kPropertyNames[] = {
+    "start",       "end",        "status", "priority", "summary", "transp",
+    "description", "url",        "uid",    "location", "class",   "categories",
+    "resources",   "recurrency", "",       ""};
+
+template <std::size_t N>
+std::string NameOf(const char* const (&names)[N], int value) {
+  return value >= 0 && static_cast<std::size_t>(value) < N ? names[value] : "";
+}
+
+template <std::size_t N>
+int IndexOf(const char* const (&names)[N], std::string_view text, int count, int fallback) {
+  for (int i = 0; i < count; ++i)
+    if (text == names[i]) return i;
+  return fallback;
+}
+
+}  // namespace
+
+std::uint16_t EventCategoriesToBits(TvEventCategories Categories) noexcept {
+  std::uint16_t bits = 0;
+  for (int c = caAppointment; c <= caVacation; ++c)
+    if (Categories.Contains(static_cast<TvEventCategory>(c))) bits |= std::uint16_t(1u << c);
+  return bits;
+}
+
+TvEventCategories BitsToEventCategories(std::uint16_t Bits) noexcept {
+  TvEventCategories result;
+  for (int c = caAppointment; c <= caVacation; ++c)
+    if (Bits & (1u << c)) result.Include(static_cast<TvEventCategory>(c));
+  return result;
+}
+
+std::string EventStatusToString(TvEventStatus Status) {
+  return NameOf(kStatusNames, Status);
+}
+
+TvEventStatus StringToEventStatus(std::string_view Text) {
+  return static_cast<TvEventStatus>(
+      IndexOf(kStatusNames, Text, static_cast<int>(std::size(kStatusNames)), esAccepted));
+}
+
+std::string EventClassToStr(TvEventClass Classification) {
+  return NameOf(kClassNames, Classification);
+}
+
+TvEventClass StrToEventClass(std::string_view Text) {
+  return static_cast<TvEventClass>(
+      IndexOf(kClassNames, Text, static_cast<int>(std::size(kClassNames)), ecPublic));
+}
+
+std::string EventCategoryToStr(TvEventCategory Category) {
+  return NameOf(kCategoryNames, Category);
+}
+
+TvEventCategory StrToEventCategory(std::string_view Text) {
+  return static_cast<TvEventCategory>(
+      IndexOf(kCategoryNames, Text, static_cast<int>(std::size(kCategoryNames)), caAppointment));
+}
+
+std::string EventPropertyToString(TEventProperty Prop) {
+  return NameOf(kPropertyNames, Prop);
+}
+
+TEventProperty StringToEventProperty(std::string_view Text) {
+  return static_cast<TEventProperty>(IndexOf(kPropertyNames, Text, epRecurrency + 1, epDTStart));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TvTimeZoneOffset::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvTimeZoneOffset*>(Source);
+  if (!src) return;
+  OffsetFrom = src->OffsetFrom;
+  OffsetTo = src->OffsetTo;
+  DTStart = src->DTStart;
+  Name = src->Name;
+}
+
+TvTimeZone::TvTimeZone(TWexvCalendar* AOwner)
+    : FOwner(AOwner),
+      FDaylight(std::make_unique<TvTimeZoneOffset>()),
+      FStandard(std::make_unique<TvTimeZoneOffset>()) {}
+
+TvTimeZone::~TvTimeZone() = default;
+
+void TvTimeZone::SetStandard(const TvTimeZoneOffset* Value) {
+  FStandard->Assign(Value);
+}
+void TvTimeZone::SetDaylight(const TvTimeZoneOffset* Value) {
+  FDaylight->Assign(Value);
+}
+
+void TvTimeZone::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvTimeZone*>(Source);
+  if (!src || src == this) return;
+  ID = src->ID;
+  URL = src->URL;
+  FStandard->Assign(src->FStandard.get());
+  FDaylight->Assign(src->FDaylight.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TvEvent::TvEvent(TWexvCalendar* ACalendar)
+    : FDescription(std::make_unique<TStringList>()),
+      FResources(std::make_unique<TStringList>()),
+      FvTimeZone(std::make_unique<TvTimeZone>(ACalendar)) {}
+
+TvEvent::~TvEvent() = default;
+
+void TvEvent::SetDescription(const TStrings* Value) {
+  FDescription->Clear();
+  if (Value) FDescription->AddStrings(*Value);
+}
+
+void TvEvent::SetResources(const TStrings* Value) {
+  FResources->Clear();
+  if (Value) FResources->AddStrings(*Value);
+}
+
+void TvEvent::SetvTimeZone(const TvTimeZone* Value) {
+  FvTimeZone->Assign(Value);
+}
+
+void TvEvent::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvEvent*>(Source);
+  if (!src || src == this) return;
+  AlarmMessage = src->AlarmMessage;
+  AlarmTime = src->AlarmTime;
+  Categories = src->Categories;
+  Classification = src->Classification;
+  SetDescription(src->FDescription.get());
+  DTEnd = src->DTEnd;
+  DTStart = src->DTStart;
+  Location = src->Location;
+  Priority = src->Priority;
+  Recurrency = src->Recurrency;
+  SetResources(src->FResources.get());
+  Status = src->Status;
+  Summary = src->Summary;
+  Transp = src->Transp;
+  URL = src->URL;
+  UID = src->UID;
+  SetvTimeZone(src->FvTimeZone.get());
+  FExDates = src->FExDates;
+  FAlarms = src->FAlarms;
+  OtherLines = src->OtherLines;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TvEventCollection::TvEventCollection(TWexvCalendar* AOwner)
+    : TCollectionOf<TvEvent>(AOwner), FCalendar(AOwner) {}
+
+TPersistent* TvEventCollection::GetOwner() const {
+  return FCalendar;
+}
+
+std::unique_ptr<TCollectionItem> TvEventCollection::CreateItem() const {
+  return std::make_unique<TvEvent>(FCalendar);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TFileStringList::Reset() {
+  fp = 0;
+  cache.clear();
+}
+
+void TFileStringList::ReadLn(std::string& s) {
+  s = Strings(fp);
+  ++fp;
+}
+
+void TFileStringList::WriteLn(const std::string& s) {
+  Add(cache + s);
+  cache.clear();
+}
+
+}  // namespace nephora

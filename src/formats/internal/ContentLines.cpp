@@ -1,0 +1,305 @@
+#include "formats/internal/ContentLines.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "platform/SysUtils.h"
+
+namespace nephora::internal {
+
+namespace {
+
+int HexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool IsControl(unsigned char c) noexcept {
+  return c < 0x20 || c == 0x7F;
+}
+
+bool MustEncode(unsigned char c, std::string_view alsoEncode) noexcept {
+  return c == '=' || IsControl(c) ||
+         alsoEncode.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Splits the parameter section ";A=b;C="x;y":..." into parameters. Quotes protect ";" ":"
+// and ","; they are removed from the values.
+void ParseParams(std::string_view text, std::vector<TContentParam>& out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ';') {
+      ++i;
+      continue;
+    }
+    std::string piece;
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '"') {
+        quoted = !quoted;
+        piece += c;
+      } else if (c == ';' && !quoted) {
+        break;
+      } else {
+        piece += c;
+      }
+    }
+    TContentParam p;
+    const std::size_t eq = piece.find('=');
+    std::string value;
+    if (eq == std::string::npos || (piece.find('"') != std::string::npos && piece.find('"') < eq)) {
+      value = piece;
+    } else {
+      p.Name = Trim(piece.substr(0, eq));
+      value = piece.substr(eq + 1);
+    }
+    for (const char c : value)
+      if (c != '"') p.Value += c;
+    out.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
+const TContentParam* TContentLine::Param(std::string_view ParamName) const {
+  for (const auto& p : Params)
+    if (SameText(p.Name, ParamName)) return &p;
+  return nullptr;
+}
+
+bool TContentLine::IsQuotedPrintable() const {
+  for (const auto& p : Params) {
+    if ((p.Name.empty() || SameText(p.Name, "ENCODING")) &&
+        SameText(Trim(p.Value), "QUOTED-PRINTABLE"))
+      return true;
+  }
+  return false;
+}
+
+std::string TContentLine::Charset() const {
+  const TContentParam* p = Param("CHARSET");
+  return p ? Trim(p->Value) : std::string();
+}
+
+bool ParseContentLine(std::string_view Line, TContentLine& Out) {
+  Out = TContentLine();
+  // The name ends at the first ";" or ":"; the value starts at the first ":" outside quotes.
+  std::size_t nameEnd = 0;
+  while (nameEnd < Line.size() && Line[nameEnd] != ';' && Line[nameEnd] != ':') ++nameEnd;
+  if (nameEnd == Line.size()) return false;
+  std::size_t colon = nameEnd;
+  bool quoted = false;
+  for (; colon < Line.size(); ++colon) {
+    if (Line[colon] == '"')
+      quoted = !quoted;
+    else if (Line[colon] == ':' && !quoted)
+      break;
+  }
+  if (colon == Line.size()) return false;
+  std::string name = Trim(Line.substr(0, nameEnd));
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    Out.Group = name.substr(0, dot);
+    name.erase(0, dot + 1);
+  }
+  if (name.empty()) return false;
+  Out.Name = std::move(name);
+  Out.ParamText = std::string(Line.substr(nameEnd, colon - nameEnd));
+  ParseParams(Out.ParamText, Out.Params);
+  Out.Value = std::string(Line.substr(colon + 1));
+  return true;
+}
+
+bool IsQuotedPrintableLine(std::string_view Line) {
+  if (Line.find(';') == std::string_view::npos) return false;
+  TContentLine parsed;
+  return ParseContentLine(Line, parsed) && parsed.IsQuotedPrintable();
+}
+
+std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
+  std::vector<std::string> logical;
+  bool softBreak = false;
+  for (const std::string& line : Physical) {
+    if (softBreak) {
+      logical.back().pop_back();  // the "=" of the soft line break
+      logical.back() += line;
+    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !logical.empty()) {
+      logical.back().append(line, 1, std::string::npos);
+    } else if (!line.empty()) {
+      logical.push_back(line);
+    } else {
+      continue;
+    }
+    softBreak = !logical.empty() && !logical.back().empty() && logical.back().back() == '=' &&
+                IsQuotedPrintableLine(logical.back());
+  }
+  return logical;
+}
+
+std::string DecodeQuotedPrintable(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '=' && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
+        HexValue(Text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(Text[i + 1]) * 16 + HexValue(Text[i + 2]));
+      i += 2;
+    } else {
+      out += Text[i];
+    }
+  }
+  return out;
+}
+
+bool NeedsQuotedPrintable(std::string_view Text, std::string_view AlsoEncode) {
+  for (const char c : Text)
+    if (IsControl(static_cast<unsigned char>(c)) || AlsoEncode.find(c) != std::string_view::npos)
+      return true;
+  return false;
+}
+
+std::string EncodeQuotedPrintable(std::string_view Text, std::string_view AlsoEncode) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(Text.size());
+  for (const char ch : Text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (MustEncode(c, AlsoEncode)) {
+      out += '=';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string CharsetToUTF8(std::string_view Bytes, std::string_view Charset) {
+  const std::string cs = UpperCase(Trim(Charset));
+  bool plain = cs.empty() || cs == "UTF-8" || cs == "UTF8" || cs == "US-ASCII" || cs == "ASCII";
+  // Only names made of these characters reach iconv; others are read as UTF-8.
+  for (const char c : cs)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' ||
+          c == '.'))
+      plain = true;
+  if (plain || cs.size() > 40) return SanitizeUTF8(Bytes);
+  iconv_t cd = iconv_open("UTF-8", cs.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return SanitizeUTF8(Bytes);
+  std::string out;
+  std::string in(Bytes);
+  char* inPtr = in.data();
+  std::size_t inLeft = in.size();
+  char buffer[256];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // An invalid or incomplete sequence: one replacement character, then go on after it.
+      AppendUTF8(out, ReplacementChar);
+      ++inPtr;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return SanitizeUTF8(out);
+}
+
+std::string EscapeText(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    switch (c) {
+      case '\\':
+      case ';':
+      case ',':
+        out += '\\';
+        out += c;
+        break;
+      case '\r':
+        if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+        out += "\\n";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnescapeText(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c != '\\' || i + 1 == Text.size()) {
+      out += c;
+      continue;
+    }
+    const char next = Text[++i];
+    switch (next) {
+      case 'n':
+      case 'N':
+        out += "\r\n";
+        break;
+      case '\\':
+      case ';':
+      case ',':
+      case ':':
+        out += next;
+        break;
+      default:
+        out += '\\';
+        out += next;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitUnescaped(std::string_view Text, std::string_view Separators) {
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == '\\' && i + 1 < Text.size()) {
+      pieces.back() += c;
+      pieces.back() += Text[++i];
+    } else if (Separators.find(c) != std::string_view::npos) {
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  return pieces;
+}
+
+void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::size_t Limit) {
+  if (Limit < 8) Limit = 8;
+  bool first = true;
+  do {
+    const std::size_t room = first ? Limit : Limit - 1;
+    std::size_t cut = Line.size();
+    if (cut > room) {
+      cut = room;
+      // Back up to the first byte of a UTF-8 sequence.
+      while (cut > 0 && (static_cast<unsigned char>(Line[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == 0) cut = room;
+    }
+    Out.push_back((first ? std::string() : std::string(" ")) + std::string(Line.substr(0, cut)));
+    Line.remove_prefix(cut);
+    first = false;
+  } while (!Line.empty());
+}
+
+}  // namespace nephora::internal

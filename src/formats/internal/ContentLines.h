@@ -1,0 +1,78 @@
+#pragma once
+// Content lines of the vCalendar/iCalendar and vCard text formats: unfolding, splitting a
+// line into group, name, parameters and value, quoted-printable and charsets, TEXT escaping,
+// and folding on output. Private to the format modules.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nephora::internal {
+
+/// One parameter. "NAME=value" gives both (the value without its quotes; a list of values
+/// stays one text); a bare word, as vCard 2.1 and vCalendar 1.0 allow ("QUOTED-PRINTABLE",
+/// "HOME"), gives an empty Name and the word as Value.
+struct TContentParam {
+  std::string Name;
+  std::string Value;
+};
+
+/// A parsed content line: [group "."] name *(";" param) ":" value.
+struct TContentLine {
+  std::string Group;
+  std::string Name;
+  std::vector<TContentParam> Params;
+  /// The parameter section as written, from the first ";" up to the value's ":" (or empty).
+  std::string ParamText;
+  /// Everything after the first ":" outside quotes, unchanged.
+  std::string Value;
+
+  /// The first parameter of that name (ASCII case-insensitive); nullptr when absent.
+  const TContentParam* Param(std::string_view ParamName) const;
+  /// ENCODING=QUOTED-PRINTABLE, or the bare word QUOTED-PRINTABLE.
+  bool IsQuotedPrintable() const;
+  /// The CHARSET parameter's value, empty when there is none.
+  std::string Charset() const;
+};
+
+/// Parses one unfolded line; false when it has no ":" outside quotes or no name.
+bool ParseContentLine(std::string_view Line, TContentLine& Out);
+
+/// True when the parameter section of the (unfolded) line declares quoted-printable.
+bool IsQuotedPrintableLine(std::string_view Line);
+
+/// Joins physical lines into logical ones: a line that starts with a blank or a tab
+/// continues the previous one (the CR LF and that one character are removed); a line whose
+/// parameters declare quoted-printable and that ends with "=" (a soft line break) continues
+/// on the next physical line whatever it starts with. Empty lines are dropped.
+std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical);
+
+/// Decodes "=XX" escapes (hex digits in either case) to bytes; any other "=" stays.
+std::string DecodeQuotedPrintable(std::string_view Text);
+/// True when Text holds a control character or a character of AlsoEncode: a value that must
+/// be written quoted-printable ("=" alone needs no encoding while the value is written plain).
+bool NeedsQuotedPrintable(std::string_view Text, std::string_view AlsoEncode = {});
+/// Quoted-printable without soft line breaks: "=", control characters (below 32 and 127)
+/// and the characters of AlsoEncode become "=XX"; other bytes, UTF-8 included, stay.
+std::string EncodeQuotedPrintable(std::string_view Text, std::string_view AlsoEncode = {});
+
+/// UTF-8 text of bytes written in Charset (UTF-8 when empty or unknown); bytes that are
+/// invalid in that charset become U+FFFD.
+std::string CharsetToUTF8(std::string_view Bytes, std::string_view Charset);
+
+/// TEXT escaping of RFC 5545 and RFC 6350: "\" ";" "," get a backslash, and every line
+/// break (CR LF, CR or LF) becomes "\n". The result holds no CR or LF.
+std::string EscapeText(std::string_view Text);
+/// Reverses EscapeText: "\\" "\;" "\," "\:" and "\n" or "\N" (to CR LF); a backslash before
+/// any other character stays with it.
+std::string UnescapeText(std::string_view Text);
+/// Cuts Text at each separator (any character of Separators) that is not escaped by a
+/// backslash; the pieces keep their escapes. An empty text gives one empty piece.
+std::vector<std::string> SplitUnescaped(std::string_view Text, std::string_view Separators);
+
+/// Appends the line to Out folded into physical lines of at most Limit octets: every piece
+/// after the first starts with one blank. A UTF-8 sequence is never split.
+void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::size_t Limit = 75);
+
+}  // namespace nephora::internal

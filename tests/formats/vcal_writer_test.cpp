@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/CloudvCal.h"
+#include "formats/internal/ContentLines.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+#include "support/FixedClock.h"
+#include "vcal_fixtures.h"
+
+namespace nephora {
+namespace {
+
+using vcaltest::FillEvent;
+using vcaltest::Save;
+
+std::string GoldenPath(const std::string& name) {
+  return std::string(NEPHORA_TEST_DATA) + "/vcal/" + name;
+}
+
+// Compares with the golden file; NEPHORA_REGENERATE_GOLDEN=1 rewrites it instead.
+void ExpectGolden(const std::string& name, const std::string& text) {
+  if (const char* regen = std::getenv("NEPHORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
+    std::ofstream(GoldenPath(name), std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(GoldenPath(name), std::ios::binary);
+  ASSERT_TRUE(in) << name;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(text, ss.str()) << name;
+}
+
+TEST(vCalendarWriter, GoldenFiles) {
+  test::ScopedTimeZone tz("Europe/Brussels");
+  test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
+  struct Case {
+    const char* file;
+    TvCalenderVersion version;
+    void (*fill)(TWexvCalendar&);
+  } const cases[] = {
+      {"empty_v1.ics", vv1, [](TWexvCalendar&) {}},
+      {"header_v2.ics", vv2,
+       [](TWexvCalendar& c) {
+         c.ProdID = "-//Example Corp//Calendar 1.0//EN";
+         c.TimeZone = "+01:00";
+       }},
+      {"summary_only_v1.ics", vv1,
+       [](TWexvCalendar& c) { c.vEvents()->Add()->Summary = "Just a title"; }},
+      {"summary_only_v2.ics", vv2,
+       [](TWexvCalendar& c) { c.vEvents()->Add()->Summary = "Just a title"; }},
+      {"full_v1.ics", vv1, [](TWexvCalendar& c) { FillEvent(*c.vEvents()->Add()); }},
+      {"full_v2.ics", vv2, [](TWexvCalendar& c) { FillEvent(*c.vEvents()->Add()); }},
+      {"unsafe_v1.ics", vv1, [](TWexvCalendar& c) { vcaltest::FillUnsafe(*c.vEvents()->Add()); }},
+      {"unsafe_v2.ics", vv2, [](TWexvCalendar& c) { vcaltest::FillUnsafe(*c.vEvents()->Add()); }},
+      {"long_v2.ics", vv2,
+       [](TWexvCalendar& c) {
+         TvEvent* e = c.vEvents()->Add();
+         e->DTStart = EncodeDate(2024, 5, 1);
+         e->DTEnd = EncodeDate(2024, 5, 2);
+         for (int i = 0; i < 12; ++i) e->Summary += "Caf\xC3\xA9 \xF0\x9F\x8D\xB0 ";
+         e->Description()->Add(std::string(100, 'x'));
+         e->Description()->Add("");
+         e->Description()->Add("end");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto cal = MakeComponent<TWexvCalendar>();
+    cal->vCalendarVersion = c.version;
+    c.fill(*cal);
+    ExpectGolden(c.file, Save(*cal));
+  }
+}
+
+// Whatever the texts hold, every physical line is a property of its own: no value can start
+// a line, end the event or add a property.
+TEST(vCalendarWriter, UnsafeValuesStayInsideTheirLines) {
+  for (const TvCalenderVersion version : {vv1, vv2}) {
+    SCOPED_TRACE(version == vv1 ? "1.0" : "2.0");
+    auto cal = MakeComponent<TWexvCalendar>();
+    cal->vCalendarVersion = version;
+    cal->ProdID = "-//x//EN\r\nX-EVIL:1";
+    cal->TimeZone = "+01:00\nX-EVIL:2";
+    vcaltest::FillUnsafe(*cal->vEvents()->Add());
+    const std::string text = Save(*cal);
+
+    TFileStringList lines;
+    lines.SetText(text);
+    int begins = 0, ends = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+      const std::string line = lines.Strings(i);
+      EXPECT_FALSE(StartsStr("X-EVIL", line)) << line;
+      if (line == "BEGIN:VEVENT") ++begins;
+      if (line == "END:VEVENT") ++ends;
+      if (version == vv2) {
+        EXPECT_LE(line.size(), 75u) << line;
+      }
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    std::vector<std::string> physical;
+    for (int i = 0; i < lines.Count(); ++i) physical.push_back(lines.Strings(i));
+    for (const auto& logical : internal::UnfoldLines(physical))
+      EXPECT_FALSE(StartsStr("X-EVIL", logical)) << logical;
+    // CR LF after every line and nowhere else.
+    for (std::size_t p = text.find('\r'); p != std::string::npos; p = text.find('\r', p + 1))
+      ASSERT_EQ(text[p + 1], '\n');
+    for (std::size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 1))
+      ASSERT_EQ(text[p - 1], '\r');
+  }
+}
+
+TEST(vCalendarWriter, StartAfterEndIsSwapped) {
+  auto cal = MakeComponent<TWexvCalendar>();
+  TvEvent* swapped = cal->vEvents()->Add();
+  swapped->DTStart = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
+  swapped->DTEnd = EncodeDateTime(2024, 3, 15, 9, 0, 0, 0);
+  TvEvent* openEnded = cal->vEvents()->Add();
+  openEnded->DTStart = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
+  const std::string text = Save(*cal);
+  EXPECT_NE(text.find("DTSTART:20240315T090000\r\nDTEND:20240315T100000\r\n"), std::string::npos);
+  EXPECT_EQ(swapped->DTStart, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
+  EXPECT_EQ(swapped->DTEnd, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
+  // An unset end is no end: the start stays the start.
+  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nDTEND:18991230\r\n"), std::string::npos);
+  EXPECT_EQ(openEnded->DTStart, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
+  EXPECT_EQ(openEnded->DTEnd, 0);
+}
+
+TEST(vCalendarWriter, StreamIsReplacedAndWords) {
+  auto cal = MakeComponent<TWexvCalendar>();
+  TStringStream stream(std::string(1000, 'z'));
+  stream.SetPosition(500);
+  cal->SaveToStream(stream);
+  EXPECT_EQ(stream.DataString(),
+            "BEGIN:VCALENDAR\r\nPRODID:-//DEDERIRED//EN\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n");
+
+  struct Case {
+    TvEventStatus status;
+    const char* v1;
+    const char* v2;
+  } const cases[] = {
+      {esAccepted, "ACCEPTED", "ACCEPTED"},
+      {esNeedsAction, "NEEDS ACTION", "NEEDS-ACTION"},
+      {esSent, "SENT", "SENT"},
+      {esTentative, "TENTATIVE", "TENTATIVE"},
+      {esConfirmed, "CONFIRMED", "CONFIRMED"},
+      {esDeclined, "DECLINED", "DECLINED"},
+      {esCompleted, "COMPLETED", "COMPLETED"},
+      {esDelegated, "DELEGATED", "DELEGATED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v1);
+    EXPECT_EQ(StatusToStr(c.status), c.v1);
+    cal->vEvents()->Clear();
+    cal->vEvents()->Add()->Status = c.status;
+    cal->vCalendarVersion = vv1;
+    EXPECT_NE(Save(*cal).find(std::string("\r\nSTATUS:") + c.v1 + "\r\n"), std::string::npos);
+    cal->vCalendarVersion = vv2;
+    EXPECT_NE(Save(*cal).find(std::string("\r\nSTATUS:") + c.v2 + "\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(StatusToStr(static_cast<TvEventStatus>(9)), "");
+  EXPECT_EQ(ClassToStr(static_cast<TvEventClass>(7)), "PUBLIC");
+  EXPECT_EQ(DateTimeToEventStr(0), "18991230");
+  EXPECT_EQ(DateTimeToEventStr(EncodeDateTime(2024, 3, 15, 9, 30, 5, 999)), "20240315T093005");
+  EXPECT_EQ(DateTimeToEventStr(EncodeDate(2024, 3, 15)), "20240315");
+}
+
+}  // namespace
+}  // namespace nephora
