@@ -1,0 +1,130 @@
+#pragma once
+// The sign-in window layer: the component classes that can show a service's consent page in
+// a modal window with a browser control (or in a browser control of the application), the
+// window settings, the abstract image uploader and the tree-view filler of storages.
+
+#include <memory>
+#include <string>
+
+#include "core/CloudBase.h"
+#include "core/CloudStorage.h"
+#include "platform/Browser.h"
+#include "platform/Forms.h"
+#include "platform/TreeView.h"
+
+namespace nephora {
+
+/// Caption and size of the sign-in window.
+class TAuthFormSettings : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TAuthFormSettings"; }
+
+  std::string Caption = "Authorize";
+  std::int32_t Width = 900;
+  std::int32_t Height = 600;
+
+  /// Copies Width, Height and Caption from another TAuthFormSettings; any other source is
+  /// ignored.
+  void Assign(const TPersistent* Source) override;
+};
+
+/// Writes the browser-emulation value of the running program (value name: the program's
+/// file name; value: 11000) under the current user's key FEATURE_BROWSER_EMULATION (below
+/// Software, Microsoft, Internet Explorer, Main, FeatureControl) of the per-user registry
+/// store. Raises ERegistryException when the key cannot be opened or the value cannot be
+/// written.
+void SetIEEmulation();
+
+/// The sign-in window members that TCloudBaseWin (over TCloudBase) and TCloudStorageWin
+/// (over TCloudStorage) share. Main thread only.
+///
+/// The window is a form without owner, made by CreateOAuthForm and freed when it closes
+/// (its close action is caFree); it owns its browser control. AuthBrowser belongs to the
+/// application; the component clears its references to it, and to its own browser
+/// control, when told they are freed. The destructor frees a window still shown and drops
+/// the component's pending main-thread steps.
+template <class Base>
+class TCloudWinLayer : public Base {
+ public:
+  explicit TCloudWinLayer(TComponent* AOwner);
+  ~TCloudWinLayer() override;
+
+  /// The browser control of the sign-in window while it exists; nullptr otherwise.
+  TWebBrowser* Browser() const noexcept { return FBrowser; }
+  TWebBrowser* GetBrowser() const noexcept { return FBrowser; }
+
+  TAuthFormSettings* AuthFormSettings() const noexcept { return FAuthFormSettings.get(); }
+  /// Copies Value into the settings the component owns.
+  void SetAuthFormSettings(const TAuthFormSettings* Value);
+
+  /// A browser control of the application in which sign-ins show the consent page instead
+  /// of the window; not owned.
+  TWebBrowser* AuthBrowser() const noexcept { return FAuthBrowser; }
+  void SetAuthBrowser(TWebBrowser* Value);
+
+  /// Fires when the sign-in window closes.
+  TNotifyEvent OnAuthFormClose;
+
+  /// Shows the modal sign-in window on Url, with the given navigation handlers (either may
+  /// be unassigned), and returns when the window has closed, by the user or through
+  /// CloseOAuthForm. Raises EInvalidOperation when a sign-in window is already shown.
+  void CreateOAuthForm(const std::string& Url, TWebBrowserBeforeNavigate2 BeforeNavigate,
+                       TWebBrowserNavigateComplete2 NavigateComplete);
+  /// Ends the modal sign-in window with the result mrOk; nothing when none is shown.
+  void CloseOAuthForm();
+  /// The window's close handler: the window frees itself, OnAuthFormClose fires, and the
+  /// window and browser references are cleared.
+  void DoFormClose(TObject* Sender, TCloseAction& Action);
+
+  /// Writes the browser-emulation value of this program (see the free function).
+  void SetIEEmulation() { nephora::SetIEEmulation(); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  /// The browser control of the sign-in window while it is open (never AuthBrowser);
+  /// services read it in their navigation handlers.
+  TWebBrowser* FUsedBrowser = nullptr;
+
+ private:
+  std::unique_ptr<TAuthFormSettings> FAuthFormSettings;
+  TWebBrowser* FBrowser = nullptr;
+  TForm* FAuthForm = nullptr;
+  TWebBrowser* FAuthBrowser = nullptr;
+  bool* FAlive = nullptr;  // CreateOAuthForm's flag, cleared when the component is freed
+};
+
+extern template class TCloudWinLayer<TCloudBase>;
+extern template class TCloudWinLayer<TCloudStorage>;
+
+/// A TCloudBase with the sign-in window: the base of services that are not storages.
+class TCloudBaseWin : public TCloudWinLayer<TCloudBase> {
+ public:
+  using TCloudWinLayer<TCloudBase>::TCloudWinLayer;
+  std::string ClassName() const override { return "TCloudBaseWin"; }
+};
+
+/// A TCloudStorage with the sign-in window: the base of storage services.
+class TCloudStorageWin : public TCloudWinLayer<TCloudStorage> {
+ public:
+  using TCloudWinLayer<TCloudStorage>::TCloudWinLayer;
+  std::string ClassName() const override { return "TCloudStorageWin"; }
+
+  /// Fills ATreeView with Drive: one node per item (text FileName, data the item), the
+  /// sub-folder collections under their folder's node; with an image list, folders get
+  /// image 0 and expanded image 2, files image 1 and selected image 1. Selects the first
+  /// node. Nothing happens without a tree view.
+  virtual void FillTreeView(TTreeView* ATreeView);
+};
+
+/// A TCloudBaseWin that uploads images and answers their address.
+class TCloudImageToURL : public TCloudBaseWin {
+ public:
+  using TCloudBaseWin::TCloudBaseWin;
+  std::string ClassName() const override { return "TCloudImageToURL"; }
+
+  /// The address of the uploaded image; the base uploads nothing and answers empty text.
+  virtual std::string UploadImage(const std::string& AFileName);
+};
+
+}  // namespace nephora
