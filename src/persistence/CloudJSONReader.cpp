@@ -1,5 +1,6 @@
 #include "persistence/CloudJSONReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,15 +70,18 @@ bool NumberTextToDouble(std::string_view text, double& value) noexcept {
 
 TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FStream(&aStream) {
   const std::int64_t remaining = aStream.Size() - aStream.Position();
-  if (remaining > 0) FReadStream.reserve(static_cast<std::size_t>(remaining));
-  std::size_t size = 0;
-  for (;;) {
-    FReadStream.resize(size + kTransferBlock);
-    const std::int64_t n = aStream.Read(FReadStream.data() + size, kTransferBlock);
-    if (n <= 0) break;
-    size += static_cast<std::size_t>(n);
+  if (remaining > 0) {
+    FReadStream.resize(static_cast<std::size_t>(remaining));
+    std::size_t size = 0;
+    while (size < FReadStream.size()) {
+      const std::size_t block = std::min(kTransferBlock, FReadStream.size() - size);
+      const std::int64_t n =
+          aStream.Read(FReadStream.data() + size, static_cast<std::int64_t>(block));
+      if (n <= 0) break;
+      size += static_cast<std::size_t>(n);
+    }
+    FReadStream.resize(size);
   }
-  FReadStream.resize(size);
   FBegin = FPos = FReadStream.data();
   FEnd = FBegin + FReadStream.size();
 }
@@ -95,12 +99,12 @@ TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
 
 TCloudJSONReader::~TCloudJSONReader() = default;
 
-void TCloudJSONReader::PushScope(TCloudJSONScope Scope) {
+inline void TCloudJSONReader::PushScope(TCloudJSONScope Scope) {
   if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
   FStack[FStackSize++] = Scope;
 }
 
-char TCloudJSONReader::NextNonWhitespace() noexcept {
+inline char TCloudJSONReader::NextNonWhitespace() noexcept {
   const char* p = FReader.FPos;
   const char* const end = FReader.FEnd;
   while (p < end && IsWhitespace(*p)) ++p;
@@ -110,11 +114,11 @@ char TCloudJSONReader::NextNonWhitespace() noexcept {
 
 // Called right after NextNonWhitespace found the character; the whitespace after it is
 // passed over by the next NextNonWhitespace.
-void TCloudJSONReader::SkipChar() noexcept {
+inline void TCloudJSONReader::SkipChar() noexcept {
   ++FReader.FPos;
 }
 
-void TCloudJSONReader::DoPeek() {
+inline void TCloudJSONReader::DoPeek() {
   TCloudJSONScope& top = FStack[FStackSize - 1];
   switch (top) {
     case jscEmptyArray:
@@ -170,7 +174,7 @@ void TCloudJSONReader::DoPeek() {
   }
 }
 
-void TCloudJSONReader::PeekMemberName(bool EmptyObject) {
+inline void TCloudJSONReader::PeekMemberName(bool EmptyObject) {
   const char c = NextNonWhitespace();
   if (FReader.Eof()) throw ENameExpected();
   if (c == '"') {
@@ -184,7 +188,7 @@ void TCloudJSONReader::PeekMemberName(bool EmptyObject) {
   }
 }
 
-void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
+inline void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
   const char c = NextNonWhitespace();
   const bool atEnd = FReader.Eof();
   if (!atEnd) {
@@ -216,7 +220,7 @@ void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
   throw EExpectedValue();
 }
 
-bool TCloudJSONReader::PeekKeyword() {
+inline bool TCloudJSONReader::PeekKeyword() {
   const char* p = FReader.FPos;
   const char* const end = FReader.FEnd;
   const char* keyword;
@@ -254,7 +258,52 @@ bool TCloudJSONReader::PeekKeyword() {
   return true;
 }
 
-bool TCloudJSONReader::PeekNumber() {
+// Fast path for well-formed numbers; anything unusual goes to the exact scanner, which
+// raises the right error at the right place.
+inline bool TCloudJSONReader::PeekNumber() {
+  const char* const start = FReader.FPos;
+  const char* const end = FReader.FEnd;
+  if (*start != '-' && !IsDigit(*start)) return false;
+  const char* q = start;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  const char* const digits = q;
+  std::uint64_t value = 0;  // only used for up to 18 digits, which cannot overflow
+  while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
+  const auto intDigits = q - digits;
+  if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return PeekNumberExact();
+  bool integer = true;
+  if (q < end && *q == '.') {
+    const char* const fraction = ++q;
+    while (q < end && IsDigit(*q)) ++q;
+    if (q == fraction) return PeekNumberExact();
+    integer = false;
+  }
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    ++q;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    const char* const exponent = q;
+    while (q < end && IsDigit(*q)) ++q;
+    if (q == exponent) return PeekNumberExact();
+    integer = false;
+  }
+  if (q >= end || !IsDelimiter(*q) || q - start > 254 || (integer && intDigits > 18))
+    return PeekNumberExact();
+  FReader.FPos = q;
+  if (integer) {
+    const auto v = static_cast<std::int64_t>(value);
+    FPeekedInt64 = negative ? -v : v;
+    FPeeked = jstInt64;
+  } else {
+    FPeekedNumber = std::string_view(start, static_cast<std::size_t>(q - start));
+    FPeeked = jstNumber;
+  }
+  return true;
+}
+
+// The number scanner one character at a time, as a state machine: decides every case,
+// including the errors and the integers of 19 digits.
+bool TCloudJSONReader::PeekNumberExact() {
   const char* const start = FReader.FPos;
   const char* const end = FReader.FEnd;
   const char* p = start;
@@ -352,7 +401,7 @@ bool TCloudJSONReader::PeekNumber() {
 // Finds the closing quote of the text that starts at the read position (the opening quote
 // is already consumed), moves past it and returns the raw text between the quotes. A
 // backslash escapes the one character after it.
-std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAscii) {
+inline std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAscii) {
   const char* const start = FReader.FPos;
   const char* const end = FReader.FEnd;
   const char* p = start;
@@ -402,7 +451,7 @@ std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAscii) {
   return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
-std::string TCloudJSONReader::ReadQuoted() {
+inline std::string TCloudJSONReader::ReadQuoted() {
   bool escaped, nonAscii;
   const std::string_view raw = ScanQuoted(escaped, nonAscii);
   if (!escaped) {
@@ -418,12 +467,12 @@ std::string TCloudJSONReader::ReadQuoted() {
   return out;
 }
 
-void TCloudJSONReader::SkipQuoted() {
+inline void TCloudJSONReader::SkipQuoted() {
   bool escaped, nonAscii;
   ScanQuoted(escaped, nonAscii);
 }
 
-void TCloudJSONReader::CheckState(TCloudJSONState AState) {
+inline void TCloudJSONReader::CheckState(TCloudJSONState AState) {
   if (NextPeek() != AState) throw EInvalidStateException(AState);
 }
 

@@ -8,6 +8,10 @@
 
 #include "platform/Exceptions.h"
 
+// Private helpers are not exported, so calls to them inside the library stay direct and can
+// be inlined.
+#define NEPHORA_JSON_LOCAL [[gnu::visibility("hidden")]]
+
 namespace nephora {
 
 class TStream;
@@ -191,19 +195,20 @@ class TCloudJSONReader {
     if (FPeeked == jstNone) DoPeek();
     return FPeeked;
   }
-  void DoPeek();
-  void PeekValue(bool AfterEmptyArray);
-  void PeekMemberName(bool EmptyObject);
-  bool PeekKeyword();
-  bool PeekNumber();
-  void PushScope(TCloudJSONScope Scope);
-  char NextNonWhitespace() noexcept;
-  void SkipChar() noexcept;
-  std::string_view ScanQuoted(bool& Escaped, bool& NonAscii);
-  std::string ReadQuoted();
-  void SkipQuoted();
-  void CheckState(TCloudJSONState AState);
-  bool BufferedToInt64(std::int64_t& Value, bool Int32);
+  NEPHORA_JSON_LOCAL void DoPeek();
+  NEPHORA_JSON_LOCAL void PeekValue(bool AfterEmptyArray);
+  NEPHORA_JSON_LOCAL void PeekMemberName(bool EmptyObject);
+  NEPHORA_JSON_LOCAL bool PeekKeyword();
+  NEPHORA_JSON_LOCAL bool PeekNumber();
+  NEPHORA_JSON_LOCAL bool PeekNumberExact();
+  NEPHORA_JSON_LOCAL void PushScope(TCloudJSONScope Scope);
+  NEPHORA_JSON_LOCAL char NextNonWhitespace() noexcept;
+  NEPHORA_JSON_LOCAL void SkipChar() noexcept;
+  NEPHORA_JSON_LOCAL std::string_view ScanQuoted(bool& Escaped, bool& NonAscii);
+  NEPHORA_JSON_LOCAL std::string ReadQuoted();
+  NEPHORA_JSON_LOCAL void SkipQuoted();
+  NEPHORA_JSON_LOCAL void CheckState(TCloudJSONState AState);
+  NEPHORA_JSON_LOCAL bool BufferedToInt64(std::int64_t& Value, bool Int32);
 
   TCloudJSONStreamReader FReader;
   TCloudJSONScope FStack[256];
@@ -215,3 +220,5 @@ class TCloudJSONReader {
 };
 
 }  // namespace nephora
+
+#undef NEPHORA_JSON_LOCAL

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "persistence/internal/FloatText.h"
 #include "persistence/internal/JSONText.h"
@@ -33,12 +35,18 @@ TCloudJSONStreamWriter::~TCloudJSONStreamWriter() {
   }
 }
 
+void TCloudJSONStreamWriter::FreeDeleter::operator()(char* p) const noexcept {
+  std::free(p);
+}
+
 void TCloudJSONStreamWriter::Grow(std::size_t n) {
-  std::size_t capacity = std::max<std::size_t>(FCapacity * 2, 4096);
+  std::size_t capacity = std::max<std::size_t>(FCapacity * 2, 16384);
   while (capacity - FSize < n) capacity *= 2;
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (FSize) std::char_traits<char>::copy(data.get(), FData.get(), FSize);
-  FData = std::move(data);
+  // realloc lets large buffers grow by remapping instead of copying.
+  char* data = static_cast<char*>(std::realloc(FData.get(), capacity));
+  if (!data) throw std::bad_alloc();
+  static_cast<void>(FData.release());
+  FData.reset(data);
   FCapacity = capacity;
 }
 
@@ -51,22 +59,22 @@ TCloudJSONWriter::TCloudJSONWriter(TStream& AStream) : FWriter(AStream) {
 
 TCloudJSONWriter::~TCloudJSONWriter() = default;
 
-void TCloudJSONWriter::PushScope(TCloudJSONScope Scope) {
+inline void TCloudJSONWriter::PushScope(TCloudJSONScope Scope) {
   if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
   FStack[FStackSize++] = Scope;
 }
 
-TCloudJSONWriter::TCloudJSONScope TCloudJSONWriter::PeekScope() const {
+inline TCloudJSONWriter::TCloudJSONScope TCloudJSONWriter::PeekScope() const {
   if (FStackSize == 0) throw EEmptyJson();
   return FStack[FStackSize - 1];
 }
 
-void TCloudJSONWriter::ReplaceTop(TCloudJSONScope Scope) {
+inline void TCloudJSONWriter::ReplaceTop(TCloudJSONScope Scope) {
   if (FStackSize == 0) throw EEmptyJson();
   FStack[FStackSize - 1] = Scope;
 }
 
-void TCloudJSONWriter::NewLine() {
+inline void TCloudJSONWriter::NewLine() {
   if (FIndent.empty()) return;
   const std::size_t levels = static_cast<std::size_t>(FStackSize - 1);
   char* d = FWriter.Reserve(2 + levels * FIndent.size());
@@ -79,7 +87,7 @@ void TCloudJSONWriter::NewLine() {
   FWriter.FSize += 2 + levels * FIndent.size();
 }
 
-void TCloudJSONWriter::BeforeValue(bool Root) {
+inline void TCloudJSONWriter::BeforeValue(bool Root) {
   switch (PeekScope()) {
     case jscEmptyDocument:
       if (!Root) throw EObjectOrArrayExpected();
@@ -96,7 +104,8 @@ void TCloudJSONWriter::BeforeValue(bool Root) {
       NewLine();
       break;
     case jscDanglingName:
-      FWriter.Write(FSeparator);
+      FWriter.Write(':');
+      if (FSeparator.size() > 1) FWriter.Write(' ');
       ReplaceTop(jscNonEmptyObject);
       break;
     case jscEmptyObject:
@@ -105,7 +114,7 @@ void TCloudJSONWriter::BeforeValue(bool Root) {
   }
 }
 
-void TCloudJSONWriter::BeforeName() {
+inline void TCloudJSONWriter::BeforeName() {
   switch (PeekScope()) {
     case jscEmptyObject:
       NewLine();
@@ -121,7 +130,7 @@ void TCloudJSONWriter::BeforeName() {
   }
 }
 
-void TCloudJSONWriter::InternalWriteString(std::string_view Value) {
+inline void TCloudJSONWriter::InternalWriteString(std::string_view Value) {
   char* d = FWriter.Reserve(internal::MaxEscapedJSONLength(Value.size()) + 2);
   char* const start = d;
   *d++ = '"';
@@ -130,25 +139,26 @@ void TCloudJSONWriter::InternalWriteString(std::string_view Value) {
   FWriter.FSize += static_cast<std::size_t>(d - start);
 }
 
-void TCloudJSONWriter::WriteDeferredName() {
+inline void TCloudJSONWriter::WriteDeferredName() {
   if (FDeferredName.empty()) return;
   BeforeName();
   InternalWriteString(FDeferredName);
   FDeferredName.clear();
 }
 
-void TCloudJSONWriter::BeginScalar() {
+inline void TCloudJSONWriter::BeginScalar() {
   WriteDeferredName();
   BeforeValue(false);
 }
 
-void TCloudJSONWriter::OpenItem(TCloudJSONScope Scope, char Bracket) {
+inline void TCloudJSONWriter::OpenItem(TCloudJSONScope Scope, char Bracket) {
   BeforeValue(true);
   PushScope(Scope);
   FWriter.Write(Bracket);
 }
 
-void TCloudJSONWriter::CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty, char Bracket) {
+inline void TCloudJSONWriter::CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty,
+                                        char Bracket) {
   const TCloudJSONScope scope = PeekScope();
   if (scope != Empty && scope != NonEmpty) throw EInvalidNesting();
   if (!FDeferredName.empty()) throw EMissingValue();

@@ -9,6 +9,10 @@
 
 #include "platform/Exceptions.h"
 
+// Private helpers are not exported, so calls to them inside the library stay direct and can
+// be inlined.
+#define NEPHORA_JSON_LOCAL [[gnu::visibility("hidden")]]
+
 namespace nephora {
 
 class TStream;
@@ -44,8 +48,12 @@ class TCloudJSONStreamWriter {
   }
   void Grow(std::size_t n);
 
+  struct FreeDeleter {
+    void operator()(char* p) const noexcept;
+  };
+
   TStream* FStream;
-  std::unique_ptr<char[]> FData;  // the buffer; text is appended, never changed
+  std::unique_ptr<char, FreeDeleter> FData;  // the buffer (malloc'd, so it can grow in place)
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
 };
@@ -120,24 +128,26 @@ class TCloudJSONWriter {
   void SetIndentLength(int Value);
 
  private:
-  void PushScope(TCloudJSONScope Scope);
-  TCloudJSONScope PeekScope() const;
-  void ReplaceTop(TCloudJSONScope Scope);
-  void BeforeValue(bool Root);
-  void BeforeName();
-  void OpenItem(TCloudJSONScope Scope, char Bracket);
-  void CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty, char Bracket);
-  void NewLine();
-  void WriteDeferredName();
-  void InternalWriteString(std::string_view Value);
-  void BeginScalar();
+  NEPHORA_JSON_LOCAL void PushScope(TCloudJSONScope Scope);
+  NEPHORA_JSON_LOCAL TCloudJSONScope PeekScope() const;
+  NEPHORA_JSON_LOCAL void ReplaceTop(TCloudJSONScope Scope);
+  NEPHORA_JSON_LOCAL void BeforeValue(bool Root);
+  NEPHORA_JSON_LOCAL void BeforeName();
+  NEPHORA_JSON_LOCAL void OpenItem(TCloudJSONScope Scope, char Bracket);
+  NEPHORA_JSON_LOCAL void CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty, char Bracket);
+  NEPHORA_JSON_LOCAL void NewLine();
+  NEPHORA_JSON_LOCAL void WriteDeferredName();
+  NEPHORA_JSON_LOCAL void InternalWriteString(std::string_view Value);
+  NEPHORA_JSON_LOCAL void BeginScalar();
 
   TCloudJSONStreamWriter FWriter;
   TCloudJSONScope FStack[256];
   std::int32_t FStackSize = 0;
   std::string FIndent;
-  std::string FSeparator = ":";
-  std::string FDeferredName;  // empty: no name pending
+  std::string_view FSeparator = ":";  // ":" or ": "
+  std::string FDeferredName;          // empty: no name pending
 };
 
 }  // namespace nephora
+
+#undef NEPHORA_JSON_LOCAL

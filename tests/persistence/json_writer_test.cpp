@@ -244,6 +244,7 @@ TEST(JsonWriter, DoubleTextEqualsFloatToStrDot) {
     if (std::isfinite(d)) values.push_back(d);
     values.push_back(unit(rng));
     values.push_back(std::round(unit(rng) * 1e6) / 1e6);
+    values.push_back(std::pow(10.0, unit(rng) / 25));  // 1E-40 .. 1E40, every decade
   }
   // Sixteen-digit decimals ending in 5 sit on the rounding boundary of the 15th digit.
   for (int i = 0; i < 50000; ++i) {

@@ -6,6 +6,10 @@
 #include "persistence/internal/Utf8.h"
 #include "platform/Exceptions.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nephora::internal {
 
 namespace {
@@ -82,11 +86,35 @@ char* EscapeJSONTo(char* d, std::string_view s) noexcept {
   auto p = reinterpret_cast<const unsigned char*>(s.data());
   const auto end = p + s.size();
   while (p < end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while that many are left. Storing a whole block is safe: the
+    // room left is at least six bytes per input byte left.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // A signed compare also catches the bytes from 128 up, which are negative.
+      const __m128i special =
+          _mm_or_si128(_mm_cmplt_epi8(v, space),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+      if (mask == 0) {
+        p += 16;
+        d += 16;
+        continue;
+      }
+      const unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+      p += plain;
+      d += plain;
+      break;
+    }
+#endif
+    while (p < end && !kNeedsEscape.v[*p]) *d++ = static_cast<char>(*p++);
+    if (p == end) break;
     const unsigned char c = *p;
-    if (!kNeedsEscape.v[c]) {
-      *d++ = static_cast<char>(c);
-      ++p;
-    } else if (c < 0x80) {
+    if (c < 0x80) {
       d = WriteUnit(d, c);
       ++p;
     } else {
