@@ -1,0 +1,211 @@
+// Throughput of the JSON pull reader and stream writer against RapidJSON and nlohmann-json on
+// the documents of bench/data/json-bench. Every run reads every token and value; MB/s counts
+// the bytes of the source document (1 MB = 10^6 bytes).
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "persistence/CloudJSONReader.h"
+#include "persistence/CloudJSONWriter.h"
+#include "platform/Streams.h"
+
+namespace {
+
+using nephora::TCloudJSONReader;
+using nephora::TCloudJSONWriter;
+using nephora::TMemoryStream;
+
+const char* const kFiles[] = {"twitter.json", "citm_catalog.json", "canada.json"};
+
+const std::string& Document(int index) {
+  static std::string docs[3];
+  std::string& doc = docs[index];
+  if (doc.empty()) {
+    std::ifstream in(std::string(NEPHORA_BENCH_DATA) + "/json-bench/" + kFiles[index],
+                     std::ios::binary);
+    doc.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (doc.empty()) throw std::runtime_error(std::string("cannot read ") + kFiles[index]);
+  }
+  return doc;
+}
+
+void Report(benchmark::State& state, std::size_t bytes) {
+  state.SetLabel(kFiles[state.range(0)]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * bytes) / 1e6,
+                                              benchmark::Counter::kIsRate);
+}
+
+// Reads every token, every name and string as text, every number as a double.
+std::size_t WalkAll(TCloudJSONReader& r) {
+  std::size_t sum = 0;
+  for (;;) {
+    switch (r.Peek()) {
+      case nephora::jstoBeginObject:
+        r.ReadBeginObject();
+        break;
+      case nephora::jstoEndObject:
+        r.ReadEndObject();
+        break;
+      case nephora::jstoBeginArray:
+        r.ReadBeginArray();
+        break;
+      case nephora::jstoEndArray:
+        r.ReadEndArray();
+        break;
+      case nephora::jstoName:
+        sum += r.ReadName().size();
+        break;
+      case nephora::jstoText:
+        sum += r.ReadString().size();
+        break;
+      case nephora::jstoNumber:
+        sum += static_cast<std::size_t>(r.ReadDouble() != 0);
+        break;
+      case nephora::jstoBoolean:
+        sum += r.ReadBoolean();
+        break;
+      case nephora::jstoNull:
+        r.ReadNull();
+        break;
+      case nephora::jstoEOF:
+        return sum;
+    }
+  }
+}
+
+void BM_Read_Nephora(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  TMemoryStream source;
+  source.WriteBuffer(doc.data(), static_cast<std::int64_t>(doc.size()));
+  for (auto _ : state) {
+    source.SetPosition(0);
+    TCloudJSONReader reader(source);
+    benchmark::DoNotOptimize(WalkAll(reader));
+  }
+  Report(state, doc.size());
+}
+
+void BM_Read_RapidJSON(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse(doc.data(), doc.size());
+    if (d.HasParseError()) state.SkipWithError("parse error");
+    benchmark::DoNotOptimize(d);
+  }
+  Report(state, doc.size());
+}
+
+void BM_Read_Nlohmann(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    nlohmann::json j = nlohmann::json::parse(doc);
+    benchmark::DoNotOptimize(j);
+  }
+  Report(state, doc.size());
+}
+
+// The writers all write the same parsed tree, walked the same way.
+void WriteValue(TCloudJSONWriter& w, const rapidjson::Value& v) {
+  switch (v.GetType()) {
+    case rapidjson::kNullType:
+      w.WriteNull();
+      break;
+    case rapidjson::kFalseType:
+      w.WriteBoolean(false);
+      break;
+    case rapidjson::kTrueType:
+      w.WriteBoolean(true);
+      break;
+    case rapidjson::kObjectType:
+      w.WriteBeginObject();
+      for (const auto& m : v.GetObject()) {
+        w.WriteName(std::string_view(m.name.GetString(), m.name.GetStringLength()));
+        WriteValue(w, m.value);
+      }
+      w.WriteEndObject();
+      break;
+    case rapidjson::kArrayType:
+      w.WriteBeginArray();
+      for (const auto& e : v.GetArray()) WriteValue(w, e);
+      w.WriteEndArray();
+      break;
+    case rapidjson::kStringType:
+      w.WriteString(std::string_view(v.GetString(), v.GetStringLength()));
+      break;
+    case rapidjson::kNumberType:
+      if (v.IsInt64())
+        w.WriteInteger(v.GetInt64());
+      else
+        w.WriteDouble(v.GetDouble());
+      break;
+  }
+}
+
+void BM_Write_Nephora(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  rapidjson::Document d;
+  d.Parse(doc.data(), doc.size());
+  std::size_t written = 0;
+  for (auto _ : state) {
+    TMemoryStream target;
+    {
+      TCloudJSONWriter writer(target);
+      WriteValue(writer, d);
+    }
+    written = static_cast<std::size_t>(target.Size());
+    benchmark::DoNotOptimize(target.Memory());
+  }
+  state.counters["out_bytes"] = static_cast<double>(written);
+  Report(state, doc.size());
+}
+
+void BM_Write_RapidJSON(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  rapidjson::Document d;
+  d.Parse(doc.data(), doc.size());
+  std::size_t written = 0;
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    d.Accept(writer);
+    written = buffer.GetSize();
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.counters["out_bytes"] = static_cast<double>(written);
+  Report(state, doc.size());
+}
+
+void BM_Write_Nlohmann(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  const nlohmann::json j = nlohmann::json::parse(doc);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    const std::string out = j.dump();
+    written = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["out_bytes"] = static_cast<double>(written);
+  Report(state, doc.size());
+}
+
+BENCHMARK(BM_Read_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
