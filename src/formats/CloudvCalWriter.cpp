@@ -156,10 +156,18 @@ class TCalendarWriter {
     return nullptr;
   }
 
+  // A kept line goes out as it was read; line breaks cannot be part of it, and a line that
+  // would open or close the event or the calendar is left out.
   void KeptLine(std::string_view line) {
     std::string clean;
     for (const char c : line)
       if (c != '\r' && c != '\n') clean += c;
+    internal::TContentLine cl;
+    if (internal::ParseContentLine(clean, cl) &&
+        (SameText(cl.Name, "BEGIN") || SameText(cl.Name, "END"))) {
+      const std::string block = UpperCase(Trim(cl.Value));
+      if (block == "VEVENT" || block == "VCALENDAR") return;
+    }
     Line(clean);
   }
 

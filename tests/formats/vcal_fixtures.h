@@ -62,7 +62,7 @@ inline void FillUnsafe(TvEvent& e) {
                         {"REPEAT:1\r\nX-EVIL:kept"}});
   e.AlarmMessage = "wake\r\nX-EVIL:dalarm";
   e.AlarmTime = EncodeDateTime(2024, 6, 1, 13, 55, 0, 0);
-  e.OtherLines = {"X-NOTE:a\r\nX-EVIL:kept"};
+  e.OtherLines = {"X-NOTE:a\r\nX-EVIL:kept", "END:VEVENT", "begin:vcalendar"};
 }
 
 }  // namespace nephora::vcaltest

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/CloudvCal.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/TypInfo.h"
 
 namespace nephora {
 namespace {
@@ -171,6 +173,44 @@ TEST(vCalendarComponent, LowerCaseNames) {
   EXPECT_EQ(EventCategoriesToBits(set), 1u | 128u | 2048u);
   EXPECT_TRUE(BitsToEventCategories(0xFFFF) == BitsToEventCategories(0x0FFF));
   EXPECT_TRUE(BitsToEventCategories(EventCategoriesToBits(set)) == set);
+}
+
+TEST(vCalendarComponent, PublishedProperties) {
+  struct Case {
+    const char* cls;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"TWexvCalendar", {"vEvents", "ProdID", "TimeZone", "vCalendarVersion", "Version"}},
+      {"TvEvent",
+       {"AlarmMessage", "AlarmTime", "Categories", "Classification", "Description", "DTEnd",
+        "DTStart", "LastModified", "Location", "Priority", "Recurrency", "Resources", "Status",
+        "Summary", "Transp", "URL", "UID", "vTimeZone"}},
+      {"TvTimeZone", {"ID", "URL", "Standard", "Daylight"}},
+      {"TvTimeZoneOffset", {"OffsetFrom", "DTStart", "OffsetTo", "Name"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const TClass* cls = FindClass(c.cls);
+    ASSERT_NE(cls, nullptr);
+    std::vector<std::string> names;
+    for (const TPropInfo* p : cls->Properties())
+      if (p->DeclaringClass() == cls) names.push_back(p->Name());
+    EXPECT_EQ(names, c.names);
+  }
+
+  auto cal = MakeComponent<TWexvCalendar>();
+  const TPropInfo* version = GetPropInfo(cal.get(), "vCalendarVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_TRUE(version->HasDefault());
+  EXPECT_EQ(GetEnumProp(cal.get(), version), "vv1");
+  SetEnumProp(cal.get(), version, "vv2");
+  EXPECT_EQ(cal->vCalendarVersion, vv2);
+  SetStrProp(cal.get(), GetPropInfo(cal.get(), "Version"), "9.9");
+  EXPECT_EQ(GetStrProp(cal.get(), GetPropInfo(cal.get(), "Version")), "1.3.0.2");
+  TvEvent* ev = cal->vEvents()->Add();
+  ev->Categories = {caHoliday, caTravel};
+  EXPECT_EQ(GetSetProp(ev, GetPropInfo(ev, "Categories")), "caHoliday,caTravel");
+  EXPECT_EQ(GetPropInfo(ev, "DTStart")->TypeName(), "TDateTime");
 }
 
 TEST(vCalendarComponent, FileStringListCursor) {
