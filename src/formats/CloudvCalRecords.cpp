@@ -25,10 +25,11 @@ std::string NameOf(const char* const (&names)[N], int value) {
   return value >= 0 && static_cast<std::size_t>(value) < N ? names[value] : "";
 }
 
+// The index of the name among the first `count` names; fallback when it is not one of them.
 template <std::size_t N>
-int IndexOf(const char* const (&names)[N], std::string_view text, int count, int fallback) {
-  for (int i = 0; i < count; ++i)
-    if (text == names[i]) return i;
+int IndexOf(const char* const (&names)[N], std::string_view text, std::size_t count, int fallback) {
+  for (std::size_t i = 0; i < N && i < count; ++i)
+    if (text == names[i]) return static_cast<int>(i);
   return fallback;
 }
 
@@ -54,7 +55,7 @@ std::string EventStatusToString(TvEventStatus Status) {
 
 TvEventStatus StringToEventStatus(std::string_view Text) {
   return static_cast<TvEventStatus>(
-      IndexOf(kStatusNames, Text, static_cast<int>(std::size(kStatusNames)), esAccepted));
+      IndexOf(kStatusNames, Text, std::size(kStatusNames), esAccepted));
 }
 
 std::string EventClassToStr(TvEventClass Classification) {
@@ -62,8 +63,7 @@ std::string EventClassToStr(TvEventClass Classification) {
 }
 
 TvEventClass StrToEventClass(std::string_view Text) {
-  return static_cast<TvEventClass>(
-      IndexOf(kClassNames, Text, static_cast<int>(std::size(kClassNames)), ecPublic));
+  return static_cast<TvEventClass>(IndexOf(kClassNames, Text, std::size(kClassNames), ecPublic));
 }
 
 std::string EventCategoryToStr(TvEventCategory Category) {
@@ -72,7 +72,7 @@ std::string EventCategoryToStr(TvEventCategory Category) {
 
 TvEventCategory StrToEventCategory(std::string_view Text) {
   return static_cast<TvEventCategory>(
-      IndexOf(kCategoryNames, Text, static_cast<int>(std::size(kCategoryNames)), caAppointment));
+      IndexOf(kCategoryNames, Text, std::size(kCategoryNames), caAppointment));
 }
 
 std::string EventPropertyToString(TEventProperty Prop) {

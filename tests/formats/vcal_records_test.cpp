@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
 
 namespace nephora {
@@ -245,7 +247,7 @@ TEST(vCalendarComponent, FileErrorsReachTheCaller) {
   EXPECT_THROW(cal->SaveToFile(missing), EFCreateError);
   EXPECT_EQ(cal->vEvents()->Count(), 1);  // a failed load keeps the events
 
-  const std::string path = GetTempFolder() + "/vcal-records-test.ics";
+  const std::string path = GetTempFolder() + "/vcal-records-test-" + IntToStr(getpid()) + ".ics";
   cal->vEvents()->Items(0)->Summary = "On disk";
   cal->SaveToFile(path);
   auto back = MakeComponent<TWexvCalendar>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -385,7 +386,7 @@ TEST(vCalendarInterop, IndependentParserReadsTheOutput) {
   holiday->Description()->Add(std::string(90, 'x') + " caf\xC3\xA9");
   holiday->Location = "Brussels, Belgium";
 
-  const std::string path = GetTempFolder() + "/vcal-interop-test.ics";
+  const std::string path = GetTempFolder() + "/vcal-interop-test-" + IntToStr(getpid()) + ".ics";
   cal->SaveToFile(path);
   int status = 0;
   const std::string output = RunIndependentParser(path, status);
