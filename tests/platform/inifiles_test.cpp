@@ -1,0 +1,169 @@
+#include "platform/IniFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace nephora {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/nephora-ini-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    FDir = tmpl;
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) FOldConfig = old;
+    ::setenv("XDG_CONFIG_HOME", (FDir + "/config").c_str(), 1);
+  }
+  void TearDown() override {
+    if (FOldConfig)
+      ::setenv("XDG_CONFIG_HOME", FOldConfig->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(FDir);
+  }
+  static unsigned Mode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  }
+  std::string FDir;
+  std::optional<std::string> FOldConfig;
+};
+
+TEST_F(IniFileTest, ReadsWhatPeopleWriteAndKeepsItOnRewrite) {
+  const std::string path = FDir + "/hand.ini";
+  WriteFileAtomic(path,
+                  "\xEF\xBB\xBF; settings\r\n"
+                  "top=1\r\n"
+                  "[ Main ]\r\n"
+                  "  Name = Value with = sign \r\n"
+                  "empty=\r\n"
+                  "; a comment=not a value\r\n"
+                  "\r\n"
+                  "[Other]\n"
+                  "x=1\n");
+  TMemIniFile ini(path);
+  struct Case {
+    const char* section;
+    const char* ident;
+    const char* expected;
+  } const cases[] = {
+      {"main", "NAME", " Value with = sign "},
+      {"Main", "empty", ""},
+      {"Main", "; a comment", "<default>"},
+      {"Main", "missing", "<default>"},
+      {"other", "X", "1"},
+      {"Absent", "x", "<default>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.ident);
+    EXPECT_EQ(ini.ReadString(c.section, c.ident, "<default>"), c.expected);
+  }
+  EXPECT_TRUE(ini.SectionExists("OTHER"));
+  EXPECT_TRUE(ini.ValueExists("main", "empty"));
+  EXPECT_FALSE(ini.ValueExists("main", "missing"));
+
+  ini.WriteString("Main", "empty", "now set");
+  ini.WriteString("Main", "added", "a");
+  ini.WriteString("New", "k", "v");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadFileBytes(path),
+            "; settings\n"
+            "top=1\n"
+            "[Main]\n"
+            "  Name = Value with = sign \n"
+            "empty=now set\n"
+            "; a comment=not a value\n"
+            "added=a\n"
+            "\n"
+            "[Other]\n"
+            "x=1\n"
+            "\n"
+            "[New]\n"
+            "k=v\n");
+}
+
+TEST_F(IniFileTest, MemoryFileWritesOnlyOnUpdate) {
+  TMemIniFile ini("app.ini");
+  EXPECT_EQ(ini.FileName(), FDir + "/config/app.ini");
+  ini.WriteString("S", "a", "1");
+  ini.WriteString("S", "b", "2");
+  EXPECT_FALSE(FileExists(ini.FileName()));
+  ini.UpdateFile();
+  EXPECT_EQ(Mode(ini.FileName()), 0600u);
+  EXPECT_EQ(Mode(FDir + "/config"), 0700u);
+  EXPECT_EQ(ReadFileBytes(ini.FileName()), "[S]\na=1\nb=2\n");
+
+  ini.DeleteKey("s", "A");
+  ini.EraseSection("missing");
+  EXPECT_FALSE(ini.ValueExists("S", "a"));
+  EXPECT_EQ(TMemIniFile(ini.FileName()).ReadString("S", "a", ""), "1");
+  ini.EraseSection("s");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadFileBytes(ini.FileName()), "");
+}
+
+TEST_F(IniFileTest, SystemStyleFileSeesEveryChangeAtOnce) {
+  const std::string path = FDir + "/shared.ini";
+  TIniFile first(path);
+  TIniFile second(path);
+  first.WriteString("S", "a", "1");
+  second.WriteString("S", "b", "2");  // must not lose "a"
+  EXPECT_EQ(first.ReadString("S", "b", ""), "2");
+  EXPECT_EQ(second.ReadString("S", "a", ""), "1");
+  EXPECT_EQ(Mode(path), 0600u);
+  second.DeleteKey("S", "a");
+  EXPECT_FALSE(first.ValueExists("S", "a"));
+  first.EraseSection("S");
+  EXPECT_FALSE(second.SectionExists("S"));
+  // Reading never creates the file.
+  TIniFile absent(FDir + "/absent.ini");
+  EXPECT_EQ(absent.ReadString("S", "a", "d"), "d");
+  absent.EraseSection("S");
+  absent.DeleteKey("S", "a");
+  EXPECT_FALSE(FileExists(absent.FileName()));
+}
+
+TEST_F(IniFileTest, RejectsWhatWouldBreakTheFile) {
+  TIniFile ini(FDir + "/x.ini");
+  struct Case {
+    const char* name;
+    const char* section;
+    const char* ident;
+    const char* value;
+  } const cases[] = {
+      {"line break in a value", "S", "k", "a\n[Other]\nk=v"},
+      {"carriage return in a value", "S", "k", "a\rb"},
+      {"\"=\" in a name", "S", "a=b", "v"},
+      {"name that reads as a section", "S", "[T]", "v"},
+      {"name that reads as a comment", "S", ";k", "v"},
+      {"empty name", "S", "", "v"},
+      {"\"]\" in a section", "S]x", "k", "v"},
+      {"empty section", "", "k", "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(ini.WriteString(c.section, c.ident, c.value), EIniFileException);
+  }
+  EXPECT_FALSE(FileExists(ini.FileName()));
+}
+
+TEST_F(IniFileTest, FailedWriteRaises) {
+  // A file where the folder should be: neither the folder nor the file can be made.
+  WriteFileAtomic(FDir + "/notafolder", "x");
+  TMemIniFile ini(FDir + "/notafolder/app.ini");
+  ini.WriteString("S", "k", "v");
+  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  EXPECT_THROW(TIniFile(ini.FileName()).WriteString("S", "k", "v"), EFCreateError);
+  EXPECT_EQ(ReadFileBytes(FDir + "/notafolder"), "x");
+}
+
+}  // namespace
+}  // namespace nephora
