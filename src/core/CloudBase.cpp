@@ -71,15 +71,6 @@ std::string TCloudBase::ScopeParamText(std::string_view Delimiter, bool Encode) 
   return out;
 }
 
-void TCloudBase::ClearTokens() {
-  FToken_Access.clear();
-  FToken_Auth.clear();
-  FToken_Auth_Secret.clear();
-  FToken_Access_Secret.clear();
-  FToken_Refresh.clear();
-  SaveTokens();
-}
-
 std::string TCloudBase::GetExtraData() const {
   return std::string();
 }
@@ -123,12 +114,6 @@ std::uint32_t TCloudBase::GetVersionNr() const {
 std::unique_ptr<TCloudApp> TCloudBase::CreateCloudApp() {
   return std::make_unique<TCloudApp>();
 }
-
-// The token store (INI file, settings store, data set) is wired in with token persistence;
-// until then tokens live in memory only.
-void TCloudBase::LoadTokens() {}
-
-void TCloudBase::SaveTokens() {}
 
 bool TCloudBase::TestTokens() {
   return false;

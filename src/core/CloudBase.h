@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "core/CloudApp.h"
+#include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudTokens.h"
 #include "platform/Classes.h"
 #include "platform/Events.h"
 #include "platform/StringList.h"
@@ -44,6 +46,8 @@ enum TLogLevel { llBasic, llDetail };
 /// application (or a test) may replace it once at start-up, nullptr turns pumping off.
 using TProcessMessagesProc = void (*)();
 extern TProcessMessagesProc ProcessMessagesHook;
+
+class TStream;
 
 /// The base of every service component.
 ///
@@ -84,7 +88,8 @@ class TCloudBase : public TComponent {
   TStringList* RequestParams() const noexcept { return FRequestParams.get(); }
   /// System error code of the last failed streamed send; never reset.
   std::int32_t LastError() const noexcept { return FLastError; }
-  /// Log file name; the class name followed by ".LOG" by default.
+  /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
+  /// or ":" is placed in the user's documents folder.
   std::string LogFileName;
   /// Secure transport for the request routines.
   bool UseSSL = true;
@@ -96,8 +101,19 @@ class TCloudBase : public TComponent {
   std::string ScopeParamText(std::string_view Delimiter, bool Encode) const;
   /// Empties the five tokens (not the verifier) and saves them emptied.
   void ClearTokens();
+  /// The five tokens (access, auth, access secret, auth secret, refresh) joined by "&" and
+  /// scrambled with the text key. The store is not touched.
+  std::string TokensAsString() const;
+  /// Unscrambles such a text and distributes it over the five tokens: each of the first four
+  /// takes the text up to the next "&"; when a "&" is missing, the remaining tokens up to the
+  /// refresh token are emptied and the refresh token takes the rest.
+  void SetTokensAsString(const std::string& Value);
 
+  /// Reads the tokens (and the extra value) from the store PersistTokens describes; with an
+  /// unconfigured store the tokens keep their values.
   virtual void LoadTokens();
+  /// Writes the five tokens and GetExtraData, scrambled, to the store PersistTokens
+  /// describes; an unconfigured store is left alone.
   virtual void SaveTokens();
   /// Whether the tokens held are accepted by the service; the base answers false.
   virtual bool TestTokens();
@@ -134,6 +150,35 @@ class TCloudBase : public TComponent {
   virtual std::uint32_t GetVersionNr() const;
   virtual std::unique_ptr<TCloudApp> CreateCloudApp();
 
+  /// Logging is on and LogFileName is not empty.
+  bool CheckLog() const;
+  /// Appends one time-stamped line ("YYYYMMDDTHHNNSS:" and Text, CR LF) to the log file,
+  /// credentials masked, when CheckLog holds. Never raises; a file that cannot be opened is
+  /// skipped.
+  void Log(const std::string& Text);
+  /// Logs Text followed by the whole content of Stream (read from its start) as one entry;
+  /// the stream is left at its end, also when logging is off. The content is a body: it is
+  /// withheld as LogBody withholds.
+  void Log(const std::string& Text, TStream& Stream);
+  /// Logs Prefix followed by a request's or reply's Body. While a TWithholdLogBodies of this
+  /// component lives, the body is replaced by "<not logged>".
+  void LogBody(const std::string& Prefix, std::string_view Body);
+
+  /// While alive, the component logs no bodies (LogBody, Log with a stream). A service holds
+  /// one around each request to its token endpoint, whose replies carry the tokens.
+  class TWithholdLogBodies {
+   public:
+    explicit TWithholdLogBodies(TCloudBase& Component) : FComponent(Component) {
+      ++FComponent.FWithheldLogBodies;
+    }
+    ~TWithholdLogBodies() { --FComponent.FWithheldLogBodies; }
+    TWithholdLogBodies(const TWithholdLogBodies&) = delete;
+    TWithholdLogBodies& operator=(const TWithholdLogBodies&) = delete;
+
+   private:
+    TCloudBase& FComponent;
+  };
+
   std::unique_ptr<TCloudApp> FApp;
   std::unique_ptr<TPersistTokens> FPersistTokens;
   std::string FToken_Access;
@@ -152,6 +197,8 @@ class TCloudBase : public TComponent {
 
  private:
   void PumpMessages();
+  void WriteLogLine(const std::string& Text);
+  int FWithheldLogBodies = 0;
 };
 
 }  // namespace nephora
