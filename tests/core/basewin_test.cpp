@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Threads.h"
+#include "platform/TypInfo.h"
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 
@@ -235,6 +236,29 @@ TEST_F(SignInWindowTest, FreedBrowserControlsAreForgotten) {
   test::ModalWatchdog watchdog(Rescue());
   component->CreateOAuthForm("https://accounts.test/auth", nullptr, nullptr);
   EXPECT_EQ(log, std::vector<std::string>{"OnAuthFormClose"});
+}
+
+TEST(SignInWindowClasses, PublishTheirWindowSettingsBrowserAndDrive) {
+  auto created = FindClass("TCloudStorageWin")->Create();
+  auto* storage = dynamic_cast<TCloudStorageWin*>(created.get());
+  ASSERT_NE(storage, nullptr);
+  ASSERT_NE(storage->Drive(), nullptr) << "made through the class registry, Drive exists";
+  EXPECT_EQ(GetObjectProp(storage, GetPropInfo(storage, "Drive")), storage->Drive());
+
+  TObject* settings = GetObjectProp(storage, GetPropInfo(storage, "AuthFormSettings"));
+  EXPECT_EQ(GetStrProp(settings, GetPropInfo(settings, "Caption")), "Authorize");
+  EXPECT_EQ(GetOrdProp(settings, GetPropInfo(settings, "Width")), 900);
+  EXPECT_EQ(GetOrdProp(settings, GetPropInfo(settings, "Height")), 600);
+
+  auto browser = MakeComponent<TWebBrowser>();
+  SetObjectProp(storage, GetPropInfo(storage, "AuthBrowser"), browser.get());
+  EXPECT_EQ(storage->AuthBrowser(), browser.get());
+  EXPECT_NE(GetPropInfo(storage, "OnAuthFormClose"), nullptr);
+  for (const char* name : {"TCloudBaseWin", "TCloudImageToURL", "TCloudLookupProvider"}) {
+    SCOPED_TRACE(name);
+    auto c = FindClass(name)->Create();
+    EXPECT_EQ(c->ClassName(), name);
+  }
 }
 
 TEST(CloudImageToURL, TheBaseUploadsNothing) {
