@@ -146,7 +146,18 @@ void TCloudWinLayer<Base>::CreateOAuthForm(const std::string& Url,
   try {
     shown->ShowModal();
   } catch (...) {
-    if (alive) FAlive = nullptr;
+    // A close handler raised: the window stayed, closed but not freed. Free it, so that
+    // the next sign-in can show a window again.
+    if (alive) {
+      FAlive = nullptr;
+      if (FAuthForm == shown) {
+        FAuthForm = nullptr;
+        FBrowser = nullptr;
+        FUsedBrowser = nullptr;
+        shown->OnClose = nullptr;
+        delete shown;
+      }
+    }
     throw;
   }
   if (alive) FAlive = nullptr;

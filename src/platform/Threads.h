@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-namespace nephora {
+#include "platform/Events.h"
 
-class TObject;
+namespace nephora {
 
 /// A step posted to the main thread.
 using TThreadProcedure = std::function<void()>;
@@ -49,8 +49,9 @@ class TThread {
 /// Raises EInvalidOperation when called on another thread.
 bool CheckSynchronize(int Timeout = 0);
 
-/// Handler of exceptions that escape a main-thread step.
-using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+/// Handler of exceptions that escape a main-thread step: sender (nullptr for a queued step)
+/// and the exception.
+using TExceptionEvent = TEvent<TObject*, const std::exception&>;
 
 /// The application object: message pumping and the last-resort exception handler.
 class TApplication {
@@ -66,7 +67,7 @@ class TApplication {
 
   /// Handles the exception E: writes a line to the error log (standard error), then calls
   /// OnException when it is assigned. Never throws; an exception from the handler itself is
-  /// logged and dropped.
+  /// logged and dropped. Main thread only, as OnException.
   void HandleException(TObject* Sender, std::exception_ptr E);
 
   /// Writes the exception's message to the error log.

@@ -185,6 +185,25 @@ TEST_F(SignInWindowTest, AListenerOutcomeRunsInsideTheModalLoopThenTheWindowClos
             (std::vector<std::string>{"OnReceivedAccessToken", "OnConnected", "OnAuthFormClose"}));
 }
 
+TEST_F(SignInWindowTest, ARaisingCloseHandlerLeavesNoWindowBehind) {
+  component->OnAuthFormClose = [](TObject*) { throw EAbort("handler failed"); };
+  TThread::Queue([&] { component->CloseOAuthForm(); });
+  {
+    test::ModalWatchdog watchdog(Rescue());
+    EXPECT_THROW(component->CreateOAuthForm("https://accounts.test/auth", nullptr, nullptr),
+                 EAbort);
+  }
+  EXPECT_EQ(component->Browser(), nullptr);
+  EXPECT_TRUE(script.LiveBrowsers().empty());
+
+  // The next sign-in shows its window again.
+  component->OnAuthFormClose = nullptr;
+  TThread::Queue([&] { component->CloseOAuthForm(); });
+  test::ModalWatchdog watchdog(Rescue());
+  component->CreateOAuthForm("https://accounts.test/auth", nullptr, nullptr);
+  EXPECT_EQ(script.Navigations().size(), 2u);
+}
+
 TEST_F(SignInWindowTest, ASecondWindowIsRefusedWhileOneIsShown) {
   bool refused = false;
   TThread::Queue([&] {
