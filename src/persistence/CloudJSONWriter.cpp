@@ -1,9 +1,10 @@
 #include "persistence/CloudJSONWriter.h"
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "persistence/internal/FloatText.h"
@@ -13,6 +14,62 @@
 namespace nephora {
 
 namespace {
+
+constexpr auto kDigitPairs = [] {
+  struct Table {
+    char v[200];
+  } t{};
+  for (int i = 0; i < 100; ++i) {
+    t.v[2 * i] = static_cast<char>('0' + i / 10);
+    t.v[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+inline char* WritePair(char* d, std::uint32_t v) noexcept {
+  std::memcpy(d, kDigitPairs.v + 2 * v, 2);
+  return d + 2;
+}
+
+// Exactly eight digits, zero-padded; the four pairs do not depend on each other.
+inline char* WriteEightDigits(char* d, std::uint32_t v) noexcept {
+  const std::uint32_t high = v / 10000, low = v % 10000;
+  d = WritePair(d, high / 100);
+  d = WritePair(d, high % 100);
+  d = WritePair(d, low / 100);
+  return WritePair(d, low % 100);
+}
+
+// Decimal digits of v, in 32-bit steps of eight digits where it can (faster than the
+// library's 64-bit loop for the identifiers and counts JSON documents are full of).
+char* WriteDecimal(char* d, std::uint64_t v) noexcept {
+  if (v >= 100000000) {
+    d = WriteDecimal(d, v / 100000000);
+    return WriteEightDigits(d, static_cast<std::uint32_t>(v % 100000000));
+  }
+  auto x = static_cast<std::uint32_t>(v);
+  if (x < 10) {
+    *d = static_cast<char>('0' + x);
+    return d + 1;
+  }
+  char buf[8];
+  char* p = buf + 8;
+  while (x >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.v + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.v + 2 * x, 2);
+  } else {
+    *--p = static_cast<char>('0' + x);
+  }
+  const auto n = static_cast<std::size_t>(buf + 8 - p);
+  std::memcpy(d, p, n);
+  return d + n;
+}
+
 // Size of the blocks in which the finished text is handed to the target stream.
 constexpr std::size_t kTransferBlock = 1048576;
 constexpr std::int32_t kMaxStack = 256;
@@ -57,7 +114,10 @@ TCloudJSONWriter::TCloudJSONWriter(TStream& AStream) : FWriter(AStream) {
   PushScope(jscEmptyDocument);
 }
 
-TCloudJSONWriter::~TCloudJSONWriter() = default;
+TCloudJSONWriter::~TCloudJSONWriter() {
+  // A name still waiting for its value was never written, as far as the stream is concerned.
+  if (FNameWritten) FWriter.FSize = FNameMark;
+}
 
 inline void TCloudJSONWriter::PushScope(TCloudJSONScope Scope) {
   if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
@@ -75,7 +135,10 @@ inline void TCloudJSONWriter::ReplaceTop(TCloudJSONScope Scope) {
 }
 
 inline void TCloudJSONWriter::NewLine() {
-  if (FIndent.empty()) return;
+  if (!FIndent.empty()) WriteLineBreak();
+}
+
+void TCloudJSONWriter::WriteLineBreak() {
   const std::size_t levels = static_cast<std::size_t>(FStackSize - 1);
   char* d = FWriter.Reserve(2 + levels * FIndent.size());
   *d++ = '\r';
@@ -87,7 +150,24 @@ inline void TCloudJSONWriter::NewLine() {
   FWriter.FSize += 2 + levels * FIndent.size();
 }
 
+// The frequent cases inline; the rest, with every error, in BeforeValueSlow.
 inline void TCloudJSONWriter::BeforeValue(bool Root) {
+  TCloudJSONScope& top = FStack[FStackSize - 1];  // the document scope is never popped
+  if (top == jscDanglingName) {
+    char* d = FWriter.Reserve(2);
+    *d++ = ':';
+    if (!FIndent.empty()) *d++ = ' ';
+    FWriter.FSize += FIndent.empty() ? 1 : 2;
+    top = jscNonEmptyObject;
+  } else if (top == jscNonEmptyArray) {
+    FWriter.Write(',');
+    NewLine();
+  } else {
+    BeforeValueSlow(Root);
+  }
+}
+
+void TCloudJSONWriter::BeforeValueSlow(bool Root) {
   switch (PeekScope()) {
     case jscEmptyDocument:
       if (!Root) throw EObjectOrArrayExpected();
@@ -104,8 +184,7 @@ inline void TCloudJSONWriter::BeforeValue(bool Root) {
       NewLine();
       break;
     case jscDanglingName:
-      FWriter.Write(':');
-      if (FSeparator.size() > 1) FWriter.Write(' ');
+      FWriter.Write(FSeparator);
       ReplaceTop(jscNonEmptyObject);
       break;
     case jscEmptyObject:
@@ -134,12 +213,20 @@ inline void TCloudJSONWriter::InternalWriteString(std::string_view Value) {
   char* d = FWriter.Reserve(internal::MaxEscapedJSONLength(Value.size()) + 2);
   char* const start = d;
   *d++ = '"';
-  d = internal::EscapeJSONTo(d, Value);
+  // Short plain texts (most names and many values) in a few word copies.
+  char* plainEnd = nullptr;
+  if (std::endian::native == std::endian::little && Value.size() <= 16)
+    plainEnd = internal::CopyPlainShort(d, Value);
+  d = plainEnd ? plainEnd : internal::EscapeJSONTo(d, Value);
   *d++ = '"';
   FWriter.FSize += static_cast<std::size_t>(d - start);
 }
 
 inline void TCloudJSONWriter::WriteDeferredName() {
+  if (FNameWritten) {
+    FNameWritten = false;  // already in place; the scope waits for the value
+    return;
+  }
   if (FDeferredName.empty()) return;
   BeforeName();
   InternalWriteString(FDeferredName);
@@ -159,9 +246,9 @@ inline void TCloudJSONWriter::OpenItem(TCloudJSONScope Scope, char Bracket) {
 
 inline void TCloudJSONWriter::CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty,
                                         char Bracket) {
-  const TCloudJSONScope scope = PeekScope();
+  const TCloudJSONScope scope = FNameWritten ? FNameScope : PeekScope();
   if (scope != Empty && scope != NonEmpty) throw EInvalidNesting();
-  if (!FDeferredName.empty()) throw EMissingValue();
+  if (NamePending()) throw EMissingValue();
   --FStackSize;
   if (scope == NonEmpty) NewLine();
   FWriter.Write(Bracket);
@@ -191,9 +278,21 @@ TCloudJSONWriter& TCloudJSONWriter::WriteEndArray() {
 
 TCloudJSONWriter& TCloudJSONWriter::WriteName(std::string_view Name) {
   if (Name.empty()) throw EEmptyName();
-  if (!FDeferredName.empty()) throw EMissingValue();
+  if (NamePending()) throw EMissingValue();
   if (FStackSize == 0) throw EEmptyJson();
-  FDeferredName.assign(Name);
+  const TCloudJSONScope scope = FStack[FStackSize - 1];
+  if (scope == jscEmptyObject || scope == jscNonEmptyObject) {
+    // In an object the name's place is known now, so it goes straight into the buffer; the
+    // destructor and SetIndentLength take it back if its value never comes.
+    FNameMark = FWriter.FSize;
+    FNameScope = scope;
+    BeforeName();
+    FNameStart = FWriter.FSize;
+    InternalWriteString(Name);
+    FNameWritten = true;
+  } else {
+    FDeferredName.assign(Name);  // the next value raises ECannotWriteName
+  }
   return *this;
 }
 
@@ -225,8 +324,15 @@ TCloudJSONWriter& TCloudJSONWriter::WriteNull() {
 
 TCloudJSONWriter& TCloudJSONWriter::WriteInteger(std::int64_t Value) {
   BeginScalar();
-  char* d = FWriter.Reserve(20);
-  FWriter.FSize += static_cast<std::size_t>(std::to_chars(d, d + 20, Value).ptr - d);
+  char* const start = FWriter.Reserve(20);
+  char* d = start;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(Value);
+  if (Value < 0) {
+    *d++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  d = WriteDecimal(d, magnitude);
+  FWriter.FSize += static_cast<std::size_t>(d - start);
   return *this;
 }
 
@@ -241,7 +347,7 @@ TCloudJSONWriter& TCloudJSONWriter::WriteDouble(double Value) {
 
 void TCloudJSONWriter::Close() {
   if (FStackSize != 1 || PeekScope() != jscNonEmptyDocument) throw EInvalidNesting();
-  if (!FDeferredName.empty()) throw EMissingValue();
+  if (NamePending()) throw EMissingValue();
 }
 
 void TCloudJSONWriter::SetIndentLength(int Value) {
@@ -251,6 +357,16 @@ void TCloudJSONWriter::SetIndentLength(int Value) {
   } else {
     FIndent.clear();
     FSeparator = ":";
+  }
+  if (FNameWritten) {
+    // The line break before a pending name follows the indentation in force when its
+    // value comes: write it again.
+    const std::string name(FWriter.FData.get() + FNameStart, FWriter.FSize - FNameStart);
+    FWriter.FSize = FNameMark;
+    FStack[FStackSize - 1] = FNameScope;
+    BeforeName();
+    FNameStart = FWriter.FSize;
+    FWriter.Write(name);
   }
 }
 

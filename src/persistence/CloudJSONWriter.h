@@ -132,10 +132,12 @@ class TCloudJSONWriter {
   NEPHORA_JSON_LOCAL TCloudJSONScope PeekScope() const;
   NEPHORA_JSON_LOCAL void ReplaceTop(TCloudJSONScope Scope);
   NEPHORA_JSON_LOCAL void BeforeValue(bool Root);
+  NEPHORA_JSON_LOCAL void BeforeValueSlow(bool Root);
   NEPHORA_JSON_LOCAL void BeforeName();
   NEPHORA_JSON_LOCAL void OpenItem(TCloudJSONScope Scope, char Bracket);
   NEPHORA_JSON_LOCAL void CloseItem(TCloudJSONScope Empty, TCloudJSONScope NonEmpty, char Bracket);
   NEPHORA_JSON_LOCAL void NewLine();
+  NEPHORA_JSON_LOCAL void WriteLineBreak();
   NEPHORA_JSON_LOCAL void WriteDeferredName();
   NEPHORA_JSON_LOCAL void InternalWriteString(std::string_view Value);
   NEPHORA_JSON_LOCAL void BeginScalar();
@@ -145,7 +147,17 @@ class TCloudJSONWriter {
   std::int32_t FStackSize = 0;
   std::string FIndent;
   std::string_view FSeparator = ":";  // ":" or ": "
-  std::string FDeferredName;          // empty: no name pending
+  // A pending name inside an object is already in the buffer from FNameStart on (with the
+  // comma and line break before it from FNameMark on); anywhere else it waits in
+  // FDeferredName, where its value call raises ECannotWriteName.
+  bool FNameWritten = false;
+  std::size_t FNameMark = 0;
+  std::size_t FNameStart = 0;
+  TCloudJSONScope FNameScope = jscEmptyObject;
+  std::string FDeferredName;
+  bool NamePending() const noexcept {
+    return FNameWritten || !FDeferredName.empty();
+  }
 };
 
 }  // namespace nephora

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,35 @@ TEST(CloudUtils, EscapeString) {
     EXPECT_EQ(U::EscapeString(c.in), c.out);
     EXPECT_EQ(U::UnescapeString(U::EscapeString(c.in)),
               c.in == "a\xFF" ? std::string("a\xEF\xBF\xBD") : c.in);
+  }
+}
+
+// Long and short texts of every kind of byte give the same escapes as a plain reference.
+TEST(CloudUtils, EscapeStringMatchesReferenceOnRandomText) {
+  const auto reference = [](const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char16_t u : UTF8ToUTF16(text)) {
+      if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
+        out += static_cast<char>(u);
+      } else {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
+      }
+    }
+    return out;
+  };
+  const std::string pieces[] = {
+      "a",    "Z",    " ",         "\"",       "\\",           "/",
+      "\x01", "\x1F", "\x7F",      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+      "\xFF", "\xC3", "0123456789"};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 40);
+    for (int k = 0; k < count; ++k)
+      text += rng() % 3 ? pieces[rng() % 2] : pieces[rng() % std::size(pieces)];
+    ASSERT_EQ(U::EscapeString(text), reference(text)) << i;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -134,6 +135,9 @@ TEST(JsonWriter, MisuseRaisesAtTheCallThatShowsIt) {
        [](W& w) { w.WriteName("b"); }, "Json value missing"},
       {"end object after name", [](W& w) { w.WriteBeginObject().WriteName("a"); },
        [](W& w) { w.WriteEndObject(); }, "Json value missing"},
+      {"end array after name in object", [](W& w) { w.WriteBeginObject().WriteName("a"); },
+       [](W& w) { w.WriteEndArray(); },
+       "Invalid nesting. Not all arrays/objects were properly closed."},
       {"name inside array, raised by the value", [](W& w) { w.WriteBeginArray().WriteName("a"); },
        [](W& w) { w.WriteString("v"); }, "Cannot write name in current Json scope"},
       {"NaN", [](W& w) { w.WriteBeginArray(); },
@@ -210,11 +214,108 @@ TEST(JsonWriter, PartialDocumentLandsInStreamWhenAnExceptionPasses) {
   EXPECT_EQ(std::string(stream.Memory(), static_cast<std::size_t>(stream.Size())), R"({"a":1)");
 }
 
+// A name reaches the stream only together with its value.
+TEST(JsonWriter, PendingNameIsNotWrittenWithoutItsValue) {
+  EXPECT_EQ(WriteJSON([](W& w) { w.WriteBeginObject().WriteName("a"); }), "{");
+  EXPECT_EQ(WriteJSON([](W& w) { w.WriteBeginObject().WriteName("a").WriteNull().WriteName("b"); }),
+            R"({"a":null)");
+  EXPECT_EQ(WriteJSON([](W& w) {
+              w.WriteBeginObject().WriteName("a");
+              EXPECT_THROW(w.WriteName("b"), W::EMissingValue);
+              EXPECT_THROW(w.WriteDouble(INFINITY), W::EInvalidValue);
+              w.WriteInteger(1).WriteEndObject();
+            }),
+            R"({"a":1})");
+}
+
+TEST(JsonWriter, IndentChangedBetweenNameAndValue) {
+  const std::string expected = WriteJSON(
+      [](W& w) {
+        w.WriteBeginObject().WriteName("a").WriteNull();
+        w.SetIndentLength(3);
+        w.WriteName("b").WriteBeginArray().WriteEndArray().WriteEndObject();
+      },
+      0);
+  const std::string changedLate = WriteJSON(
+      [](W& w) {
+        w.WriteBeginObject().WriteName("a").WriteNull().WriteName("b");
+        w.SetIndentLength(3);
+        w.WriteBeginArray().WriteEndArray().WriteEndObject();
+      },
+      0);
+  EXPECT_EQ(changedLate, expected);
+  EXPECT_EQ(expected, "{\"a\":null,\r\n   \"b\": []\r\n}");
+}
+
 TEST(JsonWriter, LargeDocumentIsCopiedWhole) {
   const std::string text(3 * 1048576 + 17, 'x');  // crosses the 1 MiB transfer blocks
   const std::string out =
       WriteJSON([&](W& w) { w.WriteBeginArray().WriteString(text).WriteEndArray(); });
   EXPECT_EQ(out, "[\"" + text + "\"]");
+}
+
+// Texts of every length and mix, as values and as names, come out as EscapeString has them.
+TEST(JsonWriter, TextIsEscapedLikeEscapeString) {
+  const std::string pieces[] = {"ab",
+                                "Z",
+                                " ",
+                                "\"",
+                                "\\",
+                                "/",
+                                "\x01",
+                                "\x7F",
+                                "\xC3\xA9",
+                                "\xE6\x97\xA5",
+                                "\xF0\x9F\x98\x80",
+                                "\xFF",
+                                "~"};
+  std::mt19937 rng(11);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 24);
+    for (int k = 0; k < count; ++k)
+      text += rng() % 4 ? pieces[rng() % 2] : pieces[rng() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  std::string expected = "{";
+  for (const auto& t : texts) {
+    if (t.empty()) continue;
+    expected +=
+        "\"" + TCloudUtils::EscapeString(t) + "\":\"" + TCloudUtils::EscapeString(t) + "\",";
+  }
+  expected.back() = '}';
+  EXPECT_EQ(WriteJSON([&](W& w) {
+              w.WriteBeginObject();
+              for (const auto& t : texts)
+                if (!t.empty()) w.WriteName(t).WriteString(t);
+              w.WriteEndObject();
+            }),
+            expected);
+}
+
+TEST(JsonWriter, IntegersAreWrittenInDecimal) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  for (int exponent = 0; exponent <= 18; ++exponent) {
+    std::int64_t p = 1;
+    for (int i = 0; i < exponent; ++i) p *= 10;
+    for (std::int64_t v : {p - 1, p, p + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 1000; ++i) values.push_back(static_cast<std::int64_t>(rng()) >> (rng() % 64));
+  std::string expected = "[";
+  for (std::int64_t v : values) expected += std::to_string(v) + ",";
+  expected.back() = ']';
+  EXPECT_EQ(WriteJSON([&](W& w) {
+              w.WriteBeginArray();
+              for (std::int64_t v : values) w.WriteInteger(v);
+              w.WriteEndArray();
+            }),
+            expected);
 }
 
 // The writer's own float text must equal FloatToStrDot for every finite double.

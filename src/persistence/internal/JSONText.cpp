@@ -1,5 +1,6 @@
 #include "persistence/internal/JSONText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,13 +27,22 @@ constexpr auto kNeedsEscape = [] {
   return t;
 }();
 
+constexpr auto kHexPairs = [] {
+  struct Table {
+    char v[512];
+  } t{};
+  for (int i = 0; i < 256; ++i) {
+    t.v[2 * i] = kHexUpper[i >> 4];
+    t.v[2 * i + 1] = kHexUpper[i & 0xF];
+  }
+  return t;
+}();
+
 inline char* WriteUnit(char* d, unsigned unit) noexcept {
   d[0] = '\\';
   d[1] = 'u';
-  d[2] = kHexUpper[(unit >> 12) & 0xF];
-  d[3] = kHexUpper[(unit >> 8) & 0xF];
-  d[4] = kHexUpper[(unit >> 4) & 0xF];
-  d[5] = kHexUpper[unit & 0xF];
+  std::memcpy(d + 2, kHexPairs.v + 2 * ((unit >> 8) & 0xFF), 2);
+  std::memcpy(d + 4, kHexPairs.v + 2 * (unit & 0xFF), 2);
   return d + 6;
 }
 
@@ -111,22 +121,43 @@ char* EscapeJSONTo(char* d, std::string_view s) noexcept {
       break;
     }
 #endif
+    // Eight bytes at a time through a 64-bit word; only the lowest flag is used.
+    while (std::endian::native == std::endian::little && end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      const std::uint64_t special = SpecialBytes(x);
+      std::memcpy(d, p, 8);
+      if (special == 0) {
+        p += 8;
+        d += 8;
+        continue;
+      }
+      const unsigned plain = static_cast<unsigned>(__builtin_ctzll(special)) / 8;
+      p += plain;
+      d += plain;
+      break;
+    }
     while (p < end && !kNeedsEscape.v[*p]) *d++ = static_cast<char>(*p++);
     if (p == end) break;
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      d = WriteUnit(d, c);
-      ++p;
-    } else {
-      char32_t cp = DecodeUtf8(p, end);
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        d = WriteUnit(d, 0xD800 + (cp >> 10));
-        d = WriteUnit(d, 0xDC00 + (cp & 0x3FF));
+    // A run of characters that need escapes (Japanese text, say) is handled here without
+    // going back to the block scans for each one.
+    do {
+      const unsigned char c = *p;
+      if (c < 0x80) {
+        if (!kNeedsEscape.v[c]) break;
+        d = WriteUnit(d, c);
+        ++p;
       } else {
-        d = WriteUnit(d, cp);
+        char32_t cp = DecodeUtf8(p, end);
+        if (cp >= 0x10000) {
+          cp -= 0x10000;
+          d = WriteUnit(d, 0xD800 + (cp >> 10));
+          d = WriteUnit(d, 0xDC00 + (cp & 0x3FF));
+        } else {
+          d = WriteUnit(d, cp);
+        }
       }
-    }
+    } while (p < end);
   }
   return d;
 }
