@@ -68,7 +68,7 @@ bool NumberTextToDouble(std::string_view text, double& value) noexcept {
 // ---------------------------------------------------------------------------------------------
 // TCloudJSONStreamReader
 
-TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FStream(&aStream) {
+TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) {
   const std::int64_t remaining = aStream.Size() - aStream.Position();
   if (remaining > 0) {
     FReadStream.resize(static_cast<std::size_t>(remaining));

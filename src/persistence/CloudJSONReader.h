@@ -74,7 +74,6 @@ class TCloudJSONStreamReader {
 
  private:
   friend class TCloudJSONReader;
-  TStream* FStream;
   std::string FReadStream;
   const char* FBegin;
   const char* FPos;
