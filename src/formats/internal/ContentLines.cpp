@@ -213,11 +213,15 @@ std::string CharsetToUTF8(std::string_view Bytes, std::string_view Charset) {
   return SanitizeUTF8(out);
 }
 
-std::string EscapeText(std::string_view Text) {
+std::string EscapeText(std::string_view Text, std::string_view Keep) {
   std::string out;
   out.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i) {
     const char c = Text[i];
+    if (Keep.find(c) != std::string_view::npos) {
+      out += c;
+      continue;
+    }
     switch (c) {
       case '\\':
       case ';':

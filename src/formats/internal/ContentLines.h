@@ -62,8 +62,10 @@ std::string EncodeQuotedPrintable(std::string_view Text, std::string_view AlsoEn
 std::string CharsetToUTF8(std::string_view Bytes, std::string_view Charset);
 
 /// TEXT escaping of RFC 5545 and RFC 6350: "\" ";" "," get a backslash, and every line
-/// break (CR LF, CR or LF) becomes "\n". The result holds no CR or LF.
-std::string EscapeText(std::string_view Text);
+/// break (CR LF, CR or LF) becomes "\n". The result holds no CR or LF. Characters of Keep
+/// are left as they stand (";" in a structured value whose parts the text keeps, or CR and
+/// LF where quoted-printable encodes them afterwards).
+std::string EscapeText(std::string_view Text, std::string_view Keep = {});
 /// Reverses EscapeText: "\\" "\;" "\," "\:" and "\n" or "\N" (to CR LF); a backslash before
 /// any other character stays with it.
 std::string UnescapeText(std::string_view Text);

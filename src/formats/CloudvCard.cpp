@@ -1,0 +1,42 @@
+#include "formats/CloudvCard.h"
+
+#include "formats/CloudvCard_p.h"
+#include "platform/Streams.h"
+
+namespace nephora {
+
+TWexvCard::TWexvCard(TComponent* AOwner)
+    : TComponent(AOwner), FvContacts(std::make_unique<TvContactsCollection>(this)) {}
+
+TWexvCard::~TWexvCard() = default;
+
+// The contacts are emptied only once the bytes are in hand: a stream that cannot be read
+// leaves them as they were.
+void TWexvCard::LoadFromStream(TStream& Stream) {
+  const std::string bytes = internal::ReadCardBytes(Stream);
+  FvContacts->Clear();
+  internal::ReadCards(*FvContacts, bytes);
+}
+
+void TWexvCard::InsertFromStream(TStream& Stream) {
+  internal::ReadCards(*FvContacts, internal::ReadCardBytes(Stream));
+}
+
+void TWexvCard::LoadFromFile(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream);
+}
+
+void TWexvCard::InsertFromFile(const std::string& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  InsertFromStream(stream);
+}
+
+void TWexvCard::SetvContacts(const TvContactsCollection* Value) {
+  if (Value)
+    FvContacts->Assign(Value);
+  else
+    FvContacts->Clear();
+}
+
+}  // namespace nephora

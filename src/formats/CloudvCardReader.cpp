@@ -1,0 +1,455 @@
+// Reading vCard 2.1, 3.0 and 4.0 text into the card component.
+
+#include <string>
+#include <vector>
+
+#include "formats/CloudvCard.h"
+#include "formats/CloudvCard_p.h"
+#include "formats/internal/ContentLines.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace {
+
+using internal::TContentLine;
+
+// --- decoding the bytes into lines -----------------------------------------------------------
+
+std::string FromUTF16(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  }
+  return UTF16ToUTF8(units);
+}
+
+// The text as UTF-8 where a byte-order mark says how it is encoded; without one the bytes
+// stay as they are, and each value is decoded by its own CHARSET later.
+std::string TextOfBytes(const std::string& bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+  if (bytes.compare(0, 2, "\xFF\xFE") == 0)
+    return FromUTF16(std::string_view(bytes).substr(2), false);
+  if (bytes.compare(0, 2, "\xFE\xFF") == 0)
+    return FromUTF16(std::string_view(bytes).substr(2), true);
+  return bytes;
+}
+
+std::vector<std::string> PhysicalLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// --- values ----------------------------------------------------------------------------------
+
+// Text of a raw value: quoted-printable decoded to bytes and those read in the line's
+// CHARSET (UTF-8 by default); other values are taken as UTF-8 when they are, else by CHARSET.
+std::string Decoded(const TContentLine& cl, std::string_view raw) {
+  if (cl.IsQuotedPrintable())
+    return internal::CharsetToUTF8(internal::DecodeQuotedPrintable(raw), cl.Charset());
+  if (IsValidUTF8(raw)) return std::string(raw);
+  return internal::CharsetToUTF8(raw, cl.Charset());
+}
+
+std::string TextValue(const TContentLine& cl) {
+  return internal::UnescapeText(Decoded(cl, Trim(cl.Value)));
+}
+
+// The parts of a structured value (N, ADR), each decoded and unescaped.
+std::vector<std::string> Parts(const TContentLine& cl) {
+  std::vector<std::string> parts;
+  for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";"))
+    parts.push_back(internal::UnescapeText(Decoded(cl, piece)));
+  return parts;
+}
+
+std::string PartAt(const std::vector<std::string>& parts, std::size_t i) {
+  return i < parts.size() ? Trim(parts[i]) : std::string();
+}
+
+std::string ParamValue(const TContentLine& cl, std::string_view name) {
+  const internal::TContentParam* p = cl.Param(name);
+  return p ? p->Value : std::string();
+}
+
+TvFieldType FieldTypeOf(const std::string& params) {
+  if (params.find("HOME") != std::string::npos) return ftHome;
+  if (params.find("WORK") != std::string::npos) return ftWork;
+  return ftOther;
+}
+
+TvPhoneTypes PhoneTypesOf(const std::string& params) {
+  static const struct {
+    const char* word;
+    TvPhoneType type;
+  } kKinds[] = {{"TEXT", ptText},   {"VOICE", ptVoice},   {"FAX", ptFax},
+                {"CELL", ptCell},   {"IPHONE", ptiPhone}, {"MAIN", ptMain},
+                {"VIDEO", ptVideo}, {"PAGER", ptPager},   {"TEXTPHONE", ptTextPhone}};
+  TvPhoneTypes types;
+  for (const auto& k : kKinds)
+    if (params.find(k.word) != std::string::npos) types.Include(k.type);
+  return types;
+}
+
+// --- dates -----------------------------------------------------------------------------------
+
+// Reads n digits at pos; false when they are not all there.
+bool Digits(std::string_view s, std::size_t& pos, std::size_t n, int& value) {
+  if (pos + n > s.size()) return false;
+  value = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s[pos + i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  pos += n;
+  return true;
+}
+
+bool Skip(std::string_view s, std::size_t& pos, char c) {
+  if (pos < s.size() && s[pos] == c) {
+    ++pos;
+    return true;
+  }
+  return false;
+}
+
+// YYYY[-]MM[-]DD at pos.
+bool DatePart(std::string_view s, std::size_t& pos, int& y, int& m, int& d) {
+  if (!Digits(s, pos, 4, y)) return false;
+  const bool extended = Skip(s, pos, '-');
+  if (!Digits(s, pos, 2, m)) return false;
+  if (extended && !Skip(s, pos, '-')) return false;
+  return Digits(s, pos, 2, d);
+}
+
+}  // namespace
+
+namespace internal {
+
+bool ReadCardDate(std::string_view Value, TDateTime& Date) {
+  const std::string v = Trim(Value);
+  std::size_t pos = 0;
+  int y = 0, m = 0, d = 0;
+  if (StartsStr("--", v)) {
+    // The truncated forms of vCard 4.0: a month and a day without a year.
+    pos = 2;
+    y = vCardNoYear;
+    if (!Digits(v, pos, 2, m)) return false;
+    Skip(v, pos, '-');
+    if (!Digits(v, pos, 2, d)) return false;
+  } else if (!DatePart(v, pos, y, m, d)) {
+    return false;
+  }
+  return TryEncodeDate(y, m, d, Date);
+}
+
+bool ReadCardDateTime(std::string_view Value, TDateTime& DateTime) {
+  const std::string v = Trim(Value);
+  std::size_t pos = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (!DatePart(v, pos, y, mo, d)) return false;
+  bool zoned = false;
+  int offset = 0;  // minutes east of UTC
+  if (Skip(v, pos, 'T') || Skip(v, pos, 't')) {
+    if (!Digits(v, pos, 2, h)) return false;
+    const bool extended = Skip(v, pos, ':');
+    if (Digits(v, pos, 2, mi)) {
+      if (extended) Skip(v, pos, ':');
+      Digits(v, pos, 2, s);
+    }
+    // Fractions of a second are dropped.
+    if (Skip(v, pos, '.') || Skip(v, pos, ','))
+      while (pos < v.size() && v[pos] >= '0' && v[pos] <= '9') ++pos;
+    if (Skip(v, pos, 'Z') || Skip(v, pos, 'z')) {
+      zoned = true;
+    } else if (pos < v.size() && (v[pos] == '+' || v[pos] == '-')) {
+      const int sign = v[pos++] == '-' ? -1 : 1;
+      int oh = 0, om = 0;
+      if (!Digits(v, pos, 2, oh)) return false;
+      Skip(v, pos, ':');
+      Digits(v, pos, 2, om);
+      zoned = true;
+      offset = sign * (oh * 60 + om);
+    }
+  }
+  if (h > 23 || mi > 59 || s > 59) return false;
+  TDateTime value = 0;
+  if (!TryEncodeDateTime(y, mo, d, h, mi, s, 0, value)) return false;
+  DateTime = zoned ? UTCToLocal(IncMinute(value, -offset)) : value;
+  return true;
+}
+
+}  // namespace internal
+
+namespace {
+
+// --- the line loop ---------------------------------------------------------------------------
+
+/// One read of text into a contact collection. Contacts are appended as their BEGIN lines
+/// are met, so what was read stays whatever comes after it.
+class TCardReader {
+ public:
+  explicit TCardReader(TvContactsCollection& Contacts) : FContacts(Contacts) {}
+
+  void Read(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) ReadLine(line);
+  }
+
+ private:
+  // What a line without a colon continues (a link or base64 data written over several lines
+  // without the leading blank of a folded line).
+  enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial };
+
+  void ReadLine(const std::string& line) {
+    TContentLine cl;
+    if (!internal::ParseContentLine(line, cl)) {
+      if (line.find(':') == std::string::npos) Continue(line);
+      return;
+    }
+    FOpen = ovNone;
+    const std::string name = UpperCase(cl.Name);
+    if (name == "BEGIN" || name == "END") {
+      std::string block;
+      for (const char c : cl.Value)
+        if (c != ' ') block += c;
+      if (UpperCase(Trim(block)) == "VCARD") {
+        FContact = name == "BEGIN" ? FContacts.Add() : nullptr;
+        FAddress = nullptr;
+      }
+      return;
+    }
+    if (FContact) ReadProperty(name, cl);
+  }
+
+  void Continue(const std::string& line) {
+    if (!FContact) return;
+    switch (FOpen) {
+      case ovPhotoData:
+        AppendBase64(internal::TvContactAccess::PhotoText(*FContact), line);
+        break;
+      case ovPhotoLink:
+        FContact->PhotoURL += Trim(line);
+        break;
+      case ovSocial:
+        if (FContact->SocialProfile()->Count() > 0)
+          FContact->SocialProfile()->Items(FContact->SocialProfile()->Count() - 1)->URI +=
+              Trim(line);
+        break;
+      case ovNone:
+        break;
+    }
+  }
+
+  static void AppendBase64(std::string& target, std::string_view data) {
+    for (const char c : data)
+      if (static_cast<unsigned char>(c) > ' ') target += c;
+  }
+
+  void ReadProperty(const std::string& name, const TContentLine& cl) {
+    TvContact& c = *FContact;
+    const std::string params = UpperCase(cl.ParamText);
+    if (name == "VERSION") {
+      const std::string v = Trim(cl.Value);
+      c.vCardVersion = v.find("3.0") != std::string::npos   ? vv30
+                       : v.find("4.0") != std::string::npos ? vv40
+                                                            : vv21;
+    } else if (name == "UID") {
+      // A URN prefix such as "urn:uuid:" is dropped: the identifier is the text after the
+      // last colon.
+      std::string id = TextValue(cl);
+      const std::size_t colon = id.rfind(':');
+      if (colon != std::string::npos) id.erase(0, colon + 1);
+      c.ID = id;
+    } else if (name == "PRODID") {
+      c.ProdID = TextValue(cl);
+    } else if (name == "N") {
+      const auto parts = Parts(cl);
+      c.LastName = PartAt(parts, 0);
+      c.FirstName = PartAt(parts, 1);
+      c.MiddleName = PartAt(parts, 2);
+      c.NamePrefix = PartAt(parts, 3);
+      c.NameSuffix = PartAt(parts, 4);
+      const std::string sortAs = ParamValue(cl, "SORT-AS");
+      if (c.SortString.empty() && !sortAs.empty()) c.SortString = sortAs;
+    } else if (name == "FN") {
+      c.FullName = TextValue(cl);
+    } else if (name == "NICKNAME") {
+      c.NickName = TextValue(cl);
+    } else if (name == "ORG") {
+      // The organisation's parts (name, units) stay together, separated by ";".
+      c.Company = TextValue(cl);
+    } else if (name == "TITLE") {
+      c.JobTitle = TextValue(cl);
+    } else if (name == "ROLE") {
+      c.Profession = TextValue(cl);
+    } else if (name == "SOURCE") {
+      c.Source = TextValue(cl);
+    } else if (name == "SORT-STRING") {
+      c.SortString = TextValue(cl);
+    } else if (name == "TZ") {
+      c.TimeZone = TextValue(cl);
+    } else if (name == "BDAY") {
+      // An unreadable date leaves the birthday unset.
+      TDateTime date = 0;
+      c.BirthDay = internal::ReadCardDate(Decoded(cl, Trim(cl.Value)), date) ? date : 0;
+    } else if (name == "REV") {
+      TDateTime rev = 0;
+      c.Updated = internal::ReadCardDateTime(Decoded(cl, Trim(cl.Value)), rev) ? rev : 0;
+    } else if (name == "CATEGORIES") {
+      for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ","))
+        c.Categories()->Add(Trim(internal::UnescapeText(Decoded(cl, piece))));
+    } else if (name == "GEO") {
+      ReadGeo(c, TextValue(cl));
+    } else if (name == "NOTE") {
+      c.Note()->SetText(TextValue(cl));
+    } else if (name == "EMAIL") {
+      TvEmail* e = c.Emails()->Add();
+      e->Preferred = params.find("PREF") != std::string::npos;
+      e->EmailType = FieldTypeOf(params);
+      e->EmailAddress = TextValue(cl);
+    } else if (name == "TEL") {
+      TvPhone* p = c.PhoneNumbers()->Add();
+      p->PhoneNumber = TextValue(cl);
+      p->Preferred = params.find("PREF") != std::string::npos;
+      p->PhoneType = PhoneTypesOf(params);
+      p->FieldType = FieldTypeOf(params);
+    } else if (name == "ADR") {
+      ReadAddress(c, cl, params);
+    } else if (name == "LABEL") {
+      if (FAddress) FAddress->MailingLabel()->SetText(TextValue(cl));
+      FAddress = nullptr;
+    } else if (name == "X-SOCIALPROFILE") {
+      TvSocialItem* s = c.SocialProfile()->Add();
+      s->Service = ParamValue(cl, "TYPE");
+      s->User = ParamValue(cl, "X-USER");
+      s->URI = TextValue(cl);
+      FOpen = ovSocial;
+    } else if (name == "URL") {
+      c.WebsiteURL = TextValue(cl);
+    } else if (name == "PHOTO") {
+      ReadPhoto(c, cl, params);
+    }
+  }
+
+  static void ReadGeo(TvContact& c, std::string text) {
+    if (StartsText("geo:", text)) {
+      // The geo URI of vCard 4.0: "geo:lat,lon" with optional ";u=..." parameters.
+      text.erase(0, 4);
+      const std::size_t semicolon = text.find(';');
+      if (semicolon != std::string::npos) text.resize(semicolon);
+    }
+    std::size_t sep = text.find(';');
+    if (sep == std::string::npos) sep = text.find(',');
+    if (sep == std::string::npos) return;
+    double latitude = 0, longitude = 0;
+    // Parts that are not decimal numbers leave the position as it was.
+    if (!TryStrToFloat(text.substr(0, sep), latitude) ||
+        !TryStrToFloat(text.substr(sep + 1), longitude))
+      return;
+    c.GeoLocation()->Latitude = latitude;
+    c.GeoLocation()->Longitude = longitude;
+  }
+
+  void ReadAddress(TvContact& c, const TContentLine& cl, const std::string& params) {
+    TvAddress* a = c.Addresses()->Add();
+    FAddress = a;
+    a->Preferred = params.find("PREF") != std::string::npos;
+    a->AddressType = FieldTypeOf(params);
+    if (const internal::TContentParam* label = cl.Param("LABEL"))
+      a->MailingLabel()->SetText(internal::UnescapeText(label->Value));
+    const auto parts = Parts(cl);
+    a->POBox = PartAt(parts, 0);
+    a->Number = PartAt(parts, 1);
+    a->Street = PartAt(parts, 2);
+    a->City = PartAt(parts, 3);
+    a->Region = PartAt(parts, 4);
+    a->PostCode = PartAt(parts, 5);
+    a->Country = PartAt(parts, 6);
+  }
+
+  void ReadPhoto(TvContact& c, const TContentLine& cl, const std::string& params) {
+    if (params.find("JPEG") != std::string::npos)
+      c.PhotoType = itJPEG;
+    else if (params.find("GIF") != std::string::npos)
+      c.PhotoType = itGIF;
+    else if (params.find("PNG") != std::string::npos)
+      c.PhotoType = itPNG;
+    std::string& photo = internal::TvContactAccess::PhotoText(c);
+    const std::string value = Trim(cl.Value);
+
+    // A data URI of vCard 4.0: the media type gives the picture type, the rest is the data.
+    if (StartsText("data:", value)) {
+      const std::size_t comma = value.find(',');
+      const std::string header = UpperCase(value.substr(0, comma));
+      if (comma != std::string::npos && EndsStr(";BASE64", header)) {
+        if (header.find("JPEG") != std::string::npos || header.find("JPG") != std::string::npos)
+          c.PhotoType = itJPEG;
+        else if (header.find("GIF") != std::string::npos)
+          c.PhotoType = itGIF;
+        else if (header.find("PNG") != std::string::npos)
+          c.PhotoType = itPNG;
+        c.PhotoEncoding = feInternalBase64;
+        photo.clear();
+        AppendBase64(photo, std::string_view(value).substr(comma + 1));
+        FOpen = ovPhotoData;
+        return;
+      }
+    }
+    const std::string valueType = UpperCase(ParamValue(cl, "VALUE"));
+    const bool link = valueType == "URI" || valueType == "URL" || internal::IsPhotoLink(value) ||
+                      (c.vCardVersion == vv40 && cl.Param("ENCODING") == nullptr);
+    if (link) {
+      c.PhotoEncoding = feExternalURL;
+      c.PhotoURL = internal::UnescapeText(Decoded(cl, value));
+      FOpen = ovPhotoLink;
+      return;
+    }
+    c.PhotoEncoding = feInternalBase64;
+    photo.clear();
+    AppendBase64(photo, value);
+    FOpen = ovPhotoData;
+  }
+
+  TvContactsCollection& FContacts;
+  TvContact* FContact = nullptr;
+  TvAddress* FAddress = nullptr;
+  TOpenValue FOpen = ovNone;
+};
+
+}  // namespace
+
+namespace internal {
+
+std::string ReadCardBytes(TStream& Stream) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const std::int64_t n = Stream.Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
+  const int first = Contacts.Count();
+  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes))));
+  for (int i = first; i < Contacts.Count(); ++i) Contacts.Items(i)->DecodePhoto();
+}
+
+}  // namespace internal
+
+}  // namespace nephora

@@ -1,0 +1,280 @@
+#include "formats/CloudvCardRecords.h"
+
+#include <cstdint>
+
+#include "core/CloudEncoders.h"
+#include "formats/CloudvCard.h"
+#include "formats/CloudvCard_p.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+std::uint16_t PhoneTypesToBits(TvPhoneTypes Types) noexcept {
+  std::uint16_t bits = 0;
+  for (int t = ptText; t <= ptMain; ++t)
+    if (Types.Contains(static_cast<TvPhoneType>(t))) bits |= std::uint16_t(1u << t);
+  return bits;
+}
+
+TvPhoneTypes BitsToPhoneTypes(std::uint16_t Bits) noexcept {
+  TvPhoneTypes types;
+  for (int t = ptText; t <= ptMain; ++t)
+    if (Bits & (1u << t)) types.Include(static_cast<TvPhoneType>(t));
+  return types;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TvEmail::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvEmail*>(Source);
+  if (!src) return;
+  EmailAddress = src->EmailAddress;
+  EmailType = src->EmailType;
+  Preferred = src->Preferred;
+}
+
+void TvPhone::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvPhone*>(Source);
+  if (!src) return;
+  PhoneNumber = src->PhoneNumber;
+  PhoneType = src->PhoneType;
+  FieldType = src->FieldType;
+  Preferred = src->Preferred;
+}
+
+TvAddress::TvAddress() : FMailingLabel(std::make_unique<TStringList>()) {}
+
+TvAddress::~TvAddress() = default;
+
+void TvAddress::SetMailingLabel(const TStrings* Value) {
+  if (Value == FMailingLabel.get()) return;
+  FMailingLabel->Clear();
+  if (Value) FMailingLabel->AddStrings(*Value);
+}
+
+void TvAddress::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvAddress*>(Source);
+  if (!src || src == this) return;
+  POBox = src->POBox;
+  Number = src->Number;
+  Street = src->Street;
+  City = src->City;
+  Region = src->Region;
+  PostCode = src->PostCode;
+  Country = src->Country;
+  AddressType = src->AddressType;
+  SetMailingLabel(src->FMailingLabel.get());
+  Preferred = src->Preferred;
+}
+
+void TvGeoLocation::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvGeoLocation*>(Source);
+  if (!src) return;
+  Latitude = src->Latitude;
+  Longitude = src->Longitude;
+}
+
+void TvSocialItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvSocialItem*>(Source);
+  if (!src) return;
+  URI = src->URI;
+  Service = src->Service;
+  User = src->User;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+template <class C>
+void CopyCollection(C& target, const C* source) {
+  if (source == &target) return;
+  if (source)
+    target.Assign(source);
+  else
+    target.Clear();
+}
+
+void CopyLines(TStringList& target, const TStrings* source) {
+  if (source == &target) return;
+  target.Clear();
+  if (source) target.AddStrings(*source);
+}
+
+std::uint16_t Word(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::uint32_t Long(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(Word(b, at)) | static_cast<std::uint32_t>(Word(b, at + 2))
+                                                       << 16;
+}
+
+}  // namespace
+
+namespace internal {
+
+std::unique_ptr<TGraphic> GraphicForBytes(const std::string& Bytes) {
+  if (Bytes.size() < 44) return nullptr;
+  // The first four rows decide alone: a match of their first word ends the search.
+  switch (Word(Bytes, 0)) {
+    case 0x4D42:
+      return std::make_unique<TBitmap>();
+    case 0xD8FF:
+      return std::make_unique<TJPEGImage>();
+    case 0x4949:
+      return Word(Bytes, 2) == 0x002A ? std::make_unique<TWICImage>() : nullptr;
+    case 0x4D4D:
+      return Word(Bytes, 2) == 0x2A00 ? std::make_unique<TWICImage>() : nullptr;
+    default:
+      break;
+  }
+  if (Bytes.compare(0, 8, "\x89PNG\r\n\x1A\n", 8) == 0) return std::make_unique<TPngImage>();
+  if (Long(Bytes, 0) == 0x9AC6CDD7u) return std::make_unique<TMetafile>();
+  if (Long(Bytes, 0) == 1 && Long(Bytes, 40) == 0x464D4520u) return std::make_unique<TMetafile>();
+  if (Bytes.compare(0, 3, "GIF") == 0) return std::make_unique<TGIFImage>();
+  if (Word(Bytes, 2) == 1) return std::make_unique<TIcon>();
+  return nullptr;
+}
+
+bool IsPhotoLink(std::string_view Text) {
+  return StartsText("http://", Text) || StartsText("https://", Text);
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------------------------------------
+
+TvContact::TvContact()
+    : FEmails(std::make_unique<TvEmailCollection>(this)),
+      FPhoneNumbers(std::make_unique<TvPhoneCollection>(this)),
+      FAddresses(std::make_unique<TvAddressCollection>(this)),
+      FCategories(std::make_unique<TStringList>()),
+      FGeoLocation(std::make_unique<TvGeoLocation>()),
+      FNote(std::make_unique<TStringList>()),
+      FPhoto(std::make_unique<TPicture>()),
+      FSocialProfile(std::make_unique<TvSocialProfile>(this)) {}
+
+TvContact::~TvContact() = default;
+
+void TvContact::SetEmails(const TvEmailCollection* Value) {
+  CopyCollection(*FEmails, Value);
+}
+void TvContact::SetPhoneNumbers(const TvPhoneCollection* Value) {
+  CopyCollection(*FPhoneNumbers, Value);
+}
+void TvContact::SetAddresses(const TvAddressCollection* Value) {
+  CopyCollection(*FAddresses, Value);
+}
+void TvContact::SetSocialProfile(const TvSocialProfile* Value) {
+  CopyCollection(*FSocialProfile, Value);
+}
+void TvContact::SetCategories(const TStrings* Value) {
+  CopyLines(*FCategories, Value);
+}
+void TvContact::SetNote(const TStrings* Value) {
+  CopyLines(*FNote, Value);
+}
+
+void TvContact::SetGeoLocation(const TvGeoLocation* Value) {
+  if (Value) {
+    FGeoLocation->Assign(Value);
+  } else {
+    FGeoLocation->Latitude = 0;
+    FGeoLocation->Longitude = 0;
+  }
+}
+
+void TvContact::SetPhoto(const TPicture* Value) {
+  if (Value == FPhoto.get()) return;
+  FPhoto->Assign(Value);
+  const TGraphic* graphic = FPhoto->Graphic();
+  if (!Value || !graphic) return;
+  if (dynamic_cast<const TJPEGImage*>(graphic))
+    PhotoType = itJPEG;
+  else if (dynamic_cast<const TGIFImage*>(graphic))
+    PhotoType = itGIF;
+  else if (dynamic_cast<const TPngImage*>(graphic))
+    PhotoType = itPNG;
+}
+
+void TvContact::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TvContact*>(Source);
+  if (!src || src == this) return;
+  ID = src->ID;
+  FirstName = src->FirstName;
+  LastName = src->LastName;
+  MiddleName = src->MiddleName;
+  NamePrefix = src->NamePrefix;
+  NameSuffix = src->NameSuffix;
+  FullName = src->FullName;
+  NickName = src->NickName;
+  Company = src->Company;
+  JobTitle = src->JobTitle;
+  BirthDay = src->BirthDay;
+  Profession = src->Profession;
+  WebsiteURL = src->WebsiteURL;
+  SetEmails(src->FEmails.get());
+  SetPhoneNumbers(src->FPhoneNumbers.get());
+  SetAddresses(src->FAddresses.get());
+  vCardVersion = src->vCardVersion;
+  SetCategories(src->FCategories.get());
+  SetGeoLocation(src->FGeoLocation.get());
+  SetNote(src->FNote.get());
+  Updated = src->Updated;
+  this->Source = src->Source;
+  FPhoto->Assign(src->FPhoto.get());
+  PhotoURL = src->PhotoURL;
+  PhotoEncoding = src->PhotoEncoding;
+  PhotoType = src->PhotoType;
+  SortString = src->SortString;
+  TimeZone = src->TimeZone;
+  ProdID = src->ProdID;
+  SetSocialProfile(src->FSocialProfile.get());
+}
+
+void TvContact::DecodePhoto() {
+  if (FPhotoStr.empty()) {
+    FPhoto->SetGraphic(nullptr);
+    return;
+  }
+  const std::string text = Trim(FPhotoStr);
+  if (internal::IsPhotoLink(text)) {
+    FPhoto->SetGraphic(nullptr);
+    PhotoURL = text;
+    return;
+  }
+  // Folded base64 is joined first: the decoder stops at the first character outside the
+  // alphabet.
+  std::string joined;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) > ' ') joined += c;
+  const std::string bytes = Decode64(joined);
+  if (bytes.empty()) {
+    FPhoto->SetGraphic(nullptr);
+    return;
+  }
+  std::unique_ptr<TGraphic> graphic = internal::GraphicForBytes(bytes);
+  if (!graphic) return;
+  graphic->SetBytes(bytes);
+  FPhoto->SetGraphic(graphic.get());
+}
+
+void TvContact::EncodePhoto() {
+  const TGraphic* graphic = FPhoto->Graphic();
+  if (!graphic || graphic->Empty()) return;
+  FPhotoStr = Encode64(graphic->Bytes());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TvContactsCollection::TvContactsCollection(TWexvCard* AOwner)
+    : TCollectionOf<TvContact>(AOwner), FCard(AOwner) {}
+
+TPersistent* TvContactsCollection::GetOwner() const {
+  return FCard;
+}
+
+}  // namespace nephora

@@ -1,0 +1,268 @@
+#pragma once
+// Records of the card component: contacts with their e-mail, phone, address, position and
+// social-profile records, and the enumerations they use. Include "formats/CloudvCard.h"
+// rather than this file.
+
+#include <memory>
+#include <string>
+
+#include "formats/CloudvCardPicture.h"
+#include "platform/Classes.h"
+#include "platform/DateUtils.h"
+#include "platform/StringList.h"
+
+namespace nephora {
+
+class TWexvCard;
+class TvContact;
+
+enum TvCardVersion { vvNone, vv21, vv30, vv40 };
+
+enum TvPhoneType {
+  ptText,
+  ptVoice,
+  ptFax,
+  ptCell,
+  ptVideo,
+  ptPager,
+  ptTextPhone,
+  ptiPhone,
+  ptMain
+};
+using TvPhoneTypes = TSet<TvPhoneType>;
+
+enum TvFieldType { ftHome, ftWork, ftOther, ftNone };
+
+enum TvFileEncoding { feExternalURL, feInternalBase64 };
+
+enum TvImageType { itGIF, itJPEG, itPNG };
+
+/// A birthday read without a year ("--0415") is held in this year and written back without
+/// one. 1604 is a leap year, so 29 February can be held too.
+inline constexpr int vCardNoYear = 1604;
+
+/// The phone kinds as the 16-bit number stored for them (ptText 1, ptVoice 2, ... ptMain 256).
+std::uint16_t PhoneTypesToBits(TvPhoneTypes Types) noexcept;
+TvPhoneTypes BitsToPhoneTypes(std::uint16_t Bits) noexcept;
+
+/// One e-mail address of a contact.
+class TvEmail : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TvEmail"; }
+  /// Copies every field from another TvEmail; any other source changes nothing.
+  void Assign(const TPersistent* Source) override;
+
+  std::string EmailAddress;
+  TvFieldType EmailType = ftHome;
+  bool Preferred = false;
+};
+
+/// One phone number of a contact.
+class TvPhone : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TvPhone"; }
+  /// Copies every field from another TvPhone; any other source changes nothing.
+  void Assign(const TPersistent* Source) override;
+
+  std::string PhoneNumber;
+  TvPhoneTypes PhoneType;
+  TvFieldType FieldType = ftHome;
+  bool Preferred = false;
+};
+
+/// One postal address of a contact. Owns its mailing label (one entry per label line).
+class TvAddress : public TCollectionItem {
+ public:
+  TvAddress();
+  ~TvAddress() override;
+  std::string ClassName() const override { return "TvAddress"; }
+  /// Copies every field (the label by content) from another TvAddress; any other source
+  /// changes nothing.
+  void Assign(const TPersistent* Source) override;
+
+  TStringList* MailingLabel() const noexcept { return FMailingLabel.get(); }
+  /// Copies Value's lines into the label (nullptr empties it).
+  void SetMailingLabel(const TStrings* Value);
+
+  std::string POBox;
+  /// The extended-address part of ADR (apartment, suite).
+  std::string Number;
+  std::string Street;
+  std::string City;
+  std::string Region;
+  std::string PostCode;
+  std::string Country;
+  TvFieldType AddressType = ftHome;
+  bool Preferred = false;
+
+ private:
+  std::unique_ptr<TStringList> FMailingLabel;
+};
+
+/// A position in decimal degrees.
+class TvGeoLocation : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TvGeoLocation"; }
+  /// Copies both values from another TvGeoLocation; any other source changes nothing.
+  void Assign(const TPersistent* Source) override;
+
+  double Latitude = 0;
+  double Longitude = 0;
+};
+
+/// One social-network profile of a contact.
+class TvSocialItem : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TvSocialItem"; }
+  /// Copies every field from another TvSocialItem; any other source changes nothing.
+  void Assign(const TPersistent* Source) override;
+
+  std::string URI;
+  std::string Service;
+  std::string User;
+};
+
+/// The e-mail addresses of a contact; owns them. Owner is the contact.
+class TvEmailCollection : public TCollectionOf<TvEmail> {
+ public:
+  explicit TvEmailCollection(TPersistent* AOwner = nullptr) : TCollectionOf<TvEmail>(AOwner) {}
+  std::string ClassName() const override { return "TvEmailCollection"; }
+  TvEmail* GetEmail(int Index) const { return Items(Index); }
+  /// Copies Value into the item at Index.
+  void SetEmail(int Index, const TvEmail* Value) { TCollection::SetItem(Index, Value); }
+};
+
+/// The phone numbers of a contact; owns them. Owner is the contact.
+class TvPhoneCollection : public TCollectionOf<TvPhone> {
+ public:
+  explicit TvPhoneCollection(TPersistent* AOwner = nullptr) : TCollectionOf<TvPhone>(AOwner) {}
+  std::string ClassName() const override { return "TvPhoneCollection"; }
+  TvPhone* GetItem(int Index) const { return Items(Index); }
+  void SetItem(int Index, const TvPhone* Value) { TCollection::SetItem(Index, Value); }
+};
+
+/// The postal addresses of a contact; owns them. Owner is the contact.
+class TvAddressCollection : public TCollectionOf<TvAddress> {
+ public:
+  explicit TvAddressCollection(TPersistent* AOwner = nullptr) : TCollectionOf<TvAddress>(AOwner) {}
+  std::string ClassName() const override { return "TvAddressCollection"; }
+  TvAddress* GetItem(int Index) const { return Items(Index); }
+  void SetItem(int Index, const TvAddress* Value) { TCollection::SetItem(Index, Value); }
+};
+
+/// The social profiles of a contact; owns them. Owner is the contact.
+class TvSocialProfile : public TCollectionOf<TvSocialItem> {
+ public:
+  explicit TvSocialProfile(TPersistent* AOwner = nullptr) : TCollectionOf<TvSocialItem>(AOwner) {}
+  std::string ClassName() const override { return "TvSocialProfile"; }
+  TvSocialItem* GetItem(int Index) const { return Items(Index); }
+  void SetItem(int Index, const TvSocialItem* Value) { TCollection::SetItem(Index, Value); }
+};
+
+namespace internal {
+struct TvContactAccess;
+}
+
+/// One contact, owned by its TvContactsCollection. Owns its detail collections, its category
+/// and note lists, its position and its picture; the setters copy into them and the caller
+/// keeps what it passed. Dates are local TDateTime values; 0 stands for "not set".
+///
+/// Besides the picture the contact keeps the photo as it stands in the card text (base64
+/// data, or a link): the reader stores it, DecodePhoto turns it into Photo, EncodePhoto makes
+/// it from Photo and the writer emits it.
+class TvContact : public TCollectionItem {
+ public:
+  TvContact();
+  ~TvContact() override;
+
+  std::string ClassName() const override { return "TvContact"; }
+
+  /// From another TvContact: copies every published property (collections, lists, position
+  /// and picture by content). The photo text is not copied. Other sources change nothing.
+  void Assign(const TPersistent* Source) override;
+
+  TvEmailCollection* Emails() const noexcept { return FEmails.get(); }
+  void SetEmails(const TvEmailCollection* Value);
+  TvPhoneCollection* PhoneNumbers() const noexcept { return FPhoneNumbers.get(); }
+  void SetPhoneNumbers(const TvPhoneCollection* Value);
+  TvAddressCollection* Addresses() const noexcept { return FAddresses.get(); }
+  void SetAddresses(const TvAddressCollection* Value);
+  TStringList* Categories() const noexcept { return FCategories.get(); }
+  void SetCategories(const TStrings* Value);
+  TvGeoLocation* GeoLocation() const noexcept { return FGeoLocation.get(); }
+  void SetGeoLocation(const TvGeoLocation* Value);
+  TStringList* Note() const noexcept { return FNote.get(); }
+  void SetNote(const TStrings* Value);
+  TPicture* Photo() const noexcept { return FPhoto.get(); }
+  /// Copies Value's graphic; a JPEG, GIF or PNG graphic sets PhotoType accordingly (other
+  /// classes and nullptr leave it as it was). nullptr empties the picture.
+  void SetPhoto(const TPicture* Value);
+  TvSocialProfile* SocialProfile() const noexcept { return FSocialProfile.get(); }
+  void SetSocialProfile(const TvSocialProfile* Value);
+
+  /// Turns the photo text into Photo: empty text empties Photo; a link (a text that begins
+  /// with "http://" or "https://") empties Photo and becomes PhotoURL; anything else is
+  /// decoded as base64 and loaded into a graphic chosen by its leading bytes (unknown bytes,
+  /// or fewer than 44 of them, leave Photo as it was; no bytes empty it).
+  void DecodePhoto();
+  /// Makes the photo text the base64 form of Photo's bytes; a contact without a picture (or
+  /// with an empty one) keeps the photo text it had.
+  void EncodePhoto();
+
+  std::string ID;
+  std::string FirstName;
+  std::string LastName;
+  std::string MiddleName;
+  std::string NamePrefix;
+  std::string NameSuffix;
+  std::string FullName;
+  std::string NickName;
+  std::string Company;
+  std::string JobTitle;
+  TDateTime BirthDay = 0;
+  std::string Profession;
+  std::string WebsiteURL;
+  TvCardVersion vCardVersion = vv30;
+  TDateTime Updated = 0;
+  std::string Source;
+  std::string PhotoURL;
+  TvFileEncoding PhotoEncoding = feInternalBase64;
+  TvImageType PhotoType = itJPEG;
+  /// Set by the reader; the writer writes the component's ProdID instead.
+  std::string ProdID;
+  std::string SortString;
+  /// Free text, kept as read.
+  std::string TimeZone;
+
+ private:
+  friend struct internal::TvContactAccess;
+
+  std::unique_ptr<TvEmailCollection> FEmails;
+  std::unique_ptr<TvPhoneCollection> FPhoneNumbers;
+  std::unique_ptr<TvAddressCollection> FAddresses;
+  std::unique_ptr<TStringList> FCategories;
+  std::unique_ptr<TvGeoLocation> FGeoLocation;
+  std::unique_ptr<TStringList> FNote;
+  std::unique_ptr<TPicture> FPhoto;
+  std::unique_ptr<TvSocialProfile> FSocialProfile;
+  std::string FPhotoStr;
+};
+
+/// The contacts of a card component; owns them. Owner is the component.
+class TvContactsCollection : public TCollectionOf<TvContact> {
+ public:
+  explicit TvContactsCollection(TWexvCard* AOwner);
+  std::string ClassName() const override { return "TvContactsCollection"; }
+
+  TWexvCard* Owner() const noexcept { return FCard; }
+  TPersistent* GetOwner() const override;
+
+  TvContact* GetvContact(int Index) const { return Items(Index); }
+  /// Copies Value's content into the contact at Index (TvContact::Assign).
+  void SetvContact(int Index, const TvContact* Value) { SetItem(Index, Value); }
+
+ private:
+  TWexvCard* FCard;
+};
+
+}  // namespace nephora
