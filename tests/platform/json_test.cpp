@@ -1,0 +1,252 @@
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+namespace {
+
+TEST(JsonParseTest, ParsesAndWritesBackCompactly) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+    std::string className;
+  } const cases[] = {
+      {"object", " { \"a\" : 1 , \"b\" : [ true , false , null ] } ",
+       "{\"a\":1,\"b\":[true,false,null]}", "TJSONObject"},
+      {"array", "[\"x\", {}, []]", "[\"x\",{},[]]", "TJSONArray"},
+      {"string", "\"a\\u00e9\\n\"", "\"a\xC3\xA9\\n\"", "TJSONString"},
+      {"number text kept", "12.50", "12.50", "TJSONNumber"},
+      {"negative zero", "-0", "-0", "TJSONNumber"},
+      {"exponent", "1E3", "1E3", "TJSONNumber"},
+      {"beyond 64 bits", "123456789012345678901234567890", "123456789012345678901234567890",
+       "TJSONNumber"},
+      {"numbers inside strings do not shift number texts", "{\"1.0\":[\"2e5\",3.10,\"-4\",-5.00]}",
+       "{\"1.0\":[\"2e5\",3.10,\"-4\",-5.00]}", "TJSONObject"},
+      {"true", "true", "true", "TJSONTrue"},
+      {"null", "null", "null", "TJSONNull"},
+      {"byte-order mark skipped", "\xEF\xBB\xBF{}", "{}", "TJSONObject"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = ParseJSONValue(c.text);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->ClassName(), c.className);
+    EXPECT_EQ(v->ToString(), c.written);
+    EXPECT_EQ(v->ToBytes(), c.written);
+    // Reading what was written gives the same text again.
+    auto again = ParseJSONValue(v->ToString());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ToString(), c.written);
+  }
+}
+
+TEST(JsonParseTest, GivesNilForEveryError) {
+  std::string deep(1001, '[');
+  deep += std::string(1001, ']');
+  struct Case {
+    const char* name;
+    std::string text;
+  } const cases[] = {
+      {"empty", ""},
+      {"blank", "  "},
+      {"unclosed", "{\"a\":1"},
+      {"trailing comma", "[1,]"},
+      {"text after the value", "{\"a\":1} x"},
+      {"second value", "1 2"},
+      {"invalid escape", "\"\\x\""},
+      {"raw control character", "\"a\tb\""},
+      {"raw line feed", "\"a\nb\""},
+      {"leading zero", "01"},
+      {"single quotes", "'a'"},
+      {"bare name", "{a:1}"},
+      {"NaN", "NaN"},
+      {"nesting deeper than 1000", deep},
+      {"NUL after the value", std::string("123\0", 4)},
+      {"NUL in a string", std::string("\"a\0b\"", 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseJSONValue(c.text), nullptr);
+  }
+  std::string ok(1000, '[');
+  ok += std::string(1000, ']');
+  EXPECT_NE(ParseJSONValue(ok), nullptr);
+}
+
+TEST(JsonParseTest, ValueTexts) {
+  auto v = ParseJSONValue(
+      "{\"s\":\"say \\\"hi\\\" \\/ \\u00e9\\ud83d\\ude00\",\"n\":1.50,\"t\":true,\"f\":false,"
+      "\"z\":null,\"o\":{\"x\":1},\"a\":[1],\"lone\":\"a\\ud800b\\udc00\"}");
+  ASSERT_NE(v, nullptr);
+  auto& o = v->As<TJSONObject>();
+  struct Case {
+    const char* name;
+    std::string text;
+  } const cases[] = {
+      {"s", "say \"hi\" / \xC3\xA9\xF0\x9F\x98\x80"},
+      {"n", "1.50"},
+      {"t", "true"},
+      {"f", "false"},
+      {"z", "null"},
+      {"o", ""},
+      {"a", ""},
+      {"lone",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(o.GetValue(c.name), nullptr);
+    EXPECT_EQ(o.GetValue(c.name)->Value(), c.text);
+  }
+  EXPECT_TRUE(o.GetValue("z")->Null());
+  EXPECT_FALSE(o.GetValue("s")->Null());
+}
+
+TEST(JsonParseTest, InvalidUtf8BecomesReplacementCharacters) {
+  auto v = ParseJSONValue(
+      "[\"a\xFF"
+      "b\xC3\"]");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->As<TJSONArray>().Items(0)->Value(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+}
+
+TEST(JsonObjectTest, KeepsPairOrderAndDuplicatesAndFindsTheFirst) {
+  auto v = ParseJSONValue("{\"b\":1,\"a\":2,\"b\":3,\"B\":4}");
+  ASSERT_NE(v, nullptr);
+  auto& o = v->As<TJSONObject>();
+  ASSERT_EQ(o.Count(), 4);
+  EXPECT_EQ(o.Pairs(0)->JsonString()->Value(), "b");
+  EXPECT_EQ(o.Pairs(2)->JsonValue()->Value(), "3");
+  EXPECT_EQ(o.GetValue("b")->Value(), "1");
+  EXPECT_EQ(o.Get("B")->JsonValue()->Value(), "4");
+  EXPECT_EQ(o.Get("c"), nullptr);
+  EXPECT_EQ(o.GetValue("c"), nullptr);
+  EXPECT_EQ(o.ToString(), "{\"b\":1,\"a\":2,\"b\":3,\"B\":4}");
+}
+
+TEST(JsonObjectTest, IndexAndCastErrorsRaise) {
+  auto v = ParseJSONValue("{\"a\":[1,\"2\"]}");
+  ASSERT_NE(v, nullptr);
+  auto& o = v->As<TJSONObject>();
+  auto& a = o.GetValue("a")->As<TJSONArray>();
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  } const cases[] = {
+      {"array index -1", [&] { a.Items(-1); }, "List index out of bounds (-1)"},
+      {"array index past the end", [&] { a.Items(2); }, "List index out of bounds (2)"},
+      {"pair index past the end", [&] { o.Pairs(1); }, "List index out of bounds (1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception";
+    } catch (const EListError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_THROW(v->As<TJSONArray>(), EInvalidCast);
+  EXPECT_THROW(a.Items(1)->As<TJSONNumber>(), EInvalidCast);
+  EXPECT_THROW(a.Items(0)->As<TJSONBool>(), EInvalidCast);
+  try {
+    a.As<TJSONObject>();
+  } catch (const EInvalidCast& e) {
+    EXPECT_EQ(e.Message(), "Invalid class typecast");
+  }
+  // A number is a kind of string, as in the platform's class tree.
+  EXPECT_EQ(a.Items(0)->As<TJSONString>().Value(), "1");
+}
+
+TEST(JsonNumberTest, ConvertsItsText) {
+  constexpr auto i64max = std::numeric_limits<std::int64_t>::max();
+  constexpr auto i64min = std::numeric_limits<std::int64_t>::min();
+  constexpr auto i32max = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    const char* text;
+    std::int32_t asInt;
+    std::int64_t asInt64;
+    double asDouble;
+  } const cases[] = {
+      {"12", 12, 12, 12.0},
+      {"-7", -7, -7, -7.0},
+      {"12.9", 12, 12, 12.9},
+      {"-12.9", -12, -12, -12.9},
+      {"1e3", 1000, 1000, 1000.0},
+      {"12.50", 12, 12, 12.5},
+      {"3000000000", i32max, 3000000000LL, 3e9},
+      {"9223372036854775807", i32max, i64max, 9223372036854775807.0},
+      {"-9223372036854775808", std::numeric_limits<std::int32_t>::min(), i64min,
+       -9223372036854775808.0},
+      {"1e30", i32max, i64max, 1e30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = ParseJSONValue(c.text);
+    ASSERT_NE(v, nullptr);
+    const auto& n = v->As<TJSONNumber>();
+    EXPECT_EQ(n.AsInt(), c.asInt);
+    EXPECT_EQ(n.AsInt64(), c.asInt64);
+    EXPECT_DOUBLE_EQ(n.AsDouble(), c.asDouble);
+  }
+  // The parser refuses a number beyond the range of a double.
+  EXPECT_EQ(ParseJSONValue("[1e400]"), nullptr);
+}
+
+TEST(JsonWriterTest, EscapesWhatJsonRequiresAndNothingElse) {
+  TJSONObject o;
+  o.AddPair("q\"b\\", "tab\t lf\n cr\r bs\b ff\f one\x01 us\x1F del\x7F / \xC3\xA9");
+  o.AddPair("bad", std::string("x\xFFy"));
+  o.AddPair("i", std::make_unique<TJSONNumber>(-42));
+  o.AddPair("d", std::make_unique<TJSONNumber>(0.5));
+  o.AddPair("nan", std::make_unique<TJSONNumber>(std::nan("")));
+  o.AddPair("n", std::unique_ptr<TJSONValue>());
+  auto arr = std::make_unique<TJSONArray>();
+  arr->Add(std::make_unique<TJSONTrue>()).Add(std::make_unique<TJSONFalse>());
+  o.AddPair("a", std::move(arr));
+  const std::string expected =
+      "{\"q\\\"b\\\\\":\"tab\\t lf\\n cr\\r bs\\b ff\\f one\\u0001 us\\u001F del\x7F / "
+      "\xC3\xA9\",\"bad\":\"x\xEF\xBF\xBDy\",\"i\":-42,\"d\":0.5,\"nan\":null,\"n\":null,"
+      "\"a\":[true,false]}";
+  EXPECT_EQ(o.ToString(), expected);
+  EXPECT_EQ(o.ToBytes(), expected);
+  auto back = ParseJSONValue(o.ToString());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->As<TJSONObject>().Pairs(0)->JsonValue()->Value(),
+            "tab\t lf\n cr\r bs\b ff\f one\x01 us\x1F del\x7F / \xC3\xA9");
+}
+
+// The public JSONTestSuite: every y_ document parses and every n_ document gives nil.
+TEST(JsonConformanceTest, JSONTestSuite) {
+  const std::filesystem::path folder =
+      std::string(NEPHORA_TEST_DATA) + "/JSONTestSuite/test_parsing";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 2 || (name[0] != 'y' && name[0] != 'n')) continue;
+    SCOPED_TRACE(name);
+    const std::string text = ReadFileBytes(entry.path().string());
+    const bool accepted = ParseJSONValue(text) != nullptr;
+    EXPECT_EQ(accepted, name[0] == 'y');
+    ++checked;
+  }
+  EXPECT_GT(checked, 250);
+}
+
+}  // namespace
+}  // namespace nephora
