@@ -1,5 +1,6 @@
 // Demo: a small sample service built on TCloudBase. It shows the component's defaults and
-// version, then connects with a token that stands in for one kept from an earlier run.
+// version, stores a token as a finished sign-in would, and connects a second component that
+// loads that token from the INI token store.
 
 #include <cstdio>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "core/CloudBase.h"
+#include "platform/Files.h"
 
 using namespace nephora;
 
@@ -18,8 +20,11 @@ class TSampleService : public TCloudBase {
   using TCloudBase::TCloudBase;
   std::string ClassName() const override { return "TSampleService"; }
 
-  /// Puts a token into the component as the token store would after an earlier sign-in.
-  void UseStoredToken(const std::string& Token) { FToken_Access = Token; }
+  /// Takes a token as a finished sign-in would: keeps it and saves it to the token store.
+  void ReceiveToken(const std::string& Token) {
+    FToken_Access = Token;
+    SaveTokens();
+  }
 
   bool TestTokens() override {
     std::printf("  TestTokens: checking the access token\n");
@@ -68,11 +73,27 @@ int main() {
       std::printf("  event: OnAccessDenied\n");
     };
 
-    service->App()->SetKey("sample-app-key");
-    service->UseStoredToken(TSampleService::kValidToken);
+    // A private INI file in the temporary folder stands in for the application's store.
+    const std::string store = GetTempFolder() + "/nephora-demo-tokens.ini";
+    DeleteFile(store);
+    auto configure = [&](TSampleService& s) {
+      s.App()->SetKey("sample-app-key");
+      s.PersistTokens()->Location = plIniFile;
+      s.PersistTokens()->Key = store;
+      s.PersistTokens()->Section = "SampleService";
+    };
+    {
+      auto first = MakeComponent<TSampleService>();
+      configure(*first);
+      first->ReceiveToken(TSampleService::kValidToken);
+      std::printf("Saved the token (scrambled) to %s\n", store.c_str());
+    }
+
+    configure(*service);
     std::printf("Connect\n");
     bool ok = service->Connect();
     std::printf("Connect answered %s\n", Bool(ok));
+    DeleteFile(store);
     if (!ok || connected != 1 || denied != 0) {
       std::fprintf(stderr, "demo failed: the stored token was not accepted\n");
       return 1;
