@@ -469,5 +469,20 @@ TEST(vCardReader, LoadReplacesAndInsertAppends) {
   EXPECT_EQ(card->vContacts()->Items(1)->FullName, "e");
 }
 
+// Long values folded or broken into many lines are joined in linear time.
+TEST(vCardReader, LongValuesLoad) {
+  std::string text = "BEGIN:VCARD\r\nVERSION:2.1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:";
+  for (int i = 0; i < 20000; ++i) text += std::string(75, 'n') + "=\r\n";
+  text += "end\r\nPHOTO;ENCODING=BASE64;TYPE=PNG:\r\n";
+  const std::string b64 = Encode64(vcardtest::PngBytes() + std::string(600000, 'p'));
+  for (std::size_t i = 0; i < b64.size(); i += 76) text += " " + b64.substr(i, 76) + "\r\n";
+  text += "\r\nEND:VCARD\r\n";
+  auto card = Load(text);
+  const TvContact& c = *card->vContacts()->Items(0);
+  EXPECT_EQ(c.Note()->Strings(0).size(), 20000u * 75 + 3);
+  ASSERT_NE(c.Photo()->Graphic(), nullptr);
+  EXPECT_EQ(c.Photo()->Graphic()->Bytes().size(), 64u + 600000);
+}
+
 }  // namespace
 }  // namespace nephora

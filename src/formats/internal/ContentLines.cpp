@@ -123,6 +123,9 @@ bool IsQuotedPrintableLine(std::string_view Line) {
 std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
   std::vector<std::string> logical;
   bool softBreak = false;
+  // Whether the current logical line declares quoted-printable: -1 while its parameters are
+  // not complete yet. Kept so that a long value is not parsed again at every soft break.
+  int quotedPrintable = -1;
   for (const std::string& line : Physical) {
     if (softBreak) {
       logical.back().pop_back();  // the "=" of the soft line break
@@ -131,11 +134,18 @@ std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
       logical.back().append(line, 1, std::string::npos);
     } else if (!line.empty()) {
       logical.push_back(line);
+      quotedPrintable = -1;
     } else {
       continue;
     }
-    softBreak = !logical.empty() && !logical.back().empty() && logical.back().back() == '=' &&
-                IsQuotedPrintableLine(logical.back());
+    const std::string& current = logical.back();
+    softBreak = false;
+    if (current.empty() || current.back() != '=') continue;
+    if (quotedPrintable < 0) {
+      TContentLine parsed;
+      if (ParseContentLine(current, parsed)) quotedPrintable = parsed.IsQuotedPrintable() ? 1 : 0;
+    }
+    softBreak = quotedPrintable == 1;
   }
   return logical;
 }
