@@ -12,6 +12,8 @@
 #include "core/CloudApp.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudHttp.h"
+#include "core/CloudJSON.h"
 #include "core/CloudTokens.h"
 #include "platform/Classes.h"
 #include "platform/Events.h"
@@ -129,6 +131,87 @@ class TCloudBase : public TComponent {
   virtual void DoAuth();
   virtual void Logout();
   virtual void LoginResponse(TStrings* QueryFields);
+
+  // --- HTTP requests (CloudHttp.cpp) and JSON helpers (CloudJSON.cpp) ----------------------
+  // Requests run on the caller's thread, one at a time per component. A GET delivers the
+  // reply body whatever the status. Connection and idle time-outs are the HTTP client's
+  // (SetHttpDefaultTimeouts, platform/Http.h).
+
+  /// The HTTP client's text for an error number, without trailing blanks, line breaks and
+  /// dots; empty for a number without text.
+  static std::string HttpError(std::uint32_t ErrorCode);
+
+  /// GET of a full address; the reply's bytes. Raises "Cannot open URL <address>" (with
+  /// credential parameters masked) when the address cannot be opened.
+  std::string HttpsGet(const std::string& Url);
+  std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers);
+  /// Writes the reply to Stream at its position; answers Stream's size afterwards. With a
+  /// TMemoryStream, pass TCoreCloudHeaders() rather than {}: {} selects the form below.
+  std::int64_t HttpsGet(const std::string& Url, TStream& Stream, const TCoreCloudHeaders& Headers);
+  /// Writes the reply to Stream; progress totals are Size, or the reply's length when Size is
+  /// 0. Answers empty text.
+  std::string HttpsGet(const std::string& Url, TMemoryStream& Stream, std::int64_t Size);
+  /// Writes the reply to a temporary file beside FileName and renames it to FileName once
+  /// the reply was read to its end; a failed transfer leaves FileName as it was. Raises
+  /// EFCreateError when the file cannot be created. Answers empty text.
+  std::string HttpsGet(const std::string& Url, const std::string& FileName, std::int64_t Size);
+  std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers,
+                       const std::string& FileName, std::int64_t Size);
+  /// GET of Url parsed as UTF-8 JSON (a byte-order mark skipped, TAB, LF and CR removed):
+  /// the object, nullptr when the reply does not parse; raises EInvalidCast "Invalid class
+  /// typecast" when it is JSON but not an object.
+  std::unique_ptr<TJSONObject> GetJSONObject(const std::string& URL);
+  /// DELETE over HTTP/1.1 to ServerName ("host" or "host:port", port 443 by default) and
+  /// Resource, with PostData as body when not empty; answers the status, the whole reply in
+  /// Response.
+  int HttpsDelete(const std::string& ServerName, const std::string& Resource,
+                  const TCoreCloudHeaders& Headers, std::string& Response);
+  int HttpsDelete(const std::string& ServerName, const std::string& Resource,
+                  const TCoreCloudHeaders& Headers, const std::string& PostData,
+                  std::string& Response);
+  /// 0 when the latest GET or DELETE of this component read its reply to the end; otherwise
+  /// the error number that cut the reply short (also stored in LastError) or kept the
+  /// address from opening. Lets a service refuse a truncated reply.
+  std::uint32_t LastRequestError() const noexcept { return FLastRequestError; }
+
+  /// The value of the first pair named ID (exact case) of O, owned by O; nullptr when absent.
+  static TJSONValue* GetJSONValue(const TJSONObject* O, std::string_view ID);
+  /// The value text of the pair ID of the object a GET of URL returns; empty text when no
+  /// object came back or the pair is absent.
+  std::string GetJSONValue(const std::string& URL, std::string_view ID);
+  /// The value text of the pair ID of O; empty text when absent.
+  static std::string GetJSONProp(const TJSONObject* O, std::string_view ID);
+  /// The same for JSON text, parsed as it is; empty text when it is not a JSON object.
+  static std::string GetJSONProp(std::string_view JSON, std::string_view ID);
+  /// A number's value; 0 when the pair is absent or holds anything but a number.
+  static std::int32_t GetJSONInt(const TJSONObject* O, std::string_view ID);
+  /// A number's value; 0 when the pair is absent; raises EInvalidCast when it holds anything
+  /// but a number.
+  static std::int64_t GetJSONInt64(const TJSONObject* O, std::string_view ID);
+  static double GetJSONDouble(const TJSONObject* O, std::string_view ID);
+  /// Text escaped for a JSON string literal: backslash and double quote get a backslash,
+  /// characters below 32 become \b \t \n \f \r or \u00XX; nothing else changes.
+  static std::string JSONEscape(std::string_view Text);
+  /// "." becomes the decimal separator and "," the thousands separator of Settings, in one
+  /// pass.
+  static std::string JSONToStrNum(std::string_view s,
+                                  const TFormatSettings& Settings = InvariantFormatSettings());
+  /// The reverse of JSONToStrNum; empty text gives "null".
+  static std::string StrNumToJSON(std::string_view s,
+                                  const TFormatSettings& Settings = InvariantFormatSettings());
+  /// The text from its first "{" to its last "}" (see CloudJSON.cpp for the edge rules).
+  static std::string CleanUpJSON(std::string_view Data);
+  /// The text without TAB, LF and CR, wherever they stand.
+  static std::string FixupJSON(std::string_view Data);
+
+ protected:
+  /// "Name: value" and CR LF for each entry in order. Raises EArgumentException when a name
+  /// is not an HTTP token or a value holds CR, LF or NUL, so nothing is sent.
+  static std::string GenerateHeader(const TCoreCloudHeaders& Headers);
+
+ private:
+  friend struct internal::TCloudHttp;
+  std::uint32_t FLastRequestError = 0;
 
  protected:
   void AfterConstruction() override;

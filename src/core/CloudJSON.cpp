@@ -1,0 +1,190 @@
+// The JSON helpers of the service core: look-ups with fixed answers for missing pairs,
+// element access, clean-up of reply text, escaping and number-text conversion.
+
+#include "core/CloudJSON.h"
+
+#include "core/CloudBase.h"
+#include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace {
+
+constexpr const char* kHex = "0123456789ABCDEF";
+
+void AppendUnitEscape(std::string& out, unsigned unit) {
+  out += "\\u";
+  out += kHex[(unit >> 12) & 15];
+  out += kHex[(unit >> 8) & 15];
+  out += kHex[(unit >> 4) & 15];
+  out += kHex[unit & 15];
+}
+
+// The short escape JSON has for a control character, or 0.
+char ShortEscape(unsigned c) {
+  switch (c) {
+    case 8:
+      return 'b';
+    case 9:
+      return 't';
+    case 10:
+      return 'n';
+    case 12:
+      return 'f';
+    case 13:
+      return 'r';
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TJSONValue* TCloudBase::GetJSONValue(const TJSONObject* O, std::string_view ID) {
+  return O != nullptr ? O->GetValue(ID) : nullptr;
+}
+
+std::string TCloudBase::GetJSONValue(const std::string& URL, std::string_view ID) {
+  const std::unique_ptr<TJSONObject> object = GetJSONObject(URL);
+  return object ? GetJSONProp(object.get(), ID) : std::string();
+}
+
+std::string TCloudBase::GetJSONProp(const TJSONObject* O, std::string_view ID) {
+  const TJSONValue* v = GetJSONValue(O, ID);
+  return v != nullptr ? v->Value() : std::string();
+}
+
+std::string TCloudBase::GetJSONProp(std::string_view JSON, std::string_view ID) {
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(JSON);
+  return GetJSONProp(dynamic_cast<const TJSONObject*>(value.get()), ID);
+}
+
+std::int32_t TCloudBase::GetJSONInt(const TJSONObject* O, std::string_view ID) {
+  const auto* n = dynamic_cast<const TJSONNumber*>(GetJSONValue(O, ID));
+  return n != nullptr ? n->AsInt() : 0;
+}
+
+std::int64_t TCloudBase::GetJSONInt64(const TJSONObject* O, std::string_view ID) {
+  const TJSONValue* v = GetJSONValue(O, ID);
+  return v != nullptr ? v->As<TJSONNumber>().AsInt64() : 0;
+}
+
+double TCloudBase::GetJSONDouble(const TJSONObject* O, std::string_view ID) {
+  const auto* n = dynamic_cast<const TJSONNumber*>(GetJSONValue(O, ID));
+  return n != nullptr ? n->AsDouble() : 0.0;
+}
+
+std::string TCloudBase::JSONEscape(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (const char ch : Text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += ch;
+    } else if (c < 32) {
+      if (const char e = ShortEscape(c)) {
+        out += '\\';
+        out += e;
+      } else {
+        AppendUnitEscape(out, c);
+      }
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string TCloudBase::JSONToStrNum(std::string_view s, const TFormatSettings& Settings) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c == '.')
+      c = Settings.DecimalSeparator;
+    else if (c == ',')
+      c = Settings.ThousandSeparator;
+  }
+  return out;
+}
+
+std::string TCloudBase::StrNumToJSON(std::string_view s, const TFormatSettings& Settings) {
+  if (s.empty()) return "null";
+  std::string out(s);
+  for (char& c : out) {
+    if (c == Settings.DecimalSeparator)
+      c = '.';
+    else if (c == Settings.ThousandSeparator)
+      c = ',';
+  }
+  return out;
+}
+
+// From the first "{" on (when one stands after the first character), up to the last "}" that
+// stands after the first character; without such a "}" only the first character remains.
+std::string TCloudBase::CleanUpJSON(std::string_view Data) {
+  const std::size_t open = Data.find('{');
+  if (open != std::string_view::npos) Data.remove_prefix(open);
+  if (Data.empty()) return std::string();
+  const std::size_t close = Data.rfind('}');
+  const std::size_t keep = close != std::string_view::npos && close >= 1 ? close + 1 : 1;
+  return std::string(Data.substr(0, keep));
+}
+
+std::string TCloudBase::FixupJSON(std::string_view Data) {
+  std::string out;
+  out.reserve(Data.size());
+  for (const char c : Data)
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  return out;
+}
+
+std::string GetJSONPropCheck(const TJSONObject* O, std::string_view ID) {
+  if (O == nullptr) return std::string();
+  const std::string probe = "\"" + std::string(ID) + "\":";
+  if (O->ToString().find(probe) == std::string::npos) return std::string();
+  return TCloudBase::GetJSONProp(O, ID);
+}
+
+std::string EscapeJSONValue(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char16_t unit : UTF8ToUTF16(s)) {
+    if (unit == '"' || unit == '/' || unit == '\\') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit < 32) {
+      if (const char e = ShortEscape(unit)) {
+        out += '\\';
+        out += e;
+      } else {
+        AppendUnitEscape(out, unit);
+      }
+    } else if (unit < 128) {
+      out += static_cast<char>(unit);
+    } else {
+      AppendUnitEscape(out, unit);
+    }
+  }
+  return out;
+}
+
+int GetArraySize(const TJSONArray* A) {
+  return A != nullptr ? A->Count() : 0;
+}
+
+TJSONValue* GetArrayItem(const TJSONArray* A, int Index) {
+  if (A == nullptr) internal::RaiseListIndexError(Index);
+  return A->Items(Index);
+}
+
+int GetObjectSize(const TJSONObject* O) {
+  return O != nullptr ? O->Count() : 0;
+}
+
+TJSONPair* GetObjectItem(const TJSONObject* O, int Index) {
+  if (O == nullptr) internal::RaiseListIndexError(Index);
+  return O->Pairs(Index);
+}
+
+}  // namespace nephora

@@ -1,0 +1,36 @@
+#pragma once
+// JSON helpers of the service core that are plain functions of the module; the look-ups that
+// services call as class operations (GetJSONProp, GetJSONInt, ...) are static members of
+// TCloudBase, declared in CloudBase.h. None of them frees or takes over what it is given or
+// returns: a value or pair returned lives as long as the object or array it came from.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+/// The value text of the pair ID of O, but only when the compact text of O contains
+/// "\"ID\":" somewhere (a name in a nested object passes this guard and then gives empty
+/// text); empty text otherwise, and for a nil object.
+std::string GetJSONPropCheck(const TJSONObject* O, std::string_view ID);
+
+/// The text escaped for a JSON string literal, UTF-16 code unit by code unit: '"', '/' and
+/// '\' get a backslash; 8, 9, 10, 12 and 13 become \b \t \n \f \r; other units below 32 and
+/// every unit from 128 up (each half of a surrogate pair on its own) become "\u" and four
+/// upper-case hex digits; the rest stays.
+std::string EscapeJSONValue(std::string_view s);
+
+/// Number of elements; 0 for a nil array.
+int GetArraySize(const TJSONArray* A);
+/// The element at Index (from 0), owned by the array; raises EListError "List index out of
+/// bounds (<Index>)" outside the array (a nil array has no elements).
+TJSONValue* GetArrayItem(const TJSONArray* A, int Index);
+/// Number of pairs; 0 for a nil object.
+int GetObjectSize(const TJSONObject* O);
+/// The pair at Index (from 0), owned by the object; raises as GetArrayItem.
+TJSONPair* GetObjectItem(const TJSONObject* O, int Index);
+
+}  // namespace nephora

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/CloudBase.h"
+#include "platform/Exceptions.h"
+
+namespace nephora {
+namespace {
+
+std::unique_ptr<TJSONObject> Parse(std::string_view text) {
+  auto v = ParseJSONValue(text);
+  if (v == nullptr || dynamic_cast<TJSONObject*>(v.get()) == nullptr) return nullptr;
+  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(v.release()));
+}
+
+const char* const kDoc =
+    "{\"null\":null,\"quoted\":\"say \\\"hi\\\"\",\"num\":1.50,\"int\":12,\"str12\":\"12\","
+    "\"t\":true,\"f\":false,\"obj\":{},\"arr\":[1],\"frac\":12.7,\"big\":9000000000,"
+    "\"dup\":1,\"dup\":2}";
+
+TEST(JsonHelpersTest, LookupsAnswerValueTextsAndFixedValues) {
+  auto o = Parse(kDoc);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* id;
+    std::string prop;
+    std::int32_t asInt;
+    double asDouble;
+  } const cases[] = {
+      {"null", "null", 0, 0},  {"quoted", "say \"hi\"", 0, 0},
+      {"num", "1.50", 1, 1.5}, {"int", "12", 12, 12},
+      {"str12", "12", 0, 0},   {"t", "true", 0, 0},
+      {"f", "false", 0, 0},    {"obj", "", 0, 0},
+      {"arr", "", 0, 0},       {"frac", "12.7", 12, 12.7},
+      {"dup", "1", 1, 1},      {"missing", "", 0, 0},
+      {"INT", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(TCloudBase::GetJSONProp(o.get(), c.id), c.prop);
+    EXPECT_EQ(TCloudBase::GetJSONInt(o.get(), c.id), c.asInt);
+    EXPECT_DOUBLE_EQ(TCloudBase::GetJSONDouble(o.get(), c.id), c.asDouble);
+    EXPECT_EQ(TCloudBase::GetJSONValue(o.get(), c.id) != nullptr,
+              c.id != std::string("missing") && c.id != std::string("INT"));
+  }
+  EXPECT_EQ(TCloudBase::GetJSONValue(o.get(), "int")->ClassName(), "TJSONNumber");
+  EXPECT_EQ(TCloudBase::GetJSONProp(static_cast<const TJSONObject*>(nullptr), "int"), "");
+}
+
+TEST(JsonHelpersTest, GetJSONInt64RaisesForAnythingButANumber) {
+  auto o = Parse(kDoc);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(TCloudBase::GetJSONInt64(o.get(), "big"), 9000000000LL);
+  EXPECT_EQ(TCloudBase::GetJSONInt64(o.get(), "int"), 12);
+  EXPECT_EQ(TCloudBase::GetJSONInt64(o.get(), "missing"), 0);
+  for (const char* id : {"str12", "t", "null", "obj", "arr"}) {
+    SCOPED_TRACE(id);
+    try {
+      TCloudBase::GetJSONInt64(o.get(), id);
+      ADD_FAILURE() << "no exception";
+    } catch (const EInvalidCast& e) {
+      EXPECT_EQ(e.Message(), "Invalid class typecast");
+    }
+  }
+}
+
+TEST(JsonHelpersTest, GetJSONPropCheckSearchesTheCompactText) {
+  auto o = Parse("{ \"outer\" : { \"id\" : 7 }, \"name\" : \"n\", \"text\": \"\\\"x\\\": 1\"}");
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* id;
+    const char* result;
+  } const cases[] = {
+      {"name", "n"},  // written with blanks, found in the compact text
+      {"id", ""},     // only in a nested object: the guard passes, the look-up finds nothing
+      {"x", ""},      // only inside a string value
+      {"absent", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(GetJSONPropCheck(o.get(), c.id), c.result);
+  }
+  EXPECT_EQ(GetJSONPropCheck(nullptr, "name"), "");
+}
+
+TEST(JsonHelpersTest, GetJSONPropOfATextParsesItAsItIs) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string result;
+  } const cases[] = {
+      {"non-ASCII kept", "{\"city\":\"Li\xC3\xA8ge\"}", "Li\xC3\xA8ge"},
+      {"escaped non-ASCII", "{\"city\":\"Li\\u00e8ge\"}", "Li\xC3\xA8ge"},
+      {"number as written", "{\"city\":1.0}", "1.0"},
+      {"array", "[{\"city\":\"x\"}]", ""},
+      {"not JSON", "<html>", ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TCloudBase::GetJSONProp(std::string_view(c.json), "city"), c.result);
+  }
+}
+
+TEST(JsonHelpersTest, EscapeJSONValueWorksOnUtf16CodeUnits) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string escaped;
+  } const cases[] = {
+      {"path", "/a/b", "\\/a\\/b"},
+      {"quote and backslash", "\"\\", "\\\"\\\\"},
+      {"short escapes", "\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
+      {"other controls", std::string("\0\x01\x0B\x1F", 4), "\\u0000\\u0001\\u000B\\u001F"},
+      {"ASCII and DEL", "Az 9~\x7F", "Az 9~\x7F"},
+      {"e acute", "\xC3\xA9", "\\u00E9"},
+      {"euro", "\xE2\x82\xAC", "\\u20AC"},
+      {"beyond the basic plane", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EscapeJSONValue(c.text), c.escaped);
+  }
+}
+
+TEST(JsonHelpersTest, JSONEscapeEscapesEveryControlCharacterAndMapsNothingElse) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string escaped;
+  } const cases[] = {
+      {"backslash then quote", "a\\\"b", "a\\\\\\\"b"},
+      {"tab, line feed, return", "\t\n\r", "\\t\\n\\r"},
+      {"backspace and form feed", "\b\f", "\\b\\f"},
+      {"character 31", "\x1F", "\\u001F"},
+      {"characters 28 to 30", "\x1C\x1D\x1E", "\\u001C\\u001D\\u001E"},
+      {"character 1", "\x01", "\\u0001"},
+      {"NUL", std::string(1, '\0'), "\\u0000"},
+      {"slash and non-ASCII stay", "/ \xC3\xA9", "/ \xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TCloudBase::JSONEscape(c.text), c.escaped);
+    // What it writes reads back as the original inside a JSON string.
+    auto v = ParseJSONValue("\"" + TCloudBase::JSONEscape(c.text) + "\"");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Value(), c.text);
+  }
+}
+
+TEST(JsonHelpersTest, CleanUpJSONKeepsFromTheFirstOpeningToTheLastClosingBrace) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } const cases[] = {
+      {"ab{\"x\":1}cd", "{\"x\":1}"},
+      {"abc", "a"},
+      {"", ""},
+      {"{}", "{}"},
+      {"}", "}"},
+      {"x}", "x}"},
+      {"{a}b}c", "{a}b}"},
+      {"junk{\"a\":{\"b\":1}}\r\n", "{\"a\":{\"b\":1}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(TCloudBase::CleanUpJSON(c.in), c.out);
+  }
+}
+
+TEST(JsonHelpersTest, FixupJSONRemovesTabsAndLineBreaksEverywhere) {
+  EXPECT_EQ(TCloudBase::FixupJSON("{\r\n\t\"a b\":\t\"x\ty\r\nz\"\n}"), "{\"a b\":\"xyz\"}");
+  EXPECT_EQ(TCloudBase::FixupJSON(""), "");
+}
+
+TEST(JsonHelpersTest, NumberTextsSwapSeparatorsInOnePass) {
+  TFormatSettings european;
+  european.DecimalSeparator = ',';
+  european.ThousandSeparator = '.';
+  struct Case {
+    const char* name;
+    std::string local;
+    std::string json;
+    const TFormatSettings* settings;
+  } const cases[] = {
+      {"swap", "1.234,5", "1,234.5", &european},
+      {"invariant", "1,234.5", "1,234.5", &InvariantFormatSettings()},
+      {"plain", "-12", "-12", &european},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TCloudBase::StrNumToJSON(c.local, *c.settings), c.json);
+    EXPECT_EQ(TCloudBase::JSONToStrNum(c.json, *c.settings), c.local);
+  }
+  EXPECT_EQ(TCloudBase::StrNumToJSON(""), "null");
+  EXPECT_EQ(TCloudBase::JSONToStrNum(""), "");
+}
+
+TEST(JsonHelpersTest, ElementAccessAndIndexErrors) {
+  auto v = ParseJSONValue("{\"a\":[10,\"x\"],\"b\":2}");
+  ASSERT_NE(v, nullptr);
+  const auto* o = &v->As<TJSONObject>();
+  const auto* a = &o->GetValue("a")->As<TJSONArray>();
+  EXPECT_EQ(GetArraySize(a), 2);
+  EXPECT_EQ(GetArrayItem(a, 1)->Value(), "x");
+  EXPECT_EQ(GetObjectSize(o), 2);
+  EXPECT_EQ(GetObjectItem(o, 1)->JsonString()->Value(), "b");
+  EXPECT_EQ(GetArraySize(nullptr), 0);
+  EXPECT_EQ(GetObjectSize(nullptr), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  } const cases[] = {
+      {"array past the end", [&] { GetArrayItem(a, 2); }, "List index out of bounds (2)"},
+      {"array below 0", [&] { GetArrayItem(a, -1); }, "List index out of bounds (-1)"},
+      {"object past the end", [&] { GetObjectItem(o, 2); }, "List index out of bounds (2)"},
+      {"nil array", [&] { GetArrayItem(nullptr, 0); }, "List index out of bounds (0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nephora
