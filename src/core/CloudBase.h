@@ -132,6 +132,59 @@ class TCloudBase : public TComponent {
   virtual void Logout();
   virtual void LoginResponse(TStrings* QueryFields);
 
+  // --- OAuth 1.0a signing (CloudOAuth1.cpp) -------------------------------------------------
+  // Every base string is built the one RFC 5849 way (internal::OAuthSignatureBase): values
+  // encoded with "~" kept, pairs sorted by encoded name and then value in byte order.
+
+  /// Whole seconds since 1970-01-01 UTC, as decimal text.
+  std::string GenerateTimeStamp() const;
+  /// The same count taken from local time and the zone's biases in whole hours.
+  std::string GenerateTimeStampDayLightSavingTime() const;
+  /// 128 random bits as 32 upper-case hex characters.
+  std::string GenerateNonce() const;
+  /// Clears RequestParams and sets the OAuth parameters (consumer key, nonce, signature
+  /// method, timestamp, token, version, and the verifier while FOAuth_Verifier is set);
+  /// empty values are left out. Answers the timestamp and nonce used.
+  void AddOAuthRequestParams(const std::string& AppKey, const std::string& AccessToken,
+                             std::string& TS, std::string& Nonce);
+  void AddOAuthRequestParams(const std::string& AppKey, const std::string& AccessToken);
+  /// Deletes the first six lines of RequestParams when it has six or more.
+  void RemoveOAuthRequestParams();
+  /// The RequestParams lines as they stand joined by "&".
+  std::string RequestParamText() const;
+  /// The signature base string of a request to URL with RequestParams (and the URL's query
+  /// parameters). Key is not used.
+  std::string GetOAuthSigBase(const std::string& URL, const std::string& Key,
+                              const std::string& Method) const;
+  /// The signature base string of a request to url whose parameters are Parameters, a text
+  /// of "name=value" pieces joined by "&" (as EncodeParams or RequestParamText give it; the
+  /// pieces are decoded first). The key, timestamp, nonce and signature type are not used.
+  std::string GenerateSignatureBase(const std::string& url, const std::string& consumerKey,
+                                    const std::string& httpMethod, const std::string& timeStamp,
+                                    const std::string& nonce, const std::string& signatureType,
+                                    const std::string& Parameters) const;
+  /// Base64 HMAC-SHA1 of the base string keyed with the encoded secrets joined by "&".
+  std::string GetSignature(const std::string& SigBase, const std::string& appsecret,
+                           const std::string& tokensecret) const;
+  /// The raw 20-byte HMAC-SHA1 of Message keyed with Key.
+  static std::string EncryptHMACSha1(std::string_view Message, std::string_view Key);
+  /// The same in base64.
+  static std::string OAuthEncryptHMACSha1(std::string_view Message, std::string_view Key);
+  /// 'OAuth oauth_consumer_key="...",...,oauth_token="..."' with CR LF at the end.
+  std::string GetOAuthHeader(const std::string& AppKey, const std::string& AccessToken,
+                             const std::string& TS, const std::string& Nonce,
+                             const std::string& Sig) const;
+  /// Joins the name=value lines of List with Delimiter: quoted ('name="value"', list order),
+  /// form-encoded (HTTPEncode of the value) or encoded as for signing; the last two sorted
+  /// in byte order, so that without flags the result is the normalized parameter text.
+  static std::string EncodeParams(const TStrings& List, std::string_view Delimiter, bool Quoted,
+                                  bool FormEncode);
+  /// url with RequestParams appended as query parameters, each value encoded.
+  std::string SignURL(const std::string& url) const;
+  /// Takes oauth_token and oauth_token_secret from a form-encoded token reply; true when
+  /// both are present and not empty.
+  static bool ParseTokens(std::string_view jsonresult, std::string& Token, std::string& Secret);
+
   // --- HTTP requests (CloudHttp.cpp) and JSON helpers (CloudJSON.cpp) ----------------------
   // Requests run on the caller's thread, one at a time per component. A GET delivers the
   // reply body whatever the status. Connection and idle time-outs are the HTTP client's

@@ -1,0 +1,326 @@
+// OAuth 1.0a signing operations of TCloudBase.
+
+#include "core/CloudOAuth1.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/CloudBase.h"
+#include "platform/Crypto.h"
+#include "platform/DateUtils.h"
+#include "platform/Environment.h"
+#include "platform/SysUtils.h"
+#include "platform/SystemTimeZone.h"
+
+namespace nephora {
+
+namespace internal {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i] == '+' ? ' ' : s[i];
+    }
+  }
+  return out;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::string OAuthPercentEncode(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size() * 3);
+  for (const char ch : Text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string OAuthBaseStringURI(std::string_view Url) {
+  Url = Url.substr(0, Url.find('#'));
+  Url = Url.substr(0, Url.find('?'));
+  std::string scheme;
+  const std::size_t sep = Url.find("://");
+  if (sep != std::string_view::npos) {
+    scheme = Lower(Url.substr(0, sep));
+    Url.remove_prefix(sep + 3);
+  }
+  const std::size_t slash = Url.find('/');
+  std::string authority = Lower(Url.substr(0, slash));
+  std::string path(slash == std::string_view::npos ? std::string_view("/") : Url.substr(slash));
+  // Credentials never belong to the base string URI.
+  if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+    authority.erase(0, at + 1);
+  const std::size_t colon = authority.rfind(':');
+  if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+    const std::string port = authority.substr(colon + 1);
+    if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443") || port.empty())
+      authority.erase(colon);
+  }
+  return (scheme.empty() ? std::string() : scheme + "://") + authority + path;
+}
+
+TOAuthParams OAuthParseParamText(std::string_view Text) {
+  TOAuthParams out;
+  while (!Text.empty()) {
+    const std::size_t amp = Text.find('&');
+    const std::string_view piece = Text.substr(0, amp);
+    Text = amp == std::string_view::npos ? std::string_view() : Text.substr(amp + 1);
+    if (piece.empty()) continue;
+    const std::size_t eq = piece.find('=');
+    if (eq == std::string_view::npos)
+      out.emplace_back(Decode(piece), std::string());
+    else
+      out.emplace_back(Decode(piece.substr(0, eq)), Decode(piece.substr(eq + 1)));
+  }
+  return out;
+}
+
+TOAuthParams OAuthQueryParams(std::string_view Url) {
+  Url = Url.substr(0, Url.find('#'));
+  const std::size_t q = Url.find('?');
+  if (q == std::string_view::npos) return {};
+  return OAuthParseParamText(Url.substr(q + 1));
+}
+
+std::string OAuthNormalizeParams(const TOAuthParams& Params) {
+  std::vector<std::pair<std::string, std::string>> encoded;
+  encoded.reserve(Params.size());
+  for (const auto& [name, value] : Params)
+    encoded.emplace_back(OAuthPercentEncode(name), OAuthPercentEncode(value));
+  std::sort(encoded.begin(), encoded.end());  // byte order of name, then of value
+  std::string out;
+  for (const auto& [name, value] : encoded) {
+    if (!out.empty()) out += '&';
+    out += name + '=' + value;
+  }
+  return out;
+}
+
+std::string OAuthSignatureBase(std::string_view Method, std::string_view Url,
+                               const TOAuthParams& Params) {
+  TOAuthParams all = OAuthQueryParams(Url);
+  all.insert(all.end(), Params.begin(), Params.end());
+  return UpperCase(std::string(Method)) + '&' + OAuthPercentEncode(OAuthBaseStringURI(Url)) + '&' +
+         OAuthPercentEncode(OAuthNormalizeParams(all));
+}
+
+}  // namespace internal
+
+namespace {
+
+TOAuthParams ListPairs(const TStrings& List) {
+  TOAuthParams out;
+  for (int i = 0; i < List.Count(); ++i) {
+    const std::string& line = List.Strings(i);
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      out.emplace_back(line, std::string());
+    else
+      out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+std::string TimeStampText(std::int64_t Seconds) {
+  return std::to_string(static_cast<std::int32_t>(Seconds));
+}
+
+/// The text after the first Name up to the next "&" or the end; empty when absent.
+std::string TokenValue(std::string_view Text, std::string_view Name) {
+  const std::size_t at = Text.find(Name);
+  if (at == std::string_view::npos) return std::string();
+  const std::string_view rest = Text.substr(at + Name.size());
+  return std::string(rest.substr(0, rest.find('&')));
+}
+
+}  // namespace
+
+std::string TCloudBase::GenerateTimeStamp() const {
+  const auto now = CurrentTime();
+  return TimeStampText(
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+}
+
+std::string TCloudBase::GenerateTimeStampDayLightSavingTime() const {
+  const TSystemTimeZone zone = GetSystemTimeZone();
+  int stateHours = 0;
+  if (zone.State == tzsStandard) stateHours = zone.StandardBias / 60;
+  if (zone.State == tzsDaylight) stateHours = zone.DaylightBias / 60;
+  const TDateTime shifted = Now() + (zone.Bias + stateHours * 60) / 1440.0;
+  return TimeStampText(
+      static_cast<std::int64_t>(std::floor((shifted - UnixDateDelta) * 86400.0 + 1e-6)));
+}
+
+std::string TCloudBase::GenerateNonce() const {
+  unsigned char bytes[16];
+  RandomBytes(bytes, sizeof bytes);
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+void TCloudBase::AddOAuthRequestParams(const std::string& AppKey, const std::string& AccessToken,
+                                       std::string& TS, std::string& Nonce) {
+  TS = GenerateTimeStamp();
+  Nonce = GenerateNonce();
+  FRequestParams->Clear();
+  const std::pair<const char*, const std::string*> params[] = {
+      {"oauth_consumer_key", &AppKey},     {"oauth_nonce", &Nonce},
+      {"oauth_signature_method", nullptr}, {"oauth_timestamp", &TS},
+      {"oauth_token", &AccessToken},       {"oauth_version", nullptr},
+      {"oauth_verifier", &FOAuth_Verifier}};
+  for (const auto& [name, value] : params) {
+    std::string v = value != nullptr                            ? *value
+                    : std::string_view(name) == "oauth_version" ? std::string("1.0")
+                                                                : std::string("HMAC-SHA1");
+    if (!v.empty()) FRequestParams->Add(std::string(name) + '=' + v);
+  }
+}
+
+void TCloudBase::AddOAuthRequestParams(const std::string& AppKey, const std::string& AccessToken) {
+  std::string ts, nonce;
+  AddOAuthRequestParams(AppKey, AccessToken, ts, nonce);
+}
+
+void TCloudBase::RemoveOAuthRequestParams() {
+  if (FRequestParams->Count() < 6) return;
+  for (int i = 0; i < 6; ++i) FRequestParams->Delete(0);
+}
+
+std::string TCloudBase::RequestParamText() const {
+  std::string out;
+  for (int i = 0; i < FRequestParams->Count(); ++i) {
+    if (i > 0) out += '&';
+    out += FRequestParams->Strings(i);
+  }
+  return out;
+}
+
+std::string TCloudBase::GetOAuthSigBase(const std::string& URL, const std::string& /*Key*/,
+                                        const std::string& Method) const {
+  return internal::OAuthSignatureBase(Method, URL, ListPairs(*FRequestParams));
+}
+
+std::string TCloudBase::GenerateSignatureBase(
+    const std::string& url, const std::string& /*consumerKey*/, const std::string& httpMethod,
+    const std::string& /*timeStamp*/, const std::string& /*nonce*/,
+    const std::string& /*signatureType*/, const std::string& Parameters) const {
+  return internal::OAuthSignatureBase(httpMethod, url, internal::OAuthParseParamText(Parameters));
+}
+
+std::string TCloudBase::GetSignature(const std::string& SigBase, const std::string& appsecret,
+                                     const std::string& tokensecret) const {
+  std::string key = internal::OAuthPercentEncode(appsecret) + '&';
+  if (!tokensecret.empty()) key += internal::OAuthPercentEncode(tokensecret);
+  return OAuthEncryptHMACSha1(SigBase, key);
+}
+
+std::string TCloudBase::EncryptHMACSha1(std::string_view Message, std::string_view Key) {
+  return HMACSHA1(Key, Message);
+}
+
+std::string TCloudBase::OAuthEncryptHMACSha1(std::string_view Message, std::string_view Key) {
+  return Base64EncodeBytes(EncryptHMACSha1(Message, Key));
+}
+
+std::string TCloudBase::GetOAuthHeader(const std::string& AppKey, const std::string& AccessToken,
+                                       const std::string& TS, const std::string& Nonce,
+                                       const std::string& Sig) const {
+  // The timestamp and nonce are ours (digits, hex) and go as given; the rest is encoded,
+  // which also keeps quotes and line breaks out of the header.
+  const std::pair<const char*, std::string> items[] = {
+      {"oauth_consumer_key", internal::OAuthPercentEncode(AppKey)},
+      {"oauth_signature_method", "HMAC-SHA1"},
+      {"oauth_timestamp", internal::OAuthPercentEncode(TS)},
+      {"oauth_nonce", internal::OAuthPercentEncode(Nonce)},
+      {"oauth_signature", internal::OAuthPercentEncode(Sig)},
+      {"oauth_version", "1.0"},
+      {"oauth_token", internal::OAuthPercentEncode(AccessToken)}};
+  std::string out = "OAuth ";
+  bool first = true;
+  for (const auto& [name, value] : items) {
+    if (!first) out += ',';
+    first = false;
+    out += std::string(name) + "=\"" + value + '"';
+  }
+  return out + "\r\n";
+}
+
+std::string TCloudBase::EncodeParams(const TStrings& List, std::string_view Delimiter, bool Quoted,
+                                     bool FormEncode) {
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : ListPairs(List)) {
+    if (Quoted)
+      entries.push_back(name + "=\"" + value + '"');
+    else if (FormEncode)
+      entries.push_back(name + '=' + HTTPEncode(value));
+    else
+      entries.push_back(internal::OAuthPercentEncode(name) + '=' +
+                        internal::OAuthPercentEncode(value));
+  }
+  // Byte order of the encoded entries: with "&" and no flags this is the normalized
+  // parameter text of a signature base string ("=" sorts below every encoded character, so
+  // the order is by name, then by value).
+  if (!Quoted) std::sort(entries.begin(), entries.end());
+  std::string out;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) out += Delimiter;
+    out += entries[i];
+  }
+  return out;
+}
+
+std::string TCloudBase::SignURL(const std::string& url) const {
+  std::string out = url;
+  bool hasQuery = url.find('?') != std::string::npos;
+  for (const auto& [name, value] : ListPairs(*FRequestParams)) {
+    out += hasQuery ? '&' : '?';
+    hasQuery = true;
+    out += internal::OAuthPercentEncode(name) + '=' + internal::OAuthPercentEncode(value);
+  }
+  return out;
+}
+
+bool TCloudBase::ParseTokens(std::string_view jsonresult, std::string& Token, std::string& Secret) {
+  Token = TokenValue(jsonresult, "oauth_token=");
+  Secret = TokenValue(jsonresult, "oauth_token_secret=");
+  return !Token.empty() && !Secret.empty();
+}
+
+}  // namespace nephora
