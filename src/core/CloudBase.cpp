@@ -23,6 +23,8 @@ TCloudBase::TCloudBase(TComponent* AOwner)
       FScopes(std::make_unique<TStringList>()) {}
 
 TCloudBase::~TCloudBase() {
+  // A step queued for this component (a sign-in outcome) must not run on a freed object.
+  TThread::RemoveQueuedEvents(this);
   FScopes.reset();
   FRequestParams.reset();
   FPersistTokens.reset();
