@@ -13,8 +13,10 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudHttp.h"
+#include "core/CloudHttpWrite.h"
 #include "core/CloudJSON.h"
 #include "core/CloudTokens.h"
+#include "core/CloudUpload.h"
 #include "platform/Classes.h"
 #include "platform/Events.h"
 #include "platform/StringList.h"
@@ -256,6 +258,89 @@ class TCloudBase : public TComponent {
   static std::string CleanUpJSON(std::string_view Data);
   /// The text without TAB, LF and CR, wherever they stand.
   static std::string FixupJSON(std::string_view Data);
+
+  // --- Write requests (CloudHttpWrite.cpp) and uploads (CloudUpload.cpp) -------------------
+  // ServerName is "host" or "host:port" (port 443 by default, 80 for HttpPost), Resource the
+  // path and query. Bodies go over HTTP/1.0 and each routine reads the reply body only for
+  // its own statuses (see CloudHttpWrite.cpp); the status is returned whatever it is. Step
+  // failures raise "<step> Error <n> Description <text>". A reply cut short keeps what
+  // arrived and leaves its error number in LastError.
+
+  /// POST of PostData ("PATCH" for hcPatch); Response gets the reply for 200, 201 and
+  /// 400 to 403. A send refused for want of a client certificate is repeated once.
+  int HttpsPost(const std::string& ServerName, const std::string& Resource,
+                const TCoreCloudHeaders& Headers, const std::string& PostData,
+                std::string& Response, THTTPCommand HttpCommand = hcPost);
+  /// The same with credentials for a server that asks for HTTP authentication.
+  int HttpsPost(const std::string& ServerName, const std::string& Resource,
+                const std::string& UserName, const std::string& Password,
+                const TCoreCloudHeaders& Headers, const std::string& PostData,
+                std::string& Response, THTTPCommand HttpCommand = hcPost);
+  /// POST whose reply goes to FileName: created or replaced only by a whole 200 or 201 reply.
+  int HttpsPost(const std::string& ServerName, const std::string& Resource,
+                const std::string& FileName, const TCoreCloudHeaders& Headers,
+                const std::string& PostData);
+  /// POST whose reply (200, 201, 400 to 403) is written to Stream at its position.
+  int HttpsPost(const std::string& ServerName, const std::string& Resource, TStream& Stream,
+                const TCoreCloudHeaders& Headers, const std::string& PostData);
+  /// POST ("PATCH" for hcPatch) of the whole RequestStream in 1024-byte writes, with an upload
+  /// progress event (FileName, position, size) after each. A send that cannot begin or a
+  /// failed write leaves its error in LastError instead of raising.
+  int HttpsPost(const std::string& FileName, const std::string& ServerName,
+                const std::string& Resource, const TCoreCloudHeaders& Headers,
+                TStream& RequestStream, std::string& Response, THTTPCommand HttpCommand = hcPost);
+  int HttpsPatch(const std::string& ServerName, const std::string& Resource,
+                 const TCoreCloudHeaders& Headers, const std::string& PostData,
+                 std::string& Response);
+  int HttpsPatch(const std::string& ServerName, const std::string& Resource,
+                 const std::string& UserName, const std::string& Password,
+                 const TCoreCloudHeaders& Headers, const std::string& PostData,
+                 std::string& Response);
+  /// PUT of PostData; Response gets the reply for 200, 201, 400, 401, 403 and 409.
+  int HttpsPut(const std::string& ServerName, const std::string& Resource,
+               const TCoreCloudHeaders& Headers, const std::string& PostData,
+               std::string& Response);
+  /// PUT of PostData; Response gets the reply whatever the status.
+  int HttpsUpdate(const std::string& ServerName, const std::string& Resource,
+                  const TCoreCloudHeaders& Headers, const std::string& PostData,
+                  std::string& Response);
+  /// POST over plain HTTP (never TLS, port 80 by default); Response gets every reply.
+  int HttpPost(const std::string& ServerName, const std::string& Resource,
+               const TCoreCloudHeaders& Headers, const std::string& PostData,
+               std::string& Response);
+
+  /// Uploads the local file tgtfn (the last segment of url when empty) in folder tgtdir to
+  /// url, framed as HttpCommand says, in 4096-byte blocks with upload progress events.
+  /// Answers the reply body whatever the status; empty text when the file does not exist
+  /// (nothing is sent) or the request cannot be made. Transport failures leave their error
+  /// in LastError. HttpResponseHeader gets the first 2,048 characters of the reply headers.
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
+                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
+                       const std::string& customdata, THTTPCommand HttpCommand,
+                       std::string& HttpResponseHeader);
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
+                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
+                       const std::string& customdata, THTTPCommand HttpCommand);
+  /// Uploads AStream from its position to its end; otherwise as the file upload.
+  std::string HttpsPut(const std::string& url, TStream& AStream,
+                       const TCoreCloudHeaders& customheaders, const std::string& customdata,
+                       THTTPCommand HttpCommand);
+
+ protected:
+  /// Sends Stream from its position to its end with Verb, announcing its length, in
+  /// 1024-byte writes with upload progress events; Response gets the reply for 200, 201, 400,
+  /// 401 and 403, and Headers is replaced by the reply's header lines (SplitRawHeaders).
+  int DoRequest(const std::string& Verb, const std::string& FileName, const std::string& Server,
+                const std::string& ObjectName, TCoreCloudHeaders& Headers, TStream& Stream,
+                std::string& Response);
+  /// The same with Text (its bytes) as the body.
+  int DoRequest(const std::string& Verb, const std::string& FileName, const std::string& Server,
+                const std::string& ObjectName, TCoreCloudHeaders& Headers,
+                const std::string& Text, std::string& Response);
+
+ private:
+  friend struct internal::TCloudHttpWrite;
+  friend struct internal::TCloudUpload;
 
  protected:
   /// "Name: value" and CR LF for each entry in order. Raises EArgumentException when a name
