@@ -1,0 +1,118 @@
+#include "core/CloudCustomGoogle.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+
+namespace nephora {
+
+namespace {
+
+constexpr const char* kTokenResource = "/o/oauth2/token";
+
+/// The reply parsed as a JSON object (byte-order mark skipped, TAB, LF and CR removed);
+/// nullptr when it does not parse. Other JSON raises EInvalidCast when RaiseOnOther is set
+/// and gives nullptr otherwise.
+std::unique_ptr<TJSONObject> ReplyObject(std::string_view Reply, bool RaiseOnOther) {
+  if (Reply.substr(0, 3) == "\xEF\xBB\xBF") Reply.remove_prefix(3);
+  std::unique_ptr<TJSONValue> value = ParseJSONValue(TCloudBase::FixupJSON(Reply));
+  if (!value) return nullptr;
+  if (auto* o = dynamic_cast<TJSONObject*>(value.get())) {
+    value.release();
+    return std::unique_ptr<TJSONObject>(o);
+  }
+  if (RaiseOnOther) throw EInvalidCast("Invalid class typecast");
+  return nullptr;
+}
+
+TCoreCloudHeaders BearerHeader(const std::string& AccessToken) {
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", "Bearer " + AccessToken);
+  return headers;
+}
+
+}  // namespace
+
+void TGoogleProfile::FromJSON(const TJSONObject* jo) {
+  ID = GetJSONPropCheck(jo, "id");
+  FullName = GetJSONPropCheck(jo, "name");
+  FirstName = GetJSONPropCheck(jo, "given_name");
+  LastName = GetJSONPropCheck(jo, "family_name");
+  Link = GetJSONPropCheck(jo, "link");
+  const std::string gender = GetJSONPropCheck(jo, "gender");
+  Gender = gender == "male" ? ggMale : gender == "female" ? ggFemale : ggNone;
+  ImageURL = GetJSONPropCheck(jo, "picture");
+  Email = GetJSONPropCheck(jo, "email");
+  Locale = GetJSONPropCheck(jo, "locale");
+  if (const TJSONValue* v = TCloudBase::GetJSONValue(jo, "verified_email"))
+    Verified = dynamic_cast<const TJSONTrue*>(v) != nullptr;
+}
+
+TCloudCustomGoogle::TCloudCustomGoogle(TComponent* AOwner)
+    : TCloudBaseWin(AOwner), FProfile(std::make_unique<TGoogleProfile>()) {}
+
+TCloudCustomGoogle::~TCloudCustomGoogle() {
+  FProfile.reset();
+}
+
+void TCloudCustomGoogle::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  Scopes()->Clear();
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/userinfo.profile");
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/userinfo.email");
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/gmail.send");
+  App()->SetCallBackURL("http://127.0.0.1:8888/");
+  App()->CallBackPort = 8888;
+}
+
+std::uint32_t TCloudCustomGoogle::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 2), MakeWord(0, 1));
+}
+
+bool TCloudCustomGoogle::TestTokens() {
+  const std::string reply =
+      HttpsGet(std::string("https://") + kGoogleAPIHost + "/calendar/v3/users/me/settings",
+               BearerHeader(FToken_Access));
+  const auto o = ReplyObject(reply, false);
+  return o != nullptr && !GetJSONProp(o.get(), "kind").empty();
+}
+
+std::string TCloudCustomGoogle::PostToTokenEndpoint(const std::string& Body) {
+  TWithholdLogBodies withhold(*this);
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
+  std::string response;
+  HttpsPost(kGoogleAccountsHost, kTokenResource, headers, Body, response);
+  return response;
+}
+
+bool TCloudCustomGoogle::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  const std::string reply = PostToTokenEndpoint(
+      "client_id=" + URLEncode(App()->Key()) + "&client_secret=" + URLEncode(App()->Secret()) +
+      "&refresh_token=" + URLEncode(FToken_Refresh) + "&grant_type=refresh_token");
+  const auto o = ReplyObject(reply, true);
+  if (!o) return false;
+  const std::string token = GetJSONProp(o.get(), "access_token");
+  if (token.empty()) return false;
+  FToken_Access = token;
+  return true;
+}
+
+void TCloudCustomGoogle::GetUserInfo() {
+  const std::string reply =
+      HttpsGet(std::string("https://") + kGoogleAPIHost + "/oauth2/v1/userinfo",
+               BearerHeader(FToken_Access));
+  if (reply.empty()) return;
+  const auto o = ReplyObject(reply, true);
+  if (o && GetJSONValue(o.get(), "error") == nullptr) FProfile->FromJSON(o.get());
+}
+
+std::string TCloudCustomGoogle::GetLocaleParam() const {
+  static constexpr const char* codes[] = {"",   "en", "nl", "de", "fr", "es", "it", "pt",
+                                          "el", "da", "ru", "ro", "sv", "fi", "tr", "ja"};
+  const int i = static_cast<int>(Locale);
+  if (i <= 0 || i >= static_cast<int>(std::size(codes))) return std::string();
+  return std::string("&hl=") + codes[i];
+}
+
+}  // namespace nephora

@@ -1,0 +1,69 @@
+#pragma once
+// The Google account base: Google's OAuth 2.0 endpoints, default scopes, token test and
+// refresh, the user profile and the language parameter of the consent page.
+
+#include <memory>
+#include <string>
+
+#include "core/CloudBaseWin.h"
+
+namespace nephora {
+
+enum TGoogleGender { ggMale, ggFemale, ggNone };
+
+/// The signed-in user's Google profile, filled by TCloudCustomGoogle::GetUserInfo.
+class TGoogleProfile : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TGoogleProfile"; }
+
+  std::string ID;
+  std::string FullName;
+  std::string FirstName;
+  std::string LastName;
+  std::string Email;
+  bool Verified = false;
+  std::string Link;
+  std::string ImageURL;
+  TGoogleGender Gender = ggNone;
+  std::string Locale;
+
+  /// Reads a user-info object; "verified_email" is left alone when absent.
+  void FromJSON(const TJSONObject* jo);
+};
+
+/// Host names of Google's accounts and API services.
+inline constexpr const char* kGoogleAccountsHost = "accounts.google.com";
+inline constexpr const char* kGoogleAPIHost = "www.googleapis.com";
+
+/// A sign-in window component with Google's account operations. Owns its Profile.
+/// Main thread only.
+class TCloudCustomGoogle : public TCloudBaseWin {
+ public:
+  explicit TCloudCustomGoogle(TComponent* AOwner);
+  ~TCloudCustomGoogle() override;
+  std::string ClassName() const override { return "TCloudCustomGoogle"; }
+
+  TGoogleProfile* Profile() const noexcept { return FProfile.get(); }
+
+  /// Probes the access token (sent as a bearer token) with the calendar settings; true when
+  /// an object with a "kind" came back.
+  bool TestTokens() override;
+  /// Exchanges the refresh token; true when a new access token came back. Nothing is saved.
+  bool RefreshAccess() override;
+  /// Fills Profile from the user-info service; leaves it alone on an error reply.
+  void GetUserInfo();
+  /// "&hl=" and the language code of Locale; empty for lcDefault.
+  std::string GetLocaleParam() const;
+
+ protected:
+  void AfterConstruction() override;
+  std::uint32_t GetVersionNr() const override;
+
+  /// The reply of a POST of Body to the token endpoint, its bodies kept out of the log.
+  std::string PostToTokenEndpoint(const std::string& Body);
+
+ private:
+  std::unique_ptr<TGoogleProfile> FProfile;
+};
+
+}  // namespace nephora

@@ -1,0 +1,107 @@
+#include "core/CloudListener.h"
+
+#include <atomic>
+
+#include "core/CloudEncoders.h"
+#include "platform/Environment.h"
+#include "platform/HttpServer.h"
+#include "platform/SysUtils.h"
+#include "platform/Threads.h"
+
+namespace nephora {
+
+struct TCloudListener::Session {
+  std::atomic<bool> Ended{false};
+};
+
+std::string SignInAnswerPage(bool Success) {
+  return std::string("<BODY><HTML>") +
+         (Success ? sExternalBrowserAuthorizationOK : sExternalBrowserAuthorizationFailed) +
+         "</HTML></BODY>";
+}
+
+std::string NewSignInState() {
+  unsigned char bytes[16];
+  RandomBytes(bytes, sizeof bytes);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+bool SameSignInState(std::string_view Expected, std::string_view Received) {
+  if (Expected.empty() || Expected.size() != Received.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < Expected.size(); ++i)
+    diff |= static_cast<unsigned char>(Expected[i] ^ Received[i]);
+  return diff == 0;
+}
+
+TCloudListener::TCloudListener(const TComponent* Component) : FComponent(Component) {}
+
+TCloudListener::~TCloudListener() {
+  Stop();
+}
+
+bool TCloudListener::Active() const {
+  return FServer != nullptr && FServer->Active();
+}
+
+void TCloudListener::Stop() {
+  if (FServer) FServer->SetActive(false);
+  FSession.reset();
+}
+
+void TCloudListener::Start(TSettings Settings) {
+  Stop();
+  if (!FServer) FServer = MakeComponent<TIdHTTPServer>();
+  auto session = std::make_shared<Session>();
+
+  std::string path = RemoveServer(Settings.CallBackURL);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (path.empty()) path = "/";
+  const std::string host = LowerCase(RemovePortNumber(ExtractServer(Settings.CallBackURL)));
+
+  TCloudListener* self = this;
+  const void* tag = FComponent;
+  FServer->DefaultPort = Settings.Port;
+  FServer->ListenIPv6 = host == "localhost";
+  FServer->OnCommandGet = [self, tag, session, path, settings = std::move(Settings)](
+                              TIdContext*, TIdHTTPRequestInfo* Request,
+                              TIdHTTPResponseInfo* Response) {
+    if (Request->Document != path) return;
+    bool redirect = false;
+    for (const std::string& name : settings.RedirectParams)
+      redirect = redirect || Request->Params()->IndexOfName(name) >= 0;
+    if (!redirect) return;
+    // One outcome per sign-in: a second redirect finds it ended.
+    if (session->Ended.exchange(true)) {
+      if (settings.AnswerPage) Response->ContentText = SignInAnswerPage(false);
+      return;
+    }
+    TDecision decision;
+    try {
+      decision = settings.Handler(*Request->Params());
+    } catch (...) {
+      decision.Result = srFailure;
+      decision.Deliver = settings.DenyStep;
+    }
+    if (decision.Result == srIgnore) {
+      session->Ended.store(false);
+      return;
+    }
+    if (settings.AnswerPage) Response->ContentText = SignInAnswerPage(decision.Result == srSuccess);
+    TThread::Queue(tag, [self, session, deliver = std::move(decision.Deliver)] {
+      if (self->FSession != session) return;  // a newer sign-in abandoned this one
+      self->Stop();
+      if (deliver) deliver();
+    });
+  };
+  FServer->SetActive(true);
+  FSession = std::move(session);
+}
+
+}  // namespace nephora

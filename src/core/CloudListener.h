@@ -1,0 +1,90 @@
+#pragma once
+// The loopback sign-in listener that components share: a small HTTP server on the callback
+// port that catches the redirect at the end of an OAuth sign-in, answers the browser and
+// hands the outcome to the main thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nephora {
+
+class TComponent;
+class TIdHTTPServer;
+class TStrings;
+
+/// Texts of the answer page.
+inline constexpr const char* sExternalBrowserAuthorizationOK =
+    "Application successfully authorized. You can close this browser window";
+inline constexpr const char* sExternalBrowserAuthorizationFailed = "Authorization failed";
+
+/// "<BODY><HTML>", the success or failure text, "</HTML></BODY>".
+std::string SignInAnswerPage(bool Success);
+
+/// A fresh, unguessable state value for one sign-in (128 random bits, 32 hex characters).
+std::string NewSignInState();
+/// Compares a returned state with the one sent, in time independent of where they differ.
+/// An empty expected state never matches.
+bool SameSignInState(std::string_view Expected, std::string_view Received);
+
+/// How a redirect ended the sign-in.
+enum TSignInResult { srIgnore, srSuccess, srFailure };
+
+/// The loopback listener of one component, kept between sign-ins.
+///
+/// Start binds App.CallBackPort on 127.0.0.1 (and ::1 when the callback host is
+/// "localhost"). Each GET to the callback path that carries one of the redirect parameters
+/// ends the current sign-in: the first such redirect is decided by the service's handler on
+/// the listener's thread; later ones (and any after the sign-in ended) get the failure page
+/// and change nothing. The handler works only on copies it captured; its Deliver step is
+/// queued to the main thread, tagged with the component, and runs only while the sign-in it
+/// belongs to is still the current one; it first stops the listener, then delivers.
+/// Main thread only, except what the handler does.
+class TCloudListener {
+ public:
+  /// The handler's decision and the main-thread step that delivers it (holding results by
+  /// value). srIgnore leaves the sign-in waiting.
+  struct TDecision {
+    TSignInResult Result = srIgnore;
+    std::function<void()> Deliver;
+  };
+  using TRedirectHandler = std::function<TDecision(const TStrings& Params)>;
+
+  struct TSettings {
+    int Port = 0;
+    std::string CallBackURL;
+    /// Names whose presence makes a request a redirect ("code", "state", "error").
+    std::vector<std::string> RedirectParams;
+    /// Answer the browser with the success or failure page.
+    bool AnswerPage = true;
+    TRedirectHandler Handler;
+    /// Queued instead when the handler raises.
+    std::function<void()> DenyStep;
+  };
+
+  /// Queued steps are tagged with Component (removed when it is destroyed).
+  explicit TCloudListener(const TComponent* Component);
+  /// Stops the server, waiting for a handler still running.
+  ~TCloudListener();
+  TCloudListener(const TCloudListener&) = delete;
+  TCloudListener& operator=(const TCloudListener&) = delete;
+
+  /// Stops the server when it runs (abandoning a sign-in still waiting) and starts it for a
+  /// new sign-in. Raises EIdCouldNotBindSocket when the port cannot be bound.
+  void Start(TSettings Settings);
+  /// Stops the server and abandons the current sign-in.
+  void Stop();
+  bool Active() const;
+  /// The server; nullptr until the first Start.
+  TIdHTTPServer* Server() const noexcept { return FServer.get(); }
+
+ private:
+  struct Session;
+  const TComponent* FComponent;
+  std::unique_ptr<TIdHTTPServer> FServer;
+  std::shared_ptr<Session> FSession;
+};
+
+}  // namespace nephora
