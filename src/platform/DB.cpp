@@ -1,176 +1,714 @@
 #include "platform/DB.h"
 
-#include "platform/SysUtils.h"
+#include <algorithm>
+
+#include "platform/DB_p.h"
 
 namespace nephora {
+
+namespace internal {
+
+struct TDataSetRow {
+  std::uint64_t Id;
+  std::vector<TFieldValue> Values;
+};
+
+/// The records of a data set and its cursor. Rows are in table order; View holds the rows
+/// that pass the filter, in the same order, and Current indexes View.
+struct TDataSetTable {
+  struct TColumn {
+    std::string Name;
+    TFieldType DataType;
+    int Size;
+    TFieldAttributes Attributes;
+  };
+
+  bool Created = false;
+  std::vector<TColumn> Columns;
+  std::vector<std::unique_ptr<TDataSetRow>> Rows;
+  std::vector<TDataSetRow*> View;
+  std::uint64_t NextId = 1;
+  int Current = -1;
+  // The record being edited or inserted, and where an insert goes (nullptr: at the end).
+  std::vector<TFieldValue> Buffer;
+  TDataSetRow* InsertBefore = nullptr;
+  TDataSetRow* Posted = nullptr;  // the row the last post stored, and its place in View
+  int PostedIndex = -1;
+  // While a delete runs, the fields keep showing the deleted record.
+  bool Deleting = false;
+  std::vector<TFieldValue> Deleted;
+
+  int IndexInView(const TDataSetRow* Row) const {
+    const auto it = std::find(View.begin(), View.end(), Row);
+    return it == View.end() ? -1 : static_cast<int>(it - View.begin());
+  }
+  void EraseRow(const TDataSetRow* Row) {
+    const auto v = std::find(View.begin(), View.end(), Row);
+    if (v != View.end()) View.erase(v);
+    const auto r =
+        std::find_if(Rows.begin(), Rows.end(), [&](const auto& p) { return p.get() == Row; });
+    if (r != Rows.end()) Rows.erase(r);
+  }
+};
+
+}  // namespace internal
 
 namespace {
 constexpr const char* kNotEditing = "Dataset not in edit or insert mode";
 constexpr const char* kClosed = "Cannot perform this operation on a closed dataset";
+constexpr const char* kOpen = "Cannot perform this operation on an open dataset";
+constexpr const char* kEmpty = "Cannot perform this operation on an empty dataset";
 }  // namespace
 
-void TFieldDefs::Add(const std::string& Name, TFieldType DataType, int Size) {
-  TFieldDef* def = Add();
-  def->Name = Name;
-  def->DataType = DataType;
-  def->Size = Size;
-}
+TDataSet::TDataSet(TComponent* AOwner)
+    : TComponent(AOwner),
+      FFieldDefs(this),
+      FFields(this),
+      FTable(std::make_unique<internal::TDataSetTable>()) {}
 
-TField::TField(TDataSet* ADataSet, const TFieldDef& Def, int Index)
-    : FDataSet(ADataSet),
-      FFieldName(Def.Name),
-      FDataType(Def.DataType),
-      FSize(Def.Size),
-      FIndex(Index) {}
-
-std::string TField::AsString() const {
-  const TDataSet::TRecord* record = FDataSet->ActiveRecord();
-  if (record == nullptr || static_cast<std::size_t>(FIndex) >= record->size()) return {};
-  const auto& value = (*record)[static_cast<std::size_t>(FIndex)];
-  return value ? *value : std::string();
-}
-
-bool TField::IsNull() const {
-  const TDataSet::TRecord* record = FDataSet->ActiveRecord();
-  return record == nullptr || static_cast<std::size_t>(FIndex) >= record->size() ||
-         !(*record)[static_cast<std::size_t>(FIndex)];
-}
-
-void TField::SetAsString(const std::string& Value) {
-  const TDataSetState state = FDataSet->State();
-  if (state != dsEdit && state != dsInsert) throw EDatabaseError(kNotEditing);
-  FDataSet->FBuffer.at(static_cast<std::size_t>(FIndex)) = Value;
-}
-
-void TField::Clear() {
-  const TDataSetState state = FDataSet->State();
-  if (state != dsEdit && state != dsInsert) throw EDatabaseError(kNotEditing);
-  FDataSet->FBuffer.at(static_cast<std::size_t>(FIndex)).reset();
-}
-
-TField* TFields::Fields(int Index) const {
-  if (Index < 0 || Index >= Count()) internal::RaiseListIndexError(Index);
-  return FItems[static_cast<std::size_t>(Index)].get();
-}
-
-TField* TFields::FindField(const std::string& FieldName) const {
-  for (const auto& field : FItems)
-    if (SameText(field->FieldName(), FieldName)) return field.get();
-  return nullptr;
-}
-
-TField* TFields::FieldByName(const std::string& FieldName) const {
-  TField* field = FindField(FieldName);
-  if (field == nullptr) throw EDatabaseError("Field '" + FieldName + "' not found");
-  return field;
-}
-
-TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner), FFieldDefs(this) {}
-
-TDataSet::~TDataSet() = default;
-
-void TDataSet::SetActive(bool Value) {
-  if (Value == Active()) return;
-  if (!Value) {
+TDataSet::~TDataSet() {
+  // No events here: their handlers may belong to objects that are gone already.
+  if (Active()) {
     FState = dsInactive;
-    FBuffer.clear();
-    FFields.FItems.clear();
-    FCurrent = -1;
-    FEof = true;
-    return;
+    CloseTable();
   }
-  for (int i = 0; i < FFieldDefs.Count(); ++i)
-    FFields.FItems.push_back(std::make_unique<TField>(this, *FFieldDefs.Items(i), i));
-  // Records made under other definitions get one value per field.
-  for (TRecord& record : FRecords) record.resize(FFields.FItems.size());
-  FState = dsBrowse;
-  First();
+  const std::vector<TDataSource*> sources = FDataSources;
+  FDataSources.clear();
+  for (TDataSource* source : sources) {
+    source->FDataSet = nullptr;
+    source->NotifyDataLinks(deUpdateState, {});
+  }
 }
+
+// ---------------------------------------------------------------------------------------------
+// State, opening and closing
 
 void TDataSet::CheckActive() const {
-  if (!Active()) throw EDatabaseError(kClosed);
+  if (!Active()) Error(kClosed);
 }
 
-void TDataSet::CheckBrowse() {
-  CheckActive();
-  if (FState == dsEdit || FState == dsInsert) Post();
+void TDataSet::CheckInactive() const {
+  if (Active()) Error(kOpen);
 }
 
-const TDataSet::TRecord* TDataSet::ActiveRecord() const {
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) Error("Cannot modify a read-only dataset");
+}
+
+void TDataSet::SetState(TDataSetState Value) {
+  if (Value == FState) return;
+  FState = Value;
+  DataEvent(deUpdateState, {});
+}
+
+bool TDataSet::HasTable() const noexcept {
+  return FTable->Created;
+}
+
+const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
+  const internal::TDataSetTable& t = *FTable;
+  if (t.Deleting) return &t.Deleted;
   switch (FState) {
     case dsEdit:
     case dsInsert:
-      return &FBuffer;
+      return &t.Buffer;
     case dsBrowse:
-      return FCurrent >= 0 ? &FRecords[static_cast<std::size_t>(FCurrent)] : nullptr;
+      return t.Current >= 0 ? &t.View[static_cast<std::size_t>(t.Current)]->Values : nullptr;
     case dsInactive:
       break;
   }
   return nullptr;
 }
 
-void TDataSet::First() {
-  CheckBrowse();
-  FCurrent = FRecords.empty() ? -1 : 0;
-  FEof = FRecords.empty();
+void TDataSet::SetActive(bool Value) {
+  if (ComponentState().Contains(csReading)) {
+    FStreamedActive = Value;
+    return;
+  }
+  if (Value == Active()) return;
+  if (Value) {
+    DoBeforeOpen();
+    OpenTable();
+    SetState(dsBrowse);
+    DoAfterOpen();
+  } else {
+    const bool destroying = ComponentState().Contains(csDestroying);
+    if (!destroying) DoBeforeClose();
+    SetState(dsInactive);
+    CloseTable();
+    if (!destroying) DoAfterClose();
+  }
 }
 
-void TDataSet::Next() {
-  CheckBrowse();
-  if (FCurrent + 1 < RecordCount())
-    ++FCurrent;
+void TDataSet::Loaded() {
+  TComponent::Loaded();
+  if (FStreamedActive) {
+    FStreamedActive = false;
+    SetActive(true);
+  }
+}
+
+void TDataSet::DoAfterOpen() {
+  AfterOpen(this);
+  if (!IsEmpty()) DoAfterScroll();
+}
+
+void TDataSet::CreateTable() {
+  if (FFieldDefs.Count() == 0) Error("No fields defined. Cannot create dataset");
+  internal::TDataSetTable& t = *FTable;
+  t.Columns.clear();
+  for (const TFieldDef* def : FFieldDefs)
+    t.Columns.push_back({def->Name, def->DataType, def->Size, def->Attributes});
+  t.Rows.clear();
+  t.View.clear();
+  t.NextId = 1;
+  t.Current = -1;
+  t.Created = true;
+}
+
+void TDataSet::ClearRecords() {
+  internal::TDataSetTable& t = *FTable;
+  t.Rows.clear();
+  t.View.clear();
+  t.NextId = 1;
+  t.Current = -1;
+  FBof = FEof = true;
+}
+
+void TDataSet::OpenTable() {
+  internal::TDataSetTable& t = *FTable;
+  if (FFieldDefs.Count() == 0) {
+    // Definitions come from the table when none are given.
+    if (!t.Created) Error("Missing data provider or data packet");
+    for (const auto& column : t.Columns) {
+      TFieldDef* def = FFieldDefs.Add();
+      def->Name = column.Name;
+      def->DataType = column.DataType;
+      def->Size = column.Size;
+      def->Attributes = column.Attributes;
+    }
+  }
+  std::vector<internal::TDataSetTable::TColumn> columns;
+  for (const TFieldDef* def : FFieldDefs)
+    columns.push_back({def->Name, def->DataType, def->Size, def->Attributes});
+  if (t.Created) {
+    // Under changed definitions a value stays where its column keeps name and kind.
+    std::vector<int> from(columns.size(), -1);
+    bool same = columns.size() == t.Columns.size();
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      for (std::size_t k = 0; k < t.Columns.size(); ++k) {
+        const auto& old = t.Columns[k];
+        if (SameText(old.Name, columns[j].Name) &&
+            (old.DataType == columns[j].DataType ||
+             (internal::NativeKind(old.DataType) == fvString &&
+              internal::NativeKind(columns[j].DataType) == fvString))) {
+          from[j] = static_cast<int>(k);
+          break;
+        }
+      }
+      same = same && from[j] == static_cast<int>(j);
+    }
+    if (!same) {
+      for (auto& row : t.Rows) {
+        std::vector<TFieldValue> values(columns.size());
+        for (std::size_t j = 0; j < columns.size(); ++j)
+          if (from[j] >= 0) values[j] = std::move(row->Values[static_cast<std::size_t>(from[j])]);
+        row->Values = std::move(values);
+      }
+    }
+  }
+  t.Columns = std::move(columns);
+  t.Created = true;
+
+  for (int i = 0; i < FFieldDefs.Count(); ++i) {
+    const TFieldDef& def = *FFieldDefs.Items(i);
+    if (def.DataType == ftBlob || def.DataType == ftMemo || def.DataType == ftWideMemo)
+      FFields.FItems.push_back(std::make_unique<TBlobField>(this, def, i));
+    else
+      FFields.FItems.push_back(std::make_unique<TField>(this, def, i));
+  }
+  try {
+    FFilterExpr = FFiltered ? ParseFilter(FFilter) : nullptr;
+  } catch (...) {
+    FFields.FItems.clear();
+    throw;
+  }
+  t.View.clear();
+  for (const auto& row : t.Rows)
+    if (IsVisible(row->Values)) t.View.push_back(row.get());
+  t.Current = t.View.empty() ? -1 : 0;
+  FBof = true;
+  FEof = t.View.empty();
+  FModified = false;
+}
+
+void TDataSet::CloseTable() {
+  internal::TDataSetTable& t = *FTable;
+  FFilterExpr.reset();
+  FFields.FItems.clear();
+  t.View.clear();
+  t.Buffer.clear();
+  t.InsertBefore = nullptr;
+  t.Current = -1;
+  FBof = FEof = true;
+  FModified = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+int TDataSet::RecordCount() const noexcept {
+  return Active() ? static_cast<int>(FTable->View.size()) : 0;
+}
+
+bool TDataSet::IsEmpty() const noexcept {
+  return FTable->View.empty() && FState != dsInsert;
+}
+
+int TDataSet::RecNo() const noexcept {
+  return Active() ? FTable->Current + 1 : 0;
+}
+
+void TDataSet::ClampCursor() noexcept {
+  internal::TDataSetTable& t = *FTable;
+  const int n = static_cast<int>(t.View.size());
+  if (n == 0) {
+    t.Current = -1;
+    FBof = FEof = true;
+    return;
+  }
+  t.Current = std::clamp(t.Current, 0, n - 1);
+  FBof = FEof = false;
+}
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  internal::TDataSetTable& t = *FTable;
+  t.Current = t.View.empty() ? -1 : 0;
+  FBof = true;
+  FEof = t.View.empty();
+  DataEvent(deDataSetChange, {});
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  internal::TDataSetTable& t = *FTable;
+  t.Current = static_cast<int>(t.View.size()) - 1;
+  FEof = true;
+  FBof = t.View.empty();
+  DataEvent(deDataSetChange, {});
+  DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int Distance) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  internal::TDataSetTable& t = *FTable;
+  int moved = 0;
+  if (!t.View.empty() && ((Distance > 0 && !FEof) || (Distance < 0 && !FBof))) {
+    FBof = FEof = false;
+    const int last = static_cast<int>(t.View.size()) - 1;
+    const long long target = static_cast<long long>(t.Current) + Distance;
+    if (target > last) {
+      moved = last - t.Current;
+      FEof = true;
+    } else if (target < 0) {
+      moved = -t.Current;
+      FBof = true;
+    } else {
+      moved = Distance;
+    }
+    t.Current += moved;
+    if (moved != 0) DataEvent(deDataSetScroll, {nullptr, moved});
+  }
+  DoAfterScroll();
+  return moved;
+}
+
+TBookmark TDataSet::GetBookmark() const {
+  const internal::TDataSetTable& t = *FTable;
+  if (!Active() || FState == dsInsert || t.Current < 0) return {};
+  return {t.View[static_cast<std::size_t>(t.Current)]->Id};
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+  if (!Active() || !Bookmark) return false;
+  return std::any_of(FTable->View.begin(), FTable->View.end(),
+                     [&](const internal::TDataSetRow* r) { return r->Id == Bookmark.Id; });
+}
+
+void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+  CheckBrowseMode();
+  internal::TDataSetTable& t = *FTable;
+  const auto it = std::find_if(t.View.begin(), t.View.end(), [&](const internal::TDataSetRow* r) {
+    return r->Id == Bookmark.Id;
+  });
+  if (!Bookmark || it == t.View.end()) Error("Record not found");
+  DoBeforeScroll();
+  t.Current = static_cast<int>(it - t.View.begin());
+  FBof = FEof = false;
+  DataEvent(deDataSetChange, {});
+  DoAfterScroll();
+}
+
+bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValue>& KeyValues,
+                      TLocateOptions Options) {
+  CheckBrowseMode();
+  std::vector<const TField*> fields;
+  std::size_t start = 0;
+  while (start <= KeyFields.size()) {
+    std::size_t end = KeyFields.find(';', start);
+    if (end == std::string::npos) end = KeyFields.size();
+    const std::string name = Trim(std::string_view(KeyFields).substr(start, end - start));
+    if (!name.empty()) fields.push_back(FieldByName(name));
+    start = end + 1;
+  }
+  if (fields.empty() || fields.size() != KeyValues.size())
+    Error("Locate needs one key value for each key field");
+  std::vector<TFieldValue> keys;
+  for (std::size_t i = 0; i < fields.size(); ++i) keys.push_back(fields[i]->Convert(KeyValues[i]));
+
+  const bool caseInsensitive = Options.Contains(loCaseInsensitive);
+  const bool partial = Options.Contains(loPartialKey);
+  DoBeforeScroll();
+  internal::TDataSetTable& t = *FTable;
+  for (std::size_t r = 0; r < t.View.size(); ++r) {
+    const std::vector<TFieldValue>& values = t.View[r]->Values;
+    bool match = true;
+    for (std::size_t i = 0; i < fields.size() && match; ++i)
+      match =
+          internal::SameFieldValue(*fields[i], values[static_cast<std::size_t>(fields[i]->Index())],
+                                   keys[i], caseInsensitive, partial);
+    if (match) {
+      t.Current = static_cast<int>(r);
+      FBof = FEof = false;
+      DataEvent(deDataSetChange, {});
+      DoAfterScroll();
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+template <class Op>
+void TDataSet::CheckOperation(Op Operation, const TDataSetErrorEvent& ErrorEvent) {
+  for (;;) {
+    try {
+      Operation();
+      return;
+    } catch (EDatabaseError& e) {
+      TDataAction action = daFail;
+      ErrorEvent(this, e, action);
+      if (action == daFail) throw;
+      if (action == daAbort) throw EAbort("Operation aborted");
+    }
+  }
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode, {});
+  if (FState != dsEdit && FState != dsInsert) return;
+  DataEvent(deUpdateRecord, {});
+  if (FModified)
+    Post();
   else
-    FEof = true;
+    Cancel();
 }
 
 void TDataSet::Edit() {
-  CheckActive();
   if (FState == dsEdit || FState == dsInsert) return;
-  if (FRecords.empty() || FCurrent < 0) {
+  CheckActive();
+  if (FTable->View.empty()) {
     Append();
     return;
   }
-  FBuffer = FRecords[static_cast<std::size_t>(FCurrent)];
-  FState = dsEdit;
+  CheckCanModify();
+  DoBeforeEdit();
+  CheckOperation([this] { InternalEdit(); }, OnEditError);
+  FModified = false;
+  SetState(dsEdit);
+  DataEvent(deRecordChange, {});
+  DoAfterEdit();
+}
+
+void TDataSet::InternalEdit() {
+  internal::TDataSetTable& t = *FTable;
+  if (t.Current < 0) Error(kEmpty);
+  t.Buffer = t.View[static_cast<std::size_t>(t.Current)]->Values;
+}
+
+void TDataSet::BeginInsertAppend() {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeInsert();
+  DoBeforeScroll();
+}
+
+void TDataSet::EndInsertAppend() {
+  SetState(dsInsert);
+  try {
+    DoOnNewRecord();
+  } catch (...) {
+    FTable->Buffer.clear();
+    SetState(dsBrowse);
+    throw;
+  }
+  FModified = false;
+  DataEvent(deDataSetChange, {});
+  DoAfterInsert();
+  DoAfterScroll();
+}
+
+void TDataSet::Insert() {
+  BeginInsertAppend();
+  internal::TDataSetTable& t = *FTable;
+  t.InsertBefore = t.Current >= 0 ? t.View[static_cast<std::size_t>(t.Current)] : nullptr;
+  t.Buffer.assign(static_cast<std::size_t>(FFields.Count()), TFieldValue());
+  InternalInsert();
+  EndInsertAppend();
 }
 
 void TDataSet::Append() {
-  CheckBrowse();
-  FBuffer.assign(FFields.FItems.size(), std::nullopt);
-  FState = dsInsert;
+  BeginInsertAppend();
+  internal::TDataSetTable& t = *FTable;
+  t.InsertBefore = nullptr;
+  t.Buffer.assign(static_cast<std::size_t>(FFields.Count()), TFieldValue());
+  InternalInsert();
+  EndInsertAppend();
+}
+
+void TDataSet::SetFieldData(TField* Field, const TFieldValue& Value) {
+  if (FState != dsEdit && FState != dsInsert) Error(kNotEditing);
+  if (Field == nullptr || Field->DataSet() != this)
+    Error("The field does not belong to this dataset");
+  if (Field->ReadOnly) Error("Field '" + Field->FieldName() + "' cannot be modified");
+  FTable->Buffer.at(static_cast<std::size_t>(Field->Index())) = Value;
+  FModified = true;
+  DataEvent(deFieldChange, {Field, 0});
+}
+
+void TDataSet::InternalPost() {
+  internal::TDataSetTable& t = *FTable;
+  for (const auto& field : FFields.FItems)
+    if (field->Required && !field->ReadOnly &&
+        t.Buffer[static_cast<std::size_t>(field->Index())].IsNull())
+      Error("Field '" + field->FieldName() + "' must have a value");
+  if (FState == dsEdit && t.Current >= 0) {
+    internal::TDataSetRow* row = t.View[static_cast<std::size_t>(t.Current)];
+    // Copied, not moved: hooks that run after this step still read the fields.
+    row->Values = t.Buffer;
+    t.Posted = row;
+    t.PostedIndex = t.Current;
+    if (!IsVisible(row->Values)) {
+      t.View.erase(t.View.begin() + t.Current);
+      t.PostedIndex = -1;
+    }
+    return;
+  }
+  if (FState != dsInsert) Error(kNotEditing);
+  auto row = std::make_unique<internal::TDataSetRow>();
+  row->Id = t.NextId++;
+  row->Values = t.Buffer;
+  internal::TDataSetRow* raw = row.get();
+  if (t.InsertBefore == nullptr) {
+    t.Rows.push_back(std::move(row));
+  } else {
+    const auto at = std::find_if(t.Rows.begin(), t.Rows.end(),
+                                 [&](const auto& p) { return p.get() == t.InsertBefore; });
+    t.Rows.insert(at, std::move(row));
+  }
+  t.Posted = raw;
+  t.PostedIndex = -1;
+  if (IsVisible(raw->Values)) {
+    const int before = t.InsertBefore ? t.IndexInView(t.InsertBefore) : -1;
+    t.PostedIndex = before < 0 ? static_cast<int>(t.View.size()) : before;
+    t.View.insert(t.View.begin() + t.PostedIndex, raw);
+  }
 }
 
 void TDataSet::Post() {
   CheckActive();
-  if (FState == dsEdit) {
-    FRecords[static_cast<std::size_t>(FCurrent)] = std::move(FBuffer);
-  } else if (FState == dsInsert) {
-    FRecords.push_back(std::move(FBuffer));
-    FCurrent = RecordCount() - 1;
-  } else {
-    throw EDatabaseError(kNotEditing);
+  if (FState != dsEdit && FState != dsInsert) Error(kNotEditing);
+  DataEvent(deUpdateRecord, {});
+  DataEvent(deCheckBrowseMode, {});
+  DoBeforePost();
+  internal::TDataSetTable& t = *FTable;
+  t.Posted = nullptr;
+  CheckOperation([this] { InternalPost(); }, OnPostError);
+  // A step that cancelled the pending change ended the post.
+  if (FState != dsEdit && FState != dsInsert) return;
+  t.Buffer.clear();
+  t.InsertBefore = nullptr;
+  FModified = false;
+  if (t.Posted != nullptr) {
+    const bool placed = t.PostedIndex >= 0 && t.PostedIndex < static_cast<int>(t.View.size()) &&
+                        t.View[static_cast<std::size_t>(t.PostedIndex)] == t.Posted;
+    const int at = placed ? t.PostedIndex : t.IndexInView(t.Posted);
+    if (at >= 0) t.Current = at;
   }
-  FBuffer.clear();
-  FState = dsBrowse;
-  FEof = false;
+  t.Posted = nullptr;
+  ClampCursor();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, {});
+  DoAfterPost();
 }
 
 void TDataSet::Cancel() {
   if (FState != dsEdit && FState != dsInsert) return;
-  FBuffer.clear();
-  FState = dsBrowse;
+  DataEvent(deCheckBrowseMode, {});
+  DoBeforeCancel();
+  const bool inserting = FState == dsInsert;
+  if (inserting) DoBeforeScroll();
+  internal::TDataSetTable& t = *FTable;
+  if (inserting && t.InsertBefore == nullptr) t.Current = static_cast<int>(t.View.size()) - 1;
+  t.Buffer.clear();
+  t.InsertBefore = nullptr;
+  FModified = false;
+  ClampCursor();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, {});
+  DoAfterCancel();
+  if (inserting) DoAfterScroll();
 }
 
-void TDataSource::SetDataSet(TDataSet* Value) {
-  if (Value == FDataSet) return;
-  if (FDataSet != nullptr) RemoveFreeNotification(FDataSet);
-  FDataSet = Value;
-  if (Value != nullptr) FreeNotification(Value);
+void TDataSet::InternalDelete() {
+  internal::TDataSetTable& t = *FTable;
+  if (t.Current < 0) return;
+  internal::TDataSetRow* row = t.View[static_cast<std::size_t>(t.Current)];
+  t.Deleted = row->Values;
+  t.Deleting = true;
+  t.EraseRow(row);
 }
 
-void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent != nullptr && AComponent == FDataSet) FDataSet = nullptr;
-  TComponent::Notification(AComponent, Operation);
+void TDataSet::Delete() {
+  CheckActive();
+  if (FState == dsInsert) {
+    Cancel();
+    return;
+  }
+  internal::TDataSetTable& t = *FTable;
+  if (t.View.empty()) Error(kEmpty);
+  CheckCanModify();
+  DataEvent(deCheckBrowseMode, {});
+  DoBeforeDelete();
+  DoBeforeScroll();
+  const auto finish = [&] {
+    t.Deleting = false;
+    t.Deleted.clear();
+    t.Buffer.clear();
+    FModified = false;
+    ClampCursor();
+  };
+  try {
+    CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange, {});
+  DoAfterDelete();
+  DoAfterScroll();
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  DoBeforeRefresh();
+  DataEvent(deDataSetChange, {});
+  DoAfterRefresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter
+
+std::unique_ptr<internal::TFilterExpr> TDataSet::ParseFilter(const std::string& Text) const {
+  if (Trim(Text).empty()) return nullptr;
+  return internal::TFilterExpr::Parse(Text, FFields, this);
+}
+
+bool TDataSet::IsVisible(const std::vector<TFieldValue>& Record) const {
+  return FFilterExpr == nullptr || FFilterExpr->Matches(Record);
+}
+
+void TDataSet::ApplyFilter(std::unique_ptr<internal::TFilterExpr> Expr) {
+  FFilterExpr = std::move(Expr);
+  internal::TDataSetTable& t = *FTable;
+  t.View.clear();
+  for (const auto& row : t.Rows)
+    if (IsVisible(row->Values)) t.View.push_back(row.get());
+  t.Current = t.View.empty() ? -1 : 0;
+  First();
+}
+
+void TDataSet::SetFilter(const std::string& Value) {
+  if (Active() && FFiltered) {
+    CheckBrowseMode();
+    auto expr = ParseFilter(Value);
+    FFilter = Value;
+    ApplyFilter(std::move(expr));
+  } else {
+    FFilter = Value;
+  }
+}
+
+void TDataSet::SetFiltered(bool Value) {
+  if (Value == FFiltered) return;
+  if (Active()) {
+    CheckBrowseMode();
+    auto expr = Value ? ParseFilter(FFilter) : nullptr;
+    FFiltered = Value;
+    ApplyFilter(std::move(expr));
+  } else {
+    FFiltered = Value;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+void TDataSet::DisableControls() noexcept {
+  if (FDisableCount++ == 0) {
+    FDisableState = FState;
+    FChangedWhileDisabled = false;
+  }
+}
+
+void TDataSet::EnableControls() {
+  if (FDisableCount == 0) return;
+  if (--FDisableCount > 0) return;
+  if (FState != FDisableState) DataEvent(deUpdateState, {});
+  if (FChangedWhileDisabled && Active()) DataEvent(deDataSetChange, {});
+  FChangedWhileDisabled = false;
+}
+
+void TDataSet::DataEvent(TDataEvent Event, const TDataEventInfo& Info) {
+  if (FDisableCount > 0) {
+    FChangedWhileDisabled = true;
+    return;
+  }
+  if (FDataSources.empty()) return;
+  const std::vector<TDataSource*> sources = FDataSources;
+  for (TDataSource* source : sources)
+    if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
+      source->NotifyDataLinks(Event, Info);
+}
+
+void TDataSet::AddDataSource(TDataSource* Source) {
+  if (std::find(FDataSources.begin(), FDataSources.end(), Source) == FDataSources.end())
+    FDataSources.push_back(Source);
+}
+
+void TDataSet::RemoveDataSource(TDataSource* Source) noexcept {
+  const auto it = std::find(FDataSources.begin(), FDataSources.end(), Source);
+  if (it != FDataSources.end()) FDataSources.erase(it);
 }
 
 }  // namespace nephora

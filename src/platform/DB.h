@@ -1,113 +1,74 @@
 #pragma once
-// Data sets of the class-library stand-in: an in-memory table of records with named fields,
-// a cursor on the current record and the browse/edit/insert states, and the data source
-// component through which other components reach a data set.
+// Data sets of the class-library stand-in: an in-memory table of records with typed fields,
+// a cursor with the browse/edit/insert states, filters, Locate, bookmarks and the data-set
+// events; the data source through which other components reach a data set, and the data
+// link through which an observer is told of the data set's changes. Fields and field
+// definitions are in platform/DBFields.h; the client data set in platform/DBClient.h.
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Classes.h"
-#include "platform/Exceptions.h"
+#include "platform/DBFields.h"
+#include "platform/Events.h"
+#include "platform/SysUtils.h"
 
 namespace nephora {
 
-/// Raised by data sets and fields.
-class EDatabaseError : public Exception {
- public:
-  using Exception::Exception;
-};
-
-enum TFieldType {
-  ftUnknown,
-  ftString,
-  ftInteger,
-  ftLargeint,
-  ftBoolean,
-  ftFloat,
-  ftDateTime,
-  ftMemo,
-  ftWideString
-};
-
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-class TDataSet;
-
-/// The definition of one field: name, type and size (the size is informative; values are
-/// not cut to it).
-class TFieldDef : public TCollectionItem {
- public:
-  std::string ClassName() const override { return "TFieldDef"; }
-
-  std::string Name;
-  TFieldType DataType = ftUnknown;
-  int Size = 0;
+/// What a data set tells its data sources and links.
+enum TDataEvent {
+  deFieldChange,     // a field's value was set (Info.Field)
+  deRecordChange,    // the current record went into edit mode
+  deDataSetChange,   // records or the position changed as a whole
+  deDataSetScroll,   // the cursor moved (Info.Distance)
+  deLayoutChange,    // a field was shown or hidden
+  deUpdateRecord,    // a post begins: links write their pending values
+  deUpdateState,     // the state changed
+  deCheckBrowseMode  // a post or cancel begins
 };
 
-/// The field definitions of a data set, from which its fields are made when it opens.
-class TFieldDefs : public TCollectionOf<TFieldDef> {
- public:
-  using TCollectionOf<TFieldDef>::TCollectionOf;
-  std::string ClassName() const override { return "TFieldDefs"; }
-
-  using TCollectionOf<TFieldDef>::Add;
-  void Add(const std::string& Name, TFieldType DataType, int Size = 0);
+struct TDataEventInfo {
+  TField* Field = nullptr;
+  int Distance = 0;
 };
 
-/// One field of an open data set: reads and writes its value in the current record. Owned
-/// by the data set's TFields.
-class TField : public TObject {
- public:
-  TField(TDataSet* ADataSet, const TFieldDef& Def, int Index);
+/// What an error handler asks for: raise the error, abort silently, or retry the operation.
+enum TDataAction { daFail, daAbort, daRetry };
 
-  std::string ClassName() const override { return "TField"; }
+enum TLocateOption { loCaseInsensitive, loPartialKey };
+using TLocateOptions = TSet<TLocateOption>;
 
-  TDataSet* DataSet() const noexcept { return FDataSet; }
-  const std::string& FieldName() const noexcept { return FFieldName; }
-  TFieldType DataType() const noexcept { return FDataType; }
-  int Size() const noexcept { return FSize; }
-  /// Position among the data set's fields.
-  int Index() const noexcept { return FIndex; }
-
-  /// The value as text; empty for a null value or when there is no current record.
-  std::string AsString() const;
-  /// Raises EDatabaseError "Dataset not in edit or insert mode" outside those states.
-  void SetAsString(const std::string& Value);
-  bool IsNull() const;
-  /// Sets the value to null (same state rule as SetAsString).
-  void Clear();
-
- private:
-  TDataSet* FDataSet;
-  std::string FFieldName;
-  TFieldType FDataType;
-  int FSize;
-  int FIndex;
+/// A position in a data set that GotoBookmark returns to; empty when taken without a record.
+struct TBookmark {
+  std::uint64_t Id = 0;
+  explicit operator bool() const noexcept { return Id != 0; }
+  friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
-/// The fields of an open data set, in definition order.
-class TFields : public TObject {
- public:
-  std::string ClassName() const override { return "TFields"; }
+using TDataSetNotifyEvent = TEvent<TDataSet*>;
+using TDataSetErrorEvent = TEvent<TDataSet*, EDatabaseError&, TDataAction&>;
 
-  int Count() const noexcept { return static_cast<int>(FItems.size()); }
-  /// Raises EListError for an index out of range.
-  TField* Fields(int Index) const;
-  /// The field of that name (ASCII case ignored); nullptr when none.
-  TField* FindField(const std::string& FieldName) const;
-  /// As FindField; raises EDatabaseError "Field '<name>' not found" when none.
-  TField* FieldByName(const std::string& FieldName) const;
+class TDataSource;
+namespace internal {
+struct TDataSetTable;
+class TFilterExpr;
+}  // namespace internal
 
- private:
-  friend class TDataSet;
-  std::vector<std::unique_ptr<TField>> FItems;
-};
-
-/// A table held in memory. Define its fields in FieldDefs, then Open it; the records stay
-/// when it is closed. Edit (on an empty data set: Append), set fields, Post; Cancel drops
-/// the pending change. All on the caller's thread.
+/// A table held in memory, with a cursor on one record.
+///
+/// Define the fields in FieldDefs and Open: the fields are made from the definitions, and
+/// the records stay when the data set is closed (opening under changed definitions keeps
+/// each value whose column keeps its name). Edit (on an empty data set: Append), Insert
+/// (before the current record) or Append, set fields, Post; Cancel drops the pending
+/// change; a move posts a modified record first and drops an unmodified new one.
+///
+/// The virtual Internal* steps, SetFieldData, SetActive, DataEvent, MoveBy, InitFieldDefs,
+/// Refresh and the Do* event steps are the points descendants override. Errors are
+/// EDatabaseError, prefixed with the data set's name when it has one. All on one thread.
 class TDataSet : public TComponent {
  public:
   explicit TDataSet(TComponent* AOwner);
@@ -117,62 +78,188 @@ class TDataSet : public TComponent {
 
   TFieldDefs* FieldDefs() noexcept { return &FFieldDefs; }
   TFields* Fields() noexcept { return &FFields; }
-
-  bool Active() const noexcept { return FState != dsInactive; }
-  /// Opening makes the fields from FieldDefs and moves to the first record; closing drops
-  /// a pending change and the fields.
-  void SetActive(bool Value);
-  void Open() { SetActive(true); }
-  void Close() { SetActive(false); }
-  TDataSetState State() const noexcept { return FState; }
-
-  /// Fields().FindField / FieldByName.
+  int FieldCount() const noexcept { return FFields.Count(); }
   TField* FindField(const std::string& FieldName) const { return FFields.FindField(FieldName); }
   TField* FieldByName(const std::string& FieldName) const { return FFields.FieldByName(FieldName); }
 
-  int RecordCount() const noexcept { return static_cast<int>(FRecords.size()); }
-  /// 1-based number of the current record; 0 when there is none.
-  int RecNo() const noexcept { return FCurrent < 0 ? 0 : FCurrent + 1; }
-  /// True when Next went past the last record, or there is none.
+  /// The stand-in of the application's local format record: field texts of floats, dates
+  /// and times, and the float literals of Locate keys given as text, use it.
+  TFormatSettings FormatSettings;
+  /// A read-only data set refuses Edit, Insert, Append and Delete.
+  bool ReadOnly = false;
+
+  bool Active() const noexcept { return FState != dsInactive; }
+  /// Opens (fields made, filter applied, first record current) or closes (pending change
+  /// dropped, fields freed). While the component is being read from a stored form the value
+  /// is kept and applied by Loaded. Raises "Missing data provider or data packet" when
+  /// there are neither field definitions nor a table.
+  virtual void SetActive(bool Value);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+  TDataSetState State() const noexcept { return FState; }
+  /// Applies a stored Active.
+  void Loaded() override;
+
+  int RecordCount() const noexcept;
+  bool IsEmpty() const noexcept;
+  /// 1-based number of the current record among the visible ones; 0 when there is none.
+  int RecNo() const noexcept;
+  bool Bof() const noexcept { return FBof; }
   bool Eof() const noexcept { return FEof; }
-  /// Cursor moves; a pending change is posted first. Raise the closed-dataset error when
-  /// closed.
+  /// A field was set since the edit or insert began.
+  bool Modified() const noexcept { return FModified; }
+  bool CanModify() const noexcept { return !ReadOnly; }
+
   void First();
-  void Next();
+  void Last();
+  void Next() { MoveBy(1); }
+  void Prior() { MoveBy(-1); }
+  /// Moves by Distance records; gives the number moved (negative backwards). Setting Eof
+  /// (Bof) when the end (start) stops the move.
+  virtual int MoveBy(int Distance);
 
   /// Starts changing the current record; on an empty data set starts a new one (Append).
-  /// Raises EDatabaseError "Cannot perform this operation on a closed dataset" when closed.
   void Edit();
-  /// Starts a new record at the end (a pending change is posted first).
+  void Insert();
   void Append();
-  /// Stores the pending change. Raises EDatabaseError "Dataset not in edit or insert mode"
-  /// outside those states.
+  /// Stores the pending change. Raises "Dataset not in edit or insert mode" outside those
+  /// states and "Field '<name>' must have a value" for an empty required field.
   void Post();
-  /// Drops the pending change.
+  /// Drops the pending change; nothing in browse mode.
   void Cancel();
+  /// Deletes the current record (cancels a pending insert instead).
+  void Delete();
+  /// Posts a modified record, drops an unmodified one; raises the closed error when closed.
+  void CheckBrowseMode();
+  /// Re-reads the records (the in-memory table has nothing to re-read) with its events.
+  virtual void Refresh();
+
+  TBookmark GetBookmark() const;
+  /// Makes the bookmarked record current; raises "Record not found" when it is gone or
+  /// filtered out.
+  void GotoBookmark(const TBookmark& Bookmark);
+  bool BookmarkValid(const TBookmark& Bookmark) const;
+  void FreeBookmark(TBookmark& Bookmark) noexcept { Bookmark = {}; }
+
+  /// Makes current the first visible record whose fields (KeyFields, names separated by
+  /// ";") equal KeyValues, one value per field; false (cursor unchanged) when none does.
+  /// Text compares exactly unless loCaseInsensitive; loPartialKey matches text prefixes.
+  bool Locate(const std::string& KeyFields, const std::vector<TFieldValue>& KeyValues,
+              TLocateOptions Options = {});
+
+  /// The filter: "Field = 'text'" (quotes doubled inside), "Field = 123", "[Field name] =
+  /// ...", joined with "and"; applied while Filtered is set. An empty text admits all.
+  const std::string& Filter() const noexcept { return FFilter; }
+  void SetFilter(const std::string& Value);
+  bool Filtered() const noexcept { return FFiltered; }
+  void SetFiltered(bool Value);
+
+  /// While disabled (counted), links and data sources hear nothing; the last
+  /// EnableControls tells them of the whole change at once.
+  void DisableControls() noexcept;
+  void EnableControls();
+  bool ControlsDisabled() const noexcept { return FDisableCount > 0; }
+
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord;
+  TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
+
+ protected:
+  friend class TField;
+  friend class TFieldDefs;
+  friend class TDataSource;
+
+  /// Stores a converted value in the active record (edit or insert state, field not
+  /// ReadOnly); every field write ends here.
+  virtual void SetFieldData(TField* Field, const TFieldValue& Value);
+  /// Tells the data sources and their links; nothing while controls are disabled.
+  virtual void DataEvent(TDataEvent Event, const TDataEventInfo& Info);
+  /// Builds FieldDefs when asked (TFieldDefs::Update); the base keeps what is defined.
+  virtual void InitFieldDefs() {}
+
+  /// Steps of the operations, run in their state: InternalInsert before dsInsert is set,
+  /// InternalEdit copies the current record for editing, InternalPost checks required
+  /// fields and stores the record (still in dsEdit or dsInsert), InternalDelete removes the
+  /// current record while the fields keep showing it until Delete ends.
+  virtual void InternalInsert() {}
+  virtual void InternalEdit();
+  virtual void InternalPost();
+  virtual void InternalDelete();
+
+  /// Empties the table (no events); the next bookmarks count from the start again.
+  void ClearRecords();
+  /// Makes the table's columns anew from FieldDefs, without records.
+  void CreateTable();
+  bool HasTable() const noexcept;
+  [[noreturn]] void Error(const std::string& Message) const { DatabaseError(Message, this); }
+  void CheckActive() const;
+  void CheckInactive() const;
+
+  virtual void DoBeforeOpen() { BeforeOpen(this); }
+  virtual void DoAfterOpen();
+  virtual void DoBeforeClose() { BeforeClose(this); }
+  virtual void DoAfterClose() { AfterClose(this); }
+  virtual void DoBeforeInsert() { BeforeInsert(this); }
+  virtual void DoAfterInsert() { AfterInsert(this); }
+  virtual void DoBeforeEdit() { BeforeEdit(this); }
+  virtual void DoAfterEdit() { AfterEdit(this); }
+  virtual void DoBeforePost() { BeforePost(this); }
+  virtual void DoAfterPost() { AfterPost(this); }
+  virtual void DoBeforeCancel() { BeforeCancel(this); }
+  virtual void DoAfterCancel() { AfterCancel(this); }
+  virtual void DoBeforeDelete() { BeforeDelete(this); }
+  virtual void DoAfterDelete() { AfterDelete(this); }
+  virtual void DoBeforeScroll() { BeforeScroll(this); }
+  virtual void DoAfterScroll() { AfterScroll(this); }
+  virtual void DoBeforeRefresh() { BeforeRefresh(this); }
+  virtual void DoAfterRefresh() { AfterRefresh(this); }
+  virtual void DoOnNewRecord() { OnNewRecord(this); }
 
  private:
-  friend class TField;
-  using TRecord = std::vector<std::optional<std::string>>;  // nullopt: a null value
-
-  void CheckActive() const;
-  void CheckBrowse();
-  const TRecord* ActiveRecord() const;
+  const std::vector<TFieldValue>* ActiveRecord() const;
+  void SetState(TDataSetState Value);
+  void CheckCanModify() const;
+  void BeginInsertAppend();
+  void EndInsertAppend();
+  template <class Op>
+  void CheckOperation(Op Operation, const TDataSetErrorEvent& ErrorEvent);
+  void OpenTable();
+  void CloseTable();
+  void ApplyFilter(std::unique_ptr<internal::TFilterExpr> Expr);
+  std::unique_ptr<internal::TFilterExpr> ParseFilter(const std::string& Text) const;
+  bool IsVisible(const std::vector<TFieldValue>& Record) const;
+  void ClampCursor() noexcept;
+  void AddDataSource(TDataSource* Source);
+  void RemoveDataSource(TDataSource* Source) noexcept;
 
   TFieldDefs FFieldDefs;
   TFields FFields;
-  std::vector<TRecord> FRecords;
-  TRecord FBuffer;  // the record being edited or inserted
+  std::unique_ptr<internal::TDataSetTable> FTable;
+  std::unique_ptr<internal::TFilterExpr> FFilterExpr;
+  std::vector<TDataSource*> FDataSources;
   TDataSetState FState = dsInactive;
-  int FCurrent = -1;
+  std::string FFilter;
+  bool FFiltered = false;
+  bool FBof = true;
   bool FEof = true;
+  bool FModified = false;
+  bool FStreamedActive = false;
+  int FDisableCount = 0;
+  TDataSetState FDisableState = dsInactive;
+  bool FChangedWhileDisabled = false;
 };
 
-/// Links components to a data set. The data set is not owned; the reference is cleared
-/// when the data set is destroyed.
+class TDataLink;
+
+/// Links components to a data set and passes its data events on to the data links attached
+/// to it. The data set is not owned; the reference is cleared when the data set goes.
 class TDataSource : public TComponent {
  public:
   explicit TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TDataSource() override;
 
   std::string ClassName() const override { return "TDataSource"; }
 
@@ -185,7 +272,54 @@ class TDataSource : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TDataSet;
+  friend class TDataLink;
+  void NotifyDataLinks(TDataEvent Event, const TDataEventInfo& Info);
+
   TDataSet* FDataSet = nullptr;
+  std::vector<TDataLink*> FDataLinks;
+};
+
+/// An observer of a data set, attached through a data source: it is told of state changes
+/// (ActiveChanged, EditingChanged) and of the data events through the hooks below, or
+/// wholesale by overriding DataEvent. Not owned by the data source; detaches when destroyed.
+class TDataLink : public TPersistent {
+ public:
+  TDataLink() = default;
+  ~TDataLink() override;
+  TDataLink(const TDataLink&) = delete;
+  TDataLink& operator=(const TDataLink&) = delete;
+
+  std::string ClassName() const override { return "TDataLink"; }
+
+  TDataSource* DataSource() const noexcept { return FDataSource; }
+  void SetDataSource(TDataSource* Value);
+  TDataSet* DataSet() const noexcept { return FDataSource ? FDataSource->DataSet() : nullptr; }
+  /// The linked data set is open.
+  bool Active() const noexcept { return FActive; }
+  /// The linked data set is in edit or insert mode.
+  bool Editing() const noexcept { return FEditing; }
+
+ protected:
+  friend class TDataSource;
+  /// Dispatches to the hooks; deUpdateState updates Active and Editing.
+  virtual void DataEvent(TDataEvent Event, const TDataEventInfo& Info);
+
+  virtual void ActiveChanged() {}
+  virtual void EditingChanged() {}
+  virtual void RecordChanged(TField* /*Field*/) {}
+  virtual void DataSetChanged() { RecordChanged(nullptr); }
+  virtual void DataSetScrolled(int /*Distance*/) { DataSetChanged(); }
+  virtual void LayoutChanged() { DataSetChanged(); }
+  virtual void UpdateData() {}
+  virtual void CheckBrowseMode() {}
+
+ private:
+  void UpdateState();
+
+  TDataSource* FDataSource = nullptr;
+  bool FActive = false;
+  bool FEditing = false;
 };
 
 }  // namespace nephora

@@ -4,6 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/DBClient.h"
 
 namespace nephora {
 namespace {
@@ -17,6 +20,34 @@ class DataSetTest : public ::testing::Test {
   }
   std::unique_ptr<TDataSet> FDataSet;
 };
+
+// A data set of five records named "r1".."r5", open on the first.
+std::unique_ptr<TClientDataSet> FiveRecords() {
+  auto ds = MakeComponent<TClientDataSet>();
+  ds->FieldDefs()->Add("Name", ftWideString, 20);
+  ds->FieldDefs()->Add("N", ftInteger);
+  ds->CreateDataSet();
+  for (int i = 1; i <= 5; ++i) {
+    ds->Append();
+    ds->FieldByName("Name")->SetAsString("r" + std::to_string(i));
+    ds->FieldByName("N")->SetAsInteger(i);
+    ds->Post();
+  }
+  ds->First();
+  return ds;
+}
+
+std::vector<std::string> Names(TDataSet& ds) {
+  std::vector<std::string> names;
+  const TBookmark here = ds.GetBookmark();
+  ds.First();
+  while (!ds.Eof()) {
+    names.push_back(ds.FieldByName("Name")->AsString());
+    ds.Next();
+  }
+  if (ds.BookmarkValid(here)) ds.GotoBookmark(here);
+  return names;
+}
 
 void ExpectError(void (*call)(TDataSet&), TDataSet& ds, const std::string& message) {
   try {
@@ -38,6 +69,8 @@ TEST_F(DataSetTest, ErrorsOfClosedDataSetsMissingFieldsAndBrowseMode) {
        "Cannot perform this operation on a closed dataset"},
       {"post while closed", false, [](TDataSet& d) { d.Post(); },
        "Cannot perform this operation on a closed dataset"},
+      {"move while closed", false, [](TDataSet& d) { d.Next(); },
+       "Cannot perform this operation on a closed dataset"},
       {"field of a closed data set", false, [](TDataSet& d) { d.FieldByName("Name"); },
        "Field 'Name' not found"},
       {"missing field", true, [](TDataSet& d) { d.FieldByName("REFRESH_TOKEN"); },
@@ -46,12 +79,47 @@ TEST_F(DataSetTest, ErrorsOfClosedDataSetsMissingFieldsAndBrowseMode) {
        "Dataset not in edit or insert mode"},
       {"set while browsing", true, [](TDataSet& d) { d.FieldByName("Name")->SetAsString("x"); },
        "Dataset not in edit or insert mode"},
+      {"delete on an empty data set", true, [](TDataSet& d) { d.Delete(); },
+       "Cannot perform this operation on an empty dataset"},
+      {"locate with fewer values than fields", true,
+       [](TDataSet& d) { d.Locate("Name;Value", {"a"}); },
+       "Locate needs one key value for each key field"},
+      {"read-only data set", true,
+       [](TDataSet& d) {
+         d.ReadOnly = true;
+         d.Append();
+       },
+       "Cannot modify a read-only dataset"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    FDataSet->ReadOnly = false;
     FDataSet->SetActive(c.open);
     ExpectError(c.call, *FDataSet, c.message);
   }
+}
+
+TEST(DataSet, ErrorsNameTheDataSetAndGuardFieldsAndTables) {
+  auto ds = MakeComponent<TClientDataSet>();
+  ExpectError([](TDataSet& d) { d.Open(); }, *ds, "Missing data provider or data packet");
+  ExpectError([](TDataSet& d) { static_cast<TClientDataSet&>(d).CreateDataSet(); }, *ds,
+              "No fields defined. Cannot create dataset");
+  ds->FieldDefs()->Add("Key", ftString, 10, true);
+  ds->FieldDefs()->Add("Fixed", ftString);
+  ds->FieldDefs()->Items(1)->Attributes.Include(faReadonly);
+  ds->SetName("Items");
+  ds->CreateDataSet();
+  ExpectError([](TDataSet& d) { static_cast<TClientDataSet&>(d).CreateDataSet(); }, *ds,
+              "Items: Cannot perform this operation on an open dataset");
+  ExpectError([](TDataSet& d) { d.FieldByName("Nope"); }, *ds, "Items: Field 'Nope' not found");
+  ds->Append();
+  ExpectError([](TDataSet& d) { d.FieldByName("Fixed")->SetAsString("x"); }, *ds,
+              "Items: Field 'Fixed' cannot be modified");
+  ExpectError([](TDataSet& d) { d.Post(); }, *ds, "Items: Field 'Key' must have a value");
+  EXPECT_EQ(ds->State(), dsInsert);
+  ds->FieldByName("Key")->SetAsString("k");
+  ds->Post();
+  EXPECT_EQ(ds->RecordCount(), 1);
 }
 
 TEST_F(DataSetTest, EditPostCancelAndTheCursor) {
@@ -74,6 +142,7 @@ TEST_F(DataSetTest, EditPostCancelAndTheCursor) {
 
   FDataSet->First();
   TField* name = FDataSet->FieldByName("NAME");
+  // Longer than the field's size, and kept whole.
   EXPECT_EQ(name->AsString(), "a long name that is longer than twenty");
   EXPECT_TRUE(FDataSet->FieldByName("Value")->IsNull());
   FDataSet->Edit();
@@ -94,21 +163,268 @@ TEST_F(DataSetTest, EditPostCancelAndTheCursor) {
   EXPECT_EQ(FDataSet->FieldByName("Name")->AsString(), "changed");
 }
 
-TEST(DataSource, ForgetsAFreedDataSet) {
-  auto source = MakeComponent<TDataSource>();
-  EXPECT_EQ(source->State(), dsInactive);
-  auto dataSet = MakeComponent<TDataSet>();
-  source->SetDataSet(dataSet.get());
-  dataSet->Open();
-  EXPECT_EQ(source->State(), dsBrowse);
-  dataSet.reset();
-  EXPECT_EQ(source->DataSet(), nullptr);
+TEST(DataSet, Navigation) {
+  enum Op { kFirst, kLast, kNext, kPrior, kMoveBy };
+  struct Step {
+    Op op;
+    int distance;
+    int moved;
+    int recNo;
+    bool bof;
+    bool eof;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } const cases[] = {
+      {"opened on the first", {{kFirst, 0, 0, 1, true, false}}},
+      {"next to the end",
+       {{kNext, 1, 1, 2, false, false},
+        {kMoveBy, 2, 2, 4, false, false},
+        {kNext, 1, 1, 5, false, false},
+        {kNext, 1, 0, 5, false, true},
+        {kNext, 1, 0, 5, false, true}}},
+      {"a long move stops at the end", {{kMoveBy, 10, 4, 5, false, true}}},
+      {"last then back", {{kLast, 0, 0, 5, false, true}, {kPrior, -1, -1, 4, false, false}}},
+      {"a long move back stops at the start",
+       {{kLast, 0, 0, 5, false, true}, {kMoveBy, -10, -4, 1, true, false}}},
+      {"prior on the first sets Bof", {{kPrior, -1, 0, 1, true, false}}},
+      {"first resets Eof", {{kMoveBy, 10, 4, 5, false, true}, {kFirst, 0, 0, 1, true, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ds = FiveRecords();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& s = c.steps[i];
+      switch (s.op) {
+        case kFirst:
+          ds->First();
+          break;
+        case kLast:
+          ds->Last();
+          break;
+        case kNext:
+          ds->Next();
+          break;
+        case kPrior:
+          ds->Prior();
+          break;
+        case kMoveBy:
+          EXPECT_EQ(ds->MoveBy(s.distance), s.moved);
+          break;
+      }
+      EXPECT_EQ(ds->RecNo(), s.recNo);
+      EXPECT_EQ(ds->FieldByName("N")->AsInteger(), s.recNo);
+      EXPECT_EQ(ds->Bof(), s.bof);
+      EXPECT_EQ(ds->Eof(), s.eof);
+    }
+  }
 
-  auto owner = MakeComponent<TComponent>();
-  auto owned = CreateComponent<TDataSet>(owner.get());
-  source->SetDataSet(owned);
-  owner.reset();
-  EXPECT_EQ(source->DataSet(), nullptr);
+  auto empty = MakeComponent<TClientDataSet>();
+  empty->FieldDefs()->Add("Name", ftString);
+  empty->CreateDataSet();
+  EXPECT_TRUE(empty->Bof() && empty->Eof() && empty->IsEmpty());
+  EXPECT_EQ(empty->MoveBy(1), 0);
+  EXPECT_EQ(empty->RecNo(), 0);
+  EXPECT_EQ(empty->FieldByName("Name")->AsString(), "");
+}
+
+TEST(DataSet, EditingStates) {
+  struct Case {
+    const char* name;
+    void (*act)(TDataSet&);
+    std::vector<std::string> names;
+    const char* current;
+  } const cases[] = {
+      {"insert goes before the current record",
+       [](TDataSet& d) {
+         d.MoveBy(2);
+         d.Insert();
+         d.FieldByName("Name")->SetAsString("new");
+         d.Post();
+       },
+       {"r1", "r2", "new", "r3", "r4", "r5"},
+       "new"},
+      {"append goes to the end",
+       [](TDataSet& d) {
+         d.Append();
+         d.FieldByName("Name")->SetAsString("new");
+         d.Post();
+       },
+       {"r1", "r2", "r3", "r4", "r5", "new"},
+       "new"},
+      {"a move drops an unmodified new record",
+       [](TDataSet& d) {
+         d.Append();
+         d.First();
+       },
+       {"r1", "r2", "r3", "r4", "r5"},
+       "r1"},
+      {"a move posts a modified new record",
+       [](TDataSet& d) {
+         d.Insert();
+         d.FieldByName("Name")->SetAsString("new");
+         d.Last();
+       },
+       {"new", "r1", "r2", "r3", "r4", "r5"},
+       "r5"},
+      {"cancelling an insert returns to the record",
+       [](TDataSet& d) {
+         d.Next();
+         d.Insert();
+         d.FieldByName("Name")->SetAsString("new");
+         d.Cancel();
+       },
+       {"r1", "r2", "r3", "r4", "r5"},
+       "r2"},
+      {"delete moves to the next record",
+       [](TDataSet& d) {
+         d.Next();
+         d.Delete();
+       },
+       {"r1", "r3", "r4", "r5"},
+       "r3"},
+      {"deleting the last record moves back",
+       [](TDataSet& d) {
+         d.Last();
+         d.Delete();
+       },
+       {"r1", "r2", "r3", "r4"},
+       "r4"},
+      {"delete while inserting cancels the insert",
+       [](TDataSet& d) {
+         d.Append();
+         d.FieldByName("Name")->SetAsString("new");
+         d.Delete();
+       },
+       {"r1", "r2", "r3", "r4", "r5"},
+       "r5"},
+      {"edit keeps the position",
+       [](TDataSet& d) {
+         d.MoveBy(3);
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("four");
+         d.Post();
+       },
+       {"r1", "r2", "r3", "four", "r5"},
+       "four"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ds = FiveRecords();
+    c.act(*ds);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->FieldByName("Name")->AsString(), c.current);
+    EXPECT_EQ(Names(*ds), c.names);
+  }
+
+  auto ds = FiveRecords();
+  while (!ds->IsEmpty()) ds->Delete();
+  EXPECT_TRUE(ds->Bof() && ds->Eof());
+  EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+// Records the data-set events by name.
+struct EventLog {
+  std::vector<std::string> names;
+  void Attach(TDataSet& ds) {
+    const auto add = [this](const char* name) {
+      return TDataSetNotifyEvent([this, name](TDataSet*) { names.push_back(name); });
+    };
+    ds.BeforeOpen = add("BeforeOpen");
+    ds.AfterOpen = add("AfterOpen");
+    ds.BeforeClose = add("BeforeClose");
+    ds.AfterClose = add("AfterClose");
+    ds.BeforeInsert = add("BeforeInsert");
+    ds.AfterInsert = add("AfterInsert");
+    ds.BeforeEdit = add("BeforeEdit");
+    ds.AfterEdit = add("AfterEdit");
+    ds.BeforePost = add("BeforePost");
+    ds.AfterPost = add("AfterPost");
+    ds.BeforeCancel = add("BeforeCancel");
+    ds.AfterCancel = add("AfterCancel");
+    ds.BeforeDelete = add("BeforeDelete");
+    ds.AfterDelete = add("AfterDelete");
+    ds.BeforeScroll = add("BeforeScroll");
+    ds.AfterScroll = add("AfterScroll");
+    ds.BeforeRefresh = add("BeforeRefresh");
+    ds.AfterRefresh = add("AfterRefresh");
+    ds.OnNewRecord = add("OnNewRecord");
+  }
+};
+
+TEST(DataSet, EventsInOrder) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    void (*act)(TDataSet&);
+    Names events;
+  } const cases[] = {
+      {"close and open",
+       [](TDataSet& d) {
+         d.Close();
+         d.Open();
+       },
+       {"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen", "AfterScroll"}},
+      {"append and post",
+       [](TDataSet& d) {
+         d.Append();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Post();
+       },
+       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost",
+        "AfterPost"}},
+      {"cancel an insert",
+       [](TDataSet& d) {
+         d.Insert();
+         d.Cancel();
+       },
+       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel",
+        "BeforeScroll", "AfterCancel", "AfterScroll"}},
+      {"edit and cancel",
+       [](TDataSet& d) {
+         d.Edit();
+         d.Cancel();
+       },
+       {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
+      {"a move posts the modified record first",
+       [](TDataSet& d) {
+         d.Edit();
+         d.FieldByName("Name")->SetAsString("x");
+         d.Next();
+       },
+       {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+      {"delete",
+       [](TDataSet& d) { d.Delete(); },
+       {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+      {"refresh", [](TDataSet& d) { d.Refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
+      {"a locate that finds nothing",
+       [](TDataSet& d) { d.Locate("Name", {"none"}); },
+       {"BeforeScroll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ds = FiveRecords();
+    EventLog log;
+    log.Attach(*ds);
+    c.act(*ds);
+    EXPECT_EQ(log.names, c.events);
+  }
+}
+
+TEST(DataSet, NewRecordDefaultsAreNoChange) {
+  auto ds = FiveRecords();
+  ds->OnNewRecord = [](TDataSet* d) { d->FieldByName("N")->SetAsInteger(99); };
+  ds->Append();
+  EXPECT_EQ(ds->FieldByName("N")->AsInteger(), 99);
+  EXPECT_FALSE(ds->Modified());
+  ds->First();  // an unmodified new record is dropped
+  EXPECT_EQ(ds->RecordCount(), 5);
+  ds->Append();
+  ds->FieldByName("Name")->SetAsString("r6");
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("N")->AsInteger(), 99);
 }
 
 }  // namespace
