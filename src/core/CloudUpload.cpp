@@ -25,6 +25,7 @@ TUploadPauseProc UploadPauseHook = [](std::chrono::milliseconds Duration) {
 namespace {
 
 constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kBlocksPerWrite = 16;
 constexpr std::size_t kMaxResponseHeader = 2048;
 constexpr std::chrono::milliseconds kEndPause{200};
 
@@ -188,20 +189,32 @@ struct internal::TCloudUpload {
       write(Frame->Opening.data(), Frame->Opening.size());
       write(Frame->CustomData.data(), Frame->CustomData.size());
     }
-    std::vector<char> buffer(kBlock);
+    // The body is read in blocks of 4096 bytes with one progress event per block, but handed
+    // to the connection up to kBlocksPerWrite blocks at a time: a write per block would cost
+    // more than the transfer itself. Each event fires once its block went out.
+    std::vector<char> buffer(kBlock * kBlocksPerWrite);
+    std::vector<std::int64_t> marks;  // the running total after each block in the buffer
+    std::size_t filled = 0;
     std::int64_t sent = 0;
     std::int64_t left = Size;
-    while (failure == 0) {
+    for (bool last = false; failure == 0 && !last;) {
       // Never more than announced, so a file that grows meanwhile cannot break the framing.
       const std::int64_t want = std::min<std::int64_t>(kBlock, left);
-      const std::int64_t n = want > 0 ? Body.Read(buffer.data(), want) : 0;
+      const std::int64_t n = want > 0 ? Body.Read(buffer.data() + filled, want) : 0;
       if (n > 0) {
+        filled += static_cast<std::size_t>(n);
         left -= n;
-        sent += static_cast<std::int64_t>(write(buffer.data(), static_cast<std::size_t>(n)));
-        if (failure != 0) break;
-        c.DoUploadProgress(ProgressName, sent, Size);
+        marks.push_back(sent + static_cast<std::int64_t>(filled));
       }
-      if (n < static_cast<std::int64_t>(kBlock)) break;
+      last = n < static_cast<std::int64_t>(kBlock);
+      if (filled > 0 && (last || filled + kBlock > buffer.size())) {
+        write(buffer.data(), filled);
+        if (failure != 0) break;
+        for (const std::int64_t mark : marks) c.DoUploadProgress(ProgressName, mark, Size);
+        sent += static_cast<std::int64_t>(filled);
+        filled = 0;
+        marks.clear();
+      }
     }
     if (Frame != nullptr) write(Frame->Closing.data(), Frame->Closing.size());
     if (Pause && UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
