@@ -300,6 +300,7 @@ struct FakeRoute::State {
   std::string Target;
   std::deque<FakeReply> Replies;
   bool Repeat = false;
+  bool Sink = false;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
 };
@@ -343,6 +344,28 @@ struct FakeService::Impl {
     }
     Unexpected.push_back(req.RequestLine);
     return std::nullopt;
+  }
+
+  // Whether the request goes to a sink route (matched as Pick matches).
+  bool IsSink(const RecordedRequest& req) {
+    std::lock_guard lock(Lock);
+    for (const auto& route : Routes) {
+      if (!route.Sink || route.Method != req.Method) continue;
+      const bool hasQuery = route.Target.find('?') != std::string::npos;
+      if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) return true;
+    }
+    return false;
+  }
+
+  // Reads n body bytes and drops them.
+  bool Discard(Conn& conn, std::string& buffer, std::uint64_t n) {
+    for (;;) {
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buffer.size()));
+      buffer.erase(0, take);
+      n -= take;
+      if (n == 0) return true;
+      if (!ReadMore(conn, buffer)) return false;
+    }
   }
 
   void Accept() {
@@ -483,8 +506,14 @@ struct FakeService::Impl {
     } else if (req.HasHeader("Content-Length")) {
       std::int64_t length = 0;
       if (!TryStrToInt64(req.Header("Content-Length"), length) || length < 0) return false;
+      if (IsSink(req)) {
+        if (!Discard(conn, buffer, static_cast<std::uint64_t>(length))) return false;
+        req.BodySize = static_cast<std::uint64_t>(length);
+        return true;
+      }
       if (!ReadBytes(conn, buffer, static_cast<std::size_t>(length), req.Body)) return false;
     }
+    req.BodySize = req.Body.size();
     return true;
   }
 
@@ -541,6 +570,11 @@ FakeRoute& FakeRoute::Reply(FakeReply Reply) {
 
 FakeRoute& FakeRoute::Repeat() {
   FState->Repeat = true;
+  return *this;
+}
+
+FakeRoute& FakeRoute::Sink() {
+  FState->Sink = true;
   return *this;
 }
 

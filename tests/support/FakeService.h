@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,9 @@ struct RecordedRequest {
   std::string Target;                                        // path and query as sent
   std::string Version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> Headers;  // in order and case as received
-  std::string RawHead;  // request line and header lines exactly as received, CR LF included
-  std::string Body;     // decoded when it came chunked
+  std::string RawHead;         // request line and header lines exactly as received, CR LF included
+  std::string Body;            // decoded when it came chunked
+  std::uint64_t BodySize = 0;  // bytes of the body, also on a sink route (where Body stays empty)
   bool Chunked = false;
   bool Tls = false;
   int Connection = 0;  // number of the connection it came on, from 1
@@ -78,6 +80,9 @@ class FakeRoute {
   FakeRoute& Reply(FakeReply Reply);
   /// The last reply given is used for every further request (and must be used once).
   FakeRoute& Repeat();
+  /// Bodies sent with a length to this route are read and counted (BodySize) but not kept,
+  /// so that large uploads take no memory in the fake.
+  FakeRoute& Sink();
 
   struct State;
   explicit FakeRoute(State* AState) : FState(AState) {}
