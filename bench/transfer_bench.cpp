@@ -1,0 +1,191 @@
+// Upload and download throughput of the core's request routines against the loopback fake
+// service (TLS), next to the curl command-line tool against the same fake, and the peak
+// memory of a 1 GiB upload.
+//
+// Run: transfer_bench --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudBase.h"
+#include "platform/Files.h"
+#include "support/FakeService.h"
+#include "support/TestCA.h"
+
+extern char** environ;
+
+namespace nephora {
+namespace {
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr std::int64_t kTransfer = 256 * kMiB;
+constexpr std::int64_t kLarge = 1024 * kMiB;
+
+class TBenchClient : public TCloudBase {
+ public:
+  using TCloudBase::TCloudBase;
+  std::string ClassName() const override { return "TBenchClient"; }
+};
+
+struct TSetup {
+  std::string Dir;
+  std::unique_ptr<test::FakeService> Fake;
+  std::unique_ptr<TBenchClient> Client;
+  bool DownloadRoute = false;
+
+  TSetup() {
+    char tmpl[] = "/tmp/nephora-bench-XXXXXX";
+    Dir = ::mkdtemp(tmpl);
+    test::FakeService::Options options;
+    options.Hosts = {"bench.fake.test"};
+    Fake = std::make_unique<test::FakeService>(options);
+    Fake->On("PUT", "/sink").Sink().Reply(test::FakeReply::Text(200, "ok")).Repeat();
+    Client = MakeComponent<TBenchClient>();
+    Client->DoProcessMessages = false;
+    UploadPauseHook = nullptr;  // a fixed 200 ms per file, not part of the throughput
+  }
+  ~TSetup() {
+    Fake.reset();
+    std::filesystem::remove_all(Dir);
+  }
+
+  // A file of Size bytes of a repeating pattern (written once).
+  std::string File(const std::string& name, std::int64_t size) {
+    const std::string path = Dir + "/" + name;
+    if (FileExists(path)) return path;
+    std::string block(static_cast<std::size_t>(kMiB), '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 % 253);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (std::int64_t left = size; left > 0; left -= kMiB)
+      if (::write(fd, block.data(), block.size()) < 0) break;
+    ::close(fd);
+    return path;
+  }
+
+  void AddDownloadRoute() {
+    if (DownloadRoute) return;
+    test::FakeReply reply;
+    reply.Headers.emplace_back("Content-Type", "application/octet-stream");
+    reply.Body = std::string(static_cast<std::size_t>(kTransfer), 'd');
+    reply.PieceSize = static_cast<std::size_t>(kMiB);
+    Fake->On("GET", "/blob").Reply(std::move(reply)).Repeat();
+    DownloadRoute = true;
+  }
+
+  std::string Url(const char* path) const { return Fake->Url(path); }
+
+  // Runs the curl tool with Args against the fake; answers its exit status.
+  int Curl(std::vector<std::string> args) const {
+    std::vector<std::string> all = {
+        "curl",
+        "-sS",
+        "--http1.1",
+        "--cacert",
+        test::TestCA::Instance().CAFile(),
+        "--connect-to",
+        "bench.fake.test:443:127.0.0.1:" + std::to_string(Fake->Port())};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TSetup& Setup() {
+  static TSetup setup;
+  return setup;
+}
+
+double PeakRssMiB() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Runs first, before anything holds large buffers: the peak memory of a 1 GiB upload.
+void BM_CoreUpload1GiBPeakMemory(benchmark::State& state) {
+  TSetup& s = Setup();
+  const std::string path = s.File("large.bin", kLarge);
+  const double before = PeakRssMiB();
+  for (auto _ : state) {
+    const std::string reply = s.Client->HttpsPut(s.Url("/sink"), s.Dir, "large.bin", {},
+                                                 "Content-Type: application/octet-stream\r\n\r\n",
+                                                 static_cast<THTTPCommand>(state.range(0)));
+    if (reply != "ok") state.SkipWithError("upload failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kLarge);
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+  state.counters["rss_growth_MiB"] = PeakRssMiB() - before;
+  (void)path;
+}
+BENCHMARK(BM_CoreUpload1GiBPeakMemory)
+    ->Arg(hcPut)
+    ->Arg(hcPutMultiPart)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CoreUpload(benchmark::State& state) {
+  TSetup& s = Setup();
+  s.File("upload.bin", kTransfer);
+  for (auto _ : state) {
+    if (s.Client->HttpsPut(s.Url("/sink"), s.Dir, "upload.bin", {}, "", hcPut) != "ok")
+      state.SkipWithError("upload failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTransfer);
+}
+BENCHMARK(BM_CoreUpload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CurlUpload(benchmark::State& state) {
+  TSetup& s = Setup();
+  const std::string path = s.File("upload.bin", kTransfer);
+  for (auto _ : state) {
+    if (s.Curl({"-T", path, "-o", "/dev/null", s.Url("/sink")}) != 0)
+      state.SkipWithError("curl failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTransfer);
+}
+BENCHMARK(BM_CurlUpload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CoreDownload(benchmark::State& state) {
+  TSetup& s = Setup();
+  s.AddDownloadRoute();
+  const std::string target = s.Dir + "/core-download.bin";
+  for (auto _ : state) s.Client->HttpsGet(s.Url("/blob"), target, 0);
+  if (FileSize(target) != kTransfer) state.SkipWithError("download incomplete");
+  state.SetBytesProcessed(state.iterations() * kTransfer);
+}
+BENCHMARK(BM_CoreDownload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CurlDownload(benchmark::State& state) {
+  TSetup& s = Setup();
+  s.AddDownloadRoute();
+  const std::string target = s.Dir + "/curl-download.bin";
+  for (auto _ : state) {
+    if (s.Curl({"-o", target, s.Url("/blob")}) != 0) state.SkipWithError("curl failed");
+  }
+  if (FileSize(target) != kTransfer) state.SkipWithError("download incomplete");
+  state.SetBytesProcessed(state.iterations() * kTransfer);
+}
+BENCHMARK(BM_CurlDownload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace nephora
+
+BENCHMARK_MAIN();
