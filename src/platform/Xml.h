@@ -1,0 +1,179 @@
+#pragma once
+// The XML document of the platform layer: parse a text into a tree of nodes, walk it by
+// index or by name, build a tree and write it back as text.
+//
+// Reading rules, fixed for every caller:
+// - whitespace-only text between elements is dropped at parse, so child positions count
+//   only elements, non-blank text, CDATA sections, comments and processing instructions;
+// - a document with a DTD (<!DOCTYPE ...>) is refused: no entity is ever declared, fetched
+//   or expanded, and nothing is read from the network or the file system;
+// - texts are UTF-8; invalid sequences (also those a character reference produced) become
+//   U+FFFD;
+// - a text that is not a well-formed document raises EXmlParseError with the position.
+//
+// Writing: no XML declaration, no indentation; "&", "<" and ">" are escaped and a CR is
+// written as "&#13;", so that CR LF inside a text reads back unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace nephora {
+
+/// Raised when a text is not a well-formed XML document, or one this document refuses.
+class EXmlParseError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+enum TXmlNodeType { ntNone, ntElement, ntText, ntCData, ntComment, ntProcessingInstr };
+
+namespace internal {
+struct XmlDocumentData;
+}  // namespace internal
+
+class TXmlNodeList;
+
+/// One attribute as written: qualified name, its parts, and the decoded value.
+struct TXmlAttribute {
+  std::string NodeName;
+  std::string LocalName;
+  std::string Prefix;
+  std::string Value;
+};
+
+/// A handle to one node of a TXmlDocument. Handles are cheap to copy and keep the document's
+/// tree alive, so a handle never dangles. A null handle (a named child that does not exist)
+/// reads as an empty element: empty names and text, no children, no attributes; writing
+/// through it raises EInvalidOperation. A handle taken before a call that removed nodes from
+/// the same tree (SetText on a node with children) reads as null afterwards; handles taken
+/// before a new load keep reading the old tree.
+class TXmlNode {
+ public:
+  TXmlNode() noexcept = default;
+
+  bool IsNull() const noexcept;
+  TXmlNodeType NodeType() const;
+  /// The qualified name as written ("D:href"); "#text", "#cdata-section", "#comment" for
+  /// those nodes, the target for a processing instruction.
+  std::string NodeName() const;
+  /// The name without its prefix ("href").
+  std::string LocalName() const;
+  /// The prefix before ":" ("D"), or "".
+  std::string Prefix() const;
+  /// The namespace URI bound to the element's prefix (or the default namespace) in scope.
+  std::string NamespaceURI() const;
+
+  /// The whole text content: every descendant text and CDATA section in document order,
+  /// entities decoded, not trimmed. For a text, comment or instruction node, its value.
+  std::string Text() const;
+  /// Replaces the node's children by one text node holding Value (none when Value is
+  /// empty); on a text, comment or instruction node, sets its value.
+  void SetText(std::string_view Value);
+
+  bool HasChildNodes() const;
+  /// The children in document order, taken at the time of the call. Take the list once when
+  /// walking by index.
+  TXmlNodeList ChildNodes() const;
+  TXmlNode ParentNode() const;
+  /// The first child element with the qualified name; a null handle when there is none.
+  TXmlNode ChildNode(std::string_view Name) const;
+  /// Appends a child element named Name and answers it.
+  TXmlNode AddChild(std::string_view Name);
+
+  std::vector<TXmlAttribute> Attributes() const;
+  bool HasAttribute(std::string_view Name) const;
+  /// The value of the attribute with the qualified name; "" when it is missing.
+  std::string GetAttribute(std::string_view Name) const;
+  /// Sets (or adds) the attribute.
+  void SetAttribute(std::string_view Name, std::string_view Value);
+
+  /// The elements that an XPath 1.0 expression (such as "/feed/entry") selects from this
+  /// node. Names in the path are matched against qualified names as written. Raises
+  /// EArgumentException for an expression that does not compile.
+  std::vector<TXmlNode> SelectNodes(std::string_view Path) const;
+
+  /// The node written as text (no trailing line break).
+  std::string XML() const;
+
+  friend bool operator==(const TXmlNode& A, const TXmlNode& B) noexcept;
+
+ private:
+  friend class TXmlDocument;
+  TXmlNode(std::shared_ptr<internal::XmlDocumentData> Doc, void* Node) noexcept;
+  void* Live() const noexcept;
+  void* Writable() const;
+
+  std::shared_ptr<internal::XmlDocumentData> FDoc;
+  void* FNode = nullptr;  // the parser's node record, valid while FGeneration is current
+  std::uint64_t FGeneration = 0;
+};
+
+/// The children of a node as they were when the list was taken.
+class TXmlNodeList {
+ public:
+  TXmlNodeList() = default;
+  explicit TXmlNodeList(std::vector<TXmlNode> Nodes) : FNodes(std::move(Nodes)) {}
+
+  int Count() const noexcept { return static_cast<int>(FNodes.size()); }
+  /// Raises EListError "List index out of bounds (i)" outside 0..Count()-1.
+  const TXmlNode& operator[](int Index) const;
+  /// The first element with the qualified name; a null handle when there is none.
+  TXmlNode operator[](std::string_view Name) const;
+  /// Position of the first element with the qualified name, or -1.
+  int IndexOf(std::string_view Name) const noexcept;
+
+  auto begin() const noexcept { return FNodes.begin(); }
+  auto end() const noexcept { return FNodes.end(); }
+
+ private:
+  std::vector<TXmlNode> FNodes;
+};
+
+/// An XML document: one tree, replaced by every load. Not shared between threads. Nodes
+/// handed out keep their tree alive after the document is reloaded or destroyed.
+class TXmlDocument {
+ public:
+  TXmlDocument();
+  ~TXmlDocument();
+  TXmlDocument(const TXmlDocument&) = delete;
+  TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+  /// Largest text a load accepts, in bytes; a longer one raises EXmlParseError.
+  std::size_t MaxSize = std::size_t{512} << 20;
+
+  /// Parses UTF-8 text (a byte-order mark is skipped; an encoding named by the declaration
+  /// is not applied: the text is already decoded). On failure the document is left empty
+  /// and EXmlParseError is raised.
+  void LoadFromXML(std::string_view Text);
+  /// Parses bytes in the encoding their byte-order mark or declaration names (UTF-8 when
+  /// neither does).
+  void LoadFromBytes(std::string_view Bytes);
+  /// Empties the document.
+  void Clear();
+
+  /// The document as text followed by CR LF; "" for an empty document.
+  std::string XML() const;
+
+  /// The root element; a null handle for an empty document.
+  TXmlNode DocumentElement() const;
+  /// Creates the root element. Raises EInvalidOperation when the document has one.
+  TXmlNode AddChild(std::string_view Name);
+  /// The top-level nodes: comments and instructions around the root, and the root.
+  TXmlNodeList ChildNodes() const;
+  /// As TXmlNode::SelectNodes, from the document.
+  std::vector<TXmlNode> SelectNodes(std::string_view Path) const;
+
+ private:
+  TXmlNode DocumentNode() const noexcept;
+  void Load(std::string_view Text, bool Utf8Only);
+
+  std::shared_ptr<internal::XmlDocumentData> FData;
+};
+
+}  // namespace nephora
