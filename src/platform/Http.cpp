@@ -27,6 +27,11 @@ using Clock = std::chrono::steady_clock;
 // Received bytes kept before libcurl is asked to pause the reply.
 constexpr std::size_t kMaxBuffered = 1 << 20;
 constexpr int kMaxRedirects = 5;
+// Body bytes a streamed send collects before it hands them on, so that small writes still
+// travel in large packets.
+constexpr std::size_t kSendBatch = 64 * 1024;
+// Size of libcurl's receive buffer.
+constexpr long kReceiveBuffer = 128 * 1024;
 
 struct TErrorText {
   std::uint32_t Code;
@@ -681,6 +686,7 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, Version);
     if (!Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, HeaderList);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
@@ -954,16 +960,20 @@ std::uint32_t THttpRequest::Write(const void* Data, std::size_t Size, std::size_
   if (Size == 0) return 0;
   if (d.Announced >= 0 && d.Given + static_cast<std::int64_t>(Size) > d.Announced)
     return hecInvalidOperation;
-  d.Pending.assign(static_cast<const char*>(Data), Size);
-  d.PendingPos = 0;
-  d.Resume();
-  const std::uint32_t e =
-      d.Drive([&d] { return d.PendingPos == d.Pending.size(); }, hecConnectionAborted);
-  Written = d.PendingPos;
-  d.Given += static_cast<std::int64_t>(d.PendingPos);
-  d.Pending.clear();
-  d.PendingPos = 0;
-  return e;
+  if (d.PendingPos == d.Pending.size()) {
+    d.Pending.clear();
+    d.PendingPos = 0;
+  }
+  d.Pending.append(static_cast<const char*>(Data), Size);
+  if (d.Pending.size() - d.PendingPos >= kSendBatch) {
+    d.Resume();
+    if (const std::uint32_t e =
+            d.Drive([&d] { return d.PendingPos == d.Pending.size(); }, hecConnectionAborted))
+      return e;
+  }
+  Written = Size;
+  d.Given += static_cast<std::int64_t>(Size);
+  return 0;
 }
 
 std::uint32_t THttpRequest::EndRequest() {

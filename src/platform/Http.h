@@ -169,8 +169,10 @@ class THttpRequest {
   /// Starts a streamed send of a body of Total bytes; with Total < 0 the length comes from a
   /// Content-Length header of the request, else the body is sent chunked (HTTP/1.1 only).
   std::uint32_t SendBegin(std::int64_t Total);
-  /// Sends Size bytes of the body; Written tells how many went out. Writing more than the
-  /// announced total fails with hecInvalidOperation.
+  /// Sends Size bytes of the body; Written tells how many were taken. Small writes are
+  /// collected up to 64 KiB before they go out, so a failure of the connection may show only
+  /// with a later Write or with EndRequest. Writing more than the announced total fails with
+  /// hecInvalidOperation.
   std::uint32_t Write(const void* Data, std::size_t Size, std::size_t& Written);
   /// Ends the streamed body and waits for the final reply's headers. Fails with
   /// hecIncorrectHandleState when fewer bytes than announced were written.

@@ -406,17 +406,16 @@ struct FakeService::Impl {
       req.Connection = number;
       if (!ReadRequest(conn, buffer, req)) return;
       std::optional<FakeReply> reply = Pick(req);
-      {
-        std::lock_guard lock(Lock);
-        Recorded.push_back(req);
-      }
-      Arrived.notify_all();
-      if (!reply) {
-        reply = FakeReply::Text(404, "no script for " + req.RequestLine);
-      }
+      const bool head = req.Method == "HEAD";
       const bool keepAlive =
           req.Version == "HTTP/1.1" && !SameText(req.Header("Connection"), "close");
-      if (!SendReply(conn, *reply, req.Method == "HEAD") || !keepAlive) {
+      if (!reply) reply = FakeReply::Text(404, "no script for " + req.RequestLine);
+      {
+        std::lock_guard lock(Lock);
+        Recorded.push_back(std::move(req));
+      }
+      Arrived.notify_all();
+      if (!SendReply(conn, *reply, head) || !keepAlive) {
         conn.CloseCleanly();
         return;
       }
@@ -424,11 +423,11 @@ struct FakeService::Impl {
   }
 
   bool ReadMore(Conn& conn, std::string& buffer) {
-    char chunk[16384];
-    const long n = conn.Read(chunk, sizeof chunk);
-    if (n <= 0) return false;
-    buffer.append(chunk, static_cast<std::size_t>(n));
-    return true;
+    const std::size_t old = buffer.size();
+    buffer.resize(old + 65536);
+    const long n = conn.Read(buffer.data() + old, 65536);
+    buffer.resize(old + static_cast<std::size_t>(std::max(n, 0L)));
+    return n > 0;
   }
 
   // A line of the buffer (without CR LF), reading more as needed.
@@ -443,10 +442,19 @@ struct FakeService::Impl {
   }
 
   bool ReadBytes(Conn& conn, std::string& buffer, std::size_t n, std::string& out) {
+    if (buffer.size() < n) buffer.reserve(n + 65536);
     while (buffer.size() < n)
       if (!ReadMore(conn, buffer)) return false;
-    out.append(buffer, 0, n);
-    buffer.erase(0, n);
+    if (out.empty()) {
+      // Hand the buffer over instead of copying a large body.
+      std::string rest = buffer.substr(n);
+      out.swap(buffer);
+      out.resize(n);
+      buffer.swap(rest);
+    } else {
+      out.append(buffer, 0, n);
+      buffer.erase(0, n);
+    }
     return true;
   }
 
@@ -545,9 +553,12 @@ struct FakeService::Impl {
     for (std::size_t pos = 0; pos < limit;) {
       if (r.PieceDelay.count() > 0 && !conn.Sleep(r.PieceDelay)) return false;
       const std::size_t n = std::min(piece, limit - pos);
-      std::string data = r.Body.substr(pos, n);
-      if (r.Framing == FakeReply::Chunked) data = Hex(n) + "\r\n" + data + "\r\n";
-      if (!conn.Write(data)) return false;
+      const std::string_view data = std::string_view(r.Body).substr(pos, n);
+      if (r.Framing == FakeReply::Chunked) {
+        if (!conn.Write(Hex(n) + "\r\n" + std::string(data) + "\r\n")) return false;
+      } else if (!conn.Write(data)) {
+        return false;
+      }
       pos += n;
     }
     if (r.CloseAfter && *r.CloseAfter < r.Body.size()) {
