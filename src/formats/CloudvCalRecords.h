@@ -135,6 +135,12 @@ class TvTimeZone : public TPersistent {
   std::string ID;
   std::string URL;
 
+  // XML text form (kept in a data-set memo column). LoadFromXml assigns the values the text
+  // names and keeps the others; an empty text changes nothing. Raises EXmlParseError for
+  // malformed XML (nothing changed) and EConvertError for a bad number.
+  std::string ToXml() const;
+  void LoadFromXml(const std::string& Text);
+
  private:
   TWexvCalendar* FOwner;
   std::unique_ptr<TvTimeZoneOffset> FDaylight;

@@ -130,6 +130,12 @@ class TvEmailCollection : public TCollectionOf<TvEmail> {
   TvEmail* GetEmail(int Index) const { return Items(Index); }
   /// Copies Value into the item at Index.
   void SetEmail(int Index, const TvEmail* Value) { TCollection::SetItem(Index, Value); }
+
+  // XML text forms (kept in data-set memo columns): ToXml writes every item; LoadFromXml
+  // clears the collection, then adds one item per item element (an empty text adds none).
+  // Raises EXmlParseError for malformed XML and EConvertError for a bad flag value.
+  std::string ToXml() const;
+  void LoadFromXml(const std::string& Text);
 };
 
 /// The phone numbers of a contact; owns them. Owner is the contact.
@@ -139,6 +145,12 @@ class TvPhoneCollection : public TCollectionOf<TvPhone> {
   std::string ClassName() const override { return "TvPhoneCollection"; }
   TvPhone* GetItem(int Index) const { return Items(Index); }
   void SetItem(int Index, const TvPhone* Value) { TCollection::SetItem(Index, Value); }
+
+  // XML text forms (kept in data-set memo columns): ToXml writes every item; LoadFromXml
+  // clears the collection, then adds one item per item element (an empty text adds none).
+  // Raises EXmlParseError for malformed XML and EConvertError for a bad flag value.
+  std::string ToXml() const;
+  void LoadFromXml(const std::string& Text);
 };
 
 /// The postal addresses of a contact; owns them. Owner is the contact.
@@ -148,6 +160,12 @@ class TvAddressCollection : public TCollectionOf<TvAddress> {
   std::string ClassName() const override { return "TvAddressCollection"; }
   TvAddress* GetItem(int Index) const { return Items(Index); }
   void SetItem(int Index, const TvAddress* Value) { TCollection::SetItem(Index, Value); }
+
+  // XML text forms (kept in data-set memo columns): ToXml writes every item; LoadFromXml
+  // clears the collection, then adds one item per item element (an empty text adds none).
+  // Raises EXmlParseError for malformed XML and EConvertError for a bad flag value.
+  std::string ToXml() const;
+  void LoadFromXml(const std::string& Text);
 };
 
 /// The social profiles of a contact; owns them. Owner is the contact.
