@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "support/FixedClock.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
@@ -30,24 +31,11 @@ class TLoggingService : public TCloudBase {
 // A temporary documents folder, a fixed clock at 2015-03-08 07:05:09 local and a zone.
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/nephora-log-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    FDir = tmpl;
-    if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) FOldDocuments = old;
-    ::setenv("XDG_DOCUMENTS_DIR", FDir.c_str(), 1);
-  }
-  void TearDown() override {
-    if (FOldDocuments)
-      ::setenv("XDG_DOCUMENTS_DIR", FOldDocuments->c_str(), 1);
-    else
-      ::unsetenv("XDG_DOCUMENTS_DIR");
-    std::filesystem::remove_all(FDir);
-  }
   std::string Read(const std::string& name) { return ReadFileBytes(FDir + "/" + name); }
 
-  std::string FDir;
-  std::optional<std::string> FOldDocuments;
+  test::TempFolder FTemp{"nephora-log"};
+  const std::string FDir = FTemp.Path();
+  test::ScopedEnv FDocuments{"XDG_DOCUMENTS_DIR", FDir.c_str()};
   test::ScopedTimeZone FZone{"Europe/Brussels"};
   test::FixedClock FClock{EncodeDateTime(2015, 3, 8, 6, 5, 9, 0)};  // 07:05:09 in Brussels
 };

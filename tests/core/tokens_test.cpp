@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/IniFiles.h"
 #include "platform/Registry.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
@@ -149,25 +150,10 @@ TEST(TokensAsString, RoundTripsAndFollowsTheSplitRule) {
 class TokenStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nephora-tokens-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    FDir = tmpl;
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) FOldConfig = old;
-    ::setenv("XDG_CONFIG_HOME", (FDir + "/config").c_str(), 1);
     FService = MakeComponent<TTokenService>();
     FService->App()->SetKey("key");
   }
-  void TearDown() override {
-    if (FOldConfig)
-      ::setenv("XDG_CONFIG_HOME", FOldConfig->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(FDir);
-  }
-  static unsigned Mode(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-  }
+  static unsigned Mode(const std::string& path) { return test::FileMode(path); }
   void Configure(TTokenService& s, TPersistLocation location, const std::string& key,
                  const std::string& section = "Tokens") {
     s.PersistTokens()->Location = location;
@@ -175,8 +161,8 @@ class TokenStoreTest : public ::testing::Test {
     s.PersistTokens()->Section = section;
   }
 
-  std::string FDir;
-  std::optional<std::string> FOldConfig;
+  test::TempConfigFolder FTemp{"nephora-tokens"};
+  const std::string FDir = FTemp.Path();
   std::unique_ptr<TTokenService> FService;
 };
 

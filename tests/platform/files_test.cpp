@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
@@ -58,27 +59,7 @@ TEST(PathDelimiters, IncludeAndExclude) {
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/a"), "/a");
 }
 
-/// Sets or clears an environment variable for the scope and restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (FOld)
-      ::setenv(FName.c_str(), FOld->c_str(), 1);
-    else
-      ::unsetenv(FName.c_str());
-  }
-
- private:
-  std::string FName;
-  std::optional<std::string> FOld;
-};
+using test::ScopedEnv;
 
 class FilesTest : public ::testing::Test {
  protected:

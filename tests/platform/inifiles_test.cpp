@@ -9,32 +9,16 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/nephora-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    FDir = tmpl;
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) FOldConfig = old;
-    ::setenv("XDG_CONFIG_HOME", (FDir + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (FOldConfig)
-      ::setenv("XDG_CONFIG_HOME", FOldConfig->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(FDir);
-  }
-  static unsigned Mode(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-  }
-  std::string FDir;
-  std::optional<std::string> FOldConfig;
+  static unsigned Mode(const std::string& path) { return test::FileMode(path); }
+  test::TempConfigFolder FTemp{"nephora-ini"};
+  const std::string FDir = FTemp.Path();
 };
 
 TEST_F(IniFileTest, ReadsWhatPeopleWriteAndKeepsItOnRewrite) {
