@@ -16,6 +16,7 @@
 #include "platform/Streams.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
+#include "support/ServiceTest.h"
 
 namespace nephora {
 namespace {
@@ -54,11 +55,7 @@ std::ostream& operator<<(std::ostream& os, const TProbe::Progress& p) {
   return os << "{" << p.name << ", " << p.position << ", " << p.total << "}";
 }
 
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-  return s;
-}
+using test::LetterPattern;
 
 class HttpGetTest : public ::testing::Test {
  protected:
@@ -70,20 +67,7 @@ class HttpGetTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(FDir); }
 
-  // The log's lines without their time stamps.
-  Names LogLines() {
-    Names lines;
-    if (!FileExists(FProbe->LogFileName)) return lines;
-    const std::string text = ReadFileBytes(FProbe->LogFileName);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      const std::size_t end = text.find("\r\n", pos);
-      const std::string line = text.substr(pos, end - pos);
-      lines.push_back(line.size() > 16 ? line.substr(16) : line);
-      pos = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-  }
+  Names LogLines() { return test::LogLinesWithoutStamps(FProbe->LogFileName); }
 
   Names FilesInDir() {
     Names names;
@@ -230,7 +214,7 @@ TEST_F(HttpGetTest, DeleteWithoutSecureTransportSpeaksPlainHttp) {
 }
 
 TEST_F(HttpGetTest, DeleteReadsTheWholeReplyAndLogsIt) {
-  FakeReply big = FakeReply::Text(409, Pattern(100000));
+  FakeReply big = FakeReply::Text(409, LetterPattern(100000));
   big.PieceSize = 7000;
   big.PieceDelay = std::chrono::milliseconds(2);
   FFake.On("DELETE", "/big").Reply(big);
@@ -238,13 +222,13 @@ TEST_F(HttpGetTest, DeleteReadsTheWholeReplyAndLogsIt) {
   FProbe->LogLevel = llDetail;
   std::string response = "stale";
   EXPECT_EQ(FProbe->HttpsDelete("api.fake.test", "/big?access_token=secret", {}, response), 409);
-  EXPECT_TRUE(response == Pattern(100000));
+  EXPECT_TRUE(response == LetterPattern(100000));
   EXPECT_EQ(FProbe->LastRequestError(), 0u);
   const Names lines = LogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "HTTPS DELETE: api.fake.test/big?access_token=***");
   EXPECT_EQ(lines[1], "HTTPS DELETE RES:409");
-  EXPECT_TRUE(lines[2] == "HTTPS DELETE RESULT:" + Pattern(100000));
+  EXPECT_TRUE(lines[2] == "HTTPS DELETE RESULT:" + LetterPattern(100000));
 }
 
 TEST_F(HttpGetTest, TextGetsReturnEveryByteWhateverTheStatus) {
@@ -257,7 +241,7 @@ TEST_F(HttpGetTest, TextGetsReturnEveryByteWhateverTheStatus) {
 
 TEST_F(HttpGetTest, ProgressReportsEveryReadAndTheFinalOne) {
   const std::string url = FFake.Url("/p");
-  FakeReply chunked = FakeReply::Text(200, Pattern(2500));
+  FakeReply chunked = FakeReply::Text(200, LetterPattern(2500));
   chunked.Framing = FakeReply::Chunked;
   using P = TProbe::Progress;
   struct Case {
@@ -267,11 +251,11 @@ TEST_F(HttpGetTest, ProgressReportsEveryReadAndTheFinalOne) {
     std::vector<P> events;
   } const cases[] = {
       {"text, 1023-byte reads",
-       FakeReply::Text(200, Pattern(2500)),
+       FakeReply::Text(200, LetterPattern(2500)),
        [&] { FProbe->HttpsGet(url); },
        {{url, 1023, 2500}, {url, 2046, 2500}, {url, 2500, 2500}, {url, 2500, 2500}}},
       {"memory stream with a size of its own",
-       FakeReply::Text(200, Pattern(2500)),
+       FakeReply::Text(200, LetterPattern(2500)),
        [&] {
          TMemoryStream s;
          FProbe->HttpsGet(url, s, 4000);
@@ -324,9 +308,9 @@ TEST_F(HttpGetTest, AFileThatCannotBeCreatedRaisesAfterOpening) {
 }
 
 TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
-  FakeReply closed = FakeReply::Text(200, Pattern(5000));
+  FakeReply closed = FakeReply::Text(200, LetterPattern(5000));
   closed.CloseAfter = 3000;
-  FakeReply stalled = FakeReply::Text(200, Pattern(5000));
+  FakeReply stalled = FakeReply::Text(200, LetterPattern(5000));
   stalled.StallAfter = 1000;
   const THttpTimeouts saved = HttpDefaultTimeouts();
   SetHttpDefaultTimeouts(THttpTimeouts{5000, 300});
@@ -346,7 +330,7 @@ TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
     SCOPED_TRACE(c.name);
     FFake.On("GET", "/t").Reply(c.reply).Reply(c.reply);
     const std::string text = FProbe->HttpsGet(FFake.Url("/t"));
-    EXPECT_EQ(text, Pattern(c.received));
+    EXPECT_EQ(text, LetterPattern(c.received));
     EXPECT_EQ(FProbe->LastRequestError(), c.error);
     EXPECT_EQ(static_cast<std::uint32_t>(FProbe->LastError()), c.error);
 
@@ -363,21 +347,8 @@ TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
   SetHttpDefaultTimeouts(saved);
 }
 
-// A free port on 127.0.0.1 with nobody listening.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 TEST_F(HttpGetTest, FailuresGiveTheirTextsWithCredentialsMasked) {
-  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", ClosedPort());
+  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", test::ClosedLoopbackPort());
   auto tls = [](const char* host, CertKind kind) {
     FakeService::Options o;
     o.Hosts = {host};

@@ -17,6 +17,7 @@
 #include "platform/Streams.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
+#include "support/ServiceTest.h"
 
 namespace nephora {
 namespace {
@@ -58,24 +59,7 @@ std::ostream& operator<<(std::ostream& os, const TProbe::Progress& p) {
   return os << "{" << p.name << ", " << p.position << ", " << p.total << "}";
 }
 
-std::string Pattern(std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-  return s;
-}
-
-// A free port on 127.0.0.1 with nobody listening.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
+using test::LetterPattern;
 
 class HttpWriteTest : public ::testing::Test {
  protected:
@@ -90,20 +74,7 @@ class HttpWriteTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(FDir); }
 
-  // The log's lines without their time stamps.
-  Names LogLines() {
-    Names lines;
-    if (!FileExists(FProbe->LogFileName)) return lines;
-    const std::string text = ReadFileBytes(FProbe->LogFileName);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      const std::size_t end = text.find("\r\n", pos);
-      const std::string line = text.substr(pos, end - pos);
-      lines.push_back(line.size() > 16 ? line.substr(16) : line);
-      pos = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-  }
+  Names LogLines() { return test::LogLinesWithoutStamps(FProbe->LogFileName); }
 
   std::string FDir;
   FakeService FFake;
@@ -291,18 +262,18 @@ TEST_F(HttpWriteTest, EachRoutineReadsTheReplyOnlyForItsStatuses) {
 
 TEST_F(HttpWriteTest, ReplyIntoAFileIsWrittenOnlyForASuccess) {
   FFake.On("POST", "/conv")
-      .Reply(FakeReply::Text(200, Pattern(3000)))
+      .Reply(FakeReply::Text(200, LetterPattern(3000)))
       .Reply(FakeReply::Text(400, "bad input"));
   const std::string target = FDir + "/result.bin";
   EXPECT_EQ(FProbe->HttpsPost("api.fake.test", "/conv", target, {}, "in"), 200);
-  EXPECT_EQ(ReadFileBytes(target), Pattern(3000));
+  EXPECT_EQ(ReadFileBytes(target), LetterPattern(3000));
   const std::vector<TProbe::Progress> expected = {
       {target, 1025, 3000}, {target, 2050, 3000}, {target, 3000, 3000}, {target, 3000, 3000}};
   EXPECT_EQ(FProbe->Downloads, expected);
 
   // An error page does not take the place of the earlier result.
   EXPECT_EQ(FProbe->HttpsPost("api.fake.test", "/conv", target, {}, "in"), 400);
-  EXPECT_EQ(ReadFileBytes(target), Pattern(3000));
+  EXPECT_EQ(ReadFileBytes(target), LetterPattern(3000));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1)
       << "no temporary file is left behind";
 }
@@ -321,7 +292,7 @@ TEST_F(HttpWriteTest, ReplyIntoAStreamIsAppendedAtItsPosition) {
 
 TEST_F(HttpWriteTest, StreamedSendsWriteBlocksOf1024WithOneProgressEventEach) {
   FFake.On("POST", "/up").Reply(FakeReply::Text(200, "ok")).Repeat();
-  const std::string data = Pattern(2500);
+  const std::string data = LetterPattern(2500);
   TStringStream s(data);
   s.SetPosition(700);  // HttpsPost starts over at 0
   std::string r;
@@ -357,7 +328,7 @@ TEST_F(HttpWriteTest, DoRequestAnnouncesWhatItSendsAndHandsBackTheReplyHeaders) 
        3,
        Names{"Host", "User-Agent", "X-A", "Content-Length"}},
   };
-  const std::string data = Pattern(1500);
+  const std::string data = LetterPattern(1500);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TStringStream s(data);
@@ -439,7 +410,7 @@ TEST_F(HttpWriteTest, CredentialsAnswerTheServersChallenge) {
 }
 
 TEST_F(HttpWriteTest, FailuresRaiseTheirStepTextsAndStreamedSendsKeepTheirError) {
-  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", ClosedPort());
+  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", test::ClosedLoopbackPort());
   const std::string refused =
       "HttpSendRequest Error 12029 Description A connection with the server could not be "
       "established";

@@ -17,6 +17,7 @@
 #include "platform/Streams.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
+#include "support/ServiceTest.h"
 
 namespace nephora {
 namespace {
@@ -55,18 +56,6 @@ std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 % 251);
   return s;
-}
-
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
 }
 
 // The request's headers without the two every request has.
@@ -113,15 +102,7 @@ class UploadTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    if (!FileExists(FProbe->LogFileName)) return lines;
-    const std::string text = ReadFileBytes(FProbe->LogFileName);
-    for (std::size_t pos = 0; pos < text.size();) {
-      const std::size_t end = text.find("\r\n", pos);
-      lines.push_back(text.substr(pos + 16, end - pos - 16));
-      pos = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
+    return test::LogLinesWithoutStamps(FProbe->LogFileName);
   }
 
   std::string FDir;
@@ -305,7 +286,7 @@ TEST_F(UploadTest, TheLocalFileIsFoundFromFolderAndName) {
 }
 
 TEST_F(UploadTest, ASendThatCannotBeginSetsLastErrorAndAnswersEmptyText) {
-  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", ClosedPort());
+  SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", test::ClosedLoopbackPort());
   MakeFile("a.bin", kData);
   EXPECT_EQ(FProbe->HttpsPut("https://closed.fake.test/u", FDir, "a.bin", {}, "", hcPost), "");
   EXPECT_EQ(FProbe->LastError(), hecCannotConnect);

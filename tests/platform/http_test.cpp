@@ -15,6 +15,7 @@
 
 #include "platform/HttpInternal_p.h"
 #include "support/FakeService.h"
+#include "support/ServiceTest.h"
 
 namespace nephora {
 namespace {
@@ -58,19 +59,6 @@ class SilentListener {
   int FFd;
   int FPort;
 };
-
-// A free port on 127.0.0.1 with nobody listening.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class HttpTest : public ::testing::Test {
  protected:
@@ -420,7 +408,7 @@ TEST(HttpOpenTest, RefusesInvalidArguments) {
 
 TEST(HttpFailureTest, ConnectionFailuresAndTimeOutsGiveTheSystemNumbers) {
   SilentListener silent;
-  const int closed = ClosedPort();
+  const int closed = test::ClosedLoopbackPort();
   SetHttpConnectTo("closed.fake.test", 443, "127.0.0.1", closed);
   SetHttpConnectTo("silent.fake.test", 443, "127.0.0.1", silent.Port());
   SetHttpConnectTo("silent.fake.test", 80, "127.0.0.1", silent.Port());
