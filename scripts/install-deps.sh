@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ca-certificates tzdata
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev curl
-  python3 python3-oauthlib python3-icalendar python3-vobject
+  python3 python3-oauthlib python3-icalendar python3-vobject media-types
 )
 missing=()
 for p in "${packages[@]}"; do

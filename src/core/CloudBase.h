@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/CloudApp.h"
+#include "core/CloudCountries.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudHttp.h"
@@ -103,6 +104,9 @@ class TCloudBase : public TComponent {
 
   /// The Scopes lines in order joined with Delimiter, each URL-encoded when Encode is true.
   std::string ScopeParamText(std::string_view Delimiter, bool Encode) const;
+  /// The MIME type of FileName's extension from /etc/mime.types or a built-in table,
+  /// without regard to case; "application/octet-stream" when unknown (CloudCountries.cpp).
+  std::string GetMimeType(const std::string& FileName) const;
   /// Empties the five tokens (not the verifier) and saves them emptied.
   void ClearTokens();
   /// The five tokens (access, auth, access secret, auth secret, refresh) joined by "&" and
