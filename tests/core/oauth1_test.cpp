@@ -12,6 +12,7 @@
 #include "platform/Crypto.h"
 #include "platform/Json.h"
 #include "support/FixedClock.h"
+#include "support/PythonScript.h"
 
 namespace nephora {
 namespace {
@@ -98,15 +99,9 @@ std::vector<std::unique_ptr<TJSONValue>> OAuthLibSign(const std::string& Request
   const std::string input =
       ::testing::TempDir() + "oauth1_requests_" + std::to_string(::getpid()) + ".json";
   std::ofstream(input, std::ios::binary) << Requests;
-  const std::string command =
-      "timeout 60 /usr/bin/python3 " NEPHORA_TEST_DATA "/oauth1/oauthlib_sign.py '" + input + "'";
   std::vector<std::unique_ptr<TJSONValue>> out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::string text;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) text.append(buf, n);
-  ::pclose(pipe);
+  int status = 0;
+  const std::string text = test::RunPythonScript("oauth1/oauthlib_sign.py", input, status);
   std::remove(input.c_str());
   std::size_t start = 0;
   for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)

@@ -20,6 +20,7 @@
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
 #include "vcal_fixtures.h"
+#include "support/PythonScript.h"
 
 namespace nephora {
 namespace {
@@ -357,19 +358,7 @@ TEST(vCalendarCorpus, DamagedInputIsReadSafely) {
 }
 
 std::string RunIndependentParser(const std::string& file, int& status) {
-  const std::string script = std::string(NEPHORA_TEST_DATA) + "/vcal/ics_summary.py";
-  const std::string command = "timeout 60 /usr/bin/python3 '" + script + "' '" + file + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  status = pclose(pipe);
-  return output;
+  return test::RunPythonScript("vcal/ics_summary.py", file, status);
 }
 
 TEST(vCalendarInterop, IndependentParserReadsTheOutput) {

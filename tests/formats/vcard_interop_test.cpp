@@ -9,24 +9,13 @@
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "vcard_fixtures.h"
+#include "support/PythonScript.h"
 
 namespace nephora {
 namespace {
 
 std::string RunIndependentParser(const std::string& file, int& status) {
-  const std::string script = std::string(NEPHORA_TEST_DATA) + "/vcard/vcard_fields.py";
-  const std::string command = "timeout 60 /usr/bin/python3 '" + script + "' '" + file + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  status = pclose(pipe);
-  return output;
+  return test::RunPythonScript("vcard/vcard_fields.py", file, status);
 }
 
 // python3-vobject reads what the writer produces for 3.0 and 4.0: names, e-mails, phones,

@@ -1,0 +1,14 @@
+#pragma once
+// Runs one of the tests' Python scripts with the system interpreter (/usr/bin/python3, which has
+// the Debian packages the scripts import), bounded to 60 seconds.
+
+#include <string>
+
+namespace nephora::test {
+
+/// Runs `/usr/bin/python3 <script> <argument>` and answers what it printed (standard output and
+/// standard error). `status` receives the exit status as pclose gives it (-1 when the process
+/// could not be started). The script path is relative to the tests' data folder.
+std::string RunPythonScript(const std::string& script, const std::string& argument, int& status);
+
+}  // namespace nephora::test
