@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
+#include "platform/Json.h"
 
 namespace nephora {
 
@@ -264,40 +265,10 @@ std::string SpaceEncode(std::string_view Url) {
 }
 
 std::string ToUTF8Escaped(std::string_view s) {
-  std::string text = SanitizeUTF8(s);
+  // The JSON writer's own string escaping, without the quotes around it.
   std::string out;
-  out.reserve(text.size() + 8);
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20)
-          out += "\\u" + IntToHex(c, 4);
-        else
-          out += char(c);
-    }
-  }
-  return out;
+  TJSONString(std::string(s)).WriteTo(out);
+  return out.substr(1, out.size() - 2);
 }
 
 std::string Base64Encode(std::string_view Bytes) {

@@ -176,18 +176,6 @@ std::string LogFilePath(const std::string& name) {
   return folder.empty() ? name : IncludeTrailingPathDelimiter(folder) + name;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool TCloudBase::CheckLog() const {

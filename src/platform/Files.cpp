@@ -58,6 +58,8 @@ std::string QuotedName(const std::string& fileName) {
   return "\"" + fileName + "\"";
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -69,8 +71,6 @@ bool WriteAll(int fd, std::string_view data) {
   }
   return true;
 }
-
-}  // namespace
 
 bool FileExists(const std::string& fileName) {
   struct stat st;

@@ -54,6 +54,9 @@ std::string ExtractFileNameWithoutExt(std::string_view path);
 /// the umask). Raises EFCreateError "Cannot create file \"<name>\". <reason>" or
 /// EInOutError when writing or renaming fails; the temporary file is removed then.
 void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t mode = 0644);
+/// Writes all of `data` to an open file descriptor, retrying short and interrupted writes.
+/// False (errno set) when a write fails.
+bool WriteAll(int fd, std::string_view data);
 
 /// The bytes of a file. Raises EFOpenError "Cannot open file \"<name>\". <reason>".
 std::string ReadFileBytes(const std::string& fileName);
