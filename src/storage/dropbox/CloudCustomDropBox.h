@@ -1,0 +1,134 @@
+#pragma once
+// The Dropbox storage over the service's version 2 API: its item, collection and account
+// records, and the storage component without the sign-in.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/CloudBaseWin.h"
+#include "core/CloudStorage.h"
+
+namespace nephora {
+class TJSONObject;
+}
+
+namespace nephora::dropbox {
+
+enum TDropBoxMode { dmRoot, dmSandbox };
+enum TDropBoxLanguage {
+  dlDefault,
+  dlEnglish,
+  dlGerman,
+  dlFrench,
+  dlIndonesian,
+  dlChinese,
+  dlItalian,
+  dlJapanese,
+  dlPolish,
+  dlRussian,
+  dlPortuguese,
+  dlSpanish,
+  dlKorean
+};
+enum TDropBoxUploadMode { umAdd, umOverwrite };
+
+/// One Dropbox file or folder, owned by its collection.
+class TDropBoxItem : public TCloudItem {
+ public:
+  std::string ClassName() const override { return "TDropBoxItem"; }
+
+  /// The service's display path of the entry ("path_display").
+  std::string Path;
+  std::string Revision;
+  std::string ID;
+
+  /// The item's path as the storage operations send it: the names of the folder items above
+  /// it joined with "/" (no leading "/"), or Path when its collection lists no folder.
+  std::string FullPath() const;
+
+  /// Copies the base values, Revision and the cached links; fetches nothing from the
+  /// service, so a copy never creates a shared link as a side effect.
+  void Assign(const TPersistent* Source) override;
+
+ private:
+  std::string FLink;   // cached temporary download link
+  std::string FShare;  // cached shared link
+};
+
+/// A collection of TDropBoxItem; its sub-folder collections are TDropBoxItems too.
+class TDropBoxItems : public TCloudItemsOf<TDropBoxItems, TDropBoxItem> {
+ public:
+  using TCloudItemsOf::TCloudItemsOf;
+  std::string ClassName() const override { return "TDropBoxItems"; }
+};
+
+/// The account's name, country, id and byte counts of its quota.
+class TDropBoxInfo : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TDropBoxInfo"; }
+
+  double Quota = 0;
+  std::string UID;
+  std::string Country;
+  double QuotaNormal = 0;
+  double QuotaShared = 0;
+  std::string UserName;
+
+  /// Copies the six values from another TDropBoxInfo; any other source is ignored.
+  void Assign(const TPersistent* Source) override;
+};
+
+/// The Dropbox storage. Owns its folder-list and search-result collections, the reusable
+/// file-information item and the account record; the collections it answers stay its own.
+/// Runs on the caller's thread.
+class TWexCustomDropBox : public TCloudStorageWin {
+ public:
+  using TCloudStorageWin::TCloudStorageWin;
+  ~TWexCustomDropBox() override;
+  std::string ClassName() const override { return "TWexCustomDropBox"; }
+
+  TDropBoxLanguage Language = dlDefault;
+  TDropBoxUploadMode UploadMode = umAdd;
+  /// Stored setting, not read by any operation.
+  TDropBoxMode Mode = dmRoot;
+  /// Stored setting, not read by any operation; the setter keeps the old value for anything
+  /// outside 1 to 25000.
+  std::int32_t FileLimit() const noexcept { return FFileLimit; }
+  void SetFileLimit(std::int32_t Value);
+  TDropBoxInfo* Info() const noexcept { return FInfo.get(); }
+  void SetInfo(const TDropBoxInfo* Value);
+  TDropBoxItems* DDrive() const noexcept;
+
+  std::unique_ptr<TCloudItems> CreateCloudItems() override;
+  /// The folder's entries (the root without a folder) over all continuation pages, in the
+  /// storage's folder-list collection, cleared first; nullptr when the first page is empty
+  /// or the service answers an error. Raises "Missing Folder Path" for a folder item
+  /// without Path, before any request.
+  TCloudItems* GetFolderList(TCloudItem* Folder) override;
+  /// The same into Drive (cleared first) when IsRootFolder or without a folder; otherwise
+  /// appended to the folder's sub-collection, which is made when absent and never cleared.
+  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
+
+ protected:
+  void AfterConstruction() override;
+  std::uint32_t GetVersionNr() const override;
+
+  /// POST of the JSON Body to the API endpoint; the reply parsed as UTF-8 JSON, nullptr
+  /// when it is not an object.
+  std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body);
+  /// Fills Item from one metadata object of the service.
+  static void ReadEntry(const TJSONObject* O, TCloudItem* Item);
+
+ private:
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
+
+  std::unique_ptr<TDropBoxItem> FFileInfo;
+  std::unique_ptr<TDropBoxItems> FSearchResults;
+  std::unique_ptr<TDropBoxInfo> FInfo;
+  std::int32_t FFileLimit = 10000;
+  std::unique_ptr<TDropBoxItems> FFolder;
+};
+
+}  // namespace nephora::dropbox
