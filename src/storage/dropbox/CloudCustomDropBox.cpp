@@ -1,11 +1,14 @@
 #include "storage/dropbox/CloudCustomDropBox.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
+#include "platform/SysUtils.h"
 
 namespace nephora::dropbox {
 
@@ -13,6 +16,10 @@ namespace {
 
 constexpr const char* kApiHost = "api.dropboxapi.com";
 constexpr const char* kDevURL = "https://www.dropbox.com/developers/apps";
+constexpr const char* kTokenResource = "/oauth2/token";
+// Folder trees deeper than this are not descended further (the service's own limit on path
+// length keeps real trees far shallower).
+constexpr int kMaxTreeDepth = 256;
 // A listing that keeps answering "has_more" ends here rather than looping for ever.
 constexpr int kMaxPages = 100000;
 
@@ -48,6 +55,22 @@ std::string TDropBoxItem::FullPath() const {
     c = dynamic_cast<const TCloudItems*>(folder->Collection());
   }
   return path + FileName;
+}
+
+std::string TDropBoxItem::Link() {
+  if (FLink.empty())
+    if (auto* items = dynamic_cast<TDropBoxItems*>(Collection()))
+      if (auto* box = dynamic_cast<TWexCustomDropBox*>(items->CloudStorage()))
+        FLink = box->GetLink(this);
+  return FLink;
+}
+
+std::string TDropBoxItem::Share() {
+  if (FShare.empty())
+    if (auto* items = dynamic_cast<TDropBoxItems*>(Collection()))
+      if (auto* box = dynamic_cast<TWexCustomDropBox*>(items->CloudStorage()))
+        FShare = box->GetShare(this);
+  return FShare;
 }
 
 void TDropBoxItem::Assign(const TPersistent* Source) {
@@ -109,14 +132,25 @@ std::unique_ptr<TCloudItems> TWexCustomDropBox::CreateCloudItems() {
   return std::make_unique<TDropBoxItems>(this, nullptr);
 }
 
-std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
-                                                        const std::string& Body) {
-  const std::string url = FAPIBase + std::string(Endpoint);
+TCoreCloudHeaders TWexCustomDropBox::AuthHeader() const {
   TCoreCloudHeaders headers;
   AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
+  return headers;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
+                                                        const std::string& Body) {
+  TCoreCloudHeaders headers = AuthHeader();
   AddHeader(headers, "Content-Type", "application/json");
+  return PostRpc(Endpoint, Body, headers);
+}
+
+std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
+                                                        const std::string& Body,
+                                                        const TCoreCloudHeaders& Headers) {
+  const std::string url = FAPIBase + std::string(Endpoint);
   std::string response;
-  HttpsPost(ExtractServer(url), RemoveServer(url), headers, Body, response);
+  HttpsPost(ExtractServer(url), RemoveServer(url), Headers, Body, response);
   std::unique_ptr<TJSONValue> value = ParseJSONValue(response);
   if (dynamic_cast<TJSONObject*>(value.get()) == nullptr) return nullptr;
   return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
@@ -199,6 +233,273 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
     if (!IsTrue(reply.get(), "has_more") || cursor.empty()) break;
   }
   return firstPageHadEntries ? target : nullptr;
+}
+
+namespace {
+
+const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
+  return dynamic_cast<const TJSONObject*>(O->GetValue(Name));
+}
+
+bool IsServiceError(const TJSONObject* O) {
+  return O == nullptr || O->GetValue("error") != nullptr || O->GetValue("is_deleted") != nullptr;
+}
+
+std::string ListFolderBody(const std::string& Path) {
+  return "{\"path\": " + JsonText(Path) +
+         ", \"recursive\": false, \"include_media_info\": false, \"include_deleted\": false, "
+         "\"include_has_explicit_shared_members\": false}";
+}
+
+std::string PathBody(const std::string& Path) {
+  return "{\"path\": " + JsonText(Path) + "}";
+}
+
+// Sets Field from a number pair of O; an absent pair or one of another kind leaves it.
+void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
+  if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
+}
+
+}  // namespace
+
+void TWexCustomDropBox::GetDriveInfo() {
+  DDrive()->Clear();
+  GetFolderInfoInt("", DDrive(), 0);
+}
+
+bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
+  return GetFolderInfoInt(FolderName, Items, 0);
+}
+
+bool TWexCustomDropBox::GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items,
+                                         int Depth) {
+  if (Items == nullptr) return false;
+  bool hadEntries = false;
+  std::string cursor;
+  for (int page = 0; page < kMaxPages; ++page) {
+    auto reply =
+        page == 0 ? PostRpc("files/list_folder", ListFolderBody(FolderName))
+                  : PostRpc("files/list_folder/continue", "{\"cursor\": " + JsonText(cursor) + "}");
+    if (IsServiceError(reply.get())) return false;
+    const TJSONArray* entries = ArrayOf(reply.get(), "entries");
+    if (page == 0) hadEntries = entries != nullptr;
+    if (entries != nullptr) {
+      for (int i = 0; i < entries->Count(); ++i) {
+        const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
+        if (entry == nullptr) continue;
+        TCloudItem* item = Items->Add();
+        ReadEntry(entry, item);
+        auto* dbItem = dynamic_cast<TDropBoxItem*>(item);
+        if (item->ItemType == ciFolder && dbItem != nullptr && Depth < kMaxTreeDepth) {
+          item->SetFolder(std::make_unique<TDropBoxItems>(this, item));
+          GetFolderInfoInt(dbItem->Path, item->Folder(), Depth + 1);
+        }
+      }
+    }
+    cursor = GetJSONProp(reply.get(), "cursor");
+    if (!IsTrue(reply.get(), "has_more") || cursor.empty()) break;
+  }
+  return hadEntries;
+}
+
+TDropBoxItem* TWexCustomDropBox::GetFolderInfo(const std::string& FolderName) {
+  return GetFileInfo(FolderName);
+}
+
+TDropBoxItem* TWexCustomDropBox::GetFileInfo(const std::string& FileName) {
+  std::string path = FileName;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  auto reply = PostRpc("files/get_metadata",
+                       "{\"path\": " + JsonText(WithLeadingSlash(path)) +
+                           ", \"include_media_info\": false, \"include_deleted\": false, "
+                           "\"include_has_explicit_shared_members\": false}");
+  if (IsServiceError(reply.get())) return nullptr;
+  ReadEntry(reply.get(), FFileInfo.get());
+  return FFileInfo.get();
+}
+
+TCloudItem* TWexCustomDropBox::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
+  TDropBoxItem* parent = nullptr;
+  if (ci != nullptr) {
+    parent = dynamic_cast<TDropBoxItem*>(ci);
+    if (parent == nullptr) throw EInvalidCast("Invalid class typecast");
+    if (parent->ItemType != ciFolder) return nullptr;
+  }
+  std::string path = "/" + FolderName;
+  if (parent != nullptr && !parent->FullPath().empty())
+    path = parent->FullPath() + "/" + FolderName;
+  path = WithLeadingSlash(path);
+
+  auto reply =
+      PostRpc("files/create_folder", "{\"path\": " + JsonText(path) + ", \"autorename\": false}");
+  if (!reply || GetJSONProp(reply.get(), "path_display") != path) return nullptr;
+  TCloudItems* target;
+  if (parent != nullptr) {
+    if (parent->Folder() == nullptr)
+      parent->SetFolder(std::make_unique<TDropBoxItems>(this, parent));
+    target = parent->Folder();
+  } else {
+    target = DDrive();
+  }
+  TCloudItem* item = target->Add();
+  if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item)) {
+    dbItem->ID = GetJSONProp(reply.get(), "id");
+    dbItem->Path = GetJSONProp(reply.get(), "path_display");
+  }
+  item->Size = 0;
+  item->SetFolder(std::make_unique<TDropBoxItems>(this, nullptr));
+  item->FileName = GetJSONProp(reply.get(), "name");
+  item->ItemType = ciFolder;
+  return item;
+}
+
+bool TWexCustomDropBox::Delete(TCloudItem* ci) {
+  auto* item = dynamic_cast<TDropBoxItem*>(ci);
+  return item != nullptr && Delete(item->FullPath());
+}
+
+bool TWexCustomDropBox::Delete(const std::string& FileName) {
+  auto reply = PostRpc("files/delete", PathBody(WithLeadingSlash(FileName)));
+  if (!reply || reply->GetValue("error") != nullptr) return false;
+  // The deleted entry comes back on its own, or inside "metadata" in the newer reply form.
+  const TJSONObject* entry = ObjectOf(reply.get(), "metadata");
+  if (entry == nullptr) entry = reply.get();
+  return !GetJSONProp(entry, "path_display").empty();
+}
+
+TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {
+  FSearchResults->Clear();
+  const std::string path = FolderName.empty() ? FolderName : WithLeadingSlash(FolderName);
+  auto reply = PostRpc("files/search_v2", "{\"query\": " + JsonText(Query) +
+                                              ", \"options\": {\"path\": " + JsonText(path) +
+                                              ", \"max_results\": 1000, "
+                                              "\"filename_only\": true}}");
+  if (!reply) return nullptr;
+  const TJSONArray* matches = ArrayOf(reply.get(), "matches");
+  if (matches == nullptr) return nullptr;
+  for (int i = 0; i < matches->Count(); ++i) {
+    const auto* match = dynamic_cast<const TJSONObject*>(matches->Items(i));
+    const TJSONObject* outer = match != nullptr ? ObjectOf(match, "metadata") : nullptr;
+    const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
+    if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
+  }
+  return FSearchResults.get();
+}
+
+TCloudItems* TWexCustomDropBox::SearchList(const std::string& Query, bool /*ExactMatch*/,
+                                           TCloudItem* Folder) {
+  std::string folderName;
+  if (Folder != nullptr) {
+    auto* folder = dynamic_cast<TDropBoxItem*>(Folder);
+    if (folder == nullptr) throw EInvalidCast("Invalid class typecast");
+    folderName = folder->Path;
+  }
+  return Search(folderName, Query);
+}
+
+std::string TWexCustomDropBox::GetLink(TDropBoxItem* Item) {
+  auto reply = PostRpc("files/get_temporary_link", PathBody(WithLeadingSlash(Item->FullPath())));
+  return reply ? GetJSONProp(reply.get(), "link") : std::string();
+}
+
+std::string TWexCustomDropBox::GetShare(TDropBoxItem* Item) {
+  const std::string path = WithLeadingSlash(Item->FullPath());
+  std::string url;
+  auto listed = PostRpc("sharing/list_shared_links",
+                        "{\"path\": " + JsonText(path) + ", \"direct_only\": true}");
+  if (listed)
+    if (const TJSONArray* links = ArrayOf(listed.get(), "links"))
+      for (int i = 0; i < links->Count(); ++i)
+        if (const auto* link = dynamic_cast<const TJSONObject*>(links->Items(i)))
+          url = GetJSONProp(link, "url");
+  if (url.empty()) {
+    auto created = PostRpc("sharing/create_shared_link_with_settings", PathBody(path));
+    if (created) url = GetJSONProp(created.get(), "url");
+  }
+  return url;
+}
+
+void TWexCustomDropBox::GetAccountInfo() {
+  if (auto account = PostRpc("users/get_current_account", "", AuthHeader())) {
+    FInfo->Country = GetJSONProp(account.get(), "country");
+    FInfo->UID = GetJSONProp(account.get(), "account_id");
+    if (const TJSONObject* name = ObjectOf(account.get(), "name"))
+      FInfo->UserName = GetJSONProp(name, "display_name");
+  }
+  if (auto usage = PostRpc("users/get_space_usage", "", AuthHeader())) {
+    ReadNumber(usage.get(), "used", FInfo->QuotaNormal);
+    if (const TJSONObject* allocation = ObjectOf(usage.get(), "allocation")) {
+      ReadNumber(allocation, "allocated", FInfo->Quota);
+      ReadNumber(allocation, "used", FInfo->QuotaShared);
+    }
+  }
+}
+
+TDateTime TWexCustomDropBox::DropBoxDate(const std::string& s) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string rest = s;
+  if (auto comma = rest.find(','); comma != std::string::npos) rest.erase(0, comma + 2);
+  std::vector<std::string> fields;
+  std::size_t pos = 0;
+  while (pos <= rest.size()) {
+    std::size_t blank = rest.find(' ', pos);
+    if (blank == std::string::npos) blank = rest.size();
+    fields.push_back(rest.substr(pos, blank - pos));
+    pos = blank + 1;
+  }
+  fields.resize(std::max<std::size_t>(fields.size(), 4));
+  int month = 1;
+  for (int m = 0; m < 12; ++m)
+    if (fields[1] == kMonths[m]) month = m + 1;
+  std::vector<std::string> time;
+  pos = 0;
+  while (pos <= fields[3].size()) {
+    std::size_t colon = fields[3].find(':', pos);
+    if (colon == std::string::npos) colon = fields[3].size();
+    time.push_back(fields[3].substr(pos, colon - pos));
+    pos = colon + 1;
+  }
+  time.resize(std::max<std::size_t>(time.size(), 3), "0");
+  return EncodeDate(StrToInt(fields[2]), month, StrToInt(fields[0])) +
+         EncodeTime(StrToInt(time[0]), StrToInt(time[1]), StrToInt(time[2]), 0);
+}
+
+bool TWexCustomDropBox::TestTokens() {
+  if (FToken_Access.empty()) return false;
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Type", "application/json");
+  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
+  auto reply = PostRpc("users/get_current_account", "null", headers);
+  return reply && !GetJSONProp(reply.get(), "account_id").empty();
+}
+
+bool TWexCustomDropBox::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  std::string response;
+  {
+    TWithholdLogBodies withhold(*this);
+    TCoreCloudHeaders headers;
+    AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
+    HttpsPost(kApiHost, kTokenResource, headers,
+              "grant_type=refresh_token&refresh_token=" + URLEncode(FToken_Refresh) +
+                  "&client_id=" + URLEncode(App()->Key()) +
+                  "&client_secret=" + URLEncode(App()->Secret()),
+              response);
+  }
+  auto value = ParseJSONValue(response);
+  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
+  if (reply == nullptr) return false;
+  const std::string access = GetJSONProp(reply, "access_token");
+  if (access.empty()) return false;
+  // Both tokens are in place before they are saved, so the store never holds a new access
+  // token beside a refresh token the service has already replaced.
+  FToken_Access = access;
+  const std::string refresh = GetJSONProp(reply, "refresh_token");
+  if (!refresh.empty()) FToken_Refresh = refresh;
+  SaveTokens();
+  return true;
 }
 
 }  // namespace nephora::dropbox

@@ -16,6 +16,8 @@ class TJSONObject;
 
 namespace nephora::dropbox {
 
+class TWexCustomDropBox;
+
 enum TDropBoxMode { dmRoot, dmSandbox };
 enum TDropBoxLanguage {
   dlDefault,
@@ -47,6 +49,11 @@ class TDropBoxItem : public TCloudItem {
   /// The item's path as the storage operations send it: the names of the folder items above
   /// it joined with "/" (no leading "/"), or Path when its collection lists no folder.
   std::string FullPath() const;
+  /// A temporary download address, asked of the item's storage once and then kept; empty
+  /// for an item outside a TDropBoxItems.
+  std::string Link();
+  /// A shared-link address, asked of the item's storage once and then kept.
+  std::string Share();
 
   /// Copies the base values, Revision and the cached links; fetches nothing from the
   /// service, so a copy never creates a shared link as a side effect.
@@ -110,6 +117,38 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// The same into Drive (cleared first) when IsRootFolder or without a folder; otherwise
   /// appended to the folder's sub-collection, which is made when absent and never cleared.
   TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
+  /// Clears DDrive and fills it with the whole drive as a tree, one listing per folder.
+  void GetDriveInfo() override;
+  /// Appends the tree under FolderName (sent as given; empty for the root) to Items; false
+  /// without Items, on a service error, or when the reply holds no "entries".
+  bool GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items);
+  TDropBoxItem* GetFolderInfo(const std::string& FolderName);
+  /// The component's reusable information item filled for FileName ("\" read as "/");
+  /// nullptr on a service error. Each call overwrites it.
+  TDropBoxItem* GetFileInfo(const std::string& FileName);
+  /// Creates FolderName under ci (the root without ci); the new item is added to ci's
+  /// sub-collection or DDrive. nullptr when ci is a file (nothing is sent) or the service
+  /// refuses.
+  TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName) override;
+  /// False for an item of another storage. True when the service answers the deleted entry.
+  bool Delete(TCloudItem* ci) override;
+  bool Delete(const std::string& FileName) override;
+  /// The search-results collection (cleared first) with the first page of file-name matches
+  /// (at most 1000) under FolderName; nullptr when the reply holds no "matches".
+  TDropBoxItems* Search(const std::string& FolderName, const std::string& Query);
+  /// Search under Folder's Path (the whole drive without one); ExactMatch is not used.
+  TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
+  std::string GetLink(TDropBoxItem* Item);
+  /// The last existing shared link of Item, else a newly created one; empty on failure.
+  std::string GetShare(TDropBoxItem* Item);
+  /// Fills Info from the current account and its space usage.
+  void GetAccountInfo();
+  /// A date of the form "Sat, 21 Aug 2010 22:31:20 +0000"; the zone is ignored.
+  static TDateTime DropBoxDate(const std::string& s);
+  bool TestTokens() override;
+  /// Exchanges the refresh token; on success sets the access token (and a refresh token the
+  /// reply carries) and then saves them. Fires no connection events.
+  bool RefreshAccess() override;
 
  protected:
   void AfterConstruction() override;
@@ -118,11 +157,16 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// POST of the JSON Body to the API endpoint; the reply parsed as UTF-8 JSON, nullptr
   /// when it is not an object.
   std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body);
+  /// The same with the given headers.
+  std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body,
+                                       const TCoreCloudHeaders& Headers);
+  TCoreCloudHeaders AuthHeader() const;
   /// Fills Item from one metadata object of the service.
   static void ReadEntry(const TJSONObject* O, TCloudItem* Item);
 
  private:
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
+  bool GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items, int Depth);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
   std::unique_ptr<TDropBoxItems> FSearchResults;
