@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kApiHost = "api.dropboxapi.com";
 constexpr const char* kDevURL = "https://www.dropbox.com/developers/apps";
+constexpr const char* kContentHost = "content.dropboxapi.com";
 constexpr const char* kTokenResource = "/oauth2/token";
 // Folder trees deeper than this are not descended further (the service's own limit on path
 // length keeps real trees far shallower).
@@ -366,6 +367,86 @@ bool TWexCustomDropBox::Delete(const std::string& FileName) {
   const TJSONObject* entry = ObjectOf(reply.get(), "metadata");
   if (entry == nullptr) entry = reply.get();
   return !GetJSONProp(entry, "path_display").empty();
+}
+
+namespace internal {
+
+std::string HeaderEscape(std::string_view Text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char16_t unit : UTF8ToUTF16(Text)) {
+    const bool special = unit == '"' || unit == '\\' || unit == '\b' || unit == '\f' ||
+                         unit == '\n' || unit == '\r' || unit == '\t';
+    if (unit < 128 && !special && unit >= 32) {
+      out += static_cast<char>(unit);
+    } else {
+      // Other control characters are escaped too: a raw one would not be valid JSON.
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace internal
+
+bool TWexCustomDropBox::Download(TCloudItem* ci, const std::string& TargetFile) {
+  auto* item = dynamic_cast<TDropBoxItem*>(ci);
+  return item != nullptr && Download(item->FullPath(), TargetFile);
+}
+
+bool TWexCustomDropBox::Download(const std::string& FileName, const std::string& TargetFile) {
+  TCoreCloudHeaders headers = AuthHeader();
+  AddHeader(headers, "Dropbox-API-Arg",
+            "{\"path\": \"" + internal::HeaderEscape(WithLeadingSlash(FileName)) + "\"}");
+  // A reply cut short leaves its error here; only a whole reply counts as a download.
+  FLastError = 0;
+  const int status = HttpsPost(kContentHost, "/2/files/download", TargetFile, headers, "");
+  return status >= 200 && status < 300 && FLastError == 0;
+}
+
+TCloudItem* TWexCustomDropBox::Upload(TCloudItem* Folder, const std::string& FileName) {
+  std::string folderPath;
+  if (Folder != nullptr) {
+    auto* folder = dynamic_cast<TDropBoxItem*>(Folder);
+    if (folder == nullptr) throw EInvalidCast("Invalid class typecast");
+    folderPath = folder->FullPath();
+  }
+  return UploadInt(Folder, folderPath, FileName);
+}
+
+TCloudItem* TWexCustomDropBox::Upload(const std::string& FolderName, const std::string& FileName) {
+  return UploadInt(nullptr, FolderName, FileName);
+}
+
+TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& FolderPath,
+                                         const std::string& FileName) {
+  const auto slash = FileName.find_last_of("/\\");
+  const std::string dir = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
+  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+  std::string target = "/" + name;
+  if (!FolderPath.empty()) target = FolderPath + target;
+  target = WithLeadingSlash(target);
+
+  TCoreCloudHeaders headers = AuthHeader();
+  AddHeader(headers, "Dropbox-API-Arg",
+            "{\"path\": \"" + internal::HeaderEscape(target) + "\", \"mode\": \"" +
+                (UploadMode == umOverwrite ? "overwrite" : "add") +
+                "\", \"autorename\": true, \"mute\": false}");
+  const std::string response = HttpsPut(std::string("https://") + kContentHost + "/2/files/upload",
+                                        dir, name, headers, "", hcPost);
+  auto value = ParseJSONValue(response);
+  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
+  if (reply == nullptr || reply->GetValue("error") != nullptr ||
+      GetJSONProp(reply, "path_display").empty())
+    return nullptr;
+
+  TCloudItems* target_items =
+      Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : DDrive();
+  TCloudItem* item = target_items->Add();
+  ReadEntry(reply, item);
+  item->ItemType = ciFile;
+  return item;
 }
 
 TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {

@@ -18,6 +18,12 @@ namespace nephora::dropbox {
 
 class TWexCustomDropBox;
 
+namespace internal {
+/// Text escaped for a header's JSON: ASCII as it stands but for the JSON specials, every
+/// UTF-16 code unit from 128 on as "\uXXXX" (upper-case hex), so the header is pure ASCII.
+std::string HeaderEscape(std::string_view Text);
+}  // namespace internal
+
 enum TDropBoxMode { dmRoot, dmSandbox };
 enum TDropBoxLanguage {
   dlDefault,
@@ -133,6 +139,17 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// False for an item of another storage. True when the service answers the deleted entry.
   bool Delete(TCloudItem* ci) override;
   bool Delete(const std::string& FileName) override;
+  /// Downloads the item's FullPath to TargetFile; false for an item of another storage.
+  bool Download(TCloudItem* ci, const std::string& TargetFile) override;
+  /// Downloads the path FileName to TargetFile. True only for a whole 2xx reply; otherwise
+  /// TargetFile is left as it was.
+  bool Download(const std::string& FileName, const std::string& TargetFile) override;
+  using TCloudStorageWin::Upload;
+  /// Uploads the local file FileName into Folder (the root without one) in one request; the
+  /// new item is added to Folder's sub-collection when it has one, else to DDrive. nullptr
+  /// when the service answers no entry.
+  TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) override;
+  TCloudItem* Upload(const std::string& FolderName, const std::string& FileName) override;
   /// The search-results collection (cleared first) with the first page of file-name matches
   /// (at most 1000) under FolderName; nullptr when the reply holds no "matches".
   TDropBoxItems* Search(const std::string& FolderName, const std::string& Query);
@@ -166,6 +183,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
 
  private:
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
+  TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
+                        const std::string& FileName);
   bool GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items, int Depth);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
