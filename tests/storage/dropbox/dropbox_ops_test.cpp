@@ -6,6 +6,7 @@
 
 #include "platform/DateUtils.h"
 #include "platform/Json.h"
+#include "platform/TypInfo.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 
@@ -242,6 +243,24 @@ TEST(DropBoxDate, ReadsTheServiceDateForm) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(TWexCustomDropBox::DropBoxDate(c.text), c.expected);
   }
+}
+
+TEST(DropBoxRtti, PublishedSettingsWithTheirDefaults) {
+  auto box = MakeComponent<TWexCustomDropBox>();
+  EXPECT_EQ(GetEnumProp(box.get(), GetPropInfo(box.get(), "Language")), "dlDefault");
+  EXPECT_EQ(GetEnumProp(box.get(), GetPropInfo(box.get(), "UploadMode")), "umAdd");
+  const TPropInfo* limit = GetPropInfo(box.get(), "FileLimit");
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->Default(), 10000);
+  SetOrdProp(box.get(), limit, 30000);  // the setter's range check applies
+  EXPECT_EQ(box->FileLimit(), 10000);
+  SetOrdProp(box.get(), limit, 20);
+  EXPECT_EQ(box->FileLimit(), 20);
+
+  TDropBoxInfo info;
+  info.Country = "DE";
+  EXPECT_EQ(GetStrProp(&info, GetPropInfo(&info, "Country")), "DE");
+  EXPECT_NE(FindClass("TDropBoxItem"), nullptr);
 }
 
 }  // namespace
