@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kApiHost = "api.dropboxapi.com";
 constexpr const char* kDevURL = "https://www.dropbox.com/developers/apps";
 constexpr const char* kContentHost = "content.dropboxapi.com";
+constexpr const char* kWebHost = "www.dropbox.com";
 constexpr const char* kTokenResource = "/oauth2/token";
 // Folder trees deeper than this are not descended further (the service's own limit on path
 // length keeps real trees far shallower).
@@ -581,6 +582,39 @@ bool TWexCustomDropBox::RefreshAccess() {
   if (!refresh.empty()) FToken_Refresh = refresh;
   SaveTokens();
   return true;
+}
+
+std::string TWexCustomDropBox::GetAuthURL() const {
+  return std::string("https://") + kWebHost + "/oauth2/authorize?client_id=" + App()->Key() +
+         "&response_type=code&token_access_type=offline&redirect_uri=" +
+         URLEncode(App()->CallBackURL()) + "&state=" + FAuthState;
+}
+
+void TWexCustomDropBox::GetAuthToken() {
+  std::string response;
+  {
+    TWithholdLogBodies withhold(*this);
+    TCoreCloudHeaders headers;
+    AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
+    HttpsPost(kApiHost, kTokenResource, headers,
+              "client_id=" + URLEncode(App()->Key()) + "&client_secret=" +
+                  URLEncode(App()->Secret()) + "&redirect_uri=" + URLEncode(App()->CallBackURL()) +
+                  "&code=" + URLEncode(FToken_Auth) + "&grant_type=authorization_code",
+              response);
+  }
+  auto value = ParseJSONValue(response);
+  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
+  FToken_Access = reply != nullptr ? GetJSONProp(reply, "access_token") : std::string();
+  FToken_Refresh = reply != nullptr ? GetJSONProp(reply, "refresh_token") : std::string();
+  if (!FToken_Access.empty())
+    DoReceivedAccessToken();
+  else
+    DoAccessDenied();
+}
+
+void TWexCustomDropBox::Logout() {
+  TCloudStorageWin::Logout();
+  HttpsGet(std::string("https://") + kWebHost + "/logout");
 }
 
 }  // namespace nephora::dropbox

@@ -167,6 +167,16 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// reply carries) and then saves them. Fires no connection events.
   bool RefreshAccess() override;
 
+  /// The authorization page's address: client id, code grant with offline access, the
+  /// URL-encoded callback address and the current sign-in's state.
+  std::string GetAuthURL() const;
+  /// Exchanges the authorization code (FToken_Auth) for the access and refresh tokens, then
+  /// runs DoReceivedAccessToken, or DoAccessDenied when the reply holds no access token.
+  /// Raises the HTTP client's exception when the request fails.
+  void GetAuthToken();
+  /// Ends the web session (GET of the web host's "/logout"); the tokens stay.
+  void Logout() override;
+
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
@@ -180,6 +190,9 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TCoreCloudHeaders AuthHeader() const;
   /// Fills Item from one metadata object of the service.
   static void ReadEntry(const TJSONObject* O, TCloudItem* Item);
+
+  /// The state value sent with the current sign-in; the redirect must carry it back.
+  std::string FAuthState;
 
  private:
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
