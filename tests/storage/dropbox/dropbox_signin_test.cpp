@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +241,9 @@ TEST_F(DropBoxSignIn, SignInThroughTheSystemBrowserAndTheListener) {
        true},
   };
   box_->ExternalBrowser = true;
+  box_->Logging = true;
+  box_->LogLevel = llDetail;
+  box_->LogFileName = config_ + "/signin.log";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeService fake(FakeService::Options{{"api.dropboxapi.com"}, true});
@@ -260,6 +265,14 @@ TEST_F(DropBoxSignIn, SignInThroughTheSystemBrowserAndTheListener) {
       EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
       EXPECT_NE(box_->TokensAsString(), "");
     }
+  }
+  // Neither the secret, the code nor the tokens reach the log.
+  std::stringstream log;
+  log << std::ifstream(box_->LogFileName).rdbuf();
+  EXPECT_NE(log.str().find("/oauth2/token"), std::string::npos);
+  for (const char* secret : {"cret", "ab%2B", "ab+c", "\"AT\"", "RT"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(log.str().find(secret), std::string::npos);
   }
 }
 
@@ -293,8 +306,16 @@ TEST_F(DropBoxSignIn, DestructorFreesThePort) {
 TEST_F(DropBoxSignIn, LogoutKeepsTheTokens) {
   FakeService fake(FakeService::Options{{"www.dropbox.com"}, true});
   fake.On("GET", "/logout").Reply(FakeReply::Text(200, "bye"));
-  box_->SetTokensAsString("");
+  // Tokens as a finished sign-in leaves them.
+  FakeService api(FakeService::Options{{"api.dropboxapi.com"}, true});
+  api.On("POST", "/oauth2/token")
+      .Reply(FakeReply::Json(200, R"({"access_token":"AT","refresh_token":"RT"})"));
+  box_->ExternalBrowser = true;
+  redirect_ = [](const std::string& s) { return "/?state=" + s + "&code=c"; };
+  box_->DoAuth();
+  Pump(2);
   const std::string before = box_->TokensAsString();
+  ASSERT_EQ(events_, (std::vector<std::string>{"token", "connected"}));
   box_->Logout();
   ASSERT_EQ(fake.Requests().size(), 1u);
   EXPECT_EQ(fake.Request(0).Target, "/logout");
