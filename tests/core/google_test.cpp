@@ -19,6 +19,8 @@
 #include "platform/Json.h"
 #include "platform/Threads.h"
 #include "support/FakeService.h"
+#include "support/ServiceTest.h"
+#include "support/SignInTest.h"
 
 namespace nephora {
 namespace {
@@ -27,103 +29,19 @@ using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-/// A GET on the loopback; the reply's body ("" when nothing came back).
-std::string LoopbackGet(int Port, const std::string& Target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(Port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return "<no connection>";
-  }
-  const std::string req = "GET " + Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-  std::string all;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    all.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  const std::size_t end = all.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : all.substr(end + 4);
-}
-
-std::string QueryValue(const std::string& Url, const std::string& Name) {
-  const std::size_t at = Url.find(Name + "=");
-  if (at == std::string::npos) return std::string();
-  const std::size_t from = at + Name.size() + 1;
-  return Url.substr(from, Url.find('&', from) - from);
-}
-
-class Google : public ::testing::Test {
+class Google : public test::SignInTest<TCloudGoogleWin> {
  protected:
   void SetUp() override {
-    config_ = ::testing::TempDir() + "google_cfg_" + std::to_string(::getpid());
-    std::filesystem::create_directories(config_);
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    google_ = MakeComponent<TCloudGoogleWin>();
+    test::SignInTest<TCloudGoogleWin>::SetUp();
     google_->App()->SetKey("client id");
     google_->App()->SetSecret("s&cret");
-    port_ = FreePort();
-    google_->App()->CallBackPort = port_;
     google_->App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(port_) + "/");
-    google_->OnAuthFormClose = [this](TObject*) { events_.push_back("closed"); };
-    google_->OnReceivedAccessToken = [this](TObject*) { events_.push_back("token"); };
-    google_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    google_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
-    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
-      opened_.push_back(Url);
-      if (redirect_) page_ = LoopbackGet(port_, redirect_(QueryValue(Url, "state")));
-      return true;
-    });
   }
-  void TearDown() override {
-    SetSystemBrowserOpener(previous_);
-    google_.reset();
-    while (CheckSynchronize(0)) {
-    }
-    std::filesystem::remove_all(config_);
-  }
-  /// Runs main-thread steps until Count events arrived (at most 10 s).
-  void Pump(std::size_t Count) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (events_.size() < Count && std::chrono::steady_clock::now() < deadline)
-      CheckSynchronize(20);
-    CheckSynchronize(50);  // nothing more may follow
-  }
-
-  std::string config_;
-  std::unique_ptr<TCloudGoogleWin> google_;
-  int port_ = 0;
-  std::vector<std::string> events_, opened_;
-  std::string page_;
-  std::function<std::string(const std::string& state)> redirect_;
-  TSystemBrowserOpener previous_;
+  std::unique_ptr<TCloudGoogleWin>& google_ = component_;
 };
 
-const std::string kOK =
-    "<BODY><HTML>Application successfully authorized. You can close this browser "
-    "window</HTML></BODY>";
-const std::string kFailed = "<BODY><HTML>Authorization failed</HTML></BODY>";
+const std::string& kOK = test::kSignInAnswerOK;
+const std::string& kFailed = test::kSignInAnswerFailed;
 
 TEST_F(Google, DefaultsAuthorizationAddressAndLocaleTable) {
   auto fresh = MakeComponent<TCloudGoogleWin>();
@@ -236,22 +154,22 @@ TEST_F(Google, ListenerIsReusedRestartedAndIgnoresOtherRequests) {
   TCloudListener* listener = google_->Listener();
   ASSERT_NE(listener, nullptr);
   EXPECT_TRUE(listener->Active());
-  EXPECT_EQ(LoopbackGet(port_, "/favicon.ico"), "");   // not a redirect: nothing happens
-  EXPECT_EQ(LoopbackGet(port_, "/other?code=x"), "");  // not the callback path
+  EXPECT_EQ(test::LoopbackGet(port_, "/favicon.ico"), "");   // not a redirect: nothing happens
+  EXPECT_EQ(test::LoopbackGet(port_, "/other?code=x"), "");  // not the callback path
   CheckSynchronize(50);
   EXPECT_TRUE(events_.empty());
 
-  const int second = FreePort();
+  const int second = test::ClosedLoopbackPort();
   google_->App()->CallBackPort = second;
   google_->DoAuth();  // abandons the first sign-in and restarts on the new port
   EXPECT_EQ(google_->Listener(), listener);
   EXPECT_EQ(listener->Server()->BoundPort(), second);
-  EXPECT_EQ(LoopbackGet(port_, "/"), "<no connection>");
-  EXPECT_EQ(LoopbackGet(second, "/?state=bad"), kFailed);
+  EXPECT_EQ(test::LoopbackGet(port_, "/"), "<no connection>");
+  EXPECT_EQ(test::LoopbackGet(second, "/?state=bad"), kFailed);
   Pump(1);
   EXPECT_EQ(events_, std::vector<std::string>{"denied"});
   ASSERT_EQ(opened_.size(), 2u);
-  EXPECT_NE(QueryValue(opened_[0], "state"), QueryValue(opened_[1], "state"));
+  EXPECT_NE(test::QueryValue(opened_[0], "state"), test::QueryValue(opened_[1], "state"));
 }
 
 TEST_F(Google, DestroyedWhileAnOutcomeIsPendingRunsNothing) {
@@ -275,8 +193,8 @@ TEST_F(Google, SignInWindowClosesBeforeTheEvents) {
   std::thread browser;
   TThread::Queue([&] {
     const std::string target =
-        "/?state=" + QueryValue(google_->AuthorizationURL(), "state") + "&code=c";
-    browser = std::thread([this, target] { page_ = LoopbackGet(port_, target); });
+        "/?state=" + test::QueryValue(google_->AuthorizationURL(), "state") + "&code=c";
+    browser = std::thread([this, target] { page_ = test::LoopbackGet(port_, target); });
   });
   google_->DoAuth();  // returns when the window has closed
   browser.join();

@@ -21,6 +21,8 @@
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "support/FakeService.h"
+#include "support/ServiceTest.h"
+#include "support/SignInTest.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -28,18 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 /// True when Port can be bound on the loopback.
 bool PortFree(int Port) {
@@ -53,90 +43,18 @@ bool PortFree(int Port) {
   return ok;
 }
 
-/// A GET on the loopback; the reply's body ("" when nothing came back).
-std::string LoopbackGet(int Port, const std::string& Target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(Port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return "<no connection>";
-  }
-  const std::string req = "GET " + Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-  std::string all;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    all.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  const std::size_t end = all.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : all.substr(end + 4);
-}
+const std::string& kOK = test::kSignInAnswerOK;
+const std::string& kFailed = test::kSignInAnswerFailed;
 
-std::string QueryValue(const std::string& Url, const std::string& Name) {
-  const std::size_t at = Url.find("&" + Name + "=");
-  if (at == std::string::npos) return "<absent>";
-  const std::size_t from = at + Name.size() + 2;
-  return Url.substr(from, Url.find('&', from) - from);
-}
-
-const std::string kOK =
-    "<BODY><HTML>Application successfully authorized. You can close this browser "
-    "window</HTML></BODY>";
-const std::string kFailed = "<BODY><HTML>Authorization failed</HTML></BODY>";
-
-class DropBoxSignIn : public ::testing::Test {
+class DropBoxSignIn : public test::SignInTest<TWexDropBox> {
  protected:
   void SetUp() override {
-    config_ = ::testing::TempDir() + "dropbox_cfg_" + std::to_string(::getpid());
-    std::filesystem::create_directories(config_);
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    box_ = MakeComponent<TWexDropBox>();
+    test::SignInTest<TWexDropBox>::SetUp();
     box_->App()->SetKey("app key");
     box_->App()->SetSecret("s&cret");
-    port_ = FreePort();
-    box_->App()->CallBackPort = port_;
     box_->App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(port_));
-    box_->OnAuthFormClose = [this](TObject*) { events_.push_back("closed"); };
-    box_->OnReceivedAccessToken = [this](TObject*) { events_.push_back("token"); };
-    box_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    box_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
-    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
-      opened_.push_back(Url);
-      if (redirect_) page_ = LoopbackGet(port_, redirect_(QueryValue(Url, "state")));
-      return true;
-    });
   }
-  void TearDown() override {
-    SetSystemBrowserOpener(previous_);
-    box_.reset();
-    while (CheckSynchronize(0)) {
-    }
-    std::filesystem::remove_all(config_);
-  }
-  /// Runs main-thread steps until Count events arrived (at most 10 s).
-  void Pump(std::size_t Count) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (events_.size() < Count && std::chrono::steady_clock::now() < deadline)
-      CheckSynchronize(20);
-    CheckSynchronize(50);  // nothing more may follow
-  }
-
-  std::string config_;
-  std::unique_ptr<TWexDropBox> box_;
-  int port_ = 0;
-  std::vector<std::string> events_, opened_;
-  std::string page_;
-  std::function<std::string(const std::string& state)> redirect_;
-  TSystemBrowserOpener previous_;
+  std::unique_ptr<TWexDropBox>& box_ = component_;
 };
 
 TEST_F(DropBoxSignIn, DefaultsAndAuthorizationAddress) {
@@ -177,7 +95,7 @@ TEST_F(DropBoxSignIn, LanguageSuffixTable) {
   box_->DoAuth();
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0].substr(opened_[0].size() - 10), "&locale=de");
-  EXPECT_EQ(QueryValue(opened_[0], "state").size(), 32u);
+  EXPECT_EQ(test::QueryValue(opened_[0], "state").size(), 32u);
 }
 
 TEST_F(DropBoxSignIn, SignInThroughTheSystemBrowserAndTheListener) {
@@ -282,8 +200,9 @@ TEST_F(DropBoxSignIn, SignInWindowClosesAfterTheEvents) {
   // The consent page redirects from another thread while the window's modal loop runs.
   std::thread browser;
   TThread::Queue([&] {
-    const std::string target = "/?state=" + QueryValue(box_->GetAuthURL(), "state") + "&code=c";
-    browser = std::thread([this, target] { page_ = LoopbackGet(port_, target); });
+    const std::string target =
+        "/?state=" + test::QueryValue(box_->GetAuthURL(), "state") + "&code=c";
+    browser = std::thread([this, target] { page_ = test::LoopbackGet(port_, target); });
   });
   box_->DoAuth();  // returns when the window has closed
   browser.join();
@@ -300,7 +219,7 @@ TEST_F(DropBoxSignIn, DestructorFreesThePort) {
   EXPECT_FALSE(PortFree(port_));
   box_.reset();
   EXPECT_TRUE(PortFree(port_));
-  EXPECT_EQ(LoopbackGet(port_, "/?code=c"), "<no connection>");
+  EXPECT_EQ(test::LoopbackGet(port_, "/?code=c"), "<no connection>");
 }
 
 TEST_F(DropBoxSignIn, LogoutKeepsTheTokens) {

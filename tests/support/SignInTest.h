@@ -1,0 +1,118 @@
+#pragma once
+// A fixture for loopback sign-in tests: the component under test in a private configuration
+// folder, a free callback port, its outcome events recorded in order, and a system-browser
+// opener that plays the browser: it records the address and, when the test set `redirect_`,
+// sends the redirect GET to the component's listener and keeps the answer page.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Browser.h"
+#include "platform/Classes.h"
+#include "platform/Threads.h"
+#include "support/ServiceTest.h"
+#include "support/TempFolder.h"
+
+namespace nephora::test {
+
+/// The listener's answer pages.
+inline const std::string kSignInAnswerOK =
+    "<BODY><HTML>Application successfully authorized. You can close this browser "
+    "window</HTML></BODY>";
+inline const std::string kSignInAnswerFailed = "<BODY><HTML>Authorization failed</HTML></BODY>";
+
+/// A GET on the loopback; the reply's body ("" when nothing came back, "<no connection>"
+/// when nobody listens). Waits at most 10 s.
+inline std::string LoopbackGet(int Port, const std::string& Target) {
+  using namespace std::chrono_literals;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(Port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return "<no connection>";
+  }
+  const std::string req = "GET " + Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string all;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    all.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const std::size_t end = all.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : all.substr(end + 4);
+}
+
+/// The raw value of a query parameter of an address ("" when absent).
+inline std::string QueryValue(const std::string& Url, const std::string& Name) {
+  for (const char lead : {'?', '&'}) {
+    const std::size_t at = Url.find(lead + Name + "=");
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + Name.size() + 2;
+    return Url.substr(from, Url.find('&', from) - from);
+  }
+  return std::string();
+}
+
+template <class T>
+class SignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    component_ = MakeComponent<T>();
+    port_ = ClosedLoopbackPort();
+    component_->App()->CallBackPort = port_;
+    component_->OnAuthFormClose = [this](TObject*) { events_.push_back("closed"); };
+    component_->OnReceivedAccessToken = [this](TObject*) { events_.push_back("token"); };
+    component_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
+    component_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
+    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
+      opened_.push_back(Url);
+      if (redirect_) page_ = LoopbackGet(port_, redirect_(QueryValue(Url, "state")));
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSystemBrowserOpener(previous_);
+    component_.reset();
+    while (CheckSynchronize(0)) {
+    }
+  }
+  /// Runs main-thread steps until Count events arrived (at most 10 s).
+  void Pump(std::size_t Count) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (events_.size() < Count && std::chrono::steady_clock::now() < deadline)
+      CheckSynchronize(20);
+    CheckSynchronize(50);  // nothing more may follow
+  }
+
+  TempConfigFolder config_folder_{"nephora-signin"};
+  const std::string config_ = config_folder_.Path();
+  std::unique_ptr<T> component_;
+  int port_ = 0;
+  std::vector<std::string> events_, opened_;
+  std::string page_;
+  std::function<std::string(const std::string& state)> redirect_;
+  TSystemBrowserOpener previous_;
+};
+
+}  // namespace nephora::test
