@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/bio.h>
@@ -19,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -26,7 +26,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "NetworkGuard.h"
 #include "platform/Http.h"
 #include "platform/SysUtils.h"
 
@@ -301,6 +300,7 @@ struct FakeRoute::State {
   std::deque<FakeReply> Replies;
   bool Repeat = false;
   bool Sink = false;
+  std::function<FakeReply(const RecordedRequest&)> Handler;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
 };
@@ -324,18 +324,33 @@ struct FakeService::Impl {
   int ClientCertsRequired = 0;
   bool Verified = false;
 
-  // The reply for a request, or nullopt when no script matches.
   // The reply for a request, or nullopt when no script matches. Scripts for the whole
   // target come before scripts for its path.
   std::optional<FakeReply> Pick(const RecordedRequest& req) {
-    std::lock_guard lock(Lock);
+    std::function<FakeReply(const RecordedRequest&)> handler;
+    {
+      std::lock_guard lock(Lock);
+      std::optional<FakeReply> scripted = PickScripted(req, handler);
+      if (!handler) return scripted;
+    }
+    // Outside the lock: a handler may take its time, and other connections go on.
+    return handler(req);
+  }
+
+  // Under Lock: the scripted reply, or the handler of a served route.
+  std::optional<FakeReply> PickScripted(const RecordedRequest& req,
+                                        std::function<FakeReply(const RecordedRequest&)>& handler) {
     for (const bool withQuery : {true, false}) {
       for (auto& route : Routes) {
-        if (route.Method != req.Method || route.Replies.empty()) continue;
+        if (route.Method != req.Method || (route.Replies.empty() && !route.Handler)) continue;
         const bool hasQuery = route.Target.find('?') != std::string::npos;
         if (hasQuery != withQuery) continue;
         if (hasQuery ? route.Target != req.Target : route.Target != req.Path()) continue;
         ++route.Used;
+        if (route.Handler) {
+          handler = route.Handler;
+          return std::nullopt;
+        }
         if (route.Repeat && route.Replies.size() == 1) return route.Replies.front();
         FakeReply r = std::move(route.Replies.front());
         route.Replies.pop_front();
@@ -589,12 +604,34 @@ FakeRoute& FakeRoute::Sink() {
   return *this;
 }
 
+FakeRoute& FakeRoute::Serve(std::function<FakeReply(const RecordedRequest&)> Handler) {
+  FState->Handler = std::move(Handler);
+  return *this;
+}
+
+namespace {
+
+void ReportToStandardError(const std::string& Message) {
+  std::fprintf(stderr, "%s\n", Message.c_str());
+}
+
+std::atomic<FakeFailureReporter> gReporter{&ReportToStandardError};
+
+void ReportFailure(const std::string& Message) {
+  gReporter.load()(Message);
+}
+
+}  // namespace
+
+void SetFakeFailureReporter(FakeFailureReporter Reporter) {
+  gReporter.store(Reporter != nullptr ? Reporter : &ReportToStandardError);
+}
+
 FakeService::FakeService() : FakeService(Options{}) {}
 
 FakeService::FakeService(Options AOptions) : FImpl(std::make_unique<Impl>()) {
   Impl& d = *FImpl;
   d.Opts = std::move(AOptions);
-  InstallNetworkGuard();
   // A peer that drops a connection must not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -701,8 +738,8 @@ std::size_t FakeService::RequestCount() const {
 RecordedRequest FakeService::Request(std::size_t Index) const {
   std::lock_guard lock(FImpl->Lock);
   if (Index >= FImpl->Recorded.size()) {
-    ADD_FAILURE() << "the fake received " << FImpl->Recorded.size() << " requests, not "
-                  << Index + 1;
+    ReportFailure("the fake received " + std::to_string(FImpl->Recorded.size()) +
+                  " requests, not " + std::to_string(Index + 1));
     return RecordedRequest();
   }
   return FImpl->Recorded[Index];
@@ -724,12 +761,12 @@ void FakeService::Verify() {
   for (const auto& route : FImpl->Routes) {
     const bool repeatUsed = route.Repeat && route.Replies.size() == 1 && route.Used > 0;
     if (!route.Replies.empty() && !repeatUsed)
-      ADD_FAILURE() << "fake service: " << route.Replies.size() << " scripted repl"
-                    << (route.Replies.size() == 1 ? "y" : "ies") << " for " << route.Method << " "
-                    << route.Target << " not used";
+      ReportFailure("fake service: " + std::to_string(route.Replies.size()) + " scripted repl" +
+                    (route.Replies.size() == 1 ? "y" : "ies") + " for " + route.Method + " " +
+                    route.Target + " not used");
   }
   for (const auto& line : FImpl->Unexpected)
-    ADD_FAILURE() << "fake service: no script for \"" << line << "\"";
+    ReportFailure("fake service: no script for \"" + line + "\"");
 }
 
 }  // namespace nephora::test

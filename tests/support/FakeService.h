@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,9 @@ class FakeRoute {
   /// Bodies sent with a length to this route are read and counted (BodySize) but not kept,
   /// so that large uploads take no memory in the fake.
   FakeRoute& Sink();
+  /// Every request of the route is answered by Handler (on the connection's thread) instead
+  /// of a script: a fake with state of its own. Such a route need not be used.
+  FakeRoute& Serve(std::function<FakeReply(const RecordedRequest&)> Handler);
 
   struct State;
   explicit FakeRoute(State* AState) : FState(AState) {}
@@ -90,6 +94,11 @@ class FakeRoute {
  private:
   State* FState;
 };
+
+/// Where the fake reports a fault of the test (an unused script, a request without one):
+/// the test programs report it as a test failure; the default writes it to standard error.
+using FakeFailureReporter = void (*)(const std::string& Message);
+void SetFakeFailureReporter(FakeFailureReporter Reporter);
 
 class FakeService {
  public:

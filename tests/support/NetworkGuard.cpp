@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "FakeService.h"
 #include "platform/Http.h"
 
 namespace nephora::test {
@@ -38,6 +39,8 @@ void OnRefused(const std::string& target) {
 
 void InstallNetworkGuard() {
   SetHttpLoopbackOnly(OnRefused);
+  // The fake services' findings become failures of the running test.
+  SetFakeFailureReporter([](const std::string& Message) { ADD_FAILURE() << Message; });
 }
 
 ExpectRefusedHost::ExpectRefusedHost(std::string Target) : FTarget(std::move(Target)) {
