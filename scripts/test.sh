@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the library and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is needed, builds the library, its tests and the demo with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs every test (the demo against its fake included).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 build="${NEPHORA_BUILD_DIR:-$root/build/test}"
 jobs="$(nproc)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEPHORA_SANITIZE=ON \
-  -DNEPHORA_TESTS=ON -DNEPHORA_EXAMPLES=OFF -DCMAKE_CXX_FLAGS="-O1"
+  -DNEPHORA_TESTS=ON -DNEPHORA_EXAMPLES=ON -DCMAKE_CXX_FLAGS="-O1"
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
