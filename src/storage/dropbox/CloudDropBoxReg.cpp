@@ -1,0 +1,15 @@
+#include "storage/dropbox/CloudDropBoxReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "storage/dropbox/CloudDropBox.h"
+
+namespace nephora::dropbox {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexDropBox))});
+}
+
+}  // namespace nephora::dropbox
