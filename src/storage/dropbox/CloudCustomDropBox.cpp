@@ -585,7 +585,8 @@ bool TWexCustomDropBox::RefreshAccess() {
 }
 
 std::string TWexCustomDropBox::GetAuthURL() const {
-  return std::string("https://") + kWebHost + "/oauth2/authorize?client_id=" + App()->Key() +
+  return std::string("https://") + kWebHost +
+         "/oauth2/authorize?client_id=" + URLEncode(App()->Key()) +
          "&response_type=code&token_access_type=offline&redirect_uri=" +
          URLEncode(App()->CallBackURL()) + "&state=" + FAuthState;
 }

@@ -167,8 +167,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// reply carries) and then saves them. Fires no connection events.
   bool RefreshAccess() override;
 
-  /// The authorization page's address: client id, code grant with offline access, the
-  /// URL-encoded callback address and the current sign-in's state.
+  /// The authorization page's address: the URL-encoded client id, code grant with offline
+  /// access, the URL-encoded callback address and the current sign-in's state.
   std::string GetAuthURL() const;
   /// Exchanges the authorization code (FToken_Auth) for the access and refresh tokens, then
   /// runs DoReceivedAccessToken, or DoAccessDenied when the reply holds no access token.

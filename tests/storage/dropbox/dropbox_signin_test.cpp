@@ -16,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Browser.h"
 #include "platform/HttpServer.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "support/FakeService.h"
+#include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
 #include "support/SignInTest.h"
 
@@ -209,6 +211,76 @@ TEST_F(DropBoxSignIn, SignInWindowClosesAfterTheEvents) {
   Pump(3);
   EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected", "closed"}));
   EXPECT_EQ(page_, "");  // no answer page without ExternalBrowser
+}
+
+TEST_F(DropBoxSignIn, AuthBrowserShowsTheConsentPage) {
+  struct Case {
+    const char* name;
+    bool external;
+    std::string page;
+  } const cases[] = {
+      {"AuthBrowser alone", false, ""},
+      {"AuthBrowser before ExternalBrowser", true, kOK},
+  };
+  FakeService fake(FakeService::Options{{"api.dropboxapi.com"}, true});
+  test::ScriptedBrowser script;
+  auto browser = MakeComponent<TWebBrowser>();
+  box_->SetAuthBrowser(browser.get());
+  box_->Language = dlFrench;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_->ExternalBrowser = c.external;
+    fake.On("POST", "/oauth2/token")
+        .Reply(FakeReply::Json(200, R"({"access_token":"AT","refresh_token":"RT"})"));
+    events_.clear();
+    const std::size_t before = script.Navigations().size();
+    box_->DoAuth();  // returns at once: nothing modal runs
+    ASSERT_EQ(script.Navigations().size(), before + 1);
+    const std::string url = script.Navigations().back();
+    const std::string state = test::QueryValue(url, "state");
+    EXPECT_EQ(state.size(), 32u);
+    EXPECT_EQ(url,
+              "https://www.dropbox.com/oauth2/authorize?client_id=app%20key&response_type=code"
+              "&token_access_type=offline&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
+                  std::to_string(port_) + "&state=" + state + "&locale=fr");
+    EXPECT_TRUE(opened_.empty());            // no system browser
+    EXPECT_EQ(script.BrowsersCreated(), 1);  // no window with a browser of its own
+    EXPECT_EQ(box_->Browser(), nullptr);
+    EXPECT_TRUE(events_.empty());
+
+    // The consent page redirects to the listener.
+    page_ = test::LoopbackGet(port_, "/?state=" + state + "&code=c");
+    Pump(2);
+    EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected"}));  // no window closed
+    EXPECT_EQ(page_, c.page);
+  }
+  EXPECT_EQ(fake.Requests().size(), 2u);
+}
+
+TEST_F(DropBoxSignIn, SystemBrowserThatCannotOpenEndsAsDenied) {
+  FakeService fake(FakeService::Options{{"api.dropboxapi.com"}, true});
+  fake.On("POST", "/oauth2/token").Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  std::vector<std::string> tried;
+  const TSystemBrowserOpener playing = SetSystemBrowserOpener([&tried](const std::string& Url) {
+    tried.push_back(Url);
+    return false;
+  });
+  box_->ExternalBrowser = true;
+  box_->DoAuth();
+  EXPECT_EQ(tried.size(), 1u);
+  Pump(1);
+  EXPECT_EQ(events_, (std::vector<std::string>{"denied"}));
+  EXPECT_TRUE(PortFree(port_));  // the listener was stopped
+  EXPECT_EQ(test::LoopbackGet(port_, "/?code=c"), "<no connection>");
+  EXPECT_TRUE(fake.Requests().empty());
+
+  // The next sign-in binds the same port again and completes.
+  SetSystemBrowserOpener(playing);
+  redirect_ = [](const std::string& s) { return "/?state=" + s + "&code=c"; };
+  box_->DoAuth();
+  Pump(3);
+  EXPECT_EQ(events_, (std::vector<std::string>{"denied", "token", "connected"}));
+  EXPECT_EQ(page_, kOK);
 }
 
 TEST_F(DropBoxSignIn, DestructorFreesThePort) {
