@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "DropboxFake.h"
 #include "core/CloudBase.h"
@@ -262,9 +263,16 @@ int Run(const Options& O) {
   std::printf("  %zu bytes, identical\n", content.size());
 
   Step("Search");
-  const TCloudItems* found = box->Search("",
-                                         "gr\xC3\xBC\xC3\x9F"
-                                         "e");
+  // The service indexes a new file within seconds, not at once: ask again for a while.
+  const std::string query =
+      "gr\xC3\xBC\xC3\x9F"
+      "e";
+  const TCloudItems* found = nullptr;
+  for (int attempt = 0; attempt < (fake ? 1 : 20); ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(3));
+    found = box->Search("", query);
+    if (FindName(found, fileName)) break;
+  }
   PrintItems(found);
   Check(FindName(found, fileName), "the search did not find the file");
 
