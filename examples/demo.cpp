@@ -8,9 +8,6 @@
 // system browser for consent; the application must list the callback address it prints as a
 // redirect address.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +30,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "storage/dropbox/CloudDropBox.h"
+#include "support/ServiceTest.h"
 
 using namespace nephora;
 using nephora::dropbox::TDropBoxItem;
@@ -83,20 +81,6 @@ void Step(const char* Text) {
 
 void Check(bool Ok, const std::string& What) {
   if (!Ok) throw std::runtime_error(What);
-}
-
-// A free port on the loopback for the sign-in listener: one the system hands out.
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw std::runtime_error("no free loopback port for the sign-in listener");
-  return ntohs(addr.sin_port);
 }
 
 // The browser's part of the sign-in against the fake: the consent page answers with a
@@ -192,7 +176,7 @@ int Run(const Options& O) {
   box->App()->SetSecret(secret);
   box->ExternalBrowser = true;
   if (fake) {
-    const int port = FreeLoopbackPort();
+    const int port = test::ClosedLoopbackPort();  // for the sign-in listener
     box->App()->SetCallBackURL("http://127.0.0.1:" + IntToStr(port));
     box->App()->CallBackPort = port;
   }
