@@ -67,14 +67,6 @@ std::string TextValue(const TContentLine& cl) {
   return internal::UnescapeText(Decoded(cl, Trim(cl.Value)));
 }
 
-// The parts of a structured value (N, ADR), each decoded and unescaped.
-std::vector<std::string> Parts(const TContentLine& cl) {
-  std::vector<std::string> parts;
-  for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";"))
-    parts.push_back(internal::UnescapeText(Decoded(cl, piece)));
-  return parts;
-}
-
 std::string PartAt(const std::vector<std::string>& parts, std::size_t i) {
   return i < parts.size() ? Trim(parts[i]) : std::string();
 }
@@ -198,6 +190,59 @@ namespace {
 
 // --- the line loop ---------------------------------------------------------------------------
 
+// The line made valid UTF-8 where it is not: a plain value is decoded by its CHARSET (which
+// then says UTF-8), the 8-bit bytes of a quoted-printable value become "=XX" escapes (they are
+// bytes of its charset), and other invalid bytes become U+FFFD. A quoted-printable value that
+// ends with a lone "=" gets "=3D" instead, so that writing the line back cannot turn it into a
+// soft line break. Kept lines are written as they come out of here.
+std::string CleanLine(const std::string& line, TContentLine& cl) {
+  const bool valid = IsValidUTF8(line);
+  const bool qp = cl.IsQuotedPrintable();
+  const bool trailingEquals = qp && !cl.Value.empty() && cl.Value.back() == '=';
+  if (valid && !trailingEquals) return line;
+  std::string head = line.substr(0, line.size() - cl.Value.size());
+  std::string value = cl.Value;
+  if (trailingEquals) value.replace(value.size() - 1, 1, "=3D");
+  if (!IsValidUTF8(value)) {
+    if (qp) {
+      static const char kHex[] = "0123456789ABCDEF";
+      std::string escaped;
+      for (const char ch : value) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+          escaped += ch;
+        } else {
+          escaped += '=';
+          escaped += kHex[b >> 4];
+          escaped += kHex[b & 15];
+        }
+      }
+      value = escaped;
+    } else {
+      value = internal::CharsetToUTF8(value, cl.Charset());
+      const std::size_t at = UpperCase(head).find("CHARSET=");
+      if (at != std::string::npos) {
+        std::size_t end = at + 8;
+        while (end < head.size() && head[end] != ';' && head[end] != ':') ++end;
+        head.replace(at + 8, end - at - 8, "UTF-8");
+      }
+    }
+  }
+  std::string clean = SanitizeUTF8(head) + value;
+  internal::ParseContentLine(clean, cl);
+  return clean;
+}
+
+// Properties the record holds once: the first line of each fills it, later ones are kept.
+bool IsSingleValued(const std::string& name) {
+  static const char* const kNames[] = {"UID",  "N",   "FN",     "NICKNAME",    "ORG",   "TITLE",
+                                       "ROLE", "URL", "SOURCE", "SORT-STRING", "TZ",    "BDAY",
+                                       "REV",  "GEO", "NOTE",   "PHOTO",       "PRODID"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
 /// One read of text into a contact collection. Contacts are appended as their BEGIN lines
 /// are met, so what was read stays whatever comes after it.
 class TCardReader {
@@ -213,12 +258,13 @@ class TCardReader {
   // without the leading blank of a folded line).
   enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial };
 
-  void ReadLine(const std::string& line) {
+  void ReadLine(const std::string& raw) {
     TContentLine cl;
-    if (!internal::ParseContentLine(line, cl)) {
-      if (line.find(':') == std::string::npos) Continue(line);
+    if (!internal::ParseContentLine(raw, cl)) {
+      if (raw.find(':') == std::string::npos) Continue(raw);
       return;
     }
+    const std::string line = CleanLine(raw, cl);
     FOpen = ovNone;
     const std::string name = UpperCase(cl.Name);
     if (name == "BEGIN" || name == "END") {
@@ -226,47 +272,100 @@ class TCardReader {
       for (const char c : cl.Value)
         if (c != ' ') block += c;
       if (UpperCase(Trim(block)) == "VCARD") {
-        FContact = name == "BEGIN" ? FContacts.Add() : nullptr;
+        FContact = nullptr;
+        FOrigin = nullptr;
         FAddress = nullptr;
+        if (name == "BEGIN") {
+          FContact = FContacts.Add();
+          auto& origin = internal::TvContactAccess::Origin(*FContact);
+          origin = std::make_shared<internal::TvContactOrigin>();
+          FOrigin = origin.get();
+        }
+        return;
       }
-      return;
     }
-    if (FContact) ReadProperty(name, cl);
+    if (FContact) ReadProperty(name, internal::TvCardLine{line, std::move(cl)});
+  }
+
+  // Cleans a continuation line as every other value: UTF-8 as it is, other bytes by the
+  // charset of the line it continues.
+  std::string ContinuationText(const std::string& line) const {
+    const std::string text = Trim(line);
+    return IsValidUTF8(text) ? text : internal::CharsetToUTF8(text, FOpenCharset);
   }
 
   void Continue(const std::string& line) {
     if (!FContact) return;
     switch (FOpen) {
       case ovPhotoData:
-        AppendBase64(internal::TvContactAccess::PhotoText(*FContact), line);
+        AppendBase64(internal::TvContactAccess::PhotoText(*FContact), ContinuationText(line));
+        NotWhole(FOrigin->Props["PHOTO"]);
         break;
       case ovPhotoLink:
-        FContact->PhotoURL += Trim(line);
+        FContact->PhotoURL += ContinuationText(line);
+        NotWhole(FOrigin->Props["PHOTO"]);
         break;
       case ovSocial:
-        if (FContact->SocialProfile()->Count() > 0)
-          FContact->SocialProfile()->Items(FContact->SocialProfile()->Count() - 1)->URI +=
-              Trim(line);
+        if (FContact->SocialProfile()->Count() > 0) {
+          TvSocialItem& s =
+              *FContact->SocialProfile()->Items(FContact->SocialProfile()->Count() - 1);
+          s.URI += ContinuationText(line);
+          if (auto& o = internal::TvContactAccess::ItemOrigin(s)) NotWhole(*o);
+        }
         break;
       case ovNone:
         break;
     }
   }
 
+  static void NotWhole(internal::TvCardOrigin& origin) { origin.Whole = false; }
+
   static void AppendBase64(std::string& target, std::string_view data) {
     for (const char c : data)
       if (static_cast<unsigned char>(c) > ' ') target += c;
   }
 
-  void ReadProperty(const std::string& name, const TContentLine& cl) {
+  // The line of a property the record does not hold, kept to be written back.
+  void Keep(internal::TvCardLine&& line) { FOrigin->Kept.push_back(std::move(line)); }
+
+  static std::shared_ptr<internal::TvCardOrigin> OriginOf(const internal::TvCardLine& line) {
+    auto origin = std::make_shared<internal::TvCardOrigin>();
+    origin->Lines.push_back(line);
+    origin->ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+    return origin;
+  }
+
+  // The parts of a structured value as written (escapes kept) and their values.
+  static void TakeParts(internal::TvCardOrigin& origin, const TContentLine& cl) {
+    for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";")) {
+      origin.Parts.push_back(Decoded(cl, piece));
+      origin.PartValues.push_back(Trim(internal::UnescapeText(origin.Parts.back())));
+    }
+  }
+
+  void ReadProperty(const std::string& name, internal::TvCardLine&& line) {
     TvContact& c = *FContact;
+    const TContentLine& cl = line.Parsed;
     const std::string params = UpperCase(cl.ParamText);
     if (name == "VERSION") {
       const std::string v = Trim(cl.Value);
       c.vCardVersion = v.find("3.0") != std::string::npos   ? vv30
                        : v.find("4.0") != std::string::npos ? vv40
                                                             : vv21;
-    } else if (name == "UID") {
+      return;
+    }
+    if (IsSingleValued(name)) {
+      if (FOrigin->Props.count(name)) {
+        // A second REV or PRODID gives way to the writer's own.
+        if (name != "REV" && name != "PRODID") Keep(std::move(line));
+        return;
+      }
+      internal::TvCardOrigin& origin = FOrigin->Props[name];
+      origin.Lines.push_back(line);
+      origin.ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+    }
+    FOpenCharset = cl.Charset();
+    if (name == "UID") {
       // A URN prefix such as "urn:uuid:" is dropped: the identifier is the text after the
       // last colon.
       std::string id = TextValue(cl);
@@ -276,7 +375,9 @@ class TCardReader {
     } else if (name == "PRODID") {
       c.ProdID = TextValue(cl);
     } else if (name == "N") {
-      const auto parts = Parts(cl);
+      internal::TvCardOrigin& origin = FOrigin->Props["N"];
+      TakeParts(origin, cl);
+      const auto& parts = origin.PartValues;
       c.LastName = PartAt(parts, 0);
       c.FirstName = PartAt(parts, 1);
       c.MiddleName = PartAt(parts, 2);
@@ -311,6 +412,7 @@ class TCardReader {
     } else if (name == "CATEGORIES") {
       for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ","))
         c.Categories()->Add(Trim(internal::UnescapeText(Decoded(cl, piece))));
+      FOrigin->Props["CATEGORIES"].Lines.push_back(std::move(line));
     } else if (name == "GEO") {
       ReadGeo(c, TextValue(cl));
     } else if (name == "NOTE") {
@@ -320,27 +422,41 @@ class TCardReader {
       e->Preferred = params.find("PREF") != std::string::npos;
       e->EmailType = FieldTypeOf(params);
       e->EmailAddress = TextValue(cl);
+      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(line);
     } else if (name == "TEL") {
       TvPhone* p = c.PhoneNumbers()->Add();
       p->PhoneNumber = TextValue(cl);
       p->Preferred = params.find("PREF") != std::string::npos;
       p->PhoneType = PhoneTypesOf(params);
       p->FieldType = FieldTypeOf(params);
+      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(line);
     } else if (name == "ADR") {
-      ReadAddress(c, cl, params);
+      auto origin = OriginOf(line);
+      TakeParts(*origin, cl);
+      ReadAddress(c, cl, params, origin->PartValues);
+      internal::TvContactAccess::ItemOrigin(*FAddress) = std::move(origin);
     } else if (name == "LABEL") {
-      if (FAddress) FAddress->MailingLabel()->SetText(TextValue(cl));
+      // 4.0 has the label as a parameter of ADR.
+      if (FAddress && c.vCardVersion != vv40) {
+        FAddress->MailingLabel()->SetText(TextValue(cl));
+        internal::TvContactAccess::ItemOrigin(*FAddress)->Lines.push_back(std::move(line));
+      } else {
+        Keep(std::move(line));
+      }
       FAddress = nullptr;
     } else if (name == "X-SOCIALPROFILE") {
       TvSocialItem* s = c.SocialProfile()->Add();
       s->Service = ParamValue(cl, "TYPE");
       s->User = ParamValue(cl, "X-USER");
       s->URI = TextValue(cl);
+      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(line);
       FOpen = ovSocial;
     } else if (name == "URL") {
       c.WebsiteURL = TextValue(cl);
     } else if (name == "PHOTO") {
       ReadPhoto(c, cl, params);
+    } else {
+      Keep(std::move(line));
     }
   }
 
@@ -363,14 +479,14 @@ class TCardReader {
     c.GeoLocation()->Longitude = longitude;
   }
 
-  void ReadAddress(TvContact& c, const TContentLine& cl, const std::string& params) {
+  void ReadAddress(TvContact& c, const TContentLine& cl, const std::string& params,
+                   const std::vector<std::string>& parts) {
     TvAddress* a = c.Addresses()->Add();
     FAddress = a;
     a->Preferred = params.find("PREF") != std::string::npos;
     a->AddressType = FieldTypeOf(params);
     if (const internal::TContentParam* label = cl.Param("LABEL"))
       a->MailingLabel()->SetText(internal::UnescapeText(label->Value));
-    const auto parts = Parts(cl);
     a->POBox = PartAt(parts, 0);
     a->Number = PartAt(parts, 1);
     a->Street = PartAt(parts, 2);
@@ -425,8 +541,11 @@ class TCardReader {
 
   TvContactsCollection& FContacts;
   TvContact* FContact = nullptr;
+  internal::TvContactOrigin* FOrigin = nullptr;
   TvAddress* FAddress = nullptr;
   TOpenValue FOpen = ovNone;
+  // The CHARSET of the line whose value is open.
+  std::string FOpenCharset;
 };
 
 }  // namespace
@@ -447,7 +566,10 @@ std::string ReadCardBytes(TStream& Stream) {
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
   const int first = Contacts.Count();
   TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes))));
-  for (int i = first; i < Contacts.Count(); ++i) Contacts.Items(i)->DecodePhoto();
+  for (int i = first; i < Contacts.Count(); ++i) {
+    Contacts.Items(i)->DecodePhoto();
+    TakeSnapshots(*Contacts.Items(i));
+  }
 }
 
 }  // namespace internal

@@ -32,6 +32,7 @@ void TvEmail::Assign(const TPersistent* Source) {
   EmailAddress = src->EmailAddress;
   EmailType = src->EmailType;
   Preferred = src->Preferred;
+  FOrigin = src->FOrigin;
 }
 
 void TvPhone::Assign(const TPersistent* Source) {
@@ -41,6 +42,7 @@ void TvPhone::Assign(const TPersistent* Source) {
   PhoneType = src->PhoneType;
   FieldType = src->FieldType;
   Preferred = src->Preferred;
+  FOrigin = src->FOrigin;
 }
 
 TvAddress::TvAddress() : FMailingLabel(std::make_unique<TStringList>()) {}
@@ -66,6 +68,7 @@ void TvAddress::Assign(const TPersistent* Source) {
   AddressType = src->AddressType;
   SetMailingLabel(src->FMailingLabel.get());
   Preferred = src->Preferred;
+  FOrigin = src->FOrigin;
 }
 
 void TvGeoLocation::Assign(const TPersistent* Source) {
@@ -81,6 +84,7 @@ void TvSocialItem::Assign(const TPersistent* Source) {
   URI = src->URI;
   Service = src->Service;
   User = src->User;
+  FOrigin = src->FOrigin;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,6 +237,7 @@ void TvContact::Assign(const TPersistent* Source) {
   TimeZone = src->TimeZone;
   ProdID = src->ProdID;
   SetSocialProfile(src->FSocialProfile.get());
+  FOrigin = src->FOrigin;
 }
 
 void TvContact::DecodePhoto() {

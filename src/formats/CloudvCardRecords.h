@@ -16,6 +16,12 @@ namespace nephora {
 class TWexvCard;
 class TvContact;
 
+namespace internal {
+struct TvContactAccess;
+struct TvCardOrigin;
+struct TvContactOrigin;
+}  // namespace internal
+
 enum TvCardVersion { vvNone, vv21, vv30, vv40 };
 
 enum TvPhoneType {
@@ -55,6 +61,11 @@ class TvEmail : public TCollectionItem {
   std::string EmailAddress;
   TvFieldType EmailType = ftHome;
   bool Preferred = false;
+
+ private:
+  friend struct internal::TvContactAccess;
+  // The line this record was read from (kept to write it back as read); not published.
+  std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
 
 /// One phone number of a contact.
@@ -68,6 +79,11 @@ class TvPhone : public TCollectionItem {
   TvPhoneTypes PhoneType;
   TvFieldType FieldType = ftHome;
   bool Preferred = false;
+
+ private:
+  friend struct internal::TvContactAccess;
+  // The line this record was read from (kept to write it back as read); not published.
+  std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
 
 /// One postal address of a contact. Owns its mailing label (one entry per label line).
@@ -96,7 +112,10 @@ class TvAddress : public TCollectionItem {
   bool Preferred = false;
 
  private:
+  friend struct internal::TvContactAccess;
   std::unique_ptr<TStringList> FMailingLabel;
+  // The ADR line (and the LABEL line after it) this record was read from; not published.
+  std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
 
 /// A position in decimal degrees.
@@ -120,6 +139,11 @@ class TvSocialItem : public TCollectionItem {
   std::string URI;
   std::string Service;
   std::string User;
+
+ private:
+  friend struct internal::TvContactAccess;
+  // The line this record was read from (kept to write it back as read); not published.
+  std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
 
 /// The e-mail addresses of a contact; owns them. Owner is the contact.
@@ -176,10 +200,6 @@ class TvSocialProfile : public TCollectionOf<TvSocialItem> {
   TvSocialItem* GetItem(int Index) const { return Items(Index); }
   void SetItem(int Index, const TvSocialItem* Value) { TCollection::SetItem(Index, Value); }
 };
-
-namespace internal {
-struct TvContactAccess;
-}
 
 /// One contact, owned by its TvContactsCollection. Owns its detail collections, its category
 /// and note lists, its position and its picture; the setters copy into them and the caller
@@ -264,6 +284,9 @@ class TvContact : public TCollectionItem {
   std::unique_ptr<TPicture> FPhoto;
   std::unique_ptr<TvSocialProfile> FSocialProfile;
   std::string FPhotoStr;
+  // What the reader kept of the card text: the lines the modelled values came from and the
+  // lines of properties the record does not hold. Not published; copied by Assign.
+  std::shared_ptr<internal::TvContactOrigin> FOrigin;
 };
 
 /// The contacts of a card component; owns them. Owner is the component.

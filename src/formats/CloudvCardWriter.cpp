@@ -1,6 +1,8 @@
 // Writing contacts as vCard 2.1, 3.0 or 4.0 text.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/CloudvCard.h"
@@ -57,13 +59,57 @@ const char* ImageWord(TvImageType t) {
   }
 }
 
+bool IsAnyOf(std::string_view word, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (SameText(word, w)) return true;
+  return false;
+}
+
+// "scheme:..." as a URI value starts.
+bool LooksLikeUri(std::string_view value) {
+  const std::size_t colon = value.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const char c = value[i];
+    const bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alpha && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+      return false;
+  }
+  return true;
+}
+
+std::string WithoutLineBreaks(std::string_view s) {
+  std::string out;
+  for (const char c : s)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+using internal::TvCardLine;
+using internal::TvCardOrigin;
+
+const TvCardLine* FirstLine(const TvCardOrigin* o) {
+  return o && !o->Lines.empty() ? &o->Lines.front() : nullptr;
+}
+
+// The group prefix ("item1.") of the line a value was read from.
+std::string Prefix(const TvCardLine* line) {
+  return line && !line->Parsed.Group.empty() ? line->Parsed.Group + "." : std::string();
+}
+
 /// Builds the block of one contact. vCard 2.1 values are quoted-printable (in UTF-8) where
 /// they hold line breaks or other than ASCII; 3.0 and 4.0 values are escaped UTF-8 text and
 /// every line is folded at 75 octets. Lines end with LF, the base64 photo data with CR LF.
+///
+/// A contact that was read keeps what the reader saw: a value the application did not
+/// change is written as the line it was read from (when the version is the one read), a
+/// changed one keeps the group and the parameters the record cannot hold, and the lines of
+/// properties the record does not hold follow the modelled ones.
 class TCardWriter {
  public:
   TCardWriter(TvContact& Contact, const std::string& ProdID)
       : FContact(Contact),
+        FOrigin(internal::TvContactAccess::Origin(std::as_const(Contact))),
         FProdID(ProdID),
         // A contact without a version is written as 3.0, the version of a new contact.
         FVersion(Contact.vCardVersion == vv21 || Contact.vCardVersion == vv40 ? Contact.vCardVersion
@@ -76,33 +122,31 @@ class TCardWriter {
     Line("BEGIN:VCARD");
     Line(F21 ? "VERSION:2.1" : F40 ? "VERSION:4.0" : "VERSION:3.0");
     WriteName();
-    std::string full = Trim(c.FullName).empty() ? Trim(c.FirstName + " " + c.LastName) : c.FullName;
-    if (F21)
-      Line("FN" + std::string(kUTF8QuotedPrintable) + ":" + QuotedPrintableEncode(Escape(full)));
-    else
-      Line("FN:" + Escape(full));
-    if (!c.ID.empty()) Text("UID", "", c.ID);
-    if (!c.NickName.empty()) Text("NICKNAME", "", c.NickName);
-    if (!c.Company.empty()) Text("ORG", "", c.Company, ";");
-    if (!c.JobTitle.empty()) Text("TITLE", "", c.JobTitle);
-    if (!c.Profession.empty()) Text("ROLE", "", c.Profession);
-    if (!c.WebsiteURL.empty()) Text("URL", F21 ? ";WORK" : ";TYPE=WORK", c.WebsiteURL);
-    if (!c.Source.empty()) Text("SOURCE", "", c.Source);
-    if (!c.TimeZone.empty()) Text("TZ", "", c.TimeZone);
-    if (c.BirthDay != 0) Line("BDAY:" + BirthDayText(c.BirthDay));
-    Line("REV:" + RevisionText(c.Updated != 0 ? LocalToUTC(c.Updated) : NowUTC()));
+    WriteFullName();
+    TextProperty("UID", c.ID);
+    TextProperty("NICKNAME", c.NickName);
+    TextProperty("ORG", c.Company, ";");
+    TextProperty("TITLE", c.JobTitle);
+    TextProperty("ROLE", c.Profession);
+    TextProperty("URL", c.WebsiteURL, {}, F21 ? ";WORK" : ";TYPE=WORK");
+    TextProperty("SOURCE", c.Source);
+    TextProperty("TZ", c.TimeZone);
+    WriteDate("BDAY", c.BirthDay != 0, c.BirthDay != 0 ? BirthDayText(c.BirthDay) : "");
+    WriteDate("REV", true, RevisionText(c.Updated != 0 ? LocalToUTC(c.Updated) : NowUTC()));
     if (!FProdID.empty()) Text("PRODID", "", FProdID);
     WriteCategories();
-    WriteLines("NOTE", *c.Note());
+    WriteNote();
     WriteGeo();
-    const std::string sortValue = c.SortString.empty() ? c.FullName : c.SortString;
-    if (!sortValue.empty() && !F40) Text("SORT-STRING", "", sortValue);
+    WriteSortString();
+    // A kept LABEL goes before the addresses: after one it would read as that one's label.
+    WriteKept(true);
     for (const TvAddress* a : *c.Addresses()) WriteAddress(*a);
     for (const TvPhone* p : *c.PhoneNumbers()) WritePhone(*p);
     for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
-    for (const TvSocialItem* s : *c.SocialProfile())
-      Text("X-SOCIALPROFILE", ";type=" + Quoted(s->Service) + ";x-user=" + Quoted(s->User), s->URI);
-    WritePhoto();
+    for (const TvSocialItem* s : *c.SocialProfile()) WriteSocial(*s);
+    c.EncodePhoto();
+    if (!AsRead("PHOTO")) WritePhoto();
+    WriteKept(false);
     FOut += "END:VCARD";
     return FOut;
   }
@@ -121,6 +165,17 @@ class TCardWriter {
     for (const std::string& p : physical) FOut += p + '\n';
   }
 
+  // A line as it was read. Quoted-printable lines are not folded: a fold that ended in "="
+  // would read back as a soft line break.
+  void Raw(const TvCardLine& line) {
+    if (line.Parsed.IsQuotedPrintable()) {
+      FOut += line.Text;
+      FOut += '\n';
+    } else {
+      Line(line.Text);
+    }
+  }
+
   // Backslash, "," and ";" (unless kept) escaped; line breaks become "\n" in 3.0 and 4.0 and
   // stay for the quoted-printable encoding of 2.1.
   std::string Escape(std::string_view value, std::string_view keep = {}) const {
@@ -128,19 +183,23 @@ class TCardWriter {
   }
 
   // A text property. In 2.1 a value with line breaks, other control characters or bytes
-  // beyond ASCII is written quoted-printable in UTF-8.
+  // beyond ASCII is written quoted-printable in UTF-8. A URI value (uri) is not escaped.
   void Text(const std::string& name, const std::string& params, std::string_view value,
             std::string_view keep = {}) {
-    const std::string escaped = Escape(value, keep);
-    if (F21 && (internal::NeedsQuotedPrintable(escaped) || HasNonASCII(escaped)))
-      Line(name + params + kUTF8QuotedPrintable + ":" + QuotedPrintableEncode(escaped));
+    Emit(name + params, Escape(value, keep));
+  }
+
+  // A line of the name and parameters and the (escaped) value text.
+  void Emit(const std::string& head, std::string_view text) {
+    if (F21 && (internal::NeedsQuotedPrintable(text) || HasNonASCII(text)))
+      Line(head + kUTF8QuotedPrintable + ":" + QuotedPrintableEncode(text));
     else
-      Line(name + params + ":" + escaped);
+      Line(head + ":" + std::string(text));
   }
 
   // NOTE and LABEL: every line followed by a line break; in 2.1 the breaks are encoded as
   // =0D=0A, in 3.0 and 4.0 escaped as "\n".
-  void WriteLines(const std::string& name, const TStrings& lines) {
+  void WriteLines(const std::string& name, const std::string& params, const TStrings& lines) {
     if (lines.Count() == 0) return;
     std::string value;
     for (int i = 0; i < lines.Count(); ++i) {
@@ -150,10 +209,116 @@ class TCardWriter {
         value += Escape(lines.Strings(i)) + "\\n";
     }
     if (F21)
-      Line(name + (HasNonASCII(value) ? ";CHARSET=UTF-8" : "") + kQuotedPrintable + ":" +
+      Line(name + params + (HasNonASCII(value) ? ";CHARSET=UTF-8" : "") + kQuotedPrintable + ":" +
            internal::EncodeQuotedPrintable(value));
     else
-      Line(name + ":" + value);
+      Line(name + params + ":" + value);
+  }
+
+  // --- what was read -------------------------------------------------------------------------
+
+  const TvCardOrigin* Prop(const char* name) const {
+    if (!FOrigin) return nullptr;
+    const auto it = FOrigin->Props.find(name);
+    return it == FOrigin->Props.end() ? nullptr : &it->second;
+  }
+
+  template <class Item>
+  static const TvCardOrigin* ItemOrigin(const Item& item) {
+    return internal::TvContactAccess::ItemOrigin(item);
+  }
+
+  // True when the origin was read in the version being written.
+  bool SameVersion(const TvCardOrigin* o) const {
+    return o && !o->Lines.empty() && o->Version == FVersion;
+  }
+
+  // True when the origin's line holds the whole value and the value is the one read.
+  static bool SameValue(const TvCardOrigin* o, const std::string& key) {
+    return o && o->Whole && !o->Lines.empty() && o->Snapshot == key;
+  }
+
+  bool SameValue(const char* name) const {
+    return SameValue(Prop(name), internal::ContactKey(FContact, name));
+  }
+
+  // Writes the lines a single-valued property was read from when the value is unchanged and
+  // the version the one read.
+  bool AsRead(const char* name) {
+    const TvCardOrigin* o = Prop(name);
+    if (!SameVersion(o) || !SameValue(name)) return false;
+    for (const TvCardLine& line : o->Lines) Raw(line);
+    return true;
+  }
+
+  // A URI value stays a URI when the line said so and the new value still is one.
+  static bool KeepsUri(const TvCardLine* line, std::string_view value) {
+    if (!line) return false;
+    const internal::TContentParam* v = line->Parsed.Param("VALUE");
+    return v && IsAnyOf(Trim(v->Value), {"uri", "url"}) && LooksLikeUri(value);
+  }
+
+  // The parameters of a line that was read, in this version's form: without the transfer
+  // encoding and charset (the writer chooses them), without the parameters in DropNames and
+  // the type words in DropTypes (the writer makes them from the record), and without VALUE
+  // unless KeepValue (a changed value may no longer be of the type read).
+  std::string OtherParams(const TvCardLine* line, bool keepValue,
+                          std::initializer_list<const char*> dropNames = {},
+                          std::initializer_list<const char*> dropTypes = {}) const {
+    if (!line) return "";
+    std::string out;
+    for (const internal::TContentParam& p : line->Parsed.Params) {
+      if (IsAnyOf(p.Name, {"ENCODING", "CHARSET"}) || IsAnyOf(p.Name, dropNames)) continue;
+      if (SameText(p.Name, "VALUE") && !keepValue) continue;
+      if (p.Name.empty() || SameText(p.Name, "TYPE")) {
+        std::string words;
+        for (const std::string& piece : internal::SplitUnescaped(p.Value, ",")) {
+          const std::string word = Trim(piece);
+          if (word.empty() || IsAnyOf(word, dropTypes)) continue;
+          if (p.Name.empty() && IsAnyOf(word, {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}))
+            continue;
+          // vCard 2.1 has no value lists: each type word is a parameter of its own.
+          if (F21)
+            out += ";" + word;
+          else
+            words += (words.empty() ? "" : ",") + word;
+        }
+        if (!words.empty()) out += ";TYPE=" + words;
+        continue;
+      }
+      const bool quote = p.Value.find_first_of(":;") != std::string::npos;
+      out += ";" + p.Name + "=" + (quote ? "\"" + p.Value + "\"" : p.Value);
+    }
+    return out;
+  }
+
+  // The text of a value: as it was written when unchanged (its escapes and form survive a
+  // change of version), else the value escaped (a URI as it stands).
+  std::string ValueText(const TvCardOrigin* o, bool same, std::string_view value,
+                        std::string_view keep = {}, bool uri = false) const {
+    if (same && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos))
+      return o->ValueText;
+    return uri ? WithoutLineBreaks(value) : Escape(value, keep);
+  }
+
+  // A part of N or ADR: as it was written when its value is unchanged (a list stays a list),
+  // else escaped.
+  std::string PartText(const TvCardOrigin* o, std::size_t i, const std::string& value) const {
+    if (o && i < o->PartValues.size() && o->PartValues[i] == value &&
+        (F21 || o->Parts[i].find_first_of("\r\n") == std::string::npos))
+      return o->Parts[i];
+    return Escape(value);
+  }
+
+  std::string Parts(const TvCardOrigin* o, std::initializer_list<const std::string*> parts) const {
+    std::string value;
+    std::size_t i = 0;
+    for (const std::string* part : parts) {
+      if (i) value += ';';
+      const std::string text = PartText(o, i++, *part);
+      value += F21 ? QuotedPrintableEncode(text) : text;
+    }
+    return value;
   }
 
   // --- parameter pieces ----------------------------------------------------------------------
@@ -171,61 +336,176 @@ class TCardWriter {
 
   // --- properties ----------------------------------------------------------------------------
 
+  // The lines of the properties the record does not hold: the LABEL lines or all others.
+  void WriteKept(bool labels) {
+    if (!FOrigin) return;
+    for (const TvCardLine& line : FOrigin->Kept)
+      if (SameText(line.Parsed.Name, "LABEL") == labels) Raw(line);
+  }
+
+  // A single-valued text property: as read; or with the group and parameters of the line it
+  // was read from; or, for a value the application set, with NewParams.
+  void TextProperty(const char* name, const std::string& value, std::string_view keep = {},
+                    const std::string& newParams = {}) {
+    if (AsRead(name)) return;
+    const TvCardOrigin* o = Prop(name);
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameValue(name);
+    if (!same && value.empty()) return;
+    if (!line) {
+      Text(name, newParams, value, keep);
+      return;
+    }
+    const bool uri = KeepsUri(line, value);
+    Emit(Prefix(line) + name + OtherParams(line, same || uri),
+         ValueText(o, same, value, keep, uri));
+  }
+
   void WriteName() {
     const TvContact& c = FContact;
-    const std::string parts[] = {c.LastName, c.FirstName, c.MiddleName, c.NamePrefix, c.NameSuffix};
-    std::string value;
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (i) value += ';';
-      value += F21 ? QuotedPrintableEncode(Escape(parts[i])) : Escape(parts[i]);
-    }
+    if (AsRead("N")) return;
+    const TvCardOrigin* o = Prop("N");
+    const TvCardLine* line = FirstLine(o);
+    const std::string value =
+        Parts(o, {&c.LastName, &c.FirstName, &c.MiddleName, &c.NamePrefix, &c.NameSuffix});
+    std::string params = OtherParams(line, true, {"SORT-AS"});
     if (F21)
-      Line("N" + std::string(kUTF8QuotedPrintable) + ":" + value);
+      params = kUTF8QuotedPrintable + params;
     else if (F40 && !c.SortString.empty())
-      Line("N;SORT-AS=" + Quoted(c.SortString) + ":" + value);
+      params = ";SORT-AS=" + Quoted(c.SortString) + params;
+    Line(Prefix(line) + "N" + params + ":" + value);
+  }
+
+  void WriteFullName() {
+    const TvContact& c = FContact;
+    if (AsRead("FN")) return;
+    const TvCardOrigin* o = Prop("FN");
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameValue("FN");
+    const std::string full =
+        Trim(c.FullName).empty() ? Trim(c.FirstName + " " + c.LastName) : c.FullName;
+    const std::string text = ValueText(o, same, full);
+    if (F21)
+      Line(Prefix(line) + "FN" + kUTF8QuotedPrintable + OtherParams(line, same) + ":" +
+           QuotedPrintableEncode(text));
     else
-      Line("N:" + value);
+      Line(Prefix(line) + "FN" + OtherParams(line, same) + ":" + text);
+  }
+
+  // BDAY and REV: the date as read when unchanged, else in the writer's form.
+  void WriteDate(const char* name, bool set, const std::string& text) {
+    if (AsRead(name)) return;
+    const TvCardOrigin* o = Prop(name);
+    const bool same = SameValue(name);
+    if (!same && !set) return;
+    const TvCardLine* line = FirstLine(o);
+    Emit(Prefix(line) + name + OtherParams(line, same), same ? ValueText(o, true, "") : text);
   }
 
   void WriteCategories() {
+    if (AsRead("CATEGORIES")) return;
+    const TvCardLine* line = FirstLine(Prop("CATEGORIES"));
     const TStrings& list = *FContact.Categories();
     if (list.Count() == 0) return;
     std::string joined;
     for (int i = 0; i < list.Count(); ++i) joined += (i ? "," : "") + Escape(list.Strings(i));
-    if (F21 && (internal::NeedsQuotedPrintable(joined) || HasNonASCII(joined)))
-      Line("CATEGORIES" + std::string(kUTF8QuotedPrintable) + ":" + QuotedPrintableEncode(joined));
+    Emit(Prefix(line) + "CATEGORIES" + OtherParams(line, true), joined);
+  }
+
+  void WriteNote() {
+    if (AsRead("NOTE")) return;
+    const TvCardOrigin* o = Prop("NOTE");
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameValue("NOTE");
+    if (same && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos))
+      Emit(Prefix(line) + "NOTE" + OtherParams(line, true), o->ValueText);
     else
-      Line("CATEGORIES:" + joined);
+      WriteLines(Prefix(line) + "NOTE", OtherParams(line, same), *FContact.Note());
   }
 
   void WriteGeo() {
+    if (AsRead("GEO")) return;
     const TvGeoLocation& g = *FContact.GeoLocation();
     if (g.Latitude == 0 || g.Longitude == 0) return;
+    const TvCardLine* line = FirstLine(Prop("GEO"));
+    // The form of the value differs between the versions: its type is the writer's.
+    const std::string name = Prefix(line) + "GEO" + OtherParams(line, false);
     if (F40)
-      Line("GEO:geo:" + FloatToStr(g.Latitude) + "," + FloatToStr(g.Longitude));
+      Line(name + ":geo:" + FloatToStr(g.Latitude) + "," + FloatToStr(g.Longitude));
     else
-      Line("GEO:" + FloatToStr(g.Latitude) + ";" + FloatToStr(g.Longitude));
+      Line(name + ":" + FloatToStr(g.Latitude) + ";" + FloatToStr(g.Longitude));
+  }
+
+  // 4.0 puts the sort string on N. A contact that was read keeps the sort string it had:
+  // the full name stands in only for contacts the application made.
+  void WriteSortString() {
+    if (F40) {
+      AsRead("SORT-STRING");
+      return;
+    }
+    const TvContact& c = FContact;
+    const std::string value = !c.SortString.empty() ? c.SortString
+                              : FOrigin             ? std::string()
+                                                    : c.FullName;
+    TextProperty("SORT-STRING", value);
   }
 
   void WriteAddress(const TvAddress& a) {
-    std::string params = PreferencePiece(a.Preferred) + TypePiece(a.AddressType);
+    const TvCardOrigin* o = ItemOrigin(a);
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameVersion(o);
+    const bool partsSame = same && o->Snapshot == internal::ItemKey(a);
+    const bool paramsSame = same && o->ParamSnapshot == internal::ParamKey(a);
+    const bool labelSame = o && o->LabelSnapshot == internal::LabelKey(a);
     const TStrings& label = *a.MailingLabel();
-    if (F40 && label.Count() > 0) {
-      // The label parameter of vCard 4.0: its lines, each followed by "\n", in quotes.
-      std::string text;
-      for (int i = 0; i < label.Count(); ++i)
-        text += StringReplace(label.Strings(i), "\\", "\\\\", rfReplaceAll) + "\\n";
-      params += ";LABEL=" + Quoted(text);
+    const bool asRead = partsSame && paramsSame && (labelSame || !F40);
+    if (asRead) {
+      Raw(*line);
+    } else {
+      const std::string params =
+          paramsSame ? OtherParams(line, true, {"LABEL"})
+                     : PreferencePiece(a.Preferred) + TypePiece(a.AddressType) +
+                           OtherParams(line, true, {"LABEL", "PREF"}, {"HOME", "WORK", "PREF"});
+      std::string labelParam;
+      if (F40 && label.Count() > 0) {
+        // The label parameter of vCard 4.0: its lines, each followed by "\n", in quotes.
+        std::string text;
+        for (int i = 0; i < label.Count(); ++i)
+          text += StringReplace(label.Strings(i), "\\", "\\\\", rfReplaceAll) + "\\n";
+        labelParam = ";LABEL=" + Quoted(text);
+      }
+      const std::string value =
+          Parts(o, {&a.POBox, &a.Number, &a.Street, &a.City, &a.Region, &a.PostCode, &a.Country});
+      Line(Prefix(line) + "ADR" + std::string(F21 ? kUTF8QuotedPrintable : "") + params +
+           labelParam + ":" + value);
     }
-    const std::string parts[] = {a.POBox,  a.Number,   a.Street, a.City,
-                                 a.Region, a.PostCode, a.Country};
-    std::string value;
-    for (std::size_t i = 0; i < 7; ++i) {
-      if (i) value += ';';
-      value += F21 ? QuotedPrintableEncode(Escape(parts[i])) : Escape(parts[i]);
+    // A label read as a parameter of the line written as read needs no LABEL line.
+    if (F40 || (asRead && labelSame && line->Parsed.Param("LABEL"))) return;
+    const TvCardLine* labelLine = o && o->Lines.size() > 1 ? &o->Lines[1] : nullptr;
+    if (labelSame && labelLine && same)
+      Raw(*labelLine);
+    else
+      WriteLines(Prefix(labelLine) + "LABEL", OtherParams(labelLine, false), label);
+  }
+
+  // E-mail and phone: as read; or the value with the parameters as read when the record's
+  // parameters are unchanged; or the record's parameters with those it cannot hold.
+  template <class Item>
+  void WriteItem(const Item& item, const char* name, const std::string& value,
+                 const std::string& newParams, std::initializer_list<const char*> recordTypes) {
+    const TvCardOrigin* o = ItemOrigin(item);
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameValue(o, internal::ItemKey(item));
+    const bool sameParams = SameVersion(o) && o->ParamSnapshot == internal::ParamKey(item);
+    if (sameParams && same) {
+      Raw(*line);
+      return;
     }
-    Line("ADR" + std::string(F21 ? kUTF8QuotedPrintable : "") + params + ":" + value);
-    if (!F40) WriteLines("LABEL", label);
+    const bool uri = KeepsUri(line, value);
+    Emit(Prefix(line) + name +
+             (sameParams ? OtherParams(line, same || uri)
+                         : newParams + OtherParams(line, same || uri, {"PREF"}, recordTypes)),
+         ValueText(o, same, value, {}, uri));
   }
 
   void WritePhone(const TvPhone& p) {
@@ -256,19 +536,34 @@ class TCardWriter {
       kinds += F21 ? ";" : kinds.empty() ? ";TYPE=" : ",";
       kinds += k.word;
     }
-    Text("TEL", params + kinds + PreferencePiece(p.Preferred), p.PhoneNumber);
+    WriteItem(p, "TEL", p.PhoneNumber, params + kinds + PreferencePiece(p.Preferred),
+              {"HOME", "WORK", "OTHER", "PREF", "TEXT", "VOICE", "FAX", "CELL", "VIDEO", "PAGER",
+               "TEXTPHONE", "IPHONE", "MAIN"});
   }
 
   void WriteEmail(const TvEmail& e) {
-    Text("EMAIL",
-         (F21 ? ";INTERNET" : ";TYPE=INTERNET") + PreferencePiece(e.Preferred) +
-             TypePiece(e.EmailType),
-         e.EmailAddress);
+    WriteItem(e, "EMAIL", e.EmailAddress,
+              (F21 ? ";INTERNET" : ";TYPE=INTERNET") + PreferencePiece(e.Preferred) +
+                  TypePiece(e.EmailType),
+              {"HOME", "WORK", "PREF", "INTERNET"});
+  }
+
+  void WriteSocial(const TvSocialItem& s) {
+    const TvCardOrigin* o = ItemOrigin(s);
+    const TvCardLine* line = FirstLine(o);
+    const bool same = SameValue(o, internal::ItemKey(s));
+    if (same && SameVersion(o)) {
+      Raw(*line);
+      return;
+    }
+    const bool uri = KeepsUri(line, s.URI);
+    Emit(Prefix(line) + "X-SOCIALPROFILE;type=" + Quoted(s.Service) + ";x-user=" + Quoted(s.User) +
+             OtherParams(line, same || uri, {"TYPE", "X-USER"}),
+         ValueText(o, same, s.URI, {}, uri));
   }
 
   void WritePhoto() {
     TvContact& c = FContact;
-    c.EncodePhoto();
     const std::string& data = internal::TvContactAccess::PhotoText(c);
     std::string link;
     if ((c.PhotoEncoding == feExternalURL || data.empty()) && !c.PhotoURL.empty())
@@ -321,6 +616,7 @@ class TCardWriter {
   }
 
   TvContact& FContact;
+  const internal::TvContactOrigin* FOrigin;
   const std::string& FProdID;
   const TvCardVersion FVersion;
   const bool F21;
