@@ -60,8 +60,9 @@ TEST(vCardCorpus, FilesAreRead) {
       {"vcard3.vcf",
        [](const TvContact& c) {
          EXPECT_EQ(c.FullName, "Mr. John Q. Public, Esq.");
-         EXPECT_EQ(c.LastName, "Stevenson");  // the later of two N lines
-         EXPECT_EQ(c.NickName, "Jim,Jimmie");
+         // Of repeated properties the first fills the record.
+         EXPECT_EQ(c.LastName, "Public");
+         EXPECT_EQ(c.NickName, "Robbie");
          ASSERT_EQ(c.Emails()->Count(), 3);
          EXPECT_TRUE(c.Emails()->GetEmail(2)->Preferred);
          ASSERT_EQ(c.PhoneNumbers()->Count(), 1);
@@ -73,7 +74,7 @@ TEST(vCardCorpus, FilesAreRead) {
          EXPECT_EQ(c.Photo()->Graphic(), nullptr);  // the base64 photo is no picture
          EXPECT_EQ(c.Categories()->Count(), 5);
          EXPECT_EQ(c.SortString, "Harten");
-         EXPECT_EQ(c.Updated, EncodeDate(1997, 11, 15));
+         EXPECT_EQ(c.Updated, UTCToLocal(EncodeDateTime(1995, 10, 31, 22, 27, 10, 0)));
        }},
       {"vcard_author.vcf",
        [](const TvContact& c) {
