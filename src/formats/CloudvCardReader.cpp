@@ -326,11 +326,18 @@ class TCardReader {
   }
 
   // The line of a property the record does not hold, kept to be written back.
-  void Keep(internal::TvCardLine&& line) { FOrigin->Kept.push_back(std::move(line)); }
+  void Keep(internal::TvCardLine&& line) { FOrigin->Kept.push_back(Stored(std::move(line))); }
+
+  // The line as an origin keeps it: the writer needs the text, group, name and parameters,
+  // not a second copy of the value (a photo's may be large).
+  static internal::TvCardLine Stored(internal::TvCardLine line) {
+    line.Parsed.Value = std::string();
+    return line;
+  }
 
   static std::shared_ptr<internal::TvCardOrigin> OriginOf(const internal::TvCardLine& line) {
     auto origin = std::make_shared<internal::TvCardOrigin>();
-    origin->Lines.push_back(line);
+    origin->Lines.push_back(Stored(line));
     origin->ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
     return origin;
   }
@@ -361,8 +368,9 @@ class TCardReader {
         return;
       }
       internal::TvCardOrigin& origin = FOrigin->Props[name];
-      origin.Lines.push_back(line);
-      origin.ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+      origin.Lines.push_back(Stored(line));
+      // The photo is always written from the photo text: no second copy of its value.
+      if (name != "PHOTO") origin.ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
     }
     FOpenCharset = cl.Charset();
     if (name == "UID") {
@@ -412,7 +420,7 @@ class TCardReader {
     } else if (name == "CATEGORIES") {
       for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ","))
         c.Categories()->Add(Trim(internal::UnescapeText(Decoded(cl, piece))));
-      FOrigin->Props["CATEGORIES"].Lines.push_back(std::move(line));
+      FOrigin->Props["CATEGORIES"].Lines.push_back(Stored(std::move(line)));
     } else if (name == "GEO") {
       ReadGeo(c, TextValue(cl));
     } else if (name == "NOTE") {
@@ -439,7 +447,7 @@ class TCardReader {
       // 4.0 has the label as a parameter of ADR.
       if (FAddress && c.vCardVersion != vv40) {
         FAddress->MailingLabel()->SetText(TextValue(cl));
-        internal::TvContactAccess::ItemOrigin(*FAddress)->Lines.push_back(std::move(line));
+        internal::TvContactAccess::ItemOrigin(*FAddress)->Lines.push_back(Stored(std::move(line)));
       } else {
         Keep(std::move(line));
       }

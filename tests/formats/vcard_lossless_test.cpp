@@ -269,5 +269,191 @@ TEST(vCardLossless, CorpusRoundTrips) {
   }
 }
 
+// A value the application changed is written in the writer's form, but keeps the group,
+// the parameters and type words the record cannot hold, the value type, and the list
+// structure of the parts it did not change.
+TEST(vCardLossless, ChangedValuesKeepWhatTheRecordCannotHold) {
+  struct Case {
+    const char* name;
+    const char* version;
+    std::vector<std::string> lines;
+    std::function<void(TvContact&)> change;
+    std::vector<std::string> present;  // logical lines of the output
+    std::vector<std::string> absent;   // texts no output line holds
+  } const cases[] = {
+      {"additional names stay a list when the first name changes",
+       "3.0",
+       {"N:Doe;John;Richter,James;Mr.;Sr."},
+       [](TvContact& c) { c.FirstName = "Jon"; },
+       {"N:Doe;Jon;Richter,James;Mr.;Sr."},
+       {}},
+      {"an address part stays a list when the city changes",
+       "3.0",
+       {"ADR;TYPE=dom,postal,parcel,work:;Suite 1,Floor 2;2 Elm;Shelby;;;"},
+       [](TvContact& c) { c.Addresses()->GetItem(0)->City = "Town"; },
+       {"ADR;TYPE=dom,postal,parcel,work:;Suite 1,Floor 2;2 Elm;Town;;;"},
+       {}},
+      {"the UID text stays when another value changes",
+       "4.0",
+       {"UID:urn:uuid:f81d4fae-7dec-11d0-a765-00a0c91e6bf6", "FN:Ann"},
+       [](TvContact& c) { c.FullName = "Anna"; },
+       {"UID:urn:uuid:f81d4fae-7dec-11d0-a765-00a0c91e6bf6", "FN:Anna"},
+       {}},
+      {"a UID the application changed",
+       "4.0",
+       {"UID:urn:uuid:f81d4fae-7dec-11d0-a765-00a0c91e6bf6"},
+       [](TvContact& c) { c.ID = "other-id"; },
+       {"UID:other-id"},
+       {"f81d4fae"}},
+      {"a URL keeps its type",
+       "3.0",
+       {"URL;TYPE=home:http://a.example/"},
+       [](TvContact& c) { c.WebsiteURL = "http://b.example/"; },
+       {"URL;TYPE=home:http://b.example/"},
+       {"WORK"}},
+      {"a phone keeps its group and the type words the record cannot hold",
+       "3.0",
+       {"item2.TEL;TYPE=HOME,MSG,X-PAGER:+1 555 0101", "item2.X-ABLabel:pager"},
+       [](TvContact& c) { c.PhoneNumbers()->GetItem(0)->PhoneNumber = "+1 555 0199"; },
+       {"item2.TEL;TYPE=HOME,MSG,X-PAGER:+1 555 0199", "item2.X-ABLabel:pager"},
+       {}},
+      {"changed phone types keep the words the record cannot hold",
+       "3.0",
+       {"TEL;TYPE=HOME,MSG:+1 555 0101"},
+       [](TvContact& c) { c.PhoneNumbers()->GetItem(0)->FieldType = ftWork; },
+       {"TEL;TYPE=WORK;TYPE=MSG:+1 555 0101"},
+       {"HOME"}},
+      {"a 2.1 e-mail made preferred",
+       "2.1",
+       {"item1.EMAIL;INTERNET;X400:c=de;a=x"},
+       [](TvContact& c) { c.Emails()->GetEmail(0)->Preferred = true; },
+       {"item1.EMAIL;INTERNET;PREF;X400:c=de;a=x"},
+       {}},
+      {"a changed URI value stays a URI",
+       "4.0",
+       {"TEL;VALUE=uri;TYPE=work:tel:+1-418-656-9254;ext=102"},
+       [](TvContact& c) {
+         c.PhoneNumbers()->GetItem(0)->PhoneNumber = "tel:+1-418-656-9255;ext=102";
+       },
+       {"TEL;VALUE=uri;TYPE=work:tel:+1-418-656-9255;ext=102"},
+       {}},
+      {"a value that is no URI any more loses the URI type",
+       "4.0",
+       {"TEL;VALUE=uri;TYPE=work:tel:+1-418-656-9254"},
+       [](TvContact& c) { c.PhoneNumbers()->GetItem(0)->PhoneNumber = "555 0100; ext 9"; },
+       {"TEL;TYPE=work:555 0100\\; ext 9"},
+       {"VALUE"}},
+      {"a changed title keeps its language; the second title stays",
+       "3.0",
+       {"TITLE;LANGUAGE=en:Chief", "TITLE:Deputy"},
+       [](TvContact& c) { c.JobTitle = "Boss"; },
+       {"TITLE;LANGUAGE=en:Boss", "TITLE:Deputy"},
+       {}},
+      {"a changed note follows the writer's form",
+       "3.0",
+       {"NOTE;LANGUAGE=fr:un"},
+       [](TvContact& c) { c.Note()->SetText("deux"); },
+       {"NOTE;LANGUAGE=fr:deux\\n"},
+       {}},
+      {"an emptied value leaves no line",
+       "3.0",
+       {"NICKNAME:Jo", "SORT-STRING:Doe"},
+       [](TvContact& c) {
+         c.NickName.clear();
+         c.SortString.clear();
+       },
+       {},
+       {"NICKNAME", "SORT-STRING"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = Load(CardText(c.version, c.lines));
+    c.change(*card->vContacts()->Items(0));
+    const std::string text = card->SaveToString();
+    const std::vector<std::string> lines = LogicalLines(text);
+    for (const std::string& expected : c.present)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n"
+                                                                              << text;
+    for (const std::string& unwanted : c.absent) EXPECT_EQ(text.find(unwanted), std::string::npos);
+  }
+}
+
+// Lines without a colon that continue a social profile, a photo link or photo data are
+// cleaned to UTF-8 as every other value: by the charset of the line they continue, else with
+// U+FFFD for the bytes that are not UTF-8.
+TEST(vCardLossless, ContinuationLinesAreCleaned) {
+  auto card = Load(
+      "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+      "X-SOCIALPROFILE;type=x;CHARSET=ISO-8859-1:https://x.example/j\r\nm\xFCller\r\n"
+      "X-SOCIALPROFILE;type=y:https://y.example/j\r\nm\xFCller\r\n"
+      "PHOTO;VALUE=URL:https://p.example/a\r\n\xFC.gif\r\n"
+      "END:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64;TYPE=GIF:\r\nR0lG\r\n\xFF\xFE\r\n\r\n"
+      "END:VCARD\r\n");
+  ASSERT_EQ(card->vContacts()->Count(), 2);
+  const TvContact& c = *card->vContacts()->Items(0);
+  EXPECT_EQ(c.SocialProfile()->GetItem(0)->URI, "https://x.example/jm\xC3\xBCller");
+  EXPECT_EQ(c.SocialProfile()->GetItem(1)->URI, "https://y.example/jm\xEF\xBF\xBDller");
+  EXPECT_EQ(c.PhotoURL, "https://p.example/a\xEF\xBF\xBD.gif");
+  EXPECT_TRUE(IsValidUTF8(vcardtest::PhotoText(*card->vContacts()->Items(1))));
+  for (const TvCardVersion version : {vv21, vv30, vv40}) {
+    SCOPED_TRACE(version);
+    const std::string text = Write(*card, version);
+    EXPECT_TRUE(IsValidUTF8(text));
+    auto back = Load(text);
+    EXPECT_EQ(back->vContacts()->Items(0)->SocialProfile()->GetItem(0)->URI,
+              "https://x.example/jm\xC3\xBCller");
+    EXPECT_EQ(back->vContacts()->Items(0)->PhotoURL, "https://p.example/a\xEF\xBF\xBD.gif");
+  }
+}
+
+// Odd input is written so that reading it back gives the same: each later cycle writes the
+// same bytes as the first.
+TEST(vCardLossless, OddInputSettles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;  // a line every output holds
+  } const cases[] = {
+      {"a quoted-printable value ending in = at the end of the text",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:a\r\nX-A;ENCODING=QUOTED-PRINTABLE:abc=", "X-A;"},
+      {"a block of another kind inside a card",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nBEGIN:X-INNER\r\nX-B:1\r\nEND:X-INNER\r\nFN:a\r\n"
+       "END:VCARD\r\n",
+       "BEGIN:X-INNER"},
+      {"8-bit text with its charset",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nX-C;CHARSET=ISO-8859-1:M\xFCller\r\nEND:VCARD\r\n",
+       "X-C;CHARSET=UTF-8:M\xC3\xBCller"},
+      {"a LABEL line without an address",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nLABEL:lost\r\nADR:;;1 Main St;;;;\r\nEND:VCARD\r\n",
+       "LABEL:lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = Load(c.text)->SaveToString();
+    EXPECT_EQ(Load(first)->SaveToString(), first);
+    EXPECT_NE(first.find(c.kept), std::string::npos) << first;
+  }
+  // The kept LABEL does not become the label of the address after it.
+  const auto card = Load(Load(cases[3].text)->SaveToString());
+  EXPECT_EQ(card->vContacts()->Items(0)->Addresses()->GetItem(0)->MailingLabel()->Count(), 0);
+}
+
+// Copies of a contact that was read write what it held, kept lines included.
+TEST(vCardLossless, CopiesKeepTheKeptLines) {
+  auto card = Load(CardText("3.0", {"FN:Ann", "item1.X-ABLabel:x", "IMPP:xmpp:ann@example.org",
+                                    "item1.EMAIL;TYPE=INTERNET:ann@example.org"}));
+  auto copy = MakeComponent<TWexvCard>();
+  copy->SetvContacts(card->vContacts());
+  auto single = MakeComponent<TWexvCard>();
+  single->vContacts()->Add()->Assign(card->vContacts()->Items(0));
+  for (TWexvCard* target : {copy.get(), single.get()}) {
+    const std::string text = target->SaveToString();
+    EXPECT_NE(text.find("\nitem1.X-ABLabel:x\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIMPP:xmpp:ann@example.org\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nitem1.EMAIL;TYPE=INTERNET:ann@example.org\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace nephora
