@@ -256,7 +256,7 @@ class TCardReader {
  private:
   // What a line without a colon continues (a link or base64 data written over several lines
   // without the leading blank of a folded line).
-  enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial };
+  enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial, ovKept };
 
   void ReadLine(const std::string& raw) {
     TContentLine cl;
@@ -313,6 +313,10 @@ class TCardReader {
           if (auto& o = internal::TvContactAccess::ItemOrigin(s)) NotWhole(*o);
         }
         break;
+      case ovKept:
+        // Base64 data or a link of a kept line, written on lines of its own (2.1): joined.
+        FOrigin->Kept.back().Text += ContinuationText(line);
+        break;
       case ovNone:
         break;
     }
@@ -326,7 +330,11 @@ class TCardReader {
   }
 
   // The line of a property the record does not hold, kept to be written back.
-  void Keep(internal::TvCardLine&& line) { FOrigin->Kept.push_back(Stored(std::move(line))); }
+  void Keep(internal::TvCardLine&& line) {
+    FOrigin->Kept.push_back(Stored(std::move(line)));
+    FOpen = ovKept;
+    FOpenCharset = FOrigin->Kept.back().Parsed.Charset();
+  }
 
   // The line as an origin keeps it: the writer needs the text, group, name and parameters,
   // not a second copy of the value (a photo's may be large).

@@ -396,10 +396,11 @@ class TCardWriter {
   void WriteDate(const char* name, bool set, const std::string& text) {
     if (AsRead(name)) return;
     const TvCardOrigin* o = Prop(name);
-    const bool same = SameValue(name);
+    const bool same =
+        SameValue(name) && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos);
     if (!same && !set) return;
     const TvCardLine* line = FirstLine(o);
-    Emit(Prefix(line) + name + OtherParams(line, same), same ? ValueText(o, true, "") : text);
+    Emit(Prefix(line) + name + OtherParams(line, same), same ? o->ValueText : text);
   }
 
   void WriteCategories() {

@@ -8,8 +8,8 @@
 #include "formats/CloudvCard.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
-#include "vcard_fixtures.h"
 #include "support/PythonScript.h"
+#include "vcard_fixtures.h"
 
 namespace nephora {
 namespace {

@@ -375,6 +375,8 @@ TEST(vCardLossless, ChangedValuesKeepWhatTheRecordCannotHold) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n"
                                                                               << text;
     for (const std::string& unwanted : c.absent) EXPECT_EQ(text.find(unwanted), std::string::npos);
+    // Read back, the changed card is written as it was.
+    EXPECT_EQ(Load(text)->SaveToString(), text);
   }
 }
 
@@ -424,6 +426,10 @@ TEST(vCardLossless, OddInputSettles) {
       {"8-bit text with its charset",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nX-C;CHARSET=ISO-8859-1:M\xFCller\r\nEND:VCARD\r\n",
        "X-C;CHARSET=UTF-8:M\xC3\xBCller"},
+      {"a second photo with base64 lines of its own",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;VALUE=URL:https://a.example/p.gif\r\n"
+       "PHOTO;ENCODING=BASE64;TYPE=GIF:\r\nR0lGODlh\r\nAAAA\r\n\r\nEND:VCARD\r\n",
+       "\nPHOTO;ENCODING=BASE64;TYPE=GIF:R0lGODlhAAAA\n"},
       {"a LABEL line without an address",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nLABEL:lost\r\nADR:;;1 Main St;;;;\r\nEND:VCARD\r\n",
        "LABEL:lost"},
@@ -435,7 +441,7 @@ TEST(vCardLossless, OddInputSettles) {
     EXPECT_NE(first.find(c.kept), std::string::npos) << first;
   }
   // The kept LABEL does not become the label of the address after it.
-  const auto card = Load(Load(cases[3].text)->SaveToString());
+  const auto card = Load(Load(cases[4].text)->SaveToString());
   EXPECT_EQ(card->vContacts()->Items(0)->Addresses()->GetItem(0)->MailingLabel()->Count(), 0);
 }
 
