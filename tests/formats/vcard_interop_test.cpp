@@ -8,8 +8,8 @@
 #include "formats/CloudvCard.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
-#include "support/PythonScript.h"
 #include "vcard_fixtures.h"
+#include "support/PythonScript.h"
 
 namespace nephora {
 namespace {
