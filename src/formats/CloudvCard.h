@@ -18,6 +18,13 @@ class TStream;
 /// Owns vContacts; SetvContacts copies into it. Reading appends one contact per BEGIN:VCARD
 /// block, whatever the versions of the blocks; writing puts each contact out in the version
 /// it carries (vCardVersion), as UTF-8. Used on the caller's thread only.
+///
+/// Nothing read is lost on writing: a contact keeps the lines of the properties its record
+/// does not hold (with their groups, and the second and later lines of properties it holds
+/// once), and the lines its values came from. A value the application did not change is
+/// written as it was read (in the version read; in another version in that version's form,
+/// with its parameters); a changed one keeps its group and the parameters and type words the
+/// record cannot hold.
 class TWexvCard : public TComponent {
  public:
   explicit TWexvCard(TComponent* AOwner);

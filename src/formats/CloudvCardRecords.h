@@ -207,7 +207,8 @@ class TvSocialProfile : public TCollectionOf<TvSocialItem> {
 ///
 /// Besides the picture the contact keeps the photo as it stands in the card text (base64
 /// data, or a link): the reader stores it, DecodePhoto turns it into Photo, EncodePhoto makes
-/// it from Photo and the writer emits it.
+/// it from Photo and the writer emits it. A contact that was read also keeps what the reader
+/// saw of its card (see TWexvCard), shared with the copies Assign makes.
 class TvContact : public TCollectionItem {
  public:
   TvContact();
@@ -216,7 +217,8 @@ class TvContact : public TCollectionItem {
   std::string ClassName() const override { return "TvContact"; }
 
   /// From another TvContact: copies every published property (collections, lists, position
-  /// and picture by content). The photo text is not copied. Other sources change nothing.
+  /// and picture by content) and what the reader kept of the card. The photo text is not
+  /// copied. Other sources change nothing.
   void Assign(const TPersistent* Source) override;
 
   TvEmailCollection* Emails() const noexcept { return FEmails.get(); }
