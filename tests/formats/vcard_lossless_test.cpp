@@ -225,7 +225,9 @@ TEST(vCardLossless, CorpusRoundTrips) {
     std::map<std::string, std::string> result;
     const std::string text = test::RunPythonScript("vcard/vcard_values.py", folder, status);
     std::string name;
-    for (const std::string& line : LogicalLines(text)) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
       if (StartsStr("== ", line))
         name = line.substr(3);
       else
@@ -253,7 +255,9 @@ TEST(vCardLossless, CorpusRoundTrips) {
     // The writer adds the N and FN lines that 2.1 and 3.0 require.
     auto withoutAdded = [](const std::string& got, const std::string& want) {
       std::string kept;
-      for (const std::string& line : LogicalLines(got)) {
+      std::size_t start = 0;
+      for (std::size_t end; (end = got.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = got.substr(start, end - start);
         const bool added =
             (line.find("||N|") != std::string::npos || line.find("||FN|") != std::string::npos) &&
             want.find(line + "\n") == std::string::npos;
