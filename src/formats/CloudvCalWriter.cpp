@@ -351,8 +351,10 @@ class TCalendarWriter {
 
   void WriteAlarm(const TvAlarm& alarm) {
     Line("BEGIN:VALARM");
-    Text("DESCRIPTION", alarm.Description, "\\");
-    Text("ACTION", alarm.Action);
+    // 2.0 has no empty action, description or trigger: what the alarm does not have is left
+    // out there.
+    if (!FVersion2 || !alarm.Description.empty()) Text("DESCRIPTION", alarm.Description, "\\");
+    if (!FVersion2 || !alarm.Action.empty()) Text("ACTION", alarm.Action);
     // Parameters that would not stay parameters (no leading ";", a bare ":") are left out, and
     // so is an encoding: the trigger is written as it stands.
     std::string params =
@@ -363,12 +365,17 @@ class TCalendarWriter {
       params.clear();
     if (FVersion2) {
       const std::string trigger = WithoutControls(Trim(alarm.Trigger));
+      if (trigger.empty()) return KeptAlarmEnd(alarm);
       const bool dateTime = !trigger.empty() && trigger[0] >= '0' && trigger[0] <= '9';
       Line("TRIGGER" + internal::ParamsWithout(params, {"VALUE"}) +
            (dateTime ? ";VALUE=DATE-TIME" : "") + ":" + trigger);
     } else {
       Value1("TRIGGER", params, alarm.Trigger);
     }
+    KeptAlarmEnd(alarm);
+  }
+
+  void KeptAlarmEnd(const TvAlarm& alarm) {
     KeptLines(alarm.OtherLines);
     Line("END:VALARM");
   }
