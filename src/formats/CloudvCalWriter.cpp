@@ -108,7 +108,9 @@ TDateKind KindOf(const TvReadProperty* read) {
   const auto* valueParam = cl.Param("VALUE");
   const auto* tzid = cl.Param("TZID");
   k.Params = internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"});
-  if ((valueParam && SameText(Trim(valueParam->Value), "DATE")) || value.size() <= 8)
+  if (StrToEventDateTime(value) == 0)
+    k.Kind = TDateKind::None;  // the value read was no date: the application's form
+  else if ((valueParam && SameText(Trim(valueParam->Value), "DATE")) || value.size() <= 8)
     k.Kind = TDateKind::Date;
   else if (value.back() == 'Z' || value.back() == 'z')
     k.Kind = TDateKind::Utc;
