@@ -408,8 +408,10 @@ TEST(vCalendarLossless, ValuesKeepTheirForm) {
         for (const auto& prefix : c.absent) EXPECT_FALSE(StartsStr(prefix, line)) << line;
       // Read again, the values are those the event had when saved.
       auto back = Load(out);
-      if (c.name != std::string("status an event cannot carry in 2.0"))
+      // (a status 2.0 cannot carry is the one value that does not come back)
+      if (c.name != std::string("status an event cannot carry in 2.0")) {
         EXPECT_EQ(Modelled(*back), Modelled(*cal));
+      }
     }
   }
 }
