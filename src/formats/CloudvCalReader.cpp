@@ -64,17 +64,25 @@ bool IsModelled(const std::string& name) {
 struct TRawBlock {
   std::vector<std::string>* Sink = nullptr;
   std::vector<std::string> Open;  // names of the open blocks, outermost first
+  // How often each name is open: an END is matched without walking the open blocks, so
+  // deep nesting stays linear.
+  std::map<std::string, int> Counts;
 
   bool Active() const { return !Open.empty(); }
-  bool Holds(const std::string& block) const {
-    return std::find(Open.begin(), Open.end(), block) != Open.end();
+  bool Holds(const std::string& block) const { return Counts.count(block) != 0; }
+  void Push(const std::string& block) {
+    Open.push_back(block);
+    ++Counts[block];
+  }
+  std::string Pop() {
+    std::string block = std::move(Open.back());
+    Open.pop_back();
+    if (--Counts[block] == 0) Counts.erase(block);
+    return block;
   }
   // Closes the blocks the text left open, so that what is kept is balanced.
   void Abort() {
-    while (!Open.empty()) {
-      Sink->push_back("END:" + Open.back());
-      Open.pop_back();
-    }
+    while (!Open.empty()) Sink->push_back("END:" + Pop());
   }
 };
 
@@ -176,7 +184,9 @@ class TCalendarReader {
 
   void StartRaw(std::vector<std::string>* sink, const std::string& block, const std::string& line) {
     FRaw.Sink = sink;
-    FRaw.Open.assign(1, block);
+    FRaw.Open.clear();
+    FRaw.Counts.clear();
+    FRaw.Push(block);
     FRawStart = sink->size();
     sink->push_back(line);
     FZoneBlock = sink == &FCalendar.OtherLines && block == "VTIMEZONE";
@@ -212,13 +222,12 @@ class TCalendarReader {
     if (end && !FRaw.Holds(block)) return true;  // closes nothing: dropped
     FRaw.Sink->push_back(line);
     if (FZoneBlock) ReadTimeZoneLine(name, block, cl);
-    if (begin) FRaw.Open.push_back(block);
+    if (begin) FRaw.Push(block);
     if (end) {
-      while (FRaw.Open.back() != block) {
-        FRaw.Sink->insert(FRaw.Sink->end() - 1, "END:" + FRaw.Open.back());
-        FRaw.Open.pop_back();
-      }
-      FRaw.Open.pop_back();
+      // Blocks left open inside the one this line closes are closed before it.
+      while (FRaw.Open.back() != block)
+        FRaw.Sink->insert(FRaw.Sink->end() - 1, "END:" + FRaw.Pop());
+      FRaw.Pop();
       if (!FRaw.Active()) EndRaw();
     }
     return true;

@@ -190,7 +190,9 @@ class TCalendarWriter {
     for (const auto& [tzid, years] : FUsedZones) {
       const auto zone = internal::FindTzdataZone(tzid);
       if (!zone) continue;
-      KeptLines(internal::GenerateZoneDefinition(*zone, tzid, years.first, years.second));
+      // Two centuries of rules at most: the rules in force at the end are left open.
+      const int last = std::min(years.second, years.first + 200);
+      KeptLines(internal::GenerateZoneDefinition(*zone, tzid, years.first, last));
     }
   }
 
@@ -278,6 +280,13 @@ class TCalendarWriter {
   void KeptLines(const std::vector<std::string>& lines,
                  const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
+    std::map<std::string, int> counts;  // how often each name is open
+    auto pop = [&] {
+      const std::string block = open.back();
+      open.pop_back();
+      if (--counts[block] == 0) counts.erase(block);
+      return block;
+    };
     for (const std::string& line : lines) {
       std::string clean;
       for (const char c : line)
@@ -290,20 +299,15 @@ class TCalendarWriter {
       if (name == "BEGIN") {
         if (open.empty() && (block == "VEVENT" || block == "VCALENDAR" || block.empty())) continue;
         open.push_back(block);
+        ++counts[block];
       } else if (name == "END") {
-        if (std::find(open.begin(), open.end(), block) == open.end()) continue;
-        while (open.back() != block) {
-          Line("END:" + open.back());
-          open.pop_back();
-        }
-        open.pop_back();
+        if (!counts.count(block)) continue;
+        while (open.back() != block) Line("END:" + pop());
+        pop();
       }
       Line(clean);
     }
-    while (!open.empty()) {
-      Line("END:" + open.back());
-      open.pop_back();
-    }
+    while (!open.empty()) Line("END:" + pop());
   }
 
   // The read form of a modelled property, when it can be reused: read in the syntax being
