@@ -13,18 +13,10 @@ import sys
 import icalendar
 from dateutil import rrule
 
+from ics_summary import text as utc
+
 SKIP = {"DTSTAMP", "PRODID", "VERSION"}
 NOT_PARAMS = {"ENCODING", "CHARSET", "VALUE", "TZID"}
-
-
-def utc(dt):
-    if isinstance(dt, datetime.datetime):
-        if dt.tzinfo is None:
-            return dt.strftime("%Y%m%dT%H%M%S")
-        return dt.astimezone(datetime.timezone.utc).strftime("%Y%m%dT%H%M%SZ")
-    if isinstance(dt, datetime.date):
-        return dt.strftime("%Y%m%d")
-    return str(dt)
 
 
 def show(value):
