@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ class TCalendarReader {
 
   void Read(const std::vector<std::string>& lines) {
     FKnownZones = internal::KeptZoneDefinitions(FCalendar.OtherLines);
+    FKnownProperties.insert(FCalendar.OtherLines.begin(), FCalendar.OtherLines.end());
     FDefinitions = FKnownZones;
     for (auto& [tzid, block] : internal::KeptZoneDefinitions(lines))
       FDefinitions.try_emplace(tzid, block);
@@ -405,8 +407,9 @@ class TCalendarReader {
       } else if (name == "ACTION") {
         FAlarm.Action = TextValue(cl);
       }
-      // The calendar's own properties are kept; VERSION and PRODID are the writer's.
-      if (FInCalendar && name != "VERSION" && name != "PRODID")
+      // The calendar's own properties are kept; VERSION and PRODID are the writer's. A line
+      // the calendar held before this read (inserting a second file) is not kept twice.
+      if (FInCalendar && name != "VERSION" && name != "PRODID" && !FKnownProperties.count(line))
         FCalendar.OtherLines.push_back(line);
     }
   }
@@ -421,6 +424,7 @@ class TCalendarReader {
   TRawBlock FRaw;
   std::size_t FRawStart = 0;
   bool FZoneBlock = false;
+  std::set<std::string> FKnownProperties;   // lines the calendar held before this read
   internal::TZoneDefinitions FKnownZones;   // time zones the calendar holds
   internal::TZoneDefinitions FDefinitions;  // and those of this text
   std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;

@@ -171,6 +171,7 @@ class TCalendarWriter {
   // A line of an event that names a zone: the zone and the year of its value are noted, so
   // that a zone the file did not define can be generated for those years.
   void NoteZone(std::string_view text) {
+    if (!FVersion2) return;  // vCalendar 1.0 has no VTIMEZONE
     internal::TContentLine cl;
     if (!internal::ParseContentLine(text, cl)) return;
     const auto* tzid = cl.Param("TZID");

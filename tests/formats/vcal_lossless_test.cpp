@@ -598,6 +598,31 @@ TEST(vCalendarLossless, KeptBlocksAndEncodingsAreStable) {
   }
 }
 
+// Inserting a second file appends its events and components; what the calendar already
+// holds (its properties, a time zone of the same TZID) is not kept twice. Loading starts
+// afresh.
+TEST(vCalendarLossless, InsertingKeepsCalendarLinesOnce) {
+  test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
+  const std::string text =
+      ReadFile(std::string(NEPHORA_TEST_DATA) + "/vcal/lossless/itip_request.ics");
+  auto cal = Load(text);
+  TStringStream again(text);
+  cal->InsertFromStream(again);
+  EXPECT_EQ(cal->vEvents()->Count(), 4);
+  const auto count = [&](const std::string& line) {
+    return std::count(cal->OtherLines.begin(), cal->OtherLines.end(), line);
+  };
+  EXPECT_EQ(count("METHOD:REQUEST"), 1);
+  EXPECT_EQ(count("BEGIN:VTIMEZONE"), 1);
+  EXPECT_EQ(count("BEGIN:VTODO"), 2);  // components are appended, as events are
+  const auto lines = LogicalLines(Save(*cal));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "METHOD:REQUEST"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "BEGIN:VTIMEZONE"), 1);
+  TStringStream load(Calendar({"BEGIN:VEVENT", "END:VEVENT"}));
+  cal->LoadFromStream(load);
+  EXPECT_TRUE(cal->OtherLines.empty());
+}
+
 // A TZID made of many path pieces is looked up in time linear in its length (a very long one
 // would otherwise take seconds); it names no zone, so the time stays as written.
 TEST(vCalendarLossless, LongTzidIsReadAsWritten) {
