@@ -107,7 +107,8 @@ TDateKind KindOf(const TvReadProperty* read) {
   const std::string value = Trim(cl.Value);
   const auto* valueParam = cl.Param("VALUE");
   const auto* tzid = cl.Param("TZID");
-  k.Params = internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"});
+  k.Params = WithoutControls(
+      internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"}));
   if (StrToEventDateTime(value) == 0)
     k.Kind = TDateKind::None;  // the value read was no date: the application's form
   else if ((valueParam && SameText(Trim(valueParam->Value), "DATE")) || value.size() <= 8)
@@ -115,7 +116,7 @@ TDateKind KindOf(const TvReadProperty* read) {
   else if (value.back() == 'Z' || value.back() == 'z')
     k.Kind = TDateKind::Utc;
   else if (tzid)
-    k.Kind = TDateKind::Zoned, k.Tzid = Trim(tzid->Value);
+    k.Kind = TDateKind::Zoned, k.Tzid = WithoutControls(Trim(tzid->Value));
   else
     k.Kind = TDateKind::Floating;
   return k;
@@ -156,6 +157,14 @@ class TCalendarWriter {
  private:
   // One logical line: folded at 75 octets in iCalendar 2.0, as it stands in vCalendar 1.0.
   void Line(std::string_view text) {
+    // Every value is escaped or encoded before it gets here; a line break that still slipped
+    // into a line (records changed by hand) must not start a line of its own.
+    std::string clean;
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      for (const char c : text)
+        if (c != '\r' && c != '\n') clean += c;
+      text = clean;
+    }
     if (FCollectZones) NoteZone(text);
     if (!FVersion2) {
       FTarget->WriteLn(std::string(text));
