@@ -265,6 +265,11 @@ TEST(vCalendarLossless, ZoneWithoutDefinitionIsGenerated) {
       {"/mozilla.org/20050126_1/America/New_York",
        "America/New_York",
        {"20240310T013000", "20240310T033000", "20241103T013000", "20240101T120000"}},
+      {"America/New_York",
+       "America/New_York",
+       {"20050403T013000", "20050403T033000", "20051030T013000", "20060402T033000",
+        "20070311T033000", "20071104T013000", "20150601T120000", "20240310T033000",
+        "20251102T013000", "20301103T013000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tzid);
