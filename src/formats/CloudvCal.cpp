@@ -2,6 +2,7 @@
 
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCal_p.h"
+#include "formats/internal/ContentLines.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -52,6 +53,7 @@ TWexvCalendar::~TWexvCalendar() = default;
 void TWexvCalendar::LoadFromStream(TStream& Stream) {
   const std::string text = internal::ReadCalendarBytes(Stream);
   FvEvents->Clear();
+  OtherLines.clear();
   internal::ReadCalendarText(*this, text);
 }
 
@@ -169,6 +171,97 @@ TvEventCategories StrToCategories(std::string_view Value) {
 }
 
 namespace internal {
+
+namespace {
+
+std::string DateFingerprint(TDateTime t) {
+  return IntToStr(DateTimeToUnixMs(t));
+}
+
+std::string LinesFingerprint(const TStrings& lines) {
+  std::string out;
+  for (int i = 0; i < lines.Count(); ++i) out += lines.Strings(i) + '\x1F';
+  return out;
+}
+
+}  // namespace
+
+std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
+  if (Name == "DTSTART") return DateFingerprint(Event.DTStart);
+  if (Name == "DTEND") return DateFingerprint(Event.DTEnd);
+  if (Name == "LAST-MODIFIED") return DateFingerprint(Event.LastModified);
+  if (Name == "PRIORITY") return "p" + IntToStr(Event.Priority);
+  if (Name == "STATUS") return "s" + IntToStr(static_cast<int>(Event.Status));
+  if (Name == "CLASS") return "c" + IntToStr(static_cast<int>(Event.Classification));
+  if (Name == "TRANSP") return "t" + IntToStr(static_cast<int>(Event.Transp));
+  if (Name == "SUMMARY") return "=" + Event.Summary;
+  if (Name == "UID") return "=" + Event.UID;
+  if (Name == "URL") return "=" + Event.URL;
+  if (Name == "LOCATION") return "=" + Event.Location;
+  if (Name == "RRULE") return "=" + Event.Recurrency;
+  if (Name == "CATEGORIES") return "b" + IntToStr(EventCategoriesToBits(Event.Categories));
+  if (Name == "RESOURCES") return "l" + LinesFingerprint(*Event.Resources());
+  if (Name == "DESCRIPTION") return "l" + LinesFingerprint(*Event.Description());
+  if (Name == "EXDATE") {
+    std::string out = "d";
+    for (const TDateTime d : Event.ExDates()) out += DateFingerprint(d) + ",";
+    return out;
+  }
+  return "";
+}
+
+std::string ParamsWithout(std::string_view Params, std::initializer_list<std::string_view> Names) {
+  std::string out, piece;
+  bool quoted = false;
+  auto flush = [&] {
+    if (piece.empty()) return;
+    const std::size_t eq = piece.find('=');
+    std::string name = eq == std::string::npos ? std::string() : piece.substr(0, eq);
+    if (eq == std::string::npos) {
+      const std::string word = UpperCase(Trim(piece));
+      if (word == "QUOTED-PRINTABLE" || word == "BASE64" || word == "8BIT" || word == "7BIT")
+        name = "ENCODING";
+    }
+    bool drop = false;
+    for (const std::string_view n : Names) drop = drop || SameText(Trim(name), n);
+    if (!drop) out += ";" + piece;
+    piece.clear();
+  };
+  for (const char c : Params) {
+    if (c == '"') quoted = !quoted;
+    if (c == ';' && !quoted)
+      flush();
+    else
+      piece += c;
+  }
+  flush();
+  return out;
+}
+
+TZoneDefinitions KeptZoneDefinitions(const std::vector<std::string>& Lines) {
+  TZoneDefinitions out;
+  std::vector<std::string> block;
+  int depth = 0;  // inside a VTIMEZONE block
+  for (const std::string& line : Lines) {
+    TContentLine cl;
+    if (!ParseContentLine(line, cl)) continue;
+    const bool begin = SameText(cl.Name, "BEGIN"), end = SameText(cl.Name, "END");
+    if (depth == 0) {
+      if (begin && SameText(Trim(cl.Value), "VTIMEZONE")) {
+        depth = 1;
+        block.assign(1, line);
+      }
+      continue;
+    }
+    block.push_back(line);
+    if (begin) ++depth;
+    if (end && --depth == 0) {
+      const std::string tzid = DefinitionTzid(block);
+      if (!tzid.empty() && !out.count(tzid)) out[tzid] = block;
+    }
+  }
+  return out;
+}
 
 const char* CategoryWord(TvEventCategory Category) {
   static const char* const kWords[] = {"APPOINTMENT", "BUSINESS",         "EDUCATION", "HOLIDAY",

@@ -18,10 +18,12 @@ class TStream;
 /// A calendar held in memory: a collection of events plus the calendar-level settings.
 ///
 /// Owns vEvents and vTimeZone; the setters copy into them. Reading appends one event per
-/// VEVENT block; times written in UTC ("Z") or with a zone (TZID) are converted to local
-/// time, so every date of the records is a local TDateTime. Writing puts out vCalendar 1.0
-/// (vv1: local times as they stand) or iCalendar 2.0 (vv2: times in UTC). Used on the
-/// caller's thread only.
+/// VEVENT block; times written in UTC ("Z") or with a zone (TZID, resolved from the file's
+/// VTIMEZONE or the tz database) are converted to local time, so every date of the records
+/// is a local TDateTime. Writing puts out vCalendar 1.0 or iCalendar 2.0; values that were
+/// read and not changed are written as they were read (see TvReadProperty), values the
+/// application set follow vCalendar 1.0 (local times as they stand) or iCalendar 2.0 (times
+/// in UTC, dates at midnight as DATE). Used on the caller's thread only.
 class TWexvCalendar : public TComponent {
  public:
   explicit TWexvCalendar(TComponent* AOwner);
@@ -62,6 +64,14 @@ class TWexvCalendar : public TComponent {
   std::string TimeZone;
   /// The format SaveToStream writes. The reader does not change it.
   TvCalenderVersion vCalendarVersion = vv1;
+
+  /// What the calendar held besides its events, unfolded and in the order read: its own
+  /// properties (METHOD, CALSCALE, X-WR-CALNAME, ...; not VERSION and PRODID, which the writer
+  /// puts out itself) and whole components (VTIMEZONE, VTODO, VJOURNAL, VFREEBUSY, custom
+  /// ones), BEGIN and END lines included. The writer puts them back before the events.
+  /// LoadFromStream empties it; InsertFromStream appends (a VTIMEZONE whose TZID is already
+  /// held is not added twice).
+  std::vector<std::string> OtherLines;
 
  private:
   std::unique_ptr<TvEventCollection> FvEvents;

@@ -1,8 +1,10 @@
 // Reading vCalendar 1.0 / iCalendar 2.0 text into the calendar component.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
-#include "platform/TimeZones.h"
 
 namespace nephora {
 
@@ -48,79 +49,43 @@ bool StartsWithNumber(std::string_view s) {
   return !s.empty() && s[0] >= '0' && s[0] <= '9';
 }
 
-bool IsKnownStatus(const std::string& value) {
-  const std::string v = UpperCase(value);
-  return v.empty() || v == "NEEDS ACTION" || v == "NEEDS-ACTION" || StrToStatus(v) != esNeedsAction;
+// Names of the properties the event record models; their lines are remembered as read.
+bool IsModelled(const std::string& name) {
+  static const char* const kNames[] = {"DTSTART",    "DTEND",     "LAST-MODIFIED", "STATUS",
+                                       "PRIORITY",   "SUMMARY",   "TRANSP",        "DESCRIPTION",
+                                       "URL",        "UID",       "LOCATION",      "CLASS",
+                                       "CATEGORIES", "RESOURCES", "RRULE",         "EXDATE"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
 }
 
-bool IsKnownClass(const std::string& value) {
-  const std::string v = UpperCase(value);
-  return v.empty() || v == "PUBLIC" || StrToClass(v) != ecPublic;
-}
+/// A component the records do not model, kept whole as read. Lines go to the sink; blocks
+/// are counted by name so that the END of an enclosing block is never taken into it.
+struct TRawBlock {
+  std::vector<std::string>* Sink = nullptr;
+  std::vector<std::string> Open;  // names of the open blocks, outermost first
+  // How often each name is open: an END is matched without walking the open blocks, so
+  // deep nesting stays linear.
+  std::map<std::string, int> Counts;
 
-// The parts of a VTIMEZONE block that the zone rules of an unknown TZID are made from.
-struct TObservance {
-  bool Seen = false;
-  TDateTime Start = 0;
-  std::int32_t OffsetTo = 0;  // minutes east of UTC
-  std::string RRule;
-};
-
-struct TZoneDefinition {
-  TObservance Standard, Daylight;
-};
-
-// "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU" as a POSIX rule date ("M3.5.0"); nullopt for any other
-// kind of rule.
-std::optional<std::string> PosixDateOf(const std::string& rrule) {
-  std::string freq, month, day;
-  for (const std::string& part : internal::SplitUnescaped(rrule, ";")) {
-    const std::size_t eq = part.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = UpperCase(Trim(part.substr(0, eq)));
-    const std::string value = UpperCase(Trim(part.substr(eq + 1)));
-    if (key == "FREQ") freq = value;
-    if (key == "BYMONTH") month = value;
-    if (key == "BYDAY") day = value;
+  bool Active() const { return !Open.empty(); }
+  bool Holds(const std::string& block) const { return Counts.count(block) != 0; }
+  void Push(const std::string& block) {
+    Open.push_back(block);
+    ++Counts[block];
   }
-  static const char* const kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-  const int m = LeadingInt(month);
-  if (freq != "YEARLY" || m < 1 || m > 12 || IntToStr(m) != month || day.size() < 3)
-    return std::nullopt;
-  const int week = LeadingInt(day.substr(0, day.size() - 2));
-  int weekday = -1;
-  for (int i = 0; i < 7; ++i)
-    if (day.substr(day.size() - 2) == kDays[i]) weekday = i;
-  if (weekday < 0 || !((week >= 1 && week <= 4) || week == -1)) return std::nullopt;
-  return "M" + IntToStr(m) + "." + IntToStr(week == -1 ? 5 : week) + "." + IntToStr(weekday);
-}
-
-std::string PosixTime(std::int32_t seconds) {
-  std::string s = seconds < 0 ? "-" : "";
-  if (seconds < 0) seconds = -seconds;
-  auto two = [](int v) { return std::string(v < 10 ? "0" : "") + IntToStr(v); };
-  return s + IntToStr(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
-}
-
-std::int32_t SecondsOfDay(TDateTime t) {
-  int h = 0, m = 0, s = 0, ms = 0;
-  DecodeTime(t, h, m, s, ms);
-  return h * 3600 + m * 60 + s;
-}
-
-// Zone rules from a VTIMEZONE block: a fixed offset for a zone with standard time only, a
-// yearly rule when both observances repeat by month and weekday; nullptr otherwise.
-std::shared_ptr<const TTimeZone> ZoneFromDefinition(const TZoneDefinition& def) {
-  if (!def.Standard.Seen) return nullptr;
-  const std::string std = "XST" + PosixTime(-def.Standard.OffsetTo * 60);
-  if (!def.Daylight.Seen) return TTimeZone::FromPosixRule(std);
-  const auto start = PosixDateOf(def.Daylight.RRule);
-  const auto end = PosixDateOf(def.Standard.RRule);
-  if (!start || !end) return nullptr;
-  return TTimeZone::FromPosixRule(std + "XDT" + PosixTime(-def.Daylight.OffsetTo * 60) + "," +
-                                  *start + "/" + PosixTime(SecondsOfDay(def.Daylight.Start)) + "," +
-                                  *end + "/" + PosixTime(SecondsOfDay(def.Standard.Start)));
-}
+  std::string Pop() {
+    std::string block = std::move(Open.back());
+    Open.pop_back();
+    if (--Counts[block] == 0) Counts.erase(block);
+    return block;
+  }
+  // Closes the blocks the text left open, so that what is kept is balanced.
+  void Abort() {
+    while (!Open.empty()) Sink->push_back("END:" + Pop());
+  }
+};
 
 /// One read of text into a calendar. Events are appended as their BEGIN lines are met, so
 /// what was read stays in the calendar whatever comes after it.
@@ -129,8 +94,14 @@ class TCalendarReader {
   explicit TCalendarReader(TWexvCalendar& Calendar) : FCalendar(Calendar) {}
 
   void Read(const std::vector<std::string>& lines) {
-    CollectZoneDefinitions(lines);
+    FKnownZones = internal::KeptZoneDefinitions(FCalendar.OtherLines);
+    FKnownProperties.insert(FCalendar.OtherLines.begin(), FCalendar.OtherLines.end());
+    FDefinitions = FKnownZones;
+    for (auto& [tzid, block] : internal::KeptZoneDefinitions(lines))
+      FDefinitions.try_emplace(tzid, block);
     for (const std::string& line : lines) ReadLine(line);
+    if (FRaw.Active()) EndRaw();
+    FinishEvent();
   }
 
  private:
@@ -156,18 +127,10 @@ class TCalendarReader {
     return StringReplace(Trim(cl.Value), "\\n", "\r\n", rfReplaceAll);
   }
 
-  std::shared_ptr<const TTimeZone> ZoneFor(const std::string& tzid) {
+  std::shared_ptr<const internal::TCalendarZone> ZoneFor(const std::string& tzid) {
     const auto cached = FZones.find(tzid);
     if (cached != FZones.end()) return cached->second;
-    auto zone = TTimeZone::FindByName(tzid);
-    // Globally unique ids ("/example.org/2024_1/Europe/Brussels") end with the zone name.
-    for (std::size_t slash = tzid.find('/'); !zone && slash != std::string::npos;
-         slash = tzid.find('/', slash + 1))
-      zone = TTimeZone::FindByName(tzid.substr(slash + 1));
-    if (!zone) {
-      const auto def = FDefinitions.find(tzid);
-      if (def != FDefinitions.end()) zone = ZoneFromDefinition(def->second);
-    }
+    auto zone = internal::FindCalendarZone(tzid, FDefinitions);
     FZones[tzid] = zone;
     return zone;
   }
@@ -181,53 +144,12 @@ class TCalendarReader {
     if (const auto* v = cl.Param("VALUE"); v && SameText(Trim(v->Value), "DATE")) return value;
     if (text.back() == 'Z' || text.back() == 'z') return UTCToLocal(value);
     if (const auto* tzid = cl.Param("TZID")) {
-      if (const auto zone = ZoneFor(Trim(tzid->Value)))
-        return UTCToLocal(zone->LocalToUTC(value, rtFirst));
+      if (const auto zone = ZoneFor(Trim(tzid->Value))) return UTCToLocal(zone->WallToUTC(value));
     }
     return value;
   }
 
   // --- time zones ---------------------------------------------------------------------------
-
-  void CollectZoneDefinitions(const std::vector<std::string>& lines) {
-    bool inZone = false;
-    std::string tzid;
-    TZoneDefinition def;
-    TObservance current;
-    TObservance* kind = nullptr;
-    for (const std::string& line : lines) {
-      TContentLine cl;
-      if (!internal::ParseContentLine(line, cl)) continue;
-      const std::string name = UpperCase(cl.Name);
-      const std::string block = UpperCase(RemoveBlanks(Trim(cl.Value)));
-      if (name == "BEGIN" && block == "VTIMEZONE") {
-        inZone = true;
-        tzid.clear();
-        def = TZoneDefinition();
-      } else if (name == "END" && block == "VTIMEZONE") {
-        if (inZone && !tzid.empty()) FDefinitions[tzid] = def;
-        inZone = false;
-      } else if (!inZone) {
-        continue;
-      } else if (name == "BEGIN" && (block == "STANDARD" || block == "DAYLIGHT")) {
-        kind = block == "STANDARD" ? &def.Standard : &def.Daylight;
-        current = TObservance();
-        current.Seen = true;
-      } else if (name == "END" && kind) {
-        // The latest observance of each kind holds the rules in force today.
-        if (!kind->Seen || current.Start >= kind->Start) *kind = current;
-        kind = nullptr;
-      } else if (name == "TZID") {
-        tzid = TextValue(cl);
-      } else if (kind && name == "DTSTART") {
-        current.Start = StrToEventDateTime(RawValue(cl));
-      } else if (kind && name == "TZOFFSETTO") {
-        current.OffsetTo = StrToOffset(RawValue(cl));
-      } else if (kind && name == "RRULE") {
-        current.RRule = RawValue(cl);
-      }
-    }
-  }
 
   void ReadTimeZoneLine(const std::string& name, const std::string& block, const TContentLine& cl) {
     TvTimeZone& zone = *FCalendar.vTimeZone();
@@ -260,6 +182,59 @@ class TCalendarReader {
     }
   }
 
+  // --- kept blocks --------------------------------------------------------------------------
+
+  void StartRaw(std::vector<std::string>* sink, const std::string& block, const std::string& line) {
+    FRaw.Sink = sink;
+    FRaw.Open.clear();
+    FRaw.Counts.clear();
+    FRaw.Push(block);
+    FRawStart = sink->size();
+    sink->push_back(line);
+    FZoneBlock = sink == &FCalendar.OtherLines && block == "VTIMEZONE";
+  }
+
+  // The block is complete (or closed by force): a time zone the calendar already holds is
+  // not kept twice.
+  void EndRaw() {
+    FRaw.Abort();
+    if (FZoneBlock) {
+      auto& lines = FCalendar.OtherLines;
+      const std::vector<std::string> block(lines.begin() + static_cast<std::ptrdiff_t>(FRawStart),
+                                           lines.end());
+      const std::string tzid = internal::DefinitionTzid(block);
+      if (!tzid.empty() && !FKnownZones.emplace(tzid, block).second) lines.resize(FRawStart);
+    }
+    FZoneBlock = FInStandard = FInDaylight = false;
+  }
+
+  // A line inside a kept block; false when the line ends the block by force and must be read
+  // as a line of its own.
+  bool ReadRawLine(const std::string& name, const std::string& block, const std::string& line,
+                   const TContentLine& cl) {
+    const bool begin = name == "BEGIN", end = name == "END";
+    // The END of the event, alarm or calendar the kept block stands in ends it.
+    const bool enclosing =
+        end && !FRaw.Holds(block) &&
+        (block == "VCALENDAR" || (FEvent && block == "VEVENT") || (FInAlarm && block == "VALARM"));
+    if (enclosing) {
+      EndRaw();
+      return false;
+    }
+    if (end && !FRaw.Holds(block)) return true;  // closes nothing: dropped
+    FRaw.Sink->push_back(line);
+    if (FZoneBlock) ReadTimeZoneLine(name, block, cl);
+    if (begin) FRaw.Push(block);
+    if (end) {
+      // Blocks left open inside the one this line closes are closed before it.
+      while (FRaw.Open.back() != block)
+        FRaw.Sink->insert(FRaw.Sink->end() - 1, "END:" + FRaw.Pop());
+      FRaw.Pop();
+      if (!FRaw.Active()) EndRaw();
+    }
+    return true;
+  }
+
   // --- events and alarms --------------------------------------------------------------------
 
   void ReadAlarmLine(const std::string& name, const std::string& line, const TContentLine& cl) {
@@ -269,7 +244,8 @@ class TCalendarReader {
       FAlarm.Action = TextValue(cl);
     } else if (name == "TRIGGER") {
       FAlarm.Trigger = RawValue(cl);
-      FAlarm.TriggerParams = cl.ParamText;
+      // The value is decoded here once; its encoding does not travel with it.
+      FAlarm.TriggerParams = internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"});
     } else {
       FAlarm.OtherLines.push_back(line);
     }
@@ -311,8 +287,19 @@ class TCalendarReader {
     }
   }
 
+  void Remember(const std::string& name, const std::string& line) {
+    auto& read = FEvent->ReadProperties;
+    const auto it = std::find_if(read.begin(), read.end(),
+                                 [&](const TvReadProperty& p) { return p.Name == name; });
+    if (it != read.end())
+      it->Lines.push_back(line);
+    else
+      read.push_back({name, "", {line}});
+  }
+
   void ReadEventLine(const std::string& name, const std::string& line, const TContentLine& cl) {
     TvEvent& ev = *FEvent;
+    if (IsModelled(name)) Remember(name, line);
     if (name == "DTSTART") {
       ev.DTStart = DateValue(cl, RawValue(cl));
     } else if (name == "DTEND") {
@@ -321,10 +308,7 @@ class TCalendarReader {
       const std::string value = RawValue(cl);
       if (!value.empty()) ev.LastModified = DateValue(cl, value);
     } else if (name == "STATUS") {
-      const std::string value = TextValue(cl);
-      ev.Status = StrToStatus(value);
-      // A status the record cannot hold (CANCELLED) is kept so that saving does not change it.
-      if (!IsKnownStatus(value)) ev.OtherLines.push_back(line);
+      ev.Status = StrToStatus(TextValue(cl));
     } else if (name == "PRIORITY") {
       ev.Priority = LeadingInt(RawValue(cl));
     } else if (name == "SUMMARY") {
@@ -346,9 +330,7 @@ class TCalendarReader {
     } else if (name == "LOCATION") {
       ev.Location = TextValue(cl);
     } else if (name == "CLASS") {
-      const std::string value = TextValue(cl);
-      ev.Classification = StrToClass(value);
-      if (!IsKnownClass(value)) ev.OtherLines.push_back(line);
+      ev.Classification = StrToClass(TextValue(cl));
     } else if (name == "CATEGORIES") {
       ev.Categories = StrToCategories(TextValue(cl));
     } else if (name == "RESOURCES") {
@@ -369,6 +351,16 @@ class TCalendarReader {
     if (FEvent) FEvent->Alarms().push_back(FAlarm);
   }
 
+  // The event is complete: the values its remembered lines gave are fingerprinted.
+  void FinishEvent() {
+    if (!FEvent) return;
+    if (FInAlarm) EndAlarm();
+    FEvent->ReadAsVersion2 = FVersion2;
+    for (TvReadProperty& p : FEvent->ReadProperties)
+      p.Fingerprint = internal::PropertyFingerprint(*FEvent, p.Name);
+    FEvent = nullptr;
+  }
+
   void ReadLine(const std::string& line) {
     TContentLine cl;
     if (!internal::ParseContentLine(line, cl)) return;  // not a property: nothing to keep
@@ -376,71 +368,66 @@ class TCalendarReader {
     const bool begin = name == "BEGIN", end = name == "END";
     const std::string block = begin || end ? UpperCase(RemoveBlanks(Trim(cl.Value))) : "";
 
-    // A component nested in an event or alarm that the records do not model: kept whole.
-    if (FRawDepth > 0) {
-      if (end && (block == "VEVENT" || block == "VCALENDAR")) {
-        FRawDepth = 0;  // never closed: stop keeping lines here
-      } else {
-        FRawSink->push_back(line);
-        if (begin) ++FRawDepth;
-        if (end) --FRawDepth;
-        return;
-      }
-    }
-
-    if (begin && block == "VTIMEZONE") FInTimeZone = true;
-    if (end && block == "VTIMEZONE") {
-      FInTimeZone = FInStandard = FInDaylight = false;
-      return;
-    }
-    if (FInTimeZone) {
-      ReadTimeZoneLine(name, block, cl);
-      return;
-    }
+    if (FRaw.Active() && ReadRawLine(name, block, line, cl)) return;
 
     if (begin && block == "VCALENDAR") {
+      FInCalendar = true;
       FVersion2 = true;
+    } else if (end && block == "VCALENDAR") {
+      FinishEvent();
+      FInCalendar = false;
     } else if (begin && block == "VEVENT") {
+      FinishEvent();
       FEvent = FCalendar.vEvents()->Add();
       FEvent->SetvTimeZone(FCalendar.vTimeZone());
       FInAlarm = false;
     } else if (end && block == "VEVENT") {
-      if (FInAlarm) EndAlarm();
-      FEvent = nullptr;
+      FinishEvent();
     } else if (begin && block == "VALARM") {
       FAlarm = TvAlarm();
       FInAlarm = true;
     } else if (end && block == "VALARM") {
       EndAlarm();
     } else if (begin && FEvent) {
-      FRawSink = FInAlarm ? &FAlarm.OtherLines : &FEvent->OtherLines;
-      FRawSink->push_back(line);
-      FRawDepth = 1;
+      StartRaw(FInAlarm ? &FAlarm.OtherLines : &FEvent->OtherLines, block, line);
+    } else if (begin && !block.empty()) {
+      // Time zones, to-dos, journals, free/busy and other components of the calendar.
+      StartRaw(&FCalendar.OtherLines, block, line);
     } else if (begin || end) {
-      // Other components (to-dos, journals) and the end of the calendar: nothing to read.
+      // An END that closes nothing.
     } else if (FInAlarm) {
       ReadAlarmLine(name, line, cl);
     } else if (FEvent) {
       ReadEventLine(name, line, cl);
-    } else if (name == "VERSION") {
-      FVersion2 = Trim(cl.Value) != "1.0";
-    } else if (name == "TRIGGER") {
-      FAlarm.Trigger = RawValue(cl);
-    } else if (name == "ACTION") {
-      FAlarm.Action = TextValue(cl);
+    } else {
+      if (name == "VERSION") {
+        FVersion2 = Trim(cl.Value) != "1.0";
+      } else if (name == "TRIGGER") {
+        FAlarm.Trigger = RawValue(cl);
+      } else if (name == "ACTION") {
+        FAlarm.Action = TextValue(cl);
+      }
+      // The calendar's own properties are kept; VERSION and PRODID are the writer's. A line
+      // the calendar held before this read (inserting a second file) is not kept twice.
+      if (FInCalendar && name != "VERSION" && name != "PRODID" && !FKnownProperties.count(line))
+        FCalendar.OtherLines.push_back(line);
     }
   }
 
   TWexvCalendar& FCalendar;
   TvEvent* FEvent = nullptr;
   TvAlarm FAlarm;
-  bool FInAlarm = false, FInTimeZone = false, FInStandard = false, FInDaylight = false;
+  bool FInAlarm = false, FInStandard = false, FInDaylight = false;
+  bool FInCalendar = false;
   // Files without a VERSION line are read as iCalendar 2.0.
   bool FVersion2 = true;
-  int FRawDepth = 0;
-  std::vector<std::string>* FRawSink = nullptr;
-  std::map<std::string, TZoneDefinition> FDefinitions;
-  std::map<std::string, std::shared_ptr<const TTimeZone>> FZones;
+  TRawBlock FRaw;
+  std::size_t FRawStart = 0;
+  bool FZoneBlock = false;
+  std::set<std::string> FKnownProperties;   // lines the calendar held before this read
+  internal::TZoneDefinitions FKnownZones;   // time zones the calendar holds
+  internal::TZoneDefinitions FDefinitions;  // and those of this text
+  std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;
 };
 
 std::string ReadToEnd(TStream& stream) {

@@ -163,6 +163,8 @@ void TvEvent::Assign(const TPersistent* Source) {
   FExDates = src->FExDates;
   FAlarms = src->FAlarms;
   OtherLines = src->OtherLines;
+  ReadProperties = src->ReadProperties;
+  ReadAsVersion2 = src->ReadAsVersion2;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -98,6 +98,18 @@ struct TvAlarm {
   std::vector<std::string> OtherLines;
 };
 
+/// A modelled property of an event as it was read: the unfolded lines it came from and a
+/// fingerprint of the value the record took from them. While the record's value still has
+/// that fingerprint, the writer puts the lines back as they were read (parameters, DATE or
+/// DATE-TIME, TZID and all); once the value changed, it writes the new value with the
+/// parameters of the first line.
+struct TvReadProperty {
+  /// Upper-case property name ("DTSTART").
+  std::string Name;
+  std::string Fingerprint;
+  std::vector<std::string> Lines;
+};
+
 /// One observance (standard or daylight time) of a time zone. Offsets are minutes east of
 /// UTC; DTStart is the observance's start as written.
 class TvTimeZoneOffset : public TPersistent {
@@ -159,8 +171,8 @@ class TvEvent : public TCollectionItem {
   std::string ClassName() const override { return "TvEvent"; }
 
   /// From another TvEvent: copies every property except LastModified (which keeps its own
-  /// value), then replaces ExDates, Alarms and OtherLines by copies of the source's. Any other
-  /// source changes nothing.
+  /// value), then replaces ExDates, Alarms, OtherLines and the read forms by copies of the
+  /// source's. Any other source changes nothing.
   void Assign(const TPersistent* Source) override;
 
   TStringList* Description() const noexcept { return FDescription.get(); }
@@ -199,6 +211,12 @@ class TvEvent : public TCollectionItem {
   /// writer puts them back unchanged, so that saving what was loaded keeps other clients'
   /// data.
   std::vector<std::string> OtherLines;
+
+  /// The modelled properties as read, in the order first met; empty for an event the
+  /// application made. ReadAsVersion2 tells the syntax they were read in: the writer reuses
+  /// them only when it writes the same version.
+  std::vector<TvReadProperty> ReadProperties;
+  bool ReadAsVersion2 = false;
 
  private:
   std::unique_ptr<TStringList> FDescription;

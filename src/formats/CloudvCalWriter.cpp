@@ -1,5 +1,7 @@
 // Writing the calendar component as vCalendar 1.0 or iCalendar 2.0 text.
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,28 +64,62 @@ std::string URIValue(std::string_view s) {
   return out;
 }
 
-// The parameter section without any VALUE parameter.
-std::string WithoutValueParam(std::string_view params) {
-  std::string out, piece;
-  bool quoted = false;
-  auto flush = [&] {
-    if (!piece.empty() && !StartsText("VALUE=", piece)) out += ";" + piece;
-    piece.clear();
-  };
-  for (const char c : params) {
-    if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted)
-      flush();
-    else
-      piece += c;
-  }
-  flush();
-  return out;
-}
-
 std::string NameOfLine(std::string_view line) {
   internal::TContentLine cl;
   return internal::ParseContentLine(line, cl) ? UpperCase(cl.Name) : std::string();
+}
+
+std::string LocalForm(TDateTime t) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+  return IntToStr(y) + Two(mo) + Two(d) + "T" + Two(h) + Two(mi) + Two(s);
+}
+
+std::string DateForm(TDateTime t) {
+  int y = 0, mo = 0, d = 0;
+  DecodeDate(t, y, mo, d);
+  return IntToStr(y) + Two(mo) + Two(d);
+}
+
+// The year of a date value's text ("20240315T..."), 0 when it has none.
+int YearOfValue(std::string_view value) {
+  if (value.size() < 4) return 0;
+  int y = 0;
+  for (const char c : value.substr(0, 4)) {
+    if (c < '0' || c > '9') return 0;
+    y = y * 10 + (c - '0');
+  }
+  return y;
+}
+
+// How a date value was written: the form a changed value keeps.
+struct TDateKind {
+  enum { None, Date, Utc, Zoned, Floating } Kind = None;
+  std::string Params;  // the other parameters, to write with the value
+  std::string Tzid;
+};
+
+TDateKind KindOf(const TvReadProperty* read) {
+  TDateKind k;
+  internal::TContentLine cl;
+  if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
+    return k;
+  const std::string value = Trim(cl.Value);
+  const auto* valueParam = cl.Param("VALUE");
+  const auto* tzid = cl.Param("TZID");
+  k.Params = WithoutControls(
+      internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"}));
+  if (StrToEventDateTime(value) == 0)
+    k.Kind = TDateKind::None;  // the value read was no date: the application's form
+  else if ((valueParam && SameText(Trim(valueParam->Value), "DATE")) || value.size() <= 8)
+    k.Kind = TDateKind::Date;
+  else if (value.back() == 'Z' || value.back() == 'z')
+    k.Kind = TDateKind::Utc;
+  else if (tzid)
+    k.Kind = TDateKind::Zoned, k.Tzid = WithoutControls(Trim(tzid->Value));
+  else
+    k.Kind = TDateKind::Floating;
+  return k;
 }
 
 /// Builds the text of one calendar, line by line.
@@ -97,29 +133,101 @@ class TCalendarWriter {
     Text("PRODID", FCalendar.ProdID.empty() ? kDefaultProdID : FCalendar.ProdID);
     if (!FCalendar.TimeZone.empty()) Text("TZ", FCalendar.TimeZone);
     Line(FVersion2 ? "VERSION:2.0" : "VERSION:1.0");
+    std::vector<std::string> calendarLines;
+    for (const std::string& line : FCalendar.OtherLines) {
+      const std::string name = NameOfLine(line);
+      if (name == "VERSION" || name == "PRODID" || (name == "TZ" && !FCalendar.TimeZone.empty()))
+        continue;
+      calendarLines.push_back(line);
+    }
+    KeptLines(calendarLines);
+    FDefinitions = internal::KeptZoneDefinitions(FCalendar.OtherLines);
+
+    // Events go to a buffer first: the zones they name are defined before them.
+    TFileStringList events;
+    TFileStringList* const out = FTarget;
+    FTarget = &events;
     for (TvEvent* ev : *FCalendar.vEvents()) WriteEvent(*ev);
+    FTarget = out;
+    WriteGeneratedZones();
+    for (int i = 0; i < events.Count(); ++i) FTarget->WriteLn(events.Strings(i));
     Line("END:VCALENDAR");
   }
 
  private:
   // One logical line: folded at 75 octets in iCalendar 2.0, as it stands in vCalendar 1.0.
   void Line(std::string_view text) {
+    // Every value is escaped or encoded before it gets here; a line break that still slipped
+    // into a line (records changed by hand) must not start a line of its own.
+    std::string clean;
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      for (const char c : text)
+        if (c != '\r' && c != '\n') clean += c;
+      text = clean;
+    }
+    if (FCollectZones) NoteZone(text);
     if (!FVersion2) {
-      FOut.WriteLn(std::string(text));
+      FTarget->WriteLn(std::string(text));
       return;
     }
     std::vector<std::string> physical;
     internal::AppendFolded(physical, text);
-    for (const auto& p : physical) FOut.WriteLn(p);
+    for (const auto& p : physical) FTarget->WriteLn(p);
   }
+
+  // --- time zones ---------------------------------------------------------------------------
+
+  // A line of an event that names a zone: the zone and the year of its value are noted, so
+  // that a zone the file did not define can be generated for those years.
+  void NoteZone(std::string_view text) {
+    if (!FVersion2) return;  // vCalendar 1.0 has no VTIMEZONE
+    internal::TContentLine cl;
+    if (!internal::ParseContentLine(text, cl)) return;
+    const auto* tzid = cl.Param("TZID");
+    if (!tzid) return;
+    const std::string id = Trim(tzid->Value);
+    if (id.empty() || FDefinitions.count(id)) return;
+    for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ",")) {
+      const int year = YearOfValue(Trim(piece));
+      if (year < 1900) continue;
+      auto [it, added] = FUsedZones.try_emplace(id, year, year);
+      it->second.first = std::min(it->second.first, year);
+      it->second.second = std::max(it->second.second, std::max(year, FRecursUntil));
+    }
+  }
+
+  void WriteGeneratedZones() {
+    for (const auto& [tzid, years] : FUsedZones) {
+      const auto zone = internal::FindTzdataZone(tzid);
+      if (!zone) continue;
+      // Two centuries of rules at most: the rules in force at the end are left open.
+      const int last = std::min(years.second, years.first + 200);
+      KeptLines(internal::GenerateZoneDefinition(*zone, tzid, years.first, last));
+    }
+  }
+
+  // The last year an event's recurrence may reach: its UNTIL, or for an open rule the year
+  // after this one (the rules in force then are taken to go on).
+  int RecursUntil(const TvEvent& ev) const {
+    if (ev.Recurrency.empty()) return 0;
+    const std::string rule = UpperCase(ev.Recurrency);
+    const std::size_t until = rule.find("UNTIL=");
+    if (until != std::string::npos) return YearOfValue(rule.substr(until + 6));
+    int y = 0, m = 0, d = 0;
+    DecodeDate(NowUTC(), y, m, d);
+    return y + 1;
+  }
+
+  // --- values -------------------------------------------------------------------------------
 
   // A TEXT property: escaped in 2.0; quoted-printable in 1.0 when it holds line breaks or
   // other control characters (and the characters of alsoEncode).
-  void Text(const std::string& name, std::string_view value, std::string_view alsoEncode = {}) {
+  void Text(const std::string& name, std::string_view value, std::string_view alsoEncode = {},
+            const std::string& params = {}) {
     if (FVersion2)
-      Line(name + ":" + internal::EscapeText(value));
+      Line(name + params + ":" + internal::EscapeText(value));
     else
-      Value1(name, "", value, alsoEncode);
+      Value1(name, params, value, alsoEncode);
   }
 
   void Value1(const std::string& name, const std::string& params, std::string_view value,
@@ -132,92 +240,167 @@ class TCalendarWriter {
   }
 
   // A value that is not TEXT (a rule, a trigger): control characters cannot be part of it.
-  void Plain(const std::string& name, std::string_view value) {
+  void Plain(const std::string& name, std::string_view value, const std::string& params = {}) {
     if (FVersion2)
-      Line(name + ":" + WithoutControls(value));
+      Line(name + params + ":" + WithoutControls(value));
     else
-      Value1(name, "", value);
+      Value1(name, params, value);
   }
 
-  void Date(const std::string& name, TDateTime value) {
-    if (!FVersion2)
-      Line(name + ":" + DateTimeToEventStr(value));
-    else if (HasTimeOfDay(value))
-      Line(name + ":" + UTCText(value));
-    else
-      Line(name + ";VALUE=DATE:" + DateTimeToEventStr(value));
+  // The parameter and value text of a date the application set or changed, in the form the
+  // value was read in (DATE, UTC, in its zone, floating) when it still fits that form.
+  std::pair<std::string, std::string> DateText(TDateTime value, const TDateKind& kind) {
+    switch (kind.Kind) {
+      case TDateKind::Date:
+        if (!HasTimeOfDay(value))
+          return {kind.Params + (FVersion2 ? ";VALUE=DATE" : ""), DateForm(value)};
+        break;
+      case TDateKind::Utc:
+        return {kind.Params, UTCText(value)};
+      case TDateKind::Zoned: {
+        const auto zone = internal::FindCalendarZone(kind.Tzid, FDefinitions);
+        const TDateTime wall = zone ? zone->UTCToWall(LocalToUTC(value)) : value;
+        return {";TZID=" + QuotedParam(kind.Tzid) + kind.Params, LocalForm(wall)};
+      }
+      case TDateKind::Floating:
+        return {kind.Params, LocalForm(value)};
+      case TDateKind::None:
+        break;
+    }
+    if (!FVersion2) return {kind.Params, DateTimeToEventStr(value)};
+    if (HasTimeOfDay(value)) return {kind.Params, UTCText(value)};
+    return {kind.Params + ";VALUE=DATE", DateTimeToEventStr(value)};
   }
 
-  // A property the record could not hold, kept as read: written in place of the record's own
-  // line while the record still has the value it was read as.
-  const std::string* Kept(const TvEvent& ev, const std::string& name) const {
-    for (const std::string& line : ev.OtherLines)
-      if (NameOfLine(line) == name) return &line;
+  static std::string QuotedParam(const std::string& value) {
+    return value.find_first_of(":;,") != std::string::npos ? "\"" + value + "\"" : value;
+  }
+
+  void Date(const std::string& name, TDateTime value, const TvReadProperty* read) {
+    const auto [params, text] = DateText(value, KindOf(read));
+    Line(name + params + ":" + text);
+  }
+
+  // --- kept lines ---------------------------------------------------------------------------
+
+  // Kept lines go out as they were read, with blocks balanced: an END that closes no block
+  // of the list is left out, blocks the list leaves open are closed, and a line that would
+  // open another event or calendar at the list's own level is left out. Line breaks cannot
+  // be part of a line.
+  void KeptLines(const std::vector<std::string>& lines,
+                 const std::set<std::string>& skipAtTop = {}) {
+    std::vector<std::string> open;
+    std::map<std::string, int> counts;  // how often each name is open
+    auto pop = [&] {
+      const std::string block = open.back();
+      open.pop_back();
+      if (--counts[block] == 0) counts.erase(block);
+      return block;
+    };
+    for (const std::string& line : lines) {
+      std::string clean;
+      for (const char c : line)
+        if (c != '\r' && c != '\n') clean += c;
+      internal::TContentLine cl;
+      const bool parsed = internal::ParseContentLine(clean, cl);
+      const std::string name = parsed ? UpperCase(cl.Name) : "";
+      const std::string block = UpperCase(Trim(cl.Value));
+      if (open.empty() && skipAtTop.count(name)) continue;
+      if (name == "BEGIN") {
+        if (open.empty() && (block == "VEVENT" || block == "VCALENDAR" || block.empty())) continue;
+        open.push_back(block);
+        ++counts[block];
+      } else if (name == "END") {
+        if (!counts.count(block)) continue;
+        while (open.back() != block) Line("END:" + pop());
+        pop();
+      }
+      Line(clean);
+    }
+    while (!open.empty()) Line("END:" + pop());
+  }
+
+  // The read form of a modelled property, when it can be reused: read in the syntax being
+  // written.
+  const TvReadProperty* ReadForm(const TvEvent& ev, std::string_view name) const {
+    if (ev.ReadAsVersion2 != FVersion2) return nullptr;
+    for (const TvReadProperty& p : ev.ReadProperties)
+      if (p.Name == name) return &p;
     return nullptr;
   }
 
-  // A kept line goes out as it was read; line breaks cannot be part of it, and a line that
-  // would open or close the event or the calendar is left out.
-  void KeptLine(std::string_view line) {
-    std::string clean;
-    for (const char c : line)
-      if (c != '\r' && c != '\n') clean += c;
-    internal::TContentLine cl;
-    if (internal::ParseContentLine(clean, cl) &&
-        (SameText(cl.Name, "BEGIN") || SameText(cl.Name, "END"))) {
-      const std::string block = UpperCase(Trim(cl.Value));
-      if (block == "VEVENT" || block == "VCALENDAR") return;
-    }
-    Line(clean);
+  // Writes the property as it was read when its value did not change; true then.
+  bool AsRead(const TvEvent& ev, const TvReadProperty* read) {
+    if (!read || read->Fingerprint != internal::PropertyFingerprint(ev, read->Name)) return false;
+    for (const std::string& line : read->Lines) KeptLines({line});
+    return true;
   }
 
-  void WriteExDates(const TvEvent& ev) {
+  // The parameters of the first line read, without those that belong to the old value's
+  // encoding.
+  static std::string ParamsOf(const TvReadProperty* read) {
+    internal::TContentLine cl;
+    if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
+      return "";
+    return WithoutControls(internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"}));
+  }
+
+  void WriteExDates(const TvEvent& ev, const TvReadProperty* read) {
     const auto& dates = ev.ExDates();
     if (dates.empty()) return;
-    if (!FVersion2) {
-      std::string text;
-      for (const TDateTime d : dates) text += (text.empty() ? "" : ",") + DateTimeToEventStr(d);
-      Line("EXDATE:" + text);
-      return;
+    const TDateKind kind = KindOf(read);
+    // Dates and date-times cannot share a line in 2.0: one line per run of values written
+    // alike, so that the order stays.
+    std::string params, text;
+    for (const TDateTime d : dates) {
+      auto [p, t] = DateText(d, kind);
+      if (!FVersion2 && kind.Kind == TDateKind::None) p.clear();
+      if (!text.empty() && p != params) {
+        Line("EXDATE" + params + ":" + text);
+        text.clear();
+      }
+      params = p;
+      text += (text.empty() ? "" : ",") + t;
     }
-    // Dates and date-times cannot share a line in 2.0: one line per run of either kind, so
-    // that the order stays.
-    for (std::size_t i = 0; i < dates.size();) {
-      const bool timed = HasTimeOfDay(dates[i]);
-      std::string text;
-      for (; i < dates.size() && HasTimeOfDay(dates[i]) == timed; ++i)
-        text +=
-            (text.empty() ? "" : ",") + (timed ? UTCText(dates[i]) : DateTimeToEventStr(dates[i]));
-      Line((timed ? "EXDATE:" : "EXDATE;VALUE=DATE:") + text);
-    }
+    Line("EXDATE" + params + ":" + text);
   }
 
   void WriteAlarm(const TvAlarm& alarm) {
     Line("BEGIN:VALARM");
-    Text("DESCRIPTION", alarm.Description, "\\");
-    Text("ACTION", alarm.Action);
-    // Parameters that would not stay parameters (no leading ";", a bare ":") are left out.
-    std::string params = WithoutControls(alarm.TriggerParams);
+    // 2.0 has no empty action, description or trigger: what the alarm does not have is left
+    // out there.
+    if (!FVersion2 || !alarm.Description.empty()) Text("DESCRIPTION", alarm.Description, "\\");
+    if (!FVersion2 || !alarm.Action.empty()) Text("ACTION", alarm.Action);
+    // Parameters that would not stay parameters (no leading ";", a bare ":") are left out, and
+    // so is an encoding: the trigger is written as it stands.
+    std::string params =
+        internal::ParamsWithout(WithoutControls(alarm.TriggerParams), {"ENCODING", "CHARSET"});
     internal::TContentLine probe;
     if (!internal::ParseContentLine("TRIGGER" + params + ":x", probe) || probe.Name != "TRIGGER" ||
         probe.Value != "x")
       params.clear();
     if (FVersion2) {
       const std::string trigger = WithoutControls(Trim(alarm.Trigger));
+      if (trigger.empty()) return KeptAlarmEnd(alarm);
       const bool dateTime = !trigger.empty() && trigger[0] >= '0' && trigger[0] <= '9';
-      Line("TRIGGER" + WithoutValueParam(params) + (dateTime ? ";VALUE=DATE-TIME" : "") + ":" +
-           trigger);
+      Line("TRIGGER" + internal::ParamsWithout(params, {"VALUE"}) +
+           (dateTime ? ";VALUE=DATE-TIME" : "") + ":" + trigger);
     } else {
       Value1("TRIGGER", params, alarm.Trigger);
     }
-    for (const std::string& line : alarm.OtherLines) KeptLine(line);
+    KeptAlarmEnd(alarm);
+  }
+
+  void KeptAlarmEnd(const TvAlarm& alarm) {
+    KeptLines(alarm.OtherLines);
     Line("END:VALARM");
   }
 
-  void WriteDescription(const TvEvent& ev) {
+  void WriteDescription(const TvEvent& ev, const TvReadProperty* read) {
     const TStringList& lines = *ev.Description();
     const int n = lines.Count();
     if (n == 0) return;
+    const std::string params = ParamsOf(read);
     if (!FVersion2) {
       // One line per description line, joined by "\n"; when a line holds a break (or a
       // backslash, which the reader would take for one), quoted-printable instead.
@@ -227,71 +410,120 @@ class TCalendarWriter {
       if (encode) {
         std::string joined;
         for (int i = 0; i < n; ++i) joined += (i ? "\r\n" : "") + lines.Strings(i);
-        Value1("DESCRIPTION", "", joined, "\\");
+        Value1("DESCRIPTION", params, joined, "\\");
         return;
       }
       for (int i = 0; i < n; ++i)
-        FOut.WriteLn((i == 0 ? "DESCRIPTION:" : " ") + lines.Strings(i) + (i + 1 < n ? "\\n" : ""));
+        FTarget->WriteLn((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines.Strings(i) +
+                         (i + 1 < n ? "\\n" : ""));
       return;
     }
     // Each description line starts a physical line of its own, as in 1.0.
     std::vector<std::string> physical;
     for (int i = 0; i < n; ++i)
-      internal::AppendFolded(physical, (i == 0 ? "DESCRIPTION:" : " ") +
+      internal::AppendFolded(physical, (i == 0 ? "DESCRIPTION" + params + ":" : " ") +
                                            internal::EscapeText(lines.Strings(i)) +
                                            (i + 1 < n ? "\\n" : ""));
-    for (const auto& p : physical) FOut.WriteLn(p);
+    for (const auto& p : physical) FTarget->WriteLn(p);
+  }
+
+  // The categories: the words of the enumeration, and the free-text categories read with
+  // the event that it cannot hold, as they were written.
+  void WriteCategories(const TvEvent& ev, const TvReadProperty* read) {
+    const std::string sep = FVersion2 ? "," : ";";
+    std::string text;
+    if (read) {
+      for (const std::string& line : read->Lines) {
+        internal::TContentLine cl;
+        if (!internal::ParseContentLine(line, cl)) continue;
+        const bool version2 = FVersion2 && !cl.IsQuotedPrintable();
+        const std::string value =
+            version2 ? Trim(cl.Value) : Trim(internal::DecodeQuotedPrintable(cl.Value));
+        for (const std::string& item : internal::SplitUnescaped(value, FVersion2 ? "," : ";")) {
+          const std::string word = UpperCase(Trim(version2 ? internal::UnescapeText(item) : item));
+          bool known = word.empty();
+          for (int c = caAppointment; c <= caVacation; ++c)
+            known = known || word == internal::CategoryWord(static_cast<TvEventCategory>(c));
+          if (!known) text += (text.empty() ? "" : sep) + WithoutControls(item);
+        }
+      }
+    }
+    for (int c = caAppointment; c <= caVacation; ++c)
+      if (ev.Categories.Contains(static_cast<TvEventCategory>(c)))
+        text += (text.empty() ? "" : sep) +
+                std::string(internal::CategoryWord(static_cast<TvEventCategory>(c)));
+    if (!text.empty()) Line("CATEGORIES" + ParamsOf(read) + ":" + text);
   }
 
   void WriteEvent(TvEvent& ev) {
     // An end before the start is taken for the two written the wrong way round; an unset
     // date (0) is not an end.
     if (ev.DTStart != 0 && ev.DTEnd != 0 && ev.DTStart > ev.DTEnd) std::swap(ev.DTStart, ev.DTEnd);
-    std::set<std::string> written;  // names of the lines the record wrote itself
+    std::set<std::string> written;  // names of kept lines the writer puts out itself
+    auto read = [&](std::string_view name) { return ReadForm(ev, name); };
+    FCollectZones = true;
+    FRecursUntil = RecursUntil(ev);
 
     Line("BEGIN:VEVENT");
     if (FVersion2) {
       Line("DTSTAMP:" + UTCForm(NowUTC()));
       written.insert("DTSTAMP");
     }
-    Date("DTSTART", ev.DTStart);
-    if (!FVersion2 || ev.DTEnd != 0) Date("DTEND", ev.DTEnd);
-    Line("PRIORITY:" + IntToStr(ev.Priority));
+    // An unset start or end (0) is not written: a date in 1899 would be shown as one.
+    const TvReadProperty* start = read("DTSTART");
+    if (!AsRead(ev, start) && ev.DTStart != 0) Date("DTSTART", ev.DTStart, start);
+    const TvReadProperty* end = read("DTEND");
+    if (!AsRead(ev, end) && ev.DTEnd != 0) Date("DTEND", ev.DTEnd, end);
 
-    const std::string* keptStatus = Kept(ev, "STATUS");
-    if (keptStatus && ev.Status == esNeedsAction)
-      KeptLine(*keptStatus);
-    else
-      Line("STATUS:" + (FVersion2 ? StringReplace(StatusToStr(ev.Status), " ", "-", rfReplaceAll)
-                                  : StatusToStr(ev.Status)));
-    const std::string* keptClass = Kept(ev, "CLASS");
-    if (keptClass && ev.Classification == ecPublic)
-      KeptLine(*keptClass);
-    else
-      Line("CLASS:" + ClassToStr(ev.Classification));
-    written.insert({"STATUS", "CLASS"});
-
-    Text("SUMMARY", ev.Summary);
-    if (FVersion2)
-      Line(ev.Transp == etNotFree ? "TRANSP:TRANSPARENT" : "TRANSP:OPAQUE");
-    else
-      Line("TRANSP:" + IntToStr(static_cast<int>(ev.Transp)));
-    if (!ev.UID.empty()) Text("UID", ev.UID);
-    if (!ev.URL.empty()) {
-      if (FVersion2)
-        Line("URL:" + URIValue(ev.URL));
-      else
-        Value1("URL", "", ev.URL);
+    // Priority, status, class and transparency are written when read or set; iCalendar 2.0
+    // allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
+    const TvReadProperty* priority = read("PRIORITY");
+    if (!AsRead(ev, priority) && (priority || ev.Priority != 0))
+      Line("PRIORITY" + ParamsOf(priority) + ":" + IntToStr(ev.Priority));
+    const TvReadProperty* status = read("STATUS");
+    if (!AsRead(ev, status) && (status || ev.Status != esNeedsAction)) {
+      if (!FVersion2)
+        Line("STATUS" + ParamsOf(status) + ":" + StatusToStr(ev.Status));
+      else if (ev.Status == esTentative || ev.Status == esConfirmed)
+        Line("STATUS" + ParamsOf(status) + ":" + StatusToStr(ev.Status));
     }
-    if (!ev.Location.empty()) Text("LOCATION", ev.Location);
-    if (!ev.Recurrency.empty()) Plain("RRULE", ev.Recurrency);
-    WriteExDates(ev);
-    for (const TvAlarm& alarm : ev.Alarms()) WriteAlarm(alarm);
-    if (ev.LastModified != 0) {
+    const TvReadProperty* cls = read("CLASS");
+    if (!AsRead(ev, cls) && (cls || ev.Classification != ecPublic))
+      Line("CLASS" + ParamsOf(cls) + ":" + ClassToStr(ev.Classification));
+
+    const TvReadProperty* summary = read("SUMMARY");
+    if (!AsRead(ev, summary)) Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
+    const TvReadProperty* transp = read("TRANSP");
+    if (!AsRead(ev, transp) && (transp || ev.Transp != etFree)) {
       if (FVersion2)
-        Line("LAST-MODIFIED:" + UTCText(ev.LastModified));
+        Line("TRANSP" + ParamsOf(transp) + (ev.Transp == etNotFree ? ":TRANSPARENT" : ":OPAQUE"));
       else
-        Date("LAST-MODIFIED", ev.LastModified);
+        Line("TRANSP" + ParamsOf(transp) + ":" + IntToStr(static_cast<int>(ev.Transp)));
+    }
+    const TvReadProperty* uid = read("UID");
+    if (!AsRead(ev, uid) && !ev.UID.empty()) Text("UID", ev.UID, {}, ParamsOf(uid));
+    const TvReadProperty* url = read("URL");
+    if (!AsRead(ev, url) && !ev.URL.empty()) {
+      if (FVersion2)
+        Line("URL" + ParamsOf(url) + ":" + URIValue(ev.URL));
+      else
+        Value1("URL", ParamsOf(url), ev.URL);
+    }
+    const TvReadProperty* location = read("LOCATION");
+    if (!AsRead(ev, location) && !ev.Location.empty())
+      Text("LOCATION", ev.Location, {}, ParamsOf(location));
+    const TvReadProperty* rrule = read("RRULE");
+    if (!AsRead(ev, rrule) && !ev.Recurrency.empty())
+      Plain("RRULE", ev.Recurrency, ParamsOf(rrule));
+    const TvReadProperty* exdate = read("EXDATE");
+    if (!AsRead(ev, exdate)) WriteExDates(ev, exdate);
+    for (const TvAlarm& alarm : ev.Alarms()) WriteAlarm(alarm);
+    const TvReadProperty* modified = read("LAST-MODIFIED");
+    if (!AsRead(ev, modified) && ev.LastModified != 0) {
+      if (FVersion2)
+        Line("LAST-MODIFIED" + ParamsOf(modified) + ":" + UTCText(ev.LastModified));
+      else
+        Date("LAST-MODIFIED", ev.LastModified, modified);
     }
     if (!ev.AlarmMessage.empty() && ev.AlarmTime != 0) {
       if (FVersion2) {
@@ -305,15 +537,10 @@ class TCalendarWriter {
         written.insert("DALARM");
       }
     }
-    if (!ev.Categories.Empty()) {
-      std::string words;
-      for (int c = caAppointment; c <= caVacation; ++c)
-        if (ev.Categories.Contains(static_cast<TvEventCategory>(c)))
-          words += (words.empty() ? "" : (FVersion2 ? "," : ";")) +
-                   std::string(internal::CategoryWord(static_cast<TvEventCategory>(c)));
-      Line("CATEGORIES:" + words);
-    }
-    if (ev.Resources()->Count() > 0) {
+    const TvReadProperty* categories = read("CATEGORIES");
+    if (!AsRead(ev, categories)) WriteCategories(ev, categories);
+    const TvReadProperty* resources = read("RESOURCES");
+    if (!AsRead(ev, resources) && ev.Resources()->Count() > 0) {
       // Empty lines at the start add nothing; a later empty line gives two separators.
       std::string joined;
       for (int i = 0; i < ev.Resources()->Count(); ++i) {
@@ -322,19 +549,25 @@ class TCalendarWriter {
         joined += joined.empty() ? item : (FVersion2 ? "," : ";") + item;
       }
       if (FVersion2)
-        Line("RESOURCES:" + joined);
+        Line("RESOURCES" + ParamsOf(resources) + ":" + joined);
       else
-        Value1("RESOURCES", "", joined);
+        Value1("RESOURCES", ParamsOf(resources), joined);
     }
-    WriteDescription(ev);
-    for (const std::string& line : ev.OtherLines)
-      if (!written.count(NameOfLine(line))) KeptLine(line);
+    const TvReadProperty* description = read("DESCRIPTION");
+    if (!AsRead(ev, description)) WriteDescription(ev, description);
+    KeptLines(ev.OtherLines, written);
     Line("END:VEVENT");
+    FCollectZones = false;
   }
 
   TWexvCalendar& FCalendar;
   TFileStringList& FOut;
+  TFileStringList* FTarget = &FOut;
   const bool FVersion2;
+  internal::TZoneDefinitions FDefinitions;
+  bool FCollectZones = false;
+  int FRecursUntil = 0;
+  std::map<std::string, std::pair<int, int>> FUsedZones;  // TZID: first and last year
 };
 
 }  // namespace

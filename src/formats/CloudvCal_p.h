@@ -1,9 +1,13 @@
 #pragma once
 // Private helpers shared by the calendar component's reader and writer.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "formats/CloudvCalRecords.h"
+#include "formats/internal/CalendarZones.h"
 
 namespace nephora {
 class TStream;
@@ -21,5 +25,18 @@ std::string ReadCalendarBytes(TStream& Stream);
 
 /// Appends the events of the text to the calendar.
 void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text);
+
+/// A fingerprint of the event's value of a modelled property (by upper-case name: "DTSTART",
+/// "SUMMARY", "EXDATE", ...): equal fingerprints mean an unchanged value. "" for a name the
+/// record does not model.
+std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name);
+
+/// The parameter section (";A=1;B=\"x;y\"") without the parameters of the given names (ASCII
+/// case-insensitive); a bare word parameter counts under the name "" and also matches the
+/// name it stands for when that is ENCODING (QUOTED-PRINTABLE, BASE64, 8BIT).
+std::string ParamsWithout(std::string_view Params, std::initializer_list<std::string_view> Names);
+
+/// The VTIMEZONE blocks among the lines (at any depth), by TZID; the first of a TZID counts.
+TZoneDefinitions KeptZoneDefinitions(const std::vector<std::string>& Lines);
 
 }  // namespace nephora::internal

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CivilDays.h"
+
 namespace nephora {
 
 namespace {
@@ -21,35 +23,15 @@ constexpr std::int32_t kMaxOffset = 26 * 3600;
 constexpr std::int64_t kMaxInstant = std::int64_t{1} << 52;
 constexpr std::size_t kMaxFileSize = 1 << 22;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+using civil::DaysFromCivil;
+using civil::FloorDiv;
 
 std::int64_t Clamp(std::int64_t t) noexcept {
   return std::clamp(t, -kMaxInstant, kMaxInstant);
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) noexcept {
-  y -= m <= 2;
-  const std::int64_t era = FloorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 std::int64_t YearOfDays(std::int64_t z) noexcept {
-  z += 719468;
-  const std::int64_t era = FloorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return yoe + era * 400 + (m <= 2);
+  return civil::CivilFromDays(z).Year;
 }
 
 bool IsLeap(std::int64_t y) noexcept {

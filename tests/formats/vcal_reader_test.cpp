@@ -161,7 +161,8 @@ TEST(vCalendarReader, PropertyLines) {
        {"STATUS:CANCELLED"},
        [](const TvEvent& e) {
          EXPECT_EQ(e.Status, esNeedsAction);
-         EXPECT_EQ(e.OtherLines, std::vector<std::string>{"STATUS:CANCELLED"});
+         ASSERT_EQ(e.ReadProperties.size(), 1u);
+         EXPECT_EQ(e.ReadProperties[0].Lines, std::vector<std::string>{"STATUS:CANCELLED"});
        }},
       {"transp 1", "1.0", {"TRANSP:1"}, [](const TvEvent& e) { EXPECT_EQ(e.Transp, etNotFree); }},
       {"transp 5", "1.0", {"TRANSP:5"}, [](const TvEvent& e) { EXPECT_EQ(e.Transp, etOther); }},

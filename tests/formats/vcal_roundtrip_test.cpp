@@ -19,8 +19,8 @@
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
-#include "vcal_fixtures.h"
 #include "support/PythonScript.h"
+#include "vcal_fixtures.h"
 
 namespace nephora {
 namespace {
@@ -402,8 +402,6 @@ TEST(vCalendarInterop, IndependentParserReadsTheOutput) {
       std::string(90, 'x') +
       " caf\\u00e9\"\n"
       "1.location=\"Brussels, Belgium\"\n"
-      "1.status=\"NEEDS-ACTION\"\n"
-      "1.transp=\"OPAQUE\"\n"
       "1.dtstart=\"20240501\"\n"
       "1.dtend=\"20240502\"\n";
   EXPECT_EQ(output, expected);

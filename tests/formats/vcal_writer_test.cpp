@@ -128,8 +128,9 @@ TEST(vCalendarWriter, StartAfterEndIsSwapped) {
   EXPECT_NE(text.find("DTSTART:20240315T090000\r\nDTEND:20240315T100000\r\n"), std::string::npos);
   EXPECT_EQ(swapped->DTStart, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
   EXPECT_EQ(swapped->DTEnd, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
-  // An unset end is no end: the start stays the start.
-  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nDTEND:18991230\r\n"), std::string::npos);
+  // An unset end is no end: the start stays the start, and no end is written.
+  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nSUMMARY:\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("18991230"), std::string::npos);
   EXPECT_EQ(openEnded->DTStart, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
   EXPECT_EQ(openEnded->DTEnd, 0);
 }
@@ -142,29 +143,37 @@ TEST(vCalendarWriter, StreamIsReplacedAndWords) {
   EXPECT_EQ(stream.DataString(),
             "BEGIN:VCALENDAR\r\nPRODID:-//DEDERIRED//EN\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n");
 
+  // A status the application set is written; the default (needs action) is not, and 2.0
+  // gives an event only the words it allows there.
   struct Case {
     TvEventStatus status;
+    const char* word;
     const char* v1;
     const char* v2;
   } const cases[] = {
-      {esAccepted, "ACCEPTED", "ACCEPTED"},
-      {esNeedsAction, "NEEDS ACTION", "NEEDS-ACTION"},
-      {esSent, "SENT", "SENT"},
-      {esTentative, "TENTATIVE", "TENTATIVE"},
-      {esConfirmed, "CONFIRMED", "CONFIRMED"},
-      {esDeclined, "DECLINED", "DECLINED"},
-      {esCompleted, "COMPLETED", "COMPLETED"},
-      {esDelegated, "DELEGATED", "DELEGATED"},
+      {esAccepted, "ACCEPTED", "ACCEPTED", nullptr},
+      {esNeedsAction, "NEEDS ACTION", nullptr, nullptr},
+      {esSent, "SENT", "SENT", nullptr},
+      {esTentative, "TENTATIVE", "TENTATIVE", "TENTATIVE"},
+      {esConfirmed, "CONFIRMED", "CONFIRMED", "CONFIRMED"},
+      {esDeclined, "DECLINED", "DECLINED", nullptr},
+      {esCompleted, "COMPLETED", "COMPLETED", nullptr},
+      {esDelegated, "DELEGATED", "DELEGATED", nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.v1);
-    EXPECT_EQ(StatusToStr(c.status), c.v1);
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(StatusToStr(c.status), c.word);
     cal->vEvents()->Clear();
     cal->vEvents()->Add()->Status = c.status;
-    cal->vCalendarVersion = vv1;
-    EXPECT_NE(Save(*cal).find(std::string("\r\nSTATUS:") + c.v1 + "\r\n"), std::string::npos);
-    cal->vCalendarVersion = vv2;
-    EXPECT_NE(Save(*cal).find(std::string("\r\nSTATUS:") + c.v2 + "\r\n"), std::string::npos);
+    for (const TvCalenderVersion version : {vv1, vv2}) {
+      cal->vCalendarVersion = version;
+      const char* expected = version == vv1 ? c.v1 : c.v2;
+      const std::string text = Save(*cal);
+      if (expected)
+        EXPECT_NE(text.find(std::string("\r\nSTATUS:") + expected + "\r\n"), std::string::npos);
+      else
+        EXPECT_EQ(text.find("STATUS"), std::string::npos);
+    }
   }
   EXPECT_EQ(StatusToStr(static_cast<TvEventStatus>(9)), "");
   EXPECT_EQ(ClassToStr(static_cast<TvEventClass>(7)), "PUBLIC");
