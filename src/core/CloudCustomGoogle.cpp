@@ -77,11 +77,12 @@ bool TCloudCustomGoogle::TestTokens() {
 
 bool TCloudCustomGoogle::RefreshAccess() {
   if (FToken_Refresh.empty()) return false;
-  const TOAuth2Tokens reply = RequestOAuth2Tokens(*this, {kGoogleAccountsHost, kGoogleTokenResource},
-                                                  {{"client_id", App()->Key()},
-                                                   {"client_secret", App()->Secret()},
-                                                   {"refresh_token", FToken_Refresh},
-                                                   {"grant_type", "refresh_token"}});
+  const TOAuth2Tokens reply =
+      RequestOAuth2Tokens(*this, {kGoogleAccountsHost, kGoogleTokenResource},
+                          {{"client_id", App()->Key()},
+                           {"client_secret", App()->Secret()},
+                           {"refresh_token", FToken_Refresh},
+                           {"grant_type", "refresh_token"}});
   if (reply.Reply == TOAuth2Tokens::rsOtherJSON) throw EInvalidCast("Invalid class typecast");
   if (!reply.Granted()) return false;
   FToken_Access = reply.Access;

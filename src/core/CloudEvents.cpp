@@ -18,8 +18,7 @@ class TFreedWatch::TReceiver : public TComponent {
   }
 };
 
-TFreedWatch::TFreedWatch(TComponent& Component)
-    : FReceiver(MakeComponent<TReceiver>(&Component)) {
+TFreedWatch::TFreedWatch(TComponent& Component) : FReceiver(MakeComponent<TReceiver>(&Component)) {
   FReceiver->FreeNotification(&Component);
 }
 

@@ -240,7 +240,7 @@ void TOAuth2LoopbackSignIn<Base>::Finish(std::uint64_t Generation,
   } catch (...) {
     if (watch.Freed()) return;
     if (component.FTokensAccepted != accepted) throw;  // raised by an event handler
-    component.AcceptTokens(TOAuth2Tokens());  // a failed exchange ends it as denied
+    component.AcceptTokens(TOAuth2Tokens());           // a failed exchange ends it as denied
   }
 }
 
@@ -308,7 +308,8 @@ bool SplitAddress(std::string_view Url, TAddress& Out) {
   if (authority.find('@') != std::string_view::npos) return false;  // no user info
   Out.Port = Out.Scheme == "https" ? 443 : 80;
   const std::size_t portColon = authority.rfind(':');
-  if (portColon != std::string_view::npos && authority.find(']', portColon) == std::string_view::npos) {
+  if (portColon != std::string_view::npos &&
+      authority.find(']', portColon) == std::string_view::npos) {
     const std::string_view digits = authority.substr(portColon + 1);
     if (digits.empty() || digits.size() > 5) return false;
     int port = 0;

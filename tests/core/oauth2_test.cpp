@@ -17,13 +17,13 @@ TEST(OAuth2Redirect, MatchesSchemeHostPortAndPathExactly) {
       {"https://app.example.com/done?code=1", true},
       {"HTTPS://App.Example.COM/done#access_token=1", true},
       {"https://app.example.com:443/done", true},
-      {"http://app.example.com/done?code=1", false},          // another scheme
-      {"https://app.example.com:8443/done?code=1", false},    // another port
-      {"https://app.example.com/done/more?code=1", false},    // a longer path
-      {"https://app.example.com/Done?code=1", false},         // paths keep their case
+      {"http://app.example.com/done?code=1", false},        // another scheme
+      {"https://app.example.com:8443/done?code=1", false},  // another port
+      {"https://app.example.com/done/more?code=1", false},  // a longer path
+      {"https://app.example.com/Done?code=1", false},       // paths keep their case
       {"https://app.example.com.evil.test/done?code=1", false},
       {"https://evil.test/?u=https://app.example.com/done", false},
-      {"https://app.example.com@evil.test/done", false},      // user info
+      {"https://app.example.com@evil.test/done", false},  // user info
       {"https://evil.test/done#https://app.example.com/done", false},
       {"app.example.com/done", false},
       {"", false},
@@ -48,10 +48,10 @@ TEST(OAuth2Redirect, ReadsParametersByNameFromTheQueryThenTheFragment) {
     bool has;
     const char* value;
   } const cases[] = {
-      {"code", true, "4/ab c"},        {"state", true, "s1"},  // the query comes first
-      {"access_token", true, "A&B"},   {"token_type", true, "bearer"},
-      {"empty", true, ""},             {"flag", true, ""},
-      {"error", false, ""},            {"Code", false, ""},  // names keep their case
+      {"code", true, "4/ab c"},      {"state", true, "s1"},  // the query comes first
+      {"access_token", true, "A&B"}, {"token_type", true, "bearer"},
+      {"empty", true, ""},           {"flag", true, ""},
+      {"error", false, ""},          {"Code", false, ""},  // names keep their case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

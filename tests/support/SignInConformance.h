@@ -47,7 +47,9 @@ namespace nephora::test {
 enum SignInMode { smSystemBrowser, smAuthBrowser, smWindow };
 
 inline const char* SignInModeName(SignInMode Mode) {
-  return Mode == smSystemBrowser ? "system browser" : Mode == smAuthBrowser ? "AuthBrowser" : "window";
+  return Mode == smSystemBrowser ? "system browser"
+         : Mode == smAuthBrowser ? "AuthBrowser"
+                                 : "window";
 }
 
 /// A redirect target made from the state sent.
@@ -145,27 +147,42 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
     std::vector<std::string> events;
     bool page_ok;
   } const cases[] = {
-      {"right state and code", RedirectWithCode(),
+      {"right state and code",
+       RedirectWithCode(),
        FakeReply::Json(200, R"({"access_token":"AT","refresh_token":"RT","expires_in":3600})"),
-       {"token", "connected"}, true},
+       {"token", "connected"},
+       true},
       {"error with description",
        [](const std::string& s) {
          return "/?state=" + s + "&error=access_denied&error_description=no";
        },
-       std::nullopt, {"denied"}, false},
-      {"empty code", [](const std::string& s) { return "/?state=" + s + "&code="; }, std::nullopt,
-       {"denied"}, false},
-      {"reply without access token", RedirectWithCode("c"),
-       FakeReply::Json(400, R"({"error":"invalid_grant"})"), {"denied"}, !pageTellsExchange},
-      {"reply not JSON", RedirectWithCode("c"), FakeReply::Text(500, "oops"), {"denied"},
+       std::nullopt,
+       {"denied"},
+       false},
+      {"empty code",
+       [](const std::string& s) { return "/?state=" + s + "&code="; },
+       std::nullopt,
+       {"denied"},
+       false},
+      {"reply without access token",
+       RedirectWithCode("c"),
+       FakeReply::Json(400, R"({"error":"invalid_grant"})"),
+       {"denied"},
        !pageTellsExchange},
-      {"transport failure", RedirectWithCode("c"),
+      {"reply not JSON",
+       RedirectWithCode("c"),
+       FakeReply::Text(500, "oops"),
+       {"denied"},
+       !pageTellsExchange},
+      {"transport failure",
+       RedirectWithCode("c"),
        [] {
          FakeReply r;
          r.Raw = "not http\r\n\r\n";
          return r;
        }(),
-       {"denied"}, !pageTellsExchange},
+       {"denied"},
+       !pageTellsExchange},
   };
   auto* c = this->Component();
   c->Logging = true;
@@ -219,8 +236,8 @@ TYPED_TEST_P(SignInConformance, StrayRequestsAreAnsweredAndIgnored) {
       {"/?state=&code=c", kSignInAnswerFailed},
       {"/?error=access_denied", kSignInAnswerFailed},
       {"/?state=nope&error=access_denied", kSignInAnswerFailed},
-      {"/favicon.ico", ""},     // not a redirect: the default reply
-      {"/other?code=x", ""},    // not the callback path
+      {"/favicon.ico", ""},   // not a redirect: the default reply
+      {"/other?code=x", ""},  // not the callback path
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.target);
@@ -290,7 +307,8 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
     std::vector<std::string> events;
   } const cases[] = {
       {"granted", RedirectWithCode(), {"closed", "token", "connected"}},
-      {"denied", [](const std::string& s) { return "/?state=" + s + "&error=access_denied"; },
+      {"denied",
+       [](const std::string& s) { return "/?state=" + s + "&error=access_denied"; },
        {"closed", "denied"}},
   };
   for (const Case& k : cases) {
@@ -366,10 +384,10 @@ TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAga
       c->OnAuthFormClose = nullptr;
       FakeService fake(this->TokenHost());
       if (k.reply) fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, k.reply));
-      this->SignIn(mode, k.reply ? RedirectWithCode()
-                                 : [](const std::string& s) {
-                                     return "/?state=" + s + "&error=access_denied";
-                                   });
+      this->SignIn(
+          mode, k.reply ? RedirectWithCode() : [](const std::string& s) {
+            return "/?state=" + s + "&error=access_denied";
+          });
       this->JoinBrowser();
       this->PumpEvents(k.events.size());
       EXPECT_EQ(this->events_, k.events);
@@ -395,11 +413,13 @@ TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
       this->JoinBrowser();
       this->SignIn(mode, RedirectWithCode());
     };
-    this->SignIn(mode, [](const std::string& s) { return "/?state=" + s + "&error=access_denied"; });
+    this->SignIn(mode,
+                 [](const std::string& s) { return "/?state=" + s + "&error=access_denied"; });
     this->JoinBrowser();
     const std::vector<std::string> expected =
-        mode == smWindow ? std::vector<std::string>{"closed", "denied", "closed", "token", "connected"}
-                         : std::vector<std::string>{"denied", "token", "connected"};
+        mode == smWindow
+            ? std::vector<std::string>{"closed", "denied", "closed", "token", "connected"}
+            : std::vector<std::string>{"denied", "token", "connected"};
     this->PumpEvents(expected.size());
     this->JoinBrowser();
     EXPECT_EQ(this->events_, expected);
@@ -525,18 +545,13 @@ TYPED_TEST_P(SignInConformance, AFreedBrowserControlStillLetsTheWindowClose) {
   EXPECT_EQ(this->events_, (std::vector<std::string>{"closed", "token", "connected"}));
 }
 
-REGISTER_TYPED_TEST_SUITE_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn,
-                            StrayRequestsAreAnsweredAndIgnored,
-                            ANewSignInRestartsTheListenerOnTheCurrentPort,
-                            DestructionFreesThePortAndDropsAPendingOutcome,
-                            TheWindowClosesBeforeTheOutcomeEvents,
-                            ASystemBrowserThatCannotOpenEndsAsDenied,
-                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-                            ARetryFromOnAccessDeniedSignsIn,
-                            ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-                            ASlowExchangeEndsAtItsDeadline,
-                            DestructionDuringAnExchangeReturnsWithinASecond,
-                            ClosingTheWindowAbandonsTheSignIn,
-                            AFreedBrowserControlStillLetsTheWindowClose);
+REGISTER_TYPED_TEST_SUITE_P(
+    SignInConformance, ARedirectWithTheRightStateEndsTheSignIn, StrayRequestsAreAnsweredAndIgnored,
+    ANewSignInRestartsTheListenerOnTheCurrentPort, DestructionFreesThePortAndDropsAPendingOutcome,
+    TheWindowClosesBeforeTheOutcomeEvents, ASystemBrowserThatCannotOpenEndsAsDenied,
+    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
+    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ASlowExchangeEndsAtItsDeadline,
+    DestructionDuringAnExchangeReturnsWithinASecond, ClosingTheWindowAbandonsTheSignIn,
+    AFreedBrowserControlStillLetsTheWindowClose);
 
 }  // namespace nephora::test

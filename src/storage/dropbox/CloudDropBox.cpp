@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-
 namespace nephora::dropbox {
 
 std::string internal::LanguageSuffix(TDropBoxLanguage Language) {

@@ -22,9 +22,9 @@
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "support/FakeService.h"
+#include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
-#include "support/ModalWatchdog.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
 
