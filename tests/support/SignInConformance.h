@@ -52,6 +52,18 @@ inline const char* SignInModeName(SignInMode Mode) {
                                  : "window";
 }
 
+/// A token reply that stalls after its headers, or trickles one byte every 300 ms.
+inline FakeReply SlowTokenReply(bool Trickle) {
+  FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
+  if (Trickle) {
+    slow.PieceSize = 1;
+    slow.PieceDelay = std::chrono::milliseconds(300);
+  } else {
+    slow.StallAfter = 0;
+  }
+  return slow;
+}
+
 /// A redirect target made from the state sent.
 using RedirectTarget = std::function<std::string(const std::string& State)>;
 
@@ -465,14 +477,7 @@ TYPED_TEST_P(SignInConformance, ASlowExchangeEndsAtItsDeadline) {
   for (const bool trickle : {false, true}) {
     SCOPED_TRACE(trickle ? "trickling" : "stalled");
     FakeService fake(this->TokenHost());
-    FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
-    if (trickle) {
-      slow.PieceSize = 1;
-      slow.PieceDelay = std::chrono::milliseconds(300);
-    } else {
-      slow.StallAfter = 0;
-    }
-    fake.On("POST", TypeParam::TokenPath).Reply(slow);
+    fake.On("POST", TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
     this->events_.clear();
     const auto start = std::chrono::steady_clock::now();
     this->SignIn(smAuthBrowser, nullptr);
@@ -491,18 +496,9 @@ TYPED_TEST_P(SignInConformance, DestructionDuringAnExchangeReturnsWithinASecond)
   if (!TypeParam::ExchangeOnListener) GTEST_SKIP() << "the exchange runs on the main thread";
   for (const bool trickle : {false, true}) {
     SCOPED_TRACE(trickle ? "trickling" : "stalled");
-    if (!this->component_) {
-      this->Remake();
-    }
+    if (!this->component_) this->Remake();
     FakeService fake(this->TokenHost());
-    FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
-    if (trickle) {
-      slow.PieceSize = 1;
-      slow.PieceDelay = std::chrono::milliseconds(500);
-    } else {
-      slow.StallAfter = 0;
-    }
-    fake.On("POST", TypeParam::TokenPath).Reply(slow);
+    fake.On("POST", TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
     this->SignIn(smAuthBrowser, nullptr);
     this->RedirectLater("/?state=" + QueryValue(this->consent_, "state") + "&code=c");
     ASSERT_TRUE(fake.WaitForRequests(1, std::chrono::seconds(5)));
