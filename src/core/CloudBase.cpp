@@ -1,5 +1,6 @@
 #include "core/CloudBase.h"
 
+#include "core/CloudEvents.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
@@ -84,7 +85,9 @@ void TCloudBase::DoConnected() {
 }
 
 void TCloudBase::DoReceivedAccessToken() {
+  TFreedWatch watch(*this);
   OnReceivedAccessToken(this);
+  if (watch.Freed()) return;  // freed by its handler
   SaveTokens();
   DoConnected();
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "core/CloudEvents.h"
+#include "core/CloudOAuth2.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Threads.h"
@@ -76,13 +78,30 @@ TCloudWinLayer<Base>::~TCloudWinLayer() {
   TThread::RemoveQueuedEvents(this);
   if (FAuthForm != nullptr) {
     TForm* form = FAuthForm;
-    FAuthForm = nullptr;
-    FBrowser = nullptr;
-    FUsedBrowser = nullptr;
+    ForgetWindow();
     form->OnClose = nullptr;
     delete form;
   }
   FAuthFormSettings.reset();
+}
+
+template <class Base>
+void TCloudWinLayer<Base>::ForgetWindow() {
+  if (FAuthForm != nullptr) this->RemoveFreeNotification(FAuthForm);
+  FAuthForm = nullptr;
+  FBrowser = nullptr;
+  FUsedBrowser = nullptr;
+}
+
+template <class Base>
+void TCloudWinLayer<Base>::AcceptTokens(const TOAuth2Tokens& Tokens) {
+  ++FTokensAccepted;
+  this->FToken_Access = Tokens.Access;
+  this->FToken_Refresh = Tokens.Refresh;
+  if (Tokens.Granted())
+    this->DoReceivedAccessToken();
+  else
+    this->DoAccessDenied();
 }
 
 template <class Base>
@@ -105,6 +124,8 @@ void TCloudWinLayer<Base>::Notification(TComponent* AComponent, TOperation Opera
     if (AComponent == FAuthBrowser) FAuthBrowser = nullptr;
     if (AComponent == FBrowser) FBrowser = nullptr;
     if (AComponent == FUsedBrowser) FUsedBrowser = nullptr;
+    // A window freed by someone else (a test's watchdog, say) is no longer shown.
+    if (AComponent == FAuthForm) ForgetWindow();
   }
   Base::Notification(AComponent, Operation);
 }
@@ -124,11 +145,11 @@ void TCloudWinLayer<Base>::CreateOAuthForm(const std::string& Url,
   FAuthForm = form.get();
   FBrowser = browser;
   this->FreeNotification(browser);
+  this->FreeNotification(FAuthForm);
   try {
     browser->Navigate(Url);
   } catch (...) {
-    FAuthForm = nullptr;
-    FBrowser = nullptr;
+    ForgetWindow();
     throw;
   }
   FUsedBrowser = FBrowser;
@@ -143,6 +164,7 @@ void TCloudWinLayer<Base>::CreateOAuthForm(const std::string& Url,
   bool alive = true;
   FAlive = &alive;
   TForm* shown = form.release();
+  TFreedWatch window(*shown);
   try {
     shown->ShowModal();
   } catch (...) {
@@ -150,13 +172,11 @@ void TCloudWinLayer<Base>::CreateOAuthForm(const std::string& Url,
     // the next sign-in can show a window again.
     if (alive) {
       FAlive = nullptr;
-      if (FAuthForm == shown) {
-        FAuthForm = nullptr;
-        FBrowser = nullptr;
-        FUsedBrowser = nullptr;
-        shown->OnClose = nullptr;
-        delete shown;
-      }
+      if (FAuthForm == shown) ForgetWindow();
+    }
+    if (!window.Freed()) {
+      shown->OnClose = nullptr;
+      delete shown;
     }
     throw;
   }
@@ -171,10 +191,8 @@ void TCloudWinLayer<Base>::CloseOAuthForm() {
 template <class Base>
 void TCloudWinLayer<Base>::DoFormClose(TObject* /*Sender*/, TCloseAction& Action) {
   Action = caFree;
+  ForgetWindow();
   this->OnAuthFormClose(this);
-  FAuthForm = nullptr;
-  FBrowser = nullptr;
-  FUsedBrowser = nullptr;
 }
 
 template class TCloudWinLayer<TCloudBase>;

@@ -14,6 +14,10 @@
 
 namespace nephora {
 
+struct TOAuth2Tokens;
+template <class Base>
+class TOAuth2LoopbackSignIn;
+
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
  public:
@@ -72,8 +76,8 @@ class TCloudWinLayer : public Base {
                        TWebBrowserNavigateComplete2 NavigateComplete);
   /// Ends the modal sign-in window with the result mrOk; nothing when none is shown.
   void CloseOAuthForm();
-  /// The window's close handler: the window frees itself, OnAuthFormClose fires, and the
-  /// window and browser references are cleared.
+  /// The window's close handler: the window frees itself, the window and browser
+  /// references are cleared, and OnAuthFormClose fires (last: it may free the component).
   void DoFormClose(TObject* Sender, TCloseAction& Action);
 
   /// Writes the browser-emulation value of this program (see the free function).
@@ -86,7 +90,18 @@ class TCloudWinLayer : public Base {
   /// services read it in their navigation handlers.
   TWebBrowser* FUsedBrowser = nullptr;
 
+  /// The sign-in window is shown (whatever became of its browser control).
+  bool SignInWindowShown() const noexcept { return FAuthForm != nullptr; }
+  /// Takes a token reply: the access and refresh tokens become the reply's (empty when
+  /// absent), then DoReceivedAccessToken runs when an access token came, else
+  /// DoAccessDenied. Nothing is touched after the events.
+  void AcceptTokens(const TOAuth2Tokens& Tokens);
+
  private:
+  friend class TOAuth2LoopbackSignIn<Base>;
+  void ForgetWindow();
+  std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
+
   std::unique_ptr<TAuthFormSettings> FAuthFormSettings;
   TWebBrowser* FBrowser = nullptr;
   TForm* FAuthForm = nullptr;

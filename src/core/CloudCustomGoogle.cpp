@@ -1,13 +1,12 @@
 #include "core/CloudCustomGoogle.h"
 
+#include "core/CloudOAuth2.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 
 namespace nephora {
 
 namespace {
-
-constexpr const char* kTokenResource = "/o/oauth2/token";
 
 /// The reply parsed as a JSON object (byte-order mark skipped, TAB, LF and CR removed);
 /// nullptr when it does not parse. Other JSON raises EInvalidCast when RaiseOnOther is set
@@ -76,25 +75,17 @@ bool TCloudCustomGoogle::TestTokens() {
   return o != nullptr && !GetJSONProp(o.get(), "kind").empty();
 }
 
-std::string TCloudCustomGoogle::PostToTokenEndpoint(const std::string& Body) {
-  TWithholdLogBodies withhold(*this);
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
-  std::string response;
-  HttpsPost(kGoogleAccountsHost, kTokenResource, headers, Body, response);
-  return response;
-}
-
 bool TCloudCustomGoogle::RefreshAccess() {
   if (FToken_Refresh.empty()) return false;
-  const std::string reply = PostToTokenEndpoint(
-      "client_id=" + URLEncode(App()->Key()) + "&client_secret=" + URLEncode(App()->Secret()) +
-      "&refresh_token=" + URLEncode(FToken_Refresh) + "&grant_type=refresh_token");
-  const auto o = ReplyObject(reply, true);
-  if (!o) return false;
-  const std::string token = GetJSONProp(o.get(), "access_token");
-  if (token.empty()) return false;
-  FToken_Access = token;
+  const TOAuth2Tokens reply =
+      RequestOAuth2Tokens(*this, {kGoogleAccountsHost, kGoogleTokenResource},
+                          {{"client_id", App()->Key()},
+                           {"client_secret", App()->Secret()},
+                           {"refresh_token", FToken_Refresh},
+                           {"grant_type", "refresh_token"}});
+  if (reply.Reply == TOAuth2Tokens::rsOtherJSON) throw EInvalidCast("Invalid class typecast");
+  if (!reply.Granted()) return false;
+  FToken_Access = reply.Access;
   return true;
 }
 

@@ -34,6 +34,8 @@ class TGoogleProfile : public TPersistent {
 /// Host names of Google's accounts and API services.
 inline constexpr const char* kGoogleAccountsHost = "accounts.google.com";
 inline constexpr const char* kGoogleAPIHost = "www.googleapis.com";
+/// The resource of Google's token endpoint on the accounts host.
+inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 
 /// A sign-in window component with Google's account operations. Owns its Profile.
 /// Main thread only.
@@ -58,9 +60,6 @@ class TCloudCustomGoogle : public TCloudBaseWin {
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
-
-  /// The reply of a POST of Body to the token endpoint, its bodies kept out of the log.
-  std::string PostToTokenEndpoint(const std::string& Body);
 
  private:
   std::unique_ptr<TGoogleProfile> FProfile;

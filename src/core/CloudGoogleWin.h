@@ -7,18 +7,15 @@
 
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudListener.h"
+#include "core/CloudOAuth2.h"
 
 namespace nephora {
 
-class TIdContext;
-class TIdHTTPRequestInfo;
-class TIdHTTPResponseInfo;
-
-/// TCloudCustomGoogle with DoAuth: the consent page in AuthBrowser, the system browser or the
-/// sign-in window, the redirect caught by a listener the component keeps, the code exchanged
-/// on the listener's thread and the outcome delivered on the main thread (window closed,
-/// then OnReceivedAccessToken and OnConnected, or OnAccessDenied). The destructor stops the
-/// listener before anything else goes. Main thread only.
+/// TCloudCustomGoogle with DoAuth: the loopback sign-in of the kit (TOAuth2LoopbackSignIn),
+/// with the code exchanged on the listener's thread. The consent page opens in AuthBrowser,
+/// the system browser or the sign-in window; the window closes before OnReceivedAccessToken
+/// and OnConnected, or OnAccessDenied, fire. The destructor stops the listener before
+/// anything else goes. Main thread only.
 class TCloudGoogleWin : public TCloudCustomGoogle {
  public:
   explicit TCloudGoogleWin(TComponent* AOwner);
@@ -36,11 +33,11 @@ class TCloudGoogleWin : public TCloudCustomGoogle {
   /// The authorization address of the current sign-in (its state included).
   std::string AuthorizationURL() const;
   /// The listener; nullptr before the first sign-in.
-  TCloudListener* Listener() const noexcept { return FListener.get(); }
+  TCloudListener* Listener() const noexcept { return FSignIn.Listener(); }
 
  private:
-  std::unique_ptr<TCloudListener> FListener;
-  std::string FState;
+  TOAuth2LoopbackSignIn<TCloudBase> FSignIn{*this};
+  std::string FAuthState;
 };
 
 }  // namespace nephora

@@ -11,7 +11,8 @@
 namespace nephora {
 
 struct TCloudListener::Session {
-  std::atomic<bool> Ended{false};
+  std::atomic<bool> Ended{false};      // a redirect with the right state is being decided
+  std::atomic<bool> Abandoned{false};  // stopped: the outcome is dropped
 };
 
 std::string SignInAnswerPage(bool Success) {
@@ -51,6 +52,8 @@ bool TCloudListener::Active() const {
 }
 
 void TCloudListener::Stop() {
+  // First let a running exchange give up, so that the server's stop need not wait for it.
+  if (FSession) FSession->Abandoned.store(true);
   if (FServer) FServer->SetActive(false);
   FSession.reset();
 }
@@ -77,14 +80,21 @@ void TCloudListener::Start(TSettings Settings) {
     for (const std::string& name : settings.RedirectParams)
       redirect = redirect || Request->Params()->IndexOfName(name) >= 0;
     if (!redirect) return;
+    const bool answer = settings.AnswerPage;
+    // Only the redirect that carries the state sent is acted on; a stray request (another
+    // process, a web page) gets the failure page and the sign-in keeps waiting.
+    if (!SameSignInState(settings.State, Request->Params()->Values("state"))) {
+      if (answer) Response->ContentText = SignInAnswerPage(false);
+      return;
+    }
     // One outcome per sign-in: a second redirect finds it ended.
     if (session->Ended.exchange(true)) {
-      if (settings.AnswerPage) Response->ContentText = SignInAnswerPage(false);
+      if (answer) Response->ContentText = SignInAnswerPage(false);
       return;
     }
     TDecision decision;
     try {
-      decision = settings.Handler(*Request->Params());
+      decision = settings.Handler(*Request->Params(), session->Abandoned);
     } catch (...) {
       decision.Result = srFailure;
       decision.Deliver = settings.DenyStep;
@@ -93,7 +103,11 @@ void TCloudListener::Start(TSettings Settings) {
       session->Ended.store(false);
       return;
     }
-    if (settings.AnswerPage) Response->ContentText = SignInAnswerPage(decision.Result == srSuccess);
+    if (session->Abandoned.load()) {
+      if (answer) Response->ContentText = SignInAnswerPage(false);
+      return;
+    }
+    if (answer) Response->ContentText = SignInAnswerPage(decision.Result == srSuccess);
     TThread::Queue(tag, [self, session, deliver = std::move(decision.Deliver)] {
       if (self->FSession != session) return;  // a newer sign-in abandoned this one
       self->Stop();

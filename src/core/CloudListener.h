@@ -3,6 +3,7 @@
 // port that catches the redirect at the end of an OAuth sign-in, answers the browser and
 // hands the outcome to the main thread.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,13 +36,17 @@ enum TSignInResult { srIgnore, srSuccess, srFailure };
 /// The loopback listener of one component, kept between sign-ins.
 ///
 /// Start binds App.CallBackPort on 127.0.0.1 (and ::1 when the callback host is
-/// "localhost"). Each GET to the callback path that carries one of the redirect parameters
-/// ends the current sign-in: the first such redirect is decided by the service's handler on
-/// the listener's thread; later ones (and any after the sign-in ended) get the failure page
-/// and change nothing. The handler works only on copies it captured; its Deliver step is
-/// queued to the main thread, tagged with the component, and runs only while the sign-in it
-/// belongs to is still the current one; it first stops the listener, then delivers.
-/// Main thread only, except what the handler does.
+/// "localhost"). A GET to the callback path that carries one of the redirect parameters is
+/// acted on only when its "state" is the one sent with the sign-in; any other such request
+/// (no state, another state) gets the failure page and changes nothing, so no local process
+/// or web page can end the sign-in. The first redirect with the right state is decided by
+/// the service's handler on the listener's thread; later ones get the failure page. The
+/// handler works only on copies it captured; its Deliver step is queued to the main thread,
+/// tagged with the component, and runs only while the sign-in it belongs to is still the
+/// current one; it first stops the listener, then delivers. Stop abandons a handler still
+/// running (its Abandoned flag is set, see THttpCallLimit) and drops its outcome, so that
+/// stopping never waits on a network exchange. Main thread only, except what the handler
+/// does.
 class TCloudListener {
  public:
   /// The handler's decision and the main-thread step that delivers it (holding results by
@@ -50,11 +55,16 @@ class TCloudListener {
     TSignInResult Result = srIgnore;
     std::function<void()> Deliver;
   };
-  using TRedirectHandler = std::function<TDecision(const TStrings& Params)>;
+  /// Params: the redirect's decoded query parameters. Abandoned becomes true when the
+  /// sign-in is stopped while the handler runs.
+  using TRedirectHandler =
+      std::function<TDecision(const TStrings& Params, const std::atomic<bool>& Abandoned)>;
 
   struct TSettings {
     int Port = 0;
     std::string CallBackURL;
+    /// The state sent with this sign-in; a redirect must carry it back.
+    std::string State;
     /// Names whose presence makes a request a redirect ("code", "state", "error").
     std::vector<std::string> RedirectParams;
     /// Answer the browser with the success or failure page.

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "core/CloudEvents.h"
 #include "platform/Exceptions.h"
 
 namespace nephora {
@@ -85,7 +86,9 @@ void TCloudStorage::AfterConstruction() {
 }
 
 void TCloudStorage::DoConnected() {
+  TFreedWatch watch(*this);
   TCloudBase::DoConnected();
+  if (watch.Freed()) return;  // freed by its handler
   if (FAdapter != nullptr) FAdapter->ConnectAdapter();
 }
 

@@ -36,9 +36,14 @@ TControl* TWinControl::Controls(int Index) const {
 
 namespace {
 TScreen GScreen;
+std::vector<TForm*> GModalForms;  // main thread only, innermost last
 }  // namespace
 
 TScreen* const Screen = &GScreen;
+
+TForm* TScreen::ActiveModalForm() const noexcept {
+  return GModalForms.empty() ? nullptr : GModalForms.back();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TForm
@@ -51,6 +56,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
   if (FModalAlive != nullptr) *FModalAlive = false;
+  GModalForms.erase(std::remove(GModalForms.begin(), GModalForms.end(), this), GModalForms.end());
   TThread::RemoveQueuedEvents(this);
 }
 
@@ -85,12 +91,13 @@ TModalResult TForm::ShowModal() {
   bool alive = true;
   FModalAlive = &alive;
   FModalResult = mrNone;
+  GModalForms.push_back(this);
   Show();
   TCloseAction action = caHide;
   try {
     for (;;) {
       CheckSynchronize(50);
-      if (!alive) return mrCancel;  // freed by a step: touch nothing of it
+      if (!alive) return mrCancel;  // freed by a step: touch nothing of it (it left the list)
       if (FModalResult == mrNone) continue;
       action = DoClose(caHide);
       if (!alive) return mrCancel;
@@ -99,16 +106,21 @@ TModalResult TForm::ShowModal() {
     }
   } catch (...) {
     if (alive) {
-      FModalAlive = nullptr;
+      LeaveModal();
       SetVisible(false);
     }
     throw;
   }
-  FModalAlive = nullptr;
+  LeaveModal();
   SetVisible(false);
   const TModalResult result = FModalResult;
   if (action == caFree) delete this;
   return result;
+}
+
+void TForm::LeaveModal() {
+  FModalAlive = nullptr;
+  GModalForms.erase(std::remove(GModalForms.begin(), GModalForms.end(), this), GModalForms.end());
 }
 
 void TForm::Close() {

@@ -83,11 +83,16 @@ class TWinControl : public TControl {
 };
 
 /// The screen: its size (for centring forms) and the mouse cursor shape.
+class TForm;
+
 class TScreen {
  public:
   int Width = 1920;
   int Height = 1080;
   TCursor Cursor = crDefault;
+
+  /// The form whose modal loop runs innermost; nullptr when no modal loop runs.
+  TForm* ActiveModalForm() const noexcept;
 };
 
 /// The process-wide screen object (main thread only).
@@ -133,6 +138,7 @@ class TForm : public TWinControl {
  private:
   void PlaceOnScreen();
   TCloseAction DoClose(TCloseAction Action);
+  void LeaveModal();
 
   TModalResult FModalResult = mrNone;
   bool* FModalAlive = nullptr;  // the modal loop's flag, cleared when the form is freed

@@ -761,6 +761,10 @@ struct THttpRequest::Impl {
       }
       if (until()) return 0;
       if (Done) return Failure != 0 ? Failure : ifEnded;
+      if (const std::uint32_t limit = THttpCallLimit::Reached()) {
+        Fail(limit);
+        return Failure;
+      }
       const auto now = Clock::now();
       if (Activity != seen) {
         seen = Activity;
@@ -794,6 +798,28 @@ struct THttpRequest::Impl {
     }
   }
 };
+
+namespace {
+thread_local THttpCallLimit* GCallLimit = nullptr;
+}  // namespace
+
+THttpCallLimit::THttpCallLimit(std::chrono::steady_clock::time_point Deadline,
+                               const std::atomic<bool>* Cancel)
+    : FDeadline(Deadline), FCancel(Cancel), FOuter(GCallLimit) {
+  GCallLimit = this;
+}
+
+THttpCallLimit::~THttpCallLimit() {
+  GCallLimit = FOuter;
+}
+
+std::uint32_t THttpCallLimit::Reached() {
+  const THttpCallLimit* limit = GCallLimit;
+  if (limit == nullptr) return 0;
+  if (limit->FCancel != nullptr && limit->FCancel->load()) return hecOperationCancelled;
+  if (std::chrono::steady_clock::now() >= limit->FDeadline) return hecTimeout;
+  return 0;
+}
 
 THttpRequest::THttpRequest(std::unique_ptr<Impl> AImpl) : FImpl(std::move(AImpl)) {}
 

@@ -9,6 +9,8 @@
 // the case of header names). Certificates are always verified, against the system's store or
 // the CA file set with SetHttpCAFile; there is no switch to turn that off.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,6 +102,28 @@ using THttpRefusedHandler = std::function<void(const std::string& Target)>;
 /// (hecCannotConnect), and no proxy is used; each refusal calls the handler. An empty handler
 /// ends test mode.
 void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused);
+
+/// Bounds the requests made on the creating thread while it lives: a request still running
+/// when Deadline passes fails with hecTimeout, and one running when *Cancel becomes true fails
+/// with hecOperationCancelled, each within about 100 ms, whatever the connect and idle
+/// time-outs say. Scopes nest; the innermost applies. A sign-in's code exchange runs inside
+/// one, so that stopping the sign-in never waits on the network.
+class THttpCallLimit {
+ public:
+  THttpCallLimit(std::chrono::steady_clock::time_point Deadline,
+                 const std::atomic<bool>* Cancel = nullptr);
+  ~THttpCallLimit();
+  THttpCallLimit(const THttpCallLimit&) = delete;
+  THttpCallLimit& operator=(const THttpCallLimit&) = delete;
+
+  /// The failure the innermost scope of this thread calls for now; 0 when none does.
+  static std::uint32_t Reached();
+
+ private:
+  std::chrono::steady_clock::time_point FDeadline;
+  const std::atomic<bool>* FCancel;
+  THttpCallLimit* FOuter;
+};
 
 /// A client session: the user agent sent with every request (none when empty) and the
 /// time-outs of its requests. Proxies come from the environment (https_proxy, http_proxy,

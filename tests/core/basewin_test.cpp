@@ -71,7 +71,9 @@ class SignInWindowTest : public ::testing::Test {
   /// Closes whatever window is shown, for the watchdog.
   auto Rescue() {
     return [this] {
-      if (TForm* w = Window()) w->SetModalResult(mrCancel);
+      TForm* w = Window();
+      if (w == nullptr) w = Screen->ActiveModalForm();  // its browser control may be gone
+      if (w != nullptr) w->SetModalResult(mrCancel);
     };
   }
 

@@ -20,7 +20,9 @@
 #include "platform/Threads.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
+#include "support/SignInConformance.h"
 #include "support/SignInTest.h"
+#include "support/WithTokens.h"
 
 namespace nephora {
 namespace {
@@ -29,19 +31,32 @@ using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
 
-class Google : public test::SignInTest<TCloudGoogleWin> {
- protected:
-  void SetUp() override {
-    test::SignInTest<TCloudGoogleWin>::SetUp();
-    google_->App()->SetKey("client id");
-    google_->App()->SetSecret("s&cret");
-    google_->App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(port_) + "/");
+struct GoogleSignIn {
+  using Component = TCloudGoogleWin;
+  static constexpr const char* TokenHost = "accounts.google.com";
+  static constexpr const char* TokenPath = "/o/oauth2/token";
+  static constexpr bool ExchangeOnListener = true;
+  static void Configure(Component& C, int Port) {
+    C.App()->SetKey("client id");
+    C.App()->SetSecret("s&cret");
+    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port) + "/");
   }
-  std::unique_ptr<TCloudGoogleWin>& google_ = component_;
+  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
+  static std::string ExchangeBody(int Port) {
+    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%"
+           "2F%2F127.0.0.1%3A" +
+           std::to_string(Port) + "%2F&grant_type=authorization_code";
+  }
 };
 
-const std::string& kOK = test::kSignInAnswerOK;
-const std::string& kFailed = test::kSignInAnswerFailed;
+class Google : public test::SignInTest<test::WithTokens<TCloudGoogleWin>> {
+ protected:
+  void SetUp() override {
+    test::SignInTest<test::WithTokens<TCloudGoogleWin>>::SetUp();
+    GoogleSignIn::Configure(*google_, port_);
+  }
+  std::unique_ptr<test::WithTokens<TCloudGoogleWin>>& google_ = component_;
+};
 
 TEST_F(Google, DefaultsAuthorizationAddressAndLocaleTable) {
   auto fresh = MakeComponent<TCloudGoogleWin>();
@@ -70,139 +85,6 @@ TEST_F(Google, DefaultsAuthorizationAddressAndLocaleTable) {
       "3A8888%2F&response_type=code&client_id=&approval_prompt=force&access_type=offline&hl=el");
 }
 
-TEST_F(Google, SignInThroughTheSystemBrowserAndTheListener) {
-  struct Case {
-    const char* name;
-    std::function<std::string(const std::string&)> redirect;
-    std::optional<FakeReply> exchange;
-    std::vector<std::string> events;
-    bool success;
-  } const cases[] = {
-      {"right state and code",
-       [](const std::string& s) { return "/?state=" + s + "&code=4%2Fab+c"; },
-       FakeReply::Json(200, R"({"access_token":"AT","refresh_token":"RT","expires_in":3600})"),
-       {"token", "connected"},
-       true},
-      {"wrong state",
-       [](const std::string&) { return "/?state=nope&code=c"; },
-       std::nullopt,
-       {"denied"},
-       false},
-      {"missing state",
-       [](const std::string&) { return "/?code=c"; },
-       std::nullopt,
-       {"denied"},
-       false},
-      {"error with description",
-       [](const std::string& s) {
-         return "/?state=" + s + "&error=access_denied&error_description=no";
-       },
-       std::nullopt,
-       {"denied"},
-       false},
-      {"error alone",
-       [](const std::string&) { return "/?error=access_denied"; },
-       std::nullopt,
-       {"denied"},
-       false},
-      {"empty code",
-       [](const std::string& s) { return "/?state=" + s + "&code="; },
-       std::nullopt,
-       {"denied"},
-       false},
-      {"reply without access token",
-       [](const std::string& s) { return "/?state=" + s + "&code=c"; },
-       FakeReply::Json(400, R"({"error":"invalid_grant"})"),
-       {"denied"},
-       false},
-      {"transport failure",
-       [](const std::string& s) { return "/?state=" + s + "&code=c"; },
-       [] {
-         FakeReply r;
-         r.Raw = "not http\r\n\r\n";
-         return r;
-       }(),
-       {"denied"},
-       false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeService fake(FakeService::Options{{"accounts.google.com"}, true});
-    if (c.exchange) fake.On("POST", "/o/oauth2/token").Reply(*c.exchange);
-    events_.clear();
-    redirect_ = c.redirect;
-    google_->DoAuth();
-    Pump(c.events.size());
-    EXPECT_EQ(events_, c.events);
-    EXPECT_EQ(page_, c.success ? kOK : kFailed);
-    EXPECT_FALSE(google_->Listener()->Active());  // the sign-in ended
-    if (c.exchange && c.success) {
-      const auto r = fake.Request(0);
-      EXPECT_EQ(r.Body,
-                "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%"
-                "2F%2F127.0.0.1%3A" +
-                    std::to_string(port_) + "%2F&grant_type=authorization_code");
-      EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
-      EXPECT_EQ(google_->TokensAsString().empty(), false);
-    }
-  }
-}
-
-TEST_F(Google, ListenerIsReusedRestartedAndIgnoresOtherRequests) {
-  redirect_ = nullptr;
-  google_->DoAuth();
-  TCloudListener* listener = google_->Listener();
-  ASSERT_NE(listener, nullptr);
-  EXPECT_TRUE(listener->Active());
-  EXPECT_EQ(test::LoopbackGet(port_, "/favicon.ico"), "");   // not a redirect: nothing happens
-  EXPECT_EQ(test::LoopbackGet(port_, "/other?code=x"), "");  // not the callback path
-  CheckSynchronize(50);
-  EXPECT_TRUE(events_.empty());
-
-  const int second = test::ClosedLoopbackPort();
-  google_->App()->CallBackPort = second;
-  google_->DoAuth();  // abandons the first sign-in and restarts on the new port
-  EXPECT_EQ(google_->Listener(), listener);
-  EXPECT_EQ(listener->Server()->BoundPort(), second);
-  EXPECT_EQ(test::LoopbackGet(port_, "/"), "<no connection>");
-  EXPECT_EQ(test::LoopbackGet(second, "/?state=bad"), kFailed);
-  Pump(1);
-  EXPECT_EQ(events_, std::vector<std::string>{"denied"});
-  ASSERT_EQ(opened_.size(), 2u);
-  EXPECT_NE(test::QueryValue(opened_[0], "state"), test::QueryValue(opened_[1], "state"));
-}
-
-TEST_F(Google, DestroyedWhileAnOutcomeIsPendingRunsNothing) {
-  FakeService fake(FakeService::Options{{"accounts.google.com"}, true});
-  fake.On("POST", "/o/oauth2/token").Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
-  redirect_ = [](const std::string& s) { return "/?state=" + s + "&code=c"; };
-  google_->DoAuth();
-  EXPECT_EQ(page_, kOK);
-  EXPECT_GE(TThread::QueuedCount(), 1u);
-  google_.reset();  // the step is pending
-  while (CheckSynchronize(20)) {
-  }
-  EXPECT_TRUE(events_.empty());
-}
-
-TEST_F(Google, SignInWindowClosesBeforeTheEvents) {
-  FakeService fake(FakeService::Options{{"accounts.google.com"}, true});
-  fake.On("POST", "/o/oauth2/token").Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
-  google_->ExternalBrowser = false;
-  // The consent page redirects from another thread while the window's modal loop runs.
-  std::thread browser;
-  TThread::Queue([&] {
-    const std::string target =
-        "/?state=" + test::QueryValue(google_->AuthorizationURL(), "state") + "&code=c";
-    browser = std::thread([this, target] { page_ = test::LoopbackGet(port_, target); });
-  });
-  google_->DoAuth();  // returns when the window has closed
-  browser.join();
-  Pump(3);
-  EXPECT_EQ(events_, (std::vector<std::string>{"closed", "token", "connected"}));
-  EXPECT_EQ(page_, "");  // no answer page without ExternalBrowser
-}
-
 TEST_F(Google, TokenTestRefreshProfileAndLogout) {
   FakeService fake(FakeService::Options{{"accounts.google.com", "www.googleapis.com"}, true});
   fake.On("GET", "/calendar/v3/users/me/settings")
@@ -221,13 +103,7 @@ TEST_F(Google, TokenTestRefreshProfileAndLogout) {
   EXPECT_TRUE(google_->TestTokens());
   EXPECT_FALSE(google_->TestTokens());
 
-  // A refresh token, set as a service sets it.
-  struct Holder : TCloudGoogleWin {
-    static void SetRefresh(TCloudGoogleWin& g, const std::string& v) {
-      g.*(&Holder::FToken_Refresh) = v;
-    }
-  };
-  Holder::SetRefresh(*google_, "R/1");
+  google_->SetTokens("", "R/1");  // a refresh token, as a sign-in leaves it
   EXPECT_TRUE(google_->RefreshAccess());
   EXPECT_FALSE(google_->RefreshAccess());
 
@@ -275,3 +151,7 @@ TEST(GoogleProfile, FromJSON) {
 
 }  // namespace
 }  // namespace nephora
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Google, SignInConformance, GoogleSignIn);
+}  // namespace nephora::test

@@ -148,6 +148,7 @@ TEST_F(FormsTest, FreeingTheFormDuringItsModalLoopEndsTheLoop) {
 TEST_F(FormsTest, ShowModalRefusesAVisibleForm) {
   auto form = MakeComponent<TForm>();
   form->Show();
+  test::ModalWatchdog watchdog([&] { form->SetModalResult(mrCancel); });
   try {
     form->ShowModal();
     FAIL() << "no exception";
@@ -155,6 +156,29 @@ TEST_F(FormsTest, ShowModalRefusesAVisibleForm) {
     EXPECT_EQ(e.Message(), "Cannot make a visible window modal");
   }
   EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(FormsTest, TheScreenKnowsTheInnermostModalForm) {
+  auto outer = MakeComponent<TForm>();
+  auto inner = MakeComponent<TForm>();
+  std::vector<TForm*> seen;
+  TThread::Queue([&] {
+    seen.push_back(Screen->ActiveModalForm());
+    TThread::Queue([&] {
+      seen.push_back(Screen->ActiveModalForm());
+      inner->SetModalResult(mrOk);
+    });
+    inner->ShowModal();
+    seen.push_back(Screen->ActiveModalForm());
+    outer->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
+  {
+    test::ModalWatchdog watchdog;
+    outer->ShowModal();
+  }
+  EXPECT_EQ(seen, (std::vector<TForm*>{outer.get(), inner.get(), outer.get()}));
+  EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
 }
 
 TEST_F(FormsTest, ANonModalFormClosedWithFreeIsFreedFromTheQueue) {

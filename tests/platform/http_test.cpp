@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/HttpInternal_p.h"
@@ -304,6 +306,48 @@ TEST_F(HttpTest, TheSameRequestCanBeSentAgainAfterAFailure) {
   EXPECT_EQ(FFake.Request(0).HeaderNames(),
             (Names{"Host", "User-Agent", "X-Try", "Content-Length"}));
   EXPECT_EQ(FFake.Request(0).Header("X-Try"), "2");
+}
+
+TEST_F(HttpTest, ACallLimitEndsASlowRequestAtItsDeadlineOrWhenCancelled) {
+  // One byte every 200 ms: the idle time-out never ends this reply.
+  FakeReply slow = FakeReply::Text(200, std::string(200, 'x'));
+  slow.PieceSize = 1;
+  slow.PieceDelay = 200ms;
+  FFake.On("GET", "/slow").Reply(slow).Repeat();
+  FFake.On("GET", "/quick").Reply(FakeReply::Text(200, "done"));
+  struct Case {
+    const char* name;
+    bool cancel;
+    std::uint32_t error;
+  } const cases[] = {
+      {"deadline", false, hecTimeout},
+      {"cancelled", true, hecOperationCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> cancel{false};
+    std::thread canceller;
+    if (c.cancel)
+      canceller = std::thread([&cancel] {
+        std::this_thread::sleep_for(500ms);
+        cancel.store(true);
+      });
+    const auto start = std::chrono::steady_clock::now();
+    std::uint32_t error = 0;
+    {
+      THttpCallLimit limit(start + (c.cancel ? 60s : 700ms), &cancel);
+      auto r = Open("GET", "/slow");
+      if (r->Send("", "") == 0) ReadAll(*r, 64, &error);
+    }
+    if (canceller.joinable()) canceller.join();
+    EXPECT_EQ(error, c.error);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  }
+  // Outside the scope requests are not limited.
+  EXPECT_EQ(THttpCallLimit::Reached(), 0u);
+  auto r = Open("GET", "/quick");
+  ASSERT_EQ(r->Send("", ""), 0u);
+  EXPECT_EQ(ReadAll(*r, 64), "done");
 }
 
 TEST(HttpOpenUrlTest, FollowsRedirectsWithinLimits) {

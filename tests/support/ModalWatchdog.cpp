@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Forms.h"
 #include "platform/Threads.h"
 
 namespace nephora::test {
@@ -32,7 +33,22 @@ ModalWatchdog::ModalWatchdog(std::function<void()> Rescue, std::chrono::millisec
         if (state->Dismissed) return;
       }
       state->Fired = true;
-      state->Rescue();
+      if (state->Rescue) {
+        state->Rescue();
+      } else if (TForm* form = Screen->ActiveModalForm()) {
+        form->SetModalResult(mrCancel);
+      }
+    });
+    if (state->Wake.wait_for(guard, std::chrono::seconds(2), [state] { return state->Dismissed; }))
+      return;
+    // The window would not close: free it, which ends its modal loop in any case.
+    TThread::Queue(state, [state] {
+      {
+        std::lock_guard<std::mutex> check(state->Lock);
+        if (state->Dismissed) return;
+      }
+      state->Fired = true;
+      delete Screen->ActiveModalForm();
     });
   });
 }
@@ -46,6 +62,16 @@ ModalWatchdog::~ModalWatchdog() {
   FState->Timer.join();
   TThread::RemoveQueuedEvents(FState.get());
   EXPECT_FALSE(FState->Fired) << "the modal loop did not end in time";
+}
+
+void DrainMainQueue(std::chrono::milliseconds Limit) {
+  const auto deadline = std::chrono::steady_clock::now() + Limit;
+  while (CheckSynchronize(0)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "main-thread steps kept coming for " << Limit.count() << " ms";
+      return;
+    }
+  }
 }
 
 }  // namespace nephora::test

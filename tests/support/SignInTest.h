@@ -21,6 +21,7 @@
 #include "platform/Browser.h"
 #include "platform/Classes.h"
 #include "platform/Threads.h"
+#include "support/ModalWatchdog.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
@@ -93,8 +94,7 @@ class SignInTest : public ::testing::Test {
   void TearDown() override {
     SetSystemBrowserOpener(previous_);
     component_.reset();
-    while (CheckSynchronize(0)) {
-    }
+    DrainMainQueue();
   }
   /// Runs main-thread steps until Count events arrived (at most 10 s).
   void Pump(std::size_t Count) {

@@ -5,6 +5,7 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudOAuth2.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
@@ -559,27 +560,16 @@ bool TWexCustomDropBox::TestTokens() {
 
 bool TWexCustomDropBox::RefreshAccess() {
   if (FToken_Refresh.empty()) return false;
-  std::string response;
-  {
-    TWithholdLogBodies withhold(*this);
-    TCoreCloudHeaders headers;
-    AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
-    HttpsPost(kApiHost, kTokenResource, headers,
-              "grant_type=refresh_token&refresh_token=" + URLEncode(FToken_Refresh) +
-                  "&client_id=" + URLEncode(App()->Key()) +
-                  "&client_secret=" + URLEncode(App()->Secret()),
-              response);
-  }
-  auto value = ParseJSONValue(response);
-  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
-  if (reply == nullptr) return false;
-  const std::string access = GetJSONProp(reply, "access_token");
-  if (access.empty()) return false;
+  const TOAuth2Tokens reply = RequestOAuth2Tokens(*this, {kApiHost, kTokenResource},
+                                                  {{"grant_type", "refresh_token"},
+                                                   {"refresh_token", FToken_Refresh},
+                                                   {"client_id", App()->Key()},
+                                                   {"client_secret", App()->Secret()}});
+  if (!reply.Granted()) return false;
   // Both tokens are in place before they are saved, so the store never holds a new access
   // token beside a refresh token the service has already replaced.
-  FToken_Access = access;
-  const std::string refresh = GetJSONProp(reply, "refresh_token");
-  if (!refresh.empty()) FToken_Refresh = refresh;
+  FToken_Access = reply.Access;
+  if (!reply.Refresh.empty()) FToken_Refresh = reply.Refresh;
   SaveTokens();
   return true;
 }
@@ -592,25 +582,12 @@ std::string TWexCustomDropBox::GetAuthURL() const {
 }
 
 void TWexCustomDropBox::GetAuthToken() {
-  std::string response;
-  {
-    TWithholdLogBodies withhold(*this);
-    TCoreCloudHeaders headers;
-    AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
-    HttpsPost(kApiHost, kTokenResource, headers,
-              "client_id=" + URLEncode(App()->Key()) + "&client_secret=" +
-                  URLEncode(App()->Secret()) + "&redirect_uri=" + URLEncode(App()->CallBackURL()) +
-                  "&code=" + URLEncode(FToken_Auth) + "&grant_type=authorization_code",
-              response);
-  }
-  auto value = ParseJSONValue(response);
-  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
-  FToken_Access = reply != nullptr ? GetJSONProp(reply, "access_token") : std::string();
-  FToken_Refresh = reply != nullptr ? GetJSONProp(reply, "refresh_token") : std::string();
-  if (!FToken_Access.empty())
-    DoReceivedAccessToken();
-  else
-    DoAccessDenied();
+  AcceptTokens(RequestOAuth2Tokens(*this, {kApiHost, kTokenResource},
+                                   {{"client_id", App()->Key()},
+                                    {"client_secret", App()->Secret()},
+                                    {"redirect_uri", App()->CallBackURL()},
+                                    {"code", FToken_Auth},
+                                    {"grant_type", "authorization_code"}}));
 }
 
 void TWexCustomDropBox::Logout() {

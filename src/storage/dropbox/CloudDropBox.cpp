@@ -2,9 +2,6 @@
 
 #include <iterator>
 
-#include "platform/Browser.h"
-#include "platform/StringList.h"
-
 namespace nephora::dropbox {
 
 std::string internal::LanguageSuffix(TDropBoxLanguage Language) {
@@ -17,60 +14,17 @@ std::string internal::LanguageSuffix(TDropBoxLanguage Language) {
 
 TWexDropBox::TWexDropBox(TComponent* AOwner) : TWexCustomDropBox(AOwner) {}
 
-TWexDropBox::~TWexDropBox() {
-  // First of all: no listener thread may run or queue anything for this component.
-  FListener.reset();
-}
+TWexDropBox::~TWexDropBox() = default;
 
 void TWexDropBox::DoAuth() {
-  TWexCustomDropBox::DoAuth();
-  FAuthState = NewSignInState();
-  const std::string url = GetAuthURL() + internal::LanguageSuffix(Language);
-  const std::string state = FAuthState;
-
-  // Main-thread steps. A denial closes the window first; a code is exchanged while the
-  // window is still shown, and the window closes after the events.
-  auto deny = [this] {
-    CloseOAuthForm();
-    DoAccessDenied();
-  };
-  auto complete = [this](const std::string& Code) {
-    FToken_Auth = Code;
-    try {
-      GetAuthToken();
-    } catch (...) {
-      DoAccessDenied();  // a failed exchange ends the sign-in as denied
-    }
-    CloseOAuthForm();
-  };
-
-  TCloudListener::TSettings settings;
-  settings.Port = App()->CallBackPort;
-  settings.CallBackURL = App()->CallBackURL();
-  settings.RedirectParams = {"code", "state", "error"};
-  settings.AnswerPage = ExternalBrowser;
-  settings.DenyStep = deny;
-  settings.Handler = [=](const TStrings& Params) {
-    const std::string code = Params.Values("code");
-    if (Params.IndexOfName("error") >= 0 || Params.IndexOfName("state") < 0 || code.empty() ||
-        !SameSignInState(state, Params.Values("state")))
-      return TCloudListener::TDecision{srFailure, deny};
-    return TCloudListener::TDecision{srSuccess, [complete, code] { complete(code); }};
-  };
-
-  if (!FListener) FListener = std::make_unique<TCloudListener>(this);
-  FListener->Start(std::move(settings));
-
-  if (AuthBrowser() != nullptr) {
-    AuthBrowser()->Navigate(url);
-  } else if (ExternalBrowser) {
-    if (!OpenInSystemBrowser(url)) {
-      FListener->Stop();
-      DoAccessDenied();
-    }
-  } else {
-    CreateOAuthForm(url, nullptr, nullptr);
-  }
+  TOAuth2LoopbackSpec spec;
+  spec.Prepare = [this] { TWexCustomDropBox::DoAuth(); };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return GetAuthURL() + internal::LanguageSuffix(Language); };
+  spec.ExternalBrowser = ExternalBrowser;
+  spec.ExchangeOn = etMainThread;
+  spec.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(spec);
 }
 
 }  // namespace nephora::dropbox

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CloudListener.h"
+#include "core/CloudOAuth2.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 
 namespace nephora::dropbox {
@@ -15,11 +16,11 @@ namespace internal {
 std::string LanguageSuffix(TDropBoxLanguage Language);
 }  // namespace internal
 
-/// TWexCustomDropBox with DoAuth: the consent page in AuthBrowser, the system browser or the
-/// sign-in window; the redirect, checked against a fresh state, is caught by a listener the
-/// component keeps, and the code exchange, the events and the closing of the window run on
-/// the main thread. The destructor stops the listener before anything else goes. Main
-/// thread only.
+/// TWexCustomDropBox with DoAuth: the loopback sign-in of the kit (TOAuth2LoopbackSignIn),
+/// with the code exchanged on the main thread by GetAuthToken. The consent page opens in
+/// AuthBrowser, the system browser or the sign-in window; the window closes before
+/// OnReceivedAccessToken and OnConnected, or OnAccessDenied, fire. The destructor stops the
+/// listener before anything else goes. Main thread only.
 class TWexDropBox : public TWexCustomDropBox {
  public:
   explicit TWexDropBox(TComponent* AOwner);
@@ -36,10 +37,10 @@ class TWexDropBox : public TWexCustomDropBox {
   void DoAuth() override;
 
   /// The listener; nullptr before the first sign-in.
-  TCloudListener* Listener() const noexcept { return FListener.get(); }
+  TCloudListener* Listener() const noexcept { return FSignIn.Listener(); }
 
  private:
-  std::unique_ptr<TCloudListener> FListener;
+  TOAuth2LoopbackSignIn<TCloudStorage> FSignIn{*this};
 };
 
 }  // namespace nephora::dropbox

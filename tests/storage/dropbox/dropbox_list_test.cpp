@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
+#include "support/WithTokens.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -15,12 +16,7 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 
-// Lets the tests set the access token as a sign-in would.
-class TTestDropBox : public TWexCustomDropBox {
- public:
-  using TWexCustomDropBox::TWexCustomDropBox;
-  void SetAccessToken(const std::string& Token) { FToken_Access = Token; }
-};
+using TTestDropBox = test::WithTokens<TWexCustomDropBox>;
 
 std::string Entry(const std::string& tag, const std::string& name, const std::string& path,
                   const std::string& extra = "") {
@@ -37,7 +33,7 @@ std::vector<std::string> Names(const TCloudItems* items) {
 
 class DropBoxListTest : public ::testing::Test {
  protected:
-  void SetUp() override { FBox->SetAccessToken("tok"); }
+  void SetUp() override { FBox->SetTokens("tok"); }
 
   FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();

@@ -9,6 +9,7 @@
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
+#include "support/WithTokens.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -16,21 +17,7 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 
-// Exposes the tokens as a sign-in and a token store would set and read them.
-class TTestDropBox : public TWexCustomDropBox {
- public:
-  using TWexCustomDropBox::TWexCustomDropBox;
-  void SetTokens(const std::string& Access, const std::string& Refresh) {
-    FToken_Access = Access;
-    FToken_Refresh = Refresh;
-  }
-  std::string Access() const { return FToken_Access; }
-  std::string Refresh() const { return FToken_Refresh; }
-  std::vector<std::string> Saved;  // access and refresh token at each save
-
- protected:
-  void SaveTokens() override { Saved.push_back(FToken_Access + "|" + FToken_Refresh); }
-};
+using TTestDropBox = test::WithTokens<TWexCustomDropBox>;
 
 std::string BodyValue(const std::string& Body, const std::string& Name) {
   auto v = ParseJSONValue(Body);
@@ -41,7 +28,10 @@ std::string BodyValue(const std::string& Body, const std::string& Name) {
 
 class DropBoxOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override { FBox->SetTokens("tok", "ref"); }
+  void SetUp() override {
+    FBox->RecordSaves = true;  // saves are recorded, not stored
+    FBox->SetTokens("tok", "ref");
+  }
 
   TDropBoxItem* RootFolder(const std::string& Name) {
     TDropBoxItem* f = FBox->DDrive()->Add();

@@ -12,6 +12,7 @@
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
+#include "support/WithTokens.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -19,11 +20,7 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 
-class TTokenDropBox : public TWexCustomDropBox {
- public:
-  using TWexCustomDropBox::TWexCustomDropBox;
-  void SetAccess(const std::string& Access) { FToken_Access = Access; }
-};
+using TTokenDropBox = test::WithTokens<TWexCustomDropBox>;
 
 std::string JsonValue(const std::string& Json, const std::string& Name) {
   auto v = ParseJSONValue(Json);
@@ -48,7 +45,7 @@ TEST(DropBoxNames, NonAsciiNamesRoundTripThroughListingDownloadAndDelete) {
       .Reply(FakeReply::Json(200, "{\"metadata\": {\"path_display\": \"" + path + "\"}}"));
 
   auto box = MakeComponent<TTokenDropBox>();
-  box->SetAccess("tok");
+  box->SetTokens("tok");
   TDropBoxItem* folder = box->DDrive()->Add();
   folder->FileName = "\xC3\x84rger";
   folder->Path = "/\xC3\x84rger";

@@ -8,6 +8,7 @@
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
+#include "support/WithTokens.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 
-class TTestDropBox : public TWexCustomDropBox {
- public:
-  using TWexCustomDropBox::TWexCustomDropBox;
-  void SetAccessToken(const std::string& Token) { FToken_Access = Token; }
-};
+using TTestDropBox = test::WithTokens<TWexCustomDropBox>;
 
 void WriteFile(const std::string& Path, const std::string& Bytes) {
   std::ofstream(Path, std::ios::binary) << Bytes;
@@ -27,7 +24,7 @@ void WriteFile(const std::string& Path, const std::string& Bytes) {
 
 class DropBoxTransferTest : public ::testing::Test {
  protected:
-  void SetUp() override { FBox->SetAccessToken("tok"); }
+  void SetUp() override { FBox->SetTokens("tok"); }
 
   test::TempFolder FDir{"nephora-dropbox"};
   FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};

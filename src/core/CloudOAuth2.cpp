@@ -1,0 +1,359 @@
+#include "core/CloudOAuth2.h"
+
+#include <atomic>
+
+#include "core/CloudBaseWin.h"
+#include "core/CloudEvents.h"
+#include "core/CloudListener.h"
+#include "platform/Browser.h"
+#include "platform/Exceptions.h"
+#include "platform/Http.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/Threads.h"
+
+namespace nephora {
+
+namespace {
+
+std::atomic<std::int64_t> GExchangeDeadlineMs{30000};
+
+std::string FormBody(const TOAuth2Form& Form) {
+  std::string body;
+  for (const auto& [name, value] : Form) {
+    if (!body.empty()) body += '&';
+    body += name + '=' + URLEncode(value);
+  }
+  return body;
+}
+
+THttpCallLimit ExchangeLimit(const std::atomic<bool>* Cancel) {
+  return THttpCallLimit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline(), Cancel);
+}
+
+}  // namespace
+
+TOAuth2Tokens DecodeOAuth2TokenReply(std::string_view Reply) {
+  if (Reply.substr(0, 3) == "\xEF\xBB\xBF") Reply.remove_prefix(3);
+  std::unique_ptr<TJSONValue> value = ParseJSONValue(Reply);
+  if (!value) value = ParseJSONValue(TCloudBase::CleanUpJSON(Reply));
+  TOAuth2Tokens tokens;
+  if (!value) return tokens;
+  const auto* object = dynamic_cast<const TJSONObject*>(value.get());
+  if (object == nullptr) {
+    tokens.Reply = TOAuth2Tokens::rsOtherJSON;
+    return tokens;
+  }
+  tokens.Reply = TOAuth2Tokens::rsObject;
+  tokens.Access = TCloudBase::GetJSONProp(object, "access_token");
+  tokens.Refresh = TCloudBase::GetJSONProp(object, "refresh_token");
+  return tokens;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Token requests
+
+/// The component that sends token requests: a copy of the requesting component's settings,
+/// so that it can run on a thread of its own.
+class TOAuth2TokenClient::TRequester : public TCloudBase {
+ public:
+  TRequester(TComponent* AOwner, std::string AClassName)
+      : TCloudBase(AOwner), FClassName(std::move(AClassName)) {}
+  std::string ClassName() const override { return FClassName; }
+
+  std::string Post(const TOAuth2Endpoint& Endpoint, const std::string& Body) {
+    TWithholdLogBodies withhold(*this);  // the replies carry the tokens
+    TCoreCloudHeaders headers;
+    AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
+    std::string response;
+    HttpsPost(Endpoint.Host, Endpoint.Resource, headers, Body, response);
+    return response;
+  }
+
+ private:
+  std::string FClassName;
+};
+
+TOAuth2TokenClient::TOAuth2TokenClient(const TCloudBase& From)
+    : FRequester(MakeComponent<TRequester>(From.ClassName())) {
+  FRequester->Agent = From.Agent;
+  FRequester->UseSSL = From.UseSSL;
+  FRequester->Logging = From.Logging;
+  FRequester->LogLevel = From.LogLevel;
+  FRequester->LogFileName = From.LogFileName;
+  FRequester->DoProcessMessages = false;  // it may run off the main thread
+}
+
+TOAuth2TokenClient::~TOAuth2TokenClient() = default;
+
+TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint,
+                                          const TOAuth2Form& Form) const {
+  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form)));
+}
+
+TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
+                                  const TOAuth2Form& Form) {
+  return TOAuth2TokenClient(Component).Request(Endpoint, Form);
+}
+
+void SetOAuth2ExchangeDeadline(std::chrono::milliseconds Deadline) {
+  GExchangeDeadlineMs.store(Deadline.count());
+}
+
+std::chrono::milliseconds OAuth2ExchangeDeadline() {
+  return std::chrono::milliseconds(GExchangeDeadlineMs.load());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loopback sign-in
+
+/// How a redirect with the right state ended, handed to the main thread by value.
+template <class Base>
+struct TOAuth2LoopbackSignIn<Base>::TOutcome {
+  std::string Code;        // empty: denied at the redirect
+  bool Exchanged = false;  // on the listener's thread; Tokens is its reply
+  TOAuth2Tokens Tokens;
+};
+
+/// What the listener's thread needs for an exchange: copies made on the main thread.
+struct TListenerExchange {
+  bool OnListener = false;
+  std::shared_ptr<const TOAuth2TokenClient> Client;
+  TOAuth2Endpoint Endpoint;
+  TOAuth2Form Form;
+};
+
+template <class Base>
+TOAuth2LoopbackSignIn<Base>::TOAuth2LoopbackSignIn(TCloudWinLayer<Base>& Component)
+    : FComponent(Component) {}
+
+template <class Base>
+TOAuth2LoopbackSignIn<Base>::~TOAuth2LoopbackSignIn() {
+  // First of all: no listener thread may run or queue anything for the component.
+  FListener.reset();
+}
+
+template <class Base>
+void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
+  TCloudWinLayer<Base>& component = FComponent;
+  // Refused before anything changes: the consent on screen stays valid.
+  if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
+  if (Spec.Prepare) Spec.Prepare();
+  const std::string state = NewSignInState();
+  if (Spec.State != nullptr) *Spec.State = state;
+  const std::string url = Spec.ConsentURL();
+  const std::uint64_t generation = ++FGeneration;
+
+  FExchange = Spec.Exchange;
+  auto exchange = std::make_shared<TListenerExchange>();
+  exchange->OnListener = Spec.ExchangeOn == etListenerThread;
+  if (exchange->OnListener) {
+    exchange->Client = std::make_shared<const TOAuth2TokenClient>(component);
+    exchange->Endpoint = Spec.TokenEndpoint;
+    exchange->Form = Spec.ExchangeForm;
+  }
+
+  TCloudListener::TSettings settings;
+  settings.Port = component.App()->CallBackPort;
+  settings.CallBackURL = component.App()->CallBackURL();
+  settings.State = state;
+  settings.RedirectParams = {"code", "state", "error"};
+  settings.AnswerPage = Spec.ExternalBrowser;
+  auto deliver = [this, generation](std::shared_ptr<const TOutcome> Result) {
+    return [this, generation, Result] { Deliver(generation, Result); };
+  };
+  settings.DenyStep = deliver(std::make_shared<TOutcome>());
+  settings.Handler = [deliver, exchange](const TStrings& Params,
+                                         const std::atomic<bool>& Abandoned) {
+    auto result = std::make_shared<TOutcome>();
+    const std::string code = Params.Values("code");
+    if (Params.IndexOfName("error") >= 0 || code.empty())
+      return TCloudListener::TDecision{srFailure, deliver(result)};
+    result->Code = code;
+    if (!exchange->OnListener) return TCloudListener::TDecision{srSuccess, deliver(result)};
+    TOAuth2Form form = exchange->Form;
+    for (auto& field : form)
+      if (field.first == "code") field.second = code;
+    result->Exchanged = true;
+    try {
+      const THttpCallLimit limit = ExchangeLimit(&Abandoned);
+      result->Tokens = exchange->Client->Request(exchange->Endpoint, form);
+    } catch (...) {
+      // A failed exchange ends the sign-in as denied.
+    }
+    return TCloudListener::TDecision{result->Tokens.Granted() ? srSuccess : srFailure,
+                                     deliver(result)};
+  };
+
+  if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
+  FListener->Start(std::move(settings));
+
+  if (TWebBrowser* browser = component.AuthBrowser()) {
+    browser->Navigate(url);
+  } else if (Spec.ExternalBrowser) {
+    if (!OpenInSystemBrowser(url)) {
+      FListener->Stop();
+      component.DoAccessDenied();
+    }
+  } else {
+    TFreedWatch watch(component);
+    try {
+      component.CreateOAuthForm(url, nullptr, nullptr);
+    } catch (...) {
+      if (!watch.Freed() && generation == FGeneration) FListener->Stop();
+      throw;
+    }
+    // The window has closed: a sign-in that has not ended by now was abandoned by the user.
+    if (!watch.Freed() && generation == FGeneration) FListener->Stop();
+  }
+}
+
+template <class Base>
+void TOAuth2LoopbackSignIn<Base>::Deliver(std::uint64_t Generation,
+                                          const std::shared_ptr<const TOutcome>& Outcome) {
+  // The listener has stopped. The events come after the window has closed: its modal loop
+  // ends once this step returns, and the finishing step runs after that.
+  TCloudWinLayer<Base>& component = FComponent;
+  if (component.SignInWindowShown()) {
+    component.CloseOAuthForm();
+    TThread::Queue(&component, [this, Generation, Outcome] { Finish(Generation, Outcome); });
+  } else {
+    Finish(Generation, Outcome);
+  }
+}
+
+template <class Base>
+void TOAuth2LoopbackSignIn<Base>::Finish(std::uint64_t Generation,
+                                         const std::shared_ptr<const TOutcome>& Outcome) {
+  if (Generation != FGeneration) return;  // a newer sign-in has started
+  TCloudWinLayer<Base>& component = FComponent;
+  component.FToken_Auth = Outcome->Code;
+  if (Outcome->Code.empty() || Outcome->Exchanged || !FExchange) {
+    component.AcceptTokens(Outcome->Tokens);  // fires the events: nothing may follow
+    return;
+  }
+  const std::uint64_t accepted = component.FTokensAccepted;
+  TFreedWatch watch(component);
+  try {
+    const THttpCallLimit limit = ExchangeLimit(nullptr);
+    FExchange();
+  } catch (...) {
+    if (watch.Freed()) return;
+    if (component.FTokensAccepted != accepted) throw;  // raised by an event handler
+    component.AcceptTokens(TOAuth2Tokens());           // a failed exchange ends it as denied
+  }
+}
+
+template class TOAuth2LoopbackSignIn<TCloudBase>;
+template class TOAuth2LoopbackSignIn<TCloudStorage>;
+
+// ---------------------------------------------------------------------------------------------
+// Redirect matcher
+
+namespace {
+
+using TParams = std::vector<std::pair<std::string, std::string>>;
+
+TParams SplitParams(std::string_view Text) {
+  TParams params;
+  while (!Text.empty()) {
+    const std::size_t amp = Text.find('&');
+    std::string_view piece = Text.substr(0, amp);
+    Text = amp == std::string_view::npos ? std::string_view() : Text.substr(amp + 1);
+    if (piece.empty()) continue;
+    const std::size_t eq = piece.find('=');
+    std::string name(piece.substr(0, eq));
+    std::string value(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
+    for (std::string* s : {&name, &value})
+      for (char& ch : *s)
+        if (ch == '+') ch = ' ';
+    params.emplace_back(URLDecode(name), URLDecode(value));
+  }
+  return params;
+}
+
+struct TAddress {
+  std::string Scheme, Host, Path;
+  int Port = 0;
+  std::string_view Query, Fragment;
+};
+
+std::string Lower(std::string_view Text) {
+  std::string out(Text);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+/// Splits an absolute http(s) address; false for anything else.
+bool SplitAddress(std::string_view Url, TAddress& Out) {
+  const std::size_t colon = Url.find("://");
+  if (colon == std::string_view::npos) return false;
+  Out.Scheme = Lower(Url.substr(0, colon));
+  if (Out.Scheme != "http" && Out.Scheme != "https") return false;
+  std::string_view rest = Url.substr(colon + 3);
+  const std::size_t hash = rest.find('#');
+  if (hash != std::string_view::npos) {
+    Out.Fragment = rest.substr(hash + 1);
+    rest = rest.substr(0, hash);
+  }
+  const std::size_t question = rest.find('?');
+  if (question != std::string_view::npos) {
+    Out.Query = rest.substr(question + 1);
+    rest = rest.substr(0, question);
+  }
+  const std::size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  Out.Path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+  if (authority.find('@') != std::string_view::npos) return false;  // no user info
+  Out.Port = Out.Scheme == "https" ? 443 : 80;
+  const std::size_t portColon = authority.rfind(':');
+  if (portColon != std::string_view::npos &&
+      authority.find(']', portColon) == std::string_view::npos) {
+    const std::string_view digits = authority.substr(portColon + 1);
+    if (digits.empty() || digits.size() > 5) return false;
+    int port = 0;
+    for (const char ch : digits) {
+      if (ch < '0' || ch > '9') return false;
+      port = port * 10 + (ch - '0');
+    }
+    Out.Port = port;
+    authority = authority.substr(0, portColon);
+  }
+  if (authority.empty()) return false;
+  Out.Host = Lower(authority);
+  return true;
+}
+
+const std::string* Find(const TParams& Params, std::string_view Name) {
+  for (const auto& [name, value] : Params)
+    if (name == Name) return &value;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string TOAuth2Redirect::Value(std::string_view Name) const {
+  if (const std::string* v = Find(FQuery, Name)) return *v;
+  if (const std::string* v = Find(FFragment, Name)) return *v;
+  return std::string();
+}
+
+bool TOAuth2Redirect::Has(std::string_view Name) const {
+  return Find(FQuery, Name) != nullptr || Find(FFragment, Name) != nullptr;
+}
+
+std::optional<TOAuth2Redirect> MatchOAuth2Redirect(std::string_view Url,
+                                                   std::string_view RedirectURL) {
+  TAddress got, expected;
+  if (!SplitAddress(Url, got) || !SplitAddress(RedirectURL, expected)) return std::nullopt;
+  if (got.Scheme != expected.Scheme || got.Host != expected.Host || got.Port != expected.Port ||
+      got.Path != expected.Path)
+    return std::nullopt;
+  TOAuth2Redirect redirect;
+  redirect.FQuery = SplitParams(got.Query);
+  redirect.FFragment = SplitParams(got.Fragment);
+  return redirect;
+}
+
+}  // namespace nephora

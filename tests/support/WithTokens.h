@@ -1,0 +1,34 @@
+#pragma once
+// Sets and reads a component's tokens as a finished sign-in or a token store would.
+
+#include <string>
+#include <vector>
+
+namespace nephora::test {
+
+/// T (a TCloudBase descendant) whose tokens a test can set and read. With RecordSaves set,
+/// SaveTokens records "access|refresh" in Saved instead of writing the store.
+template <class T>
+class WithTokens : public T {
+ public:
+  using T::T;
+
+  void SetTokens(const std::string& Access, const std::string& Refresh = std::string()) {
+    this->FToken_Access = Access;
+    this->FToken_Refresh = Refresh;
+  }
+  std::string Access() const { return this->FToken_Access; }
+  std::string Refresh() const { return this->FToken_Refresh; }
+  /// The authorization code of the last sign-in.
+  std::string Auth() const { return this->FToken_Auth; }
+
+  bool RecordSaves = false;
+  std::vector<std::string> Saved;
+
+  void SaveTokens() override {
+    if (!RecordSaves) return T::SaveTokens();
+    Saved.push_back(this->FToken_Access + "|" + this->FToken_Refresh);
+  }
+};
+
+}  // namespace nephora::test
