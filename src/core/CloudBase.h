@@ -249,7 +249,8 @@ class TCloudBase : public TComponent {
   static std::int64_t GetJSONInt64(const TJSONObject* O, std::string_view ID);
   static double GetJSONDouble(const TJSONObject* O, std::string_view ID);
   /// Text escaped for a JSON string literal: backslash and double quote get a backslash,
-  /// characters below 32 become \b \t \n \f \r or \u00XX; nothing else changes.
+  /// characters below 32 become \b \t \n \f \r or \u00XX; invalid UTF-8 becomes U+FFFD;
+  /// nothing else changes.
   static std::string JSONEscape(std::string_view Text);
   /// "." becomes the decimal separator and "," the thousands separator of Settings, in one
   /// pass.
