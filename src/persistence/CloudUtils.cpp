@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "persistence/internal/JSONText.h"
+#include "platform/Exceptions.h"
 #include "platform/StringList.h"
 
 namespace nephora {
@@ -414,7 +415,10 @@ std::string TCloudUtils::EnDeCrypt(std::string_view AValue) {
 }
 
 TDateTime TCloudUtils::EpochToDateTime(std::string_view AEpoch) {
-  return UnixToDateTime(StrToInt64(AEpoch));
+  TDateTime value = 0;
+  if (!TryUnixToDateTime(StrToInt64(AEpoch), value))
+    throw EConvertError("'" + std::string(AEpoch) + "' is not a valid date and time");
+  return value;
 }
 
 std::string TCloudComponentHelper::GetVersionNumber(std::int8_t AMaj, std::int8_t AMin,
