@@ -115,14 +115,17 @@ TEST_F(IniFileTest, SystemStyleFileSeesEveryChangeAtOnce) {
   EXPECT_FALSE(FileExists(absent.FileName()));
 }
 
+/// One value to write: where, under which name, and what.
+struct IniCase {
+  const char* name;
+  const char* section;
+  const char* ident;
+  const char* value;
+};
+
 TEST_F(IniFileTest, RejectsWhatWouldBreakTheFile) {
   TIniFile ini(FDir + "/x.ini");
-  struct Case {
-    const char* name;
-    const char* section;
-    const char* ident;
-    const char* value;
-  } const cases[] = {
+  const IniCase cases[] = {
       {"line break in a value", "S", "k", "a\n[Other]\nk=v"},
       {"carriage return in a value", "S", "k", "a\rb"},
       {"\"=\" in a name", "S", "a=b", "v"},
@@ -144,12 +147,7 @@ TEST_F(IniFileTest, RejectsWhatWouldBreakTheFile) {
 }
 
 TEST_F(IniFileTest, EveryAcceptedNameReadsBack) {
-  struct Case {
-    const char* name;
-    const char* section;
-    const char* ident;
-    const char* value;
-  } const cases[] = {
+  const IniCase cases[] = {
       {"plain", "S", "k", "v"},
       {"blanks around the section", " W ", "k", "v"},
       {"tab before the section", "\tT", "k", "v"},
