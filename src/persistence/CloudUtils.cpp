@@ -16,8 +16,10 @@
 
 namespace nephora {
 
-constinit const TFormatSettings YOXFormatSettings{.DecimalSeparator = '.',
-                                                  .ThousandSeparator = ','};
+// Not constinit: std::string members are not constant-initialized with every compiler and
+// standard library. The routines below use InvariantFormatSettings() (the same separators),
+// which is ready whenever it is called, also from another file's static initializer.
+const TFormatSettings YOXFormatSettings{.DecimalSeparator = '.', .ThousandSeparator = ','};
 
 namespace internal {
 
@@ -133,15 +135,15 @@ std::string TCloudUtils::UnescapeString(std::string_view AValue) {
 // Numbers
 
 std::string TCloudUtils::FloatToStrDot(double AValue) {
-  return FloatToStr(AValue, YOXFormatSettings);
+  return FloatToStr(AValue, InvariantFormatSettings());
 }
 
 double TCloudUtils::StrToFloatDot(std::string_view AValue) {
-  return StrToFloat(AValue, YOXFormatSettings);
+  return StrToFloat(AValue, InvariantFormatSettings());
 }
 
 bool TCloudUtils::TryStrToFloatDot(std::string_view AValue, double& AResult) noexcept {
-  return TryStrToFloat(AValue, AResult, YOXFormatSettings);
+  return TryStrToFloat(AValue, AResult, InvariantFormatSettings());
 }
 
 std::string TCloudUtils::StripThousandSep(std::string_view ps) {
