@@ -163,8 +163,10 @@ class TCloudBase : public TComponent {
   std::string GetOAuthSigBase(const std::string& URL, const std::string& Key,
                               const std::string& Method) const;
   /// The signature base string of a request to url whose parameters are Parameters, a text
-  /// of "name=value" pieces joined by "&" (as EncodeParams or RequestParamText give it; the
-  /// pieces are decoded first). The key, timestamp, nonce and signature type are not used.
+  /// of "name=value" pieces joined by "&": RequestParamText (the pairs are then taken from
+  /// RequestParams, so values may hold "&", "=", "+" and "%"), an encoded text as
+  /// EncodeParams writes it without flags (decoded first), or any other text of unencoded
+  /// pieces. The key, timestamp, nonce and signature type are not used.
   std::string GenerateSignatureBase(const std::string& url, const std::string& consumerKey,
                                     const std::string& httpMethod, const std::string& timeStamp,
                                     const std::string& nonce, const std::string& signatureType,
@@ -249,7 +251,8 @@ class TCloudBase : public TComponent {
   static std::int64_t GetJSONInt64(const TJSONObject* O, std::string_view ID);
   static double GetJSONDouble(const TJSONObject* O, std::string_view ID);
   /// Text escaped for a JSON string literal: backslash and double quote get a backslash,
-  /// characters below 32 become \b \t \n \f \r or \u00XX; nothing else changes.
+  /// characters below 32 become \b \t \n \f \r or \u00XX; invalid UTF-8 becomes U+FFFD;
+  /// nothing else changes.
   static std::string JSONEscape(std::string_view Text);
   /// "." becomes the decimal separator and "," the thousands separator of Settings, in one
   /// pass.

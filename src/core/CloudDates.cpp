@@ -65,8 +65,14 @@ IsoDate ReadIsoDate(std::string_view value) {
   return d;
 }
 
+EConvertError NotADateTime(std::string_view value) {
+  return EConvertError("'" + std::string(value) + "' is not a valid date and time");
+}
+
 // The zone suffix after the seconds, in minutes east of UTC: an optional fraction of a second,
-// then "Z", "+hh:mm", "+hhmm" or "+hh" (or "-"). Anything else, or nothing, is UTC.
+// then "Z", "+hh:mm", "+hhmm" or "+hh" (or "-"); anything else after the seconds, or nothing,
+// is UTC. A sign followed by an offset that is not one of those forms, with hours up to 23
+// and minutes up to 59, raises EConvertError: read as UTC it would shift the value silently.
 int IsoOffsetMinutes(std::string_view value) {
   std::size_t pos = 19;
   if (pos < value.size() && (value[pos] == '.' || value[pos] == ',')) {
@@ -79,13 +85,17 @@ int IsoOffsetMinutes(std::string_view value) {
   auto twoDigits = [](std::string_view s) {
     return s.size() >= 2 && IsDigit(s[0]) && IsDigit(s[1]);
   };
-  if (!twoDigits(rest)) return 0;
+  if (!twoDigits(rest)) throw NotADateTime(value);
   const int hours = (rest[0] - '0') * 10 + (rest[1] - '0');
   rest.remove_prefix(2);
-  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+  const bool colon = !rest.empty() && rest.front() == ':';
+  if (colon) rest.remove_prefix(1);
   int minutes = 0;
-  if (twoDigits(rest)) minutes = (rest[0] - '0') * 10 + (rest[1] - '0');
-  if (hours > 23 || minutes > 59) return 0;
+  if (twoDigits(rest))
+    minutes = (rest[0] - '0') * 10 + (rest[1] - '0');
+  else if (colon || (!rest.empty() && IsDigit(rest.front())))
+    throw NotADateTime(value);
+  if (hours > 23 || minutes > 59) throw NotADateTime(value);
   return sign * (hours * 60 + minutes);
 }
 
@@ -175,15 +185,15 @@ std::string DateTimeToMSec(TDateTime Value) {
 }
 
 TDateTime MSecToTime(std::int64_t MSec) {
-  return UnixMsToDateTime(MSec);
+  TDateTime value = 0;
+  if (!TryUnixMsToDateTime(MSec, value)) throw NotADateTime(IntToStr(MSec));
+  return value;
 }
 
 TDateTime EpochToTime(std::string_view Value) {
-  const std::int64_t seconds = StrToInt64(Value);
-  // 0001-01-01 00:00:00 to 9999-12-31 23:59:59, the range of a date-time.
-  if (seconds < -62135596800 || seconds > 253402300799)
-    throw EConvertError("'" + std::string(Value) + "' is not a valid date and time");
-  return UnixToDateTime(seconds);
+  TDateTime value = 0;
+  if (!TryUnixToDateTime(StrToInt64(Value), value)) throw NotADateTime(Value);
+  return value;
 }
 
 TDateTime IsoToDateTime(std::string_view Value) {
@@ -194,8 +204,14 @@ TDateTime IsoToDateTime(std::string_view Value) {
 
 TDateTime IsoToDateTime(std::string_view Value, bool IsUTC) {
   const TDateTime written = IsoToDateTime(Value);
-  const TDateTime utc = IncMinute(written, -IsoOffsetMinutes(Value));
-  return IsUTC ? utc : UTCToLocal(utc);
+  const int offset = IsoOffsetMinutes(Value);
+  const TDateTime utc = IncMinute(written, -offset);
+  const TDateTime result = IsUTC ? utc : UTCToLocal(utc);
+  // Moved past 9999-12-31 or before 0001-01-01, the value would decode as year 0.
+  int year, month, day;
+  DecodeDate(result, year, month, day);
+  if (year == 0) throw NotADateTime(Value);
+  return result;
 }
 
 TDateTime IsoToDate(std::string_view Value) {

@@ -27,7 +27,8 @@ std::string DateToWL(TDateTime Value);
 /// Decimal text of the whole seconds (rounded) from 1970-01-01 00:00 UTC to the local
 /// date-time Value. Seconds, despite the name.
 std::string DateTimeToMSec(TDateTime Value);
-/// Milliseconds since 1970-01-01 00:00 as a date-time; no zone conversion.
+/// Milliseconds since 1970-01-01 00:00 as a date-time; no zone conversion. Raises
+/// EConvertError for an instant outside the years 1 to 9999.
 TDateTime MSecToTime(std::int64_t MSec);
 /// Decimal Unix seconds (64-bit) as a UTC date-time. Raises EConvertError for text that
 /// is not an integer and for an instant outside the years 1 to 9999.
@@ -40,7 +41,9 @@ TDateTime EpochToTime(std::string_view Value);
 TDateTime IsoToDateTime(std::string_view Value);
 /// Reads an RFC 3339 date-time (the fixed positions above, an optional fraction of a second,
 /// then "Z", "+hh:mm", "+hhmm", "+hh" or nothing for UTC) and gives it in UTC when IsUTC,
-/// else in local time. The fraction is read over and not kept, as in the form above.
+/// else in local time. The fraction is read over and not kept, as in the form above. Raises
+/// EConvertError for an offset beyond 23:59 or not in those forms ("+5:30"), and for a
+/// result outside the years 1 to 9999.
 TDateTime IsoToDateTime(std::string_view Value, bool IsUTC);
 /// The date of YYYY-MM-DD at 00:00 (0 reads as 1, as above).
 TDateTime IsoToDate(std::string_view Value);

@@ -78,8 +78,19 @@ double TCloudBase::GetJSONDouble(const TJSONObject* O, std::string_view ID) {
 std::string TCloudBase::JSONEscape(std::string_view Text) {
   std::string out;
   out.reserve(Text.size());
-  for (const char ch : Text) {
+  for (std::size_t i = 0; i < Text.size();) {
+    const char ch = Text[i];
     const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      // Invalid UTF-8 would make the whole body invalid JSON: each bad stretch becomes U+FFFD.
+      const std::size_t start = i;
+      if (DecodeUTF8Char(Text, i) == ReplacementChar)
+        AppendUTF8(out, ReplacementChar);
+      else
+        out.append(Text.substr(start, i - start));
+      continue;
+    }
+    ++i;
     if (c == '\\' || c == '"') {
       out += '\\';
       out += ch;

@@ -91,7 +91,11 @@ std::string OAuthBaseStringURI(std::string_view Url) {
   return (scheme.empty() ? std::string() : scheme + "://") + authority + path;
 }
 
-TOAuthParams OAuthParseParamText(std::string_view Text) {
+namespace {
+
+/// Splits "name=value" pieces joined by "&", each name and value passed through Convert.
+template <typename F>
+TOAuthParams SplitParamText(std::string_view Text, F Convert) {
   TOAuthParams out;
   while (!Text.empty()) {
     const std::size_t amp = Text.find('&');
@@ -100,11 +104,38 @@ TOAuthParams OAuthParseParamText(std::string_view Text) {
     if (piece.empty()) continue;
     const std::size_t eq = piece.find('=');
     if (eq == std::string_view::npos)
-      out.emplace_back(Decode(piece), std::string());
+      out.emplace_back(Convert(piece), std::string());
     else
-      out.emplace_back(Decode(piece.substr(0, eq)), Decode(piece.substr(eq + 1)));
+      out.emplace_back(Convert(piece.substr(0, eq)), Convert(piece.substr(eq + 1)));
   }
   return out;
+}
+
+}  // namespace
+
+TOAuthParams OAuthParseParamText(std::string_view Text) {
+  return SplitParamText(Text, Decode);
+}
+
+bool IsOAuthEncodedText(std::string_view Text) {
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '=' || c == '&')
+      continue;
+    if (c == '%' && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
+        HexValue(Text[i + 2]) >= 0) {
+      i += 2;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+TOAuthParams OAuthParamTextPairs(std::string_view Text) {
+  if (IsOAuthEncodedText(Text)) return OAuthParseParamText(Text);
+  return SplitParamText(Text, [](std::string_view s) { return std::string(s); });
 }
 
 TOAuthParams OAuthQueryParams(std::string_view Url) {
@@ -241,7 +272,11 @@ std::string TCloudBase::GenerateSignatureBase(
     const std::string& url, const std::string& /*consumerKey*/, const std::string& httpMethod,
     const std::string& /*timeStamp*/, const std::string& /*nonce*/,
     const std::string& /*signatureType*/, const std::string& Parameters) const {
-  return internal::OAuthSignatureBase(httpMethod, url, internal::OAuthParseParamText(Parameters));
+  // The text of RequestParams joins unencoded values, so "&" or "=" inside a value cannot
+  // be told apart from the joins: take the pairs from the list itself.
+  if (Parameters == RequestParamText())
+    return internal::OAuthSignatureBase(httpMethod, url, ListPairs(*FRequestParams));
+  return internal::OAuthSignatureBase(httpMethod, url, internal::OAuthParamTextPairs(Parameters));
 }
 
 std::string TCloudBase::GetSignature(const std::string& SigBase, const std::string& appsecret,

@@ -29,6 +29,15 @@ TOAuthParams OAuthQueryParams(std::string_view Url);
 /// Decodes "name=value" pieces joined by "&" (percent escapes, "+" as a blank).
 TOAuthParams OAuthParseParamText(std::string_view Text);
 
+/// True when Text holds only what the RFC 3986 encoding writes ("A-Z", "a-z", "0-9", "-",
+/// ".", "_", "~", "%" with two hex digits) and the joining "=" and "&".
+bool IsOAuthEncodedText(std::string_view Text);
+
+/// The pairs of a parameter text: decoded when it is an encoded text (IsOAuthEncodedText, as
+/// EncodeParams writes it), else split at "&" and the first "=" and taken as they stand, so
+/// that "+" and "%" in an unencoded value keep their meaning.
+TOAuthParams OAuthParamTextPairs(std::string_view Text);
+
 /// Each name and value encoded, the pairs sorted by encoded name and then encoded value in
 /// byte order, joined as "name=value" with "&".
 std::string OAuthNormalizeParams(const TOAuthParams& Params);

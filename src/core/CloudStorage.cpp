@@ -50,7 +50,8 @@ void TCloudItem::CheckFolder() {
   std::unique_ptr<TCloudItems> folder = items->CreateSameClass(items->CloudStorage(), this);
   // A collection class that forgot to override CreateSameClass would silently give its
   // sub-folders the wrong item class.
-  if (!folder || typeid(*folder) != typeid(*items))
+  const TCloudItems* made = folder.get();
+  if (made == nullptr || typeid(*made) != typeid(*items))
     throw EInvalidOperation(items->ClassName() + " does not make collections of its own class");
   FFolder = std::move(folder);
 }

@@ -114,7 +114,9 @@ class TCloudJSONWriter {
   TCloudJSONWriter& WriteBoolean(bool Value);
   TCloudJSONWriter& WriteNull();
   TCloudJSONWriter& WriteInteger(std::int64_t Value);
-  /// Writes TCloudUtils::FloatToStrDot(Value); NaN and infinities raise EInvalidValue.
+  /// Writes the shortest text that reads back as Value, in the form of
+  /// TCloudUtils::FloatToStrDot (the same text for values that 15 significant digits hold);
+  /// NaN and infinities raise EInvalidValue.
   TCloudJSONWriter& WriteDouble(double Value);
   /// Raises EInvalidNesting unless exactly one complete top-level value has been written,
   /// and EMissingValue while a name is pending. Writes nothing.

@@ -11,12 +11,15 @@
 #include <optional>
 
 #include "persistence/internal/JSONText.h"
+#include "platform/Exceptions.h"
 #include "platform/StringList.h"
 
 namespace nephora {
 
-constinit const TFormatSettings YOXFormatSettings{.DecimalSeparator = '.',
-                                                  .ThousandSeparator = ','};
+// Not constinit: std::string members are not constant-initialized with every compiler and
+// standard library. The routines below use InvariantFormatSettings() (the same separators),
+// which is ready whenever it is called, also from another file's static initializer.
+const TFormatSettings YOXFormatSettings{.DecimalSeparator = '.', .ThousandSeparator = ','};
 
 namespace internal {
 
@@ -132,15 +135,15 @@ std::string TCloudUtils::UnescapeString(std::string_view AValue) {
 // Numbers
 
 std::string TCloudUtils::FloatToStrDot(double AValue) {
-  return FloatToStr(AValue, YOXFormatSettings);
+  return FloatToStr(AValue, InvariantFormatSettings());
 }
 
 double TCloudUtils::StrToFloatDot(std::string_view AValue) {
-  return StrToFloat(AValue, YOXFormatSettings);
+  return StrToFloat(AValue, InvariantFormatSettings());
 }
 
 bool TCloudUtils::TryStrToFloatDot(std::string_view AValue, double& AResult) noexcept {
-  return TryStrToFloat(AValue, AResult, YOXFormatSettings);
+  return TryStrToFloat(AValue, AResult, InvariantFormatSettings());
 }
 
 std::string TCloudUtils::StripThousandSep(std::string_view ps) {
@@ -414,7 +417,10 @@ std::string TCloudUtils::EnDeCrypt(std::string_view AValue) {
 }
 
 TDateTime TCloudUtils::EpochToDateTime(std::string_view AEpoch) {
-  return UnixToDateTime(StrToInt64(AEpoch));
+  TDateTime value = 0;
+  if (!TryUnixToDateTime(StrToInt64(AEpoch), value))
+    throw EConvertError("'" + std::string(AEpoch) + "' is not a valid date and time");
+  return value;
 }
 
 std::string TCloudComponentHelper::GetVersionNumber(std::int8_t AMaj, std::int8_t AMin,

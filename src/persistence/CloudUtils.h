@@ -109,7 +109,8 @@ class TCloudUtils {
   /// lose their high byte): applying it twice gives the text back. Not protection.
   static std::string EnDeCrypt(std::string_view AValue);
   /// Seconds since 1970-01-01 00:00 UTC (a 64-bit decimal number) as a date-time, without
-  /// conversion to local time; raises EConvertError for malformed text.
+  /// conversion to local time; raises EConvertError for malformed text and for an instant
+  /// outside the years 1 to 9999.
   static TDateTime EpochToDateTime(std::string_view AEpoch);
 };
 

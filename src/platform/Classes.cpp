@@ -37,9 +37,13 @@ bool IsValidIdent(const std::string& S) {
                      [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); });
 }
 
+// Removes the one entry equal to Value (members, items and free-notification links are each
+// listed once). Owners and collections free their members from the last one backwards, so
+// the entry is looked for from the end: clearing and destroying stay linear.
 template <class T>
-void EraseValue(std::vector<T*>& List, const T* Value) {
-  List.erase(std::remove(List.begin(), List.end(), Value), List.end());
+void EraseMember(std::vector<T*>& List, const T* Value) noexcept {
+  const auto it = std::find(List.rbegin(), List.rend(), Value);
+  if (it != List.rend()) List.erase(std::next(it).base());
 }
 
 }  // namespace
@@ -72,8 +76,8 @@ TComponent::TComponent(TComponent* AOwner) {
     AOwner->InsertComponent(this);
   } catch (...) {
     // The destructor will not run for a half-built object: leave no pointer to it behind.
-    if (FOwner != nullptr) EraseValue(FOwner->FComponents, this);
-    for (TComponent* c : FFreeNotifies) EraseValue(c->FFreeNotifies, this);
+    if (FOwner != nullptr) EraseMember(FOwner->FComponents, this);
+    for (TComponent* c : FFreeNotifies) EraseMember(c->FFreeNotifies, this);
     throw;
   }
 }
@@ -85,7 +89,7 @@ TComponent::~TComponent() {
   while (!FFreeNotifies.empty()) {
     TComponent* c = FFreeNotifies.back();
     FFreeNotifies.pop_back();
-    EraseValue(c->FFreeNotifies, this);
+    EraseMember(c->FFreeNotifies, this);
     try {
       c->Notification(this, opRemove);
     } catch (...) {
@@ -114,7 +118,7 @@ void TComponent::RemoveFromOwner() {
     owner->Notification(this, opRemove);
   } catch (...) {
   }
-  EraseValue(owner->FComponents, this);
+  EraseMember(owner->FComponents, this);
   FOwner = nullptr;
 }
 
@@ -165,7 +169,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner != this) return;
   Notification(AComponent, opRemove);
-  EraseValue(FComponents, AComponent);
+  EraseMember(FComponents, AComponent);
   AComponent->FOwner = nullptr;
 }
 
@@ -179,8 +183,8 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (AComponent == nullptr) return;
-  EraseValue(FFreeNotifies, AComponent);
-  EraseValue(AComponent->FFreeNotifies, this);
+  EraseMember(FFreeNotifies, AComponent);
+  EraseMember(AComponent->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
@@ -319,7 +323,7 @@ void TCollection::Changed(TCollectionItem* Item) {
 }
 
 void TCollection::Detach(TCollectionItem* Item) noexcept {
-  EraseValue(FItems, Item);
+  EraseMember(FItems, Item);
   Item->FCollection = nullptr;
 }
 

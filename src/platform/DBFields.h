@@ -117,6 +117,10 @@ class TFieldDefs : public TCollectionOf<TFieldDef> {
   TFieldDef* Find(const std::string& Name) const;
   /// Asks the data set to (re)build its definitions (its field-definition initialisation).
   void Update();
+
+ protected:
+  // The collection's change hook keeps its name beside the public Update above.
+  using TCollectionOf<TFieldDef>::Update;
 };
 
 /// One field of an open data set: reads and writes its value in the active record (the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/Environment.h"
@@ -21,6 +22,12 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) noexcept {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
+}
+
+// The remainder of a by b in 0 .. b - 1 (b > 0), without the overflow of a - FloorDiv(a, b) * b.
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) noexcept {
+  const std::int64_t r = a % b;
+  return r < 0 ? r + b : r;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
@@ -75,14 +82,27 @@ std::int64_t ToLinear(const DayMs& d) noexcept {
 }
 
 TDateTime FromLinear(std::int64_t linear) noexcept {
-  const std::int64_t day = FloorDiv(linear, kMsPerDay);
-  return Join(day, linear - day * kMsPerDay);
+  return Join(FloorDiv(linear, kMsPerDay), FloorMod(linear, kMsPerDay));
+}
+
+// Sum and product held at the 64-bit limits: a count that large leads far outside the years
+// 1 to 9999 either way, and must not overflow on the way there.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) noexcept {
+  std::int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+std::int64_t SaturatingMul(std::int64_t a, std::int64_t b) noexcept {
+  std::int64_t r;
+  if (!__builtin_mul_overflow(a, b, &r)) return r;
+  return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
 }
 
 TDateTime AddMs(TDateTime value, std::int64_t ms) noexcept {
   DayMs d;
   if (!Split(value, d)) return value;
-  return FromLinear(ToLinear(d) + ms);
+  return FromLinear(SaturatingAdd(ToLinear(d), ms));
 }
 
 // The zone offset in seconds at Unix time t, from the C library (TZ).
@@ -191,16 +211,16 @@ TDateTime IncMilliSecond(TDateTime value, std::int64_t count) noexcept {
   return AddMs(value, count);
 }
 TDateTime IncSecond(TDateTime value, std::int64_t count) noexcept {
-  return AddMs(value, count * 1000);
+  return AddMs(value, SaturatingMul(count, 1000));
 }
 TDateTime IncMinute(TDateTime value, std::int64_t count) noexcept {
-  return AddMs(value, count * 60000);
+  return AddMs(value, SaturatingMul(count, 60000));
 }
 TDateTime IncHour(TDateTime value, std::int64_t count) noexcept {
-  return AddMs(value, count * 3600000);
+  return AddMs(value, SaturatingMul(count, 3600000));
 }
 TDateTime IncDay(TDateTime value, std::int64_t count) noexcept {
-  return AddMs(value, count * kMsPerDay);
+  return AddMs(value, SaturatingMul(count, kMsPerDay));
 }
 
 TDateTime IncMonth(TDateTime value, int count) noexcept {
@@ -226,8 +246,14 @@ std::int64_t DateTimeToUnixMs(TDateTime value) noexcept {
 }
 
 TDateTime UnixMsToDateTime(std::int64_t milliseconds) noexcept {
-  const std::int64_t day = FloorDiv(milliseconds, kMsPerDay);
-  return Join(day + kUnixDay, milliseconds - day * kMsPerDay);
+  return Join(FloorDiv(milliseconds, kMsPerDay) + kUnixDay, FloorMod(milliseconds, kMsPerDay));
+}
+
+bool TryUnixMsToDateTime(std::int64_t milliseconds, TDateTime& value) noexcept {
+  const std::int64_t day = FloorDiv(milliseconds, kMsPerDay) + kUnixDay;
+  if (day < kFirstDay || day > kLastDay) return false;
+  value = UnixMsToDateTime(milliseconds);
+  return true;
 }
 
 std::int64_t DateTimeToUnix(TDateTime value) noexcept {
@@ -235,8 +261,14 @@ std::int64_t DateTimeToUnix(TDateTime value) noexcept {
 }
 
 TDateTime UnixToDateTime(std::int64_t seconds) noexcept {
-  const std::int64_t day = FloorDiv(seconds, 86400);
-  return Join(day + kUnixDay, (seconds - day * 86400) * 1000);
+  return Join(FloorDiv(seconds, 86400) + kUnixDay, FloorMod(seconds, 86400) * 1000);
+}
+
+bool TryUnixToDateTime(std::int64_t seconds, TDateTime& value) noexcept {
+  const std::int64_t day = FloorDiv(seconds, 86400) + kUnixDay;
+  if (day < kFirstDay || day > kLastDay) return false;
+  value = UnixToDateTime(seconds);
+  return true;
 }
 
 TDateTime NowUTC() {

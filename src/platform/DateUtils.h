@@ -51,6 +51,8 @@ int DayOfWeek(TDateTime value) noexcept;
 TDateTime DateOf(TDateTime value) noexcept;
 TDateTime TimeOf(TDateTime value) noexcept;
 
+/// Moving by a count that leads beyond the years 1 to 9999 gives a value outside them (which
+/// decodes as year 0); a count near the 64-bit limits does not wrap around.
 TDateTime IncMilliSecond(TDateTime value, std::int64_t count = 1) noexcept;
 TDateTime IncSecond(TDateTime value, std::int64_t count = 1) noexcept;
 TDateTime IncMinute(TDateTime value, std::int64_t count = 1) noexcept;
@@ -63,10 +65,14 @@ TDateTime IncMonth(TDateTime value, int count = 1) noexcept;
 std::int64_t DateTimeToUnix(TDateTime value) noexcept;
 /// The UTC date-time of Unix seconds.
 TDateTime UnixToDateTime(std::int64_t seconds) noexcept;
+/// The same; false (value untouched) for an instant outside the years 1 to 9999.
+bool TryUnixToDateTime(std::int64_t seconds, TDateTime& value) noexcept;
 
 /// Milliseconds since 1970-01-01 00:00 of the value read as UTC (rounded), and back.
 std::int64_t DateTimeToUnixMs(TDateTime value) noexcept;
 TDateTime UnixMsToDateTime(std::int64_t milliseconds) noexcept;
+/// The same; false (value untouched) for an instant outside the years 1 to 9999.
+bool TryUnixMsToDateTime(std::int64_t milliseconds, TDateTime& value) noexcept;
 
 /// Current local date-time, from the clock of Environment.h and the system's zone (TZ).
 TDateTime Now();

@@ -21,11 +21,19 @@ bool HasLineBreak(const std::string& s) {
 void CheckWritable(const std::string& section, const std::string& ident, const std::string& value) {
   if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos)
     throw EIniFileException("Invalid INI section name \"" + section + "\"");
+  // A line whose first non-blank character is "[", ";" or "#" reads back as a section
+  // header or a comment, not as this value.
+  const std::string lead = TrimLeft(ident);
   if (ident.empty() || HasLineBreak(ident) || ident.find('=') != std::string::npos ||
-      ident.front() == '[' || ident.front() == ';')
+      (!lead.empty() && (lead.front() == '[' || lead.front() == ';' || lead.front() == '#')))
     throw EIniFileException("Invalid INI value name \"" + ident + "\"");
   if (HasLineBreak(value))
     throw EIniFileException("Invalid INI value for \"" + ident + "\": line breaks are not allowed");
+}
+
+// Section names are read back without the blanks around them, so they compare without them.
+bool SameSection(const std::string& a, const std::string& b) {
+  return SameText(Trim(a), Trim(b));
 }
 
 bool IsComment(std::string_view line) {
@@ -75,7 +83,7 @@ void TMemIniFile::Reload() {
 
 TMemIniFile::Section* TMemIniFile::FindSection(const std::string& Name) {
   for (Section& s : FSections)
-    if (SameText(s.Name, Name)) return &s;
+    if (SameSection(s.Name, Name)) return &s;
   return nullptr;
 }
 
@@ -114,12 +122,12 @@ void TMemIniFile::WriteString(const std::string& Section, const std::string& Ide
 
 void TMemIniFile::EraseSection(const std::string& Section) {
   std::erase_if(FSections,
-                [&](const TMemIniFile::Section& s) { return SameText(s.Name, Section); });
+                [&](const TMemIniFile::Section& s) { return SameSection(s.Name, Section); });
 }
 
 void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   for (TMemIniFile::Section& s : FSections)
-    if (SameText(s.Name, Section))
+    if (SameSection(s.Name, Section))
       std::erase_if(s.Lines, [&](const std::string& line) { return IsValueLine(line, Ident); });
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // INI files of the run-time library stand-in: "[Section]" headers and "Name=Value" lines.
-// Section and value names compare without regard to ASCII case; a value is the text after
-// the first "=" exactly as written. Comments and other lines are kept when the file is
-// rewritten. A file name without a folder is placed in the user's configuration folder
-// (GetConfigFolder()). Files are written to a temporary file and renamed, with mode 0600;
-// a missing folder is created with mode 0700.
+// Section and value names compare without regard to ASCII case and to the blanks around
+// them; a value is the text after the first "=" exactly as written. Comments and other
+// lines are kept when the file is rewritten. A file name without a folder is placed in the
+// user's configuration folder (GetConfigFolder()). Files are written to a temporary file
+// and renamed, with mode 0600; a missing folder is created with mode 0700.
 
 #include <string>
 #include <vector>
@@ -36,7 +36,8 @@ class TCustomIniFile : public TObject {
                                  const std::string& Default) = 0;
   /// Sets the value, adding the section and the name when missing. Raises EIniFileException
   /// when Section or Ident is empty, either holds a line break, Section holds "]" or Ident
-  /// holds "=" or starts with "[" or ";", or Value holds a line break.
+  /// holds "=" or starts with "[", ";" or "#" (blanks before them ignored), or Value holds a
+  /// line break: every name it accepts reads back.
   virtual void WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) = 0;
   /// Removes the section with all its values.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -109,9 +110,27 @@ TEST(DateNumbers, SecondsSince1970OfALocalTime) {
 }
 
 TEST(DateNumbers, MillisecondsAndEpochSeconds) {
-  EXPECT_EQ(Show(MSecToTime(0)), "1970-01-01 00:00:00.000");
-  EXPECT_EQ(Show(MSecToTime(1433151005700)), "2015-06-01 09:30:05.700");
-  EXPECT_EQ(Show(MSecToTime(-1)), "1969-12-31 23:59:59.999");
+  struct MsCase {
+    std::int64_t ms;
+    const char* expected;  // nullptr: EConvertError
+  } const msCases[] = {
+      {0, "1970-01-01 00:00:00.000"},
+      {1433151005700, "2015-06-01 09:30:05.700"},
+      {-1, "1969-12-31 23:59:59.999"},
+      {253402300799999, "9999-12-31 23:59:59.999"},
+      {253402300800000, nullptr},
+      {-62135596800000, "0001-01-01 00:00:00.000"},
+      {-62135596800001, nullptr},
+      {INT64_MAX, nullptr},
+      {INT64_MIN, nullptr},
+  };
+  for (const auto& c : msCases) {
+    SCOPED_TRACE(c.ms);
+    if (c.expected)
+      EXPECT_EQ(Show(MSecToTime(c.ms)), c.expected);
+    else
+      EXPECT_THROW(MSecToTime(c.ms), EConvertError);
+  }
 
   struct Case {
     const char* text;
@@ -124,6 +143,8 @@ TEST(DateNumbers, MillisecondsAndEpochSeconds) {
       {"253402300799", "9999-12-31 23:59:59.000"},
       {"253402300800", nullptr},
       {"-62135596801", nullptr},
+      {"9223372036854775807", nullptr},
+      {"-9223372036854775808", nullptr},
       {"", nullptr},
       {"12x", nullptr},
       {"1.5", nullptr},
@@ -171,7 +192,7 @@ TEST(DateReaders, IsoTextWithoutRegardToItsZone) {
 TEST(DateReaders, RFC3339ToUTC) {
   struct Case {
     const char* text;
-    const char* expected;
+    const char* expected;  // nullptr: EConvertError
   } const cases[] = {
       {"2015-06-01T12:34:56Z", "2015-06-01 12:34:56.000"},
       {"2015-06-01T12:34:56", "2015-06-01 12:34:56.000"},
@@ -183,12 +204,28 @@ TEST(DateReaders, RFC3339ToUTC) {
       {"2015-06-01T12:34:56-10:00", "2015-06-01 22:34:56.000"},
       {"2015-06-01T20:00:00-03:30", "2015-06-01 23:30:00.000"},
       {"2015-06-01T22:00:00-03:30", "2015-06-02 01:30:00.000"},
-      {"2015-06-01T12:34:56+5:30", "2015-06-01 12:34:56.000"},  // not an offset
+      {"2015-06-01T12:34:56+23:59", "2015-05-31 12:35:56.000"},
+      {"2015-06-01T12:34:56 +05:30", "2015-06-01 12:34:56.000"},  // no offset after the seconds
+      // Offsets that cannot be read must not pass as UTC.
+      {"2015-06-01T12:34:56+5:30", nullptr},
+      {"2015-06-01T12:34:56+24:00", nullptr},
+      {"2015-06-01T12:34:56-05:60", nullptr},
+      {"2015-06-01T12:34:56+05:3", nullptr},
+      {"2015-06-01T12:34:56+053", nullptr},
+      {"2015-06-01T12:34:56+", nullptr},
+      // Moved out of the years 1 to 9999.
+      {"9999-12-31T23:30:00-01:00", nullptr},
+      {"0001-01-01T00:30:00+01:00", nullptr},
+      {"9999-12-31T23:30:00+01:00", "9999-12-31 22:30:00.000"},
+      {"0001-01-01T00:30:00-01:00", "0001-01-01 01:30:00.000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ScopedTimeZone tz("Europe/Brussels");  // the local zone plays no part
-    EXPECT_EQ(Show(IsoToDateTime(c.text, true)), c.expected);
+    if (c.expected)
+      EXPECT_EQ(Show(IsoToDateTime(c.text, true)), c.expected);
+    else
+      EXPECT_THROW(IsoToDateTime(c.text, true), EConvertError);
   }
 }
 
@@ -213,6 +250,9 @@ TEST(DateReaders, RFC3339ToLocal) {
     ScopedTimeZone tz(c.zone);
     EXPECT_EQ(Show(IsoToDateTime(c.text, false)), c.expected);
   }
+  // Local time past the last day that a date-time holds.
+  ScopedTimeZone tz("Europe/Brussels");
+  EXPECT_THROW(IsoToDateTime("9999-12-31T23:30:00Z", false), EConvertError);
 }
 
 TEST(DateReaders, LongEnglishDate) {

@@ -4,6 +4,7 @@
 
 #include "core/CloudBase.h"
 #include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
 
 namespace nephora {
 namespace {
@@ -146,6 +147,29 @@ TEST(JsonHelpersTest, JSONEscapeEscapesEveryControlCharacterAndMapsNothingElse) 
     auto v = ParseJSONValue("\"" + TCloudBase::JSONEscape(c.text) + "\"");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Value(), c.text);
+  }
+}
+
+TEST(JsonHelpersTest, JSONEscapeReplacesInvalidUtf8) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string escaped;
+  } const cases[] = {
+      {"stray bytes in a path", "/invalid\xFF\xFE.txt", "/invalid" + fffd + fffd + ".txt"},
+      {"truncated at the end", "a\xC3", "a" + fffd},
+      {"truncated before a quote", "\xE2\x82\"", fffd + "\\\""},
+      {"overlong slash", "\xC0\xAF", fffd + fffd},
+      {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"valid four bytes stay", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"replacement character stays", fffd, fffd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string escaped = TCloudBase::JSONEscape(c.text);
+    EXPECT_EQ(escaped, c.escaped);
+    EXPECT_TRUE(IsValidUTF8(escaped));
   }
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/Json.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
@@ -96,13 +95,14 @@ TEST_F(OAuth1, RfcExamplesGiveTheirBaseStringsAndSignature) {
 
 /// Runs the oauthlib script over the requests; one {"base","signature"} object per request.
 std::vector<std::unique_ptr<TJSONValue>> OAuthLibSign(const std::string& Requests) {
-  const std::string input =
-      ::testing::TempDir() + "oauth1_requests_" + std::to_string(::getpid()) + ".json";
+  // The requests carry test secrets: they go to a folder only this user can read.
+  const test::TempFolder folder("oauth1");
+  const std::string input = folder.Path("requests.json");
   std::ofstream(input, std::ios::binary) << Requests;
+  EXPECT_EQ(test::FileMode(folder.Path()), 0700u);
   std::vector<std::unique_ptr<TJSONValue>> out;
   int status = 0;
   const std::string text = test::RunPythonScript("oauth1/oauthlib_sign.py", input, status);
-  std::remove(input.c_str());
   std::size_t start = 0;
   for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
     out.push_back(ParseJSONValue(std::string_view(text).substr(start, nl - start)));
@@ -119,6 +119,8 @@ TEST_F(OAuth1, BaseStringsAndSignaturesAgreeWithOAuthLib) {
     const char* token;
     const char* tokenSecret;
     const char* verifier;
+    // The parameter text alone cannot be split back into these pairs ("&" in a value).
+    bool ambiguousText = false;
   } const cases[] = {
       {"request token, no token",
        "POST",
@@ -140,7 +142,8 @@ TEST_F(OAuth1, BaseStringsAndSignaturesAgreeWithOAuthLib) {
        {"status=a&b=c", "x==y"},
        "tok",
        "s&cret=",
-       ""},
+       "",
+       true},
       {"utf-8",
        "POST",
        "https://api.fake.test/status",
@@ -169,11 +172,20 @@ TEST_F(OAuth1, BaseStringsAndSignaturesAgreeWithOAuthLib) {
        "t",
        "s",
        ""},
+      {"plus and escapes in token and values",
+       "POST",
+       "https://api.fake.test/update",
+       {"q=100%25 +1", "r=%zz%"},
+       "tok+en=",
+       "sec",
+       ""},
   };
   const std::string appKey = "key ~k", appSecret = "sec+ret~";
 
+  // Signs through the parameter text alone, without this component's RequestParams.
+  const auto other = MakeComponent<TCloudBase>();
   std::string requests = "[";
-  std::vector<std::string> bases, sigs, headers;
+  std::vector<std::string> bases, sigs, textBases, encodedBases, plainBases;
   for (const Case& c : cases) {
     SetVerifier(c.verifier);
     std::string ts, nonce;
@@ -181,6 +193,15 @@ TEST_F(OAuth1, BaseStringsAndSignaturesAgreeWithOAuthLib) {
     for (const std::string& e : c.extra) Base->RequestParams()->Add(e);
     bases.push_back(Base->GetOAuthSigBase(c.url, appKey, c.method));
     sigs.push_back(Base->GetSignature(bases.back(), appSecret, c.tokenSecret));
+    const std::string text = Base->RequestParamText();
+    textBases.push_back(
+        Base->GenerateSignatureBase(c.url, appKey, c.method, ts, nonce, "HMAC-SHA1", text));
+    encodedBases.push_back(other->GenerateSignatureBase(
+        c.url, appKey, c.method, ts, nonce, "HMAC-SHA1",
+        TCloudBase::EncodeParams(*Base->RequestParams(), "&", false, false)));
+    plainBases.push_back(c.ambiguousText ? std::string()
+                                         : other->GenerateSignatureBase(c.url, appKey, c.method, ts,
+                                                                        nonce, "HMAC-SHA1", text));
 
     if (requests.size() > 1) requests += ',';
     requests += "{\"method\":\"" + std::string(c.method) + "\",\"uri\":\"" +
@@ -204,6 +225,11 @@ TEST_F(OAuth1, BaseStringsAndSignaturesAgreeWithOAuthLib) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(bases[i], o->GetValue("base")->Value());
     EXPECT_EQ(sigs[i], o->GetValue("signature")->Value());
+    EXPECT_EQ(textBases[i], o->GetValue("base")->Value()) << "from RequestParamText";
+    EXPECT_EQ(encodedBases[i], o->GetValue("base")->Value()) << "from EncodeParams";
+    if (!cases[i].ambiguousText) {
+      EXPECT_EQ(plainBases[i], o->GetValue("base")->Value()) << "from the text alone";
+    }
   }
 }
 

@@ -372,6 +372,14 @@ TEST(CloudUtils, EpochToDateTime) {
   EXPECT_EQ(U::EpochToDateTime("-86400"), EncodeDate(1969, 12, 31));
   EXPECT_THROW(U::EpochToDateTime("12a"), EConvertError);
   EXPECT_THROW(U::EpochToDateTime(""), EConvertError);
+  // The last and first seconds a date-time holds, and beyond them up to the 64-bit limits.
+  EXPECT_EQ(U::EpochToDateTime("253402300799"), EncodeDateTime(9999, 12, 31, 23, 59, 59, 0));
+  EXPECT_EQ(U::EpochToDateTime("-62135596800"), EncodeDate(1, 1, 1));
+  for (const char* text :
+       {"253402300800", "-62135596801", "9223372036854775807", "-9223372036854775808"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(U::EpochToDateTime(text), EConvertError);
+  }
 }
 
 TEST(CloudUtils, WordsAndVersion) {

@@ -85,7 +85,7 @@ TEST(JsonWriter, ScalarsAndEscaping) {
                   .WriteEndArray();
             }),
             R"([true,false,null,-9223372036854775808,9223372036854775807,0.5,-1.25,2,1E20,)"
-            R"(0.3,"a\u0022b\u005Cc/\u0001\u000A\u00E9\uD83D\uDE00","a"b"])");
+            R"(0.30000000000000004,"a\u0022b\u005Cc/\u0001\u000A\u00E9\uD83D\uDE00","a"b"])");
 }
 
 TEST(JsonWriter, NamesAreEscaped) {
@@ -318,8 +318,39 @@ TEST(JsonWriter, IntegersAreWrittenInDecimal) {
             expected);
 }
 
-// The writer's own float text must equal FloatToStrDot for every finite double.
-TEST(JsonWriter, DoubleTextEqualsFloatToStrDot) {
+// The writer's float text reads back as the same double with the fewest digits, and is
+// FloatToStrDot's text wherever 15 significant digits hold the value.
+TEST(JsonWriter, DoubleTextIsTheShortestThatReadsBack) {
+  struct Case {
+    double value;
+    const char* text;
+  } const cases[] = {
+      {0.1, "0.1"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {1.0 / 3, "0.3333333333333333"},
+      {2.0 / 3, "0.6666666666666666"},
+      {-12.345678901234567, "-12.345678901234567"},
+      {9007199254740993.0, "9.007199254740992E15"},
+      {123456789012345.67, "123456789012345.67"},
+      {1e15, "1E15"},
+      {1.7976931348623157e308, "1.7976931348623157E308"},
+      {5e-324, "4.94065645841247E-324"},  // fifteen digits read back: kept
+      {2.2250738585072014e-308, "2.2250738585072014E-308"},
+      {0.0001234567890123456, "0.0001234567890123456"},
+      {2.5e-5, "2.5E-5"},
+      {-0.0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char buf[internal::kFloatTextSize];
+    EXPECT_EQ(std::string(buf, internal::FormatFloatDot(c.value, buf)), c.text);
+    EXPECT_EQ(WriteJSON([&](W& w) { w.WriteBeginArray().WriteDouble(c.value).WriteEndArray(); }),
+              std::string("[") + c.text + "]");
+    EXPECT_EQ(TCloudUtils::StrToFloatDot(c.text), c.value);
+  }
+}
+
+TEST(JsonWriter, DoubleTextReadsBackAndKeepsFifteenDigitText) {
   std::vector<double> values = {0.0,
                                 -0.0,
                                 1.0,
@@ -356,11 +387,25 @@ TEST(JsonWriter, DoubleTextEqualsFloatToStrDot) {
     std::from_chars(text.data(), text.data() + text.size(), d);
     values.push_back(d);
   }
+  auto readsBack = [](const std::string& text, double v) {
+    double back = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), back);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && back == v;
+  };
+  int longer = 0;
   for (double v : values) {
     char buf[internal::kFloatTextSize];
-    const std::string fast(buf, internal::FormatFloatDot(v, buf));
-    ASSERT_EQ(fast, TCloudUtils::FloatToStrDot(v)) << std::hexfloat << v;
+    const std::string text(buf, internal::FormatFloatDot(v, buf));
+    ASSERT_TRUE(readsBack(text, v)) << text;
+    // Fifteen digits that read back are what FloatToStrDot writes; only values that need
+    // more digits differ from it.
+    const std::string fifteen = TCloudUtils::FloatToStrDot(v);
+    if (readsBack(fifteen, v))
+      ASSERT_EQ(text, fifteen) << std::hexfloat << v;
+    else
+      ++longer;
   }
+  EXPECT_GT(longer, 0);
 }
 
 }  // namespace

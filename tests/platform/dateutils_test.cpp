@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Exceptions.h"
 #include "support/FixedClock.h"
@@ -159,6 +160,43 @@ TEST(UnixTime, BothWaysIn64Bits) {
   EXPECT_EQ(DateTimeToUnix(EncodeDateTime(1970, 1, 1, 0, 0, 1, 500)), 2);
   EXPECT_EQ(DateTimeToUnixMs(UnixMsToDateTime(4102444800123LL)), 4102444800123LL);
   EXPECT_EQ(DateTimeToUnix(UnixDateDelta), 0);
+}
+
+TEST(UnixTime, LimitsOf64BitsNeitherWrapNorPassAsDates) {
+  const std::int64_t limits[] = {INT64_MIN, INT64_MIN + 1, INT64_MAX - 1, INT64_MAX};
+  for (const std::int64_t n : limits) {
+    SCOPED_TRACE(n);
+    TDateTime v = 42;
+    EXPECT_FALSE(TryUnixMsToDateTime(n, v));
+    EXPECT_FALSE(TryUnixToDateTime(n, v));
+    EXPECT_EQ(v, 42);
+    // Far outside the years 1 to 9999, on the side the count points to.
+    EXPECT_EQ(Decode(UnixMsToDateTime(n)).y, 0);
+    EXPECT_EQ(UnixToDateTime(n) > 0, n > 0);
+    const TDateTime day = EncodeDate(2024, 1, 1);
+    EXPECT_EQ(Decode(IncMilliSecond(day, n)).y, 0);
+    EXPECT_EQ(IncSecond(day, n) > day, n > 0);
+    EXPECT_EQ(IncMinute(day, n) > day, n > 0);
+    EXPECT_EQ(IncHour(day, n) > day, n > 0);
+    EXPECT_EQ(IncDay(day, n) > day, n > 0);
+  }
+  struct Case {
+    std::int64_t ms;
+    bool inRange;
+  } const cases[] = {
+      {253402300799999, true},
+      {253402300800000, false},
+      {-62135596800000, true},
+      {-62135596800001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    TDateTime v = 0;
+    EXPECT_EQ(TryUnixMsToDateTime(c.ms, v), c.inRange);
+    if (c.inRange) {
+      EXPECT_EQ(DateTimeToUnixMs(v), c.ms);
+    }
+  }
 }
 
 TEST(Now, FollowsTheFixedClockAndTheZone) {

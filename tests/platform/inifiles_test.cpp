@@ -115,19 +115,26 @@ TEST_F(IniFileTest, SystemStyleFileSeesEveryChangeAtOnce) {
   EXPECT_FALSE(FileExists(absent.FileName()));
 }
 
+/// One value to write: where, under which name, and what.
+struct IniCase {
+  const char* name;
+  const char* section;
+  const char* ident;
+  const char* value;
+};
+
 TEST_F(IniFileTest, RejectsWhatWouldBreakTheFile) {
   TIniFile ini(FDir + "/x.ini");
-  struct Case {
-    const char* name;
-    const char* section;
-    const char* ident;
-    const char* value;
-  } const cases[] = {
+  const IniCase cases[] = {
       {"line break in a value", "S", "k", "a\n[Other]\nk=v"},
       {"carriage return in a value", "S", "k", "a\rb"},
       {"\"=\" in a name", "S", "a=b", "v"},
       {"name that reads as a section", "S", "[T]", "v"},
       {"name that reads as a comment", "S", ";k", "v"},
+      {"name that reads as a hash comment", "S", "#k", "v"},
+      {"blanks, then a comment", "S", " ;k", "v"},
+      {"blanks, then a section", "S", " [k", "]"},
+      {"tab, then a section", "S", "\t[k", "v"},
       {"empty name", "S", "", "v"},
       {"\"]\" in a section", "S]x", "k", "v"},
       {"empty section", "", "k", "v"},
@@ -137,6 +144,47 @@ TEST_F(IniFileTest, RejectsWhatWouldBreakTheFile) {
     EXPECT_THROW(ini.WriteString(c.section, c.ident, c.value), EIniFileException);
   }
   EXPECT_FALSE(FileExists(ini.FileName()));
+}
+
+TEST_F(IniFileTest, EveryAcceptedNameReadsBack) {
+  const IniCase cases[] = {
+      {"plain", "S", "k", "v"},
+      {"blanks around the section", " W ", "k", "v"},
+      {"tab before the section", "\tT", "k", "v"},
+      {"section that starts with a bracket", "[U", "k", "v"},
+      {"comment marks inside the section", ";V#", "k", "v"},
+      {"comment marks inside the name", "S", "a;b#c", "v"},
+      {"bracket inside the name", "S", "a[b]", "]"},
+      {"blanks around the name", "S", " m ", " v "},
+      {"value with equals and brackets", "S", "n", "=[x]=;"},
+      {"empty value", "S", "e", ""},
+      {"non-ASCII", "S\xC3\xA9", "\xE2\x82\xAC", "\xC3\xA9"},
+  };
+  TIniFile ini(FDir + "/roundtrip.ini");
+  TMemIniFile mem(FDir + "/roundtrip-mem.ini");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ini.WriteString(c.section, c.ident, c.value);
+    mem.WriteString(c.section, c.ident, c.value);
+  }
+  mem.UpdateFile();
+  TMemIniFile reread(ini.FileName()), rereadMem(mem.FileName());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (TCustomIniFile* f :
+         {static_cast<TCustomIniFile*>(&ini), static_cast<TCustomIniFile*>(&mem),
+          static_cast<TCustomIniFile*>(&reread), static_cast<TCustomIniFile*>(&rereadMem)}) {
+      SCOPED_TRACE(f->FileName());
+      EXPECT_EQ(f->ReadString(c.section, c.ident, "<default>"), c.value);
+      EXPECT_TRUE(f->SectionExists(c.section));
+      EXPECT_TRUE(f->ValueExists(c.section, c.ident));
+    }
+  }
+  // A section written with blanks is the one section of that name.
+  reread.DeleteKey("S", " m ");
+  EXPECT_FALSE(reread.ValueExists(" S", "m"));
+  reread.EraseSection("T");
+  EXPECT_FALSE(reread.SectionExists("\tT"));
 }
 
 TEST_F(IniFileTest, FailedWriteRaises) {

@@ -1,6 +1,9 @@
 #pragma once
-// Fast form of TCloudUtils::FloatToStrDot for the JSON writer: the same text (general format,
-// 15 significant digits, "." and "E"), written into a caller's buffer without allocating.
+// Number text of the JSON writer: the form of TCloudUtils::FloatToStrDot (general format, "."
+// and "E", scientific from an exponent of 15 or below -4) with the fewest significant digits
+// that read back as the same double. Values that 15 significant digits hold come out exactly
+// as FloatToStrDot writes them; the others get the 16 or 17 digits they need instead of
+// losing their last bits. Written into a caller's buffer without allocating.
 
 #include <cstddef>
 
