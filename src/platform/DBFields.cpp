@@ -459,12 +459,9 @@ bool SameFieldValue(const TField& Field, const TFieldValue& Stored, const TField
   static const std::string empty;
   const std::string& a = Stored.IsNull() ? empty : Stored.Text();
   const std::string& b = Key.IsNull() ? empty : Key.Text();
-  if (Partial) {
-    if (a.size() < b.size()) return false;
-    const std::string_view head(a.data(), b.size());
-    return CaseInsensitive ? SameText(head, b) : head == b;
-  }
-  return CaseInsensitive ? SameText(a, b) : a == b;
+  if (CaseInsensitive) return FoldedMatch(a, FoldCase(b), Partial);
+  if (Partial) return a.size() >= b.size() && std::string_view(a.data(), b.size()) == b;
+  return a == b;
 }
 
 }  // namespace internal
