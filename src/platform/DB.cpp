@@ -315,6 +315,11 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
 
   const bool caseInsensitive = Options.Contains(loCaseInsensitive);
   const bool partial = Options.Contains(loPartialKey);
+  std::vector<std::u32string> folded(keys.size());
+  if (caseInsensitive)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (!keys[i].IsNull() && internal::NativeKind(fields[i]->DataType()) == fvString)
+        folded[i] = internal::FoldCase(keys[i].Text());
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
   int index = 0;
@@ -326,7 +331,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
     for (std::size_t i = 0; i < fields.size() && match; ++i)
       match =
           internal::SameFieldValue(*fields[i], values[static_cast<std::size_t>(fields[i]->Index())],
-                                   keys[i], caseInsensitive, partial);
+                                   keys[i], caseInsensitive, partial, &folded[i]);
     if (match) {
       t.MoveTo(index);
       FBof = FEof = false;

@@ -110,7 +110,16 @@ std::u32string FoldCase(std::string_view Text) {
 bool FoldedMatch(std::string_view Text, std::u32string_view FoldedKey, bool Partial) noexcept {
   std::size_t pos = 0;
   for (const char32_t k : FoldedKey) {
-    if (pos >= Text.size() || FoldCase(DecodeUTF8Char(Text, pos)) != k) return false;
+    if (pos >= Text.size()) return false;
+    const auto b = static_cast<unsigned char>(Text[pos]);
+    char32_t c;
+    if (b < 0x80) {
+      c = b >= 'A' && b <= 'Z' ? b + 32u : b;
+      ++pos;
+    } else {
+      c = FoldCase(DecodeUTF8Char(Text, pos));
+    }
+    if (c != k) return false;
   }
   return Partial || pos == Text.size();
 }

@@ -454,12 +454,13 @@ TField* TFields::FieldByName(const std::string& FieldName) const {
 namespace internal {
 
 bool SameFieldValue(const TField& Field, const TFieldValue& Stored, const TFieldValue& Key,
-                    bool CaseInsensitive, bool Partial) {
+                    bool CaseInsensitive, bool Partial, const std::u32string* FoldedKey) {
   if (NativeKind(Field.DataType()) != fvString) return Stored == Key;
   static const std::string empty;
   const std::string& a = Stored.IsNull() ? empty : Stored.Text();
   const std::string& b = Key.IsNull() ? empty : Key.Text();
-  if (CaseInsensitive) return FoldedMatch(a, FoldCase(b), Partial);
+  if (CaseInsensitive)
+    return FoldedKey ? FoldedMatch(a, *FoldedKey, Partial) : FoldedMatch(a, FoldCase(b), Partial);
   if (Partial) return a.size() >= b.size() && std::string_view(a.data(), b.size()) == b;
   return a == b;
 }

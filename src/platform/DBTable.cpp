@@ -47,24 +47,8 @@ int TDataSetTable::IndexOf(const TDataSetRow* Row) const noexcept {
 }
 
 TDataSetRow* TDataSetTable::Find(std::uint64_t Id) const noexcept {
-  const auto it = FRows.find(Id);
-  return it == FRows.end() ? nullptr : it->second.get();
-}
-
-TDataSetRow* TDataSetTable::FirstRow() const noexcept {
-  TDataSetRow* n = FRoot;
-  while (n != nullptr && n->Left != nullptr) n = n->Left;
-  return n;
-}
-
-TDataSetRow* TDataSetTable::NextRow(const TDataSetRow* Row) noexcept {
-  if (Row->Right != nullptr) {
-    TDataSetRow* n = Row->Right;
-    while (n->Left != nullptr) n = n->Left;
-    return n;
-  }
-  while (Row->Parent != nullptr && Row == Row->Parent->Right) Row = Row->Parent;
-  return Row->Parent;
+  if (Id < FFirstId || Id - FFirstId >= FSlots.size()) return nullptr;
+  return FSlots[static_cast<std::size_t>(Id - FFirstId)].get();
 }
 
 void TDataSetTable::Replace(TDataSetRow* Old, TDataSetRow* New) noexcept {
@@ -100,13 +84,17 @@ TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible
                                    TDataSetRow* Before) {
   auto owned = std::make_unique<TDataSetRow>();
   TDataSetRow* row = owned.get();
-  row->Id = NextId;
+  row->Id = FFirstId + FSlots.size();
   row->Values = std::move(Values);
   row->Visible = Visible;
   row->Shown = Visible ? 1 : 0;
   row->Priority = NextPriority();
-  FRows.emplace(row->Id, std::move(owned));
-  ++NextId;
+  FSlots.push_back(std::move(owned));
+
+  row->Next = Before;
+  row->Prev = Before ? Before->Prev : FTail;
+  (row->Prev ? row->Prev->Next : FHead) = row;
+  (row->Next ? row->Next->Prev : FTail) = row;
 
   // Hang the row where the in-order walk reaches it just before Before (or last).
   if (FRoot == nullptr) {
@@ -142,8 +130,14 @@ void TDataSetTable::Erase(TDataSetRow* Row) noexcept {
   Replace(Row, Row->Left != nullptr ? Row->Left : Row->Right);
   if (Row->Visible)
     for (TDataSetRow* n = parent; n != nullptr; n = n->Parent) --n->Shown;
+  (Row->Prev ? Row->Prev->Next : FHead) = Row->Next;
+  (Row->Next ? Row->Next->Prev : FTail) = Row->Prev;
   if (CurrentRow == Row) CurrentRow = nullptr;
-  FRows.erase(Row->Id);  // frees Row
+  FSlots[static_cast<std::size_t>(Row->Id - FFirstId)].reset();  // frees Row
+  while (!FSlots.empty() && !FSlots.front()) {
+    FSlots.pop_front();
+    ++FFirstId;
+  }
   Sync();
 }
 
@@ -155,10 +149,11 @@ void TDataSetTable::SetVisible(TDataSetRow* Row, bool Visible) noexcept {
 }
 
 void TDataSetTable::Clear() noexcept {
-  FRoot = nullptr;
+  FRoot = FHead = FTail = nullptr;
   CurrentRow = nullptr;
   Current = -1;
-  FRows.clear();
+  FFirstId += FSlots.size();
+  FSlots.clear();
 }
 
 void TDataSetTable::MoveTo(int Index) noexcept {

@@ -3,12 +3,13 @@
 // the cursor. The records sit in a balanced tree (a treap keyed by position) whose nodes
 // count the visible records below them, so that finding the n-th visible record, the
 // position of a record, inserting before a record and removing one take logarithmic time;
-// a bookmark finds its record through a hash table.
+// a bookmark finds its record by its number, and a list links the records in table order for
+// walks over the whole table.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/DBFields.h"
@@ -20,7 +21,10 @@ struct TDataSetRow {
   std::vector<TFieldValue> Values;
   bool Visible = false;  // passes the filter
 
-  // Tree links; the in-order walk is the table order.
+  // Neighbours in table order, for walks over the whole table.
+  TDataSetRow* Prev = nullptr;
+  TDataSetRow* Next = nullptr;
+  // Tree links; the in-order walk is the table order too.
   TDataSetRow* Parent = nullptr;
   TDataSetRow* Left = nullptr;
   TDataSetRow* Right = nullptr;
@@ -38,9 +42,6 @@ struct TDataSetTable {
 
   bool Created = false;
   std::vector<TColumn> Columns;
-  /// Bookmark numbers are never reused while the data set lives, so a bookmark of a
-  /// removed record stays invalid after the table is emptied or made anew.
-  std::uint64_t NextId = 1;
 
   // The cursor: the position among the visible rows and the row there (nullptr: none).
   int Current = -1;
@@ -60,8 +61,6 @@ struct TDataSetTable {
 
   /// Number of visible rows.
   int Count() const noexcept { return FRoot ? static_cast<int>(FRoot->Shown) : 0; }
-  /// Number of rows, visible or not.
-  std::size_t RowCount() const noexcept { return FRows.size(); }
   /// The visible row at Index (0-based), or nullptr outside 0..Count()-1.
   TDataSetRow* At(int Index) const noexcept;
   /// Position of a visible row among the visible rows; -1 for a hidden one.
@@ -69,8 +68,8 @@ struct TDataSetTable {
   /// The row with this bookmark number, or nullptr when it was removed.
   TDataSetRow* Find(std::uint64_t Id) const noexcept;
   /// The first row in table order, and the one after Row; nullptr at the end.
-  TDataSetRow* FirstRow() const noexcept;
-  static TDataSetRow* NextRow(const TDataSetRow* Row) noexcept;
+  TDataSetRow* FirstRow() const noexcept { return FHead; }
+  static TDataSetRow* NextRow(const TDataSetRow* Row) noexcept { return Row->Next; }
 
   /// Adds a row with a new bookmark number before Before (nullptr: at the end).
   TDataSetRow* Insert(std::vector<TFieldValue> Values, bool Visible, TDataSetRow* Before);
@@ -85,10 +84,10 @@ struct TDataSetTable {
   }
   /// Removes every row; bookmark numbers go on counting.
   void Clear() noexcept;
-  /// Every row, in no particular order.
+  /// Every row, in table order.
   template <class F>
   void ForEachRow(F Visit) {
-    for (auto& entry : FRows) Visit(*entry.second);
+    for (TDataSetRow* r = FHead; r != nullptr; r = r->Next) Visit(*r);
   }
 
   /// Moves the cursor to the visible row at Index (-1: none).
@@ -104,8 +103,15 @@ struct TDataSetTable {
   void RotateUp(TDataSetRow* Row) noexcept;
   std::uint32_t NextPriority() noexcept;
 
-  std::unordered_map<std::uint64_t, std::unique_ptr<TDataSetRow>> FRows;
+  // The rows by bookmark number: FSlots[i] holds number FFirstId + i, or nullptr once that
+  // row is removed. Numbers are never reused while the data set lives, so a bookmark of a
+  // removed record stays invalid after the table is emptied or made anew; emptying the table
+  // or removing the oldest rows drops their slots.
+  std::deque<std::unique_ptr<TDataSetRow>> FSlots;
+  std::uint64_t FFirstId = 1;
   TDataSetRow* FRoot = nullptr;
+  TDataSetRow* FHead = nullptr;
+  TDataSetRow* FTail = nullptr;
   std::uint64_t FSeed = 0x9E3779B97F4A7C15u;
 };
 

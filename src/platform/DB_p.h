@@ -17,8 +17,9 @@ TFieldValueKind NativeKind(TFieldType Type) noexcept;
 /// Whether a stored value equals Key, which Field.Convert made of the same kind (or null).
 /// In text fields a null reads as the empty text; CaseInsensitive compares the texts after
 /// Unicode simple case folding and Partial accepts a stored text that starts with the key.
+/// FoldedKey, when given, is FoldCase of the key's text, made once for many comparisons.
 bool SameFieldValue(const TField& Field, const TFieldValue& Stored, const TFieldValue& Key,
-                    bool CaseInsensitive, bool Partial);
+                    bool CaseInsensitive, bool Partial, const std::u32string* FoldedKey = nullptr);
 
 /// Unicode simple case folding of one code point, and of a UTF-8 text (an invalid sequence
 /// folds as U+FFFD).
