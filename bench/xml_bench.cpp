@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -119,10 +120,45 @@ void BM_WalkByLocalName(benchmark::State& state) {
   }
 }
 
+// The same walk straight on pugixml's tree: the floor for the walk above on this machine.
+void BM_PugixmlWalk(benchmark::State& state) {
+  pugi::xml_document doc;
+  doc.load_buffer(Reply().data(), Reply().size());
+  const auto local = [](pugi::xml_node n) {
+    const char* colon = std::strchr(n.name(), ':');
+    return std::string(colon ? colon + 1 : n.name());
+  };
+  for (auto _ : state) {
+    std::size_t found = 0, bytes = 0;
+    for (pugi::xml_node r : doc.document_element().children()) {
+      if (local(r) != "response") continue;
+      for (pugi::xml_node c : r.children()) {
+        const std::string name = local(c);
+        if (name == "href") {
+          bytes += std::string(c.child_value()).size();
+        } else if (name == "propstat") {
+          for (pugi::xml_node p : c.children()) {
+            if (local(p) != "prop") continue;
+            for (pugi::xml_node x : p.children()) {
+              const std::string name = local(x);
+              if (name == "getetag" || name == "getcontentlength" || name == "getlastmodified")
+                bytes += std::string(x.child_value()).size();
+            }
+          }
+        }
+      }
+      ++found;
+    }
+    if (found != kResponses) state.SkipWithError("responses missing");
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkByLocalName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

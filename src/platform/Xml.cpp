@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <pugixml.hpp>
 #include <unordered_map>
 
@@ -22,7 +23,7 @@ namespace internal {
 /// removed subtree is first copied into Detached and every removed record is mapped to its
 /// copy under a new Generation; a handle made before that generation follows the map, so it
 /// reads the removed node as a detached one and never a freed or reused record.
-struct XmlDocumentData {
+struct XmlDocumentData : XmlTreeCount {
   pugi::xml_document Doc;
   pugi::xml_document Detached;
   std::uint64_t Generation = 1;
@@ -33,6 +34,14 @@ struct XmlDocumentData {
   std::unordered_map<const void*, std::vector<TMove>> Moved;
   bool HeldByDocument = false;
 };
+
+void FreeXmlTree(XmlTreeCount* Tree) noexcept {
+  delete static_cast<XmlDocumentData*>(Tree);
+}
+
+XmlDocumentRef NewXmlTree() {
+  return XmlDocumentRef(new XmlDocumentData);
+}
 
 }  // namespace internal
 
@@ -586,14 +595,15 @@ void CheckAttributes(const pugi::xml_document& Doc, std::string_view Text) {
 // ---------------------------------------------------------------------------------------------
 // TXmlNode
 
-TXmlNode::TXmlNode(std::shared_ptr<XmlDocumentData> Doc, void* Node) noexcept
-    : FDoc(std::move(Doc)), FNode(Node) {
+// Defined inline, as only this file makes handles: walking a tree makes very many.
+inline TXmlNode::TXmlNode(const internal::XmlDocumentRef& Doc, void* Node) noexcept
+    : FDoc(Doc), FNode(Node) {
   if (FDoc) FGeneration = FDoc->Generation;
 }
 
-void* TXmlNode::Live() const noexcept {
+inline void* TXmlNode::Live() const noexcept {
   if (!FDoc || !FNode) return nullptr;
-  if (FGeneration != FDoc->Generation) {
+  if (FGeneration != FDoc->Generation) [[unlikely]] {
     // Nodes were removed since: follow this one into its copies, if it was among them.
     for (auto it = FDoc->Moved.find(FNode); it != FDoc->Moved.end(); it = FDoc->Moved.find(FNode)) {
       const auto move =
@@ -652,7 +662,9 @@ std::string TXmlNode::NodeName() const {
 std::string TXmlNode::LocalName() const {
   const pugi::xml_node n = Wrap(Live());
   if (n.type() != pugi::node_element) return NodeName();
-  return std::string(LocalPart(n.name()));
+  const char* name = n.name();
+  const char* colon = std::strchr(name, ':');
+  return colon ? std::string(colon + 1) : std::string(name);
 }
 
 std::string TXmlNode::Prefix() const {
@@ -677,6 +689,9 @@ std::string TXmlNode::Text() const {
   const pugi::xml_node root = Wrap(Live());
   if (!root) return "";
   if (root.type() != pugi::node_element) return root.value();
+  const pugi::xml_node first = root.first_child();
+  const bool textOnly = first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata;
+  if (!first || (textOnly && !first.next_sibling())) return first.value();  // the common case
   std::string text;
   for (pugi::xml_node n = root.first_child(); n; n = NextInTree(n, root)) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
@@ -707,7 +722,7 @@ void TXmlNode::SetText(std::string_view Value) {
   if (n.first_child()) {
     // Handles besides the document's and this one may point into the children.
     XmlDocumentData& d = *FDoc;
-    const long others = FDoc.use_count() - 1 - (d.HeldByDocument ? 1 : 0);
+    const std::size_t others = FDoc.Refs() - 1 - (d.HeldByDocument ? 1 : 0);
     if (others > 0) {
       ++d.Generation;
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
@@ -728,8 +743,12 @@ bool TXmlNode::HasChildNodes() const {
 }
 
 TXmlNodeList TXmlNode::ChildNodes() const {
+  const pugi::xml_node n = Wrap(Live());
+  std::size_t count = 0;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) ++count;
   std::vector<TXmlNode> nodes;
-  for (pugi::xml_node c : Wrap(Live()).children())
+  nodes.reserve(count);
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
     nodes.push_back(TXmlNode(FDoc, c.internal_object()));
   return TXmlNodeList(std::move(nodes));
 }
@@ -851,10 +870,10 @@ TXmlDocument::~TXmlDocument() {
 }
 
 void TXmlDocument::Clear() {
-  Hold(std::make_shared<XmlDocumentData>());
+  Hold(internal::NewXmlTree());
 }
 
-void TXmlDocument::Hold(std::shared_ptr<internal::XmlDocumentData> Data) noexcept {
+void TXmlDocument::Hold(internal::XmlDocumentRef Data) noexcept {
   if (FData) FData->HeldByDocument = false;
   FData = std::move(Data);
   FData->HeldByDocument = true;
@@ -897,7 +916,7 @@ void TXmlDocument::Load(std::string_view Text, bool Decode) {
   const unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
                            pugi::parse_eol | pugi::parse_comments | pugi::parse_pi |
                            pugi::parse_fragment;
-  auto data = std::make_shared<XmlDocumentData>();
+  internal::XmlDocumentRef data = internal::NewXmlTree();
   const pugi::xml_parse_result r =
       data->Doc.load_buffer(Text.data(), Text.size(), options, pugi::encoding_utf8);
   if (!r) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -39,7 +40,44 @@ class EXmlParseError : public Exception {
 enum TXmlNodeType { ntNone, ntElement, ntText, ntCData, ntComment, ntProcessingInstr };
 
 namespace internal {
+
 struct XmlDocumentData;
+
+/// The number of references to a parsed tree: the base of its data.
+struct XmlTreeCount {
+  std::size_t Refs = 0;
+};
+void FreeXmlTree(XmlTreeCount* Tree) noexcept;
+
+/// A counted reference to a parsed tree. The count is not atomic: a document and the handles
+/// into it belong to one thread at a time, and walking a large reply copies many handles.
+template <class TData>
+class XmlTreeRef {
+ public:
+  XmlTreeRef() noexcept = default;
+  explicit XmlTreeRef(XmlTreeCount* Tree) noexcept : FTree(Tree) {
+    if (FTree) ++FTree->Refs;
+  }
+  XmlTreeRef(const XmlTreeRef& Other) noexcept : XmlTreeRef(Other.FTree) {}
+  XmlTreeRef(XmlTreeRef&& Other) noexcept : FTree(std::exchange(Other.FTree, nullptr)) {}
+  XmlTreeRef& operator=(XmlTreeRef Other) noexcept {
+    std::swap(FTree, Other.FTree);
+    return *this;
+  }
+  ~XmlTreeRef() {
+    if (FTree && --FTree->Refs == 0) FreeXmlTree(FTree);
+  }
+  explicit operator bool() const noexcept { return FTree != nullptr; }
+  std::size_t Refs() const noexcept { return FTree ? FTree->Refs : 0; }
+  TData* operator->() const noexcept { return static_cast<TData*>(FTree); }
+  TData& operator*() const noexcept { return *static_cast<TData*>(FTree); }
+
+ private:
+  XmlTreeCount* FTree = nullptr;
+};
+
+using XmlDocumentRef = XmlTreeRef<XmlDocumentData>;
+
 }  // namespace internal
 
 class TXmlNodeList;
@@ -113,12 +151,12 @@ class TXmlNode {
 
  private:
   friend class TXmlDocument;
-  TXmlNode(std::shared_ptr<internal::XmlDocumentData> Doc, void* Node) noexcept;
+  TXmlNode(const internal::XmlDocumentRef& Doc, void* Node) noexcept;
   /// The node's record, after following it into the copy of a removed subtree.
   void* Live() const noexcept;
   void* Writable() const;
 
-  std::shared_ptr<internal::XmlDocumentData> FDoc;
+  internal::XmlDocumentRef FDoc;
   mutable void* FNode = nullptr;  // the parser's node record as of FGeneration
   mutable std::uint64_t FGeneration = 0;
 };
@@ -185,9 +223,9 @@ class TXmlDocument {
  private:
   TXmlNode DocumentNode() const noexcept;
   void Load(std::string_view Text, bool Decode);
-  void Hold(std::shared_ptr<internal::XmlDocumentData> Data) noexcept;
+  void Hold(internal::XmlDocumentRef Data) noexcept;
 
-  std::shared_ptr<internal::XmlDocumentData> FData;
+  internal::XmlDocumentRef FData;
 };
 
 }  // namespace nephora
