@@ -70,21 +70,15 @@ void BM_PugixmlParse(benchmark::State& state) {
   Report(state);
 }
 
+// Argument 0: LoadFromXML; 1: LoadFromBytes, which reads the declaration first.
 void BM_Load(benchmark::State& state) {
   Reply();  // made before the clock starts
   for (auto _ : state) {
     TXmlDocument doc;
-    doc.LoadFromXML(Reply());
-    benchmark::DoNotOptimize(doc.DocumentElement());
-  }
-  Report(state);
-}
-
-void BM_LoadFromBytes(benchmark::State& state) {
-  Reply();  // made before the clock starts
-  for (auto _ : state) {
-    TXmlDocument doc;
-    doc.LoadFromBytes(Reply());
+    if (state.range(0) == 0)
+      doc.LoadFromXML(Reply());
+    else
+      doc.LoadFromBytes(Reply());
     benchmark::DoNotOptimize(doc.DocumentElement());
   }
   Report(state);
@@ -155,8 +149,7 @@ void BM_PugixmlWalk(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkByLocalName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlWalk)->Unit(benchmark::kMillisecond);
 

@@ -419,21 +419,16 @@ class TXmlScanner {
           }
           break;
         case smCData:
-          if (At(i, "]]>")) {
+        case smPi: {
+          const std::string_view end = mode == smCData ? "]]>" : "?>";
+          if (At(i, end)) {
             mode = smText;
-            i += 3;
+            i += end.size();
           } else {
             ++i;
           }
           break;
-        case smPi:
-          if (At(i, "?>")) {
-            mode = smText;
-            i += 2;
-          } else {
-            ++i;
-          }
-          break;
+        }
         case smCount:
           break;
       }
@@ -503,7 +498,8 @@ bool StartsWithText(std::string_view s, std::string_view prefix) noexcept {
 // The encoding named by the XML declaration of 8-bit text, or "".
 std::string DeclaredEncoding(std::string_view Bytes) {
   if (Bytes.size() < 6 || Bytes.substr(0, 5) != "<?xml" || !IsXmlSpace(Bytes[5])) return "";
-  const std::string_view decl = Bytes.substr(0, std::min(Bytes.find("?>"), std::size_t{1024}));
+  const std::string_view head = Bytes.substr(0, 1024);
+  const std::string_view decl = head.substr(0, head.find("?>"));
   std::size_t i = decl.find("encoding");
   if (i == std::string_view::npos) return "";
   i += 8;
