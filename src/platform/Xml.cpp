@@ -740,10 +740,8 @@ bool TXmlNode::HasChildNodes() const {
 
 TXmlNodeList TXmlNode::ChildNodes() const {
   const pugi::xml_node n = Wrap(Live());
-  std::size_t count = 0;
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) ++count;
   std::vector<TXmlNode> nodes;
-  nodes.reserve(count);
+  nodes.reserve(8);  // most elements have fewer children
   for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
     nodes.push_back(TXmlNode(FDoc, c.internal_object()));
   return TXmlNodeList(std::move(nodes));
