@@ -510,7 +510,16 @@ std::string DeclaredEncoding(std::string_view Bytes) {
   if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return "";
   const std::size_t close = decl.find(decl[i], i + 1);
   if (close == std::string_view::npos || close - i - 1 > 64) return "";
-  return std::string(decl.substr(i + 1, close - i - 1));
+  // An encoding name is letters, digits, ".", "_" and "-", starting with a letter: nothing
+  // else reaches the converter, whose names may carry options ("//IGNORE").
+  const std::string_view name = decl.substr(i + 1, close - i - 1);
+  const bool valid =
+      !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+      std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+      });
+  if (!valid) throw EXmlParseError("XML parse error: the declaration names no valid encoding");
+  return std::string(name);
 }
 
 TEncoding DetectEncoding(std::string_view b) {

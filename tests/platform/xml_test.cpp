@@ -361,11 +361,16 @@ TEST(XmlDocument, DecodesTextsAndReplacesInvalidUtf8) {
 }
 
 TEST(XmlDocument, RefusesAnEncodingItCannotDecode) {
-  TXmlDocument doc;
-  doc.LoadFromXML("<old/>");
-  EXPECT_THROW(doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"x-no-such-set\"?><a/>"),
-               EXmlParseError);
-  EXPECT_TRUE(doc.DocumentElement().IsNull());
+  // Options of the converter ("//IGNORE") are not encoding names.
+  for (const char* name : {"x-no-such-set", "ISO-8859-1//IGNORE", "UTF-8 ", ""}) {
+    SCOPED_TRACE(name);
+    TXmlDocument doc;
+    doc.LoadFromXML("<old/>");
+    EXPECT_THROW(
+        doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"" + std::string(name) + "\"?><a/>"),
+        EXmlParseError);
+    EXPECT_TRUE(doc.DocumentElement().IsNull());
+  }
 }
 
 TEST(XmlDocument, SettersKeepOnlyWhatXmlCanHold) {
