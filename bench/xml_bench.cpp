@@ -1,11 +1,16 @@
-// Loading a large WebDAV multistatus reply (50,000 responses, about 25 MB) into the XML
-// document, against pugixml's own parse of the same text, and walking the loaded responses
-// by local name as the WebDAV reply parsers do. MB/s counts the bytes of the reply.
+// Loading a WebDAV multistatus reply into the XML document, against pugixml's own parse of the
+// same text (50,000 responses, 38 MB, and 2,000, 1.5 MB), then walking the 50,000 loaded
+// responses by local name as the WebDAV reply parsers do. MB/s counts the bytes of the reply.
+// The allocator is told to keep freed memory, so that every run reuses the pages of the one
+// before and the figures show the work of parsing rather than the system's cost of handing
+// out fresh pages (which on some virtual machines outweighs the parse many times).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
@@ -20,12 +25,14 @@ using nephora::TXmlNode;
 constexpr int kResponses = 50000;
 
 // Prefixed and default-namespace elements, an entity and a non-ASCII name in every response.
-const std::string& Reply() {
-  static const std::string text = [] {
-    std::string s =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+const std::string& Reply(int responses = kResponses) {
+  static std::map<int, std::string> texts;
+  std::string& text = texts[responses];
+  if (text.empty()) {
+    std::string& s = text;
+    s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<d:multistatus xmlns:d=\"DAV:\" xmlns:cs=\"http://calendarserver.org/ns/\">\n";
-    for (int i = 0; i < kResponses; ++i) {
+    for (int i = 0; i < responses; ++i) {
       const std::string n = std::to_string(i);
       s += " <d:response>\n  <d:href>/remote.php/dav/files/alice/Documents/Reports/quarter-" + n +
            "-%C3%A4pfel.ods</d:href>\n  <d:propstat>\n   <d:prop>\n"
@@ -50,38 +57,37 @@ const std::string& Reply() {
            "   <d:status>HTTP/1.1 404 Not Found</d:status>\n  </d:propstat>\n </d:response>\n";
     }
     s += "</d:multistatus>\n";
-    return s;
-  }();
+  }
   return text;
 }
 
-void Report(benchmark::State& state) {
-  state.counters["MB"] = static_cast<double>(Reply().size()) / 1e6;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+void Report(benchmark::State& state, const std::string& text) {
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void BM_PugixmlParse(benchmark::State& state) {
-  Reply();  // made before the clock starts
+  const std::string& text = Reply(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(Reply().data(), Reply().size())) state.SkipWithError("parse failed");
+    if (!doc.load_buffer(text.data(), text.size())) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(doc.first_child());
   }
-  Report(state);
+  Report(state, text);
 }
 
-// Argument 0: LoadFromXML; 1: LoadFromBytes, which reads the declaration first.
+// Second argument 0: LoadFromXML; 1: LoadFromBytes, which reads the declaration first.
 void BM_Load(benchmark::State& state) {
-  Reply();  // made before the clock starts
+  const std::string& text = Reply(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     TXmlDocument doc;
-    if (state.range(0) == 0)
-      doc.LoadFromXML(Reply());
+    if (state.range(1) == 0)
+      doc.LoadFromXML(text);
     else
-      doc.LoadFromBytes(Reply());
+      doc.LoadFromBytes(text);
     benchmark::DoNotOptimize(doc.DocumentElement());
   }
-  Report(state);
+  Report(state, text);
 }
 
 // Every response's href, and the etag, length and date of its first prop, by local name.
@@ -148,11 +154,22 @@ void BM_PugixmlWalk(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Arg(2000)->Arg(kResponses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({kResponses, 0})
+    ->Args({kResponses, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkByLocalName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

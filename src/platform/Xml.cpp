@@ -364,8 +364,10 @@ class TXmlScanner {
     std::size_t i = 0;
     for (;;) {
       const TStopTable& stop = kStops[mode];
-      while (i < n && !stop[p[i]]) ++i;
-      if (i >= n) return true;
+      std::size_t j = i;  // a local, so that the tight loop keeps it in a register
+      while (j < n && !stop[p[j]]) ++j;
+      if (j >= n) return true;
+      i = j;
       const unsigned char c = p[i];
       if (c >= 0x80) {
         const std::size_t start = i;
@@ -379,6 +381,10 @@ class TXmlScanner {
         case smText:
           if (c == '&') {
             i = Reference(i);
+          } else if (i + 1 < n && p[i + 1] != '!' && p[i + 1] != '?') {
+            mode = smTag;  // the common case: a start or end tag
+            FAttributes.clear();
+            ++i;
           } else if (At(i, "<!--")) {
             mode = smComment;
             i += 4;
@@ -392,11 +398,17 @@ class TXmlScanner {
             throw EXmlParseError("XML parse error: a DTD is not allowed");
           } else {
             mode = smTag;
+            FAttributes.clear();
             ++i;
           }
           break;
         case smTag:
-          mode = c == '>' ? smText : c == '"' ? smQuot : smApos;
+          if (c == '>') {
+            mode = smText;
+          } else {
+            mode = c == '"' ? smQuot : smApos;
+            CheckAttributeName(i);
+          }
           ++i;
           break;
         case smQuot:
@@ -437,7 +449,35 @@ class TXmlScanner {
 
  private:
   bool At(std::size_t i, std::string_view What) const noexcept {
-    return FText.compare(i, What.size(), What) == 0;
+    if (FText.size() - i < What.size()) return false;
+    for (std::size_t k = 0; k < What.size(); ++k)
+      if (FText[i + k] != What[k]) return false;
+    return true;
+  }
+
+  static bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Refuses a tag that gives an attribute twice (the parser keeps both). Quote is where the
+  // value starts: its name is the word before the "=" in front of it. A malformed tag is
+  // left to the parser.
+  void CheckAttributeName(std::size_t Quote) {
+    std::size_t end = Quote;
+    while (end > 0 && IsBlank(FText[end - 1])) --end;
+    if (end == 0 || FText[end - 1] != '=') return;
+    --end;
+    while (end > 0 && IsBlank(FText[end - 1])) --end;
+    std::size_t start = end;
+    while (start > 0 && !IsBlank(FText[start - 1]) && FText[start - 1] != '<' &&
+           FText[start - 1] != '"' && FText[start - 1] != '\'')
+      --start;
+    const std::string_view name = FText.substr(start, end - start);
+    if (std::find(FAttributes.begin(), FAttributes.end(), name) != FAttributes.end())
+      Fail(start, "an attribute given twice");
+    FAttributes.push_back(name);
+  }
+
+  static bool IsAsciiAlnum(char c) noexcept {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
 
   [[noreturn]] void Fail(std::size_t Offset, const char* What) const {
@@ -467,9 +507,8 @@ class TXmlScanner {
       if (!IsXmlChar(value)) Fail(Amp, "a reference to a character that XML does not allow");
       return j + 1;
     }
-    while (j < FText.size() &&
-           (std::isalnum(static_cast<unsigned char>(FText[j])) || FText[j] == '_' ||
-            FText[j] == '-' || FText[j] == '.' || FText[j] == ':'))
+    while (j < FText.size() && (IsAsciiAlnum(FText[j]) || FText[j] == '_' || FText[j] == '-' ||
+                                FText[j] == '.' || FText[j] == ':'))
       ++j;
     if (j >= FText.size() || FText[j] != ';' || j == Amp + 1)
       Fail(Amp, "an \"&\" that starts no reference");
@@ -480,6 +519,7 @@ class TXmlScanner {
   }
 
   std::string_view FText;
+  std::vector<std::string_view> FAttributes;  // names given so far in the current tag
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -578,21 +618,6 @@ std::string ToUtf8(std::string_view Bytes, const TEncoding& Encoding) {
   }
   out.resize(used);
   return out;
-}
-
-// Refuses an element that has an attribute twice, which the parser accepts.
-void CheckAttributes(const pugi::xml_document& Doc, std::string_view Text) {
-  std::vector<std::string_view> names;
-  for (pugi::xml_node n = Doc.first_child(); n; n = NextInTree(n, Doc)) {
-    const pugi::xml_attribute first = n.first_attribute();
-    if (!first || !first.next_attribute()) continue;
-    names.clear();
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names.emplace_back(a.name());
-    std::sort(names.begin(), names.end());
-    if (std::adjacent_find(names.begin(), names.end()) != names.end())
-      RaiseParseError(Text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, n.offset_debug())),
-                      "an attribute given twice");
-  }
 }
 
 }  // namespace
@@ -937,7 +962,6 @@ void TXmlDocument::Load(std::string_view Text, bool Decode) {
     throw EXmlParseError(elements == 0 ? "XML parse error: no document element"
                                        : "XML parse error: more than one document element");
   }
-  CheckAttributes(data->Doc, Text);
   Hold(std::move(data));
 }
 
