@@ -96,6 +96,8 @@ struct TXmlAttribute {
 /// through it raises EInvalidOperation. A handle to a node that SetText removed reads that
 /// node as a detached one (its name, text and children as they were, no parent); handles to
 /// the other nodes are untouched. Handles taken before a new load keep reading the old tree.
+/// Handles count their tree's references without atomics: they stay on the thread of their
+/// document, like the document itself.
 class TXmlNode {
  public:
   TXmlNode() noexcept = default;
