@@ -2,56 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/DBTable_p.h"
 #include "platform/DB_p.h"
 
 namespace nephora {
-
-namespace internal {
-
-struct TDataSetRow {
-  std::uint64_t Id;
-  std::vector<TFieldValue> Values;
-};
-
-/// The records of a data set and its cursor. Rows are in table order; View holds the rows
-/// that pass the filter, in the same order, and Current indexes View.
-struct TDataSetTable {
-  struct TColumn {
-    std::string Name;
-    TFieldType DataType;
-    int Size;
-    TFieldAttributes Attributes;
-  };
-
-  bool Created = false;
-  std::vector<TColumn> Columns;
-  std::vector<std::unique_ptr<TDataSetRow>> Rows;
-  std::vector<TDataSetRow*> View;
-  std::uint64_t NextId = 1;
-  int Current = -1;
-  // The record being edited or inserted, and where an insert goes (nullptr: at the end).
-  std::vector<TFieldValue> Buffer;
-  TDataSetRow* InsertBefore = nullptr;
-  TDataSetRow* Posted = nullptr;  // the row the last post stored, and its place in View
-  int PostedIndex = -1;
-  // While a delete runs, the fields keep showing the deleted record.
-  bool Deleting = false;
-  std::vector<TFieldValue> Deleted;
-
-  int IndexInView(const TDataSetRow* Row) const {
-    const auto it = std::find(View.begin(), View.end(), Row);
-    return it == View.end() ? -1 : static_cast<int>(it - View.begin());
-  }
-  void EraseRow(const TDataSetRow* Row) {
-    const auto v = std::find(View.begin(), View.end(), Row);
-    if (v != View.end()) View.erase(v);
-    const auto r =
-        std::find_if(Rows.begin(), Rows.end(), [&](const auto& p) { return p.get() == Row; });
-    if (r != Rows.end()) Rows.erase(r);
-  }
-};
-
-}  // namespace internal
 
 namespace {
 constexpr const char* kNotEditing = "Dataset not in edit or insert mode";
@@ -113,7 +67,7 @@ const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
     case dsInsert:
       return &t.Buffer;
     case dsBrowse:
-      return t.Current >= 0 ? &t.View[static_cast<std::size_t>(t.Current)]->Values : nullptr;
+      return t.CurrentRow ? &t.CurrentRow->Values : nullptr;
     case dsInactive:
       break;
   }
@@ -159,19 +113,12 @@ void TDataSet::CreateTable() {
   t.Columns.clear();
   for (const TFieldDef* def : FFieldDefs)
     t.Columns.push_back({def->Name, def->DataType, def->Size, def->Attributes});
-  t.Rows.clear();
-  t.View.clear();
-  t.NextId = 1;
-  t.Current = -1;
+  t.Clear();
   t.Created = true;
 }
 
 void TDataSet::ClearRecords() {
-  internal::TDataSetTable& t = *FTable;
-  t.Rows.clear();
-  t.View.clear();
-  t.NextId = 1;
-  t.Current = -1;
+  FTable->Clear();
   FBof = FEof = true;
 }
 
@@ -209,12 +156,12 @@ void TDataSet::OpenTable() {
       same = same && from[j] == static_cast<int>(j);
     }
     if (!same) {
-      for (auto& row : t.Rows) {
+      t.ForEachRow([&](internal::TDataSetRow& row) {
         std::vector<TFieldValue> values(columns.size());
         for (std::size_t j = 0; j < columns.size(); ++j)
-          if (from[j] >= 0) values[j] = std::move(row->Values[static_cast<std::size_t>(from[j])]);
-        row->Values = std::move(values);
-      }
+          if (from[j] >= 0) values[j] = std::move(row.Values[static_cast<std::size_t>(from[j])]);
+        row.Values = std::move(values);
+      });
     }
   }
   t.Columns = std::move(columns);
@@ -233,12 +180,10 @@ void TDataSet::OpenTable() {
     FFields.FItems.clear();
     throw;
   }
-  t.View.clear();
-  for (const auto& row : t.Rows)
-    if (IsVisible(row->Values)) t.View.push_back(row.get());
-  t.Current = t.View.empty() ? -1 : 0;
+  t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
+  t.MoveTo(t.Count() == 0 ? -1 : 0);
   FBof = true;
-  FEof = t.View.empty();
+  FEof = t.Count() == 0;
   FModified = false;
 }
 
@@ -246,10 +191,9 @@ void TDataSet::CloseTable() {
   internal::TDataSetTable& t = *FTable;
   FFilterExpr.reset();
   FFields.FItems.clear();
-  t.View.clear();
   t.Buffer.clear();
-  t.InsertBefore = nullptr;
-  t.Current = -1;
+  t.InsertBeforeId = 0;
+  t.MoveTo(-1);
   FBof = FEof = true;
   FModified = false;
 }
@@ -258,11 +202,11 @@ void TDataSet::CloseTable() {
 // Cursor
 
 int TDataSet::RecordCount() const noexcept {
-  return Active() ? static_cast<int>(FTable->View.size()) : 0;
+  return Active() ? FTable->Count() : 0;
 }
 
 bool TDataSet::IsEmpty() const noexcept {
-  return FTable->View.empty() && FState != dsInsert;
+  return !Active() || (FTable->Count() == 0 && FState != dsInsert);
 }
 
 int TDataSet::RecNo() const noexcept {
@@ -271,13 +215,13 @@ int TDataSet::RecNo() const noexcept {
 
 void TDataSet::ClampCursor() noexcept {
   internal::TDataSetTable& t = *FTable;
-  const int n = static_cast<int>(t.View.size());
+  const int n = t.Count();
   if (n == 0) {
-    t.Current = -1;
+    t.MoveTo(-1);
     FBof = FEof = true;
     return;
   }
-  t.Current = std::clamp(t.Current, 0, n - 1);
+  t.MoveTo(std::clamp(t.Current, 0, n - 1));
   FBof = FEof = false;
 }
 
@@ -285,9 +229,9 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
-  t.Current = t.View.empty() ? -1 : 0;
+  t.MoveTo(t.Count() == 0 ? -1 : 0);
   FBof = true;
-  FEof = t.View.empty();
+  FEof = t.Count() == 0;
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
 }
@@ -296,9 +240,9 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
-  t.Current = static_cast<int>(t.View.size()) - 1;
+  t.MoveTo(t.Count() - 1);
   FEof = true;
-  FBof = t.View.empty();
+  FBof = t.Count() == 0;
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
 }
@@ -308,9 +252,9 @@ int TDataSet::MoveBy(int Distance) {
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
   int moved = 0;
-  if (!t.View.empty() && ((Distance > 0 && !FEof) || (Distance < 0 && !FBof))) {
+  if (t.Count() > 0 && ((Distance > 0 && !FEof) || (Distance < 0 && !FBof))) {
     FBof = FEof = false;
-    const int last = static_cast<int>(t.View.size()) - 1;
+    const int last = t.Count() - 1;
     const long long target = static_cast<long long>(t.Current) + Distance;
     if (target > last) {
       moved = last - t.Current;
@@ -321,7 +265,7 @@ int TDataSet::MoveBy(int Distance) {
     } else {
       moved = Distance;
     }
-    t.Current += moved;
+    t.MoveTo(t.Current + moved);
     if (moved != 0) DataEvent(deDataSetScroll, {nullptr, moved});
   }
   DoAfterScroll();
@@ -330,25 +274,23 @@ int TDataSet::MoveBy(int Distance) {
 
 TBookmark TDataSet::GetBookmark() const {
   const internal::TDataSetTable& t = *FTable;
-  if (!Active() || FState == dsInsert || t.Current < 0) return {};
-  return {t.View[static_cast<std::size_t>(t.Current)]->Id};
+  if (!Active() || FState == dsInsert || t.CurrentRow == nullptr) return {};
+  return {t.CurrentRow->Id};
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
   if (!Active() || !Bookmark) return false;
-  return std::any_of(FTable->View.begin(), FTable->View.end(),
-                     [&](const internal::TDataSetRow* r) { return r->Id == Bookmark.Id; });
+  const internal::TDataSetRow* row = FTable->Find(Bookmark.Id);
+  return row != nullptr && row->Visible;
 }
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   CheckBrowseMode();
   internal::TDataSetTable& t = *FTable;
-  const auto it = std::find_if(t.View.begin(), t.View.end(), [&](const internal::TDataSetRow* r) {
-    return r->Id == Bookmark.Id;
-  });
-  if (!Bookmark || it == t.View.end()) Error("Record not found");
+  const internal::TDataSetRow* row = Bookmark ? t.Find(Bookmark.Id) : nullptr;
+  if (row == nullptr || !row->Visible) Error("Record not found");
   DoBeforeScroll();
-  t.Current = static_cast<int>(it - t.View.begin());
+  t.MoveTo(t.IndexOf(row));
   FBof = FEof = false;
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
@@ -373,22 +315,31 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
 
   const bool caseInsensitive = Options.Contains(loCaseInsensitive);
   const bool partial = Options.Contains(loPartialKey);
+  std::vector<std::u32string> folded(keys.size());
+  if (caseInsensitive)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (!keys[i].IsNull() && internal::NativeKind(fields[i]->DataType()) == fvString)
+        folded[i] = internal::FoldCase(keys[i].Text());
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
-  for (std::size_t r = 0; r < t.View.size(); ++r) {
-    const std::vector<TFieldValue>& values = t.View[r]->Values;
+  int index = 0;
+  for (const internal::TDataSetRow* row = t.FirstRow(); row != nullptr;
+       row = internal::TDataSetTable::NextRow(row)) {
+    if (!row->Visible) continue;
+    const std::vector<TFieldValue>& values = row->Values;
     bool match = true;
     for (std::size_t i = 0; i < fields.size() && match; ++i)
       match =
           internal::SameFieldValue(*fields[i], values[static_cast<std::size_t>(fields[i]->Index())],
-                                   keys[i], caseInsensitive, partial);
+                                   keys[i], caseInsensitive, partial, &folded[i]);
     if (match) {
-      t.Current = static_cast<int>(r);
+      t.MoveTo(index);
       FBof = FEof = false;
       DataEvent(deDataSetChange, {});
       DoAfterScroll();
       return true;
     }
+    ++index;
   }
   return false;
 }
@@ -425,7 +376,7 @@ void TDataSet::CheckBrowseMode() {
 void TDataSet::Edit() {
   if (FState == dsEdit || FState == dsInsert) return;
   CheckActive();
-  if (FTable->View.empty()) {
+  if (FTable->Count() == 0) {
     Append();
     return;
   }
@@ -440,8 +391,8 @@ void TDataSet::Edit() {
 
 void TDataSet::InternalEdit() {
   internal::TDataSetTable& t = *FTable;
-  if (t.Current < 0) Error(kEmpty);
-  t.Buffer = t.View[static_cast<std::size_t>(t.Current)]->Values;
+  if (t.CurrentRow == nullptr) Error(kEmpty);
+  t.Buffer = t.CurrentRow->Values;
 }
 
 void TDataSet::BeginInsertAppend() {
@@ -469,7 +420,7 @@ void TDataSet::EndInsertAppend() {
 void TDataSet::Insert() {
   BeginInsertAppend();
   internal::TDataSetTable& t = *FTable;
-  t.InsertBefore = t.Current >= 0 ? t.View[static_cast<std::size_t>(t.Current)] : nullptr;
+  t.InsertBeforeId = t.CurrentRow ? t.CurrentRow->Id : 0;
   t.Buffer.assign(static_cast<std::size_t>(FFields.Count()), TFieldValue());
   InternalInsert();
   EndInsertAppend();
@@ -478,7 +429,7 @@ void TDataSet::Insert() {
 void TDataSet::Append() {
   BeginInsertAppend();
   internal::TDataSetTable& t = *FTable;
-  t.InsertBefore = nullptr;
+  t.InsertBeforeId = 0;
   t.Buffer.assign(static_cast<std::size_t>(FFields.Count()), TFieldValue());
   InternalInsert();
   EndInsertAppend();
@@ -500,37 +451,18 @@ void TDataSet::InternalPost() {
     if (field->Required && !field->ReadOnly &&
         t.Buffer[static_cast<std::size_t>(field->Index())].IsNull())
       Error("Field '" + field->FieldName() + "' must have a value");
-  if (FState == dsEdit && t.Current >= 0) {
-    internal::TDataSetRow* row = t.View[static_cast<std::size_t>(t.Current)];
+  if (FState == dsEdit && t.CurrentRow != nullptr) {
+    internal::TDataSetRow* row = t.CurrentRow;
     // Copied, not moved: hooks that run after this step still read the fields.
     row->Values = t.Buffer;
-    t.Posted = row;
-    t.PostedIndex = t.Current;
-    if (!IsVisible(row->Values)) {
-      t.View.erase(t.View.begin() + t.Current);
-      t.PostedIndex = -1;
-    }
+    t.PostedId = row->Id;
+    if (!IsVisible(row->Values)) t.SetVisible(row, false);
     return;
   }
   if (FState != dsInsert) Error(kNotEditing);
-  auto row = std::make_unique<internal::TDataSetRow>();
-  row->Id = t.NextId++;
-  row->Values = t.Buffer;
-  internal::TDataSetRow* raw = row.get();
-  if (t.InsertBefore == nullptr) {
-    t.Rows.push_back(std::move(row));
-  } else {
-    const auto at = std::find_if(t.Rows.begin(), t.Rows.end(),
-                                 [&](const auto& p) { return p.get() == t.InsertBefore; });
-    t.Rows.insert(at, std::move(row));
-  }
-  t.Posted = raw;
-  t.PostedIndex = -1;
-  if (IsVisible(raw->Values)) {
-    const int before = t.InsertBefore ? t.IndexInView(t.InsertBefore) : -1;
-    t.PostedIndex = before < 0 ? static_cast<int>(t.View.size()) : before;
-    t.View.insert(t.View.begin() + t.PostedIndex, raw);
-  }
+  // A row that went away meanwhile leaves the new one at the end.
+  internal::TDataSetRow* before = t.InsertBeforeId ? t.Find(t.InsertBeforeId) : nullptr;
+  t.PostedId = t.Insert(t.Buffer, IsVisible(t.Buffer), before)->Id;
 }
 
 void TDataSet::Post() {
@@ -540,20 +472,18 @@ void TDataSet::Post() {
   DataEvent(deCheckBrowseMode, {});
   DoBeforePost();
   internal::TDataSetTable& t = *FTable;
-  t.Posted = nullptr;
+  t.PostedId = 0;
   CheckOperation([this] { InternalPost(); }, OnPostError);
   // A step that cancelled the pending change ended the post.
   if (FState != dsEdit && FState != dsInsert) return;
   t.Buffer.clear();
-  t.InsertBefore = nullptr;
+  t.InsertBeforeId = 0;
   FModified = false;
-  if (t.Posted != nullptr) {
-    const bool placed = t.PostedIndex >= 0 && t.PostedIndex < static_cast<int>(t.View.size()) &&
-                        t.View[static_cast<std::size_t>(t.PostedIndex)] == t.Posted;
-    const int at = placed ? t.PostedIndex : t.IndexInView(t.Posted);
-    if (at >= 0) t.Current = at;
+  if (t.PostedId != 0) {
+    const int at = t.IndexOf(t.Find(t.PostedId));
+    if (at >= 0) t.MoveTo(at);
   }
-  t.Posted = nullptr;
+  t.PostedId = 0;
   ClampCursor();
   SetState(dsBrowse);
   DataEvent(deDataSetChange, {});
@@ -567,9 +497,9 @@ void TDataSet::Cancel() {
   const bool inserting = FState == dsInsert;
   if (inserting) DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
-  if (inserting && t.InsertBefore == nullptr) t.Current = static_cast<int>(t.View.size()) - 1;
+  if (inserting && t.InsertBeforeId == 0) t.MoveTo(t.Count() - 1);
   t.Buffer.clear();
-  t.InsertBefore = nullptr;
+  t.InsertBeforeId = 0;
   FModified = false;
   ClampCursor();
   SetState(dsBrowse);
@@ -580,11 +510,11 @@ void TDataSet::Cancel() {
 
 void TDataSet::InternalDelete() {
   internal::TDataSetTable& t = *FTable;
-  if (t.Current < 0) return;
-  internal::TDataSetRow* row = t.View[static_cast<std::size_t>(t.Current)];
+  internal::TDataSetRow* row = t.CurrentRow;
+  if (row == nullptr) return;
   t.Deleted = row->Values;
   t.Deleting = true;
-  t.EraseRow(row);
+  t.Erase(row);
 }
 
 void TDataSet::Delete() {
@@ -594,7 +524,7 @@ void TDataSet::Delete() {
     return;
   }
   internal::TDataSetTable& t = *FTable;
-  if (t.View.empty()) Error(kEmpty);
+  if (t.Count() == 0) Error(kEmpty);
   CheckCanModify();
   DataEvent(deCheckBrowseMode, {});
   DoBeforeDelete();
@@ -641,10 +571,8 @@ bool TDataSet::IsVisible(const std::vector<TFieldValue>& Record) const {
 void TDataSet::ApplyFilter(std::unique_ptr<internal::TFilterExpr> Expr) {
   FFilterExpr = std::move(Expr);
   internal::TDataSetTable& t = *FTable;
-  t.View.clear();
-  for (const auto& row : t.Rows)
-    if (IsVisible(row->Values)) t.View.push_back(row.get());
-  t.Current = t.View.empty() ? -1 : 0;
+  t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
+  t.MoveTo(t.Count() == 0 ? -1 : 0);
   First();
 }
 

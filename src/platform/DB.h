@@ -143,7 +143,8 @@ class TDataSet : public TComponent {
 
   /// Makes current the first visible record whose fields (KeyFields, names separated by
   /// ";") equal KeyValues, one value per field; false (cursor unchanged) when none does.
-  /// Text compares exactly unless loCaseInsensitive; loPartialKey matches text prefixes.
+  /// Text compares exactly unless loCaseInsensitive (Unicode simple case folding, so "äpfel"
+  /// finds "Äpfel"); loPartialKey matches text prefixes.
   bool Locate(const std::string& KeyFields, const std::vector<TFieldValue>& KeyValues,
               TLocateOptions Options = {});
 
@@ -189,7 +190,8 @@ class TDataSet : public TComponent {
   virtual void InternalPost();
   virtual void InternalDelete();
 
-  /// Empties the table (no events); the next bookmarks count from the start again.
+  /// Empties the table (no events). Bookmarks of the removed records stay invalid: new
+  /// records never take a number that a bookmark of this data set already holds.
   void ClearRecords();
   /// Makes the table's columns anew from FieldDefs, without records.
   void CreateTable();

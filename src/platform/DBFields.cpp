@@ -454,17 +454,15 @@ TField* TFields::FieldByName(const std::string& FieldName) const {
 namespace internal {
 
 bool SameFieldValue(const TField& Field, const TFieldValue& Stored, const TFieldValue& Key,
-                    bool CaseInsensitive, bool Partial) {
+                    bool CaseInsensitive, bool Partial, const std::u32string* FoldedKey) {
   if (NativeKind(Field.DataType()) != fvString) return Stored == Key;
   static const std::string empty;
   const std::string& a = Stored.IsNull() ? empty : Stored.Text();
   const std::string& b = Key.IsNull() ? empty : Key.Text();
-  if (Partial) {
-    if (a.size() < b.size()) return false;
-    const std::string_view head(a.data(), b.size());
-    return CaseInsensitive ? SameText(head, b) : head == b;
-  }
-  return CaseInsensitive ? SameText(a, b) : a == b;
+  if (CaseInsensitive)
+    return FoldedKey ? FoldedMatch(a, *FoldedKey, Partial) : FoldedMatch(a, FoldCase(b), Partial);
+  if (Partial) return a.size() >= b.size() && std::string_view(a.data(), b.size()) == b;
+  return a == b;
 }
 
 }  // namespace internal

@@ -7,18 +7,24 @@
 //   only elements, non-blank text, CDATA sections, comments and processing instructions;
 // - a document with a DTD (<!DOCTYPE ...>) is refused: no entity is ever declared, fetched
 //   or expanded, and nothing is read from the network or the file system;
-// - texts are UTF-8; invalid sequences (also those a character reference produced) become
-//   U+FFFD;
-// - a text that is not a well-formed document raises EXmlParseError with the position.
+// - texts are UTF-8; invalid sequences become U+FFFD;
+// - a text that is not a well-formed document raises EXmlParseError with the position, and
+//   the document stays empty. Besides what the parser itself refuses, that is: a character
+//   XML 1.0 does not allow (a control character, NUL included, raw or as a reference), an
+//   entity other than the five predefined ones, an "&" that starts no reference, "--"
+//   inside a comment and an attribute given twice.
 //
 // Writing: no XML declaration, no indentation; "&", "<" and ">" are escaped and a CR is
-// written as "&#13;", so that CR LF inside a text reads back unchanged.
+// written as "&#13;", so that CR LF inside a text reads back unchanged. Characters XML 1.0
+// cannot hold are never written: text and attribute setters store U+FFFD in their place
+// (one U+FFFD for each, a NUL too), as they do for invalid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -34,7 +40,44 @@ class EXmlParseError : public Exception {
 enum TXmlNodeType { ntNone, ntElement, ntText, ntCData, ntComment, ntProcessingInstr };
 
 namespace internal {
+
 struct XmlDocumentData;
+
+/// The number of references to a parsed tree: the base of its data.
+struct XmlTreeCount {
+  std::size_t Refs = 0;
+};
+void FreeXmlTree(XmlTreeCount* Tree) noexcept;
+
+/// A counted reference to a parsed tree. The count is not atomic: a document and the handles
+/// into it belong to one thread at a time, and walking a large reply copies many handles.
+template <class TData>
+class XmlTreeRef {
+ public:
+  XmlTreeRef() noexcept = default;
+  explicit XmlTreeRef(XmlTreeCount* Tree) noexcept : FTree(Tree) {
+    if (FTree) ++FTree->Refs;
+  }
+  XmlTreeRef(const XmlTreeRef& Other) noexcept : XmlTreeRef(Other.FTree) {}
+  XmlTreeRef(XmlTreeRef&& Other) noexcept : FTree(std::exchange(Other.FTree, nullptr)) {}
+  XmlTreeRef& operator=(XmlTreeRef Other) noexcept {
+    std::swap(FTree, Other.FTree);
+    return *this;
+  }
+  ~XmlTreeRef() {
+    if (FTree && --FTree->Refs == 0) FreeXmlTree(FTree);
+  }
+  explicit operator bool() const noexcept { return FTree != nullptr; }
+  std::size_t Refs() const noexcept { return FTree ? FTree->Refs : 0; }
+  TData* operator->() const noexcept { return static_cast<TData*>(FTree); }
+  TData& operator*() const noexcept { return *static_cast<TData*>(FTree); }
+
+ private:
+  XmlTreeCount* FTree = nullptr;
+};
+
+using XmlDocumentRef = XmlTreeRef<XmlDocumentData>;
+
 }  // namespace internal
 
 class TXmlNodeList;
@@ -50,9 +93,11 @@ struct TXmlAttribute {
 /// A handle to one node of a TXmlDocument. Handles are cheap to copy and keep the document's
 /// tree alive, so a handle never dangles. A null handle (a named child that does not exist)
 /// reads as an empty element: empty names and text, no children, no attributes; writing
-/// through it raises EInvalidOperation. A handle taken before a call that removed nodes from
-/// the same tree (SetText on a node with children) reads as null afterwards; handles taken
-/// before a new load keep reading the old tree.
+/// through it raises EInvalidOperation. A handle to a node that SetText removed reads that
+/// node as a detached one (its name, text and children as they were, no parent); handles to
+/// the other nodes are untouched. Handles taken before a new load keep reading the old tree.
+/// Handles count their tree's references without atomics: they stay on the thread of their
+/// document, like the document itself.
 class TXmlNode {
  public:
   TXmlNode() noexcept = default;
@@ -73,7 +118,9 @@ class TXmlNode {
   /// entities decoded, not trimmed. For a text, comment or instruction node, its value.
   std::string Text() const;
   /// Replaces the node's children by one text node holding Value (none when Value is
-  /// empty); on a text, comment or instruction node, sets its value.
+  /// empty); on a text, comment or instruction node, sets its value. Raises
+  /// EArgumentException, changing nothing, for a comment with "--" or a trailing "-" and for
+  /// an instruction with "?>".
   void SetText(std::string_view Value);
 
   bool HasChildNodes() const;
@@ -83,14 +130,15 @@ class TXmlNode {
   TXmlNode ParentNode() const;
   /// The first child element with the qualified name; a null handle when there is none.
   TXmlNode ChildNode(std::string_view Name) const;
-  /// Appends a child element named Name and answers it.
+  /// Appends a child element named Name and answers it. Raises EArgumentException when Name
+  /// is not a qualified XML name (an XML name with at most one colon, inside).
   TXmlNode AddChild(std::string_view Name);
 
   std::vector<TXmlAttribute> Attributes() const;
   bool HasAttribute(std::string_view Name) const;
   /// The value of the attribute with the qualified name; "" when it is missing.
   std::string GetAttribute(std::string_view Name) const;
-  /// Sets (or adds) the attribute.
+  /// Sets (or adds) the attribute; the name is checked as AddChild checks it.
   void SetAttribute(std::string_view Name, std::string_view Value);
 
   /// The elements that an XPath 1.0 expression (such as "/feed/entry") selects from this
@@ -105,13 +153,14 @@ class TXmlNode {
 
  private:
   friend class TXmlDocument;
-  TXmlNode(std::shared_ptr<internal::XmlDocumentData> Doc, void* Node) noexcept;
+  TXmlNode(const internal::XmlDocumentRef& Doc, void* Node) noexcept;
+  /// The node's record, after following it into the copy of a removed subtree.
   void* Live() const noexcept;
   void* Writable() const;
 
-  std::shared_ptr<internal::XmlDocumentData> FDoc;
-  void* FNode = nullptr;  // the parser's node record, valid while FGeneration is current
-  std::uint64_t FGeneration = 0;
+  internal::XmlDocumentRef FDoc;
+  mutable void* FNode = nullptr;  // the parser's node record as of FGeneration
+  mutable std::uint64_t FGeneration = 0;
 };
 
 /// The children of a node as they were when the list was taken.
@@ -152,7 +201,10 @@ class TXmlDocument {
   /// and EXmlParseError is raised.
   void LoadFromXML(std::string_view Text);
   /// Parses bytes in the encoding their byte-order mark or declaration names (UTF-8 when
-  /// neither does).
+  /// neither does): UTF-16 and UTF-32 by their byte-order mark or first bytes, any other
+  /// encoding that the system's converter (iconv) knows by its name; a byte sequence the
+  /// encoding does not define becomes U+FFFD. An encoding the converter does not know raises
+  /// EXmlParseError.
   void LoadFromBytes(std::string_view Bytes);
   /// Empties the document.
   void Clear();
@@ -162,7 +214,8 @@ class TXmlDocument {
 
   /// The root element; a null handle for an empty document.
   TXmlNode DocumentElement() const;
-  /// Creates the root element. Raises EInvalidOperation when the document has one.
+  /// Creates the root element. Raises EInvalidOperation when the document has one and
+  /// EArgumentException for a name AddChild refuses.
   TXmlNode AddChild(std::string_view Name);
   /// The top-level nodes: comments and instructions around the root, and the root.
   TXmlNodeList ChildNodes() const;
@@ -171,9 +224,10 @@ class TXmlDocument {
 
  private:
   TXmlNode DocumentNode() const noexcept;
-  void Load(std::string_view Text, bool Utf8Only);
+  void Load(std::string_view Text, bool Decode);
+  void Hold(internal::XmlDocumentRef Data) noexcept;
 
-  std::shared_ptr<internal::XmlDocumentData> FData;
+  internal::XmlDocumentRef FData;
 };
 
 }  // namespace nephora

@@ -172,6 +172,45 @@ TEST_F(FilterTest, LocateFindsTheFirstMatch) {
   EXPECT_EQ(Key(), 4);
 }
 
+TEST_F(FilterTest, LocateIgnoresCaseBeyondAscii) {
+  Add("\xC3\x84pfel", "de", 6);                                                      // Äpfel
+  Add("\xCE\xBF\xCE\xB4\xCF\x85\xCF\x83\xCF\x83\xCE\xB5\xCF\x85\xCF\x82", "el", 7);  // οδυσσευς
+  Add("\xE2\x84\xAA"
+      "elvin",
+      "en", 8);  // Kelvin sign
+  Add("stra\xC3\x9F"
+      "e",
+      "de", 9);  // straße
+  struct Case {
+    const char* name;
+    std::string key;
+    TLocateOptions options;
+    int found;  // 0: not found
+  } const cases[] = {
+      {"umlaut", "\xC3\xA4pfel", {loCaseInsensitive}, 6},
+      {"umlaut as prefix", "\xC3\x84PF", {loCaseInsensitive, loPartialKey}, 6},
+      {"case counts without the option", "\xC3\xA4pfel", {}, 0},
+      {"final sigma folds like sigma",
+       "\xCE\x9F\xCE\x94\xCE\xA5\xCE\xA3\xCE\xA3\xCE\x95\xCE\xA5\xCE\xA3",
+       {loCaseInsensitive},
+       7},
+      {"folding changes the byte length", "KEL", {loCaseInsensitive, loPartialKey}, 8},
+      {"a longer key is no prefix", "\xC3\xA4pfelbaum", {loCaseInsensitive, loPartialKey}, 0},
+      {"simple folding keeps sharp s", "STRASSE", {loCaseInsensitive}, 0},
+      {"capital sharp s folds to sharp s",
+       "STRA\xE1\xBA\x9E"
+       "E",
+       {loCaseInsensitive},
+       9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FDataSet->First();
+    EXPECT_EQ(FDataSet->Locate("Name", {c.key}, c.options), c.found != 0);
+    EXPECT_EQ(Key(), c.found != 0 ? c.found : 1);
+  }
+}
+
 TEST_F(FilterTest, BookmarksReturnToTheirRecord) {
   FDataSet->MoveBy(2);
   const TBookmark third = FDataSet->GetBookmark();
@@ -206,7 +245,7 @@ TEST_F(FilterTest, BookmarksReturnToTheirRecord) {
   FDataSet->FreeBookmark(released);
   EXPECT_FALSE(released);
 
-  // A table loaded again in the same order gives each position the same bookmark.
+  // A reload does not bring a bookmark back: it would land on another record.
   FDataSet->EmptyDataSet();
   for (int key : {10, 20, 30}) Add("x", "y", key);
   FDataSet->First();
@@ -215,8 +254,12 @@ TEST_F(FilterTest, BookmarksReturnToTheirRecord) {
   FDataSet->EmptyDataSet();
   EXPECT_FALSE(FDataSet->BookmarkValid(second));
   for (int key : {11, 21, 31}) Add("x", "y", key);
-  FDataSet->GotoBookmark(second);
-  EXPECT_EQ(Key(), 21);
+  FDataSet->First();
+  FDataSet->Next();
+  EXPECT_FALSE(FDataSet->BookmarkValid(second));
+  EXPECT_THROW(FDataSet->GotoBookmark(second), EDatabaseError);
+  EXPECT_NE(FDataSet->GetBookmark(), second);
+  EXPECT_EQ(Key(), 21);  // the cursor stayed where it was
 }
 
 }  // namespace

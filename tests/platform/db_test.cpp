@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -425,6 +428,115 @@ TEST(DataSet, NewRecordDefaultsAreNoChange) {
   ds->FieldByName("Name")->SetAsString("r6");
   ds->Post();
   EXPECT_EQ(ds->FieldByName("N")->AsInteger(), 99);
+}
+
+// Random inserts, appends, deletes, edits that hide a record under the filter, filter changes,
+// moves, bookmarks and reloads, checked step by step against a plain list of the rows.
+TEST(DataSet, StaysInStepWithAListThroughRandomEdits) {
+  struct Row {
+    int n;
+    std::string name;
+  };
+  std::vector<Row> model;  // every row in table order
+  bool filtered = false;
+  const auto visible = [&](const Row& r) { return !filtered || r.name == "a"; };
+  const auto shown = [&] {
+    std::vector<int> v;
+    for (const Row& r : model)
+      if (visible(r)) v.push_back(r.n);
+    return v;
+  };
+
+  auto ds = MakeComponent<TClientDataSet>();
+  ds->FieldDefs()->Add("Name", ftString, 4);
+  ds->FieldDefs()->Add("N", ftInteger);
+  ds->CreateDataSet();
+  ds->SetFilter("Name = 'a'");
+  const auto current = [&] { return ds->FieldByName("N")->AsInteger(); };
+  std::map<int, TBookmark> marks;  // bookmark taken of each row number
+
+  std::mt19937 random(59);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  int next = 1;
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const std::vector<int> before = shown();
+    const int op = pick(100);
+    if (op < 30) {  // append or insert a row named "a" or "b"
+      const bool insert = op < 15 && !before.empty();
+      const std::string name = pick(3) == 0 ? "b" : "a";
+      int at = static_cast<int>(model.size());
+      if (insert) {
+        ds->First();
+        ds->MoveBy(pick(static_cast<int>(before.size())));
+        at = static_cast<int>(std::find_if(model.begin(), model.end(),
+                                           [&](const Row& r) { return r.n == current(); }) -
+                              model.begin());
+        ds->Insert();
+      } else {
+        ds->Append();
+      }
+      ds->FieldByName("Name")->SetAsString(name);
+      ds->FieldByName("N")->SetAsInteger(next);
+      ds->Post();
+      model.insert(model.begin() + at, Row{next, name});
+      if (visible(model[static_cast<std::size_t>(at)])) {
+        EXPECT_EQ(current(), next);
+      }
+      ++next;
+    } else if (op < 50 && !before.empty()) {  // delete a row
+      ds->First();
+      ds->MoveBy(pick(static_cast<int>(before.size())));
+      const int gone = current();
+      ds->Delete();
+      std::erase_if(model, [&](const Row& r) { return r.n == gone; });
+    } else if (op < 65 && !before.empty()) {  // rename a row, which may hide it
+      ds->First();
+      ds->MoveBy(pick(static_cast<int>(before.size())));
+      const int n = current();
+      const std::string name = pick(2) == 0 ? "b" : "a";
+      ds->Edit();
+      ds->FieldByName("Name")->SetAsString(name);
+      ds->Post();
+      for (Row& r : model)
+        if (r.n == n) r.name = name;
+    } else if (op < 70) {
+      filtered = !filtered;
+      ds->SetFiltered(filtered);
+    } else if (op < 90 && !before.empty()) {  // take a bookmark somewhere
+      ds->First();
+      ds->MoveBy(pick(static_cast<int>(before.size())));
+      marks[current()] = ds->GetBookmark();
+    } else if (op < 99 && !marks.empty()) {  // go to a bookmark if its row is still shown
+      auto it = marks.begin();
+      std::advance(it, pick(static_cast<int>(marks.size())));
+      const bool valid = std::find(before.begin(), before.end(), it->first) != before.end();
+      EXPECT_EQ(ds->BookmarkValid(it->second), valid);
+      if (valid) {
+        ds->GotoBookmark(it->second);
+        EXPECT_EQ(current(), it->first);
+      } else {
+        EXPECT_THROW(ds->GotoBookmark(it->second), EDatabaseError);
+      }
+    } else if (op == 99) {
+      ds->EmptyDataSet();
+      model.clear();
+    }
+
+    const std::vector<int> after = shown();
+    ASSERT_EQ(ds->RecordCount(), static_cast<int>(after.size()));
+    if (!after.empty()) {
+      ASSERT_GE(ds->RecNo(), 1);
+      ASSERT_EQ(current(), after[static_cast<std::size_t>(ds->RecNo() - 1)]);
+    }
+    if (step % 100 == 0) {
+      std::vector<int> walked;
+      for (ds->First(); !ds->Eof(); ds->Next()) walked.push_back(current());
+      ASSERT_EQ(walked, after);
+      for (const auto& [n, mark] : marks)
+        EXPECT_EQ(ds->BookmarkValid(mark), std::find(after.begin(), after.end(), n) != after.end());
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "platform/DBTable_p.h"
+
+namespace nephora::internal {
+
+void TDataSetTable::Update(TDataSetRow* Row) noexcept {
+  Row->Shown = Shown(Row->Left) + Shown(Row->Right) + (Row->Visible ? 1 : 0);
+}
+
+std::size_t TDataSetTable::Recount(TDataSetRow* Row) noexcept {
+  if (Row == nullptr) return 0;
+  Row->Shown = Recount(Row->Left) + Recount(Row->Right) + (Row->Visible ? 1 : 0);
+  return Row->Shown;
+}
+
+std::uint32_t TDataSetTable::NextPriority() noexcept {
+  // xorshift64: the tree's balance needs spread, not unpredictability.
+  FSeed ^= FSeed << 13;
+  FSeed ^= FSeed >> 7;
+  FSeed ^= FSeed << 17;
+  return static_cast<std::uint32_t>(FSeed >> 32);
+}
+
+TDataSetRow* TDataSetTable::At(int Index) const noexcept {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  auto k = static_cast<std::size_t>(Index);
+  TDataSetRow* n = FRoot;
+  for (;;) {
+    const std::size_t left = Shown(n->Left);
+    if (k < left) {
+      n = n->Left;
+    } else if (k == left && n->Visible) {
+      return n;
+    } else {
+      k -= left + (n->Visible ? 1 : 0);
+      n = n->Right;
+    }
+  }
+}
+
+int TDataSetTable::IndexOf(const TDataSetRow* Row) const noexcept {
+  if (Row == nullptr || !Row->Visible) return -1;
+  std::size_t index = Shown(Row->Left);
+  for (const TDataSetRow* n = Row; n->Parent != nullptr; n = n->Parent) {
+    if (n == n->Parent->Right) index += Shown(n->Parent->Left) + (n->Parent->Visible ? 1 : 0);
+  }
+  return static_cast<int>(index);
+}
+
+TDataSetRow* TDataSetTable::Find(std::uint64_t Id) const noexcept {
+  if (Id < FFirstId || Id - FFirstId >= FSlots.size()) return nullptr;
+  return FSlots[static_cast<std::size_t>(Id - FFirstId)].get();
+}
+
+void TDataSetTable::Replace(TDataSetRow* Old, TDataSetRow* New) noexcept {
+  TDataSetRow* parent = Old->Parent;
+  if (parent == nullptr)
+    FRoot = New;
+  else if (parent->Left == Old)
+    parent->Left = New;
+  else
+    parent->Right = New;
+  if (New != nullptr) New->Parent = parent;
+}
+
+// Lifts Row above its parent, keeping the in-order sequence.
+void TDataSetTable::RotateUp(TDataSetRow* Row) noexcept {
+  TDataSetRow* parent = Row->Parent;
+  Replace(parent, Row);
+  if (parent->Left == Row) {
+    parent->Left = Row->Right;
+    if (Row->Right) Row->Right->Parent = parent;
+    Row->Right = parent;
+  } else {
+    parent->Right = Row->Left;
+    if (Row->Left) Row->Left->Parent = parent;
+    Row->Left = parent;
+  }
+  parent->Parent = Row;
+  Update(parent);
+  Update(Row);
+}
+
+TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible,
+                                   TDataSetRow* Before) {
+  auto owned = std::make_unique<TDataSetRow>();
+  TDataSetRow* row = owned.get();
+  row->Id = FFirstId + FSlots.size();
+  row->Values = std::move(Values);
+  row->Visible = Visible;
+  row->Shown = Visible ? 1 : 0;
+  row->Priority = NextPriority();
+  FSlots.push_back(std::move(owned));
+
+  row->Next = Before;
+  row->Prev = Before ? Before->Prev : FTail;
+  (row->Prev ? row->Prev->Next : FHead) = row;
+  (row->Next ? row->Next->Prev : FTail) = row;
+
+  // Hang the row where the in-order walk reaches it just before Before (or last).
+  if (FRoot == nullptr) {
+    FRoot = row;
+  } else {
+    TDataSetRow* at;
+    if (Before == nullptr) {
+      at = FRoot;
+      while (at->Right) at = at->Right;
+      at->Right = row;
+    } else if (Before->Left == nullptr) {
+      at = Before;
+      at->Left = row;
+    } else {
+      at = Before->Left;
+      while (at->Right) at = at->Right;
+      at->Right = row;
+    }
+    row->Parent = at;
+    if (Visible)
+      for (TDataSetRow* n = at; n != nullptr; n = n->Parent) ++n->Shown;
+    while (row->Parent != nullptr && row->Parent->Priority < row->Priority) RotateUp(row);
+  }
+  Sync();
+  return row;
+}
+
+void TDataSetTable::Erase(TDataSetRow* Row) noexcept {
+  // Sink the row until it has at most one child, then splice it out.
+  while (Row->Left != nullptr && Row->Right != nullptr)
+    RotateUp(Row->Left->Priority > Row->Right->Priority ? Row->Left : Row->Right);
+  TDataSetRow* parent = Row->Parent;
+  Replace(Row, Row->Left != nullptr ? Row->Left : Row->Right);
+  if (Row->Visible)
+    for (TDataSetRow* n = parent; n != nullptr; n = n->Parent) --n->Shown;
+  (Row->Prev ? Row->Prev->Next : FHead) = Row->Next;
+  (Row->Next ? Row->Next->Prev : FTail) = Row->Prev;
+  if (CurrentRow == Row) CurrentRow = nullptr;
+  FSlots[static_cast<std::size_t>(Row->Id - FFirstId)].reset();  // frees Row
+  while (!FSlots.empty() && !FSlots.front()) {
+    FSlots.pop_front();
+    ++FFirstId;
+  }
+  Sync();
+}
+
+void TDataSetTable::SetVisible(TDataSetRow* Row, bool Visible) noexcept {
+  if (Row->Visible == Visible) return;
+  Row->Visible = Visible;
+  for (TDataSetRow* n = Row; n != nullptr; n = n->Parent) Update(n);
+  Sync();
+}
+
+void TDataSetTable::Clear() noexcept {
+  FRoot = FHead = FTail = nullptr;
+  CurrentRow = nullptr;
+  Current = -1;
+  FFirstId += FSlots.size();
+  FSlots.clear();
+}
+
+void TDataSetTable::MoveTo(int Index) noexcept {
+  Current = Index;
+  Sync();
+}
+
+}  // namespace nephora::internal
