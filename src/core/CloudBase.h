@@ -14,7 +14,6 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudHttp.h"
-#include "core/CloudHttpWrite.h"
 #include "core/CloudJSON.h"
 #include "core/CloudTokens.h"
 #include "core/CloudUpload.h"
@@ -53,6 +52,9 @@ using TProcessMessagesProc = void (*)();
 extern TProcessMessagesProc ProcessMessagesHook;
 
 class TStream;
+namespace internal {
+struct TCloudTransfer;
+}  // namespace internal
 
 /// The base of every service component.
 ///
@@ -228,9 +230,10 @@ class TCloudBase : public TComponent {
   int HttpsDelete(const std::string& ServerName, const std::string& Resource,
                   const TCoreCloudHeaders& Headers, const std::string& PostData,
                   std::string& Response);
-  /// 0 when the latest GET or DELETE of this component read its reply to the end; otherwise
-  /// the error number that cut the reply short (also stored in LastError) or kept the
-  /// address from opening. Lets a service refuse a truncated reply.
+  /// 0 when the latest request of this component (any routine of the request frame) read its
+  /// reply to the end; otherwise the error number that cut the reply short (also stored in
+  /// LastError) or kept the request from being made. Lets a service refuse a truncated reply
+  /// without resetting LastError.
   std::uint32_t LastRequestError() const noexcept { return FLastRequestError; }
 
   /// The value of the first pair named ID (exact case) of O, owned by O; nullptr when absent.
@@ -318,13 +321,12 @@ class TCloudBase : public TComponent {
   /// Answers the reply body whatever the status; empty text when the file does not exist
   /// (nothing is sent) or the request cannot be made. Transport failures leave their error
   /// in LastError. HttpResponseHeader gets the first 2,048 characters of the reply headers.
-  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
-                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
-                       const std::string& customdata, THTTPCommand HttpCommand,
-                       std::string& HttpResponseHeader);
-  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
-                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
-                       const std::string& customdata, THTTPCommand HttpCommand);
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir, const std::string& tgtfn,
+                       const TCoreCloudHeaders& customheaders, const std::string& customdata,
+                       THTTPCommand HttpCommand, std::string& HttpResponseHeader);
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir, const std::string& tgtfn,
+                       const TCoreCloudHeaders& customheaders, const std::string& customdata,
+                       THTTPCommand HttpCommand);
   /// Uploads AStream from its position to its end; otherwise as the file upload.
   std::string HttpsPut(const std::string& url, TStream& AStream,
                        const TCoreCloudHeaders& customheaders, const std::string& customdata,
@@ -339,20 +341,17 @@ class TCloudBase : public TComponent {
                 std::string& Response);
   /// The same with Text (its bytes) as the body.
   int DoRequest(const std::string& Verb, const std::string& FileName, const std::string& Server,
-                const std::string& ObjectName, TCoreCloudHeaders& Headers,
-                const std::string& Text, std::string& Response);
-
- private:
-  friend struct internal::TCloudHttpWrite;
-  friend struct internal::TCloudUpload;
+                const std::string& ObjectName, TCoreCloudHeaders& Headers, const std::string& Text,
+                std::string& Response);
 
  protected:
   /// "Name: value" and CR LF for each entry in order. Raises EArgumentException when a name
-  /// is not an HTTP token or a value holds CR, LF or NUL, so nothing is sent.
+  /// is not an HTTP token or a value holds a control character other than a tab (CR, LF,
+  /// NUL, DEL, ...), so nothing is sent; every routine builds its header text here.
   static std::string GenerateHeader(const TCoreCloudHeaders& Headers);
 
  private:
-  friend struct internal::TCloudHttp;
+  friend struct internal::TCloudTransfer;  // the request frame (CloudTransfer_p.h)
   std::uint32_t FLastRequestError = 0;
 
  protected:
