@@ -3,6 +3,19 @@
 // request parameters, transport and logging settings, the connection and transfer events,
 // and the connection life cycle as a row of virtual operations services override.
 // The encoders and the settings objects are part of this module through the headers below.
+//
+// Where TCloudBase's members are defined:
+//   CloudBase.cpp       construction, settings, the life cycle (Connect, DoAuth, ...), events
+//   CloudTokens.cpp     the token text and store (ClearTokens, TokensAsString, Load/SaveTokens)
+//   CloudCountries.cpp  GetMimeType
+//   CloudOAuth1.cpp     OAuth 1.0a signing
+//   CloudLog.cpp        CheckLog, Log, LogBody
+//   CloudHttp.cpp       HttpError, GenerateHeader, the HttpsGet forms, GetJSONObject, HttpsDelete
+//   CloudHttpWrite.cpp  HttpsPost, HttpsPatch, HttpsPut (text), HttpsUpdate, HttpPost, DoRequest
+//   CloudUpload.cpp     HttpsPut (file and stream uploads)
+//   CloudJSON.cpp       the JSON look-ups and text helpers
+// The request routines share one request frame (CloudTransfer_p.h, internal); services build
+// their operations on the request layer of CloudRpc.h.
 
 #include <cstdint>
 #include <memory>
@@ -269,7 +282,7 @@ class TCloudBase : public TComponent {
   // --- Write requests (CloudHttpWrite.cpp) and uploads (CloudUpload.cpp) -------------------
   // ServerName is "host" or "host:port" (port 443 by default, 80 for HttpPost), Resource the
   // path and query. Bodies go over HTTP/1.0 and each routine reads the reply body only for
-  // its own statuses (see CloudHttpWrite.cpp); the status is returned whatever it is. Step
+  // its own statuses (listed below); the status is returned whatever it is. Step
   // failures raise "<step> Error <n> Description <text>". A reply cut short keeps what
   // arrived and leaves its error number in LastError.
 
@@ -283,7 +296,8 @@ class TCloudBase : public TComponent {
                 const std::string& UserName, const std::string& Password,
                 const TCoreCloudHeaders& Headers, const std::string& PostData,
                 std::string& Response, THTTPCommand HttpCommand = hcPost);
-  /// POST whose reply goes to FileName: created or replaced only by a whole 200 or 201 reply.
+  /// POST whose reply goes to FileName: streamed into a part file beside it, which replaces
+  /// FileName only once a whole 200 or 201 reply was read (memory stays flat).
   int HttpsPost(const std::string& ServerName, const std::string& Resource,
                 const std::string& FileName, const TCoreCloudHeaders& Headers,
                 const std::string& PostData);
