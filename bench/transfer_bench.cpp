@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -219,24 +220,40 @@ void BM_CurlDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlDownload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Peak memory of a 1 GiB download through the Dropbox component's Download.
-void BM_DropBoxDownload1GiBPeakMemory(benchmark::State& state) {
+// Downloads a 1 GiB reply, scripted afresh on Method and Path for each iteration, with
+// Download(target); Measure(start or not) reads the resource the benchmark reports, whose
+// rise over the iterations goes to Counter (per iteration, or the largest with Peak).
+template <class Download, class Measure>
+void LargeDownload(benchmark::State& state, const char* Method, const char* Path,
+                   const std::string& Name, Download download, Measure measure, const char* Counter,
+                   bool Peak) {
   TSetup& s = Setup();
-  auto box = MakeComponent<TBenchDropBox>();
-  box->DoProcessMessages = false;
-  box->SetAccessToken("bench");
-  const std::string target = s.Dir + "/dropbox-large.bin";
+  const std::string target = s.Dir + "/" + Name;
+  double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    s.Fake->On("POST", "/2/files/download").Reply(LargeReply(kLarge));
-    const double before = PeakRssMiB();
+    s.Fake->On(Method, Path).Reply(LargeReply(kLarge));
+    const double before = measure();
     state.ResumeTiming();
-    if (!box->Download("/large.bin", target)) state.SkipWithError("download failed");
-    state.counters["rss_growth_MiB"] = PeakRssMiB() - before;
+    if (!download(target)) state.SkipWithError("download failed");
+    const double rise = measure() - before;
+    total = Peak ? std::max(total, rise) : total + rise;
   }
   if (FileSize(target) != kLarge) state.SkipWithError("download incomplete");
   DeleteFile(target);
+  state.counters[Counter] = Peak ? total : total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * kLarge);
+}
+
+// Peak memory of a 1 GiB download through the Dropbox component's Download.
+void BM_DropBoxDownload1GiBPeakMemory(benchmark::State& state) {
+  auto box = MakeComponent<TBenchDropBox>();
+  box->DoProcessMessages = false;
+  box->SetAccessToken("bench");
+  LargeDownload(
+      state, "POST", "/2/files/download", "dropbox-large.bin",
+      [&](const std::string& target) { return box->Download("/large.bin", target); }, PeakRssMiB,
+      "rss_growth_MiB", true);
 }
 BENCHMARK(BM_DropBoxDownload1GiBPeakMemory)
     ->Iterations(1)
@@ -245,19 +262,13 @@ BENCHMARK(BM_DropBoxDownload1GiBPeakMemory)
 
 // Peak memory of a 1 GiB download through HttpsGet to a file.
 void BM_HttpsGetFile1GiBPeakMemory(benchmark::State& state) {
-  TSetup& s = Setup();
-  const std::string target = s.Dir + "/get-large.bin";
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Fake->On("GET", "/large").Reply(LargeReply(kLarge));
-    const double before = PeakRssMiB();
-    state.ResumeTiming();
-    s.Client->HttpsGet(s.Url("/large"), target, 0);
-    state.counters["rss_growth_MiB"] = PeakRssMiB() - before;
-  }
-  if (FileSize(target) != kLarge) state.SkipWithError("download incomplete");
-  DeleteFile(target);
-  state.SetBytesProcessed(state.iterations() * kLarge);
+  LargeDownload(
+      state, "GET", "/large", "get-large.bin",
+      [](const std::string& target) {
+        Setup().Client->HttpsGet(Setup().Url("/large"), target, 0);
+        return true;
+      },
+      PeakRssMiB, "rss_growth_MiB", true);
 }
 BENCHMARK(BM_HttpsGetFile1GiBPeakMemory)
     ->Iterations(1)
@@ -267,40 +278,23 @@ BENCHMARK(BM_HttpsGetFile1GiBPeakMemory)
 // The client's CPU time per GiB of a 1 GiB download to a file (the library on this thread;
 // the fake's threads are not counted), next to the curl tool's.
 void BM_DownloadCpuPerGiB(benchmark::State& state) {
-  TSetup& s = Setup();
-  const std::string target = s.Dir + "/cpu-large.bin";
-  double cpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Fake->On("GET", "/cpu").Reply(LargeReply(kLarge));
-    state.ResumeTiming();
-    const double start = ThreadCpuSeconds();
-    s.Client->HttpsGet(s.Url("/cpu"), target, 0);
-    cpu += ThreadCpuSeconds() - start;
-  }
-  if (FileSize(target) != kLarge) state.SkipWithError("download incomplete");
-  DeleteFile(target);
-  state.counters["cpu_s_per_GiB"] = cpu / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * kLarge);
+  LargeDownload(
+      state, "GET", "/cpu", "cpu-large.bin",
+      [](const std::string& target) {
+        Setup().Client->HttpsGet(Setup().Url("/cpu"), target, 0);
+        return true;
+      },
+      ThreadCpuSeconds, "cpu_s_per_GiB", false);
 }
 BENCHMARK(BM_DownloadCpuPerGiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CurlDownloadCpuPerGiB(benchmark::State& state) {
-  TSetup& s = Setup();
-  const std::string target = s.Dir + "/curl-cpu-large.bin";
-  double cpu = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Fake->On("GET", "/curl-cpu").Reply(LargeReply(kLarge));
-    state.ResumeTiming();
-    const double start = ChildrenCpuSeconds();
-    if (s.Curl({"-o", target, s.Url("/curl-cpu")}) != 0) state.SkipWithError("curl failed");
-    cpu += ChildrenCpuSeconds() - start;
-  }
-  if (FileSize(target) != kLarge) state.SkipWithError("download incomplete");
-  DeleteFile(target);
-  state.counters["cpu_s_per_GiB"] = cpu / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * kLarge);
+  LargeDownload(
+      state, "GET", "/curl-cpu", "curl-cpu-large.bin",
+      [](const std::string& target) {
+        return Setup().Curl({"-o", target, Setup().Url("/curl-cpu")}) == 0;
+      },
+      ChildrenCpuSeconds, "cpu_s_per_GiB", false);
 }
 BENCHMARK(BM_CurlDownloadCpuPerGiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -210,6 +210,12 @@ TCloudItems* TWexCustomDropBox::GetFolderListHierarchical(TCloudItem* Folder, bo
   return GetFolderListInt(Folder, true, IsRootFolder);
 }
 
+std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string& Path,
+                                                               const std::string& Cursor) {
+  if (Cursor.empty()) return PostRpc("files/list_folder", ListFolderBody(Path).Text());
+  return PostRpc("files/list_folder/continue", TJSONBody().Add("cursor", Cursor).Text());
+}
+
 TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
                                                  bool IsRoot) {
   TDropBoxItem* folder = As<TDropBoxItem>(Folder);
@@ -232,9 +238,7 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
 
   bool firstPageHadEntries = false;
   PageThrough([&](const std::string& cursor) {
-    auto reply = cursor.empty() ? PostRpc("files/list_folder", ListFolderBody(path).Text())
-                                : PostRpc("files/list_folder/continue",
-                                          TJSONBody().Add("cursor", cursor).Text());
+    auto reply = ListFolderPage(path, cursor);
     if (IsDeletedEntry(reply.get())) return std::string();
     if (const TJSONArray* entries = ArrayOf(reply.get(), "entries")) {
       if (cursor.empty()) firstPageHadEntries = entries->Count() > 0;
@@ -267,9 +271,7 @@ bool TWexCustomDropBox::GetFolderInfoInt(const std::string& FolderName, TCloudIt
   bool hadEntries = false;
   bool failed = false;
   PageThrough([&](const std::string& cursor) {
-    auto reply = cursor.empty() ? PostRpc("files/list_folder", ListFolderBody(FolderName).Text())
-                                : PostRpc("files/list_folder/continue",
-                                          TJSONBody().Add("cursor", cursor).Text());
+    auto reply = ListFolderPage(FolderName, cursor);
     if (IsDeletedEntry(reply.get())) {
       failed = true;
       return std::string();

@@ -194,6 +194,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
   std::string FAuthState;
 
  private:
+  /// The first page of the listing of Path (empty Cursor) or the page Cursor names.
+  std::unique_ptr<TJSONObject> ListFolderPage(const std::string& Path, const std::string& Cursor);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
