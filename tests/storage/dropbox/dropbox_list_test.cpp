@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 
 namespace nephora::dropbox {
@@ -39,7 +40,7 @@ class DropBoxListTest : public ::testing::Test {
  protected:
   void SetUp() override { FBox->SetAccessToken("tok"); }
 
-  FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
+  FakeService FFake{test::DropBoxPreset::Options()};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();
 };
 

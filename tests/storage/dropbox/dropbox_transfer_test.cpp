@@ -9,6 +9,7 @@
 #include "core/CloudRpc.h"
 #include "platform/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 
@@ -33,7 +34,7 @@ class DropBoxTransferTest : public ::testing::Test {
   void SetUp() override { FBox->SetAccessToken("tok"); }
 
   test::TempFolder FDir{"nephora-dropbox"};
-  FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
+  FakeService FFake{test::DropBoxPreset::Options()};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();
 };
 
@@ -47,7 +48,7 @@ TEST(DropBoxHeaderEscape, EscapesJsonSpecialsControlsAndNonAscii) {
       {"e acute", "/caf\xC3\xA9", "/caf\\u00E9"},
       {"outside the basic plane", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
       {"specials", "a\"b\\c\td\n", "a\\u0022b\\u005Cc\\u0009d\\u000A"},
-      {"other controls and DEL", "a\x01" "b\x7F", "a\\u0001b\\u007F"},
+      {"other controls and DEL", "a\001b\177", "a\\u0001b\\u007F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +138,7 @@ TEST_F(DropBoxTransferTest, DownloadOfANameWithControlCharactersAndDelIsSentEsca
   const std::string target = FDir.Path("out.bin");
   FFake.On("POST", "/2/files/download")
       .Reply(FakeReply::Text(200, "content", "application/octet-stream"));
-  EXPECT_TRUE(FBox->Download("a\x7F\x01" "b", target));
+  EXPECT_TRUE(FBox->Download("a\177\001b", target));
   EXPECT_EQ(FFake.Request(0).Header("Dropbox-API-Arg"), "{\"path\": \"/a\\u007F\\u0001b\"}");
   EXPECT_EQ(ReadFileBytes(target), "content");
 }
