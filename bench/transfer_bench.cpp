@@ -1,8 +1,11 @@
 // Upload and download throughput of the core's request routines against the loopback fake
-// service (TLS), next to the curl command-line tool against the same fake, and the peak
-// memory of a 1 GiB upload.
+// service (TLS), next to the curl command-line tool against the same fake; the peak memory of
+// a 1 GiB upload and of 1 GiB downloads (Dropbox Download, HttpsGet to a file); the client's
+// CPU time per GiB of a 1 GiB download next to curl's.
 //
 // Run: transfer_bench --benchmark_counters_tabular=true
+// The peak-memory figures read the process's high-water mark, so run each *PeakMemory
+// benchmark on its own (--benchmark_filter=BM_DropBoxDownload1GiBPeakMemory, ...).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,8 +13,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +25,7 @@
 
 #include "core/CloudBase.h"
 #include "platform/Files.h"
+#include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"
 
@@ -38,6 +44,35 @@ class TBenchClient : public TCloudBase {
   std::string ClassName() const override { return "TBenchClient"; }
 };
 
+class TBenchDropBox : public dropbox::TWexCustomDropBox {
+ public:
+  using TWexCustomDropBox::TWexCustomDropBox;
+  void SetAccessToken(const std::string& Token) { FToken_Access = Token; }
+};
+
+// A reply of Size bytes, scripted once: the fake moves it out of the script and frees it
+// after sending, so that no copy of the body is made per request.
+test::FakeReply LargeReply(std::int64_t size) {
+  test::FakeReply reply;
+  reply.Headers.emplace_back("Content-Type", "application/octet-stream");
+  reply.Body = std::string(static_cast<std::size_t>(size), 'd');
+  reply.PieceSize = static_cast<std::size_t>(kMiB);
+  return reply;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ChildrenCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct TSetup {
   std::string Dir;
   std::unique_ptr<test::FakeService> Fake;
@@ -48,7 +83,7 @@ struct TSetup {
     char tmpl[] = "/tmp/nephora-bench-XXXXXX";
     Dir = ::mkdtemp(tmpl);
     test::FakeService::Options options;
-    options.Hosts = {"bench.fake.test"};
+    options.Hosts = {"bench.fake.test", "content.dropboxapi.com"};
     Fake = std::make_unique<test::FakeService>(options);
     Fake->On("PUT", "/sink").Sink().Reply(test::FakeReply::Text(200, "ok")).Repeat();
     Client = MakeComponent<TBenchClient>();
@@ -184,6 +219,84 @@ void BM_CurlDownload(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kTransfer);
 }
 BENCHMARK(BM_CurlDownload)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Downloads a 1 GiB reply, scripted afresh on Method and Path for each iteration, with
+// Download(target); Measure(start or not) reads the resource the benchmark reports, whose
+// rise over the iterations goes to Counter (per iteration, or the largest with Peak).
+template <class Download, class Measure>
+void LargeDownload(benchmark::State& state, const char* Method, const char* Path,
+                   const std::string& Name, Download download, Measure measure, const char* Counter,
+                   bool Peak) {
+  TSetup& s = Setup();
+  const std::string target = s.Dir + "/" + Name;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Fake->On(Method, Path).Reply(LargeReply(kLarge));
+    const double before = measure();
+    state.ResumeTiming();
+    if (!download(target)) state.SkipWithError("download failed");
+    const double rise = measure() - before;
+    total = Peak ? std::max(total, rise) : total + rise;
+  }
+  if (FileSize(target) != kLarge) state.SkipWithError("download incomplete");
+  DeleteFile(target);
+  state.counters[Counter] = Peak ? total : total / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * kLarge);
+}
+
+// Peak memory of a 1 GiB download through the Dropbox component's Download.
+void BM_DropBoxDownload1GiBPeakMemory(benchmark::State& state) {
+  auto box = MakeComponent<TBenchDropBox>();
+  box->DoProcessMessages = false;
+  box->SetAccessToken("bench");
+  LargeDownload(
+      state, "POST", "/2/files/download", "dropbox-large.bin",
+      [&](const std::string& target) { return box->Download("/large.bin", target); }, PeakRssMiB,
+      "rss_growth_MiB", true);
+}
+BENCHMARK(BM_DropBoxDownload1GiBPeakMemory)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Peak memory of a 1 GiB download through HttpsGet to a file.
+void BM_HttpsGetFile1GiBPeakMemory(benchmark::State& state) {
+  LargeDownload(
+      state, "GET", "/large", "get-large.bin",
+      [](const std::string& target) {
+        Setup().Client->HttpsGet(Setup().Url("/large"), target, 0);
+        return true;
+      },
+      PeakRssMiB, "rss_growth_MiB", true);
+}
+BENCHMARK(BM_HttpsGetFile1GiBPeakMemory)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The client's CPU time per GiB of a 1 GiB download to a file (the library on this thread;
+// the fake's threads are not counted), next to the curl tool's.
+void BM_DownloadCpuPerGiB(benchmark::State& state) {
+  LargeDownload(
+      state, "GET", "/cpu", "cpu-large.bin",
+      [](const std::string& target) {
+        Setup().Client->HttpsGet(Setup().Url("/cpu"), target, 0);
+        return true;
+      },
+      ThreadCpuSeconds, "cpu_s_per_GiB", false);
+}
+BENCHMARK(BM_DownloadCpuPerGiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CurlDownloadCpuPerGiB(benchmark::State& state) {
+  LargeDownload(
+      state, "GET", "/curl-cpu", "curl-cpu-large.bin",
+      [](const std::string& target) {
+        return Setup().Curl({"-o", target, Setup().Url("/curl-cpu")}) == 0;
+      },
+      ChildrenCpuSeconds, "cpu_s_per_GiB", false);
+}
+BENCHMARK(BM_CurlDownloadCpuPerGiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nephora

@@ -3,6 +3,19 @@
 // request parameters, transport and logging settings, the connection and transfer events,
 // and the connection life cycle as a row of virtual operations services override.
 // The encoders and the settings objects are part of this module through the headers below.
+//
+// Where TCloudBase's members are defined:
+//   CloudBase.cpp       construction, settings, the life cycle (Connect, DoAuth, ...), events
+//   CloudTokens.cpp     the token text and store (ClearTokens, TokensAsString, Load/SaveTokens)
+//   CloudCountries.cpp  GetMimeType
+//   CloudOAuth1.cpp     OAuth 1.0a signing
+//   CloudLog.cpp        CheckLog, Log, LogBody
+//   CloudHttp.cpp       HttpError, GenerateHeader, the HttpsGet forms, GetJSONObject, HttpsDelete
+//   CloudHttpWrite.cpp  HttpsPost, HttpsPatch, HttpsPut (text), HttpsUpdate, HttpPost, DoRequest
+//   CloudUpload.cpp     HttpsPut (file and stream uploads)
+//   CloudJSON.cpp       the JSON look-ups and text helpers
+// The request routines share one request frame (CloudTransfer_p.h, internal); services build
+// their operations on the request layer of CloudRpc.h.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +27,6 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudHttp.h"
-#include "core/CloudHttpWrite.h"
 #include "core/CloudJSON.h"
 #include "core/CloudTokens.h"
 #include "core/CloudUpload.h"
@@ -53,6 +65,9 @@ using TProcessMessagesProc = void (*)();
 extern TProcessMessagesProc ProcessMessagesHook;
 
 class TStream;
+namespace internal {
+struct TCloudTransfer;
+}  // namespace internal
 
 /// The base of every service component.
 ///
@@ -230,9 +245,10 @@ class TCloudBase : public TComponent {
   int HttpsDelete(const std::string& ServerName, const std::string& Resource,
                   const TCoreCloudHeaders& Headers, const std::string& PostData,
                   std::string& Response);
-  /// 0 when the latest GET or DELETE of this component read its reply to the end; otherwise
-  /// the error number that cut the reply short (also stored in LastError) or kept the
-  /// address from opening. Lets a service refuse a truncated reply.
+  /// 0 when the latest request of this component (any routine of the request frame) read its
+  /// reply to the end; otherwise the error number that cut the reply short (also stored in
+  /// LastError) or kept the request from being made. Lets a service refuse a truncated reply
+  /// without resetting LastError.
   std::uint32_t LastRequestError() const noexcept { return FLastRequestError; }
 
   /// The value of the first pair named ID (exact case) of O, owned by O; nullptr when absent.
@@ -269,7 +285,7 @@ class TCloudBase : public TComponent {
   // --- Write requests (CloudHttpWrite.cpp) and uploads (CloudUpload.cpp) -------------------
   // ServerName is "host" or "host:port" (port 443 by default, 80 for HttpPost), Resource the
   // path and query. Bodies go over HTTP/1.0 and each routine reads the reply body only for
-  // its own statuses (see CloudHttpWrite.cpp); the status is returned whatever it is. Step
+  // its own statuses (listed below); the status is returned whatever it is. Step
   // failures raise "<step> Error <n> Description <text>". A reply cut short keeps what
   // arrived and leaves its error number in LastError.
 
@@ -283,7 +299,8 @@ class TCloudBase : public TComponent {
                 const std::string& UserName, const std::string& Password,
                 const TCoreCloudHeaders& Headers, const std::string& PostData,
                 std::string& Response, THTTPCommand HttpCommand = hcPost);
-  /// POST whose reply goes to FileName: created or replaced only by a whole 200 or 201 reply.
+  /// POST whose reply goes to FileName: streamed into a part file beside it, which replaces
+  /// FileName only once a whole 200 or 201 reply was read (memory stays flat).
   int HttpsPost(const std::string& ServerName, const std::string& Resource,
                 const std::string& FileName, const TCoreCloudHeaders& Headers,
                 const std::string& PostData);
@@ -321,13 +338,12 @@ class TCloudBase : public TComponent {
   /// Answers the reply body whatever the status; empty text when the file does not exist
   /// (nothing is sent) or the request cannot be made. Transport failures leave their error
   /// in LastError. HttpResponseHeader gets the first 2,048 characters of the reply headers.
-  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
-                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
-                       const std::string& customdata, THTTPCommand HttpCommand,
-                       std::string& HttpResponseHeader);
-  std::string HttpsPut(const std::string& url, const std::string& tgtdir,
-                       const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
-                       const std::string& customdata, THTTPCommand HttpCommand);
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir, const std::string& tgtfn,
+                       const TCoreCloudHeaders& customheaders, const std::string& customdata,
+                       THTTPCommand HttpCommand, std::string& HttpResponseHeader);
+  std::string HttpsPut(const std::string& url, const std::string& tgtdir, const std::string& tgtfn,
+                       const TCoreCloudHeaders& customheaders, const std::string& customdata,
+                       THTTPCommand HttpCommand);
   /// Uploads AStream from its position to its end; otherwise as the file upload.
   std::string HttpsPut(const std::string& url, TStream& AStream,
                        const TCoreCloudHeaders& customheaders, const std::string& customdata,
@@ -342,20 +358,17 @@ class TCloudBase : public TComponent {
                 std::string& Response);
   /// The same with Text (its bytes) as the body.
   int DoRequest(const std::string& Verb, const std::string& FileName, const std::string& Server,
-                const std::string& ObjectName, TCoreCloudHeaders& Headers,
-                const std::string& Text, std::string& Response);
-
- private:
-  friend struct internal::TCloudHttpWrite;
-  friend struct internal::TCloudUpload;
+                const std::string& ObjectName, TCoreCloudHeaders& Headers, const std::string& Text,
+                std::string& Response);
 
  protected:
   /// "Name: value" and CR LF for each entry in order. Raises EArgumentException when a name
-  /// is not an HTTP token or a value holds CR, LF or NUL, so nothing is sent.
+  /// is not an HTTP token or a value holds a control character other than a tab (CR, LF,
+  /// NUL, DEL, ...), so nothing is sent; every routine builds its header text here.
   static std::string GenerateHeader(const TCoreCloudHeaders& Headers);
 
  private:
-  friend struct internal::TCloudHttp;
+  friend struct internal::TCloudTransfer;  // the request frame (CloudTransfer_p.h)
   std::uint32_t FLastRequestError = 0;
 
  protected:

@@ -5,15 +5,13 @@
 #include "platform/Crypto.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-#include "platform/Json.h"
 
 namespace nephora {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsAlnum(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -25,9 +23,9 @@ bool InKeptSetA(unsigned char c) {
 }
 
 void AppendPercent(std::string& out, unsigned char c) {
+  const char byte = static_cast<char>(c);
   out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
+  out += HexEncode(std::string_view(&byte, 1));
 }
 
 std::string PercentEncode(std::string_view text, bool keepSlash) {

@@ -11,10 +11,6 @@ namespace nephora {
 class TStream;
 class TMemoryStream;
 
-namespace internal {
-struct TCloudHttp;  // the request routines' helpers (CloudHttp.cpp)
-}  // namespace internal
-
 /// One request header.
 struct TCoreCloudHeader {
   std::string header;  // the name

@@ -11,14 +11,9 @@ namespace nephora {
 
 namespace {
 
-constexpr const char* kHex = "0123456789ABCDEF";
-
 void AppendUnitEscape(std::string& out, unsigned unit) {
   out += "\\u";
-  out += kHex[(unit >> 12) & 15];
-  out += kHex[(unit >> 8) & 15];
-  out += kHex[(unit >> 4) & 15];
-  out += kHex[unit & 15];
+  out += IntToHex(unit & 0xFFFF, 4);
 }
 
 // The short escape JSON has for a control character, or 0.

@@ -199,8 +199,7 @@ void TCloudBase::Log(const std::string& Text, TStream& Stream) {
       return;
     }
     Stream.SetPosition(0);
-    std::string content(static_cast<std::size_t>(Stream.Size()), '\0');
-    content.resize(static_cast<std::size_t>(Stream.Read(content.data(), Stream.Size())));
+    const std::string content = ReadAll(Stream);
     Stream.Seek(0, soEnd);
     WriteLogLine(Text + content);
   } catch (...) {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "core/CloudHttpWrite.h"
+#include "core/CloudTransfer_p.h"
+#include "core/CloudUpload_p.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -62,12 +63,6 @@ bool ContainsOutsideDelimiters(std::string_view Text, std::string_view Needle) {
   return false;
 }
 
-std::string HexText(const std::string& Bytes) {
-  std::string s;
-  for (unsigned char c : Bytes) s += IntToHex(static_cast<unsigned>(c), 2);
-  return s;
-}
-
 // Whether Stream from its position to its end contains Needle; the position is restored.
 bool StreamContains(TStream& Stream, std::string_view Needle) {
   const std::int64_t start = Stream.Position();
@@ -117,7 +112,7 @@ internal::TMultipartFrame internal::FrameMultipart(
       BodyContains(kMultipartBoundary)) {
     std::string boundary;
     for (int attempt = 0; attempt < 16; ++attempt) {
-      boundary = "nephora" + HexText(RandomBytes(12));
+      boundary = "nephora" + HexEncode(RandomBytes(12));
       if (CustomData.find(boundary) == std::string_view::npos && !BodyContains(boundary)) break;
     }
     // The caller's boundary lines move to the new boundary.
@@ -142,9 +137,13 @@ internal::TMultipartFrame internal::FrameMultipart(
   return frame;
 }
 
-// The steps of both uploads. A friend of TCloudBase: they log, fire the progress events and
-// keep the port and the last error in the component.
-struct internal::TCloudUpload {
+namespace {
+
+using internal::FrameMultipart;
+using internal::TMultipartFrame;
+
+// The steps of both uploads over the request frame.
+struct TUpload {
   struct THeaders {
     std::string Text;
     THttpHeaderMode Mode;
@@ -155,77 +154,56 @@ struct internal::TCloudUpload {
                           const std::vector<THeaders>& Headers, const TMultipartFrame* Frame,
                           TStream& Body, std::int64_t Size, const std::string& ProgressName,
                           bool Pause, std::string* ResponseHeader) {
+    using internal::TCloudTransfer;
     std::string result;
-    const std::string server = ExtractServer(Url);
-    std::int32_t port = ExtractPortNumber(server);
-    if (port == 0) port = 443;
-    c.FPort = port;
-    THttpSession session(c.Agent);
-    THttpConnection connection(session, RemovePortNumber(server), port);
-    std::uint32_t error = 0;
-    auto request = THttpRequest::Open(connection, Verb, RemoveServer(Url), "HTTP/1.1",
-                                      hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), error);
-    if (!request) return result;
+    auto frame =
+        TCloudTransfer::Open(c, ExtractServer(Url), 443, Verb, RemoveServer(Url), "HTTP/1.1",
+                             hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), {}, {}, false);
+    if (!frame.Request) return result;
+    THttpRequest& request = *frame.Request;
     for (const THeaders& h : Headers)
-      if (!h.Text.empty() && request->AddHeaders(h.Text, h.Mode) != 0) return result;
+      if (!h.Text.empty() && request.AddHeaders(h.Text, h.Mode) != 0) return result;
 
     std::int64_t total = Size;
     if (Frame != nullptr)
       total += static_cast<std::int64_t>(Frame->Opening.size() + Frame->CustomData.size() +
                                          Frame->Closing.size());
-    if ((error = request->SendBegin(total)) != 0) {
-      c.FLastError = static_cast<std::int32_t>(error);
+    if (const std::uint32_t error = request.SendBegin(total)) {
+      TCloudTransfer::RecordFailure(c, error);
       return result;
     }
 
-    std::uint32_t failure = 0;
-    auto write = [&](const char* data, std::size_t n) {
-      std::size_t written = 0;
-      if (failure == 0 && n > 0 && (failure = request->Write(data, n, written)) != 0)
-        c.FLastError = static_cast<std::int32_t>(failure);
-      return written;
-    };
-    if (Frame != nullptr) {
-      write(Frame->Opening.data(), Frame->Opening.size());
-      write(Frame->CustomData.data(), Frame->CustomData.size());
-    }
     // The body is read in blocks of 4096 bytes with one progress event per block, but handed
     // to the connection up to kBlocksPerWrite blocks at a time: a write per block would cost
-    // more than the transfer itself. Each event fires once its block went out.
-    std::vector<char> buffer(kBlock * kBlocksPerWrite);
-    std::vector<std::int64_t> marks;  // the running total after each block in the buffer
-    std::size_t filled = 0;
-    std::int64_t sent = 0;
-    std::int64_t left = Size;
-    for (bool last = false; failure == 0 && !last;) {
-      // Never more than announced, so a file that grows meanwhile cannot break the framing.
-      const std::int64_t want = std::min<std::int64_t>(kBlock, left);
-      const std::int64_t n = want > 0 ? Body.Read(buffer.data() + filled, want) : 0;
-      if (n > 0) {
-        filled += static_cast<std::size_t>(n);
-        left -= n;
-        marks.push_back(sent + static_cast<std::int64_t>(filled));
-      }
-      last = n < static_cast<std::int64_t>(kBlock);
-      if (filled > 0 && (last || filled + kBlock > buffer.size())) {
-        write(buffer.data(), filled);
-        if (failure != 0) break;
-        for (const std::int64_t mark : marks) c.DoUploadProgress(ProgressName, mark, Size);
-        sent += static_cast<std::int64_t>(filled);
-        filled = 0;
-        marks.clear();
-      }
+    // more than the transfer itself. Never more than announced is read, so a file that grows
+    // meanwhile cannot break the framing.
+    internal::TSendPlan plan;
+    plan.Block = kBlock;
+    plan.BlocksPerWrite = kBlocksPerWrite;
+    plan.Limit = Size;
+    plan.StopOnShortBlock = true;
+    plan.EventOnEmptyRead = false;
+    plan.ProgressName = ProgressName;
+    plan.EventTotal = Size;
+    std::string opening, closing;
+    if (Frame != nullptr) {
+      opening = Frame->Opening + Frame->CustomData;
+      closing = Frame->Closing;
     }
-    if (Frame != nullptr) write(Frame->Closing.data(), Frame->Closing.size());
-    if (Pause && UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
-    if (failure == 0 && (failure = request->EndRequest()) != 0)
-      c.FLastError = static_cast<std::int32_t>(failure);
+    void (*pause)() = nullptr;
+    if (Pause)
+      pause = [] {
+        if (UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
+      };
+    const std::uint32_t failure =
+        TCloudTransfer::SendBody(c, request, Body, plan, opening, closing, pause);
 
-    error = ReadReplyBody(*request, kBlock, result);
-    if (error != 0 && failure == 0) c.FLastError = static_cast<std::int32_t>(error);
-    if (c.LogLevel == llDetail) c.LogBody("HTTPS PUT RESULT:", result);
+    // LastError keeps the first failure of the request.
+    if (!TCloudTransfer::ReadReply(c, request, kBlock, result) && failure != 0)
+      TCloudTransfer::RecordFailure(c, failure);
+    if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, "HTTPS PUT RESULT:", result);
     if (ResponseHeader != nullptr)
-      *ResponseHeader = request->RawHeaders().substr(0, kMaxResponseHeader);
+      *ResponseHeader = request.RawHeaders().substr(0, kMaxResponseHeader);
     return result;
   }
 
@@ -266,11 +244,13 @@ struct internal::TCloudUpload {
     if (IsMultipart(Command))
       frame = std::make_unique<TMultipartFrame>(FrameMultipart(
           Command, CustomData, [&](std::string_view b) { return StreamContains(Body, b); }));
-    const std::string custom = TCloudBase::GenerateHeader(CustomHeaders);
+    const std::string custom = internal::TCloudTransfer::HeaderText(CustomHeaders);
     return Send(c, Url, Verb, HeadersFor(Command, StreamForm, custom, size, frame.get()),
                 frame.get(), Body, size, ProgressName, !StreamForm, ResponseHeader);
   }
 };
+
+}  // namespace
 
 std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtdir,
                                  const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
@@ -281,8 +261,8 @@ std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtd
   const std::string path = JoinPath(tgtdir, tgtfn.empty() ? LastSegment(url) : tgtfn);
   if (!FileExists(path)) return std::string();
   TFileStream file(path, fmOpenRead);
-  return internal::TCloudUpload::Upload(*this, url, FileVerb(HttpCommand), false, customheaders,
-                                        customdata, HttpCommand, file, path, &HttpResponseHeader);
+  return TUpload::Upload(*this, url, FileVerb(HttpCommand), false, customheaders, customdata,
+                         HttpCommand, file, path, &HttpResponseHeader);
 }
 
 std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtdir,
@@ -298,9 +278,8 @@ std::string TCloudBase::HttpsPut(const std::string& url, TStream& AStream,
   Log("HTTPS PUT: " + url);
   const bool post = HttpCommand == hcPost || HttpCommand == hcPostMultiPart ||
                     HttpCommand == hcPostMultiPartRelated;
-  return internal::TCloudUpload::Upload(*this, url, post ? "POST" : "PUT", true, customheaders,
-                                        customdata, HttpCommand, AStream, LastSegment(url),
-                                        nullptr);
+  return TUpload::Upload(*this, url, post ? "POST" : "PUT", true, customheaders, customdata,
+                         HttpCommand, AStream, LastSegment(url), nullptr);
 }
 
 }  // namespace nephora

@@ -1,11 +1,8 @@
 #pragma once
-// Upload commands of the core's file and stream uploads (TCloudBase::HttpsPut, CloudBase.h),
-// the pause before a file upload ends, and the multipart framing they use.
+// Upload commands of the core's file and stream uploads (TCloudBase::HttpsPut, CloudBase.h)
+// and the pause before a file upload ends.
 
 #include <chrono>
-#include <functional>
-#include <string>
-#include <string_view>
 
 namespace nephora {
 
@@ -26,29 +23,5 @@ enum THTTPCommand {
 /// once at start-up so that it does not wait, nullptr skips the pause.
 using TUploadPauseProc = void (*)(std::chrono::milliseconds);
 extern TUploadPauseProc UploadPauseHook;
-
-namespace internal {
-
-/// The boundary multipart bodies use unless their content contains it.
-inline constexpr std::string_view kMultipartBoundary = "AaB03x";
-
-/// The framing texts of one multipart upload.
-struct TMultipartFrame {
-  std::string Boundary;
-  std::string ContentType;  // "multipart/form-data; boundary=..." or "multipart/related; ..."
-  std::string Opening;      // "--<boundary>" CR LF, or CR LF alone for a related body
-  std::string CustomData;   // the caller's part headers, its boundary lines set to Boundary
-  std::string Closing;      // CR LF "--<boundary>--" CR LF
-};
-
-/// Frames CustomData and a body for Command (one of the three multipart commands). The
-/// boundary is "AaB03x" unless the body (BodyContains answers for it) or the text of
-/// CustomData outside its own boundary lines contains it; then a random one is taken that
-/// neither contains, and the caller's boundary lines ("--AaB03x" at the start of a line) are
-/// rewritten to it.
-TMultipartFrame FrameMultipart(THTTPCommand Command, std::string_view CustomData,
-                               const std::function<bool(std::string_view)>& BodyContains);
-
-}  // namespace internal
 
 }  // namespace nephora

@@ -430,23 +430,12 @@ class TCalendarReader {
   std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;
 };
 
-std::string ReadToEnd(TStream& stream) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::int64_t n = stream.Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
 }  // namespace
 
 namespace internal {
 
 std::string ReadCalendarBytes(TStream& Stream) {
-  std::string text = ReadToEnd(Stream);
+  std::string text = ReadAll(Stream);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (!IsValidUTF8(text))
     throw EConvertError(

@@ -13,13 +13,13 @@ TWexvCard::~TWexvCard() = default;
 // The contacts are emptied only once the bytes are in hand: a stream that cannot be read
 // leaves them as they were.
 void TWexvCard::LoadFromStream(TStream& Stream) {
-  const std::string bytes = internal::ReadCardBytes(Stream);
+  const std::string bytes = ReadAll(Stream);
   FvContacts->Clear();
   internal::ReadCards(*FvContacts, bytes);
 }
 
 void TWexvCard::InsertFromStream(TStream& Stream) {
-  internal::ReadCards(*FvContacts, internal::ReadCardBytes(Stream));
+  internal::ReadCards(*FvContacts, ReadAll(Stream));
 }
 
 void TWexvCard::LoadFromFile(const std::string& FileName) {

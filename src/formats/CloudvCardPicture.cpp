@@ -5,14 +5,7 @@
 namespace nephora {
 
 void TGraphic::LoadFromStream(TStream& Stream) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::int64_t n = Stream.Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  FData = std::move(bytes);
+  FData = ReadAll(Stream);
 }
 
 void TGraphic::SaveToStream(TStream& Stream) const {

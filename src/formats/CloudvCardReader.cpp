@@ -568,17 +568,6 @@ class TCardReader {
 
 namespace internal {
 
-std::string ReadCardBytes(TStream& Stream) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const std::int64_t n = Stream.Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
   const int first = Contacts.Count();
   TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes))));

@@ -105,9 +105,6 @@ std::unique_ptr<TGraphic> GraphicForBytes(const std::string& Bytes);
 /// True when the text begins with "http://" or "https://" (any letter case).
 bool IsPhotoLink(std::string_view Text);
 
-/// The bytes from the stream's position to its end.
-std::string ReadCardBytes(TStream& Stream);
-
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes);
 

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Environment.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 
@@ -179,21 +181,77 @@ std::string ExtractFileNameWithoutExt(std::string_view path) {
 }
 
 void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t mode) {
-  std::string temp = fileName + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    throw EFCreateError("Cannot create file " + QuotedName(fileName) + ". " + SysErrorMessage(err));
+  TPartFile part(fileName, mode);
+  part.Write(data.data(), data.size());
+  part.Keep();
+}
+
+namespace {
+// Large enough that a download in 1 KiB pieces makes few system calls, small enough to stay
+// out of the way of the memory a transfer may use.
+constexpr std::size_t kPartBuffer = 256 * 1024;
+}  // namespace
+
+TPartFile::TPartFile(const std::string& target) : FTarget(target) {
+  Create(0666, false);
+}
+
+TPartFile::TPartFile(const std::string& target, mode_t mode) : FTarget(target) {
+  Create(static_cast<int>(mode), true);
+}
+
+void TPartFile::Create(int mode, bool exact) {
+  for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
+    FName = FTarget + ".part-" + HexEncode(RandomBytes(6));
+    FFd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exact ? 0600 : mode);
+    if (FFd < 0 && errno != EEXIST) break;
   }
-  int err = 0;
-  if (::fchmod(fd, mode) != 0 || !WriteAll(fd, data)) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    throw EInOutError("Cannot write file " + QuotedName(fileName) + ". " + SysErrorMessage(err),
-                      err);
+  int err = FFd < 0 ? errno : 0;
+  if (FFd >= 0 && exact && ::fchmod(FFd, static_cast<mode_t>(mode)) != 0) {
+    err = errno;
+    ::close(FFd);
+    ::unlink(FName.c_str());
+    FFd = -1;
   }
+  if (FFd < 0)
+    throw EFCreateError("Cannot create file " + QuotedName(FTarget) + ". " + SysErrorMessage(err));
+}
+
+TPartFile::~TPartFile() {
+  if (FFd >= 0) ::close(FFd);
+  if (!FKept) ::unlink(FName.c_str());
+}
+
+void TPartFile::Write(const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  if (FFilled + size > kPartBuffer) Flush();
+  if (size >= kPartBuffer) {
+    if (!WriteAll(FFd, std::string_view(p, size))) Fail(errno);
+    return;
+  }
+  if (FBuffer.empty()) FBuffer.resize(kPartBuffer);
+  std::copy(p, p + size, FBuffer.data() + FFilled);
+  FFilled += size;
+}
+
+void TPartFile::Flush() {
+  if (FFilled == 0) return;
+  const std::size_t n = FFilled;
+  FFilled = 0;
+  if (!WriteAll(FFd, std::string_view(FBuffer.data(), n))) Fail(errno);
+}
+
+void TPartFile::Keep() {
+  Flush();
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0) Fail(errno);
+  if (::rename(FName.c_str(), FTarget.c_str()) != 0) Fail(errno);
+  FKept = true;
+}
+
+void TPartFile::Fail(int err) {
+  throw EInOutError("Cannot write file " + QuotedName(FTarget) + ". " + SysErrorMessage(err), err);
 }
 
 std::string ReadFileBytes(const std::string& fileName) {

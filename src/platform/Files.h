@@ -5,9 +5,11 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nephora {
 
@@ -54,6 +56,42 @@ std::string ExtractFileNameWithoutExt(std::string_view path);
 /// the umask). Raises EFCreateError "Cannot create file \"<name>\". <reason>" or
 /// EInOutError when writing or renaming fails; the temporary file is removed then.
 void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t mode = 0644);
+/// A new file beside a target that a transfer writes to until it is complete; Keep puts it in
+/// the target's place, the destructor removes it otherwise, so the target holds either its
+/// old or its whole new content. Writes are collected in a buffer (Write copies), so many
+/// small pieces cost few system calls. Used on one thread at a time.
+class TPartFile {
+ public:
+  /// Creates the file ("<target>.part-<random hex>", never over an existing file) with the
+  /// usual permissions of a new file (0666 less the umask), or with exactly `mode` when one is
+  /// given. Raises EFCreateError "Cannot create file \"<target>\". <reason>".
+  explicit TPartFile(const std::string& target);
+  TPartFile(const std::string& target, mode_t mode);
+  ~TPartFile();
+  TPartFile(const TPartFile&) = delete;
+  TPartFile& operator=(const TPartFile&) = delete;
+
+  /// Raises EInOutError "Cannot write file \"<target>\". <reason>" when a write fails.
+  void Write(const void* data, std::size_t size);
+  /// Writes out what the buffer holds, so that the file can be read by name.
+  void Flush();
+  /// Flushes, closes the file and renames it over the target; raises EInOutError on failure
+  /// (the part file is removed then).
+  void Keep();
+  const std::string& Name() const noexcept { return FName; }
+
+ private:
+  void Create(int mode, bool exact);
+  [[noreturn]] void Fail(int err);
+
+  std::string FTarget;
+  std::string FName;
+  int FFd = -1;
+  bool FKept = false;
+  std::vector<char> FBuffer;
+  std::size_t FFilled = 0;
+};
+
 /// Writes all of `data` to an open file descriptor, retrying short and interrupted writes.
 /// False (errno set) when a write fails.
 bool WriteAll(int fd, std::string_view data);

@@ -215,9 +215,8 @@ class THttpRequest {
   /// failure are delivered first; the failure comes with the call after them.
   std::uint32_t Read(void* Buffer, std::size_t Size, std::size_t& Count);
 
-  struct Impl;
-
  private:
+  struct Impl;  // the libcurl transfer, defined in Http.cpp
   explicit THttpRequest(std::unique_ptr<Impl> AImpl);
   std::unique_ptr<Impl> FImpl;
 };

@@ -45,6 +45,17 @@ void TStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
     throw EWriteError("Stream write error");
 }
 
+std::string ReadAll(TStream& Stream) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const std::int64_t n = Stream.Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
   if (Count <= 0) {
     Source.SetPosition(0);

@@ -63,6 +63,9 @@ class TStream : public TObject {
   std::int64_t CopyFrom(TStream& Source, std::int64_t Count);
 };
 
+/// The bytes of Stream from its position to its end; the stream is left at its end.
+std::string ReadAll(TStream& Stream);
+
 /// A stream held in memory. Writing past the end grows it (a gap is filled with zero
 /// bytes); the position may be set beyond the end.
 class TMemoryStream : public TStream {

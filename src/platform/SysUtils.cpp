@@ -612,4 +612,15 @@ std::string SysErrorMessage(int errorCode) {
   return std::string(strerror_r(errorCode, buf, sizeof buf));
 }
 
+std::string HexEncode(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string r(bytes.size() * 2, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    r[2 * i] = kHex[c >> 4];
+    r[2 * i + 1] = kHex[c & 0xF];
+  }
+  return r;
+}
+
 }  // namespace nephora

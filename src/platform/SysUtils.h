@@ -108,6 +108,8 @@ std::string IntToHex(T value, int digits) {
   using U = std::make_unsigned_t<T>;
   return internal::IntToHexBits(static_cast<std::uint64_t>(static_cast<U>(value)), digits);
 }
+/// Each byte as two upper-case hexadecimal digits.
+std::string HexEncode(std::string_view bytes);
 
 // Strict conversions. Accepted: optional leading blanks (spaces), an optional sign, then
 // decimal digits or hexadecimal digits after "$", "0x", "0X", "x" or "X". Nothing may

@@ -101,6 +101,9 @@ TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
       {"CR LF in value", "X-A", "1\r\nInjected: yes"},
       {"LF in value", "X-A", "1\nInjected: yes"},
       {"NUL in value", "X-A", std::string("1\0", 2)},
+      {"control character in value", "X-A", "1\x01"},
+      {"escape in value", "X-A", "1\x1B[0m"},
+      {"DEL in value", "X-A", "1\x7F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,8 +113,11 @@ TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
     EXPECT_THROW(FProbe->HttpsGet(FFake.Url("/x"), headers), EArgumentException);
     std::string response;
     EXPECT_THROW(FProbe->HttpsDelete("api.fake.test", "/x", headers, response), EArgumentException);
+    TStringStream body("x");
+    EXPECT_THROW(FProbe->HttpsPut(FFake.Url("/x"), body, headers, "", hcPut), EArgumentException);
   }
   EXPECT_EQ(FFake.RequestCount(), 0u) << "nothing is sent";
+  EXPECT_EQ(TProbe::GenerateHeader({{"X-A", "a\tb"}}), "X-A: a\tb\r\n") << "a tab is no control";
 }
 
 TEST_F(HttpGetTest, EachRoutineSendsItsRequestLineAndHeaders) {

@@ -5,12 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/CloudBase.h"
+#include "core/CloudTransfer_p.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -43,6 +45,7 @@ class TProbe : public TCloudBase {
   };
   std::vector<Progress> Uploads;
   std::vector<Progress> Downloads;
+  std::function<void()> DuringDownload;
 
  protected:
   void DoUploadProgress(const std::string& FileName, std::int64_t Position,
@@ -52,6 +55,7 @@ class TProbe : public TCloudBase {
   void DoDownloadProgress(const std::string& FileName, std::int64_t Position,
                           std::int64_t Total) override {
     Downloads.push_back({FileName, Position, Total});
+    if (DuringDownload) DuringDownload();
   }
 };
 
@@ -276,6 +280,24 @@ TEST_F(HttpWriteTest, ReplyIntoAFileIsWrittenOnlyForASuccess) {
   EXPECT_EQ(ReadFileBytes(target), LetterPattern(3000));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir), {}), 1)
       << "no temporary file is left behind";
+}
+
+TEST_F(HttpWriteTest, ReplyIntoAFileIsStreamedIntoAPartFileBesideTheTarget) {
+  const std::size_t size = 2 * 1024 * 1024;
+  FFake.On("POST", "/big").Reply(FakeReply::Text(200, LetterPattern(size)));
+  const std::string target = FDir + "/result.bin";
+  // The bytes already on disk while the reply is still being read: the body is not held in
+  // memory until it is complete.
+  std::int64_t onDiskBeforeTheEnd = 0;
+  FProbe->DuringDownload = [&] {
+    if (FProbe->Downloads.back().position >= static_cast<std::int64_t>(size)) return;
+    for (const auto& e : std::filesystem::directory_iterator(FDir))
+      if (e.path().filename().string().starts_with("result.bin.part-"))
+        onDiskBeforeTheEnd = std::max<std::int64_t>(onDiskBeforeTheEnd, e.file_size());
+  };
+  EXPECT_EQ(FProbe->HttpsPost("api.fake.test", "/big", target, {}, "in"), 200);
+  EXPECT_GT(onDiskBeforeTheEnd, static_cast<std::int64_t>(size / 2));
+  EXPECT_EQ(ReadFileBytes(target), LetterPattern(size));
 }
 
 TEST_F(HttpWriteTest, ReplyIntoAStreamIsAppendedAtItsPosition) {

@@ -170,6 +170,31 @@ TEST_F(FilesTest, WriteFileAtomicErrors) {
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(FilesTest, PartFileReplacesTheTargetOnlyWhenKept) {
+  const std::string f = Path("download.bin");
+  WriteFileAtomic(f, "old", 0600);
+  // Pieces smaller than the write buffer, together larger than it, arrive in order.
+  std::string expected;
+  {
+    TPartFile part(f);
+    for (int i = 0; expected.size() < 700 * 1024; ++i) {
+      const std::string piece(1025, static_cast<char>('a' + i % 26));
+      part.Write(piece.data(), piece.size());
+      expected += piece;
+    }
+    EXPECT_EQ(ReadFileBytes(f), "old") << "the target is untouched while the part grows";
+    EXPECT_EQ(EntryCount(), 2u);
+    part.Keep();
+  }
+  EXPECT_EQ(ReadFileBytes(f), expected);
+  {
+    TPartFile abandoned(f);
+    abandoned.Write("new", 3);
+  }
+  EXPECT_EQ(ReadFileBytes(f), expected);
+  EXPECT_EQ(EntryCount(), 1u) << "an abandoned part file is removed";
+}
+
 TEST_F(FilesTest, ReadFile) {
   const std::string missing = Path("missing.txt");
   try {

@@ -12,12 +12,6 @@
 namespace nephora {
 namespace {
 
-std::string ReadAll(TStream& S) {
-  std::string r(static_cast<std::size_t>(S.Size() - S.Position()), '\0');
-  S.ReadBuffer(r.data(), static_cast<std::int64_t>(r.size()));
-  return r;
-}
-
 void WriteText(TStream& S, const std::string& Text) {
   S.WriteBuffer(Text.data(), static_cast<std::int64_t>(Text.size()));
 }

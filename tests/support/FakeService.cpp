@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/SysUtils.h"
 
@@ -709,6 +710,45 @@ void FakeService::Route(std::string_view Host, int Port) {
   SetHttpConnectTo(Host, Port, "127.0.0.1", FImpl->Port);
   std::lock_guard lock(FImpl->Lock);
   FImpl->Mapped.emplace_back(std::string(Host), Port);
+}
+
+void FakeService::Play(const std::string& FileName) {
+  std::string text;
+  try {
+    text = ReadFileBytes(FileName);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot read the script " + FileName + ": " + e.what());
+  }
+  std::vector<std::string> block;
+  auto play = [&] {
+    if (block.empty()) return;
+    const std::size_t blank = block[0].find(' ');
+    const std::size_t statusEnd = block.size() > 1 ? block[1].find(' ') : std::string::npos;
+    std::int32_t status = 0;
+    if (blank == std::string::npos || block.size() < 2 ||
+        !TryStrToInt(block[1].substr(0, statusEnd), status))
+      throw std::runtime_error("malformed block in " + FileName + " at \"" + block[0] + "\"");
+    const std::string type =
+        statusEnd == std::string::npos ? "text/plain" : block[1].substr(statusEnd + 1);
+    std::string body;
+    for (std::size_t i = 2; i < block.size(); ++i) body += (i > 2 ? "\n" : "") + block[i];
+    On(block[0].substr(0, blank), block[0].substr(blank + 1))
+        .Reply(FakeReply::Text(status, std::move(body), type));
+    block.clear();
+  };
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + 1;
+    if (line.empty())
+      play();
+    else if (!(block.empty() && line.front() == '#'))
+      block.push_back(std::move(line));
+  }
+  play();
 }
 
 FakeRoute& FakeService::On(std::string Method, std::string Target) {

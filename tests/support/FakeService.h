@@ -126,6 +126,12 @@ class FakeService {
   /// one without matches the path whatever the query.
   FakeRoute& On(std::string Method, std::string Target);
 
+  /// Scripts the conversation of a script file: blocks separated by empty lines, each a line
+  /// "METHOD TARGET", a line "STATUS [CONTENT-TYPE]" and the body lines (joined with LF);
+  /// lines starting with "#" are comments. Each block is one reply of its route, in file
+  /// order. Raises std::runtime_error when the file cannot be read or a block is malformed.
+  void Play(const std::string& FileName);
+
   /// The next Count connections must present a client certificate (none will), so their TLS
   /// handshake fails as with a server that asks for one.
   void RequireClientCertificate(int Count);

@@ -6,6 +6,8 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
+#include "platform/Cast.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
@@ -23,13 +25,6 @@ constexpr const char* kTokenResource = "/oauth2/token";
 // Folder trees deeper than this are not descended further (the service's own limit on path
 // length keeps real trees far shallower).
 constexpr int kMaxTreeDepth = 256;
-// A listing that keeps answering "has_more" ends here rather than looping for ever.
-constexpr int kMaxPages = 100000;
-
-std::string JsonText(std::string_view Text) {
-  return "\"" + TCloudBase::JSONEscape(Text) + "\"";
-}
-
 std::string WithLeadingSlash(std::string Path) {
   if (Path.empty() || Path.front() != '/') Path.insert(0, "/");
   return Path;
@@ -42,6 +37,37 @@ const TJSONArray* ArrayOf(const TJSONObject* O, std::string_view Name) {
 bool IsTrue(const TJSONObject* O, std::string_view Name) {
   const auto* b = dynamic_cast<const TJSONBool*>(O->GetValue(Name));
   return b != nullptr && b->AsBoolean();
+}
+
+const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
+  return dynamic_cast<const TJSONObject*>(O->GetValue(Name));
+}
+
+// A listing or metadata reply that describes a deleted entry lists nothing.
+bool IsDeletedEntry(const TJSONObject* O) {
+  return O == nullptr || O->GetValue("is_deleted") != nullptr;
+}
+
+TJSONBody PathBody(const std::string& Path) {
+  return TJSONBody().Add("path", Path);
+}
+
+TJSONBody ListFolderBody(const std::string& Path) {
+  return PathBody(Path)
+      .Add("recursive", false)
+      .Add("include_media_info", false)
+      .Add("include_deleted", false)
+      .Add("include_has_explicit_shared_members", false);
+}
+
+// The next page of a listing reply: its cursor while "has_more" is true, else empty.
+std::string NextCursor(const TJSONObject* Reply) {
+  return IsTrue(Reply, "has_more") ? TCloudBase::GetJSONProp(Reply, "cursor") : std::string();
+}
+
+// Sets Field from a number pair of O; an absent pair or one of another kind leaves it.
+void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
+  if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
 }
 
 }  // namespace
@@ -141,6 +167,10 @@ TCoreCloudHeaders TWexCustomDropBox::AuthHeader() const {
   return headers;
 }
 
+bool IsDropBoxError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+}
+
 std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
                                                         const std::string& Body) {
   TCoreCloudHeaders headers = AuthHeader();
@@ -151,12 +181,11 @@ std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoin
 std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
                                                         const std::string& Body,
                                                         const TCoreCloudHeaders& Headers) {
-  const std::string url = FAPIBase + std::string(Endpoint);
-  std::string response;
-  HttpsPost(ExtractServer(url), RemoveServer(url), Headers, Body, response);
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(response);
-  if (dynamic_cast<TJSONObject*>(value.get()) == nullptr) return nullptr;
-  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
+  TRpcRequest request;
+  request.Url = FAPIBase + std::string(Endpoint);
+  request.Headers = Headers;
+  request.Body = Body;
+  return TRpcClient(*this, IsDropBoxError).Call(request);
 }
 
 void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
@@ -182,14 +211,16 @@ TCloudItems* TWexCustomDropBox::GetFolderListHierarchical(TCloudItem* Folder, bo
   return GetFolderListInt(Folder, true, IsRootFolder);
 }
 
+std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string& Path,
+                                                               const std::string& Cursor) {
+  if (Cursor.empty()) return PostRpc("files/list_folder", ListFolderBody(Path).Text());
+  return PostRpc("files/list_folder/continue", TJSONBody().Add("cursor", Cursor).Text());
+}
+
 TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
                                                  bool IsRoot) {
-  TDropBoxItem* folder = nullptr;
-  if (Folder != nullptr) {
-    folder = dynamic_cast<TDropBoxItem*>(Folder);
-    if (folder == nullptr) throw EInvalidCast("Invalid class typecast");
-    if (folder->Path.empty()) throw Exception("Missing Folder Path");
-  }
+  TDropBoxItem* folder = As<TDropBoxItem>(Folder);
+  if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
 
   // Taken before Drive is cleared: the folder listed may be one of Drive's own items.
   const std::string path = folder != nullptr ? folder->Path : std::string();
@@ -202,27 +233,16 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
     target->Clear();
     folder = nullptr;  // freed with Drive's items when it was one of them
   } else {
-    if (folder->Folder() == nullptr)
-      folder->SetFolder(std::make_unique<TDropBoxItems>(this, folder));
+    folder->CheckFolder();
     target = folder->Folder();  // appended to, never cleared
   }
 
-  std::string cursor;
   bool firstPageHadEntries = false;
-  for (int page = 0; page < kMaxPages; ++page) {
-    std::unique_ptr<TJSONObject> reply;
-    if (page == 0)
-      reply =
-          PostRpc("files/list_folder", "{\"path\": " + JsonText(path) +
-                                           ", \"recursive\": false, \"include_media_info\": false, "
-                                           "\"include_deleted\": false, "
-                                           "\"include_has_explicit_shared_members\": false}");
-    else
-      reply = PostRpc("files/list_folder/continue", "{\"cursor\": " + JsonText(cursor) + "}");
-    if (!reply || reply->GetValue("error") != nullptr || reply->GetValue("is_deleted") != nullptr)
-      break;
+  PageThrough([&](const std::string& cursor) {
+    auto reply = ListFolderPage(path, cursor);
+    if (IsDeletedEntry(reply.get())) return std::string();
     if (const TJSONArray* entries = ArrayOf(reply.get(), "entries")) {
-      if (page == 0) firstPageHadEntries = entries->Count() > 0;
+      if (cursor.empty()) firstPageHadEntries = entries->Count() > 0;
       for (int i = 0; i < entries->Count(); ++i) {
         const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
         if (entry == nullptr) continue;
@@ -232,38 +252,10 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
           dbItem->Path = WithLeadingSlash(dbItem->Path);
       }
     }
-    cursor = GetJSONProp(reply.get(), "cursor");
-    if (!IsTrue(reply.get(), "has_more") || cursor.empty()) break;
-  }
+    return NextCursor(reply.get());
+  });
   return firstPageHadEntries ? target : nullptr;
 }
-
-namespace {
-
-const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
-  return dynamic_cast<const TJSONObject*>(O->GetValue(Name));
-}
-
-bool IsServiceError(const TJSONObject* O) {
-  return O == nullptr || O->GetValue("error") != nullptr || O->GetValue("is_deleted") != nullptr;
-}
-
-std::string ListFolderBody(const std::string& Path) {
-  return "{\"path\": " + JsonText(Path) +
-         ", \"recursive\": false, \"include_media_info\": false, \"include_deleted\": false, "
-         "\"include_has_explicit_shared_members\": false}";
-}
-
-std::string PathBody(const std::string& Path) {
-  return "{\"path\": " + JsonText(Path) + "}";
-}
-
-// Sets Field from a number pair of O; an absent pair or one of another kind leaves it.
-void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
-  if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
-}
-
-}  // namespace
 
 void TWexCustomDropBox::GetDriveInfo() {
   DDrive()->Clear();
@@ -278,31 +270,29 @@ bool TWexCustomDropBox::GetFolderInfoInt(const std::string& FolderName, TCloudIt
                                          int Depth) {
   if (Items == nullptr) return false;
   bool hadEntries = false;
-  std::string cursor;
-  for (int page = 0; page < kMaxPages; ++page) {
-    auto reply =
-        page == 0 ? PostRpc("files/list_folder", ListFolderBody(FolderName))
-                  : PostRpc("files/list_folder/continue", "{\"cursor\": " + JsonText(cursor) + "}");
-    if (IsServiceError(reply.get())) return false;
+  bool failed = false;
+  PageThrough([&](const std::string& cursor) {
+    auto reply = ListFolderPage(FolderName, cursor);
+    if (IsDeletedEntry(reply.get())) {
+      failed = true;
+      return std::string();
+    }
     const TJSONArray* entries = ArrayOf(reply.get(), "entries");
-    if (page == 0) hadEntries = entries != nullptr;
-    if (entries != nullptr) {
-      for (int i = 0; i < entries->Count(); ++i) {
-        const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
-        if (entry == nullptr) continue;
-        TCloudItem* item = Items->Add();
-        ReadEntry(entry, item);
-        auto* dbItem = dynamic_cast<TDropBoxItem*>(item);
-        if (item->ItemType == ciFolder && dbItem != nullptr && Depth < kMaxTreeDepth) {
-          item->SetFolder(std::make_unique<TDropBoxItems>(this, item));
-          GetFolderInfoInt(dbItem->Path, item->Folder(), Depth + 1);
-        }
+    if (cursor.empty()) hadEntries = entries != nullptr;
+    for (int i = 0; entries != nullptr && i < entries->Count(); ++i) {
+      const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
+      if (entry == nullptr) continue;
+      TCloudItem* item = Items->Add();
+      ReadEntry(entry, item);
+      auto* dbItem = dynamic_cast<TDropBoxItem*>(item);
+      if (item->ItemType == ciFolder && dbItem != nullptr && Depth < kMaxTreeDepth) {
+        item->SetFolder(std::make_unique<TDropBoxItems>(this, item));
+        GetFolderInfoInt(dbItem->Path, item->Folder(), Depth + 1);
       }
     }
-    cursor = GetJSONProp(reply.get(), "cursor");
-    if (!IsTrue(reply.get(), "has_more") || cursor.empty()) break;
-  }
-  return hadEntries;
+    return NextCursor(reply.get());
+  });
+  return hadEntries && !failed;
 }
 
 TDropBoxItem* TWexCustomDropBox::GetFolderInfo(const std::string& FolderName) {
@@ -313,34 +303,29 @@ TDropBoxItem* TWexCustomDropBox::GetFileInfo(const std::string& FileName) {
   std::string path = FileName;
   for (char& c : path)
     if (c == '\\') c = '/';
-  auto reply = PostRpc("files/get_metadata",
-                       "{\"path\": " + JsonText(WithLeadingSlash(path)) +
-                           ", \"include_media_info\": false, \"include_deleted\": false, "
-                           "\"include_has_explicit_shared_members\": false}");
-  if (IsServiceError(reply.get())) return nullptr;
+  auto reply = PostRpc("files/get_metadata", PathBody(WithLeadingSlash(path))
+                                                 .Add("include_media_info", false)
+                                                 .Add("include_deleted", false)
+                                                 .Add("include_has_explicit_shared_members", false)
+                                                 .Text());
+  if (IsDeletedEntry(reply.get())) return nullptr;
   ReadEntry(reply.get(), FFileInfo.get());
   return FFileInfo.get();
 }
 
 TCloudItem* TWexCustomDropBox::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
-  TDropBoxItem* parent = nullptr;
-  if (ci != nullptr) {
-    parent = dynamic_cast<TDropBoxItem*>(ci);
-    if (parent == nullptr) throw EInvalidCast("Invalid class typecast");
-    if (parent->ItemType != ciFolder) return nullptr;
-  }
+  TDropBoxItem* parent = As<TDropBoxItem>(ci);
+  if (parent != nullptr && parent->ItemType != ciFolder) return nullptr;
   std::string path = "/" + FolderName;
   if (parent != nullptr && !parent->FullPath().empty())
     path = parent->FullPath() + "/" + FolderName;
   path = WithLeadingSlash(path);
 
-  auto reply =
-      PostRpc("files/create_folder", "{\"path\": " + JsonText(path) + ", \"autorename\": false}");
+  auto reply = PostRpc("files/create_folder", PathBody(path).Add("autorename", false).Text());
   if (!reply || GetJSONProp(reply.get(), "path_display") != path) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
-    if (parent->Folder() == nullptr)
-      parent->SetFolder(std::make_unique<TDropBoxItems>(this, parent));
+    parent->CheckFolder();
     target = parent->Folder();
   } else {
     target = DDrive();
@@ -363,34 +348,13 @@ bool TWexCustomDropBox::Delete(TCloudItem* ci) {
 }
 
 bool TWexCustomDropBox::Delete(const std::string& FileName) {
-  auto reply = PostRpc("files/delete", PathBody(WithLeadingSlash(FileName)));
-  if (!reply || reply->GetValue("error") != nullptr) return false;
+  auto reply = PostRpc("files/delete", PathBody(WithLeadingSlash(FileName)).Text());
+  if (!reply) return false;
   // The deleted entry comes back on its own, or inside "metadata" in the newer reply form.
   const TJSONObject* entry = ObjectOf(reply.get(), "metadata");
   if (entry == nullptr) entry = reply.get();
   return !GetJSONProp(entry, "path_display").empty();
 }
-
-namespace internal {
-
-std::string HeaderEscape(std::string_view Text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char16_t unit : UTF8ToUTF16(Text)) {
-    const bool special = unit == '"' || unit == '\\' || unit == '\b' || unit == '\f' ||
-                         unit == '\n' || unit == '\r' || unit == '\t';
-    if (unit < 128 && !special && unit >= 32) {
-      out += static_cast<char>(unit);
-    } else {
-      // Other control characters are escaped too: a raw one would not be valid JSON.
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
-    }
-  }
-  return out;
-}
-
-}  // namespace internal
 
 bool TWexCustomDropBox::Download(TCloudItem* ci, const std::string& TargetFile) {
   auto* item = dynamic_cast<TDropBoxItem*>(ci);
@@ -399,22 +363,15 @@ bool TWexCustomDropBox::Download(TCloudItem* ci, const std::string& TargetFile) 
 
 bool TWexCustomDropBox::Download(const std::string& FileName, const std::string& TargetFile) {
   TCoreCloudHeaders headers = AuthHeader();
-  AddHeader(headers, "Dropbox-API-Arg",
-            "{\"path\": \"" + internal::HeaderEscape(WithLeadingSlash(FileName)) + "\"}");
-  // A reply cut short leaves its error here; only a whole reply counts as a download.
-  FLastError = 0;
+  AddHeader(headers, "Dropbox-API-Arg", PathBody(WithLeadingSlash(FileName)).HeaderText());
   const int status = HttpsPost(kContentHost, "/2/files/download", TargetFile, headers, "");
-  return status >= 200 && status < 300 && FLastError == 0;
+  // Only a whole reply counts as a download; LastError keeps its earlier value otherwise.
+  return status >= 200 && status < 300 && LastRequestError() == 0;
 }
 
 TCloudItem* TWexCustomDropBox::Upload(TCloudItem* Folder, const std::string& FileName) {
-  std::string folderPath;
-  if (Folder != nullptr) {
-    auto* folder = dynamic_cast<TDropBoxItem*>(Folder);
-    if (folder == nullptr) throw EInvalidCast("Invalid class typecast");
-    folderPath = folder->FullPath();
-  }
-  return UploadInt(Folder, folderPath, FileName);
+  const TDropBoxItem* folder = As<TDropBoxItem>(Folder);
+  return UploadInt(Folder, folder != nullptr ? folder->FullPath() : std::string(), FileName);
 }
 
 TCloudItem* TWexCustomDropBox::Upload(const std::string& FolderName, const std::string& FileName) {
@@ -424,7 +381,10 @@ TCloudItem* TWexCustomDropBox::Upload(const std::string& FolderName, const std::
 TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                                          const std::string& FileName) {
   const auto slash = FileName.find_last_of("/\\");
-  const std::string dir = slash == std::string::npos ? std::string() : FileName.substr(0, slash);
+  // A file directly under "/" keeps its folder: an empty one would mean the current one.
+  const std::string dir = slash == std::string::npos ? std::string()
+                          : slash == 0               ? FileName.substr(0, 1)
+                                                     : FileName.substr(0, slash);
   const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
   std::string target = "/" + name;
   if (!FolderPath.empty()) target = FolderPath + target;
@@ -432,9 +392,11 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
 
   TCoreCloudHeaders headers = AuthHeader();
   AddHeader(headers, "Dropbox-API-Arg",
-            "{\"path\": \"" + internal::HeaderEscape(target) + "\", \"mode\": \"" +
-                (UploadMode == umOverwrite ? "overwrite" : "add") +
-                "\", \"autorename\": true, \"mute\": false}");
+            PathBody(target)
+                .Add("mode", UploadMode == umOverwrite ? "overwrite" : "add")
+                .Add("autorename", true)
+                .Add("mute", false)
+                .HeaderText());
   const std::string response = HttpsPut(std::string("https://") + kContentHost + "/2/files/upload",
                                         dir, name, headers, "", hcPost);
   auto value = ParseJSONValue(response);
@@ -454,10 +416,12 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
 TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {
   FSearchResults->Clear();
   const std::string path = FolderName.empty() ? FolderName : WithLeadingSlash(FolderName);
-  auto reply = PostRpc("files/search_v2", "{\"query\": " + JsonText(Query) +
-                                              ", \"options\": {\"path\": " + JsonText(path) +
-                                              ", \"max_results\": 1000, "
-                                              "\"filename_only\": true}}");
+  auto reply = PostRpc(
+      "files/search_v2",
+      TJSONBody()
+          .Add("query", Query)
+          .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
+          .Text());
   if (!reply) return nullptr;
   const TJSONArray* matches = ArrayOf(reply.get(), "matches");
   if (matches == nullptr) return nullptr;
@@ -472,32 +436,28 @@ TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const st
 
 TCloudItems* TWexCustomDropBox::SearchList(const std::string& Query, bool /*ExactMatch*/,
                                            TCloudItem* Folder) {
-  std::string folderName;
-  if (Folder != nullptr) {
-    auto* folder = dynamic_cast<TDropBoxItem*>(Folder);
-    if (folder == nullptr) throw EInvalidCast("Invalid class typecast");
-    folderName = folder->Path;
-  }
-  return Search(folderName, Query);
+  const TDropBoxItem* folder = As<TDropBoxItem>(Folder);
+  return Search(folder != nullptr ? folder->Path : std::string(), Query);
 }
 
 std::string TWexCustomDropBox::GetLink(TDropBoxItem* Item) {
-  auto reply = PostRpc("files/get_temporary_link", PathBody(WithLeadingSlash(Item->FullPath())));
+  auto reply =
+      PostRpc("files/get_temporary_link", PathBody(WithLeadingSlash(Item->FullPath())).Text());
   return reply ? GetJSONProp(reply.get(), "link") : std::string();
 }
 
 std::string TWexCustomDropBox::GetShare(TDropBoxItem* Item) {
   const std::string path = WithLeadingSlash(Item->FullPath());
   std::string url;
-  auto listed = PostRpc("sharing/list_shared_links",
-                        "{\"path\": " + JsonText(path) + ", \"direct_only\": true}");
+  auto listed =
+      PostRpc("sharing/list_shared_links", PathBody(path).Add("direct_only", true).Text());
   if (listed)
     if (const TJSONArray* links = ArrayOf(listed.get(), "links"))
       for (int i = 0; i < links->Count(); ++i)
         if (const auto* link = dynamic_cast<const TJSONObject*>(links->Items(i)))
           url = GetJSONProp(link, "url");
   if (url.empty()) {
-    auto created = PostRpc("sharing/create_shared_link_with_settings", PathBody(path));
+    auto created = PostRpc("sharing/create_shared_link_with_settings", PathBody(path).Text());
     if (created) url = GetJSONProp(created.get(), "url");
   }
   return url;

@@ -12,17 +12,16 @@
 
 namespace nephora {
 class TJSONObject;
-}
+struct TRpcReply;
+}  // namespace nephora
 
 namespace nephora::dropbox {
 
 class TWexCustomDropBox;
 
-namespace internal {
-/// Text escaped for a header's JSON: ASCII as it stands but for the JSON specials, every
-/// UTF-16 code unit from 128 on as "\uXXXX" (upper-case hex), so the header is pure ASCII.
-std::string HeaderEscape(std::string_view Text);
-}  // namespace internal
+/// The service's error rule, used by every operation: a reply is an error unless its status
+/// is 2xx and it is a JSON object without an "error" member.
+bool IsDropBoxError(const TRpcReply& Reply);
 
 enum TDropBoxMode { dmRoot, dmSandbox };
 enum TDropBoxLanguage {
@@ -181,8 +180,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
 
-  /// POST of the JSON Body to the API endpoint; the reply parsed as UTF-8 JSON, nullptr
-  /// when it is not an object.
+  /// POST of the JSON Body to the API endpoint; the reply's object, nullptr when the reply is
+  /// a service error (IsDropBoxError).
   std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body);
   /// The same with the given headers.
   std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body,
@@ -195,6 +194,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
   std::string FAuthState;
 
  private:
+  /// The first page of the listing of Path (empty Cursor) or the page Cursor names.
+  std::unique_ptr<TJSONObject> ListFolderPage(const std::string& Path, const std::string& Cursor);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"
 
@@ -35,7 +36,7 @@ class DropBoxListTest : public ::testing::Test {
  protected:
   void SetUp() override { FBox->SetTokens("tok"); }
 
-  FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
+  FakeService FFake{test::DropBoxPreset::Options()};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();
 };
 

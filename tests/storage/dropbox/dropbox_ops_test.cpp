@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"
 
@@ -41,7 +42,7 @@ class DropBoxOpsTest : public ::testing::Test {
     return f;
   }
 
-  FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
+  FakeService FFake{test::DropBoxPreset::Options()};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -34,7 +35,7 @@ TEST(DropBoxNames, NonAsciiNamesRoundTripThroughListingDownloadAndDelete) {
   const std::string path = "/\xC3\x84rger/" + name;
   const std::string escaped = "/\\u00C4rger/Fotos \\uD83D\\uDE00 Z\\u00FCrich.txt";
 
-  FakeService fake(FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true});
+  FakeService fake(test::DropBoxPreset::Options());
   fake.On("POST", "/2/files/list_folder")
       .Reply(FakeReply::Json(200, "{\"entries\": [{\".tag\": \"file\", \"name\": \"" + name +
                                       "\", \"path_display\": \"" + path +

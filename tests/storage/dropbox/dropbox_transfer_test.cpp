@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "core/CloudRpc.h"
 #include "platform/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -27,11 +31,11 @@ class DropBoxTransferTest : public ::testing::Test {
   void SetUp() override { FBox->SetTokens("tok"); }
 
   test::TempFolder FDir{"nephora-dropbox"};
-  FakeService FFake{FakeService::Options{{"api.dropboxapi.com", "content.dropboxapi.com"}, true}};
+  FakeService FFake{test::DropBoxPreset::Options()};
   std::unique_ptr<TTestDropBox> FBox = MakeComponent<TTestDropBox>();
 };
 
-TEST(DropBoxHeaderEscape, EscapesJsonSpecialsAndNonAscii) {
+TEST(DropBoxHeaderEscape, EscapesJsonSpecialsControlsAndNonAscii) {
   struct Case {
     const char* name;
     const char* text;
@@ -41,10 +45,12 @@ TEST(DropBoxHeaderEscape, EscapesJsonSpecialsAndNonAscii) {
       {"e acute", "/caf\xC3\xA9", "/caf\\u00E9"},
       {"outside the basic plane", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
       {"specials", "a\"b\\c\td\n", "a\\u0022b\\u005Cc\\u0009d\\u000A"},
+      {"other controls and DEL", "a\001b\177", "a\\u0001b\\u007F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(internal::HeaderEscape(c.text), c.escaped);
+    EXPECT_EQ(TJSONBody().Add("path", c.text).HeaderText(),
+              std::string("{\"path\": \"") + c.escaped + "\"}");
   }
 }
 
@@ -110,6 +116,42 @@ TEST_F(DropBoxTransferTest, DownloadReplacesTheTargetOnlyWithAWholeSuccessReply)
 
   TCloudItem plain;  // an item of another storage
   EXPECT_FALSE(FBox->Download(&plain, target));
+}
+
+TEST_F(DropBoxTransferTest, AFileDirectlyUnderTheRootIsNeverTakenFromTheCurrentFolder) {
+  // The same name exists in the current folder but not under "/": nothing may be sent.
+  const std::string name = "nephora-root-upload-" + std::to_string(::getpid()) + ".txt";
+  ASSERT_FALSE(FileExists("/" + name));
+  WriteFile(FDir.Path(name), "from the current folder");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(FDir.Path());
+  TCloudItem* item = FBox->Upload(nullptr, "/" + name);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(item, nullptr);
+  EXPECT_EQ(FFake.RequestCount(), 0u);
+}
+
+TEST_F(DropBoxTransferTest, DownloadOfANameWithControlCharactersAndDelIsSentEscaped) {
+  const std::string target = FDir.Path("out.bin");
+  FFake.On("POST", "/2/files/download")
+      .Reply(FakeReply::Text(200, "content", "application/octet-stream"));
+  EXPECT_TRUE(FBox->Download("a\177\001b", target));
+  EXPECT_EQ(FFake.Request(0).Header("Dropbox-API-Arg"), "{\"path\": \"/a\\u007F\\u0001b\"}");
+  EXPECT_EQ(ReadFileBytes(target), "content");
+}
+
+TEST_F(DropBoxTransferTest, DownloadLeavesLastErrorAsItWas) {
+  const std::string target = FDir.Path("out.bin");
+  FakeReply cut = FakeReply::Text(200, "0123456789", "application/octet-stream");
+  cut.CloseAfter = 4;
+  FFake.On("POST", "/2/files/download")
+      .Reply(cut)
+      .Reply(FakeReply::Text(200, "whole", "application/octet-stream"));
+  EXPECT_FALSE(FBox->Download("a.txt", target));
+  const std::int32_t failure = FBox->LastError();
+  EXPECT_NE(failure, 0);
+  EXPECT_TRUE(FBox->Download("a.txt", target));
+  EXPECT_EQ(FBox->LastError(), failure) << "a success does not reset LastError";
 }
 
 }  // namespace

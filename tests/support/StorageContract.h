@@ -1,0 +1,129 @@
+#pragma once
+// The storage contract: what every TCloudStorage service does for the common operations,
+// run against the service's fake. A service instantiates it with a traits type:
+//
+//   struct Traits {
+//     using Component = ...;                          // the storage, tokens set by SignIn
+//     static FakeService::Options Fake();
+//     static void SignIn(Component&);
+//     static void ScriptListing(FakeService&);        // a root listing over several pages
+//     static std::vector<std::string> ListedNames();  // its names, in order
+//     static void ScriptCreateFolder(FakeService&, const std::string& Name);
+//     static void ScriptUpload(FakeService&, const std::string& Name, std::size_t Size);
+//     static void ScriptDownload(FakeService&, FakeReply Reply);
+//     static void ScriptDelete(FakeService&, const std::string& Name, bool Confirmed);
+//     static std::string SentName(const RecordedRequest&);  // the item name a request named
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudStorage.h"
+#include "platform/Files.h"
+#include "support/FakeService.h"
+#include "support/ServiceTest.h"
+#include "support/TempFolder.h"
+
+namespace nephora::test {
+
+template <class Traits>
+class StorageContract : public ::testing::Test {
+ protected:
+  void SetUp() override { Traits::SignIn(*FStorage); }
+
+  std::vector<std::string> Names(const TCloudItems* Items) {
+    std::vector<std::string> names;
+    for (int i = 0; Items != nullptr && i < Items->Count(); ++i)
+      names.push_back(Items->Items(i)->FileName);
+    return names;
+  }
+
+  TempFolder FDir{"nephora-contract"};
+  FakeService FFake{Traits::Fake()};
+  std::unique_ptr<typename Traits::Component> FStorage =
+      MakeComponent<typename Traits::Component>();
+};
+
+TYPED_TEST_SUITE_P(StorageContract);
+
+TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
+  TypeParam::ScriptListing(this->FFake);
+  TCloudItems* items = this->FStorage->GetFolderList(nullptr);
+  EXPECT_EQ(this->Names(items), TypeParam::ListedNames());
+}
+
+TYPED_TEST_P(StorageContract, CreateFolderAddsTheNewFolderToTheDrive) {
+  const std::string name = "Neuer \xC3\x96rdner";
+  TypeParam::ScriptCreateFolder(this->FFake, name);
+  TCloudItem* folder = this->FStorage->CreateFolder(nullptr, name);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->FileName, name);
+  EXPECT_EQ(folder->ItemType, ciFolder);
+  EXPECT_EQ(folder->Collection(), this->FStorage->Drive());
+  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+}
+
+TYPED_TEST_P(StorageContract, UploadSendsTheWholeFileAndAddsTheItem) {
+  const std::string name = "Bericht \xC3\xA9 1.txt";
+  const std::string local = this->FDir.Path(name);
+  const std::string content = LetterPattern(10000);
+  std::ofstream(local, std::ios::binary) << content;
+  TypeParam::ScriptUpload(this->FFake, name, content.size());
+  TCloudItem* item = this->FStorage->Upload(static_cast<TCloudItem*>(nullptr), local);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->FileName, name);
+  EXPECT_EQ(item->Collection(), this->FStorage->Drive());
+  EXPECT_EQ(this->FFake.Request(0).Body, content);
+  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+}
+
+TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
+  const std::string target = this->FDir.Path("target.bin");
+  std::ofstream(target, std::ios::binary) << "old";
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    bool ok;
+    std::string content;
+  } cases[] = {
+      {"not found", FakeReply::Text(404, "missing"), false, "old"},
+      {"conflict", FakeReply::Json(409, "{\"error\": {}}"), false, "old"},
+      {"server error", FakeReply::Text(500, "oops"), false, "old"},
+      {"cut short", FakeReply::Text(200, LetterPattern(5000)), false, "old"},
+      {"success", FakeReply::Text(200, LetterPattern(5000)), true, LetterPattern(5000)},
+  };
+  cases[3].reply.CloseAfter = 2000;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeParam::ScriptDownload(this->FFake, c.reply);
+    EXPECT_EQ(this->FStorage->Download(std::string("f \xE2\x82\xAC.bin"), target), c.ok);
+    EXPECT_EQ(ReadFileBytes(target), c.content);
+  }
+  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), "f \xE2\x82\xAC.bin");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(this->FDir.Path()))
+    ++files;
+  EXPECT_EQ(files, 1) << "no part file is left behind";
+}
+
+TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
+  const std::string name = "Fotos \xF0\x9F\x98\x80.jpg";
+  TypeParam::ScriptDelete(this->FFake, name, true);
+  TypeParam::ScriptDelete(this->FFake, name, false);
+  EXPECT_TRUE(this->FStorage->Delete(name));
+  EXPECT_FALSE(this->FStorage->Delete(name));
+  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(StorageContract, ListingFollowsThePagingToTheEnd,
+                            CreateFolderAddsTheNewFolderToTheDrive,
+                            UploadSendsTheWholeFileAndAddsTheItem,
+                            DownloadReplacesTheTargetOnlyWithAWhole2xxReply,
+                            DeleteIsTrueOnlyWhenTheServiceConfirms);
+
+}  // namespace nephora::test
