@@ -1,0 +1,21 @@
+// The card reader and writer: any text is read without an exception, and what the writer
+// puts out reads back to the same contacts: writing them again gives the same text.
+
+#include "FuzzSupport.h"
+#include "FuzzTarget.h"
+#include "formats/CloudvCard.h"
+#include "platform/Streams.h"
+
+NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs") {
+  using namespace nephora;
+  fuzz::FixEnvironment();
+  auto card = MakeComponent<TWexvCard>();
+  TStringStream in{std::string(Data)};
+  card->LoadFromStream(in);
+  const std::string first = card->SaveToString();
+  auto again = MakeComponent<TWexvCard>();
+  TStringStream written(first);
+  again->LoadFromStream(written);
+  FUZZ_CHECK(again->vContacts()->Count() == card->vContacts()->Count());
+  fuzz::CheckSameText(first, again->SaveToString(), "cards");
+}
