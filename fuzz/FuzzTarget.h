@@ -48,17 +48,17 @@ struct TRegistration {
   ((Expr) ? void(0) : ::nephora::fuzz::CheckFailed(#Expr, __FILE__, __LINE__))
 
 #ifdef NEPHORA_LIBFUZZER
-#define NEPHORA_FUZZ_TARGET(Name, ...)                                                  \
-  static void FuzzEntry_##Name(std::string_view Data);                                  \
-  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {   \
-    FuzzEntry_##Name(std::string_view(reinterpret_cast<const char*>(Data), Size));      \
-    return 0;                                                                           \
-  }                                                                                     \
+#define NEPHORA_FUZZ_TARGET(Name, ...)                                                \
+  static void FuzzEntry_##Name(std::string_view Data);                                \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) { \
+    FuzzEntry_##Name(std::string_view(reinterpret_cast<const char*>(Data), Size));    \
+    return 0;                                                                         \
+  }                                                                                   \
   static void FuzzEntry_##Name(std::string_view Data)
 #else
-#define NEPHORA_FUZZ_TARGET(Name, ...)                                                      \
-  static void FuzzEntry_##Name(std::string_view Data);                                      \
+#define NEPHORA_FUZZ_TARGET(Name, ...)                                                         \
+  static void FuzzEntry_##Name(std::string_view Data);                                         \
   static const ::nephora::fuzz::TRegistration FuzzRegistration_##Name(#Name, FuzzEntry_##Name, \
-                                                                      {__VA_ARGS__});       \
+                                                                      {__VA_ARGS__});          \
   static void FuzzEntry_##Name(std::string_view Data)
 #endif

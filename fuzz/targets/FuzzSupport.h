@@ -17,9 +17,8 @@ namespace nephora::fuzz {
 inline void FixEnvironment() {
   static const bool done = [] {
     ::setenv("TZ", "UTC", 1);
-    SetClockSource([] {
-      return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
-    });
+    SetClockSource(
+        [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
     return true;
   }();
   (void)done;
@@ -36,8 +35,8 @@ inline void CheckSameText(std::string_view First, std::string_view Second, const
     const std::string_view rest = s.substr(std::min(from, s.size()));
     return std::string(rest.substr(0, rest.find('\n')));
   };
-  std::fprintf(stderr, "%s: the second writing differs\n  first:  \"%s\"\n  second: \"%s\"\n",
-               What, lineAt(First).c_str(), lineAt(Second).c_str());
+  std::fprintf(stderr, "%s: the second writing differs\n  first:  \"%s\"\n  second: \"%s\"\n", What,
+               lineAt(First).c_str(), lineAt(Second).c_str());
   std::abort();
 }
 

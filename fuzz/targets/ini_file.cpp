@@ -65,7 +65,9 @@ std::vector<TEntry> Entries(std::string_view text) {
 NEPHORA_FUZZ_TARGET(ini_file, "fuzz/seeds/ini") {
   const std::string first = ScratchFile(".ini"), second = ScratchFile("-2.ini");
   WriteFile(first, Data);
-  const std::vector<TEntry> entries = Entries(Data);
+  // The file is read as text: without a byte-order mark, invalid UTF-8 as U+FFFD.
+  const std::vector<TEntry> entries =
+      Entries(SanitizeUTF8(Data.starts_with("\xEF\xBB\xBF") ? Data.substr(3) : Data));
   {
     TMemIniFile ini(first);
     std::vector<std::string> values;
