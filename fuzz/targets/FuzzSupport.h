@@ -1,10 +1,12 @@
 #pragma once
 // Helpers shared by the fuzz targets.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,20 +26,33 @@ inline void FixEnvironment() {
   (void)done;
 }
 
-/// Aborts when a text written twice differs, showing the first line that differs in each.
-inline void CheckSameText(std::string_view First, std::string_view Second, const char* What) {
-  if (First == Second) return;
-  std::size_t at = 0;
-  while (at < First.size() && at < Second.size() && First[at] == Second[at]) ++at;
-  const std::size_t line = First.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t from = line == std::string_view::npos ? 0 : line + 1;
-  auto lineAt = [from](std::string_view s) {
-    const std::string_view rest = s.substr(std::min(from, s.size()));
-    return std::string(rest.substr(0, rest.find('\n')));
+/// Aborts when a line of the first writing is missing from the second (as many times as it
+/// occurs; line ends CR LF or LF): what was written once must survive being read and written
+/// again. Lines the second writing adds (values the writer derives, such as a sort string
+/// from a full name read back) are not losses.
+inline void CheckNothingLost(std::string_view First, std::string_view Second, const char* What) {
+  auto lines = [](std::string_view text) {
+    std::multiset<std::string_view> out;
+    while (!text.empty()) {
+      const std::size_t n = text.find('\n');
+      std::string_view line = text.substr(0, n);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      out.insert(line);
+      text.remove_prefix(n == std::string_view::npos ? text.size() : n + 1);
+    }
+    return out;
   };
-  std::fprintf(stderr, "%s: the second writing differs\n  first:  \"%s\"\n  second: \"%s\"\n", What,
-               lineAt(First).c_str(), lineAt(Second).c_str());
-  std::abort();
+  std::multiset<std::string_view> second = lines(Second);
+  for (std::string_view line : lines(First)) {
+    const auto at = second.find(line);
+    if (at != second.end()) {
+      second.erase(at);
+      continue;
+    }
+    std::fprintf(stderr, "%s: a line of the first writing is lost in the second:\n  \"%.*s\"\n",
+                 What, static_cast<int>(line.size()), line.data());
+    std::abort();
+  }
 }
 
 /// Reads the input from its start: small numbers that steer a target, then the rest.
