@@ -1,6 +1,8 @@
 // Throughput of the JSON pull reader and stream writer against RapidJSON and nlohmann-json on
 // the documents of bench/data/json-bench. Every run reads every token and value; MB/s counts
-// the bytes of the source document (1 MB = 10^6 bytes).
+// the bytes of the source document (1 MB = 10^6 bytes). The object model (ParseJSONValue and
+// ToString) is measured against nlohmann's own tree: parse (BM_Read_Nlohmann) and dump
+// (BM_Write_Nlohmann).
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -10,12 +12,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudJSONWriter.h"
+#include "platform/Json.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -115,6 +119,30 @@ void BM_Read_Nlohmann(benchmark::State& state) {
   Report(state, doc.size());
 }
 
+void BM_Parse_NephoraDOM(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::unique_ptr<nephora::TJSONValue> v = nephora::ParseJSONValue(doc);
+    if (!v) state.SkipWithError("parse error");
+    benchmark::DoNotOptimize(v.get());
+  }
+  Report(state, doc.size());
+}
+
+void BM_Dump_NephoraDOM(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  const std::unique_ptr<nephora::TJSONValue> v = nephora::ParseJSONValue(doc);
+  if (!v) state.SkipWithError("parse error");
+  std::size_t written = 0;
+  for (auto _ : state) {
+    const std::string out = v->ToString();
+    written = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["out_bytes"] = static_cast<double>(written);
+  Report(state, doc.size());
+}
+
 // The writers all write the same parsed tree, walked the same way.
 void WriteValue(TCloudJSONWriter& w, const rapidjson::Value& v) {
   switch (v.GetType()) {
@@ -202,9 +230,11 @@ void BM_Write_Nlohmann(benchmark::State& state) {
 BENCHMARK(BM_Read_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dump_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

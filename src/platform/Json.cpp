@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/Exceptions.h"
@@ -18,12 +17,68 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 1000;
 
+// Bytes that stand for themselves inside a JSON string: printable ASCII except '"' and '\'.
+struct TPlainTable {
+  bool Plain[256] = {};
+  constexpr TPlainTable() {
+    for (int c = 0x20; c < 0x80; ++c) Plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr TPlainTable kPlain;
+
+// Length of the well-formed UTF-8 sequence that starts at p (a byte of 0x80 or more), or 0.
+// The same sequences as DecodeUTF8Char accepts: no overlong forms, surrogates or values past
+// U+10FFFF.
+std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
+  const auto b0 = static_cast<unsigned char>(p[0]);
+  std::size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) <= need) return 0;
+  const auto b1 = static_cast<unsigned char>(p[1]);
+  if (b1 < lo || b1 > hi) return 0;
+  for (std::size_t i = 2; i <= need; ++i)
+    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 0;
+  return need + 1;
+}
+
 void WriteJSONString(std::string& out, std::string_view s) {
   static const char* const kHex = "0123456789ABCDEF";
-  const std::string clean = IsValidUTF8(s) ? std::string() : SanitizeUTF8(s);
-  if (!clean.empty()) s = clean;
+  const std::size_t mark = out.size();
   out += '"';
-  for (unsigned char c : s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const char* run = p;  // start of the bytes not yet copied
+  while (p < end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (kPlain.Plain[c]) {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      const std::size_t n = Utf8SequenceLength(p, end);
+      if (n == 0) {
+        // Rare: write the text again with its invalid sequences replaced.
+        out.resize(mark);
+        WriteJSONString(out, SanitizeUTF8(s));
+        return;
+      }
+      p += n;
+      continue;
+    }
+    out.append(run, p);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -47,15 +102,13 @@ void WriteJSONString(std::string& out, std::string_view s) {
         out += "\\r";
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
+    run = ++p;
   }
+  out.append(run, p);
   out += '"';
 }
 
@@ -64,71 +117,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The code unit of a "\uXXXX" escape at s[i], or -1.
-long EscapedUnit(std::string_view s, std::size_t i) {
-  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
-  long v = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int h = HexValue(s[k]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
-
-// The text with every "\uXXXX" escape of an unpaired surrogate replaced by "\uFFFD", so that
-// the parser takes it as the platform's parser does (a lone surrogate decodes to U+FFFD).
-std::string ReplaceLoneSurrogates(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  bool inString = false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (!inString) {
-      if (c == '"') inString = true;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == '"') {
-      inString = false;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c != '\\' || i + 1 >= s.size()) {
-      out += c;
-      ++i;
-      continue;
-    }
-    const long unit = EscapedUnit(s, i);
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      const long next = EscapedUnit(s, i + 6);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        out.append(s.substr(i, 12));
-        i += 12;
-      } else {
-        out += "\\uFFFD";
-        i += 6;
-      }
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      out += "\\uFFFD";
-      i += 6;
-    } else {
-      out.append(s.substr(i, 2));
-      i += 2;
-    }
-  }
-  return out;
-}
-
-bool MayHoldSurrogateEscape(std::string_view s) {
-  for (std::size_t i = s.find("\\u"); i != std::string_view::npos; i = s.find("\\u", i + 2))
-    if (i + 2 < s.size() && (s[i + 2] == 'd' || s[i + 2] == 'D')) return true;
-  return false;
 }
 
 double ParseDouble(const std::string& text) {
@@ -156,6 +144,10 @@ T ToInteger(const std::string& text, double asDouble) {
   return static_cast<T>(t);
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 }  // namespace
 
 namespace internal {
@@ -164,128 +156,262 @@ void RaiseInvalidCast() {
   throw EInvalidCast("Invalid class typecast");
 }
 
-// SAX handler that builds the value tree; the number texts are taken from the input itself,
-// since the parser hands over integers as values only.
+// A strict recursive-descent JSON parser that builds the value tree in one pass over the
+// text. Every failure answers nullptr; nothing throws but an allocation failure.
 class TJSONBuilder {
  public:
-  using json = nlohmann::json;
+  explicit TJSONBuilder(std::string_view Text) : p(Text.data()), end(Text.data() + Text.size()) {}
 
-  explicit TJSONBuilder(std::string_view Text) : FText(Text) {}
-
-  std::unique_ptr<TJSONValue> Take() { return std::move(FRoot); }
-
-  bool null() { return Add(std::make_unique<TJSONNull>()); }
-  bool boolean(bool v) {
-    if (v) return Add(std::make_unique<TJSONTrue>());
-    return Add(std::make_unique<TJSONFalse>());
-  }
-  bool number_integer(json::number_integer_t) { return AddNumber(); }
-  bool number_unsigned(json::number_unsigned_t) { return AddNumber(); }
-  bool number_float(json::number_float_t, const json::string_t&) { return AddNumber(); }
-  bool string(json::string_t& s) { return Add(std::make_unique<TJSONString>(std::move(s))); }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return Open(std::make_unique<TJSONObject>()); }
-  bool key(json::string_t& k) {
-    FKey = std::move(k);
-    return true;
-  }
-  bool end_object() { return Close(); }
-  bool start_array(std::size_t) { return Open(std::make_unique<TJSONArray>()); }
-  bool end_array() { return Close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
+  std::unique_ptr<TJSONValue> Parse() {
+    if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF") p += 3;
+    SkipBlanks();
+    std::unique_ptr<TJSONValue> v = Value(0);
+    if (!v) return nullptr;
+    SkipBlanks();
+    if (p != end) return nullptr;
+    return v;
   }
 
  private:
-  // Moves past the next number token of the input (strings skipped) and gives its text.
-  std::string NextNumberText() {
-    std::size_t i = FCursor;
-    while (i < FText.size()) {
-      const char c = FText[i];
-      if (c == '"') {
-        for (++i; i < FText.size() && FText[i] != '"'; ++i)
-          if (FText[i] == '\\') ++i;
-        ++i;
-      } else if (c == '-' || (c >= '0' && c <= '9')) {
+  void SkipBlanks() noexcept {
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+  }
+
+  std::unique_ptr<TJSONValue> Value(std::size_t depth) {
+    if (p >= end) return nullptr;
+    switch (*p) {
+      case '{':
+        return Object(depth);
+      case '[':
+        return Array(depth);
+      case '"': {
+        std::string s;
+        if (!String(s)) return nullptr;
+        return std::make_unique<TJSONString>(std::move(s));
+      }
+      case 't':
+        return Word("true") ? std::make_unique<TJSONTrue>() : nullptr;
+      case 'f':
+        return Word("false") ? std::make_unique<TJSONFalse>() : nullptr;
+      case 'n':
+        return Word("null") ? std::make_unique<TJSONNull>() : nullptr;
+      default:
+        return Number();
+    }
+  }
+
+  bool Word(std::string_view w) noexcept {
+    if (static_cast<std::size_t>(end - p) < w.size() || std::string_view(p, w.size()) != w)
+      return false;
+    p += w.size();
+    return true;
+  }
+
+  std::unique_ptr<TJSONValue> Object(std::size_t depth) {
+    if (depth >= kMaxDepth) return nullptr;
+    ++p;
+    auto obj = std::make_unique<TJSONObject>();
+    SkipBlanks();
+    if (p < end && *p == '}') {
+      ++p;
+      return obj;
+    }
+    for (;;) {
+      if (p >= end || *p != '"') return nullptr;
+      std::string name;
+      if (!String(name)) return nullptr;
+      SkipBlanks();
+      if (p >= end || *p != ':') return nullptr;
+      ++p;
+      SkipBlanks();
+      std::unique_ptr<TJSONValue> v = Value(depth + 1);
+      if (!v) return nullptr;
+      obj->AddPair(std::move(name), std::move(v));
+      SkipBlanks();
+      if (p >= end) return nullptr;
+      if (*p == '}') {
+        ++p;
+        return obj;
+      }
+      if (*p != ',') return nullptr;
+      ++p;
+      SkipBlanks();
+    }
+  }
+
+  std::unique_ptr<TJSONValue> Array(std::size_t depth) {
+    if (depth >= kMaxDepth) return nullptr;
+    ++p;
+    auto arr = std::make_unique<TJSONArray>();
+    SkipBlanks();
+    if (p < end && *p == ']') {
+      ++p;
+      return arr;
+    }
+    for (;;) {
+      std::unique_ptr<TJSONValue> v = Value(depth + 1);
+      if (!v) return nullptr;
+      arr->Add(std::move(v));
+      SkipBlanks();
+      if (p >= end) return nullptr;
+      if (*p == ']') {
+        ++p;
+        return arr;
+      }
+      if (*p != ',') return nullptr;
+      ++p;
+      SkipBlanks();
+    }
+  }
+
+  // The code unit of the four hex digits at p, or -1.
+  long Unit(const char* at) const noexcept {
+    if (end - at < 4) return -1;
+    long v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int h = HexValue(at[i]);
+      if (h < 0) return -1;
+      v = v * 16 + h;
+    }
+    return v;
+  }
+
+  // Reads the escape after a backslash (p at the backslash) into out.
+  bool Escape(std::string& out) {
+    if (end - p < 2) return false;
+    const char e = p[1];
+    p += 2;
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out += e;
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
         break;
+      default:
+        return false;
+    }
+    const long unit = Unit(p);
+    if (unit < 0) return false;
+    p += 4;
+    char32_t cp = static_cast<char32_t>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      // A high surrogate pairs with a "\u" low surrogate right after it; alone it is U+FFFD.
+      const long low = (end - p >= 6 && p[0] == '\\' && p[1] == 'u') ? Unit(p + 2) : -1;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+             (static_cast<char32_t>(low) - 0xDC00);
+        p += 6;
       } else {
-        ++i;
+        cp = ReplacementChar;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      cp = ReplacementChar;
+    }
+    AppendUTF8(out, cp);
+    return true;
+  }
+
+  // Reads a string (p at its opening quote) into out; invalid UTF-8 becomes U+FFFD.
+  bool String(std::string& out) {
+    ++p;
+    const char* run = p;
+    bool invalid = false;
+    for (;;) {
+      while (p < end && kPlain.Plain[static_cast<unsigned char>(*p)]) ++p;
+      if (p >= end) return false;
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '"') {
+        out.append(run, p);
+        ++p;
+        break;
+      }
+      if (c == '\\') {
+        out.append(run, p);
+        if (!Escape(out)) return false;
+        run = p;
+      } else if (c < 0x20) {
+        return false;
+      } else {
+        const std::size_t n = Utf8SequenceLength(p, end);
+        invalid |= n == 0;
+        p += n == 0 ? 1 : n;
       }
     }
-    const std::size_t start = i;
-    while (i < FText.size() &&
-           std::string_view("0123456789+-.eE").find(FText[i]) != std::string_view::npos)
-      ++i;
-    FCursor = i;
-    return std::string(FText.substr(start, i - start));
+    // Escapes give whole sequences, so replacing afterwards gives what replacing the raw
+    // bytes would.
+    if (invalid) out = SanitizeUTF8(out);
+    return true;
   }
 
-  bool AddNumber() {
-    return Add(
-        std::unique_ptr<TJSONValue>(new TJSONNumber(TJSONNumber::FromText{}, NextNumberText())));
-  }
-
-  TJSONValue* Attach(std::unique_ptr<TJSONValue> v) {
-    TJSONValue* raw = v.get();
-    if (FStack.empty()) {
-      FRoot = std::move(v);
-    } else if (auto* obj = dynamic_cast<TJSONObject*>(FStack.back())) {
-      obj->AddPair(std::move(FKey), std::move(v));
-      FKey.clear();
+  std::unique_ptr<TJSONValue> Number() {
+    const char* const start = p;
+    if (p < end && *p == '-') ++p;
+    if (p >= end || !IsDigit(*p)) return nullptr;
+    long magnitude = 0;  // digits before the point, leading zero excluded
+    if (*p == '0') {
+      ++p;
     } else {
-      static_cast<TJSONArray*>(FStack.back())->Add(std::move(v));
+      while (p < end && IsDigit(*p)) {
+        ++p;
+        ++magnitude;
+      }
     }
-    return raw;
+    if (p < end && *p == '.') {
+      ++p;
+      if (p >= end || !IsDigit(*p)) return nullptr;
+      while (p < end && IsDigit(*p)) ++p;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      ++p;
+      bool negative = false;
+      if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+      if (p >= end || !IsDigit(*p)) return nullptr;
+      long exponent = 0;
+      while (p < end && IsDigit(*p)) {
+        if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        ++p;
+      }
+      magnitude += negative ? -exponent : exponent;
+    }
+    std::string text(start, p);
+    // Only a number near the top of the range can overflow a double: convert those.
+    if (magnitude > 300 && !std::isfinite(ParseDouble(text))) return nullptr;
+    return std::unique_ptr<TJSONValue>(new TJSONNumber(TJSONNumber::FromText{}, std::move(text)));
   }
 
-  bool Add(std::unique_ptr<TJSONValue> v) {
-    Attach(std::move(v));
-    return true;
-  }
-
-  bool Open(std::unique_ptr<TJSONValue> container) {
-    if (FStack.size() >= kMaxDepth) return false;
-    FStack.push_back(Attach(std::move(container)));
-    return true;
-  }
-
-  bool Close() {
-    FStack.pop_back();
-    return true;
-  }
-
-  std::string_view FText;
-  std::size_t FCursor = 0;
-  std::unique_ptr<TJSONValue> FRoot;
-  std::vector<TJSONValue*> FStack;
-  std::string FKey;
+  const char* p;
+  const char* const end;
 };
 
 }  // namespace internal
 
 std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view Text) {
-  // The parser takes a NUL for the end of the input; JSON allows none anywhere.
-  if (Text.find('\0') != std::string_view::npos) return nullptr;
-  std::string fixed;
-  if (!IsValidUTF8(Text)) {
-    fixed = SanitizeUTF8(Text);
-    Text = fixed;
-  }
-  if (MayHoldSurrogateEscape(Text)) {
-    fixed = ReplaceLoneSurrogates(Text);
-    Text = fixed;
-  }
-  internal::TJSONBuilder builder(Text);
-  try {
-    if (!nlohmann::json::sax_parse(Text, &builder)) return nullptr;
-  } catch (const nlohmann::json::exception&) {
-    return nullptr;
-  }
-  return builder.Take();
+  return internal::TJSONBuilder(Text).Parse();
 }
 
 std::string TJSONValue::ToString() const {
   std::string out;
+  // One buffer of about the right size: growing a large text step by step costs copies and,
+  // with fresh memory each time, page faults.
+  const std::size_t hint = TextSizeHint();
+  out.reserve(hint + hint / 8);
   WriteTo(out);
   return out;
 }
@@ -332,18 +458,23 @@ void TJSONNull::WriteTo(std::string& Out) const {
 }
 
 TJSONPair::TJSONPair(std::string Name, std::unique_ptr<TJSONValue> Value)
-    : FName(std::make_unique<TJSONString>(std::move(Name))),
-      FValue(Value ? std::move(Value) : std::make_unique<TJSONNull>()) {}
+    : FName(std::move(Name)), FValue(Value ? std::move(Value) : std::make_unique<TJSONNull>()) {}
 
 void TJSONObject::WriteTo(std::string& Out) const {
   Out += '{';
   for (std::size_t i = 0; i < FPairs.size(); ++i) {
     if (i > 0) Out += ',';
-    FPairs[i]->JsonString()->WriteTo(Out);
+    WriteJSONString(Out, FPairs[i]->FName.FValue);
     Out += ':';
     FPairs[i]->JsonValue()->WriteTo(Out);
   }
   Out += '}';
+}
+
+std::size_t TJSONObject::TextSizeHint() const noexcept {
+  std::size_t size = 2;
+  for (const auto& p : FPairs) size += p->FName.FValue.size() + 4 + TextSizeHintOf(*p->FValue);
+  return size;
 }
 
 TJSONPair* TJSONObject::Pairs(int Index) const {
@@ -353,7 +484,7 @@ TJSONPair* TJSONObject::Pairs(int Index) const {
 
 TJSONPair* TJSONObject::Get(std::string_view Name) const noexcept {
   for (const auto& p : FPairs)
-    if (p->JsonString()->Value() == Name) return p.get();
+    if (p->FName.FValue == Name) return p.get();
   return nullptr;
 }
 
@@ -378,6 +509,12 @@ void TJSONArray::WriteTo(std::string& Out) const {
     FItems[i]->WriteTo(Out);
   }
   Out += ']';
+}
+
+std::size_t TJSONArray::TextSizeHint() const noexcept {
+  std::size_t size = 2;
+  for (const auto& v : FItems) size += 1 + TextSizeHintOf(*v);
+  return size;
 }
 
 TJSONValue* TJSONArray::Items(int Index) const {

@@ -66,6 +66,14 @@ class TJSONValue : public TObject {
 
   /// Appends the compact JSON text of the value.
   virtual void WriteTo(std::string& Out) const = 0;
+
+ protected:
+  /// About the length of the compact text (escapes not counted), so that ToString can size
+  /// its buffer once; 0 when unknown.
+  virtual std::size_t TextSizeHint() const noexcept { return 0; }
+  static std::size_t TextSizeHintOf(const TJSONValue& Value) noexcept {
+    return Value.TextSizeHint();
+  }
 };
 
 /// A string value.
@@ -77,7 +85,11 @@ class TJSONString : public TJSONValue {
   void WriteTo(std::string& Out) const override;
 
  protected:
+  std::size_t TextSizeHint() const noexcept override { return FValue.size() + 2; }
   std::string FValue;
+
+ private:
+  friend class TJSONObject;  // compares and writes names without copying them
 };
 
 /// A number, kept as the text it was written with.
@@ -112,6 +124,7 @@ class TJSONBool : public TJSONValue {
 
  protected:
   explicit TJSONBool(bool AValue) : FValue(AValue) {}
+  std::size_t TextSizeHint() const noexcept override { return 5; }
 
  private:
   bool FValue;
@@ -135,6 +148,9 @@ class TJSONNull : public TJSONValue {
   std::string Value() const override { return "null"; }
   bool Null() const override { return true; }
   void WriteTo(std::string& Out) const override;
+
+ protected:
+  std::size_t TextSizeHint() const noexcept override { return 4; }
 };
 
 /// A name and its value, owned by the pair (and the pair by its object).
@@ -143,11 +159,12 @@ class TJSONPair : public TObject {
   TJSONPair(std::string Name, std::unique_ptr<TJSONValue> Value);
   std::string ClassName() const override { return "TJSONPair"; }
 
-  TJSONString* JsonString() const noexcept { return FName.get(); }
+  TJSONString* JsonString() const noexcept { return &FName; }
   TJSONValue* JsonValue() const noexcept { return FValue.get(); }
 
  private:
-  std::unique_ptr<TJSONString> FName;
+  friend class TJSONObject;
+  mutable TJSONString FName;  // held in the pair: one allocation less per pair
   std::unique_ptr<TJSONValue> FValue;
 };
 
@@ -169,6 +186,9 @@ class TJSONObject : public TJSONValue {
   /// Adds a string pair.
   TJSONObject& AddPair(std::string Name, std::string Value);
 
+ protected:
+  std::size_t TextSizeHint() const noexcept override;
+
  private:
   std::vector<std::unique_ptr<TJSONPair>> FPairs;
 };
@@ -183,6 +203,9 @@ class TJSONArray : public TJSONValue {
   /// The value at Index (0-based); raises EListError "List index out of bounds (<Index>)".
   TJSONValue* Items(int Index) const;
   TJSONArray& Add(std::unique_ptr<TJSONValue> Value);
+
+ protected:
+  std::size_t TextSizeHint() const noexcept override;
 
  private:
   std::vector<std::unique_ptr<TJSONValue>> FItems;

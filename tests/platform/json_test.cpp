@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -112,6 +113,49 @@ TEST(JsonParseTest, ValueTexts) {
   }
   EXPECT_TRUE(o.GetValue("z")->Null());
   EXPECT_FALSE(o.GetValue("s")->Null());
+}
+
+// The edges of what the parser accepts: number range, escapes and surrogates, and invalid
+// UTF-8 next to escapes. No value means the parser gives nil.
+TEST(JsonParseTest, EdgesOfNumbersAndEscapes) {
+  const std::string manyDigits = "1" + std::string(300, '0');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> value;
+  } const cases[] = {
+      {"largest double", "1.7976931348623157e308", "1.7976931348623157e308"},
+      {"past the largest double", "1.8e308", std::nullopt},
+      {"negative past the range", "-1e400", std::nullopt},
+      {"many digits past the range", "1" + std::string(309, '0'), std::nullopt},
+      {"many digits in range", manyDigits, manyDigits},
+      {"zero with a huge exponent", "0.0e999", "0.0e999"},
+      {"underflow reads as zero", "1e-400", "1e-400"},
+      {"exponent past any counter", "1e-99999999999999999999", "1e-99999999999999999999"},
+      {"fraction without digits", "1.", std::nullopt},
+      {"exponent without digits", "1e+", std::nullopt},
+      {"plus sign", "+1", std::nullopt},
+      {"high surrogate before a pair", "\"\\ud800\\ud83d\\ude00\"", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {"low surrogate first", "\"\\udc00\\ud800\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"high surrogate at the end", "\"a\\ud800\"", "a\xEF\xBF\xBD"},
+      {"escaped NUL", "\"a\\u0000b\"", std::string("a\0b", 3)},
+      {"short escape", "\"\\u12\"", std::nullopt},
+      {"invalid byte before an escape", "\"\xC3\\u00e9\"", "\xEF\xBF\xBD\xC3\xA9"},
+      {"truncated sequence at the end", "\"ab\xE2\x82\"", "ab\xEF\xBF\xBD"},
+      {"encoded surrogate", "\"\xED\xA0\x80\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"byte-order mark only", "\xEF\xBB\xBF", std::nullopt},
+      {"half a byte-order mark", "\xEF\xBB[]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = ParseJSONValue(c.text);
+    if (!c.value) {
+      EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Value(), *c.value);
+  }
 }
 
 TEST(JsonParseTest, InvalidUtf8BecomesReplacementCharacters) {

@@ -1,0 +1,87 @@
+#pragma once
+// Helpers shared by the fuzz targets.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/Environment.h"
+
+namespace nephora::fuzz {
+
+/// Makes the process deterministic once: UTC as the local zone (so that a round trip through
+/// local time cannot meet a skipped or repeated hour) and a fixed clock.
+inline void FixEnvironment() {
+  static const bool done = [] {
+    ::setenv("TZ", "UTC", 1);
+    SetClockSource(
+        [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
+    return true;
+  }();
+  (void)done;
+}
+
+/// Aborts when a line of the first writing is missing from the second (as many times as it
+/// occurs; line ends CR LF or LF): what was written once must survive being read and written
+/// again. Lines the second writing adds (values the writer derives, such as a sort string
+/// from a full name read back) are not losses.
+inline void CheckNothingLost(std::string_view First, std::string_view Second, const char* What) {
+  auto lines = [](std::string_view text) {
+    std::multiset<std::string_view> out;
+    while (!text.empty()) {
+      const std::size_t n = text.find('\n');
+      std::string_view line = text.substr(0, n);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      out.insert(line);
+      text.remove_prefix(n == std::string_view::npos ? text.size() : n + 1);
+    }
+    return out;
+  };
+  std::multiset<std::string_view> second = lines(Second);
+  for (std::string_view line : lines(First)) {
+    const auto at = second.find(line);
+    if (at != second.end()) {
+      second.erase(at);
+      continue;
+    }
+    std::fprintf(stderr, "%s: a line of the first writing is lost in the second:\n  \"%.*s\"\n",
+                 What, static_cast<int>(line.size()), line.data());
+    std::abort();
+  }
+}
+
+/// Reads the input from its start: small numbers that steer a target, then the rest.
+class TInput {
+ public:
+  explicit TInput(std::string_view Data) : FData(Data) {}
+
+  std::uint8_t Byte() {
+    if (FData.empty()) return 0;
+    const auto b = static_cast<std::uint8_t>(FData.front());
+    FData.remove_prefix(1);
+    return b;
+  }
+  std::int64_t Int64() {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | Byte();
+    return static_cast<std::int64_t>(v);
+  }
+  /// The text up to the next NUL (consumed), or the rest.
+  std::string_view Piece() {
+    const std::size_t n = FData.find('\0');
+    const std::string_view piece = FData.substr(0, n);
+    FData.remove_prefix(n == std::string_view::npos ? FData.size() : n + 1);
+    return piece;
+  }
+  std::string_view Rest() const { return FData; }
+
+ private:
+  std::string_view FData;
+};
+
+}  // namespace nephora::fuzz

@@ -1,0 +1,22 @@
+// The card reader and writer: any text is read without an exception, and what the writer
+// puts out reads back to as many contacts that, written again, lose none of the lines of
+// the first writing.
+
+#include "FuzzSupport.h"
+#include "FuzzTarget.h"
+#include "formats/CloudvCard.h"
+#include "platform/Streams.h"
+
+NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs") {
+  using namespace nephora;
+  fuzz::FixEnvironment();
+  auto card = MakeComponent<TWexvCard>();
+  TStringStream in{std::string(Data)};
+  card->LoadFromStream(in);
+  const std::string first = card->SaveToString();
+  auto again = MakeComponent<TWexvCard>();
+  TStringStream written(first);
+  again->LoadFromStream(written);
+  FUZZ_CHECK(again->vContacts()->Count() == card->vContacts()->Count());
+  fuzz::CheckNothingLost(first, again->SaveToString(), "cards");
+}
