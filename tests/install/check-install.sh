@@ -29,7 +29,10 @@ while (($#)); do
   esac
   shift 2
 done
-[ -n "$build" ] && [ -n "$version" ] || { echo "usage: $0 --build DIR --version X.Y.Z [...]" >&2; exit 2; }
+if [ -z "$build" ] || [ -z "$version" ]; then
+  echo "usage: $0 --build DIR --version X.Y.Z [--cxx C++] [--libdir D] [--includedir D] [--flags F]" >&2
+  exit 2
+fi
 major="${version%%.*}"
 
 tmp="$(mktemp -d)"
@@ -47,8 +50,9 @@ lib="$prefix/$libdir"
   fail "libnephora.so does not link to libnephora.so.$major"
 [ "$(readlink "$lib/libnephora.so.$major" || true)" = "libnephora.so.$version" ] ||
   fail "libnephora.so.$major does not link to libnephora.so.$version"
-[ -f "$lib/libnephora.so.$version" ] && [ ! -L "$lib/libnephora.so.$version" ] ||
+if [ ! -f "$lib/libnephora.so.$version" ] || [ -L "$lib/libnephora.so.$version" ]; then
   fail "libnephora.so.$version is missing"
+fi
 soname="$(readelf -d "$lib/libnephora.so.$version" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
 [ "$soname" = "libnephora.so.$major" ] || fail "soname is '$soname', expected libnephora.so.$major"
 expected_lib="cmake/nephora/nephoraConfig.cmake
@@ -89,23 +93,20 @@ while IFS= read -r h; do
 done <<<"$installed" | tee "$tmp/private-includes"
 [ ! -s "$tmp/private-includes" ] || failures=$((failures + 1))
 
-echo "== every installed header compiles on its own"
-export inc cxx
+# Compiling every header alone is the slow part: it runs beside the consumer builds and its
+# result is read at the end.
+export inc cxx tmp
 compile_alone() {
-  if ! echo "#include \"$1\"" |
-    "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -I"$inc" -x c++ - 2>"$tmp/alone.$$.$RANDOM.log"; then
-    echo "$1"
-  fi
+  local log="$tmp/alone/${1//\//_}.log"
+  echo "#include \"$1\"" | "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -I"$inc" -x c++ - \
+    >"$log" 2>&1 || echo "$1" >"$log.failed"
 }
 export -f compile_alone
-export tmp
-not_alone="$(echo "$installed" | xargs -P 2 -I{} bash -c 'compile_alone "$1"' _ {})"
-if [ -n "$not_alone" ]; then
-  fail "headers that do not compile on their own:"$'\n'"$not_alone"
-  cat "$tmp"/alone.*.log >&2
-fi
+mkdir "$tmp/alone"
+# shellcheck disable=SC2016 # $1 expands in the inner shell
+echo "$installed" | xargs -P 2 -I{} bash -c 'compile_alone "$1"' _ {} &
+alone_pid=$!
 
-# shellcheck disable=SC2086 # the flags are a list of options
 run_consumer() {
   local out
   out="$("$@")" || { fail "$1 failed: $out"; return; }
@@ -150,6 +151,14 @@ if pc_flags="$(pkg-config --cflags --libs nephora)"; then
     cat "$tmp/pc.log" >&2
     fail "the pkg-config consumer did not build"
   fi
+fi
+
+echo "== every installed header compiles on its own"
+wait "$alone_pid" || true
+not_alone="$(cat "$tmp"/alone/*.failed 2>/dev/null || true)"
+if [ -n "$not_alone" ]; then
+  fail "headers that do not compile on their own:"$'\n'"$not_alone"
+  for f in "$tmp"/alone/*.failed; do cat "${f%.failed}" >&2; done
 fi
 
 if ((failures)); then
