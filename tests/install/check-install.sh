@@ -41,6 +41,8 @@ prefix="$tmp/prefix"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# A DESTDIR from the caller would stage the files outside the prefix checked here.
+unset DESTDIR
 echo "== cmake --install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; exit 1; }
 
