@@ -401,6 +401,9 @@ class TCalendarWriter {
     const int n = lines.Count();
     if (n == 0) return;
     const std::string params = ParamsOf(read);
+    // A last empty line is carried by the break before it: a continuation line holding
+    // nothing would unfold into nothing and change the text on the next cycle.
+    const int shown = n > 1 && lines.Strings(n - 1).empty() ? n - 1 : n;
     if (!FVersion2) {
       // One line per description line, joined by "\n"; when a line holds a break (or a
       // backslash, which the reader would take for one), quoted-printable instead.
@@ -413,14 +416,14 @@ class TCalendarWriter {
         Value1("DESCRIPTION", params, joined, "\\");
         return;
       }
-      for (int i = 0; i < n; ++i)
+      for (int i = 0; i < shown; ++i)
         FTarget->WriteLn((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines.Strings(i) +
                          (i + 1 < n ? "\\n" : ""));
       return;
     }
     // Each description line starts a physical line of its own, as in 1.0.
     std::vector<std::string> physical;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < shown; ++i)
       internal::AppendFolded(physical, (i == 0 ? "DESCRIPTION" + params + ":" : " ") +
                                            internal::EscapeText(lines.Strings(i)) +
                                            (i + 1 < n ? "\\n" : ""));
