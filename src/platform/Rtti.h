@@ -17,17 +17,18 @@
 // The parent class may be declared in another source file: parents, enumerations and class
 // types are looked up when first used, so the order of static initialisation does not matter.
 
+// Each Property call costs little to compile: the member pointer is kept as bytes, and the
+// code that reads or writes it is a plain function shared by every property of the same class
+// and member type; the rest of the work is done by non-template functions (TypInfo.cpp).
+
+#include <bit>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/Classes.h"
@@ -38,26 +39,66 @@ namespace nephora {
 
 namespace internal {
 
-/// A property value in transit: ordinal kinds as int64, floats as double, then strings,
-/// objects and event handlers.
-using TPropValue = std::variant<std::int64_t, double, std::string, TObject*, TMethod>;
+/// A property value in transit. The property's kind says which member holds it: Ord for the
+/// ordinal kinds (a set as the bit mask of its members), Float, Str, Obj or Method.
+struct TPropValue {
+  std::int64_t Ord = 0;
+  double Float = 0;
+  std::string Str;
+  TObject* Obj = nullptr;
+  TMethod Method;
+};
 
-/// How to find a property's type once every declaration has run.
+/// A member pointer (field, getter, setter, predicate, method) kept as bits; small enough to
+/// travel in registers.
+struct TMemberBytes {
+  std::uint64_t Lo = 0;
+  std::uint64_t Hi = 0;
+};
+
+template <class M>
+constexpr TMemberBytes ToBytes(M Member) {
+  static_assert(sizeof(M) == 8 || sizeof(M) == 16, "unexpected member pointer size");
+  if constexpr (sizeof(M) == 16)
+    return std::bit_cast<TMemberBytes>(Member);
+  else
+    return TMemberBytes{std::bit_cast<std::uint64_t>(Member), 0};
+}
+
+template <class M>
+M FromBytes(TMemberBytes B) {
+  if constexpr (sizeof(M) == 16)
+    return std::bit_cast<M>(B);
+  else
+    return std::bit_cast<M>(B.Lo);
+}
+
+using TGetFn = void (*)(const TObject& Obj, TMemberBytes Member, TPropValue& Out);
+using TSetFn = void (*)(TObject& Obj, TMemberBytes Member, const TPropValue& Value);
+using TStoredFn = bool (*)(const TObject& Obj, TMemberBytes Member);
+using TBindFn = TMethod (*)(TObject& Obj, TMemberBytes Member);
+
+/// How to find a property's type once every declaration has run; a constant per C++ type.
 struct TTypeRef {
-  std::type_index Type = typeid(void);  // the C++ type; for objects the class itself
+  const std::type_info* Type = nullptr;  // the C++ type; for objects the class itself
   TTypeKind Kind = tkUnknown;
-  TTypeInfo (*MakeInfo)() = nullptr;       // types whose description needs no declaration
-  std::type_index Element = typeid(void);  // element enumeration of a set
+  const std::type_info* Element = nullptr;  // element enumeration of a set
+  bool Builtin = false;   // described without a declaration (not an enumeration, set or class)
+  std::uint8_t Size = 0;  // bytes of an arithmetic type
+  bool Signed = false;
 };
 
 struct TPropDecl {
   std::string Name;
   TTypeRef Type;
   std::string TypeName;  // declared type name that replaces the C++ type's own
-  std::function<TPropValue(const TObject&)> Get;
-  std::function<void(TObject&, const TPropValue&)> Set;
+  TGetFn Get = nullptr;  // nullptr: write-only
+  TMemberBytes Getter;
+  TSetFn Set = nullptr;  // nullptr: read-only
+  TMemberBytes Setter;
   bool Stored = true;
-  std::function<bool(const TObject&)> StoredIf;
+  TStoredFn StoredIf = nullptr;
+  TMemberBytes StoredPredicate;
   bool HasDefault = false;
   std::int64_t Default = 0;
   bool Secret = false;
@@ -67,25 +108,32 @@ struct TPropDecl {
 struct TMethodDecl {
   std::string Name;
   std::type_index EventType = typeid(void);
-  std::function<TMethod(TObject&)> Bind;
+  TBindFn Bind = nullptr;
+  TMemberBytes Method;
+};
+
+/// What a class declaration needs from the class's C++ type.
+struct TClassHooks {
+  std::type_index Type = typeid(void);
+  std::type_index ParentType = typeid(void);
+  bool HasParent = false;
+  bool (*IsInstance)(const TObject*) = nullptr;
+  std::unique_ptr<TObject> (*Create)() = nullptr;         // nullptr: cannot be created
+  TComponent* (*CreateComponent)(TComponent*) = nullptr;  // nullptr: not a creatable component
 };
 
 struct TClassDecl {
   std::string Name;
   std::string Unit;
-  std::type_index Type = typeid(void);
-  std::type_index ParentType = typeid(void);
-  bool HasParent = false;
-  std::function<bool(const TObject*)> IsInstance;
-  std::function<std::unique_ptr<TObject>()> Create;
-  std::function<TComponent*(TComponent*)> CreateComponent;
+  TClassHooks Hooks;
   std::vector<std::unique_ptr<TPropInfo>> Properties;
   std::vector<TMethodDecl> Methods;
   TTypeInfo TypeInfo;
 };
 
 // Registry entry points used by the templates below (TypInfo.cpp).
-TClass* AddClass(std::unique_ptr<TClassDecl> Decl);
+/// Registers a class under Name ("TName" or "Unit.TName").
+TClass* AddClass(std::string_view Name, const TClassHooks& Hooks);
 TPropInfo& AddProperty(TClass& Class, std::unique_ptr<TPropDecl> Decl);
 void AddMethod(TClass& Class, TMethodDecl Decl);
 const TTypeInfo* AddEnum(std::type_index Type, std::string_view Name,
@@ -143,7 +191,7 @@ constexpr TTypeKind KindOf() {
     return tkUnknown;
 }
 
-/// Index of the TPropValue alternative that carries a value of kind K.
+/// Which TPropValue member carries a value of kind K (0 Ord, 1 Float, 2 Str, 3 Obj, 4 Method).
 constexpr int ValueSlot(TTypeKind K) {
   switch (K) {
     case tkFloat:
@@ -159,125 +207,100 @@ constexpr int ValueSlot(TTypeKind K) {
   }
 }
 
-/// The type description of the types that need no declaration.
 template <class V>
-TTypeInfo MakeBuiltinInfo() {
-  TTypeInfo t;
-  t.Kind = KindOf<V>();
-  if constexpr (std::is_same_v<V, bool>) {
-    t.Name = "Boolean";
-    t.OrdType = otUByte;
-    t.MaxValue = 1;
-    t.EnumNames = {"False", "True"};
-    t.IsBoolean = true;
-  } else if constexpr (std::is_same_v<V, char>) {
-    t.Name = "Char";
-    t.OrdType = otUByte;
-    t.MaxValue = 255;
-  } else if constexpr (std::is_integral_v<V>) {
-    constexpr bool s = std::is_signed_v<V>;
-    constexpr TOrdType types[2][4] = {{otUByte, otUWord, otULong, otUQWord},
-                                      {otSByte, otSWord, otSLong, otSQWord}};
-    constexpr const char* names[2][4] = {{"Byte", "Word", "Cardinal", "UInt64"},
-                                         {"ShortInt", "SmallInt", "Integer", "Int64"}};
-    constexpr int w = sizeof(V) == 1 ? 0 : sizeof(V) == 2 ? 1 : sizeof(V) == 4 ? 2 : 3;
-    t.OrdType = types[s][w];
-    t.Name = names[s][w];
-    if constexpr (sizeof(V) < 8) {
-      t.MinValue = static_cast<std::int64_t>(std::numeric_limits<V>::min());
-      t.MaxValue = static_cast<std::int64_t>(std::numeric_limits<V>::max());
-    }
-  } else if constexpr (std::is_floating_point_v<V>) {
-    t.Name = std::is_same_v<V, float> ? "Single" : "Double";
-    t.FloatType = std::is_same_v<V, float> ? ftSingle : ftDouble;
-  } else if constexpr (KindOf<V>() == tkUString) {
-    t.Name = "string";
-  } else if constexpr (IsEventType<V>::value) {
-    t.Name = "TEvent";
-  }
-  return t;
-}
-
-template <class V>
-TTypeRef TypeRefOf() {
+constexpr TTypeRef TypeRefOf() {
   constexpr TTypeKind kind = KindOf<V>();
   static_assert(kind != tkUnknown, "a published property cannot have this type");
   TTypeRef r;
   r.Kind = kind;
   if constexpr (kind == tkClass) {
-    r.Type = typeid(std::remove_cv_t<std::remove_pointer_t<V>>);
+    r.Type = &typeid(std::remove_cv_t<std::remove_pointer_t<V>>);
   } else {
-    r.Type = typeid(V);
-    if constexpr (kind == tkSet)
-      r.Element = typeid(typename SetTraits<V>::Element);
-    else if constexpr (!std::is_enum_v<V>)
-      r.MakeInfo = &MakeBuiltinInfo<V>;
+    r.Type = &typeid(V);
+    if constexpr (kind == tkSet) {
+      r.Element = &typeid(typename SetTraits<V>::Element);
+    } else if constexpr (!std::is_enum_v<V>) {
+      r.Builtin = true;
+      if constexpr (std::is_arithmetic_v<V>) {
+        r.Size = sizeof(V);
+        r.Signed = std::is_signed_v<V>;
+      }
+    }
   }
   return r;
 }
 
-/// A C++ value as a TPropValue.
+/// The type reference of V as a constant, so that a declaration passes only its address.
 template <class V>
-TPropValue ToValue(const V& Value) {
-  if constexpr (std::is_same_v<V, bool>) {
-    return std::int64_t{Value ? 1 : 0};
-  } else if constexpr (std::is_same_v<V, char>) {
-    return std::int64_t{static_cast<unsigned char>(Value)};
-  } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+inline constexpr TTypeRef TypeRefConst = TypeRefOf<V>();
+
+/// The ordinal value of an integer, character, Boolean or enumeration.
+template <class V>
+constexpr std::int64_t OrdinalOf(V Value) {
+  if constexpr (std::is_same_v<V, bool>)
+    return Value ? 1 : 0;
+  else if constexpr (std::is_same_v<V, char>)
+    return static_cast<unsigned char>(Value);
+  else
     return static_cast<std::int64_t>(Value);
+}
+
+/// Stores a C++ value in Out.
+template <class V>
+void PutValue(TPropValue& Out, const V& Value) {
+  if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+    Out.Ord = OrdinalOf<V>(Value);
   } else if constexpr (std::is_floating_point_v<V>) {
-    return static_cast<double>(Value);
+    Out.Float = static_cast<double>(Value);
   } else if constexpr (KindOf<V>() == tkUString) {
-    return std::string(Value);
+    Out.Str = std::string(Value);
   } else if constexpr (IsObjectPointer<V>) {
     static_assert(!std::is_const_v<std::remove_pointer_t<V>>,
                   "an object property's getter returns a non-const pointer");
-    return static_cast<TObject*>(Value);
+    Out.Obj = static_cast<TObject*>(Value);
   } else if constexpr (IsEventType<V>::value) {
-    return TMethod(Value);
+    Out.Method = TMethod(Value);
   } else {
     using E = typename SetTraits<V>::Element;
     const int count = EnumValueCount(typeid(E));
     std::int64_t bits = 0;
     for (int i = 0; i < count; ++i)
       if (Value.Contains(static_cast<E>(i))) bits |= std::int64_t{1} << i;
-    return bits;
+    Out.Ord = bits;
   }
 }
 
 /// A TPropValue as the C++ type P that a setter takes or a field holds; the range was checked
 /// before by the caller.
 template <class P>
-auto FromValue(const TPropValue& Value, const TClass* DeclaredClass) {
+auto TakeValue(const TPropValue& Value) {
   if constexpr (std::is_same_v<P, bool>) {
-    return std::get<0>(Value) != 0;
+    return Value.Ord != 0;
   } else if constexpr (std::is_same_v<P, char>) {
-    return static_cast<char>(static_cast<unsigned char>(std::get<0>(Value)));
+    return static_cast<char>(static_cast<unsigned char>(Value.Ord));
   } else if constexpr (std::is_integral_v<P> || std::is_enum_v<P>) {
-    return static_cast<P>(std::get<0>(Value));
+    return static_cast<P>(Value.Ord);
   } else if constexpr (std::is_floating_point_v<P>) {
-    return static_cast<P>(std::get<1>(Value));
+    return static_cast<P>(Value.Float);
   } else if constexpr (KindOf<P>() == tkUString) {
-    return std::get<2>(Value);
+    return Value.Str;
   } else if constexpr (IsObjectPointer<P>) {
     using C = std::remove_cv_t<std::remove_pointer_t<P>>;
-    TObject* obj = std::get<3>(Value);
-    C* result = dynamic_cast<C*>(obj);
-    if (obj != nullptr && result == nullptr) RaiseObjectMismatch(obj, DeclaredClass);
+    C* result = dynamic_cast<C*>(Value.Obj);
+    if (Value.Obj != nullptr && result == nullptr)
+      RaiseObjectMismatch(Value.Obj, ClassOfType(typeid(C)));
     return result;
   } else if constexpr (IsEventType<P>::value) {
-    const TMethod& m = std::get<4>(Value);
-    if (!m.Assigned()) return P();
-    const P* handler = m.As<P>();
+    if (!Value.Method.Assigned()) return P();
+    const P* handler = Value.Method.template As<P>();
     if (handler == nullptr) RaiseEventMismatch();
     return *handler;
   } else {
     using E = typename SetTraits<P>::Element;
     const int count = EnumValueCount(typeid(E));
-    const std::int64_t bits = std::get<0>(Value);
     P result;
     for (int i = 0; i < count; ++i)
-      if ((bits >> i) & 1) result.Include(static_cast<E>(i));
+      if ((Value.Ord >> i) & 1) result.Include(static_cast<E>(i));
     return result;
   }
 }
@@ -318,16 +341,85 @@ struct MethodTraits<R (B::*)(A...)> {
   using Event = TEvent<A...>;
 };
 
+// The accessors: one instance per class T and member pointer type, whatever the number of
+// properties that share them.
+template <class T, class M>
+void GetField(const TObject& Obj, TMemberBytes Member, TPropValue& Out) {
+  PutValue<typename FieldTraits<M>::Value>(Out, static_cast<const T&>(Obj).*FromBytes<M>(Member));
+}
+template <class T, class M>
+void SetField(TObject& Obj, TMemberBytes Member, const TPropValue& Value) {
+  static_cast<T&>(Obj).*FromBytes<M>(Member) = TakeValue<typename FieldTraits<M>::Value>(Value);
+}
+template <class T, class G>
+void CallGetter(const TObject& Obj, TMemberBytes Member, TPropValue& Out) {
+  PutValue<typename GetterTraits<G>::Value>(Out,
+                                            (static_cast<const T&>(Obj).*FromBytes<G>(Member))());
+}
+template <class T, class S>
+void CallSetter(TObject& Obj, TMemberBytes Member, const TPropValue& Value) {
+  (static_cast<T&>(Obj).*FromBytes<S>(Member))(TakeValue<typename SetterTraits<S>::Value>(Value));
+}
+template <class T, class F>
+bool CallPredicate(const TObject& Obj, TMemberBytes Member) {
+  return static_cast<bool>((static_cast<const T&>(Obj).*FromBytes<F>(Member))());
+}
+template <class T, class M>
+TMethod BindMethod(TObject& Obj, TMemberBytes Member) {
+  using Ev = typename MethodTraits<M>::Event;
+  return TMethod(Ev(&static_cast<T&>(Obj), FromBytes<M>(Member)));
+}
+
+template <class T>
+bool IsInstanceOf(const TObject* Obj) {
+  return dynamic_cast<const T*>(Obj) != nullptr;
+}
+template <class T>
+std::unique_ptr<TObject> CreateObject() {
+  if constexpr (std::is_base_of_v<TComponent, T>)
+    return std::unique_ptr<TObject>(MakeComponent<T>());
+  else
+    return std::unique_ptr<TObject>(std::make_unique<T>());
+}
+template <class T>
+TComponent* CreateOwnedComponent(TComponent* AOwner) {
+  return nephora::CreateComponent<T>(AOwner);
+}
+
 }  // namespace internal
+
+/// The part of the class builder that does not depend on the class (TypInfo.cpp).
+class TClassBuilderBase {
+ public:
+  operator const TClass*() const noexcept { return FClass; }
+
+ protected:
+  explicit TClassBuilderBase(TClass* AClass) noexcept : FClass(AClass) {}
+
+  void AddProp(std::string_view Name, const internal::TTypeRef* Type, internal::TGetFn Get,
+               internal::TMemberBytes Getter, internal::TSetFn Set, internal::TMemberBytes Setter);
+  void SetDefault(std::int64_t Value);
+  void SetStored(bool Value);
+  void SetStoredIf(internal::TStoredFn Predicate, internal::TMemberBytes Member);
+  void SetSecret();
+  void SetTypeName(std::string_view Name);
+  void AddMethod(std::string_view Name, const std::type_info& EventType, internal::TBindFn Bind,
+                 internal::TMemberBytes Method);
+
+ private:
+  internal::TPropDecl& Last();
+
+  TClass* FClass;
+  TPropInfo* FLast = nullptr;
+};
 
 /// The fluent builder that RegisterClass returns: each Property call adds a published property
 /// to class T; Default, Stored, Secret and TypeName qualify the property added last. Member
 /// pointers may be T's own or an ancestor's (a descendant publishing an inherited property).
 template <class T>
-class TClassBuilder {
+class TClassBuilder : public TClassBuilderBase {
  public:
-  explicit TClassBuilder(TClass* AClass) : FClass(AClass) {}
-  operator const TClass*() const noexcept { return FClass; }
+  explicit TClassBuilder(TClass* AClass) noexcept : TClassBuilderBase(AClass) {}
 
   /// A property that reads and writes a public field.
   template <class M>
@@ -336,14 +428,10 @@ class TClassBuilder {
     using B = typename internal::FieldTraits<M>::Class;
     using V = typename internal::FieldTraits<M>::Value;
     static_assert(std::is_base_of_v<B, T>, "the field belongs to another class");
-    auto d = NewProp<V>(Name);
-    d->Get = [Field](const TObject& o) {
-      return internal::ToValue<V>(static_cast<const T&>(o).*Field);
-    };
-    d->Set = [Field](TObject& o, const internal::TPropValue& v) {
-      static_cast<T&>(o).*Field = internal::FromValue<V>(v, FieldClass<V>());
-    };
-    return Add(std::move(d));
+    const internal::TMemberBytes member = internal::ToBytes(Field);
+    AddProp(Name, &internal::TypeRefConst<V>, &internal::GetField<T, M>, member,
+            &internal::SetField<T, M>, member);
+    return *this;
   }
 
   /// A read-only property with a getter.
@@ -361,12 +449,14 @@ class TClassBuilder {
                                                               S Setter) {
     static_assert(!std::is_null_pointer_v<G> || !std::is_null_pointer_v<S>);
     using V = typename AccessTraits<G, S>::Value;
-    auto d = NewProp<V>(Name);
+    internal::TGetFn get = nullptr;
+    internal::TMemberBytes getter;
+    internal::TSetFn set = nullptr;
+    internal::TMemberBytes setter;
     if constexpr (!std::is_null_pointer_v<G>) {
       static_assert(std::is_base_of_v<typename internal::GetterTraits<G>::Class, T>);
-      d->Get = [Getter](const TObject& o) {
-        return internal::ToValue<V>((static_cast<const T&>(o).*Getter)());
-      };
+      get = &internal::CallGetter<T, G>;
+      getter = internal::ToBytes(Getter);
     }
     if constexpr (!std::is_null_pointer_v<S>) {
       using P = typename internal::SetterTraits<S>::Value;
@@ -374,45 +464,39 @@ class TClassBuilder {
       static_assert(
           internal::ValueSlot(internal::KindOf<P>()) == internal::ValueSlot(internal::KindOf<V>()),
           "the getter and the setter take different kinds of value");
-      d->Set = [Setter](TObject& o, const internal::TPropValue& v) {
-        (static_cast<T&>(o).*Setter)(internal::FromValue<P>(v, FieldClass<P>()));
-      };
+      set = &internal::CallSetter<T, S>;
+      setter = internal::ToBytes(Setter);
     }
-    return Add(std::move(d));
+    AddProp(Name, &internal::TypeRefConst<V>, get, getter, set, setter);
+    return *this;
   }
 
   /// The declared default of the ordinal property added last.
   template <class V>
   requires(std::is_integral_v<V> || std::is_enum_v<V>) TClassBuilder& Default(V Value) {
-    const TTypeKind kind = Last().Type.Kind;
-    if (kind == tkFloat || kind == tkUString || kind == tkClass || kind == tkMethod)
-      throw EInvalidOperation("Only an ordinal property can have a default: " + Last().Name);
-    Last().HasDefault = true;
-    Last().Default = std::get<0>(internal::ToValue<V>(Value));
+    SetDefault(internal::OrdinalOf<V>(Value));
     return *this;
   }
   /// The property added last is stored (or not) with the object.
   TClassBuilder& Stored(bool Value) {
-    Last().Stored = Value;
+    SetStored(Value);
     return *this;
   }
   /// The property added last is stored when T's predicate answers true.
   template <class F>
   requires std::is_member_function_pointer_v<F> TClassBuilder& Stored(F Predicate) {
-    Last().StoredIf = [Predicate](const TObject& o) {
-      return static_cast<bool>((static_cast<const T&>(o).*Predicate)());
-    };
+    SetStoredIf(&internal::CallPredicate<T, F>, internal::ToBytes(Predicate));
     return *this;
   }
   /// The property added last holds a secret; the persistence writer leaves it out by default.
   TClassBuilder& Secret() {
-    Last().Secret = true;
+    SetSecret();
     return *this;
   }
   /// The declared type name of the property added last, for an alias such as TDateTime
   /// (a double) or TColor (an Integer).
   TClassBuilder& TypeName(std::string_view Name) {
-    Last().TypeName = std::string(Name);
+    SetTypeName(Name);
     return *this;
   }
 
@@ -423,11 +507,7 @@ class TClassBuilder {
     using B = typename internal::MethodTraits<M>::Class;
     using Ev = typename internal::MethodTraits<M>::Event;
     static_assert(std::is_base_of_v<B, T>, "the method belongs to another class");
-    internal::TMethodDecl d;
-    d.Name = std::string(Name);
-    d.EventType = typeid(Ev);
-    d.Bind = [AMethod](TObject& o) { return TMethod(Ev(&static_cast<T&>(o), AMethod)); };
-    internal::AddMethod(*FClass, std::move(d));
+    AddMethod(Name, typeid(Ev), &internal::BindMethod<T, M>, internal::ToBytes(AMethod));
     return *this;
   }
 
@@ -440,34 +520,6 @@ class TClassBuilder {
   struct AccessTraits<std::nullptr_t, S> {
     using Value = typename internal::SetterTraits<S>::Value;
   };
-
-  /// The registered class of an object-pointer type V, looked up when a value is set.
-  template <class V>
-  static const TClass* FieldClass() {
-    if constexpr (internal::IsObjectPointer<V>)
-      return ClassOfType(typeid(std::remove_cv_t<std::remove_pointer_t<V>>));
-    else
-      return nullptr;
-  }
-
-  template <class V>
-  static std::unique_ptr<internal::TPropDecl> NewProp(std::string_view Name) {
-    auto d = std::make_unique<internal::TPropDecl>();
-    d->Name = std::string(Name);
-    d->Type = internal::TypeRefOf<V>();
-    return d;
-  }
-  TClassBuilder& Add(std::unique_ptr<internal::TPropDecl> Decl) {
-    FLast = &internal::AddProperty(*FClass, std::move(Decl));
-    return *this;
-  }
-  internal::TPropDecl& Last() {
-    if (FLast == nullptr) throw EInvalidOperation("No property was declared before this qualifier");
-    return FLast->Decl();
-  }
-
-  TClass* FClass;
-  TPropInfo* FLast = nullptr;
 };
 
 /// Registers class T, child of Parent (void only for TObject), under Name ("TName", or
@@ -481,29 +533,24 @@ TClassBuilder<T> RegisterClass(std::string_view Name) {
   else
     static_assert(std::is_base_of_v<Parent, T> && !std::is_same_v<Parent, T>,
                   "Parent must be an ancestor of T");
-  auto d = std::make_unique<internal::TClassDecl>();
-  const std::size_t dot = Name.rfind('.');
-  d->Name = std::string(dot == std::string_view::npos ? Name : Name.substr(dot + 1));
-  if (dot != std::string_view::npos) d->Unit = std::string(Name.substr(0, dot));
-  d->Type = typeid(T);
+  internal::TClassHooks h;
+  h.Type = typeid(T);
   if constexpr (!std::is_void_v<Parent>) {
-    d->ParentType = typeid(Parent);
-    d->HasParent = true;
+    h.ParentType = typeid(Parent);
+    h.HasParent = true;
   }
-  d->IsInstance = [](const TObject* o) { return dynamic_cast<const T*>(o) != nullptr; };
+  h.IsInstance = &internal::IsInstanceOf<T>;
   if constexpr (!std::is_abstract_v<T>) {
     if constexpr (std::is_base_of_v<TComponent, T>) {
       if constexpr (std::is_constructible_v<T, TComponent*>) {
-        d->Create = [] { return std::unique_ptr<TObject>(MakeComponent<T>()); };
-        d->CreateComponent = [](TComponent* AOwner) -> TComponent* {
-          return nephora::CreateComponent<T>(AOwner);
-        };
+        h.Create = &internal::CreateObject<T>;
+        h.CreateComponent = &internal::CreateOwnedComponent<T>;
       }
     } else if constexpr (std::is_default_constructible_v<T>) {
-      d->Create = [] { return std::unique_ptr<TObject>(std::make_unique<T>()); };
+      h.Create = &internal::CreateObject<T>;
     }
   }
-  return TClassBuilder<T>(internal::AddClass(std::move(d)));
+  return TClassBuilder<T>(internal::AddClass(Name, h));
 }
 
 /// Registers enumeration E under TypeName with the names of its values 0, 1, 2, ... in order.
@@ -530,7 +577,7 @@ const TClass* ClassOf() {
 /// The type description of T; nullptr for an enumeration or class that was not registered.
 template <class T>
 const TTypeInfo* TypeInfoOf() {
-  return internal::ResolveType(internal::TypeRefOf<T>(), std::string());
+  return internal::ResolveType(internal::TypeRefConst<T>, std::string());
 }
 
 }  // namespace nephora

@@ -53,21 +53,66 @@ TOrdType UnsignedOrdType(int bits) {
   return bits <= 8 ? otUByte : bits <= 16 ? otUWord : bits <= 32 ? otULong : otUQWord;
 }
 
+/// The description of a type that needs no declaration: Boolean, Char, the integers, the
+/// floating-point types, strings and events.
+TTypeInfo BuiltinInfo(const TTypeRef& Ref) {
+  TTypeInfo t;
+  t.Kind = Ref.Kind;
+  if (Ref.Kind == tkEnumeration) {  // bool, the one enumeration without a declaration
+    t.Name = "Boolean";
+    t.OrdType = otUByte;
+    t.MaxValue = 1;
+    t.EnumNames = {"False", "True"};
+    t.IsBoolean = true;
+  } else if (Ref.Kind == tkChar) {
+    t.Name = "Char";
+    t.OrdType = otUByte;
+    t.MaxValue = 255;
+  } else if (Ref.Kind == tkInteger || Ref.Kind == tkInt64) {
+    static constexpr TOrdType types[2][4] = {{otUByte, otUWord, otULong, otUQWord},
+                                             {otSByte, otSWord, otSLong, otSQWord}};
+    static constexpr const char* names[2][4] = {{"Byte", "Word", "Cardinal", "UInt64"},
+                                                {"ShortInt", "SmallInt", "Integer", "Int64"}};
+    const int s = Ref.Signed ? 1 : 0;
+    const int w = Ref.Size == 1 ? 0 : Ref.Size == 2 ? 1 : Ref.Size == 4 ? 2 : 3;
+    t.OrdType = types[s][w];
+    t.Name = names[s][w];
+    if (w < 3) {
+      const int bits = 8 * Ref.Size;
+      t.MinValue = Ref.Signed ? -(std::int64_t{1} << (bits - 1)) : 0;
+      t.MaxValue = Ref.Signed ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+    }
+  } else if (Ref.Kind == tkFloat) {
+    t.Name = Ref.Size == 4 ? "Single" : "Double";
+    t.FloatType = Ref.Size == 4 ? ftSingle : ftDouble;
+  } else if (Ref.Kind == tkUString) {
+    t.Name = "string";
+  } else if (Ref.Kind == tkMethod) {
+    t.Name = "TEvent";
+  }
+  return t;
+}
+
 }  // namespace
 
-TClass* AddClass(std::unique_ptr<TClassDecl> Decl) {
+TClass* AddClass(std::string_view Name, const TClassHooks& Hooks) {
+  auto Decl = std::make_unique<TClassDecl>();
+  const std::size_t dot = Name.rfind('.');
+  Decl->Name = std::string(dot == std::string_view::npos ? Name : Name.substr(dot + 1));
+  if (dot != std::string_view::npos) Decl->Unit = std::string(Name.substr(0, dot));
+  Decl->Hooks = Hooks;
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
   const std::string qualified = Decl->Unit.empty() ? Decl->Name : Decl->Unit + "." + Decl->Name;
   if (!IsIdentifier(Decl->Name))
     throw EInvalidOperation("\"" + qualified + "\" is not a valid class name");
-  if (r.ByType.count(Decl->Type) != 0)
+  if (r.ByType.count(Decl->Hooks.Type) != 0)
     throw EInvalidOperation("Class " + qualified + " is registered already");
   if (r.ByQualifiedName.count(qualified) != 0)
     throw EInvalidOperation("A class named " + qualified + " already exists");
   Decl->TypeInfo.Kind = tkClass;
   Decl->TypeInfo.Name = Decl->Name;
-  const std::type_index type = Decl->Type;
+  const std::type_index type = Decl->Hooks.Type;
   auto owned = std::make_unique<TClass>(std::move(Decl));
   TClass* cls = owned.get();
   cls->Decl().TypeInfo.ClassType = cls;
@@ -130,22 +175,23 @@ void AddTypeName(std::type_index Type, std::string_view Name) {
 const TTypeInfo* ResolveType(const TTypeRef& Ref, const std::string& NameOverride) {
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
-  const auto key = std::make_pair(Ref.Type, NameOverride);
+  const std::type_index type(*Ref.Type);
+  const auto key = std::make_pair(type, NameOverride);
   if (auto it = r.Resolved.find(key); it != r.Resolved.end()) return it->second.get();
 
   std::unique_ptr<TTypeInfo> info;
   if (Ref.Kind == tkClass) {
-    auto it = r.ByType.find(Ref.Type);
+    auto it = r.ByType.find(type);
     if (it == r.ByType.end()) return nullptr;
     if (NameOverride.empty()) return it->second->TypeInfo();
     info = std::make_unique<TTypeInfo>(*it->second->TypeInfo());
-  } else if (Ref.Kind == tkEnumeration && Ref.MakeInfo == nullptr) {
-    auto it = r.Enums.find(Ref.Type);
+  } else if (Ref.Kind == tkEnumeration && !Ref.Builtin) {
+    auto it = r.Enums.find(type);
     if (it == r.Enums.end()) return nullptr;
     if (NameOverride.empty()) return it->second.get();
     info = std::make_unique<TTypeInfo>(*it->second);
   } else if (Ref.Kind == tkSet) {
-    auto it = r.Enums.find(Ref.Element);
+    auto it = r.Enums.find(std::type_index(*Ref.Element));
     if (it == r.Enums.end()) return nullptr;
     const TTypeInfo* element = it->second.get();
     const int count = static_cast<int>(element->EnumNames.size());
@@ -157,9 +203,9 @@ const TTypeInfo* ResolveType(const TTypeRef& Ref, const std::string& NameOverrid
     info->MaxValue = count == 64 ? -1 : static_cast<std::int64_t>((std::uint64_t{1} << count) - 1);
     info->CompType = element;
   } else {
-    info = std::make_unique<TTypeInfo>(Ref.MakeInfo());
+    info = std::make_unique<TTypeInfo>(BuiltinInfo(Ref));
   }
-  if (auto it = r.TypeNames.find(Ref.Type); it != r.TypeNames.end()) info->Name = it->second;
+  if (auto it = r.TypeNames.find(type); it != r.TypeNames.end()) info->Name = it->second;
   if (!NameOverride.empty()) info->Name = NameOverride;
   const TTypeInfo* result = info.get();
   r.Resolved.emplace(key, std::move(info));
@@ -189,6 +235,64 @@ void RaiseEventMismatch() {
 
 using internal::Registry;
 using internal::TPropValue;
+
+// ---------------------------------------------------------------------------------------------
+// TClassBuilderBase
+
+void TClassBuilderBase::AddProp(std::string_view Name, const internal::TTypeRef* Type,
+                                internal::TGetFn Get, internal::TMemberBytes Getter,
+                                internal::TSetFn Set, internal::TMemberBytes Setter) {
+  auto d = std::make_unique<internal::TPropDecl>();
+  d->Name = std::string(Name);
+  d->Type = *Type;
+  d->Get = Get;
+  d->Getter = Getter;
+  d->Set = Set;
+  d->Setter = Setter;
+  FLast = &internal::AddProperty(*FClass, std::move(d));
+}
+
+internal::TPropDecl& TClassBuilderBase::Last() {
+  if (FLast == nullptr) throw EInvalidOperation("No property was declared before this qualifier");
+  return FLast->Decl();
+}
+
+void TClassBuilderBase::SetDefault(std::int64_t Value) {
+  internal::TPropDecl& d = Last();
+  const TTypeKind kind = d.Type.Kind;
+  if (kind == tkFloat || kind == tkUString || kind == tkClass || kind == tkMethod)
+    throw EInvalidOperation("Only an ordinal property can have a default: " + d.Name);
+  d.HasDefault = true;
+  d.Default = Value;
+}
+
+void TClassBuilderBase::SetStored(bool Value) {
+  Last().Stored = Value;
+}
+
+void TClassBuilderBase::SetStoredIf(internal::TStoredFn Predicate, internal::TMemberBytes Member) {
+  internal::TPropDecl& d = Last();
+  d.StoredIf = Predicate;
+  d.StoredPredicate = Member;
+}
+
+void TClassBuilderBase::SetSecret() {
+  Last().Secret = true;
+}
+
+void TClassBuilderBase::SetTypeName(std::string_view Name) {
+  Last().TypeName = std::string(Name);
+}
+
+void TClassBuilderBase::AddMethod(std::string_view Name, const std::type_info& EventType,
+                                  internal::TBindFn Bind, internal::TMemberBytes Method) {
+  internal::TMethodDecl d;
+  d.Name = std::string(Name);
+  d.EventType = EventType;
+  d.Bind = Bind;
+  d.Method = Method;
+  internal::AddMethod(*FClass, std::move(d));
+}
 
 namespace {
 const TClass* ClassByType(std::type_index Type);
@@ -236,11 +340,11 @@ const TClass* TPropInfo::DeclaringClass() const noexcept {
 }
 
 bool TPropInfo::IsReadOnly() const noexcept {
-  return !FDecl->Set;
+  return FDecl->Set == nullptr;
 }
 
 bool TPropInfo::IsWriteOnly() const noexcept {
-  return !FDecl->Get;
+  return FDecl->Get == nullptr;
 }
 
 bool TPropInfo::HasDefault() const noexcept {
@@ -274,9 +378,9 @@ std::string TClass::QualifiedClassName() const {
 }
 
 const TClass* TClass::ClassParent() const {
-  if (!FDecl->HasParent) return nullptr;
+  if (!FDecl->Hooks.HasParent) return nullptr;
   if (const TClass* p = FParent.load(std::memory_order_acquire)) return p;
-  const TClass* p = ClassByType(FDecl->ParentType);
+  const TClass* p = ClassByType(FDecl->Hooks.ParentType);
   if (p == nullptr)
     throw EInvalidOperation("The parent class of " + FDecl->Name + " is not registered");
   FParent.store(p, std::memory_order_release);
@@ -297,7 +401,7 @@ bool TClass::InheritsFromClassName(std::string_view Name) const {
 }
 
 bool TClass::IsInstance(const TObject* Obj) const {
-  return Obj != nullptr && FDecl->IsInstance(Obj);
+  return Obj != nullptr && FDecl->Hooks.IsInstance(Obj);
 }
 
 const TTypeInfo* TClass::TypeInfo() const noexcept {
@@ -305,18 +409,19 @@ const TTypeInfo* TClass::TypeInfo() const noexcept {
 }
 
 bool TClass::CanCreate() const noexcept {
-  return static_cast<bool>(FDecl->Create);
+  return FDecl->Hooks.Create != nullptr;
 }
 
 std::unique_ptr<TObject> TClass::Create() const {
-  if (!FDecl->Create) throw EInvalidOperation("Cannot create an instance of class " + FDecl->Name);
-  return FDecl->Create();
+  if (FDecl->Hooks.Create == nullptr)
+    throw EInvalidOperation("Cannot create an instance of class " + FDecl->Name);
+  return FDecl->Hooks.Create();
 }
 
 TComponent* TClass::CreateComponent(TComponent* AOwner) const {
-  if (!FDecl->CreateComponent)
+  if (FDecl->Hooks.CreateComponent == nullptr)
     throw EInvalidOperation("Cannot create a component of class " + FDecl->Name);
-  return FDecl->CreateComponent(AOwner);
+  return FDecl->Hooks.CreateComponent(AOwner);
 }
 
 std::vector<const TPropInfo*> TClass::Properties() const {
@@ -388,7 +493,7 @@ const TClass* ClassOf(const TObject* Obj) {
   std::lock_guard lock(r.Lock);
   if (auto it = r.ByName.find(name); it != r.ByName.end()) {
     for (const TClass* c : it->second)
-      if (c->Decl().Type == type) return c;
+      if (c->Decl().Hooks.Type == type) return c;
     // An unregistered descendant that keeps its ancestor's ClassName().
     for (const TClass* c : it->second)
       if (c->IsInstance(Obj)) return c;
@@ -449,13 +554,15 @@ const TTypeInfo* RequireKind(const TPropInfo* P, std::initializer_list<TTypeKind
 TPropValue Read(const TObject* Instance, const TPropInfo* P) {
   CheckTarget(Instance, P);
   if (P->IsWriteOnly()) throw EPropertyError("Property " + FullName(P) + " is write-only");
-  return P->Decl().Get(*Instance);
+  TPropValue value;
+  P->Decl().Get(*Instance, P->Decl().Getter, value);
+  return value;
 }
 
 void Write(TObject* Instance, const TPropInfo* P, const TPropValue& Value) {
   CheckTarget(Instance, P);
   if (P->IsReadOnly()) throw EPropertyError("Property " + FullName(P) + " is read-only");
-  P->Decl().Set(*Instance, Value);
+  P->Decl().Set(*Instance, P->Decl().Setter, Value);
 }
 
 constexpr std::initializer_list<TTypeKind> kOrdinalKinds = {tkInteger, tkChar, tkEnumeration, tkSet,
@@ -482,7 +589,7 @@ std::string SetText(const TTypeInfo* T, std::int64_t Bits, bool Brackets) {
 std::int64_t GetOrdProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, kOrdinalKinds, "of an ordinal type");
-  return std::get<0>(Read(Instance, PropInfo));
+  return Read(Instance, PropInfo).Ord;
 }
 
 void SetOrdProp(TObject* Instance, const TPropInfo* PropInfo, std::int64_t Value) {
@@ -496,13 +603,15 @@ void SetOrdProp(TObject* Instance, const TPropInfo* PropInfo, std::int64_t Value
   if (!inRange)
     throw EPropertyConvertError("Value " + IntToStr(Value) + " is out of range for property " +
                                 FullName(PropInfo));
-  Write(Instance, PropInfo, Value);
+  TPropValue v;
+  v.Ord = Value;
+  Write(Instance, PropInfo, v);
 }
 
 double GetFloatProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkFloat}, "of a floating-point type");
-  return std::get<1>(Read(Instance, PropInfo));
+  return Read(Instance, PropInfo).Float;
 }
 
 void SetFloatProp(TObject* Instance, const TPropInfo* PropInfo, double Value) {
@@ -511,25 +620,29 @@ void SetFloatProp(TObject* Instance, const TPropInfo* PropInfo, double Value) {
   if (t->FloatType == ftSingle && std::isfinite(Value) && std::fabs(Value) > FLT_MAX)
     throw EPropertyConvertError("Value " + FloatToStr(Value) + " is out of range for property " +
                                 FullName(PropInfo));
-  Write(Instance, PropInfo, Value);
+  TPropValue v;
+  v.Float = Value;
+  Write(Instance, PropInfo, v);
 }
 
 std::string GetStrProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkUString}, "of a string type");
-  return std::get<2>(Read(Instance, PropInfo));
+  return Read(Instance, PropInfo).Str;
 }
 
 void SetStrProp(TObject* Instance, const TPropInfo* PropInfo, std::string_view Value) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkUString}, "of a string type");
-  Write(Instance, PropInfo, std::string(Value));
+  TPropValue v;
+  v.Str = std::string(Value);
+  Write(Instance, PropInfo, v);
 }
 
 std::string GetEnumProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   const TTypeInfo* t = RequireKind(PropInfo, {tkEnumeration}, "of an enumeration type");
-  return GetEnumName(t, static_cast<int>(std::get<0>(Read(Instance, PropInfo))));
+  return GetEnumName(t, static_cast<int>(Read(Instance, PropInfo).Ord));
 }
 
 void SetEnumProp(TObject* Instance, const TPropInfo* PropInfo, std::string_view Value) {
@@ -543,7 +656,7 @@ void SetEnumProp(TObject* Instance, const TPropInfo* PropInfo, std::string_view 
 std::string GetSetProp(const TObject* Instance, const TPropInfo* PropInfo, bool Brackets) {
   CheckTarget(Instance, PropInfo);
   const TTypeInfo* t = RequireKind(PropInfo, {tkSet}, "of a set type");
-  return SetText(t, std::get<0>(Read(Instance, PropInfo)), Brackets);
+  return SetText(t, Read(Instance, PropInfo).Ord, Brackets);
 }
 
 void SetSetProp(TObject* Instance, const TPropInfo* PropInfo, std::string_view Value) {
@@ -569,7 +682,7 @@ void SetSetProp(TObject* Instance, const TPropInfo* PropInfo, std::string_view V
 TObject* GetObjectProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkClass}, "of a class type");
-  return std::get<3>(Read(Instance, PropInfo));
+  return Read(Instance, PropInfo).Obj;
 }
 
 void SetObjectProp(TObject* Instance, const TPropInfo* PropInfo, TObject* Value) {
@@ -577,19 +690,23 @@ void SetObjectProp(TObject* Instance, const TPropInfo* PropInfo, TObject* Value)
   const TTypeInfo* t = RequireKind(PropInfo, {tkClass}, "of a class type");
   if (Value != nullptr && !t->ClassType->IsInstance(Value))
     internal::RaiseObjectMismatch(Value, t->ClassType);
-  Write(Instance, PropInfo, Value);
+  TPropValue v;
+  v.Obj = Value;
+  Write(Instance, PropInfo, v);
 }
 
 TMethod GetMethodProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkMethod}, "an event");
-  return std::get<4>(Read(Instance, PropInfo));
+  return Read(Instance, PropInfo).Method;
 }
 
 void SetMethodProp(TObject* Instance, const TPropInfo* PropInfo, const TMethod& Value) {
   CheckTarget(Instance, PropInfo);
   RequireKind(PropInfo, {tkMethod}, "an event");
-  Write(Instance, PropInfo, Value);
+  TPropValue v;
+  v.Method = Value;
+  Write(Instance, PropInfo, v);
 }
 
 std::string GetPropText(const TObject* Instance, const TPropInfo* PropInfo) {
@@ -666,7 +783,7 @@ void SetPropText(TObject* Instance, const TPropInfo* PropInfo, std::string_view 
 bool IsStoredProp(const TObject* Instance, const TPropInfo* PropInfo) {
   CheckTarget(Instance, PropInfo);
   const internal::TPropDecl& d = PropInfo->Decl();
-  return d.StoredIf ? d.StoredIf(*Instance) : d.Stored;
+  return d.StoredIf != nullptr ? d.StoredIf(*Instance, d.StoredPredicate) : d.Stored;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,7 +795,7 @@ std::string MethodName(const TObject* Root, const TMethod& Handler) {
   TObject* root = const_cast<TObject*>(Root);
   for (const TClass* c = ClassOf(Root); c != nullptr; c = c->ClassParent())
     for (const auto& m : c->Decl().Methods)
-      if (m.EventType == std::type_index(Handler.EventType()) && m.Bind(*root) == Handler)
+      if (m.EventType == std::type_index(Handler.EventType()) && m.Bind(*root, m.Method) == Handler)
         return m.Name;
   return std::string();
 }
@@ -687,7 +804,7 @@ TMethod MethodAddress(TObject* Root, std::string_view Name) {
   if (Root == nullptr) return TMethod();
   for (const TClass* c = ClassOf(Root); c != nullptr; c = c->ClassParent())
     for (const auto& m : c->Decl().Methods)
-      if (SameText(m.Name, Name)) return m.Bind(*Root);
+      if (SameText(m.Name, Name)) return m.Bind(*Root, m.Method);
   return TMethod();
 }
 

@@ -103,6 +103,28 @@ class TShapeOwner : public TComponent {
   }
 };
 
+/// Not a TObject: a second base whose members are published by the class that mixes it in.
+class TLabelled {
+ public:
+  virtual ~TLabelled() = default;
+  virtual std::string Shown() const { return "plain " + Label; }
+  void SetShown(std::string_view Value) { Label = "set " + std::string(Value); }
+  std::string Label;
+};
+
+/// Publishes members of its second base (reached through a pointer adjustment) and a virtual
+/// getter that it overrides.
+class TTaggedShape : public TPersistent, public TLabelled {
+ public:
+  std::string ClassName() const override { return "TTaggedShape"; }
+  std::string Shown() const override { return "tagged " + Label; }
+};
+
+[[maybe_unused]] const TClass* const TaggedShapeClass =
+    RegisterClass<TTaggedShape, TPersistent>("TTaggedShape")
+        .Property("Label", &TLabelled::Label)
+        .Property("Shown", &TLabelled::Shown, &TLabelled::SetShown);
+
 [[maybe_unused]] const TTypeInfo* const ShapeKindType =
     RegisterEnum<TShapeKind>("TShapeKind", {"skBox", "skRound", "skStar"});
 [[maybe_unused]] const TTypeInfo* const ShapeFlagType =
@@ -464,6 +486,19 @@ TEST(PropertyAccess, EachKindReadAndWrittenAsItsOwnType) {
   EXPECT_EQ(shape.Target, nullptr);
   EXPECT_EQ(Prop(&shape, "Lines")->PropType()->ClassType, ClassOf<TStrings>());
   EXPECT_EQ(Prop(&shape, "Target")->PropType()->ClassType, ClassOf<TComponent>());
+}
+
+TEST(PropertyAccess, MembersOfASecondBaseAndVirtualGettersReachTheRightObject) {
+  TTaggedShape shape;
+  const TPropInfo* label = Prop(&shape, "Label");
+  const TPropInfo* shown = Prop(&shape, "Shown");
+  SetStrProp(&shape, label, "one");
+  EXPECT_EQ(shape.Label, "one");
+  EXPECT_EQ(GetStrProp(&shape, label), "one");
+  EXPECT_EQ(GetStrProp(&shape, shown), "tagged one");  // the override, not TLabelled's
+  SetStrProp(&shape, shown, "two");
+  EXPECT_EQ(shape.Label, "set two");
+  EXPECT_EQ(GetPropText(&shape, shown), "tagged set two");
 }
 
 TEST(PropertyAccess, RejectsValuesThatDoNotFitAndKeepsTheOldOne) {
