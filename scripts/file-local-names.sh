@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lists file-local functions (anonymous namespace or `static`) whose name is defined in more than
-# one source of the same folder of the same target. The unity build compiles the sources of a
+# one source of the same folder of the same target (the library and the test programs). The unity build compiles the sources of a
 # folder together, so two such helpers would meet in one unit: with the same signature the
 # build fails, with different signatures a call may silently take the other file's overload.
 #
@@ -19,6 +19,8 @@ found="$(
       # <target>.dir/<folder of the source>: the scope in which names must be unique.
       scope="${obj#*/CMakeFiles/}"
       scope="$(dirname "$scope")"
+      # Only the library and the test programs are built in batches.
+      [[ "$scope" == nephora.dir* || "$scope" == test_*.dir* ]] || continue
       # Local text symbols (t) are the functions with internal linkage; a member function or
       # a local lambda has "::" after the last anonymous namespace and is left out, since two
       # same-named types in one unit are a compile error anyway.
