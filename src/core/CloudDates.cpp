@@ -21,7 +21,7 @@ struct Parts {
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
 };
 
-Parts Decode(TDateTime value) {
+Parts DecodeParts(TDateTime value) {
   Parts p;
   int msec;
   DecodeDateTime(value, p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, msec);
@@ -153,7 +153,7 @@ bool IsDaylightTime(TDateTime value, const TSystemTimeZone& zone) {
 }  // namespace
 
 std::string DateTimeToIso(TDateTime Value) {
-  const Parts p = Decode(Value);
+  const Parts p = DecodeParts(Value);
   return Pad(p.Year, 4) + Pad(p.Month, 2) + Pad(p.Day, 2) + 'T' + Pad(p.Hour, 2) +
          Pad(p.Minute, 2) + Pad(p.Second, 2);
 }
@@ -163,12 +163,12 @@ std::string DateTimeToIsoDelimited(TDateTime Value) {
 }
 
 std::string DateTimeToIsoDelimitedNoMS(TDateTime Value) {
-  const Parts p = Decode(Value);
+  const Parts p = DecodeParts(Value);
   return DatePart(p, 4) + 'T' + TimePart(p);
 }
 
 std::string DateTimeToWL(TDateTime Value) {
-  const Parts p = Decode(Value);
+  const Parts p = DecodeParts(Value);
   // The offset in force at the written local time, not at the moment of the call.
   const int offset = UTCOffsetSecondsAt(LocalToUTC(Value));
   const int abs = std::abs(offset);
@@ -177,7 +177,7 @@ std::string DateTimeToWL(TDateTime Value) {
 }
 
 std::string DateToWL(TDateTime Value) {
-  return DatePart(Decode(Value), 1) + "T00:00:00Z";
+  return DatePart(DecodeParts(Value), 1) + "T00:00:00Z";
 }
 
 std::string DateTimeToMSec(TDateTime Value) {

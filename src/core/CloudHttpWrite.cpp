@@ -19,7 +19,7 @@ using internal::TCloudTransfer;
 
 // The write routines read replies in pieces of 1025 bytes and stream bodies in writes of
 // 1024 bytes.
-constexpr std::size_t kPiece = 1025;
+constexpr std::size_t kWritePiece = 1025;
 constexpr std::size_t kWriteBlock = 1024;
 // DoRequest hands back no reply headers longer than this.
 constexpr std::size_t kMaxReplyHeaders = 65535;
@@ -90,7 +90,7 @@ int SendText(TCloudBase& c, const TCall& Call, const std::string& ServerName,
 // ResultPrefix; a reply cut short keeps what arrived and leaves its error in LastError.
 void ReadText(TCloudBase& c, THttpRequest& Request, int Status, TStatusSet Set,
               const char* ResultPrefix, std::string& Response) {
-  if (InSet(Status, Set)) TCloudTransfer::ReadReply(c, Request, kPiece, Response);
+  if (InSet(Status, Set)) TCloudTransfer::ReadReply(c, Request, kWritePiece, Response);
   if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, ResultPrefix, Response);
 }
 
@@ -174,8 +174,8 @@ int TCloudBase::HttpsPost(const std::string& ServerName, const std::string& Reso
                     // Streamed into a part file; only a whole success reply replaces the
                     // file, an error page never does.
                     if (InSet(status, kPostStatuses))
-                      TCloudTransfer::ReplyToFile(*this, request, kPiece, FileName, FileName, 0,
-                                                  status >= 200 && status < 300);
+                      TCloudTransfer::ReplyToFile(*this, request, kWritePiece, FileName, FileName,
+                                                  0, status >= 200 && status < 300);
                     if (LogLevel == llDetail) Log("HTTPS POST RESULT:" + IntToStr(status));
                   });
 }
@@ -190,7 +190,7 @@ int TCloudBase::HttpsPost(const std::string& ServerName, const std::string& Reso
                       internal::TStreamSink sink(Stream);
                       const internal::TReadProgress progress{
                           std::string(), TCloudTransfer::ContentLength(request)};
-                      TCloudTransfer::ReadReply(*this, request, kPiece, sink, &progress);
+                      TCloudTransfer::ReadReply(*this, request, kWritePiece, sink, &progress);
                       Log("HTTPS GET RESULT:", Stream);
                     }
                     if (LogLevel == llDetail) Log("HTTPS POST RESULT:" + IntToStr(status));

@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
+int OAuthHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -31,8 +31,9 @@ std::string Decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && OAuthHexValue(s[i + 1]) >= 0 &&
+        OAuthHexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(OAuthHexValue(s[i + 1]) * 16 + OAuthHexValue(s[i + 2]));
       i += 2;
     } else {
       out += s[i] == '+' ? ' ' : s[i];
@@ -123,8 +124,8 @@ bool IsOAuthEncodedText(std::string_view Text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
         c == '.' || c == '_' || c == '~' || c == '=' || c == '&')
       continue;
-    if (c == '%' && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
-        HexValue(Text[i + 2]) >= 0) {
+    if (c == '%' && i + 2 < Text.size() && OAuthHexValue(Text[i + 1]) >= 0 &&
+        OAuthHexValue(Text[i + 2]) >= 0) {
       i += 2;
       continue;
     }

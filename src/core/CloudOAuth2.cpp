@@ -278,7 +278,7 @@ struct TAddress {
   std::string_view Query, Fragment;
 };
 
-std::string Lower(std::string_view Text) {
+std::string LowerAscii(std::string_view Text) {
   std::string out(Text);
   for (char& ch : out)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -289,7 +289,7 @@ std::string Lower(std::string_view Text) {
 bool SplitAddress(std::string_view Url, TAddress& Out) {
   const std::size_t colon = Url.find("://");
   if (colon == std::string_view::npos) return false;
-  Out.Scheme = Lower(Url.substr(0, colon));
+  Out.Scheme = LowerAscii(Url.substr(0, colon));
   if (Out.Scheme != "http" && Out.Scheme != "https") return false;
   std::string_view rest = Url.substr(colon + 3);
   const std::size_t hash = rest.find('#');
@@ -321,7 +321,7 @@ bool SplitAddress(std::string_view Url, TAddress& Out) {
     authority = authority.substr(0, portColon);
   }
   if (authority.empty()) return false;
-  Out.Host = Lower(authority);
+  Out.Host = LowerAscii(authority);
   return true;
 }
 

@@ -15,7 +15,7 @@ namespace {
 using internal::TCloudTransfer;
 
 // Replies are read in the write routines' piece size.
-constexpr std::size_t kPiece = 1025;
+constexpr std::size_t kRpcPiece = 1025;
 
 // Text escaped for JSON carried in a header: only printable ASCII stays as it is.
 void WriteHeaderString(std::string& Out, std::string_view Text) {
@@ -68,7 +68,7 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   reply.Status = TCloudTransfer::Status(*frame.Request);
   TCloudTransfer::Log(Component, "HTTPS POST RES:" + IntToStr(reply.Status));
   std::string body;
-  TCloudTransfer::ReadReply(Component, *frame.Request, kPiece, body);
+  TCloudTransfer::ReadReply(Component, *frame.Request, kRpcPiece, body);
   if (Component.LogLevel == llDetail)
     TCloudTransfer::LogBody(Component, "HTTPS POST RESULT:", body);
 

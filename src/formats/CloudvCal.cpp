@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t kMajor = 1, kMinor = 3, kRelease = 0, kBuild = 2;
 
-std::string Padded(int value, std::size_t width) {
+std::string PaddedNumber(int value, std::size_t width) {
   std::string s = IntToStr(value);
   if (s.size() < width) s.insert(0, width - s.size(), '0');
   return s;
@@ -97,8 +97,9 @@ std::string TWexvCalendar::Version() const {
 std::string DateTimeToEventStr(TDateTime DateTime) {
   int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
   DecodeDateTime(DateTime, y, m, d, h, mi, s, ms);
-  std::string text = IntToStr(y) + Padded(m, 2) + Padded(d, 2);
-  if (h != 0 || mi != 0 || s != 0) text += "T" + Padded(h, 2) + Padded(mi, 2) + Padded(s, 2);
+  std::string text = IntToStr(y) + PaddedNumber(m, 2) + PaddedNumber(d, 2);
+  if (h != 0 || mi != 0 || s != 0)
+    text += "T" + PaddedNumber(h, 2) + PaddedNumber(mi, 2) + PaddedNumber(s, 2);
   return text;
 }
 

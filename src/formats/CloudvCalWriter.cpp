@@ -40,7 +40,7 @@ std::string UTCText(TDateTime local) {
   return UTCForm(LocalToUTC(local));
 }
 
-std::string WithoutControls(std::string_view s) {
+std::string CalWithoutControls(std::string_view s) {
   std::string out;
   for (const char c : s)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
@@ -107,7 +107,7 @@ TDateKind KindOf(const TvReadProperty* read) {
   const std::string value = Trim(cl.Value);
   const auto* valueParam = cl.Param("VALUE");
   const auto* tzid = cl.Param("TZID");
-  k.Params = WithoutControls(
+  k.Params = CalWithoutControls(
       internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"}));
   if (StrToEventDateTime(value) == 0)
     k.Kind = TDateKind::None;  // the value read was no date: the application's form
@@ -116,7 +116,7 @@ TDateKind KindOf(const TvReadProperty* read) {
   else if (value.back() == 'Z' || value.back() == 'z')
     k.Kind = TDateKind::Utc;
   else if (tzid)
-    k.Kind = TDateKind::Zoned, k.Tzid = WithoutControls(Trim(tzid->Value));
+    k.Kind = TDateKind::Zoned, k.Tzid = CalWithoutControls(Trim(tzid->Value));
   else
     k.Kind = TDateKind::Floating;
   return k;
@@ -242,7 +242,7 @@ class TCalendarWriter {
   // A value that is not TEXT (a rule, a trigger): control characters cannot be part of it.
   void Plain(const std::string& name, std::string_view value, const std::string& params = {}) {
     if (FVersion2)
-      Line(name + params + ":" + WithoutControls(value));
+      Line(name + params + ":" + CalWithoutControls(value));
     else
       Value1(name, params, value);
   }
@@ -342,7 +342,7 @@ class TCalendarWriter {
     internal::TContentLine cl;
     if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
       return "";
-    return WithoutControls(internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"}));
+    return CalWithoutControls(internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"}));
   }
 
   void WriteExDates(const TvEvent& ev, const TvReadProperty* read) {
@@ -374,13 +374,13 @@ class TCalendarWriter {
     // Parameters that would not stay parameters (no leading ";", a bare ":") are left out, and
     // so is an encoding: the trigger is written as it stands.
     std::string params =
-        internal::ParamsWithout(WithoutControls(alarm.TriggerParams), {"ENCODING", "CHARSET"});
+        internal::ParamsWithout(CalWithoutControls(alarm.TriggerParams), {"ENCODING", "CHARSET"});
     internal::TContentLine probe;
     if (!internal::ParseContentLine("TRIGGER" + params + ":x", probe) || probe.Name != "TRIGGER" ||
         probe.Value != "x")
       params.clear();
     if (FVersion2) {
-      const std::string trigger = WithoutControls(Trim(alarm.Trigger));
+      const std::string trigger = CalWithoutControls(Trim(alarm.Trigger));
       if (trigger.empty()) return KeptAlarmEnd(alarm);
       const bool dateTime = !trigger.empty() && trigger[0] >= '0' && trigger[0] <= '9';
       Line("TRIGGER" + internal::ParamsWithout(params, {"VALUE"}) +
@@ -447,7 +447,7 @@ class TCalendarWriter {
           bool known = word.empty();
           for (int c = caAppointment; c <= caVacation; ++c)
             known = known || word == internal::CategoryWord(static_cast<TvEventCategory>(c));
-          if (!known) text += (text.empty() ? "" : sep) + WithoutControls(item);
+          if (!known) text += (text.empty() ? "" : sep) + CalWithoutControls(item);
         }
       }
     }

@@ -71,8 +71,8 @@ char* WriteDecimal(char* d, std::uint64_t v) noexcept {
 }
 
 // Size of the blocks in which the finished text is handed to the target stream.
-constexpr std::size_t kTransferBlock = 1048576;
-constexpr std::int32_t kMaxStack = 256;
+constexpr std::size_t kWriterTransferBlock = 1048576;
+constexpr std::int32_t kWriterMaxStack = 256;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -83,7 +83,7 @@ TCloudJSONStreamWriter::TCloudJSONStreamWriter(TStream& AStream) : FStream(&AStr
 TCloudJSONStreamWriter::~TCloudJSONStreamWriter() {
   try {
     for (std::size_t done = 0; done < FSize;) {
-      const std::size_t n = std::min(kTransferBlock, FSize - done);
+      const std::size_t n = std::min(kWriterTransferBlock, FSize - done);
       FStream->WriteBuffer(FData.get() + done, static_cast<std::int64_t>(n));
       done += n;
     }
@@ -120,7 +120,7 @@ TCloudJSONWriter::~TCloudJSONWriter() {
 }
 
 inline void TCloudJSONWriter::PushScope(TCloudJSONScope Scope) {
-  if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
+  if (FStackSize >= kWriterMaxStack) throw ETooManyDepthLevels();
   FStack[FStackSize++] = Scope;
 }
 

@@ -10,7 +10,7 @@ namespace {
 char Lower(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
-bool IsDigit(char c) {
+bool IsDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
@@ -130,12 +130,12 @@ struct TScanner {
   bool Number(int& value, int& digits, int maxDigits = 4) {
     value = 0;
     digits = 0;
-    while (pos < s.size() && IsDigit(s[pos]) && digits < maxDigits) {
+    while (pos < s.size() && IsDecimalDigit(s[pos]) && digits < maxDigits) {
       value = value * 10 + (s[pos] - '0');
       ++pos;
       ++digits;
     }
-    return digits > 0 && (pos >= s.size() || !IsDigit(s[pos]));
+    return digits > 0 && (pos >= s.size() || !IsDecimalDigit(s[pos]));
   }
 };
 

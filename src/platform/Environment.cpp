@@ -35,7 +35,7 @@ F Copy(F Sources::*member) {
 }
 
 template <typename F>
-void Store(F Sources::*member, F value) {
+void SetSource(F Sources::*member, F value) {
   Sources& s = TheSources();
   std::lock_guard<std::mutex> guard(s.lock);
   s.*member = std::move(value);
@@ -70,13 +70,13 @@ TGUID RandomGUID() {
 }  // namespace
 
 void SetClockSource(TClockSource source) {
-  Store(&Sources::clock, std::move(source));
+  SetSource(&Sources::clock, std::move(source));
 }
 void SetRandomSource(TRandomSource source) {
-  Store(&Sources::random, std::move(source));
+  SetSource(&Sources::random, std::move(source));
 }
 void SetGUIDSource(TGUIDSource source) {
-  Store(&Sources::guid, std::move(source));
+  SetSource(&Sources::guid, std::move(source));
 }
 
 std::chrono::system_clock::time_point CurrentTime() {

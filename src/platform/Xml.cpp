@@ -531,7 +531,7 @@ struct TEncoding {
   std::size_t Unit = 1;  // bytes skipped after an invalid sequence
 };
 
-bool StartsWithText(std::string_view s, std::string_view prefix) noexcept {
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) noexcept {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
 
@@ -577,9 +577,9 @@ TEncoding DetectEncoding(std::string_view b) {
     return {"UTF-16LE", 0, 2};
   std::string name = DeclaredEncoding(b);
   // 8-bit text that names a 16- or 32-bit encoding is read as UTF-8, as the parser always did.
-  if (SameText(name, "UTF-8") || SameText(name, "UTF8") || StartsWithText(name, "UTF-16") ||
-      StartsWithText(name, "UTF-32") || StartsWithText(name, "UCS-") ||
-      StartsWithText(name, "UTF16") || StartsWithText(name, "UTF32"))
+  if (SameText(name, "UTF-8") || SameText(name, "UTF8") || StartsWithNoCase(name, "UTF-16") ||
+      StartsWithNoCase(name, "UTF-32") || StartsWithNoCase(name, "UCS-") ||
+      StartsWithNoCase(name, "UTF16") || StartsWithNoCase(name, "UTF32"))
     name.clear();
   return {std::move(name), 0, 1};
 }

@@ -21,14 +21,14 @@ namespace {
 
 /// Exposes the used browser and the protected events of the sign-in layer.
 template <class Base>
-class TProbe : public Base {
+class TWinProbe : public Base {
  public:
   using Base::Base;
   TWebBrowser* UsedBrowser() const { return this->FUsedBrowser; }
   void ReceivedAccessToken() { this->DoReceivedAccessToken(); }
 };
-using TBaseProbe = TProbe<TCloudBaseWin>;
-using TStorageProbe = TProbe<TCloudStorageWin>;
+using TBaseProbe = TWinProbe<TCloudBaseWin>;
+using TStorageProbe = TWinProbe<TCloudStorageWin>;
 
 /// Learns through the free notification when a watched component is freed.
 class Watcher : public TComponent {

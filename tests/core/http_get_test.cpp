@@ -25,10 +25,10 @@ using test::CertKind;
 using test::FakeReply;
 using test::FakeService;
 using test::RecordedRequest;
-using Names = std::vector<std::string>;
+using GetNames = std::vector<std::string>;
 
 // A service that exposes the request frame's internals and records its progress events.
-class TProbe : public TCloudBase {
+class TGetProbe : public TCloudBase {
  public:
   using TCloudBase::TCloudBase;
   std::string ClassName() const override { return "TProbe"; }
@@ -51,7 +51,7 @@ class TProbe : public TCloudBase {
   }
 };
 
-std::ostream& operator<<(std::ostream& os, const TProbe::Progress& p) {
+std::ostream& operator<<(std::ostream& os, const TGetProbe::Progress& p) {
   return os << "{" << p.name << ", " << p.position << ", " << p.total << "}";
 }
 
@@ -67,10 +67,10 @@ class HttpGetTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(FDir); }
 
-  Names LogLines() { return test::LogLinesWithoutStamps(FProbe->LogFileName); }
+  GetNames LogLines() { return test::LogLinesWithoutStamps(FProbe->LogFileName); }
 
-  Names FilesInDir() {
-    Names names;
+  GetNames FilesInDir() {
+    GetNames names;
     for (const auto& e : std::filesystem::directory_iterator(FDir))
       if (e.path().filename() != "probe.log") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -79,7 +79,7 @@ class HttpGetTest : public ::testing::Test {
 
   std::string FDir;
   FakeService FFake;
-  std::unique_ptr<TProbe> FProbe = MakeComponent<TProbe>();
+  std::unique_ptr<TGetProbe> FProbe = MakeComponent<TGetProbe>();
 };
 
 TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
@@ -87,8 +87,8 @@ TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
   AddHeader(two, "Authorization", "Bearer abc");
   AddHeader(two, "X-Dup", "1");
   AddHeader(two, "X-Dup", "");
-  EXPECT_EQ(TProbe::GenerateHeader(two), "Authorization: Bearer abc\r\nX-Dup: 1\r\nX-Dup: \r\n");
-  EXPECT_EQ(TProbe::GenerateHeader({}), "");
+  EXPECT_EQ(TGetProbe::GenerateHeader(two), "Authorization: Bearer abc\r\nX-Dup: 1\r\nX-Dup: \r\n");
+  EXPECT_EQ(TGetProbe::GenerateHeader({}), "");
 
   struct Case {
     const char* name;
@@ -109,7 +109,7 @@ TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
     SCOPED_TRACE(c.name);
     TCoreCloudHeaders headers;
     AddHeader(headers, c.header, c.value);
-    EXPECT_THROW(TProbe::GenerateHeader(headers), EArgumentException);
+    EXPECT_THROW(TGetProbe::GenerateHeader(headers), EArgumentException);
     EXPECT_THROW(FProbe->HttpsGet(FFake.Url("/x"), headers), EArgumentException);
     std::string response;
     EXPECT_THROW(FProbe->HttpsDelete("api.fake.test", "/x", headers, response), EArgumentException);
@@ -117,7 +117,7 @@ TEST_F(HttpGetTest, GenerateHeaderWritesOneLinePerEntryAndRefusesUnsafeOnes) {
     EXPECT_THROW(FProbe->HttpsPut(FFake.Url("/x"), body, headers, "", hcPut), EArgumentException);
   }
   EXPECT_EQ(FFake.RequestCount(), 0u) << "nothing is sent";
-  EXPECT_EQ(TProbe::GenerateHeader({{"X-A", "a\tb"}}), "X-A: a\tb\r\n") << "a tab is no control";
+  EXPECT_EQ(TGetProbe::GenerateHeader({{"X-A", "a\tb"}}), "X-A: a\tb\r\n") << "a tab is no control";
 }
 
 TEST_F(HttpGetTest, EachRoutineSendsItsRequestLineAndHeaders) {
@@ -132,43 +132,43 @@ TEST_F(HttpGetTest, EachRoutineSendsItsRequestLineAndHeaders) {
     const char* name;
     std::function<void()> call;
     std::string line;
-    Names names;
+    GetNames names;
     std::string body;
   } const cases[] = {
       {"text GET", [&] { FProbe->HttpsGet(FFake.Url("/files?q=a%20b")); },
-       "GET /files?q=a%20b HTTP/1.1", Names{"Host", "User-Agent"}, ""},
+       "GET /files?q=a%20b HTTP/1.1", GetNames{"Host", "User-Agent"}, ""},
       {"text GET with headers", [&] { FProbe->HttpsGet(FFake.Url("/files"), auth); },
-       "GET /files HTTP/1.1", Names{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
+       "GET /files HTTP/1.1", GetNames{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
       {"stream GET",
        [&] {
          TMemoryStream s;
          FProbe->HttpsGet(FFake.Url("/files"), s, auth);
        },
-       "GET /files HTTP/1.1", Names{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
+       "GET /files HTTP/1.1", GetNames{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
       {"memory-stream GET",
        [&] {
          TMemoryStream s;
          FProbe->HttpsGet(FFake.Url("/files"), s, 0);
        },
-       "GET /files HTTP/1.1", Names{"Host", "User-Agent"}, ""},
+       "GET /files HTTP/1.1", GetNames{"Host", "User-Agent"}, ""},
       {"file GET", [&] { FProbe->HttpsGet(FFake.Url("/files"), FDir + "/f", 0); },
-       "GET /files HTTP/1.1", Names{"Host", "User-Agent"}, ""},
+       "GET /files HTTP/1.1", GetNames{"Host", "User-Agent"}, ""},
       {"file GET with headers",
        [&] { FProbe->HttpsGet(FFake.Url("/files"), auth, FDir + "/g", 0); }, "GET /files HTTP/1.1",
-       Names{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
+       GetNames{"Host", "User-Agent", "Authorization", "x-Custom"}, ""},
       {"DELETE",
        [&] {
          std::string r;
          FProbe->HttpsDelete("api.fake.test", "/files/1", {}, r);
        },
-       "DELETE /files/1 HTTP/1.1", Names{"Host", "User-Agent"}, ""},
+       "DELETE /files/1 HTTP/1.1", GetNames{"Host", "User-Agent"}, ""},
       {"DELETE with body",
        [&] {
          std::string r;
          FProbe->HttpsDelete("api.fake.test", "/files/1", auth, "{\"a\":1}", r);
        },
        "DELETE /files/1 HTTP/1.1",
-       Names{"Host", "User-Agent", "Authorization", "x-Custom", "Content-Length"}, "{\"a\":1}"},
+       GetNames{"Host", "User-Agent", "Authorization", "x-Custom", "Content-Length"}, "{\"a\":1}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +230,7 @@ TEST_F(HttpGetTest, DeleteReadsTheWholeReplyAndLogsIt) {
   EXPECT_EQ(FProbe->HttpsDelete("api.fake.test", "/big?access_token=secret", {}, response), 409);
   EXPECT_TRUE(response == LetterPattern(100000));
   EXPECT_EQ(FProbe->LastRequestError(), 0u);
-  const Names lines = LogLines();
+  const GetNames lines = LogLines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "HTTPS DELETE: api.fake.test/big?access_token=***");
   EXPECT_EQ(lines[1], "HTTPS DELETE RES:409");
@@ -249,7 +249,7 @@ TEST_F(HttpGetTest, ProgressReportsEveryReadAndTheFinalOne) {
   const std::string url = FFake.Url("/p");
   FakeReply chunked = FakeReply::Text(200, LetterPattern(2500));
   chunked.Framing = FakeReply::Chunked;
-  using P = TProbe::Progress;
+  using P = TGetProbe::Progress;
   struct Case {
     const char* name;
     FakeReply reply;
@@ -305,7 +305,7 @@ TEST_F(HttpGetTest, FileGetsCreateOrReplaceTheFile) {
   EXPECT_EQ(FProbe->HttpsGet(FFake.Url("/f"), {}, replaced, 0), "");
   EXPECT_EQ(ReadFileBytes(created), "new content");
   EXPECT_EQ(ReadFileBytes(replaced), "new content");
-  EXPECT_EQ(FilesInDir(), (Names{"created.bin", "replaced.bin"}));
+  EXPECT_EQ(FilesInDir(), (GetNames{"created.bin", "replaced.bin"}));
 }
 
 TEST_F(HttpGetTest, AFileThatCannotBeCreatedRaisesAfterOpening) {
@@ -343,7 +343,7 @@ TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
     FProbe->HttpsGet(FFake.Url("/t"), target, 0);
     EXPECT_EQ(FProbe->LastRequestError(), c.error);
     EXPECT_EQ(ReadFileBytes(target), "old") << "the target stays as it was";
-    EXPECT_EQ(FilesInDir(), (Names{"target"})) << "no partial file is left";
+    EXPECT_EQ(FilesInDir(), (GetNames{"target"})) << "no partial file is left";
   }
   // A later complete reply clears the request's status; LastError keeps the old failure.
   FFake.On("GET", "/ok").Reply(FakeReply::Text(200, "fine"));
@@ -418,31 +418,31 @@ TEST_F(HttpGetTest, EachRoutineLogsWhatItShould) {
     const char* name;
     TLogLevel level;
     std::function<void()> call;
-    Names lines;
+    GetNames lines;
   } const cases[] = {
       {"text", llBasic, [&] { FProbe->HttpsGet(url); },
-       Names{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
+       GetNames{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
       {"stream", llBasic,
        [&] {
          TMemoryStream s;
          s.WriteBuffer("12", 2);
          FProbe->HttpsGet(url, s, TCoreCloudHeaders());
        },
-       Names{"HTTPS GET: " + masked, "HTTPS GET RESULT:6"}},
+       GetNames{"HTTPS GET: " + masked, "HTTPS GET RESULT:6"}},
       {"memory stream, basic", llBasic,
        [&] {
          TMemoryStream s;
          FProbe->HttpsGet(url, s, 0);
        },
-       Names{"HTTPS GET: " + masked}},
+       GetNames{"HTTPS GET: " + masked}},
       {"memory stream, detail", llDetail,
        [&] {
          TMemoryStream s;
          FProbe->HttpsGet(url, s, 0);
        },
-       Names{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
+       GetNames{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
       {"file", llBasic, [&] { FProbe->HttpsGet(url, FDir + "/f", 0); },
-       Names{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
+       GetNames{"HTTPS GET: " + masked, "HTTPS GET RESULT:body"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ using test::FakeService;
 using test::RecordedRequest;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-class TProbe : public TCloudBase {
+class TUploadProbe : public TCloudBase {
  public:
   using TCloudBase::TCloudBase;
   std::string ClassName() const override { return "TProbe"; }
@@ -48,7 +48,7 @@ class TProbe : public TCloudBase {
   }
 };
 
-std::ostream& operator<<(std::ostream& os, const TProbe::Progress& p) {
+std::ostream& operator<<(std::ostream& os, const TUploadProbe::Progress& p) {
   return os << "{" << p.name << ", " << p.position << ", " << p.total << "}";
 }
 
@@ -101,15 +101,13 @@ class UploadTest : public ::testing::Test {
     return path;
   }
 
-  std::vector<std::string> LogLines() {
-    return test::LogLinesWithoutStamps(FProbe->LogFileName);
-  }
+  std::vector<std::string> LogLines() { return test::LogLinesWithoutStamps(FProbe->LogFileName); }
 
   std::string FDir;
   FakeService FFake;
   TCoreCloudHeaders FCustom;
   TUploadPauseProc FSavedPause = nullptr;
-  std::unique_ptr<TProbe> FProbe = MakeComponent<TProbe>();
+  std::unique_ptr<TUploadProbe> FProbe = MakeComponent<TUploadProbe>();
 };
 
 const std::string kData = "DATA-123";
@@ -244,7 +242,7 @@ TEST_F(UploadTest, TheAnnouncedLengthIsWhatIsSent) {
       EXPECT_EQ(r.Header("Content-Length"), Length(r.Body.size()));
       EXPECT_EQ(r.Body, command == hcPost ? data : kOpen + kCustom + data + kClose);
       // One event per block of 4096 bytes; none for the empty read that ends the loop.
-      std::vector<TProbe::Progress> expected;
+      std::vector<TUploadProbe::Progress> expected;
       for (std::size_t sent = 4096; sent - 4096 < size; sent += 4096) {
         const std::int64_t at = static_cast<std::int64_t>(std::min(sent, size));
         expected.push_back({path, at, static_cast<std::int64_t>(size)});
@@ -327,7 +325,7 @@ TEST_F(UploadTest, AStreamIsSentFromItsPosition) {
   const RecordedRequest r = FFake.Request(0);
   EXPECT_EQ(r.Body, data.substr(1000));
   EXPECT_EQ(r.Header("Content-Length"), "4000");
-  const std::vector<TProbe::Progress> expected = {{"doc.pdf", 4000, 4000}};
+  const std::vector<TUploadProbe::Progress> expected = {{"doc.pdf", 4000, 4000}};
   EXPECT_EQ(FProbe->Uploads, expected);
 }
 

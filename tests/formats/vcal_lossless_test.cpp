@@ -30,14 +30,14 @@ namespace {
 
 using vcaltest::Save;
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadLosslessFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-std::unique_ptr<TWexvCalendar> Load(const std::string& text) {
+std::unique_ptr<TWexvCalendar> LoadLossless(const std::string& text) {
   auto cal = MakeComponent<TWexvCalendar>();
   TStringStream stream(text);
   cal->LoadFromStream(stream);
@@ -59,7 +59,7 @@ std::string Calendar(const std::vector<std::string>& body) {
   return Crlf(lines);
 }
 
-std::vector<std::string> LogicalLines(const std::string& text) {
+std::vector<std::string> CalLogicalLines(const std::string& text) {
   TStringList list;
   list.SetText(text);
   std::vector<std::string> physical;
@@ -68,7 +68,7 @@ std::vector<std::string> LogicalLines(const std::string& text) {
 }
 
 bool HasLine(const std::string& text, const std::string& line) {
-  const auto lines = LogicalLines(text);
+  const auto lines = CalLogicalLines(text);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -97,9 +97,9 @@ std::string LineKey(const std::string& line) {
 // Lines of the input missing from the output (DTSTAMP, PRODID and VERSION are the writer's).
 std::vector<std::string> MissingLines(const std::string& input, const std::string& output) {
   std::set<std::string> have;
-  for (const auto& l : LogicalLines(output)) have.insert(LineKey(l));
+  for (const auto& l : CalLogicalLines(output)) have.insert(LineKey(l));
   std::vector<std::string> missing;
-  for (const auto& l : LogicalLines(input)) {
+  for (const auto& l : CalLogicalLines(input)) {
     const std::string key = LineKey(l);
     if (key.empty() || StartsStr("DTSTAMP", key) || StartsStr("PRODID", key) ||
         StartsStr("VERSION", key))
@@ -113,14 +113,14 @@ std::string Ms(TDateTime t) {
   return IntToStr(DateTimeToUnixMs(t));
 }
 
-std::string Joined(const std::vector<std::string>& lines, bool skipStamps = false) {
+std::string LosslessJoined(const std::vector<std::string>& lines, bool skipStamps = false) {
   std::string out;
   for (const auto& l : lines)
     if (!skipStamps || !StartsText("DTSTAMP", l)) out += l + "|";
   return out;
 }
 
-std::string Joined(const TStrings& lines) {
+std::string LosslessJoined(const TStrings& lines) {
   std::string out;
   for (int i = 0; i < lines.Count(); ++i) out += lines.Strings(i) + "|";
   return out;
@@ -135,13 +135,13 @@ std::string Modelled(const TWexvCalendar& cal) {
         << EventCategoriesToBits(e->Categories) << " mod" << Ms(e->LastModified) << " alarm"
         << Ms(e->AlarmTime) << e->AlarmMessage << "\n summary " << e->Summary << "\n url " << e->URL
         << "\n uid " << e->UID << "\n location " << e->Location << "\n rule " << e->Recurrency
-        << "\n description " << Joined(*e->Description()) << "\n resources "
-        << Joined(*e->Resources()) << "\n exdates";
+        << "\n description " << LosslessJoined(*e->Description()) << "\n resources "
+        << LosslessJoined(*e->Resources()) << "\n exdates";
     for (const TDateTime d : e->ExDates()) out << " " << Ms(d);
     for (const TvAlarm& a : e->Alarms())
       out << "\n alarm " << a.Description << "/" << a.Action << "/" << a.TriggerParams << ":"
-          << a.Trigger << "/" << Joined(a.OtherLines);
-    out << "\n kept " << Joined(e->OtherLines, true) << "\n";
+          << a.Trigger << "/" << LosslessJoined(a.OtherLines);
+    out << "\n kept " << LosslessJoined(e->OtherLines, true) << "\n";
   }
   return out.str();
 }
@@ -173,17 +173,17 @@ TEST(vCalendarLossless, CorpusRoundTrips) {
     test::ScopedTimeZone tz(zone);
     for (const auto& path : files) {
       SCOPED_TRACE(std::string(zone) + " " + path.filename().string());
-      const std::string input = ReadFile(path);
-      auto first = Load(input);
+      const std::string input = ReadLosslessFile(path);
+      auto first = LoadLossless(input);
       const std::string out1 = Save(*first);
-      auto second = Load(out1);
+      auto second = LoadLossless(out1);
       EXPECT_EQ(Modelled(*second), Modelled(*first));
       EXPECT_TRUE(KeptInOrder(first->OtherLines, second->OtherLines))
-          << Joined(first->OtherLines) << "\n"
-          << Joined(second->OtherLines);
-      EXPECT_EQ(Joined(MissingLines(input, out1)), "");
+          << LosslessJoined(first->OtherLines) << "\n"
+          << LosslessJoined(second->OtherLines);
+      EXPECT_EQ(LosslessJoined(MissingLines(input, out1)), "");
       const std::string out2 = Save(*second);
-      const std::string out3 = Save(*Load(out2));
+      const std::string out3 = Save(*LoadLossless(out2));
       EXPECT_EQ(out3, out2);
     }
   }
@@ -208,7 +208,8 @@ TEST(vCalendarLossless, IndependentReaderFindsTheSameValues) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || before.empty()) continue;
     auto cal = MakeComponent<TWexvCalendar>();
     cal->LoadFromFile(path.string());
-    cal->vCalendarVersion = ReadFile(path).find("VERSION:1.0") != std::string::npos ? vv1 : vv2;
+    cal->vCalendarVersion =
+        ReadLosslessFile(path).find("VERSION:1.0") != std::string::npos ? vv1 : vv2;
     cal->SaveToFile(out);
     const std::string after = PythonValues(out, status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << after;
@@ -231,7 +232,7 @@ TEST(vCalendarLossless, IndependentReaderFindsTheSameValues) {
 std::vector<std::string> ZoneBlock(const std::string& text, const std::string& tzid) {
   std::vector<std::string> block;
   bool in = false;
-  for (const auto& l : LogicalLines(text)) {
+  for (const auto& l : CalLogicalLines(text)) {
     if (l == "BEGIN:VTIMEZONE") block.clear(), in = true;
     if (in) block.push_back(l);
     if (l == "END:VTIMEZONE") {
@@ -248,8 +249,8 @@ std::vector<std::string> ZoneBlock(const std::string& text, const std::string& t
 TEST(vCalendarLossless, ZoneWithoutDefinitionIsGenerated) {
   test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
   test::ScopedTimeZone tz("UTC");
-  const std::string out = Save(*Load(
-      ReadFile(std::string(NEPHORA_TEST_DATA) + "/vcal/lossless/zone_without_definition.ics")));
+  const std::string out = Save(*LoadLossless(ReadLosslessFile(
+      std::string(NEPHORA_TEST_DATA) + "/vcal/lossless/zone_without_definition.ics")));
   EXPECT_TRUE(HasLine(out, "DTSTART;TZID=Europe/Zurich:20161028T140000"));
   EXPECT_FALSE(ZoneBlock(out, "/mozilla.org/20050126_1/America/New_York").empty());
 
@@ -282,7 +283,7 @@ TEST(vCalendarLossless, ZoneWithoutDefinitionIsGenerated) {
            {std::string("BEGIN:VEVENT"), "DTSTART;TZID=Generated/Copy:" + wall,
             std::string("END:VEVENT")})
         body.push_back(l);
-    auto cal = Load(Calendar(body));
+    auto cal = LoadLossless(Calendar(body));
     ASSERT_EQ(cal->vEvents()->Count(), static_cast<int>(c.walls.size()));
     const auto zone = TTimeZone::FindByName(c.iana);
     for (std::size_t i = 0; i < c.walls.size(); ++i) {
@@ -404,15 +405,15 @@ TEST(vCalendarLossless, ValuesKeepTheirForm) {
     test::ScopedTimeZone tz(zone);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(zone) + " " + c.name);
-      auto cal = Load(Calendar(c.lines));
+      auto cal = LoadLossless(Calendar(c.lines));
       ASSERT_EQ(cal->vEvents()->Count(), 1);
       if (c.change) c.change(*cal->vEvents()->Items(0));
       const std::string out = Save(*cal);
       for (const auto& line : c.present) EXPECT_TRUE(HasLine(out, line)) << line << "\n" << out;
-      for (const auto& line : LogicalLines(out))
+      for (const auto& line : CalLogicalLines(out))
         for (const auto& prefix : c.absent) EXPECT_FALSE(StartsStr(prefix, line)) << line;
       // Read again, the values are those the event had when saved.
-      auto back = Load(out);
+      auto back = LoadLossless(out);
       // (a status 2.0 cannot carry is the one value that does not come back)
       if (c.name != std::string("status an event cannot carry in 2.0")) {
         EXPECT_EQ(Modelled(*back), Modelled(*cal));
@@ -520,7 +521,7 @@ TEST(vCalendarLossless, ZoneShapesGiveTzdataInstants) {
              {std::string("BEGIN:VEVENT"), "DTSTART;TZID=\"" + std::string(c.tzid) + "\":" + wall,
               std::string("END:VEVENT")})
           body.push_back(l);
-      auto cal = Load(Calendar(body));
+      auto cal = LoadLossless(Calendar(body));
       ASSERT_EQ(cal->vEvents()->Count(), static_cast<int>(c.walls.size()));
       const auto zone = TTimeZone::FindByName(c.iana);
       ASSERT_TRUE(zone);
@@ -570,11 +571,11 @@ TEST(vCalendarLossless, KeptBlocksAndEncodingsAreStable) {
   for (const auto& c : cases) {
     for (const TvCalenderVersion version : {vv1, vv2}) {
       SCOPED_TRACE(std::string(c.name) + (version == vv1 ? " 1.0" : " 2.0"));
-      auto cal = Load(c.text);
+      auto cal = LoadLossless(c.text);
       cal->vCalendarVersion = version;
       std::vector<std::string> outputs{Save(*cal)};
       for (int cycle = 0; cycle < 3; ++cycle) {
-        auto again = Load(outputs.back());
+        auto again = LoadLossless(outputs.back());
         again->vCalendarVersion = version;
         ASSERT_EQ(again->vEvents()->Count(), c.events) << outputs.back();
         EXPECT_EQ(Modelled(*again), Modelled(*cal));
@@ -590,7 +591,7 @@ TEST(vCalendarLossless, KeptBlocksAndEncodingsAreStable) {
       EXPECT_EQ(outputs[3], outputs[2]);
       // Every block the output opens, it closes, in order.
       std::vector<std::string> open;
-      for (const auto& l : LogicalLines(outputs.back())) {
+      for (const auto& l : CalLogicalLines(outputs.back())) {
         if (StartsStr("BEGIN:", l)) open.push_back(l.substr(6));
         if (StartsStr("END:", l)) {
           ASSERT_FALSE(open.empty()) << l;
@@ -609,8 +610,8 @@ TEST(vCalendarLossless, KeptBlocksAndEncodingsAreStable) {
 TEST(vCalendarLossless, InsertingKeepsCalendarLinesOnce) {
   test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
   const std::string text =
-      ReadFile(std::string(NEPHORA_TEST_DATA) + "/vcal/lossless/itip_request.ics");
-  auto cal = Load(text);
+      ReadLosslessFile(std::string(NEPHORA_TEST_DATA) + "/vcal/lossless/itip_request.ics");
+  auto cal = LoadLossless(text);
   TStringStream again(text);
   cal->InsertFromStream(again);
   EXPECT_EQ(cal->vEvents()->Count(), 4);
@@ -620,7 +621,7 @@ TEST(vCalendarLossless, InsertingKeepsCalendarLinesOnce) {
   EXPECT_EQ(count("METHOD:REQUEST"), 1);
   EXPECT_EQ(count("BEGIN:VTIMEZONE"), 1);
   EXPECT_EQ(count("BEGIN:VTODO"), 2);  // components are appended, as events are
-  const auto lines = LogicalLines(Save(*cal));
+  const auto lines = CalLogicalLines(Save(*cal));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "METHOD:REQUEST"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "BEGIN:VTIMEZONE"), 1);
   TStringStream load(Calendar({"BEGIN:VEVENT", "END:VEVENT"}));
@@ -634,8 +635,8 @@ TEST(vCalendarLossless, LongTzidIsReadAsWritten) {
   test::ScopedTimeZone tz("Asia/Kolkata");
   std::string tzid;
   for (int i = 0; i < 200000; ++i) tzid += "/a";
-  auto cal =
-      Load(Calendar({"BEGIN:VEVENT", "DTSTART;TZID=" + tzid + ":20240101T120000", "END:VEVENT"}));
+  auto cal = LoadLossless(
+      Calendar({"BEGIN:VEVENT", "DTSTART;TZID=" + tzid + ":20240101T120000", "END:VEVENT"}));
   ASSERT_EQ(cal->vEvents()->Count(), 1);
   EXPECT_EQ(cal->vEvents()->Items(0)->DTStart, EncodeDateTime(2024, 1, 1, 12, 0, 0, 0));
 }

@@ -15,7 +15,7 @@ namespace {
 
 const char* const kZones[] = {"UTC", "Europe/Brussels", "Asia/Kolkata", "America/St_Johns"};
 
-std::unique_ptr<TWexvCalendar> Load(const std::string& text) {
+std::unique_ptr<TWexvCalendar> LoadCalendar(const std::string& text) {
   auto cal = MakeComponent<TWexvCalendar>();
   TStringStream stream(text);
   cal->LoadFromStream(stream);
@@ -29,7 +29,7 @@ std::string EventText(const char* version, const std::vector<std::string>& lines
   return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+TDateTime CalAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return EncodeDateTime(y, mo, d, h, mi, s, 0);
 }
 
@@ -42,33 +42,33 @@ TEST(vCalendarReader, DatesUnderSeveralZones) {
     TDateTime expected;
     bool utc;
   } const cases[] = {
-      {"UTC time", {"DTSTART:20240315T093000Z"}, At(2024, 3, 15, 9, 30), true},
-      {"floating time", {"DTSTART:20240315T093000"}, At(2024, 3, 15, 9, 30), false},
-      {"date", {"DTSTART;VALUE=DATE:20240315"}, At(2024, 3, 15), false},
-      {"date without parameter", {"DTSTART:20240315"}, At(2024, 3, 15), false},
+      {"UTC time", {"DTSTART:20240315T093000Z"}, CalAt(2024, 3, 15, 9, 30), true},
+      {"floating time", {"DTSTART:20240315T093000"}, CalAt(2024, 3, 15, 9, 30), false},
+      {"date", {"DTSTART;VALUE=DATE:20240315"}, CalAt(2024, 3, 15), false},
+      {"date without parameter", {"DTSTART:20240315"}, CalAt(2024, 3, 15), false},
       {"zone by name",
        {"DTSTART;TZID=America/New_York:20240315T093000"},
-       At(2024, 3, 15, 13, 30),
+       CalAt(2024, 3, 15, 13, 30),
        true},
       {"quoted zone name",
        {"DTSTART;TZID=\"Asia/Tokyo\":20240315T093000"},
-       At(2024, 3, 15, 0, 30),
+       CalAt(2024, 3, 15, 0, 30),
        true},
       {"globally unique zone id",
        {"DTSTART;TZID=/example.org/20240101_1/Europe/Brussels:20240715T100000"},
-       At(2024, 7, 15, 8, 0),
+       CalAt(2024, 7, 15, 8, 0),
        true},
       {"repeated hour: first occurrence",
        {"DTSTART;TZID=Europe/Brussels:20241027T023000"},
-       At(2024, 10, 27, 0, 30),
+       CalAt(2024, 10, 27, 0, 30),
        true},
       {"skipped hour: offset before the change",
        {"DTSTART;TZID=Europe/Brussels:20240331T023000"},
-       At(2024, 3, 31, 1, 30),
+       CalAt(2024, 3, 31, 1, 30),
        true},
       {"unknown zone stays as written",
        {"DTSTART;TZID=\"(GMT +01:00)\":20111028T160000"},
-       At(2011, 10, 28, 16, 0),
+       CalAt(2011, 10, 28, 16, 0),
        false},
       {"month 13", {"DTSTART:20241315T093000"}, 0, false},
       {"30 February", {"DTSTART:20240230T100000"}, 0, false},
@@ -82,7 +82,7 @@ TEST(vCalendarReader, DatesUnderSeveralZones) {
     test::ScopedTimeZone tz(zone);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(zone) + ": " + c.name);
-      auto cal = Load(EventText("2.0", c.lines));
+      auto cal = LoadCalendar(EventText("2.0", c.lines));
       ASSERT_EQ(cal->vEvents()->Count(), 1);
       const TDateTime expected = c.utc ? UTCToLocal(c.expected) : c.expected;
       EXPECT_NEAR(cal->vEvents()->Items(0)->DTStart, expected, 1e-9);
@@ -107,12 +107,12 @@ TEST(vCalendarReader, ZoneRulesFromTheFile) {
   for (const char* zone : kZones) {
     SCOPED_TRACE(zone);
     test::ScopedTimeZone tz(zone);
-    auto cal = Load(text);
+    auto cal = LoadCalendar(text);
     ASSERT_EQ(cal->vEvents()->Count(), 1);
     const TvEvent* ev = cal->vEvents()->Items(0);
-    EXPECT_NEAR(ev->DTStart, UTCToLocal(At(2024, 7, 15, 8, 0)), 1e-9);
-    EXPECT_NEAR(ev->DTEnd, UTCToLocal(At(2024, 1, 15, 9, 0)), 1e-9);
-    EXPECT_NEAR(ev->LastModified, UTCToLocal(At(2024, 1, 15, 5, 0)), 1e-9);
+    EXPECT_NEAR(ev->DTStart, UTCToLocal(CalAt(2024, 7, 15, 8, 0)), 1e-9);
+    EXPECT_NEAR(ev->DTEnd, UTCToLocal(CalAt(2024, 1, 15, 9, 0)), 1e-9);
+    EXPECT_NEAR(ev->LastModified, UTCToLocal(CalAt(2024, 1, 15, 5, 0)), 1e-9);
   }
 }
 
@@ -122,17 +122,17 @@ TEST(vCalendarReader, ExceptionDates) {
     const char* line;
     std::vector<TDateTime> dates;
   } const cases[] = {
-      {"EXDATE:20240108T100000,20240115T100000", {At(2024, 1, 8, 10), At(2024, 1, 15, 10)}},
-      {"EXDATE;VALUE=DATE:20240108", {At(2024, 1, 8)}},
-      {"EXDATE:20240108T100000Z", {At(2024, 1, 8, 11)}},
-      {"EXDATE;TZID=Asia/Kolkata:20240108T100000", {At(2024, 1, 8, 5, 30)}},
-      {"EXDATE:20240108,,20240109,", {At(2024, 1, 8), 0, At(2024, 1, 9)}},
+      {"EXDATE:20240108T100000,20240115T100000", {CalAt(2024, 1, 8, 10), CalAt(2024, 1, 15, 10)}},
+      {"EXDATE;VALUE=DATE:20240108", {CalAt(2024, 1, 8)}},
+      {"EXDATE:20240108T100000Z", {CalAt(2024, 1, 8, 11)}},
+      {"EXDATE;TZID=Asia/Kolkata:20240108T100000", {CalAt(2024, 1, 8, 5, 30)}},
+      {"EXDATE:20240108,,20240109,", {CalAt(2024, 1, 8), 0, CalAt(2024, 1, 9)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    auto cal = Load(EventText("2.0", {c.line, "EXDATE:20250101"}));
+    auto cal = LoadCalendar(EventText("2.0", {c.line, "EXDATE:20250101"}));
     std::vector<TDateTime> expected = c.dates;
-    expected.push_back(At(2025, 1, 1));
+    expected.push_back(CalAt(2025, 1, 1));
     const auto& got = cal->vEvents()->Items(0)->ExDates();
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-9);
@@ -331,7 +331,7 @@ TEST(vCalendarReader, PropertyLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto cal = Load(EventText(c.version, c.lines));
+    auto cal = LoadCalendar(EventText(c.version, c.lines));
     ASSERT_EQ(cal->vEvents()->Count(), 1);
     c.check(*cal->vEvents()->Items(0));
   }
@@ -350,8 +350,8 @@ TEST(vCalendarReader, TimeZoneBlocks) {
       "BEGIN:VTIMEZONE\r\nTZID:America/St_Johns\r\nBEGIN:STANDARD\r\nTZOFFSETTO:-0330\r\n"
       "END:STANDARD\r\nEND:VTIMEZONE\r\n";
   const std::string event = "BEGIN:VEVENT\r\nSUMMARY:e\r\nEND:VEVENT\r\n";
-  auto cal = Load("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + zone1 + event + zone2 + event +
-                  "END:VCALENDAR\r\n");
+  auto cal = LoadCalendar("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + zone1 + event + zone2 +
+                          event + "END:VCALENDAR\r\n");
   ASSERT_EQ(cal->vEvents()->Count(), 3);
   EXPECT_EQ(cal->vEvents()->Items(0)->vTimeZone()->ID, "");
   const TvTimeZone* second = cal->vEvents()->Items(1)->vTimeZone();
@@ -360,7 +360,7 @@ TEST(vCalendarReader, TimeZoneBlocks) {
   EXPECT_EQ(second->Standard()->OffsetFrom, 120);
   EXPECT_EQ(second->Standard()->OffsetTo, 60);
   EXPECT_EQ(second->Standard()->Name, "CET");
-  EXPECT_EQ(second->Standard()->DTStart, At(1970, 10, 25, 3));
+  EXPECT_EQ(second->Standard()->DTStart, CalAt(1970, 10, 25, 3));
   EXPECT_EQ(second->Daylight()->OffsetTo, 120);
   EXPECT_EQ(second->Daylight()->Name, "CEST");
   // A later block overwrites only the fields it names.
@@ -391,7 +391,7 @@ TEST(vCalendarReader, ReadingGoesOnAndAppends) {
   ASSERT_EQ(cal->vEvents()->Count(), 2);
   EXPECT_EQ(cal->vEvents()->Items(0)->DTStart, 0);
   EXPECT_EQ(cal->vEvents()->Items(0)->Summary, "bad date");
-  EXPECT_EQ(cal->vEvents()->Items(1)->DTStart, At(2024, 3, 1, 10));
+  EXPECT_EQ(cal->vEvents()->Items(1)->DTStart, CalAt(2024, 3, 1, 10));
   EXPECT_TRUE(cal->vEvents()->Items(1)->Alarms().empty());
   // Calendar-level lines change nothing.
   EXPECT_EQ(cal->ProdID, "mine");
@@ -434,10 +434,10 @@ TEST(vCalendarReader, EncodingOfTheText) {
 }
 
 TEST(vCalendarReader, DateTextHelpers) {
-  EXPECT_EQ(StrToEventDateTime("20240315T093005Zjunk"), At(2024, 3, 15, 9, 30, 5));
-  EXPECT_EQ(StrToEventDateTime("20240315X0930"), At(2024, 3, 15, 9, 30));
-  EXPECT_EQ(StrToEventDateTime("2024031"), At(2024, 3, 1));  // a short day part reads as it is
-  EXPECT_EQ(StrToEventDate("20240315T093005"), At(2024, 3, 15));
+  EXPECT_EQ(StrToEventDateTime("20240315T093005Zjunk"), CalAt(2024, 3, 15, 9, 30, 5));
+  EXPECT_EQ(StrToEventDateTime("20240315X0930"), CalAt(2024, 3, 15, 9, 30));
+  EXPECT_EQ(StrToEventDateTime("2024031"), CalAt(2024, 3, 1));  // a short day part reads as it is
+  EXPECT_EQ(StrToEventDate("20240315T093005"), CalAt(2024, 3, 15));
   EXPECT_EQ(StrToEventDate("2024-03-15"), 0);
   EXPECT_EQ(StrToStatus("Delegated"), esDelegated);
   EXPECT_EQ(StrToStatus("IN-PROCESS"), esNeedsAction);

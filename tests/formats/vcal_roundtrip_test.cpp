@@ -27,7 +27,7 @@ namespace {
 
 using vcaltest::Save;
 
-std::unique_ptr<TWexvCalendar> Load(const std::string& text) {
+std::unique_ptr<TWexvCalendar> LoadRoundTrip(const std::string& text) {
   auto cal = MakeComponent<TWexvCalendar>();
   TStringStream stream(text);
   cal->LoadFromStream(stream);
@@ -45,13 +45,13 @@ std::string Visible(std::string s) {
   return StringReplace(s, "\n", "\\n", rfReplaceAll);
 }
 
-std::string Lines(const TStrings& list) {
+std::string CalLines(const TStrings& list) {
   std::string out;
   for (int i = 0; i < list.Count(); ++i) out += (i ? "|" : "") + Visible(list.Strings(i));
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string RoundTripJoined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += (out.empty() ? "" : "|") + l;
   return out;
@@ -72,8 +72,8 @@ TEST(vCalendarRoundTrip, WhatSurvives) {
   };
   const Show start = [](const TvEvent& e) { return Stamp(e.DTStart); };
   const Show summary = [](const TvEvent& e) { return Visible(e.Summary); };
-  const Show description = [](const TvEvent& e) { return Lines(*e.Description()); };
-  const Show resources = [](const TvEvent& e) { return Lines(*e.Resources()); };
+  const Show description = [](const TvEvent& e) { return CalLines(*e.Description()); };
+  const Show resources = [](const TvEvent& e) { return CalLines(*e.Resources()); };
   const Case cases[] = {
       {"start time", [](TvEvent& e) { e.DTStart = EncodeDateTime(2024, 3, 15, 9, 30, 5, 0); },
        start, nullptr, nullptr},
@@ -191,7 +191,7 @@ TEST(vCalendarRoundTrip, WhatSurvives) {
          std::string s;
          for (const auto& a : e.Alarms())
            s += a.Description + "/" + a.Action + "/" + a.TriggerParams + ":" + a.Trigger + "/" +
-                Joined(a.OtherLines);
+                RoundTripJoined(a.OtherLines);
          return s;
        },
        nullptr, nullptr},
@@ -205,7 +205,7 @@ TEST(vCalendarRoundTrip, WhatSurvives) {
        [](TvEvent& e) {
          e.OtherLines = {"ATTENDEE;CN=\"Doe, Jane\":mailto:j@x.org", "X-A:b"};
        },
-       [](const TvEvent& e) { return Joined(e.OtherLines); }, nullptr,
+       [](const TvEvent& e) { return RoundTripJoined(e.OtherLines); }, nullptr,
        "DTSTAMP:20240310T080000Z|ATTENDEE;CN=\"Doe, Jane\":mailto:j@x.org|X-A:b"},
   };
   const char* const zones[] = {"UTC", "Europe/Brussels", "Asia/Kolkata", "America/St_Johns"};
@@ -220,7 +220,7 @@ TEST(vCalendarRoundTrip, WhatSurvives) {
         TvEvent* ev = cal->vEvents()->Add();
         c.set(*ev);
         const std::string before = c.show(*ev);
-        auto back = Load(Save(*cal));
+        auto back = LoadRoundTrip(Save(*cal));
         ASSERT_EQ(back->vEvents()->Count(), 1);
         const char* expected = version == vv1 ? c.afterV1 : c.afterV2;
         EXPECT_EQ(c.show(*back->vEvents()->Items(0)), expected ? expected : before);
@@ -233,7 +233,7 @@ TEST(vCalendarRoundTrip, KeptStatusAndClassUntilChanged) {
   const std::string text =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSTATUS:CANCELLED\r\n"
       "CLASS:X-SECRET\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-  auto cal = Load(text);
+  auto cal = LoadRoundTrip(text);
   cal->vCalendarVersion = vv2;
   std::string out = Save(*cal);
   EXPECT_NE(out.find("\r\nSTATUS:CANCELLED\r\n"), std::string::npos);
@@ -259,7 +259,7 @@ std::vector<std::filesystem::path> CorpusFiles() {
   return files;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadRoundTripFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -278,7 +278,7 @@ TEST(vCalendarCorpus, EveryFileLoadsAndSaves) {
     EXPECT_EQ(cal->vEvents()->Count(), expected);
     for (const TvCalenderVersion version : {vv1, vv2}) {
       cal->vCalendarVersion = version;
-      EXPECT_EQ(Load(Save(*cal))->vEvents()->Count(), expected);
+      EXPECT_EQ(LoadRoundTrip(Save(*cal))->vEvents()->Count(), expected);
     }
   }
 
@@ -306,7 +306,7 @@ TEST(vCalendarCorpus, EveryFileLoadsAndSaves) {
 // was read can be written and read again.
 TEST(vCalendarCorpus, DamagedInputIsReadSafely) {
   std::vector<std::string> seeds;
-  for (const auto& path : CorpusFiles()) seeds.push_back(ReadFile(path));
+  for (const auto& path : CorpusFiles()) seeds.push_back(ReadRoundTripFile(path));
   {
     auto cal = MakeComponent<TWexvCalendar>();
     vcaltest::FillEvent(*cal->vEvents()->Add());
@@ -350,14 +350,14 @@ TEST(vCalendarCorpus, DamagedInputIsReadSafely) {
       ++loaded;
       for (const TvCalenderVersion version : {vv1, vv2}) {
         cal->vCalendarVersion = version;
-        ASSERT_NO_THROW(Load(Save(*cal)));
+        ASSERT_NO_THROW(LoadRoundTrip(Save(*cal)));
       }
     }
   }
   EXPECT_GT(loaded, 1000);
 }
 
-std::string RunIndependentParser(const std::string& file, int& status) {
+std::string RunIndependentCalParser(const std::string& file, int& status) {
   return test::RunPythonScript("vcal/ics_summary.py", file, status);
 }
 
@@ -378,7 +378,7 @@ TEST(vCalendarInterop, IndependentParserReadsTheOutput) {
   const std::string path = GetTempFolder() + "/vcal-interop-test-" + IntToStr(getpid()) + ".ics";
   cal->SaveToFile(path);
   int status = 0;
-  const std::string output = RunIndependentParser(path, status);
+  const std::string output = RunIndependentCalParser(path, status);
   DeleteFile(path);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 

@@ -34,7 +34,7 @@ struct CorpusFile {
 };
 
 // The card files of the project's corpora and the fixtures, by name.
-std::vector<CorpusFile> Corpus() {
+std::vector<CorpusFile> LosslessCorpus() {
   std::vector<CorpusFile> files;
   for (const char* folder : {"/vcard", "/icaljs"}) {
     for (const auto& entry :
@@ -172,7 +172,7 @@ TEST(vCardLossless, CorpusRoundTrips) {
   test::ScopedTimeZone tz("Asia/Kolkata");
   test::FixedClock clock;
   test::TempFolder outputs("vcard-lossless");
-  for (const CorpusFile& file : Corpus()) {
+  for (const CorpusFile& file : LosslessCorpus()) {
     for (const TvCardVersion version : {vv21, vv30, vv40}) {
       SCOPED_TRACE(file.name + Suffix(version));
       auto card = Load(file.text);
@@ -220,7 +220,8 @@ TEST(vCardLossless, CorpusRoundTrips) {
   // them in the version read; in another version those that keep their form).
   int status = 0;
   test::TempFolder inputs("vcard-lossless-in");
-  for (const CorpusFile& file : Corpus()) WriteFileAtomic(inputs.Path(file.name), file.text);
+  for (const CorpusFile& file : LosslessCorpus())
+    WriteFileAtomic(inputs.Path(file.name), file.text);
   auto sections = [&status](const std::string& folder) {
     std::map<std::string, std::string> result;
     const std::string text = test::RunPythonScript("vcard/vcard_values.py", folder, status);

@@ -23,7 +23,7 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return EncodeDateTime(y, mo, d, h, mi, s, 0);
 }
 
-std::string Lines(const TStrings& list) {
+std::string CardLines(const TStrings& list) {
   std::string s;
   for (int i = 0; i < list.Count(); ++i) s += (i ? "|" : "") + list.Strings(i);
   return s;
@@ -88,12 +88,13 @@ TEST(vCardReader, PropertyLines) {
        "3.0",
        {"NOTE:This fax number is operational 0800 to 1715", "  EST\\, Mon-Fri."},
        [](const TvContact& c) {
-         EXPECT_EQ(Lines(*c.Note()), "This fax number is operational 0800 to 1715 EST, Mon-Fri.");
+         EXPECT_EQ(CardLines(*c.Note()),
+                   "This fax number is operational 0800 to 1715 EST, Mon-Fri.");
        }},
       {"a note with line breaks",
        "3.0",
        {"NOTE:one\\ntwo\\N\\\\three"},
-       [](const TvContact& c) { EXPECT_EQ(Lines(*c.Note()), "one|two|\\three"); }},
+       [](const TvContact& c) { EXPECT_EQ(CardLines(*c.Note()), "one|two|\\three"); }},
       {"texts keep their semicolons",
        "3.0",
        {"TITLE:Director; Research", "TZ;VALUE=text:-05:00; EST; Raleigh/North America",
@@ -175,20 +176,21 @@ TEST(vCardReader, PropertyLines) {
        {"ADR:;;1 Main St;Town;;;", "LABEL;ENCODING=QUOTED-PRINTABLE:1 Main St=0D=0ATown",
         "LABEL:ignored"},
        [](const TvContact& c) {
-         EXPECT_EQ(Lines(*c.Addresses()->GetItem(0)->MailingLabel()), "1 Main St|Town");
+         EXPECT_EQ(CardLines(*c.Addresses()->GetItem(0)->MailingLabel()), "1 Main St|Town");
        }},
       {"the label parameter of 4.0",
        "4.0",
        {"ADR;TYPE=work;LABEL=\"1 Main St\\nTown: North\":;;1 Main St;Town;;;"},
        [](const TvContact& c) {
-         EXPECT_EQ(Lines(*c.Addresses()->GetItem(0)->MailingLabel()), "1 Main St|Town: North");
+         EXPECT_EQ(CardLines(*c.Addresses()->GetItem(0)->MailingLabel()), "1 Main St|Town: North");
          EXPECT_EQ(c.Addresses()->GetItem(0)->City, "Town");
        }},
       {"categories",
        "3.0",
        {"CATEGORIES:TRAVEL AGENT", "CATEGORIES:INTERNET,IETF\\,x,,INFORMATION TECHNOLOGY"},
        [](const TvContact& c) {
-         EXPECT_EQ(Lines(*c.Categories()), "TRAVEL AGENT|INTERNET|IETF,x||INFORMATION TECHNOLOGY");
+         EXPECT_EQ(CardLines(*c.Categories()),
+                   "TRAVEL AGENT|INTERNET|IETF,x||INFORMATION TECHNOLOGY");
        }},
       {"social profile",
        "3.0",

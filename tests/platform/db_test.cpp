@@ -40,7 +40,7 @@ std::unique_ptr<TClientDataSet> FiveRecords() {
   return ds;
 }
 
-std::vector<std::string> Names(TDataSet& ds) {
+std::vector<std::string> RecordNames(TDataSet& ds) {
   std::vector<std::string> names;
   const TBookmark here = ds.GetBookmark();
   ds.First();
@@ -319,7 +319,7 @@ TEST(DataSet, EditingStates) {
     c.act(*ds);
     EXPECT_EQ(ds->State(), dsBrowse);
     EXPECT_EQ(ds->FieldByName("Name")->AsString(), c.current);
-    EXPECT_EQ(Names(*ds), c.names);
+    EXPECT_EQ(RecordNames(*ds), c.names);
   }
 
   auto ds = FiveRecords();

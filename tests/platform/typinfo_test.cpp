@@ -176,7 +176,7 @@ class TTaggedShape : public TPersistent, public TLabelled {
         .Method("ShapeClick", &TShapeOwner::ShapeClick)
         .Method("Progress", &TShapeOwner::Progress);
 
-std::vector<std::string> Names(const std::vector<const TPropInfo*>& List) {
+std::vector<std::string> PropertyNames(const std::vector<const TPropInfo*>& List) {
   std::vector<std::string> out;
   for (const TPropInfo* p : List) out.push_back(p->Name());
   return out;
@@ -329,8 +329,8 @@ TEST(Properties, ListInheritedFirstInDeclarationOrder) {
       "Visible", "Target", "OnClick", "Lines", "Password", "Computed", "WriteOnly"};
   std::vector<std::string> round = shape;
   round.push_back("Radius");
-  EXPECT_EQ(Names(ClassOf<TShape>()->Properties()), shape);
-  EXPECT_EQ(Names(ClassOf<TRoundShape>()->Properties()), round);
+  EXPECT_EQ(PropertyNames(ClassOf<TShape>()->Properties()), shape);
+  EXPECT_EQ(PropertyNames(ClassOf<TRoundShape>()->Properties()), round);
 
   // Kind declared again keeps its place but is the descendant's declaration.
   const TPropInfo* kind = ClassOf<TRoundShape>()->Properties()[14];
@@ -338,19 +338,19 @@ TEST(Properties, ListInheritedFirstInDeclarationOrder) {
   EXPECT_EQ(kind->Default(), skRound);
 
   EXPECT_EQ(
-      Names(ClassOf<TCloudBase>()->Properties()),
+      PropertyNames(ClassOf<TCloudBase>()->Properties()),
       (std::vector<std::string>{"Name", "Agent", "App", "PersistTokens", "Scopes", "Logging",
                                 "LogLevel", "Version", "OnUploadProgress", "OnDownloadProgress",
                                 "OnReceivedAccessToken", "OnAccessDenied", "OnConnected"}));
-  EXPECT_EQ(Names(ClassOf<TCloudApp>()->Properties()),
+  EXPECT_EQ(PropertyNames(ClassOf<TCloudApp>()->Properties()),
             (std::vector<std::string>{"Secret", "Key", "Name", "CallBackURL", "CallBackPort"}));
-  EXPECT_EQ(Names(ClassOf<TPersistTokens>()->Properties()),
+  EXPECT_EQ(PropertyNames(ClassOf<TPersistTokens>()->Properties()),
             (std::vector<std::string>{"Location", "Section", "Key", "DataSource"}));
 }
 
 TEST(Properties, SortByNameAndLookUpWithoutRegardToCase) {
   EXPECT_EQ(
-      Names(ClassOf<TCloudBase>()->SortedProperties()),
+      PropertyNames(ClassOf<TCloudBase>()->SortedProperties()),
       (std::vector<std::string>{"Agent", "App", "Logging", "LogLevel", "Name", "OnAccessDenied",
                                 "OnConnected", "OnDownloadProgress", "OnReceivedAccessToken",
                                 "OnUploadProgress", "PersistTokens", "Scopes", "Version"}));

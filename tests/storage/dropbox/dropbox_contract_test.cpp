@@ -31,7 +31,7 @@ std::string PathOf(const std::string& Json) {
   return path != nullptr ? path->Value() : std::string();
 }
 
-std::string Entry(const std::string& Tag, const std::string& Name) {
+std::string ContractEntry(const std::string& Tag, const std::string& Name) {
   return "{\".tag\": \"" + Tag + "\", \"name\": \"" + Name + "\", \"path_display\": \"/" + Name +
          "\", \"id\": \"id:" + Name + "\"}";
 }
@@ -48,20 +48,22 @@ struct DropBoxTraits {
     return {"Docs", "a.txt", "Z\xC3\xBCrich \xE2\x82\xAC.txt", "Fotos \xF0\x9F\x98\x80.jpg"};
   }
   static void ScriptCreateFolder(FakeService& Fake, const std::string& Name) {
-    Fake.On("POST", DropBoxPreset::CreateFolder).Reply(FakeReply::Json(200, Entry("folder", Name)));
+    Fake.On("POST", DropBoxPreset::CreateFolder)
+        .Reply(FakeReply::Json(200, ContractEntry("folder", Name)));
   }
   static void ScriptUpload(FakeService& Fake, const std::string& Name, std::size_t) {
-    Fake.On("POST", DropBoxPreset::Upload).Reply(FakeReply::Json(200, Entry("file", Name)));
+    Fake.On("POST", DropBoxPreset::Upload).Reply(FakeReply::Json(200, ContractEntry("file", Name)));
   }
   static void ScriptDownload(FakeService& Fake, FakeReply Reply) {
     Fake.On("POST", DropBoxPreset::Download).Reply(std::move(Reply));
   }
   static void ScriptDelete(FakeService& Fake, const std::string& Name, bool Confirmed) {
     Fake.On("POST", DropBoxPreset::Delete)
-        .Reply(Confirmed ? FakeReply::Json(200, "{\"metadata\": " + Entry("file", Name) + "}")
-                         : FakeReply::Json(409,
-                                           "{\"error_summary\": \"path_lookup/not_found/\", "
-                                           "\"error\": {}}"));
+        .Reply(Confirmed
+                   ? FakeReply::Json(200, "{\"metadata\": " + ContractEntry("file", Name) + "}")
+                   : FakeReply::Json(409,
+                                     "{\"error_summary\": \"path_lookup/not_found/\", "
+                                     "\"error\": {}}"));
   }
   // Operations name their item in the body's "path", file contents in the Dropbox-API-Arg
   // header; the path has a leading "/".
