@@ -55,7 +55,6 @@ std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
 }
 
 void WriteJSONString(std::string& out, std::string_view s) {
-  static const char* const kHex = "0123456789ABCDEF";
   const std::size_t mark = out.size();
   out += '"';
   const char* p = s.data();
@@ -103,20 +102,13 @@ void WriteJSONString(std::string& out, std::string_view s) {
         break;
       default:
         out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+        out += HexDigit(c >> 4u);
+        out += HexDigit(c);
     }
     run = ++p;
   }
   out.append(run, p);
   out += '"';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 double ParseDouble(const std::string& text) {
@@ -269,7 +261,7 @@ class TJSONBuilder {
     if (end - at < 4) return -1;
     long v = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = HexValue(at[i]);
+      const int h = HexDigitValue(static_cast<unsigned char>(at[i]));
       if (h < 0) return -1;
       v = v * 16 + h;
     }

@@ -151,6 +151,21 @@ TEST(IntToText, DecimalAndUpperHex) {
   EXPECT_EQ(IntToHex(std::uint8_t{10}, 2), "0A");
 }
 
+TEST(HexText, DigitsEscapesAndValues) {
+  EXPECT_EQ(HexEncode(std::string("\x00\x0F\xA5\xFF", 4)), "000FA5FF");
+  EXPECT_EQ(HexEncode(std::string("\x00\x0F\xA5\xFF", 4), true), "000fa5ff");
+  std::string out = "x";
+  AppendHexEscape(out, '%', 0x0A);
+  AppendHexEscape(out, '=', 0xFE);
+  EXPECT_EQ(out, "x%0A=FE");
+  for (unsigned v = 0; v < 16; ++v) {
+    EXPECT_EQ(HexDigitValue(HexDigit(v)), static_cast<int>(v));
+    EXPECT_EQ(HexDigitValue(HexDigit(v, true)), static_cast<int>(v));
+  }
+  for (const char32_t c : {U'g', U'G', U'/', U':', U'@', U'`', U'\xFF10', char32_t(0xFFFFFFC3)})
+    EXPECT_EQ(HexDigitValue(c), -1) << static_cast<unsigned>(c);
+}
+
 TEST(StrToInt, AcceptedAndRejectedForms) {
   struct Case {
     const char* name;
@@ -178,6 +193,7 @@ TEST(StrToInt, AcceptedAndRejectedForms) {
       {"uint64 overflow", "99999999999999999999", false, 0, false, 0},
       {"trailing blank", "5 ", false, 0, false, 0},
       {"trailing letter", "12x", false, 0, false, 0},
+      {"hex digit without prefix", "1A", false, 0, false, 0},
       {"empty", "", false, 0, false, 0},
       {"sign only", "-", false, 0, false, 0},
       {"prefix only", "0x", false, 0, false, 0},
