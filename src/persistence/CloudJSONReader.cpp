@@ -7,7 +7,6 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/JSONText.h"
-#include "persistence/internal/Utf8.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -455,10 +454,7 @@ inline std::string TCloudJSONReader::ReadQuoted() {
   bool escaped, nonAscii;
   const std::string_view raw = ScanQuoted(escaped, nonAscii);
   if (!escaped) {
-    if (!nonAscii ||
-        internal::IsValidUtf8(reinterpret_cast<const unsigned char*>(raw.data()),
-                              reinterpret_cast<const unsigned char*>(raw.data()) + raw.size()))
-      return std::string(raw);
+    if (!nonAscii || IsValidUTF8(raw)) return std::string(raw);
     return SanitizeUTF8(raw);
   }
   std::string out;

@@ -27,31 +27,8 @@ struct TPlainTable {
 constexpr TPlainTable kPlain;
 
 // Length of the well-formed UTF-8 sequence that starts at p (a byte of 0x80 or more), or 0.
-// The same sequences as DecodeUTF8Char accepts: no overlong forms, surrogates or values past
-// U+10FFFF.
-std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
-  const auto b0 = static_cast<unsigned char>(p[0]);
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) <= need) return 0;
-  const auto b1 = static_cast<unsigned char>(p[1]);
-  if (b1 < lo || b1 > hi) return 0;
-  for (std::size_t i = 2; i <= need; ++i)
-    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 0;
-  return need + 1;
+inline std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
+  return UTF8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
 }
 
 void WriteJSONString(std::string& out, std::string_view s) {

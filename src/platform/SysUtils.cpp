@@ -110,12 +110,20 @@ void AppendUTF8(std::string& out, char32_t cp) {
   }
 }
 
+std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept {
+  std::size_t next = pos;
+  // U+FFFD also stands for invalid bytes: only its own three bytes make it a character.
+  if (DecodeUTF8Char(s, next) == ReplacementChar && s.substr(pos, next - pos) != "\xEF\xBF\xBD")
+    return 0;
+  return next - pos;
+}
+
 bool IsValidUTF8(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const std::size_t start = pos;
-    if (DecodeUTF8Char(s, pos) == ReplacementChar && s.substr(start, pos - start) != "\xEF\xBF\xBD")
-      return false;
+    const std::size_t n = UTF8SequenceLength(s, pos);
+    if (n == 0) return false;
+    pos += n;
   }
   return true;
 }

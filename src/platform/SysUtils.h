@@ -23,6 +23,10 @@ inline constexpr char32_t ReplacementChar = 0xFFFD;
 /// invalid stretch gives the same replacements everywhere in the library. pos must be < size.
 char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept;
 
+/// Length of the well-formed sequence that starts at s[pos] (1 for ASCII), or 0 when the bytes
+/// there are not one. pos must be < size.
+std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept;
+
 /// Appends the UTF-8 form of cp; surrogates and values above U+10FFFF append U+FFFD.
 void AppendUTF8(std::string& out, char32_t cp);
 

@@ -68,6 +68,27 @@ TEST(SanitizeUTF8, KeepsValidTextAndReplacesInvalid) {
   EXPECT_EQ(UTF16Length("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
 }
 
+TEST(UTF8SequenceLength, WholeSequencesOnly) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::size_t length;
+  } const cases[] = {
+      {"ascii", "a\xC3", 1},
+      {"two bytes", "\xC3\xA9x", 2},
+      {"four bytes", "\xF0\x9F\x98\x80", 4},
+      {"the replacement character itself", kFFFD, 3},
+      {"truncated", "\xE2\x82", 0},
+      {"overlong", "\xC0\xAF", 0},
+      {"surrogate", "\xED\xA0\x80", 0},
+      {"stray continuation", "\x80", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UTF8SequenceLength(c.in, 0), c.length);
+  }
+}
+
 TEST(CaseMapping, IsAsciiOnly) {
   EXPECT_EQ(UpperCase("abc xyz \xC3\xA9"), "ABC XYZ \xC3\xA9");
   EXPECT_EQ(LowerCase("ABC \xC3\x89"), "abc \xC3\x89");
