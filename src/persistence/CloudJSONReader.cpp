@@ -18,7 +18,6 @@ namespace nephora {
 
 namespace {
 
-constexpr std::size_t kTransferBlock = 1048576;
 constexpr std::int32_t kMaxStack = 256;
 // The step v * 10 - d stays in range while v is above this (or equal to it with d <= 8).
 constexpr std::int64_t kInt64Limit = -922337203685477580;
@@ -67,20 +66,7 @@ bool NumberTextToDouble(std::string_view text, double& value) noexcept {
 // ---------------------------------------------------------------------------------------------
 // TCloudJSONStreamReader
 
-TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) {
-  const std::int64_t remaining = aStream.Size() - aStream.Position();
-  if (remaining > 0) {
-    FReadStream.resize(static_cast<std::size_t>(remaining));
-    std::size_t size = 0;
-    while (size < FReadStream.size()) {
-      const std::size_t block = std::min(kTransferBlock, FReadStream.size() - size);
-      const std::int64_t n =
-          aStream.Read(FReadStream.data() + size, static_cast<std::int64_t>(block));
-      if (n <= 0) break;
-      size += static_cast<std::size_t>(n);
-    }
-    FReadStream.resize(size);
-  }
+TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FReadStream(ReadAll(aStream)) {
   FBegin = FPos = FReadStream.data();
   FEnd = FBegin + FReadStream.size();
 }
