@@ -1,11 +1,10 @@
 // OAuth 1.0a signing operations of TCloudBase.
 
-#include "core/CloudOAuth1.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/CloudBase.h"
+#include "core/CloudOAuth1_p.h"
 #include "platform/Crypto.h"
 #include "platform/DateUtils.h"
 #include "platform/Environment.h"
