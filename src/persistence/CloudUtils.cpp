@@ -10,10 +10,11 @@
 #include <mutex>
 #include <optional>
 
+#include "persistence/CloudUtils_p.h"
 #include "persistence/internal/JSONText.h"
-#include "platform/SysUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 namespace nephora {
 
