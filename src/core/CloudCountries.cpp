@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/CloudBase.h"
+#include "core/CloudCountries_p.h"
 #include "platform/SysUtils.h"
 
 namespace nephora {

@@ -208,14 +208,4 @@ enum TISO3166Country {
 /// the enumeration).
 std::string GetISO3166CountryID(TISO3166Country Country);
 
-namespace internal {
-
-/// The MIME type of FileName's extension (after the last "." of its last path segment),
-/// without regard to letter case: first from the mime.types file at MimeTypesPath (read once
-/// per path and kept), then from a small built-in table; "application/octet-stream" when
-/// neither knows it or the name has no extension. A missing or unreadable file is skipped.
-std::string MimeTypeOf(std::string_view FileName, const std::string& MimeTypesPath);
-
-}  // namespace internal
-
 }  // namespace nephora

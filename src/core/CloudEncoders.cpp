@@ -23,9 +23,7 @@ bool InKeptSetA(unsigned char c) {
 }
 
 void AppendPercent(std::string& out, unsigned char c) {
-  const char byte = static_cast<char>(c);
-  out += '%';
-  out += HexEncode(std::string_view(&byte, 1));
+  AppendHexEscape(out, '%', c);
 }
 
 std::string PercentEncode(std::string_view text, bool keepSlash) {
@@ -38,13 +36,6 @@ std::string PercentEncode(std::string_view text, bool keepSlash) {
       AppendPercent(out, c);
   }
   return out;
-}
-
-int HexValue(char32_t c) {
-  if (c >= '0' && c <= '9') return int(c - '0');
-  if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
-  return -1;
 }
 
 int Base64Index(unsigned char c) {
@@ -129,7 +120,7 @@ std::string URLDecode(std::string_view Url) {
     }
     size_t p2 = p1;
     char32_t c2 = DecodeUTF8Char(Url, p2);
-    int hi = HexValue(c1), lo = HexValue(c2);
+    int hi = HexDigitValue(c1), lo = HexDigitValue(c2);
     if (hi >= 0 && lo >= 0) bytes += char(hi * 16 + lo);
     pos = p2;
   }

@@ -24,13 +24,7 @@ std::string SignInAnswerPage(bool Success) {
 std::string NewSignInState() {
   unsigned char bytes[16];
   RandomBytes(bytes, sizeof bytes);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char b : bytes) {
-    out += hex[b >> 4];
-    out += hex[b & 15];
-  }
-  return out;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes), true);
 }
 
 bool SameSignInState(std::string_view Expected, std::string_view Received) {

@@ -1,11 +1,10 @@
 // OAuth 1.0a signing operations of TCloudBase.
 
-#include "core/CloudOAuth1.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/CloudBase.h"
+#include "core/CloudOAuth1_p.h"
 #include "platform/Crypto.h"
 #include "platform/DateUtils.h"
 #include "platform/Environment.h"
@@ -18,22 +17,13 @@ namespace internal {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-int OAuthHexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string Decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && OAuthHexValue(s[i + 1]) >= 0 &&
-        OAuthHexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(OAuthHexValue(s[i + 1]) * 16 + OAuthHexValue(s[i + 2]));
+    if (s[i] == '%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 &&
+        HexDigitValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2]));
       i += 2;
     } else {
       out += s[i] == '+' ? ' ' : s[i];
@@ -60,9 +50,7 @@ std::string OAuthPercentEncode(std::string_view Text) {
         c == '.' || c == '_' || c == '~') {
       out += ch;
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexEscape(out, '%', c);
     }
   }
   return out;
@@ -124,8 +112,8 @@ bool IsOAuthEncodedText(std::string_view Text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
         c == '.' || c == '_' || c == '~' || c == '=' || c == '&')
       continue;
-    if (c == '%' && i + 2 < Text.size() && OAuthHexValue(Text[i + 1]) >= 0 &&
-        OAuthHexValue(Text[i + 2]) >= 0) {
+    if (c == '%' && i + 2 < Text.size() && HexDigitValue(Text[i + 1]) >= 0 &&
+        HexDigitValue(Text[i + 2]) >= 0) {
       i += 2;
       continue;
     }
@@ -218,13 +206,7 @@ std::string TCloudBase::GenerateTimeStampDayLightSavingTime() const {
 std::string TCloudBase::GenerateNonce() const {
   unsigned char bytes[16];
   RandomBytes(bytes, sizeof bytes);
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char b : bytes) {
-    out += hex[b >> 4];
-    out += hex[b & 15];
-  }
-  return out;
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 void TCloudBase::AddOAuthRequestParams(const std::string& AppKey, const std::string& AccessToken,

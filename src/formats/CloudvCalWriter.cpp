@@ -49,14 +49,11 @@ std::string CalWithoutControls(std::string_view s) {
 
 // A URI holds no control characters: they are percent-encoded.
 std::string URIValue(std::string_view s) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexEscape(out, '%', c);
     } else {
       out += ch;
     }

@@ -205,16 +205,13 @@ std::string CleanLine(const std::string& line, TContentLine& cl) {
   if (trailingEquals) value.replace(value.size() - 1, 1, "=3D");
   if (!IsValidUTF8(value)) {
     if (qp) {
-      static const char kHex[] = "0123456789ABCDEF";
       std::string escaped;
       for (const char ch : value) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
           escaped += ch;
         } else {
-          escaped += '=';
-          escaped += kHex[b >> 4];
-          escaped += kHex[b & 15];
+          AppendHexEscape(escaped, '=', b);
         }
       }
       value = escaped;

@@ -658,7 +658,6 @@ void TWexvCard::SaveToFile(const std::string& FileName, TvContact* vContact) {
 }
 
 std::string QuotedPrintableEncode(std::string_view Text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(Text.size());
   int counter = 0;
@@ -671,9 +670,7 @@ std::string QuotedPrintableEncode(std::string_view Text) {
     auto encodeBytes = [&] {
       for (std::size_t i = start; i < pos; ++i) {
         const auto b = static_cast<unsigned char>(Text[i]);
-        out += '=';
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
+        AppendHexEscape(out, '=', b);
       }
     };
     if (cp == ' ' || cp == '\t') {

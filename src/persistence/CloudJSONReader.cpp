@@ -7,7 +7,6 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/JSONText.h"
-#include "persistence/internal/Utf8.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -19,7 +18,6 @@ namespace nephora {
 
 namespace {
 
-constexpr std::size_t kTransferBlock = 1048576;
 constexpr std::int32_t kMaxStack = 256;
 // The step v * 10 - d stays in range while v is above this (or equal to it with d <= 8).
 constexpr std::int64_t kInt64Limit = -922337203685477580;
@@ -68,20 +66,7 @@ bool NumberTextToDouble(std::string_view text, double& value) noexcept {
 // ---------------------------------------------------------------------------------------------
 // TCloudJSONStreamReader
 
-TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) {
-  const std::int64_t remaining = aStream.Size() - aStream.Position();
-  if (remaining > 0) {
-    FReadStream.resize(static_cast<std::size_t>(remaining));
-    std::size_t size = 0;
-    while (size < FReadStream.size()) {
-      const std::size_t block = std::min(kTransferBlock, FReadStream.size() - size);
-      const std::int64_t n =
-          aStream.Read(FReadStream.data() + size, static_cast<std::int64_t>(block));
-      if (n <= 0) break;
-      size += static_cast<std::size_t>(n);
-    }
-    FReadStream.resize(size);
-  }
+TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FReadStream(ReadAll(aStream)) {
   FBegin = FPos = FReadStream.data();
   FEnd = FBegin + FReadStream.size();
 }
@@ -455,10 +440,7 @@ inline std::string TCloudJSONReader::ReadQuoted() {
   bool escaped, nonAscii;
   const std::string_view raw = ScanQuoted(escaped, nonAscii);
   if (!escaped) {
-    if (!nonAscii ||
-        internal::IsValidUtf8(reinterpret_cast<const unsigned char*>(raw.data()),
-                              reinterpret_cast<const unsigned char*>(raw.data()) + raw.size()))
-      return std::string(raw);
+    if (!nonAscii || IsValidUTF8(raw)) return std::string(raw);
     return SanitizeUTF8(raw);
   }
   std::string out;

@@ -10,9 +10,11 @@
 #include <mutex>
 #include <optional>
 
+#include "persistence/CloudUtils_p.h"
 #include "persistence/internal/JSONText.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 namespace nephora {
 
@@ -60,7 +62,6 @@ void SetUserNumberFormat(const TUserNumberFormat& Format) {
 
 namespace {
 
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 // The five low bits EnDeCrypt flips.
 constexpr unsigned kScrambleMask = 0x15;
 
@@ -101,15 +102,6 @@ int FieldCount(char delimiter, std::string_view line) {
   TStringList list;
   TCloudUtils::Split(delimiter, line, list, false);
   return list.Count();
-}
-
-bool IsAsciiHex(char32_t c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexDigit(char32_t c) noexcept {
-  if (c <= '9') return static_cast<int>(c - '0');
-  return static_cast<int>((c | 0x20) - 'a' + 10);
 }
 
 }  // namespace
@@ -345,9 +337,7 @@ std::string TCloudUtils::URLEncode(std::string_view AURL) {
         c == '.' || c == '_') {
       result += ch;
     } else {
-      result += '%';
-      result += kHexUpper[c >> 4];
-      result += kHexUpper[c & 0xF];
+      AppendHexEscape(result, '%', c);
     }
   }
   return result;
@@ -374,8 +364,8 @@ std::string TCloudUtils::URLDecode(std::string_view AURL, bool ATrim) {
       continue;
     }
     const char32_t c2 = DecodeUTF8Char(AURL, p);
-    if (IsAsciiHex(c1) && IsAsciiHex(c2))
-      bytes += static_cast<char>(HexDigit(c1) * 16 + HexDigit(c2));
+    const int hi = HexDigitValue(c1), lo = HexDigitValue(c2);
+    if (hi >= 0 && lo >= 0) bytes += static_cast<char>(hi * 16 + lo);
     i = p;
   }
   std::string result = SanitizeUTF8(bytes);

@@ -130,15 +130,4 @@ class TCloudComponentHelper {
                                       std::int8_t ABld);
 };
 
-namespace internal {
-/// Decimal and thousands separator of the user's locale, as the locale-dependent toolbox
-/// routines see them; tests may replace them (an empty decimal restores the locale's).
-struct TUserNumberFormat {
-  std::string DecimalSeparator;
-  std::string ThousandSeparator;
-};
-TUserNumberFormat UserNumberFormat();
-void SetUserNumberFormat(const TUserNumberFormat& Format);
-}  // namespace internal
-
 }  // namespace nephora

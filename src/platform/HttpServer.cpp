@@ -32,22 +32,15 @@ constexpr int kSendTimeoutSec = 5;
 // so join) its own thread.
 thread_local const void* CurrentServer = nullptr;
 
-int RequestHexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 /// Percent-decodes; a "%" without two hex digits stays as it is.
 std::string Decode(std::string_view s, bool PlusIsBlank) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '%' && i + 2 < s.size() && RequestHexValue(s[i + 1]) >= 0 &&
-        RequestHexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(RequestHexValue(s[i + 1]) * 16 + RequestHexValue(s[i + 2]));
+    if (c == '%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 &&
+        HexDigitValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2]));
       i += 2;
     } else if (c == '+' && PlusIsBlank) {
       out += ' ';

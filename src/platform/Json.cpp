@@ -27,35 +27,11 @@ struct TPlainTable {
 constexpr TPlainTable kPlain;
 
 // Length of the well-formed UTF-8 sequence that starts at p (a byte of 0x80 or more), or 0.
-// The same sequences as DecodeUTF8Char accepts: no overlong forms, surrogates or values past
-// U+10FFFF.
-std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
-  const auto b0 = static_cast<unsigned char>(p[0]);
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) <= need) return 0;
-  const auto b1 = static_cast<unsigned char>(p[1]);
-  if (b1 < lo || b1 > hi) return 0;
-  for (std::size_t i = 2; i <= need; ++i)
-    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 0;
-  return need + 1;
+inline std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
+  return UTF8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
 }
 
 void WriteJSONString(std::string& out, std::string_view s) {
-  static const char* const kHex = "0123456789ABCDEF";
   const std::size_t mark = out.size();
   out += '"';
   const char* p = s.data();
@@ -103,20 +79,13 @@ void WriteJSONString(std::string& out, std::string_view s) {
         break;
       default:
         out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+        out += HexDigit(c >> 4u);
+        out += HexDigit(c);
     }
     run = ++p;
   }
   out.append(run, p);
   out += '"';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 double ParseDouble(const std::string& text) {
@@ -269,7 +238,7 @@ class TJSONBuilder {
     if (end - at < 4) return -1;
     long v = 0;
     for (int i = 0; i < 4; ++i) {
-      const int h = HexValue(at[i]);
+      const int h = HexDigitValue(static_cast<unsigned char>(at[i]));
       if (h < 0) return -1;
       v = v * 16 + h;
     }

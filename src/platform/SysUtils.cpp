@@ -110,12 +110,20 @@ void AppendUTF8(std::string& out, char32_t cp) {
   }
 }
 
+std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept {
+  std::size_t next = pos;
+  // U+FFFD also stands for invalid bytes: only its own three bytes make it a character.
+  if (DecodeUTF8Char(s, next) == ReplacementChar && s.substr(pos, next - pos) != "\xEF\xBF\xBD")
+    return 0;
+  return next - pos;
+}
+
 bool IsValidUTF8(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const std::size_t start = pos;
-    if (DecodeUTF8Char(s, pos) == ReplacementChar && s.substr(start, pos - start) != "\xEF\xBF\xBD")
-      return false;
+    const std::size_t n = UTF8SequenceLength(s, pos);
+    if (n == 0) return false;
+    pos += n;
   }
   return true;
 }
@@ -314,10 +322,9 @@ std::string AnsiDequotedStr(std::string_view s, char quote) {
 namespace internal {
 
 std::string IntToHexBits(std::uint64_t value, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string r;
   do {
-    r.insert(r.begin(), kHex[value & 0xF]);
+    r.insert(r.begin(), HexDigit(static_cast<unsigned>(value & 0xF)));
     value >>= 4;
   } while (value != 0);
   if (digits > 16) digits = 16;  // more than a 64-bit value can need
@@ -365,15 +372,9 @@ bool ParseInteger(std::string_view s, ParsedInt& out) noexcept {
   std::uint64_t v = 0;
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    unsigned d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (out.hex && c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else if (out.hex && c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return false;
+    const int digit = HexDigitValue(static_cast<unsigned char>(c));
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) return false;
+    const auto d = static_cast<unsigned>(digit);
     if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return false;
     v = v * base + d;
   }
@@ -612,13 +613,12 @@ std::string SysErrorMessage(int errorCode) {
   return std::string(strerror_r(errorCode, buf, sizeof buf));
 }
 
-std::string HexEncode(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+std::string HexEncode(std::string_view bytes, bool lower) {
   std::string r(bytes.size() * 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    r[2 * i] = kHex[c >> 4];
-    r[2 * i + 1] = kHex[c & 0xF];
+    r[2 * i] = HexDigit(c >> 4u, lower);
+    r[2 * i + 1] = HexDigit(c, lower);
   }
   return r;
 }

@@ -23,6 +23,10 @@ inline constexpr char32_t ReplacementChar = 0xFFFD;
 /// invalid stretch gives the same replacements everywhere in the library. pos must be < size.
 char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept;
 
+/// Length of the well-formed sequence that starts at s[pos] (1 for ASCII), or 0 when the bytes
+/// there are not one. pos must be < size.
+std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept;
+
 /// Appends the UTF-8 form of cp; surrogates and values above U+10FFFF append U+FFFD.
 void AppendUTF8(std::string& out, char32_t cp);
 
@@ -108,8 +112,27 @@ std::string IntToHex(T value, int digits) {
   using U = std::make_unsigned_t<T>;
   return internal::IntToHexBits(static_cast<std::uint64_t>(static_cast<U>(value)), digits);
 }
-/// Each byte as two upper-case hexadecimal digits.
-std::string HexEncode(std::string_view bytes);
+/// Each byte as two hexadecimal digits, upper case unless `lower`.
+std::string HexEncode(std::string_view bytes, bool lower = false);
+
+/// The hexadecimal digit of the low four bits of v, upper case unless `lower`.
+inline constexpr char HexDigit(unsigned v, bool lower = false) noexcept {
+  return (lower ? "0123456789abcdef" : "0123456789ABCDEF")[v & 0xF];
+}
+
+/// Appends `prefix` (e.g. '%' or '=') and the two upper-case hexadecimal digits of b.
+inline void AppendHexEscape(std::string& out, char prefix, unsigned char b) {
+  const char e[3] = {prefix, HexDigit(b >> 4u), HexDigit(b)};
+  out.append(e, 3);
+}
+
+/// Value 0..15 of a hexadecimal digit of either case; -1 for any other character.
+inline constexpr int HexDigitValue(char32_t c) noexcept {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
 
 // Strict conversions. Accepted: optional leading blanks (spaces), an optional sign, then
 // decimal digits or hexadecimal digits after "$", "0x", "0X", "x" or "X". Nothing may

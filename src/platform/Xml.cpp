@@ -485,10 +485,8 @@ class TXmlScanner {
   }
 
   static int DigitValue(char c, bool Hex) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (Hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (Hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    const int d = HexDigitValue(static_cast<unsigned char>(c));
+    return Hex || d < 10 ? d : -1;
   }
 
   // Checks the reference at Amp ("&"); answers the position after its ";".

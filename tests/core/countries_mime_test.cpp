@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CloudBase.h"
+#include "core/CloudCountries_p.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

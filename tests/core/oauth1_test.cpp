@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "core/CloudOAuth1.h"
+#include "core/CloudOAuth1_p.h"
 #include "platform/Crypto.h"
 #include "platform/Json.h"
 #include "support/FixedClock.h"

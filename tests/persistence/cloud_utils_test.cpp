@@ -8,6 +8,7 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
+#include "persistence/CloudUtils_p.h"
 #include "platform/DateUtils.h"
 #include "platform/StringList.h"
 

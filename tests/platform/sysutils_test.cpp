@@ -68,6 +68,27 @@ TEST(SanitizeUTF8, KeepsValidTextAndReplacesInvalid) {
   EXPECT_EQ(UTF16Length("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
 }
 
+TEST(UTF8SequenceLength, WholeSequencesOnly) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::size_t length;
+  } const cases[] = {
+      {"ascii", "a\xC3", 1},
+      {"two bytes", "\xC3\xA9x", 2},
+      {"four bytes", "\xF0\x9F\x98\x80", 4},
+      {"the replacement character itself", kFFFD, 3},
+      {"truncated", "\xE2\x82", 0},
+      {"overlong", "\xC0\xAF", 0},
+      {"surrogate", "\xED\xA0\x80", 0},
+      {"stray continuation", "\x80", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UTF8SequenceLength(c.in, 0), c.length);
+  }
+}
+
 TEST(CaseMapping, IsAsciiOnly) {
   EXPECT_EQ(UpperCase("abc xyz \xC3\xA9"), "ABC XYZ \xC3\xA9");
   EXPECT_EQ(LowerCase("ABC \xC3\x89"), "abc \xC3\x89");
@@ -151,6 +172,21 @@ TEST(IntToText, DecimalAndUpperHex) {
   EXPECT_EQ(IntToHex(std::uint8_t{10}, 2), "0A");
 }
 
+TEST(HexText, DigitsEscapesAndValues) {
+  EXPECT_EQ(HexEncode(std::string("\x00\x0F\xA5\xFF", 4)), "000FA5FF");
+  EXPECT_EQ(HexEncode(std::string("\x00\x0F\xA5\xFF", 4), true), "000fa5ff");
+  std::string out = "x";
+  AppendHexEscape(out, '%', 0x0A);
+  AppendHexEscape(out, '=', 0xFE);
+  EXPECT_EQ(out, "x%0A=FE");
+  for (unsigned v = 0; v < 16; ++v) {
+    EXPECT_EQ(HexDigitValue(HexDigit(v)), static_cast<int>(v));
+    EXPECT_EQ(HexDigitValue(HexDigit(v, true)), static_cast<int>(v));
+  }
+  for (const char32_t c : {U'g', U'G', U'/', U':', U'@', U'`', U'\xFF10', char32_t(0xFFFFFFC3)})
+    EXPECT_EQ(HexDigitValue(c), -1) << static_cast<unsigned>(c);
+}
+
 TEST(StrToInt, AcceptedAndRejectedForms) {
   struct Case {
     const char* name;
@@ -178,6 +214,7 @@ TEST(StrToInt, AcceptedAndRejectedForms) {
       {"uint64 overflow", "99999999999999999999", false, 0, false, 0},
       {"trailing blank", "5 ", false, 0, false, 0},
       {"trailing letter", "12x", false, 0, false, 0},
+      {"hex digit without prefix", "1A", false, 0, false, 0},
       {"empty", "", false, 0, false, 0},
       {"sign only", "-", false, 0, false, 0},
       {"prefix only", "0x", false, 0, false, 0},

@@ -10,13 +10,6 @@ namespace nephora::internal {
 
 namespace {
 
-int HexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool IsControl(unsigned char c) noexcept {
   return c < 0x20 || c == 0x7F;
 }
@@ -154,9 +147,9 @@ std::string DecodeQuotedPrintable(std::string_view Text) {
   std::string out;
   out.reserve(Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '=' && i + 2 < Text.size() && HexValue(Text[i + 1]) >= 0 &&
-        HexValue(Text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(Text[i + 1]) * 16 + HexValue(Text[i + 2]));
+    if (Text[i] == '=' && i + 2 < Text.size() && HexDigitValue(Text[i + 1]) >= 0 &&
+        HexDigitValue(Text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(Text[i + 1]) * 16 + HexDigitValue(Text[i + 2]));
       i += 2;
     } else {
       out += Text[i];
@@ -173,15 +166,12 @@ bool NeedsQuotedPrintable(std::string_view Text, std::string_view AlsoEncode) {
 }
 
 std::string EncodeQuotedPrintable(std::string_view Text, std::string_view AlsoEncode) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(Text.size());
   for (const char ch : Text) {
     const auto c = static_cast<unsigned char>(ch);
     if (MustEncode(c, AlsoEncode)) {
-      out += '=';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      AppendHexEscape(out, '=', c);
     } else {
       out += ch;
     }

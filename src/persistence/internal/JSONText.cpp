@@ -6,6 +6,7 @@
 
 #include "persistence/internal/Utf8.h"
 #include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,8 +15,6 @@
 namespace nephora::internal {
 
 namespace {
-
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 // 1 for the bytes that leave the ASCII fast path: control characters, the double quote,
 // the backslash and every byte from 128 up.
@@ -32,8 +31,8 @@ constexpr auto kHexPairs = [] {
     char v[512];
   } t{};
   for (int i = 0; i < 256; ++i) {
-    t.v[2 * i] = kHexUpper[i >> 4];
-    t.v[2 * i + 1] = kHexUpper[i & 0xF];
+    t.v[2 * i] = HexDigit(static_cast<unsigned>(i) >> 4u);
+    t.v[2 * i + 1] = HexDigit(static_cast<unsigned>(i));
   }
   return t;
 }();
@@ -46,16 +45,10 @@ inline char* WriteUnit(char* d, unsigned unit) noexcept {
   return d + 6;
 }
 
-inline int HexValue(unsigned char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Reads four hex digits at p; false when any is not a hex digit.
 inline bool ReadHex4(const unsigned char* p, unsigned& value) noexcept {
-  const int a = HexValue(p[0]), b = HexValue(p[1]), c = HexValue(p[2]), d = HexValue(p[3]);
+  const int a = HexDigitValue(p[0]), b = HexDigitValue(p[1]), c = HexDigitValue(p[2]),
+            d = HexDigitValue(p[3]);
   if ((a | b | c | d) < 0) return false;
   value = static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d);
   return true;

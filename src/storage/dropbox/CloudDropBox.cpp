@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "storage/dropbox/CloudDropBox_p.h"
+
 namespace nephora::dropbox {
 
 std::string internal::LanguageSuffix(TDropBoxLanguage Language) {

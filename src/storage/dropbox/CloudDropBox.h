@@ -11,11 +11,6 @@
 
 namespace nephora::dropbox {
 
-namespace internal {
-/// "&locale=" and the language's code; empty for dlDefault (dlIndonesian has no code).
-std::string LanguageSuffix(TDropBoxLanguage Language);
-}  // namespace internal
-
 /// TWexCustomDropBox with DoAuth: the loopback sign-in of the kit (TOAuth2LoopbackSignIn),
 /// with the code exchanged on the main thread by GetAuthToken. The consent page opens in
 /// AuthBrowser, the system browser or the sign-in window; the window closes before

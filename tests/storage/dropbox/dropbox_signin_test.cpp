@@ -21,6 +21,7 @@
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
+#include "storage/dropbox/CloudDropBox_p.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"

@@ -1,7 +1,8 @@
 #pragma once
 // OAuth 1.0a signing helpers behind TCloudBase's signing operations (declared in
 // CloudBase.h, defined in CloudOAuth1.cpp). Every signing path builds its signature base
-// string with OAuthSignatureBase, so all of them encode and order parameters alike.
+// string with OAuthSignatureBase, so all of them encode and order parameters alike. Not part
+// of the public API: no public header includes this one.
 
 #include <string>
 #include <string_view>
