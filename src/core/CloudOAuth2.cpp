@@ -70,6 +70,12 @@ class TOAuth2TokenClient::TRequester : public TCloudBase {
     return response;
   }
 
+  std::string Get(const TOAuth2Endpoint& Endpoint, const std::string& Query) {
+    TWithholdLogBodies withhold(*this);
+    return HttpsGet(std::string(UseSSL ? "https://" : "http://") + Endpoint.Host +
+                    Endpoint.Resource + '?' + Query);
+  }
+
  private:
   std::string FClassName;
 };
@@ -91,9 +97,19 @@ TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint,
   return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form)));
 }
 
+TOAuth2Tokens TOAuth2TokenClient::RequestByGet(const TOAuth2Endpoint& Endpoint,
+                                               const TOAuth2Form& Form) const {
+  return DecodeOAuth2TokenReply(FRequester->Get(Endpoint, FormBody(Form)));
+}
+
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
                                   const TOAuth2Form& Form) {
   return TOAuth2TokenClient(Component).Request(Endpoint, Form);
+}
+
+TOAuth2Tokens RequestOAuth2TokensByGet(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
+                                       const TOAuth2Form& Form) {
+  return TOAuth2TokenClient(Component).RequestByGet(Endpoint, Form);
 }
 
 void SetOAuth2ExchangeDeadline(std::chrono::milliseconds Deadline) {

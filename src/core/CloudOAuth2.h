@@ -58,6 +58,10 @@ class TOAuth2TokenClient {
 
   /// The decoded reply. Raises the request routine's exception when the request fails.
   TOAuth2Tokens Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form) const;
+  /// The same request as a GET with the form as the address's query (each value
+  /// URL-encoded), for providers whose token endpoint is documented so; the address reaches
+  /// the log with its credential parameters masked, the reply not at all.
+  TOAuth2Tokens RequestByGet(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form) const;
 
  private:
   class TRequester;
@@ -67,6 +71,9 @@ class TOAuth2TokenClient {
 /// A token request on the caller's thread with Component's settings.
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
                                   const TOAuth2Form& Form);
+/// A token request by GET (TOAuth2TokenClient::RequestByGet) on the caller's thread.
+TOAuth2Tokens RequestOAuth2TokensByGet(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
+                                       const TOAuth2Form& Form);
 
 /// The total time a sign-in's code exchange may take (30 s unless changed); past it the
 /// exchange fails and the sign-in ends as denied. Any thread.

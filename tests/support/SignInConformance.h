@@ -12,6 +12,8 @@
 //     static void Configure(Component& C, int Port);
 //     static void SetExternalBrowser(Component& C, bool Value);
 //     static std::string ExchangeBody(int Port);  // the exchange's body for the code "4/ab c"
+//     // Optional: an exchange by GET carries ExchangeBody as its query instead.
+//     static constexpr const char* TokenMethod = "GET";
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -69,6 +71,15 @@ using RedirectTarget = std::function<std::string(const std::string& State)>;
 
 inline RedirectTarget RedirectWithCode(std::string Code = "4%2Fab+c") {
   return [Code](const std::string& s) { return "/?state=" + s + "&code=" + Code; };
+}
+
+/// The method of Traits' code exchange: its TokenMethod, "POST" without one.
+template <class Traits>
+constexpr const char* TokenMethod() {
+  if constexpr (requires { Traits::TokenMethod; })
+    return Traits::TokenMethod;
+  else
+    return "POST";
 }
 
 template <class Traits>
@@ -203,7 +214,7 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     FakeService fake(this->TokenHost());
-    if (k.exchange) fake.On("POST", TypeParam::TokenPath).Reply(*k.exchange);
+    if (k.exchange) fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath).Reply(*k.exchange);
     this->events_.clear();
     this->SignIn(smSystemBrowser, k.redirect);
     this->Pump(k.events.size());
@@ -213,8 +224,12 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
     EXPECT_FALSE(this->ListenerActive());  // the sign-in ended
     if (k.events[0] == "token") {
       const auto r = fake.Request(0);
-      EXPECT_EQ(r.Body, TypeParam::ExchangeBody(this->port_));
-      EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+      if (std::string(TokenMethod<TypeParam>()) == "GET") {
+        EXPECT_EQ(r.Target, TypeParam::TokenPath + ("?" + TypeParam::ExchangeBody(this->port_)));
+      } else {
+        EXPECT_EQ(r.Body, TypeParam::ExchangeBody(this->port_));
+        EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+      }
       EXPECT_EQ(c->Access(), "AT");
       EXPECT_EQ(c->Refresh(), "RT");
       EXPECT_EQ(c->Auth(), "4/ab c");
@@ -225,9 +240,12 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
   std::stringstream log;
   log << std::ifstream(c->LogFileName).rdbuf();
   EXPECT_NE(log.str().find(TypeParam::TokenPath), std::string::npos);
+  // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
+  std::string text = log.str();
+  for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
   for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
     SCOPED_TRACE(secret);
-    EXPECT_EQ(log.str().find(secret), std::string::npos);
+    EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
   }
 }
 
@@ -235,7 +253,8 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
 // get the failure page and the real redirect that follows signs in.
 TYPED_TEST_P(SignInConformance, StrayRequestsAreAnsweredAndIgnored) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+      .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   this->SignIn(smSystemBrowser, nullptr);
   const std::string state = QueryValue(this->opened_.at(0), "state");
   ASSERT_EQ(state.size(), 32u);
@@ -298,7 +317,8 @@ TYPED_TEST_P(SignInConformance, DestructionFreesThePortAndDropsAPendingOutcome) 
     this->Remake();
     FakeService fake(this->TokenHost());
     if (TypeParam::ExchangeOnListener)
-      fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+      fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+          .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
     this->component_->OnConnected = [this](TObject*) { this->events_.push_back("connected"); };
     this->component_->OnAccessDenied = [this](TObject*) { this->events_.push_back("denied"); };
     this->SignIn(smSystemBrowser, RedirectWithCode());
@@ -327,7 +347,8 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
     SCOPED_TRACE(k.name);
     FakeService fake(this->TokenHost());
     if (k.events.size() == 3)
-      fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+      fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+          .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
     this->events_.clear();
     this->SignIn(smWindow, k.redirect);  // returns when the window has closed
     this->JoinBrowser();
@@ -341,7 +362,8 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
 
 TYPED_TEST_P(SignInConformance, ASystemBrowserThatCannotOpenEndsAsDenied) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+      .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   std::vector<std::string> tried;
   const TSystemBrowserOpener playing = SetSystemBrowserOpener([&tried](const std::string& Url) {
     tried.push_back(Url);
@@ -395,7 +417,9 @@ TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAga
       c->OnAccessDenied = record("denied");
       c->OnAuthFormClose = nullptr;
       FakeService fake(this->TokenHost());
-      if (k.reply) fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, k.reply));
+      if (k.reply)
+        fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+            .Reply(FakeReply::Json(200, k.reply));
       this->SignIn(
           mode, k.reply ? RedirectWithCode() : [](const std::string& s) {
             return "/?state=" + s + "&error=access_denied";
@@ -415,7 +439,8 @@ TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
   for (const SignInMode mode : {smSystemBrowser, smWindow}) {
     SCOPED_TRACE(SignInModeName(mode));
     FakeService fake(this->TokenHost());
-    fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+        .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
     this->events_.clear();
     bool retried = false;
     this->component_->OnAccessDenied = [this, mode, &retried](TObject*) {
@@ -443,7 +468,8 @@ TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
 // consent on screen still signs in.
 TYPED_TEST_P(SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+      .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   std::string refusal;
   bool active = false;
   std::string consentBefore, consentAfter;
@@ -477,7 +503,7 @@ TYPED_TEST_P(SignInConformance, ASlowExchangeEndsAtItsDeadline) {
   for (const bool trickle : {false, true}) {
     SCOPED_TRACE(trickle ? "trickling" : "stalled");
     FakeService fake(this->TokenHost());
-    fake.On("POST", TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
+    fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
     this->events_.clear();
     const auto start = std::chrono::steady_clock::now();
     this->SignIn(smAuthBrowser, nullptr);
@@ -498,7 +524,7 @@ TYPED_TEST_P(SignInConformance, DestructionDuringAnExchangeReturnsWithinASecond)
     SCOPED_TRACE(trickle ? "trickling" : "stalled");
     if (!this->component_) this->Remake();
     FakeService fake(this->TokenHost());
-    fake.On("POST", TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
+    fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath).Reply(SlowTokenReply(trickle));
     this->SignIn(smAuthBrowser, nullptr);
     this->RedirectLater("/?state=" + QueryValue(this->consent_, "state") + "&code=c");
     ASSERT_TRUE(fake.WaitForRequests(1, std::chrono::seconds(5)));
@@ -530,7 +556,8 @@ TYPED_TEST_P(SignInConformance, ClosingTheWindowAbandonsTheSignIn) {
 // The window closes and the outcome arrives, whatever became of its browser control.
 TYPED_TEST_P(SignInConformance, AFreedBrowserControlStillLetsTheWindowClose) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+      .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   TThread::Queue([this] {
     delete this->Component()->Browser();
     this->RedirectLater("/?state=" + QueryValue(this->consent_, "state") + "&code=4%2Fab+c");
