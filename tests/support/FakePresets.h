@@ -26,4 +26,18 @@ struct DropBoxPreset {
   }
 };
 
+/// Facebook: the Graph API host (operations, the code exchange) and the web host (logout).
+struct FacebookPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"graph.facebook.com", "www.facebook.com"}, true};
+  }
+  static constexpr const char* Me = "/me";
+  static constexpr const char* TokenExchange = "/oauth/access_token";
+  static constexpr const char* Logout = "/logout.php";
+  /// A conversation script of tests/data/facebook/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/facebook/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -1,0 +1,94 @@
+#include "social/facebook/CloudCustomFacebook.h"
+
+#include "core/CloudEncoders.h"
+#include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+
+namespace nephora::facebook {
+
+namespace {
+
+constexpr const char* kGraphHost = "graph.facebook.com";
+constexpr const char* kWebHost = "www.facebook.com";
+constexpr const char* kDevURL = "https://developers.facebook.com/apps";
+constexpr const char* kTokenResource = "/oauth/access_token";
+
+}  // namespace
+
+bool IsFacebookError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+}
+
+TWexCustomFacebook::TWexCustomFacebook(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      APIBase(std::string("https://") + kGraphHost),
+      FAlbumProfile(std::make_unique<TFacebookProfile>()),
+      FProfile(std::make_unique<TFacebookProfile>()),
+      FFriendList(std::make_unique<TFacebookProfileList>()),
+      FPageList(std::make_unique<TFacebookPageList>()),
+      FGroupList(std::make_unique<TFacebookGroupList>()) {}
+
+TWexCustomFacebook::~TWexCustomFacebook() = default;
+
+void TWexCustomFacebook::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  Scopes()->Clear();
+  for (const char* scope : {"manage_pages", "user_friends", "user_posts", "user_photos",
+                            "user_hometown", "user_location", "user_likes", "user_birthday",
+                            "user_gender", "user_link", "read_insights"})
+    Scopes()->Add(scope);
+  App()->Service = "Facebook";
+  App()->DevURL = kDevURL;
+}
+
+std::uint32_t TWexCustomFacebook::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 0), MakeWord(4, 1));
+}
+
+TFacebookAlbumList* TWexCustomFacebook::Albums() const noexcept {
+  return FAlbumProfile->Albums();
+}
+
+void TWexCustomFacebook::SetAlbums(std::unique_ptr<TFacebookAlbumList> Value) {
+  FAlbumProfile->SetAlbums(std::move(Value));
+}
+
+TRpcRequest TWexCustomFacebook::GraphRequest(std::string_view Verb, const std::string& PathAndQuery,
+                                             const std::string& Token) const {
+  TRpcRequest request;
+  request.Verb = std::string(Verb);
+  request.Url = APIBase + PathAndQuery;
+  if (!Token.empty()) AddHeader(request.Headers, "Authorization", "Bearer " + Token);
+  return request;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomFacebook::GraphGet(const std::string& PathAndQuery,
+                                                          const std::string& Token) {
+  return TRpcClient(*this, IsFacebookError).Call(GraphRequest("GET", PathAndQuery, Token));
+}
+
+bool TWexCustomFacebook::TestTokens() {
+  return GraphGet("/me", FToken_Access) != nullptr;
+}
+
+void TWexCustomFacebook::GetAuthToken() {
+  TOAuth2Tokens tokens;
+  if (!FToken_Auth.empty())
+    tokens = RequestOAuth2TokensByGet(*this, {kGraphHost, kTokenResource},
+                                      {{"client_id", App()->Key()},
+                                       {"redirect_uri", App()->CallBackURL()},
+                                       {"client_secret", App()->Secret()},
+                                       {"code", FToken_Auth}});
+  AcceptTokens(tokens);
+}
+
+void TWexCustomFacebook::Logout() {
+  TCloudBaseWin::Logout();
+  const std::string home = std::string("https://") + kWebHost + "/";
+  HttpsGet(home + "logout.php?next=" + URLEncode(home) +
+           "&access_token=" + URLEncode(FToken_Access));
+}
+
+}  // namespace nephora::facebook
