@@ -69,6 +69,17 @@ std::unique_ptr<TJSONObject> TWexCustomFacebook::GraphGet(const std::string& Pat
   return TRpcClient(*this, IsFacebookError).Call(GraphRequest("GET", PathAndQuery, Token));
 }
 
+std::string TWexCustomFacebook::GraphPostForm(
+    const std::string& Path, const std::string& Token,
+    std::initializer_list<std::pair<const char*, std::string>> Fields) {
+  TRpcRequest request = GraphRequest("POST", Path, Token);
+  AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
+  request.Body = "access_token=" + URLEncode(Token);
+  for (const auto& [name, value] : Fields)
+    if (!value.empty()) request.Body += std::string("&") + name + "=" + URLEncode(value);
+  return GetJSONProp(TRpcClient(*this, IsFacebookError).Call(request).get(), "id");
+}
+
 bool TWexCustomFacebook::TestTokens() {
   return GraphGet("/me", FToken_Access) != nullptr;
 }

@@ -1,0 +1,317 @@
+// The Graph operations of TWexCustomFacebook: feeds, comments, likes and posts; profiles,
+// friends, pages and groups; albums, pictures and the photo upload.
+
+#include <limits>
+#include <memory>
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+#include "social/facebook/CloudCustomFacebook.h"
+
+namespace nephora::facebook {
+
+namespace {
+
+constexpr const char* kUserFeedFields =
+    "message,id,picture,link,name,caption,description,created_time,updated_time,story,"
+    "object_id,comments,to,from";
+constexpr const char* kFeedFields =
+    "message,id,picture,link,name,caption,description,created_time,updated_time,story,"
+    "object_id,likes,comments,to,from";
+constexpr const char* kProfileFields =
+    "email,name,first_name,last_name,middle_name,link,id,gender,birthday,website,"
+    "relationship_status,timezone,locale,verified,updated_time,location,hometown,"
+    "significant_other";
+// One request lists at most this many pictures of an album.
+constexpr int kMaxPictures = 100;
+
+// "/" and the object's identifier, encoded.
+std::string ObjectPath(std::string_view ID) {
+  return "/" + URLEncode(ID);
+}
+
+const TJSONArray* DataArray(const TJSONObject* O) {
+  return dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(O, "data"));
+}
+
+// Adds one record per element of Data to Into, read by the record's FromJSON; with
+// ObjectsOnly, elements that are not objects are skipped. At most Max records.
+template <class List>
+int AddRecords(List& Into, const TJSONArray* Data, bool ObjectsOnly = false,
+               int Max = std::numeric_limits<int>::max()) {
+  int added = 0;
+  for (int i = 0; i < GetArraySize(Data) && added < Max; ++i) {
+    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(Data, i));
+    if (ObjectsOnly && element == nullptr) continue;
+    Into.Add()->FromJSON(element);
+    ++added;
+  }
+  return added;
+}
+
+// Clears Into and refills it from the reply's "data" array; false, Into unchanged, without.
+template <class List>
+bool RefillFromData(List& Into, const TJSONObject* Reply) {
+  const TJSONArray* data = DataArray(Reply);
+  if (data == nullptr) return false;
+  Into.Clear();
+  AddRecords(Into, data);
+  return true;
+}
+
+// The part text before the file's bytes in a photo upload. The file name is written as a
+// quoted string in which '"', CR and LF cannot stand: they are percent-escaped, as browsers
+// send form file names.
+std::string PhotoPartText(const std::string& Msg, const std::string& FileName) {
+  std::string name;
+  for (const char c : FileName) {
+    if (c == '"')
+      name += "%22";
+    else if (c == '\r')
+      name += "%0D";
+    else if (c == '\n')
+      name += "%0A";
+    else
+      name += c;
+  }
+  return "Content-Disposition: form-data; name=\"message\"\r\n\r\n" + QuarnUTF8Encode(Msg) +
+         "\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"source\"; filename=\"" +
+         SanitizeUTF8(name) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+}
+
+}  // namespace
+
+// --- Feeds, comments, likes and posts ------------------------------------------------------
+
+namespace {
+
+// The feed request of an object: fields, limit, since and offset as the caller asks.
+std::string FeedQuery(const std::string& ID, const char* Fields, std::int32_t Limit,
+                      std::int32_t Offset, TDateTime Since) {
+  std::string query = ObjectPath(ID) + "/feed?fields=" + Fields;
+  if (Limit > 0) query += "&limit=" + IntToStr(Limit);
+  // The service reads a Unix time; the local date-time is sent as its UTC instant.
+  if (Since > 0) query += "&since=" + DateTimeToMSec(Since);
+  if (Offset > 0) query += "&offset=" + IntToStr(Offset);
+  return query;
+}
+
+}  // namespace
+
+int TWexCustomFacebook::ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset) {
+  const std::unique_ptr<TJSONObject> reply = GraphGet(Query, FToken_Access);
+  const TJSONArray* data = DataArray(reply.get());
+  if (data == nullptr) return 0;
+  if (Offset == 0) Feed.Clear();
+  return AddRecords(Feed, data);
+}
+
+int TWexCustomFacebook::GetFeed(TFacebookProfile* Profile, std::int32_t Count, std::int32_t Offset,
+                                TDateTime Since) {
+  if (Profile == nullptr) return 0;
+  return ReadFeed(*Profile->Feed(), FeedQuery(Profile->ID, kUserFeedFields, Count, Offset, Since),
+                  Offset);
+}
+
+int TWexCustomFacebook::GetFeed(TFacebookPage* Page, std::int32_t Count, std::int32_t Offset,
+                                TDateTime Since) {
+  if (Page == nullptr) return 0;
+  return ReadFeed(*Page->Feed(),
+                  FeedQuery(Page->ID(), kFeedFields, Count > 0 ? Count + Offset : 0, Offset, Since),
+                  Offset);
+}
+
+int TWexCustomFacebook::GetFeed(TFacebookGroup* Group, std::int32_t Count, std::int32_t Offset,
+                                TDateTime Since) {
+  if (Group == nullptr) return 0;
+  return ReadFeed(
+      *Group->Feed(),
+      FeedQuery(Group->ID(), kFeedFields, Count > 0 ? Count + Offset : 0, Offset, Since), Offset);
+}
+
+bool TWexCustomFacebook::GetComments(TFacebookFeedItem* FeedItem) {
+  if (FeedItem == nullptr) return false;
+  const auto reply = GraphGet(
+      ObjectPath(FeedItem->ID) + "/comments?fields=id,message,created_time,user_likes,from",
+      FToken_Access);
+  return RefillFromData(*FeedItem->Comments(), reply.get());
+}
+
+bool TWexCustomFacebook::GetLikes(TFacebookProfile* Profile) {
+  if (Profile == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(Profile->ID) + "/likes?fields=id,name", FToken_Access);
+  return RefillFromData(*Profile->Likes(), reply.get());
+}
+
+bool TWexCustomFacebook::GetLikes(TFacebookFeedItem* FeedItem) {
+  if (FeedItem == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(FeedItem->ID) + "/likes?fields=id,name", FToken_Access);
+  return RefillFromData(*FeedItem->Likes(), reply.get());
+}
+
+bool TWexCustomFacebook::GetLikes(TFacebookComment* Comment) {
+  if (Comment == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(Comment->ID) + "/likes?fields=id,name", FToken_Access);
+  return RefillFromData(*Comment->Likes(), reply.get());
+}
+
+bool TWexCustomFacebook::GetLikes(TFacebookPage* Page) {
+  if (Page == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(Page->ID()) + "/insights/page_fans", Page->AccessToken());
+  const TJSONArray* data = DataArray(reply.get());
+  if (data == nullptr) return false;
+  for (int i = 0; i < GetArraySize(data); ++i) {
+    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(data, i));
+    const auto* values = dynamic_cast<const TJSONArray*>(GetJSONValue(element, "values"));
+    const int count = GetArraySize(values);
+    if (count == 0) continue;
+    const auto* last = dynamic_cast<const TJSONObject*>(GetArrayItem(values, count - 1));
+    const std::string value = GetJSONPropCheck(last, "value");
+    if (!value.empty()) Page->FLikes = StrToInt(value);
+  }
+  return true;
+}
+
+std::string TWexCustomFacebook::Post(const std::string& Msg, const std::string& Link,
+                                     const std::string& Image) {
+  return Post(Msg, Link, Image, nullptr);
+}
+
+std::string TWexCustomFacebook::Post(const std::string& Msg, const std::string& Link,
+                                     const std::string& Image, TFacebookPage* Page) {
+  if (FToken_Access.empty()) return std::string();
+  // With a page's token, "me" is the page.
+  return GraphPostForm("/me/feed", Page != nullptr ? Page->AccessToken() : FToken_Access,
+                       {{"message", Msg}, {"link", Link}, {"picture", Image}});
+}
+
+std::string TWexCustomFacebook::PostGroup(const std::string& Msg, const std::string& Link,
+                                          TFacebookGroup* Group) {
+  if (FToken_Access.empty()) return std::string();
+  const std::string path = Group != nullptr ? ObjectPath(Group->ID()) + "/feed" : "/me/feed";
+  return GraphPostForm(path, FToken_Access, {{"message", Msg}, {"link", Link}});
+}
+
+// --- Profile, friends, pages and groups ----------------------------------------------------
+
+void TWexCustomFacebook::GetUserInfo() {
+  GetProfileInfo("me", Profile());
+}
+
+bool TWexCustomFacebook::GetProfileInfo(const std::string& ID, TFacebookProfile* Profile) {
+  if (Profile == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(ID) + "?fields=" + kProfileFields, FToken_Access);
+  if (!reply) return false;
+  Profile->FromJSON(reply.get());
+  return true;
+}
+
+std::string TWexCustomFacebook::GetProfilePicture(const std::string& ID,
+                                                  TFaceBookProfilePicture ASize) {
+  static constexpr const char* kTypes[] = {"square", "small", "normal", "large"};
+  const auto reply =
+      GraphGet(ObjectPath(ID) + "/picture?redirect=false&type=" + kTypes[static_cast<int>(ASize)],
+               std::string());
+  return GetJSONProp(dynamic_cast<const TJSONObject*>(GetJSONValue(reply.get(), "data")), "url");
+}
+
+void TWexCustomFacebook::GetFriends(const std::string& UserID) {
+  const std::string user = UserID.empty() ? std::string("me") : UserID;
+  const TRpcReply reply =
+      TRpcClient(*this, IsFacebookError)
+          .Send(GraphRequest("GET", ObjectPath(user) + "/friends?fields=id,name", FToken_Access));
+  if (reply.Text.empty() || reply.Text.front() != '{' || IsFacebookError(reply)) return;
+  const TJSONArray* data = DataArray(reply.Object.get());
+  if (data == nullptr) return;
+  FFriendList->Clear();
+  for (int i = 0; i < GetArraySize(data); ++i) {
+    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(data, i));
+    TFacebookProfile* friendProfile = FFriendList->Add();
+    friendProfile->FullName = GetJSONProp(element, "name");
+    friendProfile->ID = GetJSONProp(element, "id");
+  }
+  if (const auto* summary =
+          dynamic_cast<const TJSONObject*>(GetJSONValue(reply.Object.get(), "summary")))
+    FriendsCount = StrToInt(GetJSONProp(summary, "total_count"));
+}
+
+bool TWexCustomFacebook::GetGroups() {
+  if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
+  const auto reply = GraphGet(ObjectPath(Profile()->ID) + "/groups", FToken_Access);
+  return RefillFromData(*FGroupList, reply.get());
+}
+
+bool TWexCustomFacebook::GetPages() {
+  if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
+  const auto reply = GraphGet(ObjectPath(Profile()->ID) + "/accounts", FToken_Access);
+  return RefillFromData(*FPageList, reply.get());
+}
+
+// --- Albums, pictures and photo upload -----------------------------------------------------
+
+bool TWexCustomFacebook::GetAlbums(TFacebookProfile* Profile) {
+  if (Profile == nullptr) return false;
+  const std::string user = Profile->ID.empty() ? std::string("me") : Profile->ID;
+  const auto reply =
+      GraphGet(ObjectPath(user) +
+                   "/albums?fields=id,name,cover_photo,link,description,created_time,"
+                   "updated_time",
+               FToken_Access);
+  return RefillFromData(*Profile->Albums(), reply.get());
+}
+
+bool TWexCustomFacebook::GetAlbums(const std::string& ID) {
+  AlbumProfile()->ID = ID;
+  return GetAlbums(AlbumProfile());
+}
+
+bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
+  if (Album == nullptr) return false;
+  const auto reply = GraphGet(ObjectPath(Album->ID) +
+                                  "/photos?fields=id,name,link,source,"
+                                  "created_time&limit=" +
+                                  IntToStr(kMaxPictures),
+                              FToken_Access);
+  const TJSONArray* data = DataArray(reply.get());
+  if (data == nullptr) return false;
+  Album->Pictures()->Clear();
+  AddRecords(*Album->Pictures(), data, true, kMaxPictures);
+  return true;
+}
+
+std::string TWexCustomFacebook::GetImageURL(const std::string& ImageID) {
+  if (ImageID.empty()) return std::string();
+  const auto reply = GraphGet(ObjectPath(ImageID) + "?fields=id,source", FToken_Access);
+  return GetJSONProp(reply.get(), "source");
+}
+
+std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::string& FileName) {
+  return PostImage(Msg, FileName, nullptr, nullptr);
+}
+
+std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::string& FileName,
+                                          TFacebookAlbum* Album) {
+  return PostImage(Msg, FileName, Album, nullptr);
+}
+
+std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::string& FileName,
+                                          TFacebookAlbum* Album, TFacebookPage* Page) {
+  const std::string target = Album != nullptr ? Album->ID : std::string("me");
+  const TRpcRequest frame = GraphRequest("POST", ObjectPath(target) + "/photos",
+                                         Page != nullptr ? Page->AccessToken() : FToken_Access);
+  const std::size_t cut = FileName.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string() : FileName.substr(0, cut);
+  const std::string name = cut == std::string::npos ? FileName : FileName.substr(cut + 1);
+  const std::string reply =
+      HttpsPut(frame.Url, folder, name, frame.Headers, PhotoPartText(Msg, name), hcPostMultiPart);
+  std::string_view text = reply;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return GetJSONProp(text, "id");
+}
+
+}  // namespace nephora::facebook
