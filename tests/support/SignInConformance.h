@@ -12,6 +12,8 @@
 //     static void Configure(Component& C, int Port);
 //     static void SetExternalBrowser(Component& C, bool Value);
 //     static std::string ExchangeBody(int Port);  // the exchange's body for the code "4/ab c"
+//     // optional: the browser gets the answer page in every mode (AnswerEveryBrowser)
+//     static constexpr bool AnswerEveryBrowser = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -69,6 +71,15 @@ using RedirectTarget = std::function<std::string(const std::string& State)>;
 
 inline RedirectTarget RedirectWithCode(std::string Code = "4%2Fab+c") {
   return [Code](const std::string& s) { return "/?state=" + s + "&code=" + Code; };
+}
+
+/// Traits::AnswerEveryBrowser, false when the traits do not name it.
+template <class Traits>
+constexpr bool AnswersEveryBrowser() {
+  if constexpr (requires { Traits::AnswerEveryBrowser; })
+    return Traits::AnswerEveryBrowser;
+  else
+    return false;
 }
 
 template <class Traits>
@@ -334,7 +345,11 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
     EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
     this->PumpEvents(k.events.size());
     EXPECT_EQ(this->events_, k.events);
-    EXPECT_EQ(this->page_, "");  // no answer page without ExternalBrowser
+    // No answer page without ExternalBrowser, unless the service answers every browser.
+    const bool granted = k.events.size() == 3;
+    EXPECT_EQ(this->page_, !AnswersEveryBrowser<TypeParam>() ? ""
+                           : granted                         ? kSignInAnswerOK
+                                                             : kSignInAnswerFailed);
     EXPECT_EQ(this->Component()->Browser(), nullptr);
   }
 }
