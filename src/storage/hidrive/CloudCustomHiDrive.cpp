@@ -6,6 +6,7 @@
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -274,12 +275,8 @@ bool TWexCustomHiDrive::Download(const std::string& FileName, const std::string&
 
 TCloudItem* TWexCustomHiDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
   THiDriveItem* folder = As<THiDriveItem>(Folder);
-  const auto slash = FileName.find_last_of("/\\");
-  // A file directly under "/" keeps its folder: an empty one would mean the current one.
-  const std::string dir = slash == std::string::npos ? std::string()
-                          : slash == 0               ? FileName.substr(0, 1)
-                                                     : FileName.substr(0, slash);
-  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+  const std::string dir = ExtractFileDir(FileName);
+  const std::string name = ExtractFileName(FileName);
   const std::string url = FAPIBase + "file" +
                           (folder != nullptr ? "?dir_id=" + URLEncode(folder->ID) : "?dir=/") +
                           "&name=" + URLEncode(name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,21 @@ void FillProfile(TLinkedInProfile& P, const std::string& Tag) {
   P.CurrentShare()->Comment = Tag + "comment";
   P.CurrentShare()->TimeStamp = 45001;
   P.CurrentShare()->Author()->LastName = Tag + "Author";
+}
+
+// A T whose text fields Texts each hold a value of their own (and whose other fields Extra
+// sets) is assigned to a new T; every text must come across. Answers the copy.
+template <class T>
+std::unique_ptr<T> CopyOf(std::initializer_list<std::string T::*> Texts,
+                          void (*Extra)(T&) = nullptr) {
+  T source;
+  int n = 0;
+  for (auto field : Texts) source.*field = "v" + std::to_string(n++);
+  if (Extra != nullptr) Extra(source);
+  auto target = std::make_unique<T>();
+  target->Assign(&source);
+  for (auto field : Texts) EXPECT_EQ((*target).*field, source.*field) << source.ClassName();
+  return target;
 }
 
 TEST(LinkedInRecords, NewRecordsOwnEmptyObjects) {
@@ -387,123 +403,48 @@ TEST(LinkedInRecords, AssignCopiesWhatEachClassLists) {
        }},
       {"items of plain values",
        [] {
-         TLinkedInLanguage language;
-         language.ID = "de";
-         language.LanguageName = "German";
-         TLinkedInLanguage language2;
-         language2.Assign(&language);
-         EXPECT_EQ(language2.ID, "de");
-         EXPECT_EQ(language2.LanguageName, "German");
-         TLinkedInSkill skill;
-         skill.ID = "s1";
-         skill.SkillName = "C++";
-         TLinkedInSkill skill2;
-         skill2.Assign(&skill);
-         EXPECT_EQ(skill2.ID + skill2.SkillName, "s1C++");
-         TLinkedInResource resource;
-         resource.ID = "r";
-         resource.ResourceName = "n";
-         resource.URL = "u";
-         TLinkedInResource resource2;
-         resource2.Assign(&resource);
-         EXPECT_EQ(resource2.ID + resource2.ResourceName + resource2.URL, "rnu");
-         TLinkedInEducation education;
-         education.ID = "e";
-         education.Degree = "MSc";
-         education.SchoolName = "TU";
-         TLinkedInEducation education2;
-         education2.Assign(&education);
-         EXPECT_EQ(education2.ID + education2.Degree + education2.SchoolName, "eMScTU");
-         TLinkedInObject object;
-         object.ID = "4";
-         object.ObjectName = "Software";
-         object.ObjectType = loPeople;
-         TLinkedInObject object2;
-         object2.Assign(&object);
-         EXPECT_EQ(object2.ID + object2.ObjectName, "4Software");
-         EXPECT_EQ(object2.ObjectType, loPeople);
-         TLinkedInPhoneNumber phone;
-         phone.PhoneNumber = "555";
-         phone.PhoneType = lpMobile;
-         TLinkedInPhoneNumber phone2;
-         phone2.Assign(&phone);
-         EXPECT_EQ(phone2.PhoneNumber, "555");
-         EXPECT_EQ(phone2.PhoneType, lpMobile);
-         TLinkedInIMAccount im;
-         im.AccountName = "me";
-         im.AccountType = liGTalk;
-         TLinkedInIMAccount im2;
-         im2.Assign(&im);
-         EXPECT_EQ(im2.AccountName, "me");
-         EXPECT_EQ(im2.AccountType, liGTalk);
-         TLinkedInPublication publication;
-         publication.ID = "p";
-         publication.PublicationTitle = "t";
-         publication.PublicationDate = 40000;
-         TLinkedInPublication publication2;
-         publication2.Assign(&publication);
-         EXPECT_EQ(publication2.ID + publication2.PublicationTitle, "pt");
-         EXPECT_EQ(publication2.PublicationDate, 40000);
-         TLinkedInPatent patent;
-         patent.ID = "u";
-         patent.PatentTitle = "t";
-         patent.PatentDate = 41000;
-         TLinkedInPatent patent2;
-         patent2.Assign(&patent);
-         EXPECT_EQ(patent2.ID + patent2.PatentTitle, "ut");
-         EXPECT_EQ(patent2.PatentDate, 41000);
-         TLinkedInCertification cert;
-         cert.ID = "c";
-         cert.CertificationName = "n";
-         TLinkedInCertification cert2;
-         cert2.Assign(&cert);
-         EXPECT_EQ(cert2.ID + cert2.CertificationName, "cn");
-         TLinkedInCourse course;
-         course.ID = "c";
-         course.CourseName = "n";
-         course.Number = "101";
-         TLinkedInCourse course2;
-         course2.Assign(&course);
-         EXPECT_EQ(course2.ID + course2.CourseName + course2.Number, "cn101");
-         TLinkedInVolunteer volunteer;
-         volunteer.ID = "v";
-         volunteer.Organization = "o";
-         volunteer.Role = "r";
-         TLinkedInVolunteer volunteer2;
-         volunteer2.Assign(&volunteer);
-         EXPECT_EQ(volunteer2.ID + volunteer2.Organization + volunteer2.Role, "vor");
-         TLinkedInGroup group;
-         group.ID = "g";
-         group.GroupName = "n";
-         group.MembershipState = "member";
-         TLinkedInGroup group2;
-         group2.Assign(&group);
-         EXPECT_EQ(group2.ID + group2.GroupName + group2.MembershipState, "gnmember");
-         TLinkedInLocation office;
-         for (std::string* s : {&office.Street1, &office.Street2, &office.City, &office.State,
-                                &office.PostalCode, &office.CountryCode, &office.RegionCode,
-                                &office.Phone1, &office.Phone2, &office.Description})
-           *s = "x";
-         TLinkedInLocation office2;
-         office2.Assign(&office);
-         for (const std::string* s :
-              {&office2.Street1, &office2.Street2, &office2.City, &office2.State,
-               &office2.PostalCode, &office2.CountryCode, &office2.RegionCode, &office2.Phone1,
-               &office2.Phone2, &office2.Description})
-           EXPECT_EQ(*s, "x");
-         TPeopleResult person;
-         person.ID = "i";
-         person.FirstName = "f";
-         person.LastName = "l";
-         TPeopleResult person2;
-         person2.Assign(&person);
-         EXPECT_EQ(person2.ID + person2.FirstName + person2.LastName, "ifl");
-         TCompanyResult company;
-         company.ID = "i";
-         company.CompanyName = "n";
-         TCompanyResult company2;
-         company2.Assign(&company);
-         EXPECT_EQ(company2.ID + company2.CompanyName, "in");
+         using L = TLinkedInLanguage;
+         CopyOf<L>({&L::ID, &L::LanguageName});
+         using S = TLinkedInSkill;
+         CopyOf<S>({&S::ID, &S::SkillName});
+         using R = TLinkedInResource;
+         CopyOf<R>({&R::ID, &R::ResourceName, &R::URL});
+         using E = TLinkedInEducation;
+         CopyOf<E>({&E::ID, &E::Degree, &E::SchoolName});
+         using O = TLinkedInObject;
+         EXPECT_EQ(
+             CopyOf<O>({&O::ID, &O::ObjectName}, [](O& x) { x.ObjectType = loPeople; })->ObjectType,
+             loPeople);
+         using P = TLinkedInPhoneNumber;
+         EXPECT_EQ(CopyOf<P>({&P::PhoneNumber}, [](P& x) { x.PhoneType = lpMobile; })->PhoneType,
+                   lpMobile);
+         using I = TLinkedInIMAccount;
+         EXPECT_EQ(CopyOf<I>({&I::AccountName}, [](I& x) { x.AccountType = liGTalk; })->AccountType,
+                   liGTalk);
+         using U = TLinkedInPublication;
+         EXPECT_EQ(
+             CopyOf<U>({&U::ID, &U::PublicationTitle}, [](U& x) { x.PublicationDate = 40000; })
+                 ->PublicationDate,
+             40000);
+         using T = TLinkedInPatent;
+         EXPECT_EQ(
+             CopyOf<T>({&T::ID, &T::PatentTitle}, [](T& x) { x.PatentDate = 41000; })->PatentDate,
+             41000);
+         using C = TLinkedInCertification;
+         CopyOf<C>({&C::ID, &C::CertificationName});
+         using K = TLinkedInCourse;
+         CopyOf<K>({&K::ID, &K::CourseName, &K::Number});
+         using V = TLinkedInVolunteer;
+         CopyOf<V>({&V::ID, &V::Organization, &V::Role});
+         using G = TLinkedInGroup;
+         CopyOf<G>({&G::ID, &G::GroupName, &G::MembershipState});
+         using W = TLinkedInLocation;
+         CopyOf<W>({&W::Street1, &W::Street2, &W::City, &W::State, &W::PostalCode, &W::CountryCode,
+                    &W::RegionCode, &W::Phone1, &W::Phone2, &W::Description});
+         using X = TPeopleResult;
+         CopyOf<X>({&X::ID, &X::FirstName, &X::LastName});
+         using Y = TCompanyResult;
+         CopyOf<Y>({&Y::ID, &Y::CompanyName});
        }},
   };
   for (const Case& c : cases) {
