@@ -261,15 +261,17 @@ bool TWexCustomHiDrive::Delete(const std::string& FileName) {
 
 bool TWexCustomHiDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
   const auto* item = dynamic_cast<THiDriveItem*>(ci);
-  if (item == nullptr) return false;
-  const int status = HttpsGetFile(FAPIBase + "file?pid=" + URLEncode(item->ID), AuthHeader(),
-                                  TargetFile, ci->Size);
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  return item != nullptr && DownloadFile("pid=" + URLEncode(item->ID), TargetFile, ci->Size);
 }
 
 bool TWexCustomHiDrive::Download(const std::string& FileName, const std::string& TargetFile) {
-  const int status = HttpsGetFile(FAPIBase + "file?path=" + URLEncode(LeadingSlash(FileName)),
-                                  AuthHeader(), TargetFile, 0);
+  return DownloadFile("path=" + URLEncode(LeadingSlash(FileName)), TargetFile, 0);
+}
+
+bool TWexCustomHiDrive::DownloadFile(const std::string& Query, const std::string& TargetFile,
+                                     std::int64_t Size) {
+  const int status = HttpsGetFile(FAPIBase + "file?" + Query, AuthHeader(), TargetFile, Size);
+  // Only a whole 2xx reply counts; LastError keeps its earlier value otherwise.
   return status >= 200 && status < 300 && LastRequestError() == 0;
 }
 

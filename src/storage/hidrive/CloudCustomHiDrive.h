@@ -144,6 +144,8 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   TRpcReply Call(const char* Verb, const std::string& Resource);
   std::unique_ptr<TJSONObject> ListDir(const std::string& Path);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GET of "file?" + Query into TargetFile; true only for a whole 2xx reply.
+  bool DownloadFile(const std::string& Query, const std::string& TargetFile, std::int64_t Size);
   bool GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items, int Depth);
 
   std::string FAPIHost;
