@@ -78,7 +78,9 @@ TEST_F(HiDriveOpsTest, TheEntryReaderDecodesNamesDatesAndShares) {
     EXPECT_EQ(item->Path, c.path);
     EXPECT_EQ(item->Size, c.size);
     EXPECT_EQ(item->Shared, c.shared);
-    if (c.shared) EXPECT_EQ(item->Share(), c.share);
+    if (c.shared) {
+      EXPECT_EQ(item->Share(), c.share);
+    }
   }
   auto* docs = static_cast<THiDriveItem*>(items->Items(0));
   EXPECT_EQ(docs->CreationDate, EncodeDateTime(2023, 11, 14, 22, 13, 20, 0));
