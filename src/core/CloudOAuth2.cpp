@@ -174,7 +174,7 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
   settings.CallBackURL = component.App()->CallBackURL();
   settings.State = state;
   settings.RedirectParams = {"code", "state", "error"};
-  settings.AnswerPage = Spec.ExternalBrowser;
+  settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
   auto deliver = [this, generation](std::shared_ptr<const TOutcome> Result) {
     return [this, generation, Result] { Deliver(generation, Result); };
   };

@@ -97,6 +97,9 @@ struct TOAuth2LoopbackSpec {
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the
   /// browser with the success or failure page.
   bool ExternalBrowser = false;
+  /// Answer the browser with the success or failure page whichever way the consent page
+  /// was shown (for a service whose page asks the user to close the browser window).
+  bool AnswerEveryBrowser = false;
   TOAuth2ExchangeThread ExchangeOn = etMainThread;
   /// etListenerThread: the token endpoint and the exchange's form, whose field named "code"
   /// receives the authorization code; the kit makes the request with copies of the

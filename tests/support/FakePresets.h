@@ -40,4 +40,27 @@ struct FacebookPreset {
   }
 };
 
+/// HiDrive: the API host and the host of the token endpoint.
+struct HiDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.hidrive.strato.com", "my.hidrive.com"}, true};
+  }
+  static constexpr const char* Dir = "/2.1/dir";
+  static constexpr const char* File = "/2.1/file";
+  static constexpr const char* Features = "/2.1/features";
+  static constexpr const char* ShareLink = "/2.1/sharelink";
+  static constexpr const char* UserMe = "/2.1/user/me";
+  static constexpr const char* Token = "/oauth2/token";
+  /// The field list every directory request ends with.
+  static constexpr const char* Fields =
+      "&fields=ctime,has_dirs,id,size,members,members.ctime,members.has_dirs,members.id,"
+      "members.mime_type,members.mtime,members.name,members.path,members.readable,"
+      "members.rshare,members.type,members.writable,mtime,path,readable,rshare,"
+      "type,writable,zone,zone.available,zone.quota,zone.used,members.size";
+  /// A conversation script of tests/data/hidrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/hidrive/" + Name;
+  }
+};
+
 }  // namespace nephora::test

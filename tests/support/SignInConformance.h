@@ -14,6 +14,8 @@
 //     static std::string ExchangeBody(int Port);  // the exchange's body for the code "4/ab c"
 //     // Optional: an exchange by GET carries ExchangeBody as its query instead.
 //     static constexpr const char* TokenMethod = "GET";
+//     // Optional: the browser gets the answer page in every mode (AnswerEveryBrowser)
+//     static constexpr bool AnswerEveryBrowser = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -80,6 +82,15 @@ constexpr const char* TokenMethod() {
     return Traits::TokenMethod;
   else
     return "POST";
+}
+
+/// Traits::AnswerEveryBrowser, false when the traits do not name it.
+template <class Traits>
+constexpr bool AnswersEveryBrowser() {
+  if constexpr (requires { Traits::AnswerEveryBrowser; })
+    return Traits::AnswerEveryBrowser;
+  else
+    return false;
 }
 
 template <class Traits>
@@ -355,7 +366,11 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
     EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
     this->PumpEvents(k.events.size());
     EXPECT_EQ(this->events_, k.events);
-    EXPECT_EQ(this->page_, "");  // no answer page without ExternalBrowser
+    // No answer page without ExternalBrowser, unless the service answers every browser.
+    const bool granted = k.events.size() == 3;
+    EXPECT_EQ(this->page_, !AnswersEveryBrowser<TypeParam>() ? ""
+                           : granted                         ? kSignInAnswerOK
+                                                             : kSignInAnswerFailed);
     EXPECT_EQ(this->Component()->Browser(), nullptr);
   }
 }

@@ -13,6 +13,9 @@
 //     static void ScriptDownload(FakeService&, FakeReply Reply);
 //     static void ScriptDelete(FakeService&, const std::string& Name, bool Confirmed);
 //     static std::string SentName(const RecordedRequest&);  // the item name a request named
+//     // optional: the folder item new folders are made in (nil, the root, when not named);
+//     // the new folder then belongs to its sub-collection
+//     static TCloudItem* CreateFolderParent(Component&);
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
 
@@ -59,12 +62,15 @@ TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
 
 TYPED_TEST_P(StorageContract, CreateFolderAddsTheNewFolderToTheDrive) {
   const std::string name = "Neuer \xC3\x96rdner";
+  TCloudItem* parent = nullptr;
+  if constexpr (requires { TypeParam::CreateFolderParent(*this->FStorage); })
+    parent = TypeParam::CreateFolderParent(*this->FStorage);
   TypeParam::ScriptCreateFolder(this->FFake, name);
-  TCloudItem* folder = this->FStorage->CreateFolder(nullptr, name);
+  TCloudItem* folder = this->FStorage->CreateFolder(parent, name);
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(folder->FileName, name);
   EXPECT_EQ(folder->ItemType, ciFolder);
-  EXPECT_EQ(folder->Collection(), this->FStorage->Drive());
+  EXPECT_EQ(folder->Collection(), parent != nullptr ? parent->Folder() : this->FStorage->Drive());
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
