@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "core/CloudBaseWin.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/Registration.h"
@@ -11,27 +12,6 @@
 namespace nephora::treeview {
 
 namespace {
-
-// Adds the items of Items under Parent (the top level without one), depth first.
-void FillNodes(TTreeView& View, TTreeNode* Parent, const TCloudItems* Items) {
-  const bool images = View.Images() != nullptr;
-  for (int i = 0; Items != nullptr && i < Items->Count(); ++i) {
-    TCloudItem* item = Items->Items(i);
-    TTreeNode* node = View.Items().AddChild(Parent, item->FileName);
-    if (images) {
-      if (item->ItemType == ciFolder) {
-        node->ImageIndex = 0;
-        node->ExpandedImageIndex = 0;
-      } else {
-        node->ImageIndex = 1;
-        node->SelectedIndex = 1;
-      }
-    }
-    node->Data = item;
-    if (item->ItemType == ciFolder && item->Folder() != nullptr)
-      FillNodes(View, node, item->Folder());
-  }
-}
 
 // Whether Item is one of the items of Items or of their sub-collections.
 bool Holds(const TCloudItems* Items, const TObject* Item) {
@@ -124,7 +104,7 @@ void TCloudTreeViewAdapter::InitWith(Listing&& List) {
   // A handler run by the listing may have freed the control.
   if (FTreeView == nullptr) return;
   FTreeView->Items().Clear();
-  FillNodes(*FTreeView, nullptr, items);
+  AddCloudItemNodes(*FTreeView, nullptr, items, 0);
 }
 
 void TCloudTreeViewAdapter::InitRoot() {
@@ -145,7 +125,7 @@ void TCloudTreeViewAdapter::InitFolder(TCloudItem* Folder) {
 void TCloudTreeViewAdapter::InitTreeView() {
   ClearTreeView();
   if (FTreeView != nullptr && FCloudStorage != nullptr)
-    FillNodes(*FTreeView, nullptr, FCloudStorage->Drive());
+    AddCloudItemNodes(*FTreeView, nullptr, FCloudStorage->Drive(), 0);
 }
 
 void TCloudTreeViewAdapter::ClearTreeView() {
@@ -184,7 +164,7 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
       const TCloudItems* items = FCloudStorage->GetFolderListHierarchical(item, false);
       TTreeView* view = FTreeView != nullptr ? FTreeView : dynamic_cast<TTreeView*>(Sender);
       if (items != nullptr && view != nullptr) {
-        FillNodes(*view, Node, items);
+        AddCloudItemNodes(*view, Node, items, 0);
         Node->Expand(false);
       }
     }
