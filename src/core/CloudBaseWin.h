@@ -132,6 +132,13 @@ class TCloudStorageWin : public TCloudWinLayer<TCloudStorage> {
   virtual void FillTreeView(TTreeView* ATreeView);
 };
 
+/// Adds a node for each item of Items under Parent (at the top level without one), depth
+/// first into each folder's sub-collection: text FileName, data the item. With an image list,
+/// folders get image 0 and expanded image FolderExpandedImage, files image 1 and selected
+/// image 1. Nothing happens without Items.
+void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItems* Items,
+                       int FolderExpandedImage);
+
 /// A TCloudBaseWin that uploads images and answers their address.
 class TCloudImageToURL : public TCloudBaseWin {
  public:

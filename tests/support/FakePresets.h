@@ -63,4 +63,18 @@ struct HiDrivePreset {
   }
 };
 
+/// OpenStack Swift: one storage host serving the account and its containers.
+struct OpenStackPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"storage.swift.test"}, true};
+  }
+  /// The account path of the storage address, and the container the tests use.
+  static constexpr const char* Account = "/v1/AUTH_test";
+  static constexpr const char* Container = "docs";
+  /// A conversation script of tests/data/openstack/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/openstack/" + Name;
+  }
+};
+
 }  // namespace nephora::test

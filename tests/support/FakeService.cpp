@@ -301,6 +301,7 @@ struct FakeRoute::State {
   std::deque<FakeReply> Replies;
   bool Repeat = false;
   bool Sink = false;
+  bool Prefix = false;  // Target is a path prefix (OnPrefix)
   std::function<FakeReply(const RecordedRequest&)> Handler;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
@@ -343,23 +344,35 @@ struct FakeService::Impl {
                                         std::function<FakeReply(const RecordedRequest&)>& handler) {
     for (const bool withQuery : {true, false}) {
       for (auto& route : Routes) {
-        if (route.Method != req.Method || (route.Replies.empty() && !route.Handler)) continue;
+        if (route.Prefix || route.Method != req.Method || (route.Replies.empty() && !route.Handler))
+          continue;
         const bool hasQuery = route.Target.find('?') != std::string::npos;
         if (hasQuery != withQuery) continue;
         if (hasQuery ? route.Target != req.Target : route.Target != req.Path()) continue;
-        ++route.Used;
-        if (route.Handler) {
-          handler = route.Handler;
-          return std::nullopt;
-        }
-        if (route.Repeat && route.Replies.size() == 1) return route.Replies.front();
-        FakeReply r = std::move(route.Replies.front());
-        route.Replies.pop_front();
-        return r;
+        return Take(route, handler);
       }
     }
+    // Prefix routes only when no exact route matched.
+    for (auto& route : Routes)
+      if (route.Prefix && route.Method == req.Method && (!route.Replies.empty() || route.Handler) &&
+          req.Path().starts_with(route.Target))
+        return Take(route, handler);
     Unexpected.push_back(req.RequestLine);
     return std::nullopt;
+  }
+
+  // Under Lock: the next reply of a matched route, or its handler.
+  static std::optional<FakeReply> Take(FakeRoute::State& route,
+                                       std::function<FakeReply(const RecordedRequest&)>& handler) {
+    ++route.Used;
+    if (route.Handler) {
+      handler = route.Handler;
+      return std::nullopt;
+    }
+    if (route.Repeat && route.Replies.size() == 1) return route.Replies.front();
+    FakeReply r = std::move(route.Replies.front());
+    route.Replies.pop_front();
+    return r;
   }
 
   // Whether the request goes to a sink route (matched as Pick matches).
@@ -367,6 +380,10 @@ struct FakeService::Impl {
     std::lock_guard lock(Lock);
     for (const auto& route : Routes) {
       if (!route.Sink || route.Method != req.Method) continue;
+      if (route.Prefix) {
+        if (req.Path().starts_with(route.Target)) return true;
+        continue;
+      }
       const bool hasQuery = route.Target.find('?') != std::string::npos;
       if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) return true;
     }
@@ -758,6 +775,13 @@ FakeRoute& FakeService::On(std::string Method, std::string Target) {
   s.Target = std::move(Target);
   s.Handle = std::make_unique<FakeRoute>(&s);
   return *s.Handle;
+}
+
+FakeRoute& FakeService::OnPrefix(std::string Method, std::string PathPrefix) {
+  FakeRoute& route = On(std::move(Method), std::move(PathPrefix));
+  std::lock_guard lock(FImpl->Lock);
+  FImpl->Routes.back().Prefix = true;
+  return route;
 }
 
 void FakeService::RequireClientCertificate(int Count) {

@@ -125,6 +125,10 @@ class FakeService {
   /// The script of Method and Target. A target with "?" matches the whole request target;
   /// one without matches the path whatever the query.
   FakeRoute& On(std::string Method, std::string Target);
+  /// The script of Method for every path that starts with PathPrefix (whatever the query),
+  /// used when no route of On matches: a service whose addresses carry names (objects in a
+  /// container) served by one handler.
+  FakeRoute& OnPrefix(std::string Method, std::string PathPrefix);
 
   /// Scripts the conversation of a script file: blocks separated by empty lines, each a line
   /// "METHOD TARGET", a line "STATUS [CONTENT-TYPE]" and the body lines (joined with LF);

@@ -18,6 +18,12 @@
 //     static TCloudItem* CreateFolderParent(Component&);
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
+//
+// A storage whose operations take items rather than names adds any of these to its traits;
+// without them the suite calls GetFolderList(nullptr), Download(Name, Target), Delete(Name):
+//     static TCloudItems* List(Component&);
+//     static bool DownloadNamed(Component&, const std::string& Name, const std::string& Target);
+//     static bool DeleteNamed(Component&, const std::string& Name);
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,26 @@ namespace nephora::test {
 template <class Traits>
 class StorageContract : public ::testing::Test {
  protected:
+  using Component = typename Traits::Component;
+  static TCloudItems* List(Component& S) {
+    if constexpr (requires { Traits::List(S); })
+      return Traits::List(S);
+    else
+      return S.GetFolderList(nullptr);
+  }
+  static bool DownloadNamed(Component& S, const std::string& Name, const std::string& Target) {
+    if constexpr (requires { Traits::DownloadNamed(S, Name, Target); })
+      return Traits::DownloadNamed(S, Name, Target);
+    else
+      return S.Download(Name, Target);
+  }
+  static bool DeleteNamed(Component& S, const std::string& Name) {
+    if constexpr (requires { Traits::DeleteNamed(S, Name); })
+      return Traits::DeleteNamed(S, Name);
+    else
+      return S.Delete(Name);
+  }
+
   void SetUp() override { Traits::SignIn(*FStorage); }
 
   std::vector<std::string> Names(const TCloudItems* Items) {
@@ -56,7 +82,7 @@ TYPED_TEST_SUITE_P(StorageContract);
 
 TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
   TypeParam::ScriptListing(this->FFake);
-  TCloudItems* items = this->FStorage->GetFolderList(nullptr);
+  TCloudItems* items = this->List(*this->FStorage);
   EXPECT_EQ(this->Names(items), TypeParam::ListedNames());
 }
 
@@ -107,7 +133,7 @@ TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     TypeParam::ScriptDownload(this->FFake, c.reply);
-    EXPECT_EQ(this->FStorage->Download(std::string("f \xE2\x82\xAC.bin"), target), c.ok);
+    EXPECT_EQ(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), c.ok);
     EXPECT_EQ(ReadFileBytes(target), c.content);
   }
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), "f \xE2\x82\xAC.bin");
@@ -121,8 +147,8 @@ TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
   const std::string name = "Fotos \xF0\x9F\x98\x80.jpg";
   TypeParam::ScriptDelete(this->FFake, name, true);
   TypeParam::ScriptDelete(this->FFake, name, false);
-  EXPECT_TRUE(this->FStorage->Delete(name));
-  EXPECT_FALSE(this->FStorage->Delete(name));
+  EXPECT_TRUE(this->DeleteNamed(*this->FStorage, name));
+  EXPECT_FALSE(this->DeleteNamed(*this->FStorage, name));
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
