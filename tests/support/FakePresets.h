@@ -26,4 +26,27 @@ struct DropBoxPreset {
   }
 };
 
+/// The Microsoft Live account base: the account host (consent, tokens, logout) and the REST
+/// API host.
+struct LivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"login.live.com", "apis.live.net"}, true};
+  }
+  static constexpr const char* Token = "/oauth20_token.srf";
+  static constexpr const char* Logout = "/oauth20_logout.srf";
+  static constexpr const char* Me = "/v5.0/me";
+};
+
+/// The Outlook account base: the identity host (tokens), the REST API host and the
+/// Microsoft account host (logout).
+struct OutlookPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"login.microsoftonline.com", "outlook.office.com", "login.live.com"}, true};
+  }
+  static constexpr const char* Token = "/common/oauth2/v2.0/token";
+  static constexpr const char* Logout = "/oauth20_logout.srf";
+  static constexpr const char* Me = "/api/v2.0/me";
+};
+
 }  // namespace nephora::test
