@@ -16,25 +16,13 @@ namespace nephora {
 /// authentication token) are taken as they stand, an error or another state denies it.
 /// The window closes before OnReceivedAccessToken and OnConnected, or OnAccessDenied, fire.
 /// Main thread only.
-class TCloudLiveWin : public TCloudCustomLive {
+class TCloudLiveWin : public TOAuth2NavigationSignIn<TCloudCustomLive> {
  public:
-  using TCloudCustomLive::TCloudCustomLive;
-  ~TCloudLiveWin() override;
+  using TOAuth2NavigationSignIn<TCloudCustomLive>::TOAuth2NavigationSignIn;
   std::string ClassName() const override { return "TCloudLiveWin"; }
 
   /// Starts a sign-in; returns at once with AuthBrowser, after the window closed without.
   void DoAuth() override;
-
-  /// The browser control's before-navigate handler: takes tokens handed over in the
-  /// redirect.
-  void BeforeNavigate2(TObject* ASender, TObject* pDisp, const std::string& URL, int Flags,
-                       const std::string& TargetFrameName, const std::string& PostData,
-                       const std::string& Headers, bool& Cancel);
-  /// The browser control's navigate-complete handler: takes and exchanges the code.
-  void NavigateComplete2(TObject* ASender, TObject* pDisp, const std::string& URL);
-
- private:
-  TOAuth2WindowSignIn<TCloudBase> FSignIn{*this};
 };
 
 }  // namespace nephora

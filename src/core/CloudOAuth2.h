@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace nephora {
 
 class TCloudBase;
+class TCloudStorage;
 class TCloudListener;
 template <class Base>
 class TCloudWinLayer;
@@ -233,6 +235,43 @@ class TOAuth2WindowSignIn {
   std::string FState;
   std::uint64_t FGeneration = 0;
   bool FActive = false;
+};
+
+/// The browser control's two navigation handlers of a window component that signs in with
+/// TOAuth2WindowSignIn, put between a service's logic class (Custom: a TCloudBaseWin or
+/// TCloudStorageWin descendant) and its component: the handlers feed the sign-in FSignIn,
+/// and StartWindowSignIn starts it with them.
+template <class Custom>
+class TOAuth2NavigationSignIn : public Custom {
+  using TLayerBase =
+      std::conditional_t<std::is_base_of_v<TCloudStorage, Custom>, TCloudStorage, TCloudBase>;
+
+ public:
+  using Custom::Custom;
+
+  /// The before-navigate handler: takes tokens handed over in the redirect.
+  void BeforeNavigate2(TObject* /*ASender*/, TObject* /*pDisp*/, const std::string& URL,
+                       int /*Flags*/, const std::string& /*TargetFrameName*/,
+                       const std::string& /*PostData*/, const std::string& /*Headers*/,
+                       bool& /*Cancel*/) {
+    FSignIn.BeforeNavigate(URL);
+  }
+  /// The navigate-complete handler: takes and exchanges the code.
+  void NavigateComplete2(TObject* /*ASender*/, TObject* /*pDisp*/, const std::string& URL) {
+    FSignIn.NavigateComplete(URL);
+  }
+
+ protected:
+  /// Starts a sign-in of Spec with this component's two handlers.
+  void StartWindowSignIn(TOAuth2WindowSpec Spec) {
+    Spec.OnBeforeNavigate =
+        TWebBrowserBeforeNavigate2(this, &TOAuth2NavigationSignIn::BeforeNavigate2);
+    Spec.OnNavigateComplete =
+        TWebBrowserNavigateComplete2(this, &TOAuth2NavigationSignIn::NavigateComplete2);
+    FSignIn.Start(Spec);
+  }
+
+  TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
 };
 
 }  // namespace nephora

@@ -2,8 +2,6 @@
 
 namespace nephora {
 
-TCloudOutlookWin::~TCloudOutlookWin() = default;
-
 void TCloudOutlookWin::DoAuth() {
   TOAuth2WindowSpec spec;
   spec.Prepare = [this] { TCloudCustomOutlook::DoAuth(); };
@@ -19,23 +17,7 @@ void TCloudOutlookWin::DoAuth() {
                        {"approval_prompt", "force"},
                        {"grant_type", "authorization_code"}};
   spec.ImplicitTokens = true;
-  spec.OnBeforeNavigate = TWebBrowserBeforeNavigate2(this, &TCloudOutlookWin::BeforeNavigate2);
-  spec.OnNavigateComplete =
-      TWebBrowserNavigateComplete2(this, &TCloudOutlookWin::NavigateComplete2);
-  FSignIn.Start(spec);
-}
-
-void TCloudOutlookWin::BeforeNavigate2(TObject* /*ASender*/, TObject* /*pDisp*/,
-                                       const std::string& URL, int /*Flags*/,
-                                       const std::string& /*TargetFrameName*/,
-                                       const std::string& /*PostData*/,
-                                       const std::string& /*Headers*/, bool& /*Cancel*/) {
-  FSignIn.BeforeNavigate(URL);
-}
-
-void TCloudOutlookWin::NavigateComplete2(TObject* /*ASender*/, TObject* /*pDisp*/,
-                                         const std::string& URL) {
-  FSignIn.NavigateComplete(URL);
+  StartWindowSignIn(spec);
 }
 
 }  // namespace nephora
