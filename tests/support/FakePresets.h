@@ -49,4 +49,19 @@ struct OutlookPreset {
   static constexpr const char* Me = "/api/v2.0/me";
 };
 
+/// OneDrive: the API host, the Microsoft account host (tokens, logout) and a content host
+/// that downloads are redirected to.
+struct OneDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.onedrive.com", "login.live.com", "files.onedrive.test"},
+                                true};
+  }
+  static constexpr const char* Items = "/v1.0/drive/items/";
+  static constexpr const char* Token = "/oauth20_token.srf";
+  /// A conversation script of tests/data/onedrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/onedrive/" + Name;
+  }
+};
+
 }  // namespace nephora::test
