@@ -9,6 +9,7 @@
 #include "core/CloudLiveWin.h"
 #include "platform/DateUtils.h"
 #include "platform/Json.h"
+#include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -48,23 +49,9 @@ using test::FakeReply;
 using test::FakeService;
 using test::LivePreset;
 
-class Live : public ::testing::Test {
+class Live : public test::LoggedComponentTest<TCloudLiveWin, &test::LiveWindowSignIn::Configure> {
  protected:
-  void SetUp() override {
-    live_ = MakeComponent<test::WithTokens<TCloudLiveWin>>();
-    test::LiveWindowSignIn::Configure(*live_);
-    live_->Logging = true;
-    live_->LogLevel = llDetail;
-    live_->LogFileName = config_.Path() + "/live.log";
-  }
-  std::string Log() const {
-    std::stringstream log;
-    log << std::ifstream(live_->LogFileName).rdbuf();
-    return log.str();
-  }
-
-  test::TempConfigFolder config_{"nephora-live"};
-  std::unique_ptr<test::WithTokens<TCloudLiveWin>> live_;
+  std::unique_ptr<test::WithTokens<TCloudLiveWin>>& live_ = component_;
 };
 
 constexpr const char* kLiveConsent =
@@ -134,41 +121,11 @@ TEST_F(Live, TheTokenTestReadsMeWithTheTokenInTheAddress) {
 }
 
 TEST_F(Live, RefreshSendsTheFormAndKeepsTheRefreshToken) {
-  EXPECT_FALSE(live_->RefreshAccess());  // no refresh token: nothing sent, no fake needed
-
-  struct Case {
-    const char* name;
-    FakeReply reply;
-    bool ok;
-  } const cases[] = {
-      {"new access token", FakeReply::Json(200, R"({"access_token":"NEW","refresh_token":"X"})"),
-       true},
-      {"no access token", FakeReply::Json(400, R"({"error":"invalid_grant"})"), false},
-      {"not JSON", FakeReply::Text(200, "<html>"), false},
-      {"status 500", FakeReply::Json(500, R"({"access_token":"NEW"})"), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeService fake(LivePreset::Options());
-    fake.On("POST", LivePreset::Token).Reply(c.reply);
-    live_->SetTokens("OLD", "R/1");
-    live_->SetAuth("4/ab c");
-    live_->RecordSaves = true;
-    EXPECT_EQ(live_->RefreshAccess(), c.ok);
-    EXPECT_EQ(live_->Access(), c.ok ? "NEW" : "OLD");
-    EXPECT_EQ(live_->Refresh(), "R/1");
-    EXPECT_TRUE(live_->Saved.empty());
-    const auto r = fake.Request(0);
-    EXPECT_EQ(
-        r.Body,
-        "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%2F%"
-        "2Foauth.live.com%2Fdesktop&grant_type=refresh_token&refresh_token=R%2F1");
-    EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
-  }
-  for (const char* secret : {"cret", "NEW", "R%2F1", "R/1"}) {
-    SCOPED_TRACE(secret);
-    EXPECT_EQ(Log().find(secret), std::string::npos);
-  }
+  test::ExpectRefreshKeepsTheRefreshToken(
+      *live_, LivePreset::Options(), LivePreset::Token,
+      "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%2F%"
+      "2Foauth.live.com%2Fdesktop&grant_type=refresh_token&refresh_token=R%2F1",
+      live_->LogFileName);
 }
 
 TEST_F(Live, LogoutSendsOneGetAndKeepsTheTokens) {

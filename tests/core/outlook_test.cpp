@@ -8,6 +8,7 @@
 
 #include "core/CloudOutlookWin.h"
 #include "platform/Json.h"
+#include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -47,23 +48,10 @@ using test::FakeReply;
 using test::FakeService;
 using test::OutlookPreset;
 
-class Outlook : public ::testing::Test {
+class Outlook
+    : public test::LoggedComponentTest<TCloudOutlookWin, &test::OutlookWindowSignIn::Configure> {
  protected:
-  void SetUp() override {
-    outlook_ = MakeComponent<test::WithTokens<TCloudOutlookWin>>();
-    test::OutlookWindowSignIn::Configure(*outlook_);
-    outlook_->Logging = true;
-    outlook_->LogLevel = llDetail;
-    outlook_->LogFileName = config_.Path() + "/outlook.log";
-  }
-  std::string Log() const {
-    std::stringstream log;
-    log << std::ifstream(outlook_->LogFileName).rdbuf();
-    return log.str();
-  }
-
-  test::TempConfigFolder config_{"nephora-outlook"};
-  std::unique_ptr<test::WithTokens<TCloudOutlookWin>> outlook_;
+  std::unique_ptr<test::WithTokens<TCloudOutlookWin>>& outlook_ = component_;
 };
 
 constexpr const char* kOutlookConsent =
@@ -138,36 +126,12 @@ TEST_F(Outlook, TheTokenTestSendsTheBearerHeader) {
 }
 
 TEST_F(Outlook, RefreshSendsTheFormAndKeepsTheRefreshToken) {
-  EXPECT_FALSE(outlook_->RefreshAccess());  // no refresh token: nothing sent
-
-  struct Case {
-    const char* name;
-    FakeReply reply;
-    bool ok;
-  } const cases[] = {
-      {"new access token", FakeReply::Json(200, R"({"access_token":"NEW","refresh_token":"X"})"),
-       true},
-      {"no access token", FakeReply::Json(400, R"({"error":"invalid_grant"})"), false},
-      {"not JSON", FakeReply::Text(200, "<html>"), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeService fake(OutlookPreset::Options());
-    fake.On("POST", OutlookPreset::Token).Reply(c.reply);
-    outlook_->SetTokens("OLD", "R/1");
-    outlook_->SetAuth("4/ab c");
-    EXPECT_EQ(outlook_->RefreshAccess(), c.ok);
-    EXPECT_EQ(outlook_->Access(), c.ok ? "NEW" : "OLD");
-    EXPECT_EQ(outlook_->Refresh(), "R/1");
-    EXPECT_EQ(fake.Request(0).Body,
-              "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%"
-              "3A%2F%2Flogin.microsoftonline.com%2Fcommon%2Foauth2%2Fnativeclient&grant_type="
-              "refresh_token&refresh_token=R%2F1");
-  }
-  for (const char* secret : {"cret", "NEW", "R%2F1", "4%2Fab"}) {
-    SCOPED_TRACE(secret);
-    EXPECT_EQ(Log().find(secret), std::string::npos);
-  }
+  test::ExpectRefreshKeepsTheRefreshToken(
+      *outlook_, OutlookPreset::Options(), OutlookPreset::Token,
+      "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%2F%"
+      "2Flogin.microsoftonline.com%2Fcommon%2Foauth2%2Fnativeclient&grant_type=refresh_token&"
+      "refresh_token=R%2F1",
+      outlook_->LogFileName);
 }
 
 TEST_F(Outlook, LogoutUsesTheAccountHostAndKeepsTheTokens) {

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "storage/onedrive/CloudWinLive.h"
+#include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -361,25 +362,21 @@ TEST_F(OneDrive, TokenTestRefreshAndLogout) {
       .Reply(FakeReply::Json(401, R"({"error":{"code":"unauthenticated"}})"));
   EXPECT_TRUE(drive_->TestTokens());
   EXPECT_FALSE(drive_->TestTokens());
-  EXPECT_FALSE(drive_->RefreshAccess());  // no refresh token: nothing sent
-
-  FakeService fake(OneDrivePreset::Options());
-  fake.On("POST", OneDrivePreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"N"})"));
-  fake.On("GET", "/oauth20_logout.srf").Reply(FakeReply::Text(200, "bye"));
   drive_->App()->SetKey("client id");
   drive_->App()->SetSecret("s&cret");
-  drive_->SetTokens("T+/=", "R/1");
-  drive_->SetAuth("4/ab c");
-  EXPECT_TRUE(drive_->RefreshAccess());
-  EXPECT_EQ(drive_->Access(), "N");
-  EXPECT_EQ(drive_->Refresh(), "R/1");
-  EXPECT_EQ(fake.Request(0).Body,
-            "client_id=client%20id&code=4%2Fab%20c&redirect_uri=https%3A%2F%2Foauth.live.com%"
-            "2Fdesktop&grant_type=refresh_token&refresh_token=R%2F1");
+  // No client secret in the refresh.
+  test::ExpectRefreshKeepsTheRefreshToken(
+      *drive_, OneDrivePreset::Options(), OneDrivePreset::Token,
+      "client_id=client%20id&code=4%2Fab%20c&redirect_uri=https%3A%2F%2Foauth.live.com%"
+      "2Fdesktop&grant_type=refresh_token&refresh_token=R%2F1",
+      drive_->LogFileName);
+
+  FakeService fake(OneDrivePreset::Options());
+  fake.On("GET", "/oauth20_logout.srf").Reply(FakeReply::Text(200, "bye"));
   drive_->SetTokens("T+/=", "R/1");
   drive_->Logout();
   EXPECT_EQ(drive_->Access(), "T+/=");
-  EXPECT_EQ(fake.RequestCount(), 2u);
+  EXPECT_EQ(fake.RequestCount(), 1u);
 }
 
 }  // namespace
