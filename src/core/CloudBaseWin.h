@@ -17,6 +17,8 @@ namespace nephora {
 struct TOAuth2Tokens;
 template <class Base>
 class TOAuth2LoopbackSignIn;
+template <class Base>
+class TOAuth2WindowSignIn;
 
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
@@ -99,6 +101,7 @@ class TCloudWinLayer : public Base {
 
  private:
   friend class TOAuth2LoopbackSignIn<Base>;
+  friend class TOAuth2WindowSignIn<Base>;
   void ForgetWindow();
   std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
 

@@ -17,6 +17,8 @@ class WithTokens : public T {
     this->FToken_Access = Access;
     this->FToken_Refresh = Refresh;
   }
+  /// Sets the authorization code (or authentication token) a sign-in leaves.
+  void SetAuth(const std::string& Auth) { this->FToken_Auth = Auth; }
   std::string Access() const { return this->FToken_Access; }
   std::string Refresh() const { return this->FToken_Refresh; }
   /// The authorization code of the last sign-in.
