@@ -233,6 +233,12 @@ class TCloudBase : public TComponent {
   std::string HttpsGet(const std::string& Url, const std::string& FileName, std::int64_t Size);
   std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers,
                        const std::string& FileName, std::int64_t Size);
+  /// A download: GET of Url (redirects followed, an Authorization header never carried to
+  /// another host) into a part file beside FileName, which takes FileName's place only when
+  /// the reply has a 2xx status and was read to its end. Answers whether it did; otherwise
+  /// FileName is left as it was. Raises as the file form above.
+  bool HttpsDownload(const std::string& Url, const TCoreCloudHeaders& Headers,
+                     const std::string& FileName, std::int64_t Size);
   /// GET of Url parsed as UTF-8 JSON (a byte-order mark skipped, TAB, LF and CR removed):
   /// the object, nullptr when the reply does not parse; raises EInvalidCast "Invalid class
   /// typecast" when it is JSON but not an object.
