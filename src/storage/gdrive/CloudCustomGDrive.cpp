@@ -197,6 +197,10 @@ void TWexCustomGDrive::SetAPIHost(const std::string& Value) {
   FAPIBase = "https://" + FAPIHost + "/drive/v2/files/";
 }
 
+std::string TWexCustomGDrive::FilesURL() const {
+  return FAPIBase.substr(0, FAPIBase.size() - 1);
+}
+
 TGDriveItems* TWexCustomGDrive::GDrive() const noexcept {
   return static_cast<TGDriveItems*>(Drive());
 }
@@ -239,7 +243,7 @@ std::unique_ptr<TJSONObject> TWexCustomGDrive::Call(const std::string& Verb, con
 
 bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame) {
   bool taken = false;
-  std::string first = FAPIBase + kListParams;
+  std::string first = FilesURL() + kListParams;
   if (!Query.empty()) first += "&q=" + Query;
   PageThrough([&](const std::string& next) {
     // A page is read whatever its status: an error object without "items" tells the caller
@@ -368,7 +372,7 @@ TCloudItem* TWexCustomGDrive::CreateFolder(TCloudItem* ci, const std::string& Fo
                                                    .Add("kind", "drive#parentReference")
                                                    .Add("id", parent->ID)
                                                    .Add("isRoot", false)});
-  auto reply = Call("POST", FAPIBase, body.Text(), "application/json");
+  auto reply = Call("POST", FilesURL(), body.Text(), "application/json");
   if (!reply || GetJSONProp(reply.get(), "title").empty()) return nullptr;
   TCloudItems* target = GDrive();
   if (parent != nullptr) {

@@ -188,6 +188,8 @@ class TWexCustomGDrive : public TCloudStorageWin {
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
 
+  /// The files collection's address: the API base without its closing "/".
+  std::string FilesURL() const;
   /// "Authorization: Bearer <access token>".
   TCoreCloudHeaders AuthHeader() const;
   /// A request to Url with the bearer header, through the service's error rule.
