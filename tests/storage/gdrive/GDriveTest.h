@@ -18,12 +18,13 @@ using TTestGDrive = test::WithTokens<TWexCustomGDrive>;
 
 class GDriveTest : public ::testing::Test {
  protected:
+  static constexpr const char* kToken = "T0K3N";
   static constexpr const char* kListing =
       "/drive/v2/files?corpus=DEFAULT&maxResults=1000&projection=BASIC";
 
   void SetUp() override {
     FDrive->RecordSaves = true;
-    FDrive->SetTokens("tok", "ref");
+    FDrive->SetTokens(kToken, "ref");
   }
 
   // No request carries the access token in its address; every request to the API host
@@ -32,9 +33,9 @@ class GDriveTest : public ::testing::Test {
     for (const test::RecordedRequest& r : FFake.Requests()) {
       SCOPED_TRACE(r.RequestLine);
       EXPECT_EQ(r.Target.find("access_token"), std::string::npos);
-      EXPECT_EQ(r.Target.find("tok"), std::string::npos);
+      EXPECT_EQ(r.Target.find(kToken), std::string::npos);
       if (r.Header("Host") == kGDriveAPIHost) {
-        EXPECT_EQ(r.Header("Authorization"), "Bearer tok");
+        EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken);
       }
     }
   }
