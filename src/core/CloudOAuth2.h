@@ -90,6 +90,10 @@ struct TOAuth2LoopbackSpec {
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the
   /// browser with the success or failure page.
   bool ExternalBrowser = false;
+  /// Start the listener only when App.CallBackURL's host is "localhost" or "127.0.0.1"; with
+  /// another callback address the application catches the redirect itself (a listener left
+  /// from an earlier sign-in is stopped).
+  bool LoopbackCallBackOnly = false;
   TOAuth2ExchangeThread ExchangeOn = etMainThread;
   /// etListenerThread: the token endpoint and the exchange's form, whose field named "code"
   /// receives the authorization code; the kit makes the request with copies of the
