@@ -6,9 +6,12 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
+#include "core/CloudUpload.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::gdrive {
@@ -51,10 +54,38 @@ std::string TitleCondition(const std::string& Title, bool ExactMatch) {
          URLEncode(internal::EscapeDriveQuery(Title)) + "%27";
 }
 
+// The name of a local file: the text after the last "/" ("\" is a letter in local names).
+std::string LocalFileTitle(const std::string& Path) {
+  return Path.substr(Path.rfind('/') + 1);
+}
+
 // The text after the last "/" or "\".
 std::string LastPathElement(const std::string& Path) {
   const auto slash = Path.find_last_of("/\\");
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+// The reply when it is a file resource. An error object is no file: it neither makes an item
+// nor overwrites one.
+const TJSONObject* FileResource(const TJSONValue* Reply) {
+  const auto* o = dynamic_cast<const TJSONObject*>(Reply);
+  if (o == nullptr || o->GetValue("error") != nullptr || o->GetValue("id") == nullptr)
+    return nullptr;
+  return o;
+}
+
+// Fills Item from the file resource of an upload reply; the item's kind, description, entity
+// tag and sharing stay as they were.
+void ReadUploadReply(TGDriveItem* Item, const TJSONObject* O) {
+  const TCloudItemType type = Item->ItemType;
+  const std::string description = Item->Description;
+  const std::string etag = Item->ETag;
+  const bool shared = Item->Shared;
+  Item->FromJSON(O);
+  Item->ItemType = type;
+  Item->Description = description;
+  Item->ETag = etag;
+  Item->Shared = shared;
 }
 
 }  // namespace
@@ -472,6 +503,145 @@ bool TWexCustomGDrive::RefreshAccess() {
 void TWexCustomGDrive::Logout() {
   TCloudStorageWin::Logout();
   HttpsGet("https://" + AccountsHost + "/logout");
+}
+
+// --- Uploads ------------------------------------------------------------------------------
+
+std::string TWexCustomGDrive::UploadMetadata(const std::string& Title,
+                                             const std::string& Description,
+                                             const std::string& FileName, const TGDriveItem* Folder,
+                                             bool Convert) const {
+  TJSONBody body;
+  body.Add("title", Title).Add("description", Description).Add("mimeType", GetMimeType(FileName));
+  if (Convert) body.Add("convert", "true");
+  if (Folder != nullptr)
+    body.Add("parents", std::vector<TJSONBody>{TJSONBody()
+                                                   .Add("kind", "drive#parentReference")
+                                                   .Add("id", Folder->ID)
+                                                   .Add("isRoot", false)});
+  return body.Text();
+}
+
+std::string TWexCustomGDrive::CreateFileResource(const std::string& Metadata) {
+  TRpcReply reply = Send("POST", FilesURL(), Metadata, "application/json");
+  if (!reply.Object) return std::string();
+  const TJSONValue* id = reply.Object->GetValue("id");
+  if (id == nullptr) throw Exception("Upload Error: " + reply.Text);
+  return id->Value();
+}
+
+TCloudItem* TWexCustomGDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
+  return Upload(Folder, FileName, std::string());
+}
+
+TCloudItem* TWexCustomGDrive::Upload(TCloudItem* Folder, const std::string& FileName,
+                                     const std::string& Description) {
+  TGDriveItem* folder = As<TGDriveItem>(Folder);
+  const std::string id = CreateFileResource(
+      UploadMetadata(LocalFileTitle(FileName), Description, FileName, folder, false));
+  // Without the new file's identifier there is nowhere to send the content.
+  if (id.empty()) return nullptr;
+  return UpdateFile(folder, nullptr, id, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::SimpleUpload(TGDriveItem* Folder, const std::string& FileName) {
+  const std::string title = ChangeFileExt(LocalFileTitle(FileName), "");
+  const std::string id = CreateFileResource(UploadMetadata(title, title, FileName, Folder, true));
+  if (id.empty()) return nullptr;
+  return UpdateFile(Folder, nullptr, id, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::Update(TCloudItem* ci, const std::string& FileName) {
+  TGDriveItem* item = As<TGDriveItem>(ci);
+  if (item == nullptr) return nullptr;
+  return UpdateFile(nullptr, item, item->ID, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::UpdateFile(TGDriveItem* Folder, TGDriveItem* Item,
+                                          const std::string& ID, const std::string& FileName) {
+  const std::string name = LocalFileTitle(FileName);
+  const std::string dir = FileName.substr(0, FileName.size() - name.size());
+  const std::string response =
+      HttpsPut("https://" + FAPIHost + "/upload/drive/v2/files/" + URLEncode(ID) + "/", dir, name,
+               AuthHeader(), FormDataPartHeader("userfile", name, "application/octet-stream"),
+               hcPutMultiPart);
+  std::string_view bytes = response;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(bytes));
+  const TJSONObject* reply = FileResource(value.get());
+  if (reply == nullptr) return nullptr;
+  TGDriveItem* target = Item;
+  if (target == nullptr) {
+    TCloudItems* items = GDrive();
+    if (Folder != nullptr) {
+      Folder->CheckFolder();
+      items = Folder->Folder();
+    }
+    target = static_cast<TGDriveItem*>(items->Add());
+  }
+  ReadUploadReply(target, reply);
+  return target;
+}
+
+TGDriveItem* TWexCustomGDrive::ResumableUpload(TGDriveItem* Folder, const std::string& FileName,
+                                               const std::string& Description) {
+  TFileStream file(FileName, fmOpenRead);
+  const bool inFolder = Folder != nullptr && Folder->ItemType == ciFolder;
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Type", "application/json");
+  AddHeader(headers, "X-Upload-Content-Type", "application/octet-stream");
+  AddHeader(headers, "X-Upload-Content-Length", IntToStr(file.Size()));
+  for (const TCoreCloudHeader& h : AuthHeader()) headers.push_back(h);
+  std::string response;
+  DoRequest("POST", FileName, FAPIHost, "/upload/drive/v2/files?uploadType=resumable", headers,
+            UploadMetadata(LocalFileTitle(FileName), Description, FileName,
+                           inFolder ? Folder : nullptr, false),
+            response);
+  std::string location;
+  for (const TCoreCloudHeader& h : headers)
+    if (SameText(h.header, "Location")) location = Trim(h.value);
+
+  TCloudItems* items = GDrive();
+  if (inFolder) {
+    Folder->CheckFolder();
+    items = Folder->Folder();
+  }
+  auto* item = static_cast<TGDriveItem*>(items->Add());
+  item->Resumeurl = location;
+  item->StartRange = 0;
+  item->EndRange = 0;
+  item->LocalFileName = FileName;
+  return ResumeUpload(item);
+}
+
+TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
+  if (Item->Resumeurl.empty()) throw Exception("Item does not support resume");
+  TFileStream file(Item->LocalFileName, fmOpenRead);
+  const std::int64_t size = file.Size();
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Range", "bytes 0-" + IntToStr(size - 1) + "/" + IntToStr(size));
+  AddHeader(headers, "Content-Type", "application/octet-stream");
+  std::string response;
+  try {
+    // The session address is the service's own and carries no token: it is used as given.
+    DoRequest("PUT", Item->LocalFileName, ExtractServer(Item->Resumeurl),
+              RemoveServer(Item->Resumeurl), headers, file, response);
+  } catch (const Exception&) {
+    // A transfer broken mid-body ends without a status; the position reached tells how far
+    // it came, and LastError keeps the failure.
+  }
+  if (file.Position() >= size) {
+    Item->Resumeurl.clear();
+    Item->StartRange = 0;
+    Item->EndRange = 0;
+  } else {
+    Item->StartRange = file.Position();
+  }
+  if (!response.empty()) {
+    const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(response));
+    if (const TJSONObject* reply = FileResource(value.get())) ReadUploadReply(Item, reply);
+  }
+  return Item;
 }
 
 }  // namespace nephora::gdrive

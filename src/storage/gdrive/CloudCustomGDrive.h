@@ -169,6 +169,22 @@ class TWexCustomGDrive : public TCloudStorageWin {
   /// otherwise TargetFile is left as it was. False for an item of another storage; raises
   /// "Cannot open URL ..." for an empty DownloadURL.
   bool Download(TCloudItem* ci, const std::string& TargetFile) override;
+  using TCloudStorageWin::Upload;
+  /// Upload with an empty description.
+  TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) override;
+  /// Creates the file resource (title: FileName's last path element; the MIME type from
+  /// GetMimeType; under Folder when given), then sends the local file's content to it. The
+  /// new item goes to Folder's sub-collection or GDrive. Raises "Upload Error: " with the
+  /// reply when the service answers an object without "id"; nullptr when it answers nothing
+  /// that parses (no content is sent) or the content step fails (no item is added).
+  TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName,
+                     const std::string& Description) override;
+  /// Upload asking the service to convert the file to its own document type; the title and
+  /// description are the file name without its extension.
+  TGDriveItem* SimpleUpload(TGDriveItem* Folder, const std::string& FileName);
+  /// Sends FileName as the new content of the existing file ci; answers ci refreshed from
+  /// the reply (its ItemType unchanged), or nullptr.
+  TGDriveItem* Update(TCloudItem* ci, const std::string& FileName);
   /// The file with that identifier, owned by the caller; nullptr when trashed or unknown.
   std::unique_ptr<TGDriveItem> GetFileInfo(const std::string& FileID);
   /// Fills Info. A quota that is not a number raises EConvertError.
@@ -187,6 +203,18 @@ class TWexCustomGDrive : public TCloudStorageWin {
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
+
+  /// A resumable upload: asks the service for an upload session (its last "Location" reply
+  /// header), adds a new item holding it (to Folder's sub-collection when Folder is a folder,
+  /// else to GDrive), then answers ResumeUpload of that item. Raises EFOpenError when the file
+  /// cannot be opened.
+  TGDriveItem* ResumableUpload(TGDriveItem* Folder, const std::string& FileName,
+                               const std::string& Description);
+  /// Sends the whole of Item's LocalFileName to its session address (Resumeurl). After a
+  /// complete transfer Resumeurl is empty and the item is refreshed from the reply; after a
+  /// broken one StartRange holds the position reached (the error in LastError). Raises "Item
+  /// does not support resume" without a session address.
+  TGDriveItem* ResumeUpload(TGDriveItem* Item);
 
   /// The files collection's address: the API base without its closing "/".
   std::string FilesURL() const;
@@ -212,6 +240,16 @@ class TWexCustomGDrive : public TCloudStorageWin {
   void RestructureInfo(TGDriveItems* List, bool AllAtRoot);
   /// The permission request of the PublicShare setter.
   void SendPublicShare(const TGDriveItem& Item, bool Value);
+  /// The metadata body of the uploads; the parents entry only with Folder.
+  std::string UploadMetadata(const std::string& Title, const std::string& Description,
+                             const std::string& FileName, const TGDriveItem* Folder,
+                             bool Convert) const;
+  /// Creates the file resource for Metadata; its identifier, empty when no object came back.
+  std::string CreateFileResource(const std::string& Metadata);
+  /// Sends the content of FileName to the file ID; refreshes Item, or a new item under
+  /// Folder (GDrive without one), from the reply.
+  TGDriveItem* UpdateFile(TGDriveItem* Folder, TGDriveItem* Item, const std::string& ID,
+                          const std::string& FileName);
 
   std::string FAPIHost = kGDriveAPIHost;
   std::unique_ptr<TGoogleProfile> FProfile;

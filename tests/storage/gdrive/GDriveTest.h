@@ -28,13 +28,14 @@ class GDriveTest : public ::testing::Test {
   }
 
   // No request carries the access token in its address; every request to the API host
-  // carries it as a bearer token.
+  // carries it as a bearer token, except the upload sessions' (under "/upload/s" here), whose
+  // addresses the service made for the one upload.
   void TearDown() override {
     for (const test::RecordedRequest& r : FFake.Requests()) {
       SCOPED_TRACE(r.RequestLine);
       EXPECT_EQ(r.Target.find("access_token"), std::string::npos);
       EXPECT_EQ(r.Target.find(kToken), std::string::npos);
-      if (r.Header("Host") == kGDriveAPIHost) {
+      if (r.Header("Host") == kGDriveAPIHost && !r.Target.starts_with("/upload/s")) {
         EXPECT_EQ(r.Header("Authorization"), std::string("Bearer ") + kToken);
       }
     }
