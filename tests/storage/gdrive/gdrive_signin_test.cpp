@@ -13,6 +13,7 @@
 #include "platform/TypInfo.h"
 #include "storage/gdrive/CloudGDrive.h"
 #include "storage/gdrive/CloudGDriveReg.h"
+#include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
 #include "support/WithTokens.h"
@@ -20,23 +21,7 @@
 namespace nephora::gdrive {
 namespace {
 
-struct GDriveSignIn {
-  using Component = TWexGDrive;
-  static constexpr const char* TokenHost = "accounts.google.com";
-  static constexpr const char* TokenPath = "/o/oauth2/token";
-  static constexpr bool ExchangeOnListener = true;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port) + "/");
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
-  static std::string ExchangeBody(int Port) {
-    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%"
-           "2F%2F127.0.0.1%3A" +
-           std::to_string(Port) + "%2F&grant_type=authorization_code";
-  }
-};
+using GDriveSignIn = test::GoogleSignInTraits<TWexGDrive>;
 
 class GDriveSignInTest : public test::SignInTest<test::WithTokens<TWexGDrive>> {
  protected:
