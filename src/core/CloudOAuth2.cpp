@@ -201,14 +201,19 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
                                      deliver(result)};
   };
 
-  if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
-  FListener->Start(std::move(settings));
+  const std::string host = LowerCase(RemovePortNumber(ExtractServer(settings.CallBackURL)));
+  if (!Spec.LoopbackCallBackOnly || host == "localhost" || host == "127.0.0.1") {
+    if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
+    FListener->Start(std::move(settings));
+  } else if (FListener) {
+    FListener->Stop();
+  }
 
   if (TWebBrowser* browser = component.AuthBrowser()) {
     browser->Navigate(url);
   } else if (Spec.ExternalBrowser) {
     if (!OpenInSystemBrowser(url)) {
-      FListener->Stop();
+      if (FListener) FListener->Stop();
       component.DoAccessDenied();
     }
   } else {
@@ -216,11 +221,11 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
     try {
       component.CreateOAuthForm(url, nullptr, nullptr);
     } catch (...) {
-      if (!watch.Freed() && generation == FGeneration) FListener->Stop();
+      if (!watch.Freed() && generation == FGeneration && FListener) FListener->Stop();
       throw;
     }
     // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-    if (!watch.Freed() && generation == FGeneration) FListener->Stop();
+    if (!watch.Freed() && generation == FGeneration && FListener) FListener->Stop();
   }
 }
 

@@ -104,6 +104,10 @@ struct TOAuth2LoopbackSpec {
   /// Answer the browser with the success or failure page whichever way the consent page
   /// was shown (for a service whose page asks the user to close the browser window).
   bool AnswerEveryBrowser = false;
+  /// Start the listener only when App.CallBackURL's host is "localhost" or "127.0.0.1"; with
+  /// another callback address the application catches the redirect itself (a listener left
+  /// from an earlier sign-in is stopped).
+  bool LoopbackCallBackOnly = false;
   TOAuth2ExchangeThread ExchangeOn = etMainThread;
   /// etListenerThread: the token endpoint and the exchange's form, whose field named "code"
   /// receives the authorization code; the kit makes the request with copies of the

@@ -115,4 +115,20 @@ struct OneDrivePreset {
   }
 };
 
+/// Google Drive: the Google API host (Drive, user info, token info), the accounts host (token
+/// refresh, logout) and a content host that download addresses redirect to.
+struct GDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"www.googleapis.com", "accounts.google.com", "doc-0s.googleusercontent.com"}, true};
+  }
+  static constexpr const char* Files = "/drive/v2/files";
+  static constexpr const char* About = "/drive/v2/about";
+  static constexpr const char* Token = "/o/oauth2/token";
+  /// A conversation script of tests/data/gdrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gdrive/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -302,6 +302,7 @@ struct FakeRoute::State {
   bool Repeat = false;
   bool Sink = false;
   bool Prefix = false;  // Target is a path prefix (OnPrefix)
+  std::optional<std::size_t> BreakAfter;
   std::function<FakeReply(const RecordedRequest&)> Handler;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
@@ -388,6 +389,21 @@ struct FakeService::Impl {
       if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) return true;
     }
     return false;
+  }
+
+  // The body length after which a request of a BreakBody route is cut.
+  std::optional<std::size_t> BreakLimit(const RecordedRequest& req) {
+    std::lock_guard lock(Lock);
+    for (auto& route : Routes) {
+      if (!route.BreakAfter || route.Method != req.Method) continue;
+      const bool hasQuery = route.Target.find('?') != std::string::npos;
+      if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) {
+        std::optional<std::size_t> limit;
+        limit.swap(route.BreakAfter);  // once: later requests get the route's replies
+        return limit;
+      }
+    }
+    return std::nullopt;
   }
 
   // Reads n body bytes and drops them.
@@ -547,6 +563,18 @@ struct FakeService::Impl {
     } else if (req.HasHeader("Content-Length")) {
       std::int64_t length = 0;
       if (!TryStrToInt64(req.Header("Content-Length"), length) || length < 0) return false;
+      if (const auto limit = BreakLimit(req);
+          limit && static_cast<std::uint64_t>(length) > *limit) {
+        // Recorded as far as it came; the connection then closes without a reply.
+        Discard(conn, buffer, *limit);
+        req.BodySize = *limit;
+        {
+          std::lock_guard lock(Lock);
+          Recorded.push_back(req);
+        }
+        Arrived.notify_all();
+        return false;
+      }
       if (IsSink(req)) {
         if (!Discard(conn, buffer, static_cast<std::uint64_t>(length))) return false;
         req.BodySize = static_cast<std::uint64_t>(length);
@@ -619,6 +647,11 @@ FakeRoute& FakeRoute::Repeat() {
 
 FakeRoute& FakeRoute::Sink() {
   FState->Sink = true;
+  return *this;
+}
+
+FakeRoute& FakeRoute::BreakBody(std::size_t Bytes) {
+  FState->BreakAfter = Bytes;
   return *this;
 }
 

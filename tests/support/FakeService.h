@@ -84,6 +84,11 @@ class FakeRoute {
   /// Bodies sent with a length to this route are read and counted (BodySize) but not kept,
   /// so that large uploads take no memory in the fake.
   FakeRoute& Sink();
+  /// The next request of the route whose body is longer than Bytes (sent with a length) is
+  /// cut: the fake reads Bytes of it, records the request (BodySize, no Body) and closes the
+  /// connection without a reply, as a transfer broken mid-body. Later requests get the
+  /// route's replies.
+  FakeRoute& BreakBody(std::size_t Bytes);
   /// Every request of the route is answered by Handler (on the connection's thread) instead
   /// of a script: a fake with state of its own. Such a route need not be used.
   FakeRoute& Serve(std::function<FakeReply(const RecordedRequest&)> Handler);

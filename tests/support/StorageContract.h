@@ -16,6 +16,10 @@
 //     // optional: the folder item new folders are made in (nil, the root, when not named);
 //     // the new folder then belongs to its sub-collection
 //     static TCloudItem* CreateFolderParent(Component&);
+//     // Optional, for an upload in several requests or in a framed body (both default to the
+//     // first request and its whole body):
+//     static std::size_t ContentRequest();                     // the request with the content
+//     static std::string SentContent(const RecordedRequest&);  // the file content it carried
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
 //
@@ -39,6 +43,23 @@
 #include "support/TempFolder.h"
 
 namespace nephora::test {
+
+// The number of the upload request that carries the file's content, and that content.
+template <class Traits>
+std::size_t UploadContentRequest() {
+  if constexpr (requires { Traits::ContentRequest(); })
+    return Traits::ContentRequest();
+  else
+    return 0;
+}
+
+template <class Traits>
+std::string UploadContent(const RecordedRequest& Request) {
+  if constexpr (requires { Traits::SentContent(Request); })
+    return Traits::SentContent(Request);
+  else
+    return Request.Body;
+}
 
 template <class Traits>
 class StorageContract : public ::testing::Test {
@@ -110,7 +131,8 @@ TYPED_TEST_P(StorageContract, UploadSendsTheWholeFileAndAddsTheItem) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->FileName, name);
   EXPECT_EQ(item->Collection(), this->FStorage->Drive());
-  EXPECT_EQ(this->FFake.Request(0).Body, content);
+  EXPECT_EQ(UploadContent<TypeParam>(this->FFake.Request(UploadContentRequest<TypeParam>())),
+            content);
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
