@@ -182,6 +182,28 @@ std::uint32_t ResolveLocation(const std::string& base, const std::string& locati
   return error;
 }
 
+// The faults the WebDAV client's IgnoreCertificateError lets pass: an unknown certificate
+// authority, a revocation list that cannot be checked, and dates (the host name is libcurl's
+// own check, turned off separately).
+bool IsIgnorableCertFault(int error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_CRL_NOT_YET_VALID:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -328,6 +350,15 @@ std::string HttpErrorMessage(std::uint32_t Code) {
   return std::string();
 }
 
+std::string ResolveHttpUrl(std::string_view Base, std::string_view Reference) {
+  std::string result;
+  TUrlParts parts;
+  if (SplitUrl(std::string(Base), parts) != 0 ||
+      ResolveLocation(std::string(Base), std::string(Reference), result) != 0)
+    return std::string();
+  return result;
+}
+
 void SetHttpDefaultTimeouts(const THttpTimeouts& Timeouts) {
   std::lock_guard lock(Global().Lock);
   Global().Timeouts = Timeouts;
@@ -399,6 +430,10 @@ struct THttpRequest::Impl {
   std::string UserName;
   std::string Password;
   std::vector<internal::THttpHeaderLine> Headers;
+
+  // The WebDAV client's opt-in: the four certificate faults it may ignore (see
+  // SkipCertificateChecks).
+  bool LaxCertificates = false;
 
   // Settings taken when the transfer starts.
   THttpRefusedHandler Refused;
@@ -618,6 +653,9 @@ struct THttpRequest::Impl {
     auto* self = ssl == nullptr
                      ? nullptr
                      : static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), SslExIndex()));
+    if (self != nullptr && ok == 0 && self->LaxCertificates &&
+        IsIgnorableCertFault(X509_STORE_CTX_get_error(store)))
+      return 1;
     if (self != nullptr && ok == 0 && self->ChainError == X509_V_OK)
       self->ChainError = X509_STORE_CTX_get_error(store);
     return ok;
@@ -695,7 +733,7 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.ConnectMs));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, LaxCertificates ? 0L : 2L);
     if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
@@ -908,6 +946,10 @@ std::unique_ptr<THttpRequest> THttpRequest::OpenUrl(const THttpSession& Session,
     impl->Url = next;
   }
   return std::unique_ptr<THttpRequest>(new THttpRequest(std::move(impl)));
+}
+
+void internal::SkipCertificateChecks(THttpRequest& Request) {
+  Request.FImpl->LaxCertificates = true;
 }
 
 std::uint32_t THttpRequest::AddHeaders(std::string_view Headers, THttpHeaderMode Mode) {

@@ -1,0 +1,4 @@
+#pragma once
+// The WebDAV, CalDAV and CardDAV client, one header per class family.
+
+#include "webdav/CloudWebDavHttp.h"
