@@ -654,8 +654,11 @@ struct THttpRequest::Impl {
                      ? nullptr
                      : static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), SslExIndex()));
     if (self != nullptr && ok == 0 && self->LaxCertificates &&
-        IsIgnorableCertFault(X509_STORE_CTX_get_error(store)))
+        IsIgnorableCertFault(X509_STORE_CTX_get_error(store))) {
+      // Cleared, or libcurl would still refuse the handshake by the verification result.
+      X509_STORE_CTX_set_error(store, X509_V_OK);
       return 1;
+    }
     if (self != nullptr && ok == 0 && self->ChainError == X509_V_OK)
       self->ChainError = X509_STORE_CTX_get_error(store);
     return ok;
