@@ -725,6 +725,9 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_URL, Url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, Version);
+    // An HTTP/1.0 request offers no ALPN: Apache httpd answers an offer of "http/1.0" alone
+    // with "http/1.1", which the handshake then refuses.
+    if (Version == CURL_HTTP_VERSION_1_0) curl_easy_setopt(e, CURLOPT_SSL_ENABLE_ALPN, 0L);
     if (!Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, HeaderList);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);

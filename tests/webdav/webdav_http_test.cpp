@@ -60,9 +60,8 @@ class ProxyHttpTest : public ::testing::Test {
   std::string Request(const std::string& Method, const std::string& Url,
                       const std::string& Body = std::string()) {
     TStringStream source(Body);
-    return FailureOf([&] {
-      FHttp->DoRequest(Method, Url, Body.empty() ? nullptr : &source, &FResponse);
-    });
+    return FailureOf(
+        [&] { FHttp->DoRequest(Method, Url, Body.empty() ? nullptr : &source, &FResponse); });
   }
 
   FakeService FFake;
@@ -130,10 +129,8 @@ TEST(ProxyHttpPortTest, ChoosesThePortFromTheSchemeAndTheUrl) {
     const char* url;
     const char* body;  // "" for the conversion error
   } const cases[] = {
-      {"https://dav.fake.test:8443/p", "tls"},
-      {"https://dav.fake.test/p", "tls"},
-      {"HTTPS://dav.fake.test/p", "tls"},
-      {"http://plain.fake.test/p", "plain"},
+      {"https://dav.fake.test:8443/p", "tls"}, {"https://dav.fake.test/p", "tls"},
+      {"HTTPS://dav.fake.test/p", "tls"},      {"http://plain.fake.test/p", "plain"},
       {"https://dav.fake.test:44x/p", ""},
   };
   auto http = MakeComponent<TProxyHttp>();
@@ -185,8 +182,8 @@ TEST_F(ProxyHttpTest, InflatesGzipBodiesWhateverTheLetterCase) {
   EXPECT_EQ(FHttp->ResponseContentCharset, " charset=utf-8");
   EXPECT_EQ(FHttp->ResponseHeaders.Strings(0), "HTTP/1.1 200 OK");
 
-  FFake.On("GET", "/bad").Reply(WithHeader(FakeReply::Text(200, "not gzip"), "Content-Encoding",
-                                           "gzip"));
+  FFake.On("GET", "/bad")
+      .Reply(WithHeader(FakeReply::Text(200, "not gzip"), "Content-Encoding", "gzip"));
   EXPECT_EQ(Request("GET", "https://dav.fake.test/bad"),
             "HttpSendRequest Error 12175 Description The content of the reply could not be "
             "decoded");
@@ -202,15 +199,22 @@ TEST_F(ProxyHttpTest, HandlesEachStatusAsItsClassRequires) {
   } const cases[] = {
       {"200", {FakeReply::Text(200, "fine")}, "", 1, "fine"},
       {"204", {FakeReply::Text(204, "")}, "", 1, ""},
-      {"401 then 200", {FakeReply::Challenge("Basic realm=\"d\""), FakeReply::Text(201, "made")},
-       "", 2, "made"},
+      {"401 then 200",
+       {FakeReply::Challenge("Basic realm=\"d\""), FakeReply::Text(201, "made")},
+       "",
+       2,
+       "made"},
       {"401 three times",
        {FakeReply::Challenge("Basic realm=\"d\""), FakeReply::Challenge("Basic realm=\"d\""),
         FakeReply::Challenge("Basic realm=\"d\"")},
-       "Invalid Username or password", 3, "before"},
+       "Invalid Username or password",
+       3,
+       "before"},
       {"407 three times",
        {FakeReply::Text(407, ""), FakeReply::Text(407, ""), FakeReply::Text(407, "")},
-       "Invalid Username or password", 3, "before"},
+       "Invalid Username or password",
+       3,
+       "before"},
       {"404, body unread", {FakeReply::Text(404, "missing")}, "HTTP Error 404", 1, "before"},
       {"500, body unread", {FakeReply::Text(500, "broken")}, "HTTP Error 500", 1, "before"},
       {"304", {FakeReply::Text(304, "")}, "HTTP Error 304", 1, "before"},
@@ -350,8 +354,9 @@ TEST_F(ProxyHttpTest, RefusesHeaderValuesThatWouldAddLines) {
 
 TEST(HeaderDictionaryTest, FindsSetsAndRenamesLines) {
   THeaderDictionary h;
-  h.SetText("Content-Type: text/xml\r\nno colon here\r\n Depth: 1\r\nLocation:https://a/b\r\n"
-            "X-Tabbed:\t \tv\r\n");
+  h.SetText(
+      "Content-Type: text/xml\r\nno colon here\r\n Depth: 1\r\nLocation:https://a/b\r\n"
+      "X-Tabbed:\t \tv\r\n");
   struct Case {
     const char* name;
     int pos;
@@ -398,8 +403,8 @@ TEST(ProxyHttpUrlTest, SplitsUrlsAsWritten) {
     const char* port;
     const char* path;
   } const cases[] = {
-      {"https://dav.example.com:8443/cal/home/", "https", "dav.example.com:8443",
-       "dav.example.com", "8443", "/cal/home/"},
+      {"https://dav.example.com:8443/cal/home/", "https", "dav.example.com:8443", "dav.example.com",
+       "8443", "/cal/home/"},
       {"http://dav.example.com", "http", "dav.example.com", "dav.example.com", "", ""},
       {"HTTPS://Dav.Example.com/", "HTTPS", "Dav.Example.com", "Dav.Example.com", "", "/"},
       {"/calendars/alice/", "", "", "", "", "/calendars/alice/"},
@@ -416,8 +421,7 @@ TEST(ProxyHttpUrlTest, SplitsUrlsAsWritten) {
     EXPECT_EQ(TProxyHttp::GetPort(c.url), c.port);
     EXPECT_EQ(TProxyHttp::GetPath(c.url), c.path);
   }
-  EXPECT_EQ(TProxyHttp::GetPort("https://h:" + std::string(300, '9') + "/"),
-            std::string(255, '9'));
+  EXPECT_EQ(TProxyHttp::GetPort("https://h:" + std::string(300, '9') + "/"), std::string(255, '9'));
   EXPECT_EQ(TProxyHttp::HttpError(12002), "The operation timed out");
 }
 
