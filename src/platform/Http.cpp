@@ -182,10 +182,8 @@ std::uint32_t ResolveLocation(const std::string& base, const std::string& locati
   return error;
 }
 
-// The faults the WebDAV client's IgnoreCertificateError lets pass: an unknown certificate
-// authority, a revocation list that cannot be checked, and dates (the host name is libcurl's
-// own check, turned off separately).
-bool IsIgnorableCertFault(int error) {
+// Chain faults that mean "issued by an authority this client does not know".
+bool IsUnknownAuthorityFault(long error) {
   switch (error) {
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
@@ -193,6 +191,18 @@ bool IsIgnorableCertFault(int error) {
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
     case X509_V_ERR_CERT_UNTRUSTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The faults the WebDAV client's IgnoreCertificateError lets pass: an unknown certificate
+// authority, a revocation list that cannot be checked, and dates (the host name is libcurl's
+// own check, turned off separately).
+bool IsIgnorableCertFault(int error) {
+  if (IsUnknownAuthorityFault(error)) return true;
+  switch (error) {
     case X509_V_ERR_UNABLE_TO_GET_CRL:
     case X509_V_ERR_CRL_NOT_YET_VALID:
     case X509_V_ERR_CRL_HAS_EXPIRED:
@@ -289,6 +299,7 @@ std::uint32_t MapCurlResult(int CurlCode, long ChainError, bool ClientCertAsked)
     case CURLE_OUT_OF_MEMORY:
       return hecOutOfHandles;
     case CURLE_PEER_FAILED_VERIFICATION:
+      if (IsUnknownAuthorityFault(ChainError)) return hecInvalidCA;
       switch (ChainError) {
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_CERT_NOT_YET_VALID:
@@ -297,12 +308,6 @@ std::uint32_t MapCurlResult(int CurlCode, long ChainError, bool ClientCertAsked)
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
           return hecCertCNInvalid;
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-        case X509_V_ERR_CERT_UNTRUSTED:
         case X509_V_ERR_INVALID_CA:
           return hecInvalidCA;
         case X509_V_ERR_CERT_REVOKED:

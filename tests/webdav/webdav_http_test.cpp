@@ -70,7 +70,8 @@ class ProxyHttpTest : public ::testing::Test {
 };
 
 TEST_F(ProxyHttpTest, SendsTheRequestLineAndHeaderBlockInOrder) {
-  FFake.On("PROPFIND", "/dav/a%20b/%C3%A9%0D%0A%41").Reply(FakeReply::Text(207, "<m/>"));
+  FFake.On("PROPFIND", "/dav/a%20b/%C3%A9%0D%0A%41")
+      .Reply(WithHeader(FakeReply::Text(207, "<m/>"), "Set-Cookie", "session=1; Path=/"));
   FFake.On("GET", "/dav/").Reply(FakeReply::Text(200, "x"));
   FHttp->RequestHeaders.SetValue("Depth", "1");
   FHttp->ContentType = "text/xml";
@@ -90,7 +91,7 @@ TEST_F(ProxyHttpTest, SendsTheRequestLineAndHeaderBlockInOrder) {
   EXPECT_EQ(propfind.Header("Authorization"), "Basic YWxpY2U6c2VjcmV0");
   EXPECT_EQ(propfind.Header("Content-Type"), "text/xml");
   EXPECT_EQ(propfind.Body, "<p/>");
-  // ContentType and CharSet carry over; an empty ContentType sends no line.
+  // ContentType and CharSet carry over; an empty ContentType sends no line; no cookie is kept.
   const RecordedRequest get = FFake.Request(1);
   EXPECT_EQ(get.RequestLine, "GET /dav/ HTTP/1.0");
   EXPECT_EQ(get.HeaderNames(), (Names{"Host", "User-Agent", "Authorization", "Accept-Charset"}));
