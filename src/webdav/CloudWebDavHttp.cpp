@@ -11,8 +11,12 @@
 #include "platform/HttpInternal_p.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
+
+using internal::DavTargetOf;
+using internal::TDavTarget;
 
 namespace {
 
@@ -49,25 +53,6 @@ std::string EncodeRequestObject(const std::string& Object) {
   }
   if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
   return out;
-}
-
-// Where a URL leads: scheme and host in lower case, and the port the request uses.
-struct TDavTarget {
-  std::string Scheme;
-  std::string Host;
-  int Port = 80;
-
-  bool operator==(const TDavTarget&) const = default;
-};
-
-TDavTarget DavTargetOf(const std::string& Url) {
-  TDavTarget t;
-  t.Scheme = LowerCase(TProxyHttp::GetProtocol(Url));
-  t.Host = LowerCase(TProxyHttp::GetServerAddress(Url, true));
-  t.Port = t.Scheme == "https" ? 443 : 80;
-  const std::string port = TProxyHttp::GetPort(Url);
-  if (!port.empty()) t.Port = StrToInt(port);  // EConvertError for a non-number
-  return t;
 }
 
 // No CR, LF or other control character (a tab aside) may reach the header block, where it
@@ -174,6 +159,18 @@ std::string TProxyHttp::GetPath(const std::string& Url) {
   return slash == std::string::npos ? std::string() : Url.substr(slash);
 }
 
+TDavTarget internal::DavTargetOf(const std::string& Url) {
+  TDavTarget t;
+  t.Scheme = LowerCase(TProxyHttp::GetProtocol(Url));
+  t.Host = LowerCase(TProxyHttp::GetServerAddress(Url, true));
+  t.Port = t.Scheme == "https" ? 443 : 80;
+  const std::string port = TProxyHttp::GetPort(Url);
+  // The port text is not quoted: in "https://user:password@host/" it holds the password.
+  if (!port.empty() && !TryStrToInt(port, t.Port))
+    throw EConvertError("The port of the URL is not a valid integer value");
+  return t;
+}
+
 std::string TProxyHttp::HttpError(std::uint32_t Code) {
   std::string text = HttpErrorMessage(Code);
   while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
@@ -213,14 +210,15 @@ struct TDavExchange {
     // No credentials on the connection: the Basic header is the only authentication sent,
     // and no Digest or NTLM challenge is answered.
     THttpConnection connection(Session, TProxyHttp::GetServerAddress(Url, true), target.Port);
-    std::uint32_t error = 0;
-    auto request =
-        THttpRequest::Open(connection, Method, EncodeRequestObject(TProxyHttp::GetPath(Url)),
-                           "HTTP/1.0", flags, error);
-    if (!request) RaiseSendError(error);
-    if (Http.IgnoreCertificateError) internal::SkipCertificateChecks(*request);
+    const std::string object = EncodeRequestObject(TProxyHttp::GetPath(Url));
 
     for (int pass = 0; pass < kMaxPasses; ++pass) {
+      // A request of its own for each pass, so each goes out on a fresh connection: an
+      // HTTP/1.0 server may close the one it answered on.
+      std::uint32_t error = 0;
+      auto request = THttpRequest::Open(connection, Method, object, "HTTP/1.0", flags, error);
+      if (!request) RaiseSendError(error);
+      if (Http.IgnoreCertificateError) nephora::internal::SkipCertificateChecks(*request);
       if (const std::uint32_t e = request->Send(HeaderBlock, Body)) RaiseSendError(e);
       const int status = request->StatusCode();
       if (status == 0) {
