@@ -8,6 +8,7 @@ packages=(
   python3 python3-oauthlib python3-icalendar python3-vobject media-types
   # the real OpenStack Swift the storage tests start on loopback
   swift swift-proxy swift-account swift-container swift-object memcached
+  apache2  # the WebDAV tests start their own server (tests/support/ApacheDav)
 )
 missing=()
 for p in "${packages[@]}"; do
