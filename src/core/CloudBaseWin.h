@@ -17,6 +17,8 @@ namespace nephora {
 struct TOAuth2Tokens;
 template <class Base>
 class TOAuth2LoopbackSignIn;
+template <class Base>
+class TOAuth1LoopbackSignIn;
 
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
@@ -96,9 +98,15 @@ class TCloudWinLayer : public Base {
   /// absent), then DoReceivedAccessToken runs when an access token came, else
   /// DoAccessDenied. Nothing is touched after the events.
   void AcceptTokens(const TOAuth2Tokens& Tokens);
+  /// Takes the form reply of an OAuth 1.0a access-token request: the verifier is cleared
+  /// (it serves once); when the reply holds both "oauth_token" and "oauth_token_secret"
+  /// (ParseTokens), they become the access token and secret and DoReceivedAccessToken runs;
+  /// otherwise DoAccessDenied runs. Nothing is touched after the events.
+  void AcceptOAuth1Tokens(std::string_view Reply);
 
  private:
   friend class TOAuth2LoopbackSignIn<Base>;
+  friend class TOAuth1LoopbackSignIn<Base>;
   void ForgetWindow();
   std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
 
