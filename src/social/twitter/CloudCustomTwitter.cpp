@@ -1,10 +1,9 @@
 #include "social/twitter/CloudCustomTwitter.h"
 
-#include <algorithm>
-
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudOAuth1_p.h"
 #include "core/CloudRpc.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -61,7 +60,7 @@ void TWexCustomTwitter::SetProfile(const TTwitterProfile* Value) {
   FProfile->Assign(Value);
 }
 
-TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
+std::string TWexCustomTwitter::SignedHeader(const TSignedCall& Call) {
   const std::string& key = App()->Key();
   std::string ts, nonce;
   AddOAuthRequestParams(key, FToken_Access, ts, nonce);
@@ -71,23 +70,43 @@ TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
                                              App()->Secret(), FToken_Access_Secret);
   std::string header = GetOAuthHeader(key, FToken_Access, ts, nonce, signature);
   header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
+  return header;
+}
 
+TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
   TRpcRequest request;
   request.Verb = Call.Verb;
   request.Url = Call.Url;
   if (!Call.Query.empty()) request.Url += '?' + TwitterParamText(Call.Query);
-  AddHeader(request.Headers, "Authorization", header);
+  AddHeader(request.Headers, "Authorization", SignedHeader(Call));
   if (!Call.Form.empty()) {
-    TTwitterParams sorted = Call.Form;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    request.Body = TwitterParamText(sorted);
+    request.Body = TwitterParamText(Call.Form);
     AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
   } else {
     request.Body = Call.Body;
     if (!Call.ContentType.empty()) AddHeader(request.Headers, "Content-Type", Call.ContentType);
   }
   return TRpcClient(*this, IsTwitterError).Send(request);
+}
+
+std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {
+  const std::unique_ptr<TJSONObject> reply = CallSigned(Call);
+  return reply ? GetJSONProp(reply.get(), Key) : std::string();
+}
+
+std::string TWexCustomTwitter::UploadSigned(const std::string& Url, const std::string& FileName,
+                                            const std::string& PartData, std::string_view Key) {
+  TSignedCall call;
+  call.Verb = "POST";
+  call.Url = Url;
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", SignedHeader(call));
+  // The upload answers the reply whatever its status; only an object reply is read.
+  const std::string reply = HttpsPut(Url, ExtractFileDir(FileName), ExtractFileName(FileName),
+                                     headers, PartData, hcPostMultiPart);
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(reply));
+  const auto* object = dynamic_cast<const TJSONObject*>(value.get());
+  return object != nullptr ? GetJSONProp(object, Key) : std::string();
 }
 
 std::unique_ptr<TJSONObject> TWexCustomTwitter::CallSigned(const TSignedCall& Call) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,91 @@ class TWexCustomTwitter : public TCloudBaseWin {
   /// a resource missing from the reply leaves its two values as they were.
   void GetAppRateLimit();
 
+  // --- Timelines, search and tweets (CloudTwitterTweets.cpp) --------------------------------
+  // IDs of -1 are not sent. Without a signed-in user (Profile.ScreenName) the timelines and
+  // the search send nothing and answer -1 or nullptr. Writes answer the reply's "id_str",
+  // empty on failure.
+
+  /// Appends a page of the home timeline (of the user timeline with UserID > 0 or a
+  /// UserName) to Statuses; the number of statuses in the list, -1 on failure.
+  std::int32_t GetStatuses(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID,
+                           std::int64_t UserID, const std::string& UserName);
+  /// Appends a page of the mentions to Mentions; as GetStatuses.
+  std::int32_t GetMentions(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID);
+  /// A timeline page of Kind appended to List. Count outside 0..100 reads 100; with MaxID
+  /// one more is asked and the first (the status MaxID names) dropped.
+  std::int32_t GetStatusesInt(TStatusList* List, TTwitterStatuses Kind, std::int32_t Count,
+                              std::int64_t SinceID, std::int64_t MaxID, std::int64_t UserID,
+                              const std::string& UserName);
+  /// The search results from StartIndexOverride (when 0 or more) on; the list (owned by the
+  /// component) is cleared on every call.
+  TStatusList* Search(const std::string& Query, std::int32_t Count, std::int64_t SinceID,
+                      std::int64_t MaxID, std::int32_t StartIndexOverride);
+  std::string Tweet(const std::string& Msg);
+  /// Raises Exception for more than 4 media IDs or a message longer than 280 characters.
+  std::string TweetWithMedia(const std::string& Msg, const TStringList* MediaIds);
+  /// Posts the message with the local file FileName (multipart, the parts unsigned).
+  std::string TweetWithMedia(const std::string& Msg, const std::string& FileName);
+  std::string Retweet(std::int64_t ID);
+  std::string DeleteTweet(std::int64_t ID);
+  /// Reads the service's limits into Configuration.
+  bool GetConfiguration();
+  /// The length the service counts for Msg: addresses at their shortened lengths, line
+  /// breaks not counted, UTF-16 code units; -1 when the configuration cannot be fetched.
+  std::int32_t GetTweetLength(const std::string& Msg, bool IncludeImage);
+
+  // --- Users, friends and followers (CloudTwitterUsers.cpp) ---------------------------------
+  // Friends and followers share one cursor (NextCursor).
+
+  /// The first page of friend IDs into Friends (cleared); the list's count, -1 on failure.
+  std::int32_t GetFriends();
+  /// The next page appended.
+  std::int32_t GetNextFriends();
+  bool HasNextFriends() const;
+  std::int32_t GetFollowers();
+  std::int32_t GetNextFollowers();
+  bool HasNextFollowers() const;
+  /// Reads the user with that ID into Profile; true when it got a screen name.
+  bool GetProfileInfo(std::int64_t ID, TTwitterProfile* Profile);
+  bool GetProfileInfo(const std::string& ID, TTwitterProfile* Profile);
+  bool GetProfileInfo(TTwitterProfile* Profile);
+  /// Fills the profiles of ProfileList by their IDs, 40 to a request; true when every
+  /// request got an array reply.
+  bool GetProfileListInfo(TProfileList* ProfileList);
+  std::string BlockUser(const std::string& ScreenName);
+  std::string BlockUser(std::int64_t ID);
+  std::string UnBlockUser(const std::string& ScreenName);
+  std::string UnBlockUser(std::int64_t ID);
+  std::string MuteUser(const std::string& ScreenName);
+  std::string MuteUser(std::int64_t ID);
+  std::string UnMuteUser(const std::string& ScreenName);
+  std::string UnMuteUser(std::int64_t ID);
+  std::string BlockUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string UnBlockUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string MuteUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string UnMuteUserInt(const std::string& ScreenName, std::int64_t ID);
+  /// POST to Path for the user named (or, without a name, with ID >= 0); nothing is sent
+  /// for neither.
+  std::string UserActionInt(const std::string& Path, const std::string& ScreenName,
+                            std::int64_t ID);
+  void JSONToProfile(const TJSONObject* jo, TTwitterProfile* Profile);
+
+  // --- Direct messages and media (CloudTwitterMessages.cpp) ---------------------------------
+
+  /// The first page of 20 message events into DirectMessages (cleared); true when the reply
+  /// had "events".
+  bool GetDirectMessages();
+  /// The next page appended; false without a cursor (nothing sent).
+  bool GetNextDirectMessages();
+  bool HasNextDirectMessages() const;
+  std::string DirectMessage(const std::string& Msg, const std::string& ScreenName);
+  /// To the user ID (nothing sent for an ID of 0 or less); CR LF in Msg becomes a blank.
+  std::string DirectMessage(const std::string& Msg, std::int64_t ID);
+  std::string DirectMessageWithMedia(const std::string& Msg, std::int64_t ID,
+                                     const std::string& MediaID);
+  /// Uploads the local file; the reply's "media_id_string".
+  std::string UploadMedia(const std::string& FileName);
+
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
@@ -96,15 +182,23 @@ class TWexCustomTwitter : public TCloudBaseWin {
     std::string Url;
     /// Sent in the query in this order; signed.
     TTwitterParams Query;
-    /// Sent form-encoded as the body, sorted by name; signed.
+    /// Sent form-encoded as the body in this order; signed.
     TTwitterParams Form;
     /// Or a body of its own (multipart, JSON) with its Content-Type; not signed.
     std::string Body;
     std::string ContentType;
   };
+  /// The "Authorization" value of Call signed with the access token.
+  std::string SignedHeader(const TSignedCall& Call);
   /// Signs Call with the access token (OAuth header) and sends it; the reply whatever its
   /// status.
   TRpcReply SendSigned(const TSignedCall& Call);
+  /// The reply's "id_str" when the error rule accepts it; empty otherwise.
+  std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
+  /// Uploads a local file as the one part after PartData, signed as a POST to Url without
+  /// parameters; the reply's Key text.
+  std::string UploadSigned(const std::string& Url, const std::string& FileName,
+                           const std::string& PartData, std::string_view Key);
   /// The reply object of Call; nullptr when the reply is not a JSON object, has an
   /// "errors" member or a status other than 2xx (the service's one error rule).
   std::unique_ptr<TJSONObject> CallSigned(const TSignedCall& Call);
@@ -119,6 +213,11 @@ class TWexCustomTwitter : public TCloudBaseWin {
   std::string NextCursor;
 
  private:
+  /// A page of friend or follower IDs into List (cleared first for the first page).
+  std::int32_t ReadIDPage(const char* Path, TProfileList& List, bool First);
+  /// A page of direct-message events, appended.
+  bool ReadDirectMessages(const std::string& Cursor);
+
   std::unique_ptr<TTwitterProfile> FProfile;
   std::unique_ptr<TProfileList> FFollowerList;
   std::unique_ptr<TProfileList> FFriendList;
