@@ -238,6 +238,7 @@ TEST_F(TwitterOps, ChecksComeBeforeAnyRequest) {
     EXPECT_EQ(e.Message(), "Error: Length of message exceeds Twitter limit of 280 chars");
   }
   EXPECT_EQ(fake_.RequestCount(), 1u);  // the configuration only
+  ExpectAllSigned();
 }
 
 TEST_F(TwitterOps, TweetLengthCountsAddressesAtTheirShortLength) {
@@ -354,7 +355,18 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
             R"([["media", "\u00e9t\u00e9 \"q\"x.png", "data"]])");
 
   fake_.On("POST", "/1.1/statuses/update_with_media.json")
+      .Reply(FakeReply::Json(200, R"({"id_str":"76"})"))
       .Reply(FakeReply::Json(200, R"({"id_str":"77"})"));
+  EXPECT_EQ(c.TweetWithMedia("hi", plain), "76");
+  r = fake_.Requests().back();
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+  EXPECT_EQ(r.Body,
+            "--AaB03x\r\n"
+            "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
+            "--AaB03x\r\n"
+            "Content-Disposition: form-data; name=\"media[]\"; filename=\"pic.png\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n"
+            "PNG\x01\x02\r\n--AaB03x--\r\n");
   EXPECT_EQ(c.TweetWithMedia("caf\xC3\xA9", odd), "77");
   r = fake_.Requests().back();
   EXPECT_EQ(TwitterPythonReads("multipart_parts.py",
