@@ -19,6 +19,10 @@ template <class Base>
 class TOAuth2LoopbackSignIn;
 template <class Base>
 class TOAuth1LoopbackSignIn;
+namespace internal {
+template <class Base>
+struct TSignInSteps;
+}  // namespace internal
 
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
@@ -107,6 +111,7 @@ class TCloudWinLayer : public Base {
  private:
   friend class TOAuth2LoopbackSignIn<Base>;
   friend class TOAuth1LoopbackSignIn<Base>;
+  friend struct internal::TSignInSteps<Base>;
   void ForgetWindow();
   std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
 

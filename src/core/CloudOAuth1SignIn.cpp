@@ -4,6 +4,7 @@
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudSignInSteps_p.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
@@ -79,36 +80,16 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
   FListener->Start(std::move(settings));
 
-  if (TWebBrowser* browser = component.AuthBrowser()) {
-    browser->Navigate(url);
-  } else if (Spec.ExternalBrowser) {
-    if (!OpenInSystemBrowser(url)) {
-      FListener->Stop();
-      component.DoAccessDenied();
-    }
-  } else {
-    TFreedWatch watch(component);
-    try {
-      component.CreateOAuthForm(url, nullptr, nullptr);
-    } catch (...) {
-      if (!watch.Freed() && generation == FGeneration) FListener->Stop();
-      throw;
-    }
-    // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-    if (!watch.Freed() && generation == FGeneration) FListener->Stop();
-  }
+  internal::TSignInSteps<Base>::ShowConsent(
+      component, *FListener, url, Spec.ExternalBrowser,
+      [this, generation] { return generation == FGeneration; });
 }
 
 template <class Base>
 void TOAuth1LoopbackSignIn<Base>::Deliver(std::uint64_t Generation, const std::string& Verifier) {
   // The listener has stopped; the events follow once the window's modal loop has ended.
-  TCloudWinLayer<Base>& component = FComponent;
-  if (component.SignInWindowShown()) {
-    component.CloseOAuthForm();
-    TThread::Queue(&component, [this, Generation, Verifier] { Finish(Generation, Verifier); });
-  } else {
-    Finish(Generation, Verifier);
-  }
+  internal::TSignInSteps<Base>::CloseThenFinish(
+      FComponent, [this, Generation, Verifier] { Finish(Generation, Verifier); });
 }
 
 template <class Base>
