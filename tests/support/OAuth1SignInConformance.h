@@ -76,15 +76,12 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
     app_browser_ = MakeComponent<TWebBrowser>();
   }
   void TearDown() override {
-    JoinBrowser();
+    this->JoinBrowser();
     SetOAuth2ExchangeDeadline(std::chrono::seconds(30));
     Base::TearDown();
     app_browser_.reset();
   }
   auto* Component() { return this->component_.get(); }
-  bool ListenerActive() {
-    return Component()->Listener() != nullptr && Component()->Listener()->Active();
-  }
 
   /// Scripts the request-token leg: the token "RT" with the secret "RSec".
   static void ScriptRequestToken(FakeService& Fake) {
@@ -114,7 +111,7 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
       if (!Callback) return;
       const std::string target = Callback(QueryValue(Url, "oauth_token"));
       if (Mode == osWindow)
-        RedirectLater(target);
+        this->RedirectLater(target);
       else
         this->page_ = LoopbackGet(this->port_, target);
     };
@@ -135,27 +132,12 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
     }
     SetSystemBrowserOpener(previous);
   }
-  void RedirectLater(const std::string& Target) {
-    JoinBrowser();
-    browser_ = std::thread([this, Target] { later_page_ = LoopbackGet(this->port_, Target); });
-  }
-  void JoinBrowser() {
-    if (!browser_.joinable()) return;
-    browser_.join();
-    this->page_ = later_page_;
-  }
-  void PumpEvents(std::size_t Count) {
-    ModalWatchdog watchdog(nullptr, std::chrono::seconds(20));
-    this->Pump(Count);
-  }
 
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   std::string consent_;
   /// Runs when the consent page is shown.
   std::function<void()> on_page_;
-  std::thread browser_;
-  std::string later_page_;
 };
 
 TYPED_TEST_SUITE_P(OAuth1SignInConformance);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CloudRpc.h"
+#include "platform/Cast.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
