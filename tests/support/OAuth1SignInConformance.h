@@ -82,6 +82,12 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
     app_browser_.reset();
   }
   auto* Component() { return this->component_.get(); }
+  /// A new component in place of a freed one, set up as SetUp sets up the first.
+  void Remake() {
+    this->component_ = MakeComponent<WithTokens<typename Traits::Component>>();
+    this->component_->App()->CallBackPort = this->port_;
+    Traits::Configure(*this->component_, this->port_);
+  }
 
   /// Scripts the request-token leg: the token "RT" with the secret "RSec".
   static void ScriptRequestToken(FakeService& Fake) {
@@ -356,9 +362,7 @@ TYPED_TEST_P(OAuth1SignInConformance, DestructionFreesThePortAndDropsAPendingOut
         TypeParam::Configure(*c, this->port_);
         this->component_.reset(c);  // released again below: the owner frees it
       } else if (!this->component_) {
-        this->component_ = MakeComponent<WithTokens<typename TypeParam::Component>>();
-        this->component_->App()->CallBackPort = this->port_;
-        TypeParam::Configure(*this->component_, this->port_);
+        this->Remake();
       }
       this->component_->OnConnected = [this](TObject*) { this->events_.push_back("connected"); };
       this->component_->OnAccessDenied = [this](TObject*) { this->events_.push_back("denied"); };
@@ -397,24 +401,9 @@ TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouc
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(mode == osWindow ? "window" : "system browser") + ", freed from " +
                    k.event);
-      if (!this->component_) {
-        this->component_ = MakeComponent<WithTokens<typename TypeParam::Component>>();
-        this->component_->App()->CallBackPort = this->port_;
-        TypeParam::Configure(*this->component_, this->port_);
-      }
-      auto* c = this->component_.get();
+      if (!this->component_) this->Remake();
       this->events_.clear();
-      const std::string freeing = k.event;
-      auto record = [this, freeing](const char* name) {
-        return [this, freeing, name](TObject*) {
-          this->events_.push_back(name);
-          if (freeing == name) this->component_.reset();
-        };
-      };
-      c->OnReceivedAccessToken = record("token");
-      c->OnConnected = record("connected");
-      c->OnAccessDenied = record("denied");
-      c->OnAuthFormClose = nullptr;
+      this->FreeFromEvent(k.event);
       FakeService fake(TypeParam::Hosts());
       this->ScriptRequestToken(fake);
       if (k.granted) this->ScriptAccessToken(fake, this->Granted());

@@ -359,19 +359,8 @@ TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAga
       SCOPED_TRACE(std::string(SignInModeName(mode)) + ", freed from " + k.event +
                    (k.reply ? ", reply " + std::string(k.reply) : ""));
       if (!this->component_) this->Remake();
-      auto* c = this->component_.get();
       this->events_.clear();
-      const std::string freeing = k.event;
-      auto record = [this, freeing](const char* name) {
-        return [this, freeing, name](TObject*) {
-          this->events_.push_back(name);
-          if (freeing == name) this->component_.reset();
-        };
-      };
-      c->OnReceivedAccessToken = record("token");
-      c->OnConnected = record("connected");
-      c->OnAccessDenied = record("denied");
-      c->OnAuthFormClose = nullptr;
+      this->FreeFromEvent(k.event);
       FakeService fake(this->TokenHost());
       if (k.reply) fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, k.reply));
       this->SignIn(

@@ -123,6 +123,20 @@ class SignInTest : public ::testing::Test {
     browser_.join();
     page_ = later_page_;
   }
+  /// Records the outcome events of the component in events_; the one named Freeing frees
+  /// the component. OnAuthFormClose is cleared.
+  void FreeFromEvent(const std::string& Freeing) {
+    auto record = [this, Freeing](const char* Name) {
+      return [this, Freeing, Name](TObject*) {
+        events_.push_back(Name);
+        if (Freeing == Name) component_.reset();
+      };
+    };
+    component_->OnReceivedAccessToken = record("token");
+    component_->OnConnected = record("connected");
+    component_->OnAccessDenied = record("denied");
+    component_->OnAuthFormClose = nullptr;
+  }
   /// The component's listener exists and runs.
   bool ListenerActive() {
     return component_ && component_->Listener() != nullptr && component_->Listener()->Active();
