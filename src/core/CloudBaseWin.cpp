@@ -88,6 +88,20 @@ void TCloudWinLayer<Base>::AcceptTokens(const TOAuth2Tokens& Tokens) {
 }
 
 template <class Base>
+void TCloudWinLayer<Base>::AcceptOAuth1Tokens(std::string_view Reply) {
+  ++FTokensAccepted;
+  this->FOAuth_Verifier.clear();  // used once, whatever the reply
+  std::string token, secret;
+  if (!TCloudBase::ParseTokens(Reply, token, secret)) {
+    this->DoAccessDenied();
+    return;
+  }
+  this->FToken_Access = token;
+  this->FToken_Access_Secret = secret;
+  this->DoReceivedAccessToken();
+}
+
+template <class Base>
 void TCloudWinLayer<Base>::SetAuthFormSettings(const TAuthFormSettings* Value) {
   FAuthFormSettings->Assign(Value);
 }

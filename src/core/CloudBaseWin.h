@@ -19,6 +19,11 @@ template <class Base>
 class TOAuth2LoopbackSignIn;
 template <class Base>
 class TOAuth2WindowSignIn;
+class TOAuth1LoopbackSignIn;
+namespace internal {
+template <class Base>
+struct TSignInSteps;
+}  // namespace internal
 
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
@@ -98,10 +103,17 @@ class TCloudWinLayer : public Base {
   /// absent), then DoReceivedAccessToken runs when an access token came, else
   /// DoAccessDenied. Nothing is touched after the events.
   void AcceptTokens(const TOAuth2Tokens& Tokens);
+  /// Takes the form reply of an OAuth 1.0a access-token request: the verifier is cleared
+  /// (it serves once); when the reply holds both "oauth_token" and "oauth_token_secret"
+  /// (ParseTokens), they become the access token and secret and DoReceivedAccessToken runs;
+  /// otherwise DoAccessDenied runs. Nothing is touched after the events.
+  void AcceptOAuth1Tokens(std::string_view Reply);
 
  private:
   friend class TOAuth2LoopbackSignIn<Base>;
   friend class TOAuth2WindowSignIn<Base>;
+  friend class TOAuth1LoopbackSignIn<Base>;
+  friend struct internal::TSignInSteps<Base>;
   void ForgetWindow();
   std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
 

@@ -5,6 +5,7 @@
 #include "core/CloudBaseWin.h"
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
+#include "core/CloudSignInSteps_p.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
@@ -209,24 +210,9 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
     FListener->Stop();
   }
 
-  if (TWebBrowser* browser = component.AuthBrowser()) {
-    browser->Navigate(url);
-  } else if (Spec.ExternalBrowser) {
-    if (!OpenInSystemBrowser(url)) {
-      if (FListener) FListener->Stop();
-      component.DoAccessDenied();
-    }
-  } else {
-    TFreedWatch watch(component);
-    try {
-      component.CreateOAuthForm(url, nullptr, nullptr);
-    } catch (...) {
-      if (!watch.Freed() && generation == FGeneration && FListener) FListener->Stop();
-      throw;
-    }
-    // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-    if (!watch.Freed() && generation == FGeneration && FListener) FListener->Stop();
-  }
+  internal::TSignInSteps<Base>::ShowConsent(
+      component, FListener.get(), url, Spec.ExternalBrowser,
+      [this, generation] { return generation == FGeneration; });
 }
 
 template <class Base>
@@ -234,13 +220,8 @@ void TOAuth2LoopbackSignIn<Base>::Deliver(std::uint64_t Generation,
                                           const std::shared_ptr<const TOutcome>& Outcome) {
   // The listener has stopped. The events come after the window has closed: its modal loop
   // ends once this step returns, and the finishing step runs after that.
-  TCloudWinLayer<Base>& component = FComponent;
-  if (component.SignInWindowShown()) {
-    component.CloseOAuthForm();
-    TThread::Queue(&component, [this, Generation, Outcome] { Finish(Generation, Outcome); });
-  } else {
-    Finish(Generation, Outcome);
-  }
+  internal::TSignInSteps<Base>::CloseThenFinish(
+      FComponent, [this, Generation, Outcome] { Finish(Generation, Outcome); });
 }
 
 template <class Base>

@@ -273,6 +273,16 @@ struct TUpload {
 
 }  // namespace
 
+std::string MultipartQuoted(std::string_view Text) {
+  std::string out = "\"";
+  for (const char ch : SanitizeUTF8(Text)) {
+    if (ch == '\r' || ch == '\n') continue;
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + '"';
+}
+
 std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtdir,
                                  const std::string& tgtfn, const TCoreCloudHeaders& customheaders,
                                  const std::string& customdata, THTTPCommand HttpCommand,

@@ -21,6 +21,11 @@ enum THTTPCommand {
   hcPatch
 };
 
+/// Text as a quoted parameter value of a multipart part header (a name or file name in
+/// Content-Disposition): in double quotes, with a backslash before each double quote and
+/// backslash, line breaks (CR, LF) dropped and invalid UTF-8 as U+FFFD.
+std::string MultipartQuoted(std::string_view Text);
+
 /// Waits before a file upload ends its request (200 ms). Process-wide; a test may replace it
 /// once at start-up so that it does not wait, nullptr skips the pause.
 using TUploadPauseProc = void (*)(std::chrono::milliseconds);

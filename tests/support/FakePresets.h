@@ -131,4 +131,20 @@ struct GDrivePreset {
   }
 };
 
+/// Twitter: the API host (operations and the OAuth 1.0a legs) and the media upload host.
+struct TwitterPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.twitter.com", "upload.twitter.com"}, true};
+  }
+  static constexpr const char* RequestToken = "/oauth/request_token";
+  static constexpr const char* AccessToken = "/oauth/access_token";
+  static constexpr const char* VerifyCredentials = "/1.1/account/verify_credentials.json";
+  static constexpr const char* RateLimitStatus = "/1.1/application/rate_limit_status.json";
+  static constexpr const char* MediaUpload = "/1.1/media/upload.json";
+  /// A conversation script of tests/data/twitter/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/twitter/" + Name;
+  }
+};
+
 }  // namespace nephora::test
