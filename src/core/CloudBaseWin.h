@@ -19,6 +19,7 @@ template <class Base>
 class TOAuth2LoopbackSignIn;
 template <class Base>
 class TOAuth2WindowSignIn;
+template <class Base>
 class TOAuth1LoopbackSignIn;
 namespace internal {
 template <class Base>
