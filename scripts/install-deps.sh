@@ -6,6 +6,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev curl
   python3 python3-oauthlib python3-icalendar python3-vobject media-types
+  libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  imagemagick fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
