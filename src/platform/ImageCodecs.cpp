@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -21,7 +22,36 @@ namespace nephora::internal {
 
 // ---- PNG ------------------------------------------------------------------------------------
 
+namespace {
+
+std::uint32_t PngU32(std::string_view B, std::size_t At) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(B[At])) << 24 |
+         static_cast<unsigned char>(B[At + 1]) << 16 | static_cast<unsigned char>(B[At + 2]) << 8 |
+         static_cast<unsigned char>(B[At + 3]);
+}
+
+// libpng stops reading at the end of the image data; the chunks up to IEND are walked here,
+// each checked against its CRC, so that a cut-off or damaged file is refused as a whole.
+void CheckPngChunks(std::string_view Bytes) {
+  std::size_t at = 8;
+  for (;;) {
+    if (Bytes.size() - at < 12) GraphicError("PNG image is not valid: truncated");
+    const std::uint32_t length = PngU32(Bytes, at);
+    if (length > Bytes.size() - at - 12) GraphicError("PNG image is not valid: truncated");
+    const auto* type = reinterpret_cast<const Bytef*>(Bytes.data() + at + 4);
+    const uLong crc = crc32(0, type, static_cast<uInt>(length + 4));
+    if (crc != PngU32(Bytes, at + 8 + length)) GraphicError("PNG image is not valid: CRC error");
+    if (std::memcmp(type, "IEND", 4) == 0) return;
+    at += 12 + length;
+  }
+}
+
+}  // namespace
+
 void DecodePng(std::string_view Bytes, TRaster& Out) {
+  if (Bytes.size() < 8 || Bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8))
+    GraphicError("PNG image is not valid");
+  CheckPngChunks(Bytes);
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -503,9 +533,38 @@ struct TTiffCloser {
   }
 };
 
+// The values of the first directory that lie outside its entries must lie within the data:
+// libtiff drops an optional tag whose value is cut off with no more than a warning.
+void CheckTiffDirectory(std::string_view B) {
+  if (B.size() < 8) GraphicError("TIFF image is not valid");
+  const bool big = B[0] == 'M';
+  auto u16 = [&](std::size_t at) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(B[at]), b = static_cast<unsigned char>(B[at + 1]);
+    return big ? a << 8 | b : b << 8 | a;
+  };
+  auto u32 = [&](std::size_t at) -> std::uint32_t {
+    return big ? u16(at) << 16 | u16(at + 2) : u16(at + 2) << 16 | u16(at);
+  };
+  if (u16(2) != 42) return;  // BigTIFF: left to libtiff
+  const std::uint64_t ifd = u32(4);
+  if (ifd + 2 > B.size()) GraphicError("TIFF image is not valid: truncated");
+  const std::uint64_t count = u16(static_cast<std::size_t>(ifd));
+  if (ifd + 2 + count * 12 + 4 > B.size()) GraphicError("TIFF image is not valid: truncated");
+  static constexpr std::uint8_t typeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::size_t e = static_cast<std::size_t>(ifd + 2 + i * 12);
+    const std::uint32_t type = u16(e + 2);
+    if (type >= std::size(typeSize) || type == 0) continue;
+    const std::uint64_t size = static_cast<std::uint64_t>(u32(e + 4)) * typeSize[type];
+    if (size > 4 && u32(e + 8) + size > B.size())
+      GraphicError("TIFF image is not valid: truncated");
+  }
+}
+
 }  // namespace
 
 void DecodeTiff(std::string_view Bytes, TRaster& Out) {
+  CheckTiffDirectory(Bytes);
   TTiffMemory memory;
   memory.Input = Bytes;
   TIFF* tif = OpenTiff(memory, "rm");
