@@ -97,7 +97,7 @@ std::uint32_t OpaquePixel(TColor Color) {
   return internal::PackPixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-void SetSource(cairo_t* Cr, TColor Color) {
+void SetCairoColor(cairo_t* Cr, TColor Color) {
   const TColor c = ColorToRGB(Color);
   cairo_set_source_rgb(Cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }
@@ -237,7 +237,7 @@ void TCanvas::LineTo(int X, int Y) {
     std::vector<double> dashes(pattern.begin(), pattern.end());
     for (auto& d : dashes) d *= Pen.Width / 2.0;
     if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-    SetSource(cr, Pen.Color);
+    SetCairoColor(cr, Pen.Color);
     cairo_move_to(cr, from.X + 0.5, from.Y + 0.5);
     cairo_line_to(cr, X + 0.5, Y + 0.5);
     cairo_stroke(cr);
@@ -302,7 +302,7 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   if (cairo_t* cr = FImpl->Context()) {
     cairo_save(cr);
     PangoLayout* layout = MakeLayout(cr, Font, Text);
-    SetSource(cr, Font.Color);
+    SetCairoColor(cr, Font.Color);
     cairo_move_to(cr, X, Y);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);

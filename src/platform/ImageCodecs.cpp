@@ -145,15 +145,20 @@ void JpegMessage(j_common_ptr Info, int Level) {
   if (Level < 0) JpegFail(Info);
 }
 
+jpeg_error_mgr* JpegErrors(TJpegError& Error) {
+  jpeg_error_mgr* manager = jpeg_std_error(&Error.Manager);
+  manager->error_exit = JpegFail;
+  manager->emit_message = JpegMessage;
+  Error.Text[0] = '\0';
+  return manager;
+}
+
 // The decoding proper; C++ objects with destructors stay outside it, since longjmp skips
 // destructors. Gives an empty text on success, else the reason.
 std::string DecodeJpegInto(std::string_view Bytes, TRaster& Out) {
   jpeg_decompress_struct info;
   TJpegError err;
-  info.err = jpeg_std_error(&err.Manager);
-  err.Manager.error_exit = JpegFail;
-  err.Manager.emit_message = JpegMessage;
-  err.Text[0] = '\0';
+  info.err = JpegErrors(err);
   if (setjmp(err.Jump)) {
     jpeg_destroy_decompress(&info);
     return err.Text[0] ? err.Text : "JPEG error";
@@ -194,10 +199,7 @@ std::string EncodeJpegInto(const unsigned char* Rows, int Width, int Height, int
                            TJpegOutput& Out) {
   jpeg_compress_struct info;
   TJpegError err;
-  info.err = jpeg_std_error(&err.Manager);
-  err.Manager.error_exit = JpegFail;
-  err.Manager.emit_message = JpegMessage;
-  err.Text[0] = '\0';
+  info.err = JpegErrors(err);
   if (setjmp(err.Jump)) {
     jpeg_destroy_compress(&info);
     return err.Text[0] ? err.Text : "JPEG error";

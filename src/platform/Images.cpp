@@ -306,7 +306,7 @@ struct TGraphicRegistry {
   std::vector<std::pair<std::string, std::string>> Extensions;  // lower case, class name
 };
 
-TGraphicRegistry& Registry() {
+TGraphicRegistry& GraphicRegistry() {
   static TGraphicRegistry registry;
   static const bool filled = [] {
     TGraphicRegistry& r = registry;
@@ -334,7 +334,7 @@ TGraphicRegistry& Registry() {
 }  // namespace
 
 void RegisterGraphicClass(const TGraphicClass& Class) {
-  TGraphicRegistry& r = Registry();
+  TGraphicRegistry& r = GraphicRegistry();
   std::lock_guard lock(r.Mutex);
   for (auto& c : r.Classes)
     if (c.Name == Class.Name) {
@@ -345,7 +345,7 @@ void RegisterGraphicClass(const TGraphicClass& Class) {
 }
 
 void RegisterFileFormat(std::string_view Extension, std::string_view ClassName) {
-  TGraphicRegistry& r = Registry();
+  TGraphicRegistry& r = GraphicRegistry();
   const std::string ext = LowerCase(std::string(Extension));
   std::lock_guard lock(r.Mutex);
   for (auto& e : r.Extensions)
@@ -357,7 +357,7 @@ void RegisterFileFormat(std::string_view Extension, std::string_view ClassName) 
 }
 
 const TGraphicClass* GraphicClassByName(std::string_view Name) {
-  TGraphicRegistry& r = Registry();
+  TGraphicRegistry& r = GraphicRegistry();
   std::lock_guard lock(r.Mutex);
   for (const auto& c : r.Classes)
     if (c.Name == Name) return &c;
@@ -365,7 +365,7 @@ const TGraphicClass* GraphicClassByName(std::string_view Name) {
 }
 
 const TGraphicClass* GraphicClassForStream(TStream& Stream) {
-  TGraphicRegistry& r = Registry();
+  TGraphicRegistry& r = GraphicRegistry();
   std::lock_guard lock(r.Mutex);
   for (const auto& c : r.Classes)
     if (c.CanLoad && c.CanLoad(Stream)) return &c;
@@ -377,7 +377,7 @@ const TGraphicClass* GraphicClassForExtension(std::string_view Extension) {
   const std::string ext = LowerCase(std::string(Extension));
   std::string name;
   {
-    TGraphicRegistry& r = Registry();
+    TGraphicRegistry& r = GraphicRegistry();
     std::lock_guard lock(r.Mutex);
     for (const auto& e : r.Extensions)
       if (e.first == ext) name = e.second;
