@@ -1,4 +1,4 @@
-// Published properties of the card component, its records and the picture classes.
+// Published properties of the card component and its records.
 
 #include "formats/CloudvCard.h"
 #include "platform/Rtti.h"
@@ -21,19 +21,6 @@ namespace {
   RegisterTypeName<TvPhoneTypes>("TvPhoneTypes");
   return true;
 }();
-
-[[maybe_unused]] const TClass* const GraphicClass =
-    RegisterClass<TGraphic, TPersistent>("TGraphic");
-[[maybe_unused]] const TClass* const BitmapClass = RegisterClass<TBitmap, TGraphic>("TBitmap");
-[[maybe_unused]] const TClass* const JPEGClass = RegisterClass<TJPEGImage, TGraphic>("TJPEGImage");
-[[maybe_unused]] const TClass* const PngClass = RegisterClass<TPngImage, TGraphic>("TPngImage");
-[[maybe_unused]] const TClass* const GIFClass = RegisterClass<TGIFImage, TGraphic>("TGIFImage");
-[[maybe_unused]] const TClass* const WICClass = RegisterClass<TWICImage, TGraphic>("TWICImage");
-[[maybe_unused]] const TClass* const MetafileClass =
-    RegisterClass<TMetafile, TGraphic>("TMetafile");
-[[maybe_unused]] const TClass* const IconClass = RegisterClass<TIcon, TGraphic>("TIcon");
-[[maybe_unused]] const TClass* const PictureClass =
-    RegisterClass<TPicture, TPersistent>("TPicture");
 
 [[maybe_unused]] const TClass* const EmailClass =
     RegisterClass<TvEmail, TCollectionItem>("TvEmail")

@@ -11,8 +11,17 @@ namespace nephora {
 using TColor = std::int32_t;
 
 /// The value of red, green and blue bytes.
-constexpr TColor RGBColor(unsigned R, unsigned G, unsigned B) noexcept {
-  return static_cast<TColor>((R & 0xFFu) | ((G & 0xFFu) << 8) | ((B & 0xFFu) << 16));
+constexpr TColor RGB(std::uint8_t R, std::uint8_t G, std::uint8_t B) noexcept {
+  return static_cast<TColor>(R | G << 8 | B << 16);
+}
+constexpr std::uint8_t GetRValue(TColor C) noexcept {
+  return static_cast<std::uint8_t>(C & 0xFF);
+}
+constexpr std::uint8_t GetGValue(TColor C) noexcept {
+  return static_cast<std::uint8_t>(C >> 8 & 0xFF);
+}
+constexpr std::uint8_t GetBValue(TColor C) noexcept {
+  return static_cast<std::uint8_t>(C >> 16 & 0xFF);
 }
 
 inline constexpr TColor clBlack = 0x000000;
@@ -31,6 +40,12 @@ inline constexpr TColor clBlue = 0xFF0000;
 inline constexpr TColor clFuchsia = 0xFF00FF;
 inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clLtGray = 0xC0C0C0;
+inline constexpr TColor clDkGray = 0x808080;
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
+inline constexpr TColor clSkyBlue = 0xF0CAA6;
+inline constexpr TColor clCream = 0xF0FBFF;
+inline constexpr TColor clMedGray = 0xA4A0A0;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
@@ -67,8 +82,14 @@ inline constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
 inline constexpr TColor clMenuHighlight = clSystemColor | 29;
 inline constexpr TColor clMenuBar = clSystemColor | 30;
 
-/// A system colour's RGB value; any other colour unchanged.
+/// A system colour resolved through the system palette; any other value is returned as it
+/// is. The palette is fixed (the classic desktop scheme: clBtnFace 0xF0F0F0, clWindow white,
+/// clWindowText black, ...; see Colors.cpp) and the same on every machine;
+/// SetSystemPaletteColor changes one entry for the whole process (tests use it).
 TColor ColorToRGB(TColor Color) noexcept;
+void SetSystemPaletteColor(int Index, TColor Value) noexcept;
+/// Puts back the fixed palette.
+void ResetSystemPalette() noexcept;
 
 /// A colour from its name ("clRed", "clBtnFace", any case) or from a number ("$" and
 /// hexadecimal digits, "$0000FF" being red, or decimal). Raises EConvertError for other text.

@@ -38,6 +38,7 @@ NEPHORA_EXCEPTION(EFCreateError, EStreamError);
 NEPHORA_EXCEPTION(EFOpenError, EStreamError);
 NEPHORA_EXCEPTION(EReadError, EStreamError);
 NEPHORA_EXCEPTION(EWriteError, EStreamError);
+NEPHORA_EXCEPTION(ERangeError, Exception);
 
 #undef NEPHORA_EXCEPTION
 

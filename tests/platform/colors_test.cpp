@@ -8,8 +8,8 @@ namespace nephora {
 namespace {
 
 TEST(ColorsTest, ResolvesSystemColoursAndReadsColourTexts) {
-  EXPECT_EQ(RGBColor(0x12, 0x34, 0x56), 0x563412);
-  EXPECT_EQ(ColorToRGB(clBtnFace), RGBColor(240, 240, 240));
+  EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x563412);
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
   EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
   EXPECT_EQ(ColorToRGB(clBlue), clBlue);
   EXPECT_EQ(ColorToRGB(clNone), clNone);

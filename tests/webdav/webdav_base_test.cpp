@@ -352,7 +352,7 @@ TEST(WebDavHelpersTest, ColoursAndPaths) {
     const char* text;
     TColor color;
   } const html[] = {
-      {"#FF0000", 255},       {"#0000ff", clBlue}, {"#123456", RGBColor(0x12, 0x34, 0x56)},
+      {"#FF0000", 255},       {"#0000ff", clBlue}, {"#123456", RGB(0x12, 0x34, 0x56)},
       {"#FF", 255},           {"red", clNone},     {"", clNone},
       {"#GGHHII", clFuchsia}, {"#", clFuchsia},
   };
@@ -362,7 +362,7 @@ TEST(WebDavHelpersTest, ColoursAndPaths) {
     TColor color;
     const char* text;
   } const colors[] = {
-      {clBlue, "#0000FF"},    {clRed, "#FF0000"},       {RGBColor(0x12, 0x34, 0x56), "#123456"},
+      {clBlue, "#0000FF"},    {clRed, "#FF0000"},       {RGB(0x12, 0x34, 0x56), "#123456"},
       {clBtnFace, "#F0F0F0"}, {clHighlight, "#0078D7"}, {clWhite, "#FFFFFF"},
   };
   for (const ColorCase& c : colors) EXPECT_EQ(ColorToHtml(c.color), c.text) << c.text;

@@ -1,0 +1,30 @@
+#pragma once
+// Integer points and rectangles of the drawing surface (device pixels, y downwards).
+
+namespace nephora {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+/// A rectangle from (Left, Top) up to, but not including, (Right, Bottom).
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  constexpr int Width() const noexcept { return Right - Left; }
+  constexpr int Height() const noexcept { return Bottom - Top; }
+  friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+constexpr TPoint Point(int X, int Y) noexcept {
+  return {X, Y};
+}
+constexpr TRect Rect(int Left, int Top, int Right, int Bottom) noexcept {
+  return {Left, Top, Right, Bottom};
+}
+
+}  // namespace nephora

@@ -1,0 +1,51 @@
+#pragma once
+// Shared by the picture and canvas tests: fixture bytes, colour probes with a tolerance, and
+// ImageMagick's view of a file.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/Graphics.h"
+
+namespace nephora::test {
+
+inline std::string PictureFixturePath(const std::string& Name) {
+  return std::string(NEPHORA_TEST_DATA) + "/pictures/" + Name;
+}
+
+inline std::string PictureFixture(const std::string& Name) {
+  return ReadFileBytes(PictureFixturePath(Name));
+}
+
+/// Whether each channel of Actual is within Tolerance of Expected.
+inline ::testing::AssertionResult ColorNear(TColor Actual, TColor Expected, int Tolerance = 0) {
+  const int d[] = {GetRValue(Actual) - GetRValue(Expected), GetGValue(Actual) - GetGValue(Expected),
+                   GetBValue(Actual) - GetBValue(Expected)};
+  for (int v : d)
+    if (std::abs(v) > Tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "colour %06X, expected %06X", static_cast<unsigned>(Actual),
+                    static_cast<unsigned>(Expected));
+      return ::testing::AssertionFailure() << text;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+/// ImageMagick's "FORMAT WIDTH HEIGHT" for a file (bounded to 30 seconds).
+inline std::string IdentifyPicture(const std::string& FileName) {
+  const std::string command = "timeout 30 identify -format '%m %w %h' '" + FileName + "' 2>&1";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), p)) out += buffer.data();
+    ::pclose(p);
+  }
+  return out;
+}
+
+}  // namespace nephora::test
