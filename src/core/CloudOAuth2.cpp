@@ -62,10 +62,12 @@ class TOAuth2TokenClient::TRequester : public TCloudBase {
       : TCloudBase(AOwner), FClassName(std::move(AClassName)) {}
   std::string ClassName() const override { return FClassName; }
 
-  std::string Post(const TOAuth2Endpoint& Endpoint, const std::string& Body) {
+  std::string Post(const TOAuth2Endpoint& Endpoint, const std::string& Body,
+                   const TOAuth2Form& Extra = {}) {
     TWithholdLogBodies withhold(*this);  // the replies carry the tokens
     TCoreCloudHeaders headers;
     AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");
+    for (const auto& [name, value] : Extra) AddHeader(headers, name, value);
     std::string response;
     HttpsPost(Endpoint.Host, Endpoint.Resource, headers, Body, response);
     return response;
@@ -98,6 +100,11 @@ TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint,
   return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form)));
 }
 
+TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form,
+                                          const TOAuth2Form& Headers) const {
+  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form), Headers));
+}
+
 TOAuth2Tokens TOAuth2TokenClient::RequestByGet(const TOAuth2Endpoint& Endpoint,
                                                const TOAuth2Form& Form) const {
   return DecodeOAuth2TokenReply(FRequester->Get(Endpoint, FormBody(Form)));
@@ -106,6 +113,18 @@ TOAuth2Tokens TOAuth2TokenClient::RequestByGet(const TOAuth2Endpoint& Endpoint,
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
                                   const TOAuth2Form& Form) {
   return TOAuth2TokenClient(Component).Request(Endpoint, Form);
+}
+
+TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
+                                  const TOAuth2Form& Form, const TOAuth2Form& Headers) {
+  return TOAuth2TokenClient(Component).Request(Endpoint, Form, Headers);
+}
+
+std::string BasicAuthorization(std::string_view User, std::string_view Password) {
+  std::string pair(User);
+  pair += ':';
+  pair += Password;
+  return "Basic " + Base64Encode(pair);
 }
 
 TOAuth2Tokens RequestOAuth2TokensByGet(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
@@ -453,6 +472,7 @@ void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Imp
   }
   FActive = false;  // one outcome per sign-in
   const std::uint64_t generation = FGeneration;
+  if (FSpec.Decided) FSpec.Decided();
   // The events come after the window has closed: its modal loop ends once the navigation
   // handler returns, and the finishing step runs after that.
   TCloudWinLayer<Base>& component = FComponent;
@@ -486,7 +506,7 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
   TOAuth2Tokens tokens;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
-    tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form);
+    tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
   } catch (...) {
     // A failed exchange ends the sign-in as denied.
   }

@@ -62,6 +62,10 @@ class TOAuth2TokenClient {
 
   /// The decoded reply. Raises the request routine's exception when the request fails.
   TOAuth2Tokens Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form) const;
+  /// The same request with more header lines (name, value), such as the client's
+  /// "Authorization: Basic" of a provider that authenticates clients so.
+  TOAuth2Tokens Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form,
+                        const TOAuth2Form& Headers) const;
   /// The same request as a GET with the form as the address's query (each value
   /// URL-encoded), for providers whose token endpoint is documented so; the address reaches
   /// the log with its credential parameters masked, the reply not at all.
@@ -75,6 +79,12 @@ class TOAuth2TokenClient {
 /// A token request on the caller's thread with Component's settings.
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
                                   const TOAuth2Form& Form);
+/// A token request with more header lines (TOAuth2TokenClient::Request) on the caller's thread.
+TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
+                                  const TOAuth2Form& Form, const TOAuth2Form& Headers);
+/// The value of an "Authorization" header of HTTP Basic authentication (RFC 7617): "Basic "
+/// and the base64 of the UTF-8 text User ":" Password.
+std::string BasicAuthorization(std::string_view User, std::string_view Password);
 /// A token request by GET (TOAuth2TokenClient::RequestByGet) on the caller's thread.
 TOAuth2Tokens RequestOAuth2TokensByGet(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
                                        const TOAuth2Form& Form);
@@ -195,6 +205,12 @@ struct TOAuth2WindowSpec {
   /// authorization code.
   TOAuth2Endpoint TokenEndpoint;
   TOAuth2Form ExchangeForm;
+  /// More header lines of the exchange (name, value); none by default.
+  TOAuth2Form ExchangeHeaders;
+  /// Runs once when a redirect has decided the sign-in (either way), before the window
+  /// closes and before any event; for a service that keeps something open only while a
+  /// sign-in waits. Must not free the component.
+  std::function<void()> Decided;
   /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
   /// carrying "access_token" or "authentication_token", seen in before-navigate.
   bool ImplicitTokens = false;

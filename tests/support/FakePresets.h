@@ -148,3 +148,21 @@ struct TwitterPreset {
 };
 
 }  // namespace nephora::test
+
+namespace nephora::test {
+
+/// Hubic: the API host (account credentials and links, consent, tokens) and the Swift host
+/// that the credentials' "endpoint" points at (served by OpenStackFake).
+struct HubicPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.hubic.com", "storage.swift.test"}, true};
+  }
+  static constexpr const char* Credentials = "/1.0/account/credentials";
+  static constexpr const char* Links = "/1.0/account/links";
+  static constexpr const char* Token = "/oauth/token";
+  /// The account path of the Swift address and the container Hubic uses.
+  static constexpr const char* Account = "/v1/AUTH_hubic";
+  static constexpr const char* Container = "default";
+};
+
+}  // namespace nephora::test

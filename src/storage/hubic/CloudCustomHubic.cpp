@@ -1,0 +1,125 @@
+#include "storage/hubic/CloudCustomHubic.h"
+
+#include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+
+namespace nephora::hubic {
+namespace {
+
+constexpr const char* kHubicDevURL = "https://api.hubic.com/";
+
+std::string HubicApiBase() {
+  return std::string("https://") + kHubicApiHost + "/1.0/";
+}
+
+}  // namespace
+
+bool IsHubicError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object == nullptr;
+}
+
+// --- THubicItem ---------------------------------------------------------------------------
+
+std::string THubicItem::GetShare() {
+  auto* storage = dynamic_cast<TWexCustomHubic*>(CloudStorage());
+  return storage != nullptr ? storage->RequestLink(*this) : std::string();
+}
+
+// --- TWexCustomHubic ----------------------------------------------------------------------
+
+void TWexCustomHubic::AfterConstruction() {
+  TWexCustomOpenStack::AfterConstruction();
+  FAPIBase = HubicApiBase();
+  App()->Service = "Hubic";
+  App()->DevURL = kHubicDevURL;
+  App()->SetCallBackURL("http://127.0.0.1:8888/");
+  App()->CallBackPort = 8888;
+  FOpenStackEndpoint.clear();
+  FOpenStackToken.clear();
+  FOpenStackContainer = "default";
+  FOpenStackShareFolder = ".ovhPub";
+}
+
+std::uint32_t TWexCustomHubic::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 1), MakeWord(0, 1));  // 1.0.1.0
+}
+
+THubicItems* TWexCustomHubic::HubicDrive() const noexcept {
+  return dynamic_cast<THubicItems*>(Drive());
+}
+
+std::unique_ptr<TCloudItems> TWexCustomHubic::CreateCloudItems() {
+  return std::make_unique<THubicItems>(this, nullptr);
+}
+
+std::unique_ptr<TCloudItems> TWexCustomHubic::CreateCloudItemsFolder(TCloudItem* AFolder) {
+  return std::make_unique<THubicItems>(this, AFolder);
+}
+
+TCoreCloudHeaders TWexCustomHubic::BearerHeaders() const {
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
+  AddHeader(headers, "Accept", "application/json");
+  return headers;
+}
+
+bool TWexCustomHubic::GetEndPoint() {
+  if (FToken_Access.empty()) return false;
+  if (FOpenStackEndpoint.empty() || FOpenStackToken.empty()) {
+    TRpcRequest request;
+    request.Verb = "GET";
+    request.Url = FAPIBase + "account/credentials";
+    request.Headers = BearerHeaders();
+    if (const auto jo = TRpcClient(*this, IsHubicError).Call(request)) {
+      FOpenStackEndpoint = GetJSONProp(jo.get(), "endpoint");
+      FOpenStackToken = GetJSONProp(jo.get(), "token");
+    }
+  }
+  return !FOpenStackEndpoint.empty() && !FOpenStackToken.empty();
+}
+
+bool TWexCustomHubic::TestTokens() {
+  return GetEndPoint();
+}
+
+bool TWexCustomHubic::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  FToken_Access.clear();
+  FOpenStackEndpoint.clear();
+  FOpenStackToken.clear();
+  try {
+    const TOAuth2Tokens tokens =
+        RequestOAuth2Tokens(*this, {kHubicApiHost, "/oauth/token"},
+                            {{"refresh_token", FToken_Refresh}, {"grant_type", "refresh_token"}},
+                            {{"Authorization", BasicAuthorization(App()->Key(), App()->Secret())}});
+    FToken_Access = tokens.Access;
+  } catch (const Exception&) {
+    // A failed request is a failed refresh: Connect goes on to a new sign-in.
+  }
+  return !FToken_Access.empty();
+}
+
+std::string TWexCustomHubic::RequestLink(const THubicItem& Item) {
+  const std::string path = JSONEscape("/" + Item.ID);
+  // The service documents this exact layout; the values are escaped for JSON.
+  std::string body = "{  \"comment\": \"" + path + "\",";
+  body += "  \"container\": \"" + JSONEscape(FOpenStackContainer) + "\",";
+  body += "  \"mode\": \"ro\",";
+  body += "  \"ttl\": \"30\",";
+  body += std::string("  \"type\": \"") + (Item.ItemType == ciFolder ? "dir" : "file") + "\",";
+  body += "  \"uri\": \"" + path + "\"";
+  body += "}";
+
+  TRpcRequest request;
+  request.Verb = "POST";
+  request.Url = FAPIBase + "account/links";
+  request.Headers = BearerHeaders();
+  AddHeader(request.Headers, "Content-Type", "application/json;charset=utf-8");
+  request.Body = body;
+  const auto jo = TRpcClient(*this, IsHubicError).Call(request);
+  return jo != nullptr ? GetJSONProp(jo.get(), "indirectUrl") : std::string();
+}
+
+}  // namespace nephora::hubic
