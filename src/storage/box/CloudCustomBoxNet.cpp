@@ -70,8 +70,8 @@ TDateTime BoxNetDate(const std::string& ADate) {
     const std::vector<std::string> clock = SplitBoxText(time[0], ':');
     const std::vector<std::string> offset = SplitBoxText(time[1], ':');
     if (clock.size() > 2 && offset.size() > 1) {
-      result += (StrToInt(clock[0]) * 3600.0 + StrToInt(clock[1]) * 60.0 + StrToInt(clock[2])) /
-                86400.0;
+      result +=
+          (StrToInt(clock[0]) * 3600.0 + StrToInt(clock[1]) * 60.0 + StrToInt(clock[2])) / 86400.0;
       const double shift = (StrToInt(offset[0]) * 60.0 + StrToInt(offset[1])) / 1440.0;
       result += sign == '+' ? -shift : shift;
     }
@@ -121,9 +121,8 @@ bool TBoxNetItem::LoadFileInfo(const TJSONObject* Jo) {
 std::string TBoxNetItem::GetShare() {
   TWexCustomBoxNetDrive* storage = Storage();
   if (storage == nullptr) return std::string();
-  TRpcRequest request =
-      storage->Request("PUT", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") +
-                                  URLEncode(ID));
+  TRpcRequest request = storage->Request(
+      "PUT", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") + URLEncode(ID));
   request.Body = TJSONBody().Add("shared_link", TJSONBody().Add("access", "open")).Text();
   const std::unique_ptr<TJSONObject> reply = TRpcClient(*storage, IsBoxError).Call(request);
   const TJSONObject* link = BoxObjectOf(reply.get(), "shared_link");
@@ -196,21 +195,30 @@ std::unique_ptr<TJSONObject> TWexCustomBoxNetDrive::Get(const std::string& Url) 
 
 std::string TWexCustomBoxNetDrive::ResolveID(const std::string& Text) const {
   std::string rest = Text + "/";
-  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  const TCloudItems* items = BoxNetDrive();
-  const TBoxNetItem* resolved = nullptr;
-  // Each name is sought among the items of the folder matched for the previous one; the
-  // last item of that name wins.
-  while (!rest.empty() && items != nullptr) {
-    const std::size_t slash = rest.find('/');
-    const std::string name = rest.substr(0, slash);
-    rest.erase(0, slash + 1);
+  if (rest[0] == '/') rest.erase(0, 1);
+  // The last item of that name in Items, nullptr for none.
+  auto find = [](const TCloudItems* Items, const std::string& Name) {
     const TBoxNetItem* match = nullptr;
-    for (const TCloudItem* item : *items)
-      if (item->FileName == name) match = dynamic_cast<const TBoxNetItem*>(item);
+    for (const TCloudItem* item : *Items)
+      if (item->FileName == Name) match = dynamic_cast<const TBoxNetItem*>(item);
+    return match;
+  };
+  auto next = [&rest] {
+    const std::size_t slash = rest.find('/');
+    std::string name = rest.substr(0, slash);
+    rest.erase(0, slash + 1);
+    return name;
+  };
+  const TBoxNetItem* first = find(BoxNetDrive(), next());
+  const TBoxNetItem* resolved = rest.empty() ? first : nullptr;
+  // A first name with more names after it resolves nothing by itself; each further match
+  // does, and the first name without a match ends the walk.
+  const TBoxNetItem* folder = first;
+  while (!rest.empty() && folder != nullptr && folder->Folder() != nullptr) {
+    const TBoxNetItem* match = find(folder->Folder(), next());
     if (match == nullptr) break;
     resolved = match;
-    items = match->Folder();
+    folder = match;
   }
   return resolved != nullptr ? resolved->ID : Text;
 }
@@ -380,16 +388,15 @@ TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::stri
                                              const std::string& Path) {
   const TRpcRequest request =
       Request("POST", "https://" + UploadHost + kBoxUploadPath + std::string("content"));
-  const std::unique_ptr<TJSONObject> reply =
-      ParseBoxReply(HttpsPut(request.Url, ExtractFilePath(Path), ExtractFileName(Path),
-                             request.Headers, BoxPartData(FileName, BoxParentID(Folder)),
-                             hcPostMultiPart));
+  const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
+      HttpsPut(request.Url, ExtractFilePath(Path), ExtractFileName(Path), request.Headers,
+               BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
   if (!reply) return nullptr;
   std::string fileID;
   TCloudItem* made = nullptr;
   if (BoxArrayOf(reply.get(), "entries") != nullptr) {
-    TCloudItems* target = Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder()
-                                                                          : BoxNetDrive();
+    TCloudItems* target =
+        Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : BoxNetDrive();
     EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
       auto* item = static_cast<TBoxNetItem*>(target->Add());
       item->LoadFileInfo(O);
@@ -407,8 +414,8 @@ TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::stri
 
 TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
                                           const std::string& FileName, const std::string& FileID) {
-  const TRpcRequest request = Request(
-      "POST", "https://" + UploadHost + kBoxUploadPath + URLEncode(FileID) + "/content");
+  const TRpcRequest request =
+      Request("POST", "https://" + UploadHost + kBoxUploadPath + URLEncode(FileID) + "/content");
   const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
       HttpsPut(request.Url, ExtractFilePath(FileName), ExtractFileName(FileName), request.Headers,
                BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
@@ -416,8 +423,8 @@ TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
   EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
     TBoxNetItem* target = dynamic_cast<TBoxNetItem*>(Item);
     if (target == nullptr) {
-      TCloudItems* items = Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder()
-                                                                           : BoxNetDrive();
+      TCloudItems* items =
+          Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : BoxNetDrive();
       for (TCloudItem* listed : *items)
         if (auto* box = dynamic_cast<TBoxNetItem*>(listed); box != nullptr && box->ID == FileID)
           target = box;

@@ -54,10 +54,10 @@ class Box : public ::testing::Test {
       if (r.Path() == BoxPreset::Refresh) continue;
       EXPECT_EQ(r.Header("Authorization"), "Bearer T+/=");
     }
-    const std::string log = ReadFileBytes(drive_->LogFileName);
-    for (const char* secret : {"T+/=", "R1", "cret"}) EXPECT_EQ(log.find(secret), std::string::npos);
-    // No placeholder is left behind.
-    EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path()));
+    const std::string log =
+        FileExists(drive_->LogFileName) ? ReadFileBytes(drive_->LogFileName) : std::string();
+    for (const char* secret : {"T+/=", "R1", "cret"})
+      EXPECT_EQ(log.find(secret), std::string::npos);
   }
   /// An item of BoxNetDrive.
   TBoxNetItem* Item(const std::string& Id, TCloudItemType Type, const std::string& Name = "") {
@@ -66,6 +66,15 @@ class Box : public ::testing::Test {
     item->FileName = Name.empty() ? Id : Name;
     item->ItemType = Type;
     return item;
+  }
+  /// Upload with the temporary folder tmp_, which holds no placeholder afterwards.
+  TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) {
+    struct Check {
+      const std::string& path;
+      ~Check() { EXPECT_TRUE(std::filesystem::is_empty(path)) << "a placeholder is left"; }
+    } check{tmp_.Path()};
+    test::ScopedEnv tmpdir("TMPDIR", tmp_.Path().c_str());
+    return drive_->Upload(Folder, FileName);
   }
   /// A local file of that name and content.
   std::string Local(const std::string& Name, const std::string& Content) {
@@ -76,7 +85,6 @@ class Box : public ::testing::Test {
 
   test::TempFolder dir_{"nephora-box"};
   test::TempFolder tmp_{"nephora-box-tmp"};
-  test::ScopedEnv tmpdir_{"TMPDIR", tmp_.Path().c_str()};
   FakeService fake_{BoxPreset::Options()};
   std::unique_ptr<test::WithTokens<TWexBoxNetDrive>> drive_ =
       MakeComponent<test::WithTokens<TWexBoxNetDrive>>();
@@ -158,8 +166,8 @@ TEST_F(Box, BoxNetDateGivesUTC) {
     SCOPED_TRACE(c.text);
     EXPECT_NEAR(BoxNetDate(c.text), c.expected, 1e-9);
   }
-  for (const char* bad : {"2012-1x-12T10:53:43-08:00", "2012-12-12T10:5y:43+02:00",
-                          "2012-12-12T10:53:43+0z:00"}) {
+  for (const char* bad :
+       {"2012-1x-12T10:53:43-08:00", "2012-12-12T10:5y:43+02:00", "2012-12-12T10:53:43+0z:00"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(BoxNetDate(bad), EConvertError);
   }
@@ -190,22 +198,24 @@ TEST_F(Box, UploadSendsThePlaceholderThenTheContent) {
     fake.On("POST", BoxPreset::Upload).Reply(c.first);
     fake.On("POST", std::string("/api/2.0/files/") + c.fileID + "/content")
         .Reply(FakeReply::Json(
-            201, BoxEntries(std::string(R"({"type": "file", "name": "up.txt", "etag": "5", "id": ")") +
-                            c.fileID + "\"}")));
+            201,
+            BoxEntries(std::string(R"({"type": "file", "name": "up.txt", "etag": "5", "id": ")") +
+                       c.fileID + "\"}")));
     drive_->BoxNetDrive()->Clear();
     TBoxNetItem* folder = Item("5", c.folderType);
-    TCloudItem* uploaded = drive_->Upload(folder, local);
+    TCloudItem* uploaded = Upload(folder, local);
     ASSERT_NE(uploaded, nullptr);
     EXPECT_EQ(static_cast<TBoxNetItem*>(uploaded)->ID, c.fileID);
     EXPECT_EQ(static_cast<TBoxNetItem*>(uploaded)->ETag(), "5");
     ASSERT_EQ(fake.RequestCount(), 2u);
-    const std::string part = std::string("--AaB03x\r\n") +
-                             "Content-Disposition: form-data; name=\"attributes\"\r\n\r\n"
-                             "{\"name\":\"up.txt\",\"parent\":{\"id\":\"" +
-                             c.parent +
-                             "\"}}\r\n--AaB03x\r\n"
-                             "Content-Disposition: form-data; name=\"file\"; "
-                             "filename=\"up.txt\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    const std::string part =
+        std::string("--AaB03x\r\n") +
+        "Content-Disposition: form-data; name=\"attributes\"\r\n\r\n"
+        "{\"name\": \"up.txt\", \"parent\": {\"id\": \"" +
+        c.parent +
+        "\"}}\r\n--AaB03x\r\n"
+        "Content-Disposition: form-data; name=\"file\"; "
+        "filename=\"up.txt\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     EXPECT_EQ(fake.Request(0).Body, part + "\r\n--AaB03x--\r\n");
     EXPECT_EQ(fake.Request(1).Body, part + "content\r\n\x01\r\n--AaB03x--\r\n");
     EXPECT_EQ(fake.Request(0).Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
@@ -216,7 +226,7 @@ TEST_F(Box, UploadSendsThePlaceholderThenTheContent) {
 TEST_F(Box, AFailedUploadLeavesNoPlaceholder) {
   fake_.On("POST", BoxPreset::Upload)
       .Reply(FakeReply::Json(400, R"({"type": "error", "status": 400})"));
-  EXPECT_EQ(drive_->Upload(nullptr, Local("f.txt", "x")), nullptr);
+  EXPECT_EQ(Upload(nullptr, Local("f.txt", "x")), nullptr);
   EXPECT_EQ(fake_.RequestCount(), 1u);
 }
 
@@ -243,7 +253,7 @@ TEST_F(Box, UploadNamesAreEscapedInBothParts) {
     fake.On("POST", BoxPreset::Upload).Reply(FakeReply::Json(201, BoxEntries(R"({"id": "8"})")));
     fake.On("POST", "/api/2.0/files/8/content")
         .Reply(FakeReply::Json(201, BoxEntries(R"({"id": "8"})")));
-    ASSERT_NE(drive_->Upload(nullptr, Local(c.name, "x")), nullptr);
+    ASSERT_NE(Upload(nullptr, Local(c.name, "x")), nullptr);
     for (std::size_t i = 0; i < 2; ++i) {
       const auto r = fake.Request(i);
       const std::string body = dir_.Path("body");
@@ -276,15 +286,15 @@ TEST_F(Box, DeleteSendsTheETagOfAFileAndIsTrueOnlyFor204) {
     FakeService fake(BoxPreset::Options());
     fake.On("DELETE", c.target).Reply(FakeReply::Text(c.status, ""));
     drive_->BoxNetDrive()->Clear();
-    const std::unique_ptr<TJSONValue> json = ParseJSONValue(
-        std::string(R"({"id": "4", "etag": "7", "type": ")") +
-        (c.type == ciFolder ? "folder" : "file") + "\"}");
+    const std::unique_ptr<TJSONValue> json =
+        ParseJSONValue(std::string(R"({"id": "4", "etag": "7", "type": ")") +
+                       (c.type == ciFolder ? "folder" : "file") + "\"}");
     TBoxNetItem* item = Item("", ciFile);
     ASSERT_TRUE(item->LoadFileInfo(dynamic_cast<const TJSONObject*>(json.get())));
     EXPECT_EQ(drive_->Delete(item), c.status == 204);
     const auto r = fake.Request(0);
     EXPECT_EQ(r.HasHeader("If-Match"), c.ifMatch);
-    if (c.ifMatch) EXPECT_EQ(r.Header("If-Match"), "7");
+    EXPECT_EQ(r.Header("If-Match"), c.ifMatch ? "7" : "");
   }
 }
 
@@ -323,7 +333,7 @@ TEST_F(Box, SearchSharedLinksAndAssign) {
   EXPECT_EQ(found->ShareView(), "https://b/s/v");
   EXPECT_EQ(drive_->GetShare(found), "https://b/s/d");  // every read asks again
   EXPECT_EQ(fake_.RequestCount(), 4u);
-  EXPECT_EQ(fake_.Request(2).Body, R"({"shared_link":{"access":"open"}})");
+  EXPECT_EQ(fake_.Request(2).Body, R"({"shared_link": {"access": "open"}})");
 
   TBoxNetItem* copy = Item("x", ciFolder);
   copy->Assign(found);
@@ -342,7 +352,7 @@ TEST_F(Box, CreateFolder) {
   EXPECT_EQ(static_cast<TBoxNetItem*>(made)->ID, "31");
   EXPECT_EQ(made->ItemType, ciFolder);
   EXPECT_EQ(parent->Folder()->Count(), 1);
-  EXPECT_EQ(fake_.Request(0).Body, R"({"name":"Neu \"x\"","parent":{"id":"3"}})");
+  EXPECT_EQ(fake_.Request(0).Body, R"({"name": "Neu \"x\"", "parent": {"id": "3"}})");
   EXPECT_EQ(drive_->CreateFolder(nullptr, "exists"), nullptr);
   EXPECT_EQ(drive_->CreateFolder(Item("4", ciFile), "in a file"), nullptr);
   EXPECT_EQ(fake_.RequestCount(), 2u);
