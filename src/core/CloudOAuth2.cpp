@@ -429,11 +429,18 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
   try {
     component.CreateOAuthForm(url, Spec.OnBeforeNavigate, Spec.OnNavigateComplete);
   } catch (...) {
-    if (!watch.Freed() && generation == FGeneration) FActive = false;
+    if (!watch.Freed() && generation == FGeneration) Abandon();
     throw;
   }
   // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-  if (!watch.Freed() && generation == FGeneration) FActive = false;
+  if (!watch.Freed() && generation == FGeneration) Abandon();
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Abandon() {
+  if (!FActive) return;
+  FActive = false;
+  if (FSpec.Ended) FSpec.Ended();
 }
 
 template <class Base>
@@ -458,8 +465,10 @@ void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Implicit) {
+  const bool foreign = !SameSignInState(FState, Redirect.Value("state"));
+  if (foreign && FSpec.IgnoreForeignState && !Redirect.Has("error")) return;
   auto outcome = std::make_shared<TOutcome>();
-  if (Redirect.Value("state") != FState || Redirect.Has("error")) {
+  if (foreign || Redirect.Has("error")) {
     outcome->Denied = true;
   } else if (Implicit) {
     outcome->Implicit = true;
@@ -471,6 +480,7 @@ void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Imp
     outcome->Denied = outcome->Code.empty();
   }
   FActive = false;  // one outcome per sign-in
+  if (FSpec.Ended) FSpec.Ended();
   const std::uint64_t generation = FGeneration;
   if (FSpec.Decided) FSpec.Decided();
   // The events come after the window has closed: its modal loop ends once the navigation

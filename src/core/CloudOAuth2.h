@@ -214,6 +214,13 @@ struct TOAuth2WindowSpec {
   /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
   /// carrying "access_token" or "authentication_token", seen in before-navigate.
   bool ImplicitTokens = false;
+  /// Ignore a redirect whose state is not this sign-in's (or that has none) unless it
+  /// carries "error": the sign-in keeps waiting instead of ending as denied.
+  bool IgnoreForeignState = false;
+  /// Runs once when the sign-in has ended, decided by a redirect (before the window closes
+  /// and the events fire) or abandoned with the window; a service stops what it started
+  /// for the sign-in here. It must not free the component.
+  std::function<void()> Ended;
   /// The component's navigation handlers, put on AuthBrowser (replacing the application's,
   /// and left there) or on the sign-in window's browser control. They pass the address to
   /// BeforeNavigate and NavigateComplete of the sign-in.
@@ -258,6 +265,7 @@ class TOAuth2WindowSignIn {
  private:
   struct TOutcome;
   void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
+  void Abandon();
   void Finish(std::uint64_t Generation, const std::shared_ptr<const TOutcome>& Outcome);
 
   TCloudWinLayer<Base>& FComponent;

@@ -147,6 +147,22 @@ struct TwitterPreset {
   }
 };
 
+/// Box: the API host (operations, consent page and code exchange), the upload host and the
+/// web host (token refresh).
+struct BoxPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.box.com", "upload.box.com", "www.box.com"}, true};
+  }
+  static constexpr const char* Api = "/2.0/";
+  static constexpr const char* Upload = "/api/2.0/files/content";
+  static constexpr const char* Token = "/oauth2/token";
+  static constexpr const char* Refresh = "/api/oauth2/token";
+  /// A conversation script of tests/data/box/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/box/" + Name;
+  }
+};
+
 }  // namespace nephora::test
 
 namespace nephora::test {

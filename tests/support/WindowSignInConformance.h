@@ -14,6 +14,9 @@
 //     static void Configure(Component& C);
 //     static std::string RedirectURL(const Component& C);  // without query
 //     static std::string ExchangeBody();  // the exchange's body for the code "4/ab c"
+//     // optional: a redirect with another or no state (and no error) is ignored, the
+//     // sign-in keeps waiting (TOAuth2WindowSpec::IgnoreForeignState)
+//     static constexpr bool ForeignStateIgnored = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
 //
@@ -50,6 +53,14 @@ inline const char* WindowSignInModeName(WindowSignInMode Mode) {
 
 /// The navigations a test plays once the consent page is shown, given the state sent.
 using NavigationScript = std::function<void(ScriptedBrowser&, const std::string& State)>;
+
+template <class Traits>
+constexpr bool WindowForeignStateIgnored() {
+  if constexpr (requires { Traits::ForeignStateIgnored; })
+    return Traits::ForeignStateIgnored;
+  else
+    return false;
+}
 
 template <class Traits>
 class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Component>> {
@@ -156,9 +167,17 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
       this->events_.clear();
       c->Saved.clear();
       const std::string target = this->Redirect();
+      const std::string name = k.name;
+      const bool ignored =
+          WindowForeignStateIgnored<TypeParam>() && (name == "another state" || name == "no state");
       this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
         EXPECT_FALSE(b.FireNavigation(target + k.query(State)));  // never cancelled
-        b.FireNavigation(target + k.query(State));                // the sign-in has ended
+        if (ignored) {
+          // Nothing has happened; the sign-in still waits, and an error with the state ends it.
+          EXPECT_TRUE(this->events_.empty());
+          b.FireNavigation(target + "?error=access_denied&state=" + State);
+        }
+        b.FireNavigation(target + k.query(State));  // the sign-in has ended
       });
       EXPECT_EQ(this->events_, this->Events(mode, k.granted));
       EXPECT_EQ(fake.RequestCount(), k.exchange ? 1u : 0u);

@@ -1,0 +1,80 @@
+#include "storage/box/CloudBoxNet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/CloudEncoders.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/HttpServer.h"
+
+namespace nephora::box {
+
+TWexBoxNetDrive::~TWexBoxNetDrive() = default;
+
+std::string TWexBoxNetDrive::GetAuthURL() const {
+  return "https://" + APIHost + "/oauth2/authorize?state=" + URLEncode(FAuthState) +
+         "&redirect_uri=" + URLEncode(App()->CallBackURL()) +
+         "&response_type=code&client_id=" + URLEncode(App()->Key());
+}
+
+void TWexBoxNetDrive::StartListener() {
+  const std::string& callback = App()->CallBackURL();
+  const bool localhost = callback.find("localhost") != std::string::npos;
+  if (!localhost && callback.find("127.0.0.1") == std::string::npos) return;
+  if (!FHttpServer) FHttpServer = std::make_unique<TIdHTTPServer>(nullptr);
+  FHttpServer->SetActive(false);
+  FHttpServer->DefaultPort = App()->CallBackPort;
+  FHttpServer->ListenIPv6 = localhost;
+  FHttpServer->SetActive(true);
+}
+
+void TWexBoxNetDrive::StopListener() {
+  if (FHttpServer) FHttpServer->SetActive(false);
+}
+
+void TWexBoxNetDrive::DoAuth() {
+  TOAuth2WindowSpec spec;
+  spec.Prepare = [this] {
+    TWexCustomBoxNetDrive::DoAuth();
+    StartListener();
+  };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return GetAuthURL(); };
+  spec.RedirectURL = App()->CallBackURL();
+  spec.TokenEndpoint = {APIHost, "/oauth2/token"};
+  spec.ExchangeForm = {{"code", ""},
+                       {"client_id", App()->Key()},
+                       {"client_secret", App()->Secret()},
+                       {"redirect_uri", App()->CallBackURL()},
+                       {"grant_type", "authorization_code"}};
+  spec.IgnoreForeignState = true;
+  spec.Ended = [this] { StopListener(); };
+  StartWindowSignIn(spec);
+}
+
+std::string TWexBoxNetDrive::GetPath() {
+  std::string folder = GetTempFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  std::string name = folder + "nephora-box-XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  // mkstemp makes a new file of a unique name with mode 0600: no other file is emptied.
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) {
+    const int error = errno;
+    throw EInOutError(std::strerror(error), error);
+  }
+  close(fd);
+  return std::string(buffer.data());
+}
+
+void TWexBoxNetDrive::RemovePath(const std::string& Path) {
+  if (!Path.empty() && FileExists(Path)) DeleteFile(Path);
+}
+
+}  // namespace nephora::box

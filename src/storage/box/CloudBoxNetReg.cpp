@@ -1,0 +1,15 @@
+#include "storage/box/CloudBoxNetReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "storage/box/CloudBoxNet.h"
+
+namespace nephora::box {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexBoxNetDrive))});
+}
+
+}  // namespace nephora::box

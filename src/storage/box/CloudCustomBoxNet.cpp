@@ -1,0 +1,472 @@
+#include "storage/box/CloudCustomBoxNet.h"
+
+#include <vector>
+
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudOAuth2.h"
+#include "core/CloudUpload.h"
+#include "platform/Cast.h"
+#include "platform/DateUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::box {
+
+namespace {
+
+constexpr const char* kBoxDevURL = "https://developer.box.com";
+// Folder trees deeper than this are not descended further.
+constexpr int kMaxBoxTreeDepth = 256;
+// The name and path ends of the placeholder upload and of its new version.
+constexpr const char* kBoxUploadPath = "/api/2.0/files/";
+
+const TJSONObject* BoxObjectOf(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+const TJSONArray* BoxArrayOf(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONArray*>(O->GetValue(Name)) : nullptr;
+}
+
+std::vector<std::string> SplitBoxText(std::string_view Text, char Delimiter) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = Text.find(Delimiter, start);
+    pieces.emplace_back(Text.substr(start, at == std::string_view::npos ? Text.npos : at - start));
+    if (at == std::string_view::npos) return pieces;
+    start = at + 1;
+  }
+}
+
+// Calls Take for each object element of the array Name of O.
+template <class F>
+void EachBoxEntry(const TJSONObject* O, std::string_view Name, F Take) {
+  if (const TJSONArray* entries = BoxArrayOf(O, Name))
+    for (int i = 0; i < entries->Count(); ++i)
+      if (const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i))) Take(entry);
+}
+
+std::unique_ptr<TJSONObject> ParseBoxReply(const std::string& Reply) {
+  std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(TCloudBase::CleanUpJSON(Reply)));
+  if (dynamic_cast<TJSONObject*>(value.get()) == nullptr) return nullptr;
+  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
+}
+
+}  // namespace
+
+TDateTime BoxNetDate(const std::string& ADate) {
+  const std::vector<std::string> parts = SplitBoxText(ADate, 'T');
+  if (parts.size() < 2) return 0;
+  TDateTime result = 0;
+  const std::vector<std::string> date = SplitBoxText(parts[0], '-');
+  if (date.size() > 2) result = EncodeDate(StrToInt(date[0]), StrToInt(date[1]), StrToInt(date[2]));
+  const char sign = parts[1].find('-') != std::string::npos ? '-' : '+';
+  const std::vector<std::string> time = SplitBoxText(parts[1], sign);
+  if (time.size() > 1) {
+    const std::vector<std::string> clock = SplitBoxText(time[0], ':');
+    const std::vector<std::string> offset = SplitBoxText(time[1], ':');
+    if (clock.size() > 2 && offset.size() > 1) {
+      result +=
+          (StrToInt(clock[0]) * 3600.0 + StrToInt(clock[1]) * 60.0 + StrToInt(clock[2])) / 86400.0;
+      const double shift = (StrToInt(offset[0]) * 60.0 + StrToInt(offset[1])) / 1440.0;
+      result += sign == '+' ? -shift : shift;
+    }
+  }
+  return result;
+}
+
+bool IsBoxError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object ||
+         TCloudBase::GetJSONProp(Reply.Object.get(), "type") == "error";
+}
+
+// --- records ------------------------------------------------------------------------------
+
+TWexCustomBoxNetDrive* TBoxNetItem::Storage() const {
+  return dynamic_cast<TWexCustomBoxNetDrive*>(CloudStorage());
+}
+
+bool TBoxNetItem::LoadFileInfo(const TJSONObject* Jo) {
+  TWexCustomBoxNetDrive* storage = Storage();
+  if (storage == nullptr) return false;
+  std::unique_ptr<TJSONObject> fetched;
+  if (Jo == nullptr) {
+    fetched = storage->Get(storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") +
+                           URLEncode(ID));
+    if (!fetched) return false;
+    Jo = fetched.get();
+  }
+  ID = TCloudBase::GetJSONProp(Jo, "id");
+  FileName = TCloudBase::GetJSONProp(Jo, "name");
+  Description = TCloudBase::GetJSONProp(Jo, "description");
+  FETag = TCloudBase::GetJSONProp(Jo, "etag");
+  FSHA1 = TCloudBase::GetJSONProp(Jo, "sha1");
+  Size = static_cast<std::int64_t>(StrToInt64T(TCloudBase::GetJSONProp(Jo, "size")));
+  ItemType = TCloudBase::GetJSONProp(Jo, "type") == "folder" ? ciFolder : ciFile;
+  const std::string created = TCloudBase::GetJSONProp(Jo, "created_at");
+  if (!created.empty()) CreationDate = BoxNetDate(created);
+  const std::string modified = TCloudBase::GetJSONProp(Jo, "modified_at");
+  if (!modified.empty()) ModifiedDate = BoxNetDate(modified);
+  if (const TJSONObject* link = BoxObjectOf(Jo, "shared_link")) {
+    FShare = TCloudBase::GetJSONProp(link, "download_url");
+    FShareView = TCloudBase::GetJSONProp(link, "url");
+  }
+  return true;
+}
+
+std::string TBoxNetItem::GetShare() {
+  TWexCustomBoxNetDrive* storage = Storage();
+  if (storage == nullptr) return std::string();
+  TRpcRequest request = storage->Request(
+      "PUT", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") + URLEncode(ID));
+  request.Body = TJSONBody().Add("shared_link", TJSONBody().Add("access", "open")).Text();
+  const std::unique_ptr<TJSONObject> reply = TRpcClient(*storage, IsBoxError).Call(request);
+  const TJSONObject* link = BoxObjectOf(reply.get(), "shared_link");
+  if (link == nullptr) return std::string();
+  FShare = TCloudBase::GetJSONProp(link, "download_url");
+  FShareView = TCloudBase::GetJSONProp(link, "url");
+  return FShare;
+}
+
+void TBoxNetItem::Assign(const TPersistent* Source) {
+  TCloudItem::Assign(Source);
+  if (const auto* src = dynamic_cast<const TBoxNetItem*>(Source)) {
+    ID = src->ID;
+    Description = src->Description;
+    FETag = src->FETag;
+    FSHA1 = src->FSHA1;
+    FShare = src->FShare;
+    FShareView = src->FShareView;
+  }
+}
+
+// --- TWexCustomBoxNetDrive ----------------------------------------------------------------
+
+TWexCustomBoxNetDrive::~TWexCustomBoxNetDrive() = default;
+
+void TWexCustomBoxNetDrive::AfterConstruction() {
+  TCloudStorageWin::AfterConstruction();
+  FFolder = std::make_unique<TBoxNetItems>(this, nullptr);
+  FSearchResults = std::make_unique<TBoxNetItems>(this, nullptr);
+  FAPIBase = APIBase();
+  App()->Service = "Box";
+  App()->DevURL = kBoxDevURL;
+  App()->SetCallBackURL("http://127.0.0.1:8888");
+  App()->CallBackPort = 8888;
+}
+
+std::uint32_t TWexCustomBoxNetDrive::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 0), MakeWord(1, 1));
+}
+
+std::string TWexCustomBoxNetDrive::APIBase() const {
+  return "https://" + APIHost + "/2.0/";
+}
+
+TBoxNetItems* TWexCustomBoxNetDrive::BoxNetDrive() const noexcept {
+  return static_cast<TBoxNetItems*>(Drive());
+}
+
+std::unique_ptr<TCloudItems> TWexCustomBoxNetDrive::CreateCloudItems() {
+  return std::make_unique<TBoxNetItems>(this, nullptr);
+}
+
+std::string TWexCustomBoxNetDrive::GetPath() {
+  throw Exception("Abstract Error");
+}
+
+void TWexCustomBoxNetDrive::RemovePath(const std::string& /*Path*/) {}
+
+TRpcRequest TWexCustomBoxNetDrive::Request(const std::string& Verb, const std::string& Url) const {
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
+  AddHeader(request.Headers, "Authorization", "Bearer " + FToken_Access);
+  return request;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomBoxNetDrive::Get(const std::string& Url) {
+  return TRpcClient(*this, IsBoxError).Call(Request("GET", Url));
+}
+
+std::string TWexCustomBoxNetDrive::ResolveID(const std::string& Text) const {
+  std::string rest = Text + "/";
+  if (rest[0] == '/') rest.erase(0, 1);
+  // The last item of that name in Items, nullptr for none.
+  auto find = [](const TCloudItems* Items, const std::string& Name) {
+    const TBoxNetItem* match = nullptr;
+    for (const TCloudItem* item : *Items)
+      if (item->FileName == Name) match = dynamic_cast<const TBoxNetItem*>(item);
+    return match;
+  };
+  auto next = [&rest] {
+    const std::size_t slash = rest.find('/');
+    std::string name = rest.substr(0, slash);
+    rest.erase(0, slash + 1);
+    return name;
+  };
+  const TBoxNetItem* first = find(BoxNetDrive(), next());
+  const TBoxNetItem* resolved = rest.empty() ? first : nullptr;
+  // A first name with more names after it resolves nothing by itself; each further match
+  // does, and the first name without a match ends the walk.
+  const TBoxNetItem* folder = first;
+  while (!rest.empty() && folder != nullptr && folder->Folder() != nullptr) {
+    const TBoxNetItem* match = find(folder->Folder(), next());
+    if (match == nullptr) break;
+    resolved = match;
+    folder = match;
+  }
+  return resolved != nullptr ? resolved->ID : Text;
+}
+
+void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
+                                       const std::function<void(const TJSONObject*)>& Take) {
+  const std::string folder = APIBase() + "folders/" + URLEncode(ID);
+  std::int64_t read = 0;
+  PageThrough(
+      [&](const std::string& next) {
+        const std::unique_ptr<TJSONObject> reply = Get(next.empty() ? folder : next);
+        // The folder itself carries the first page in "item_collection"; the items
+        // listing answers the later pages at its top level.
+        const TJSONObject* page =
+            next.empty() ? BoxObjectOf(reply.get(), "item_collection") : reply.get();
+        std::int64_t entries = 0;
+        EachBoxEntry(page, "entries", [&](const TJSONObject* O) {
+          ++entries;
+          Take(O);
+        });
+        read += entries;
+        const std::int64_t total = StrToInt64T(GetJSONProp(page, "total_count"));
+        if (entries == 0 || read >= total) return std::string();
+        std::int64_t limit = StrToInt64T(GetJSONProp(page, "limit"));
+        if (limit <= 0) limit = entries;
+        return folder + "/items?offset=" + std::to_string(read) + "&limit=" + std::to_string(limit);
+      },
+      MaxListingPages);
+}
+
+void TWexCustomBoxNetDrive::GetDriveInfo() {
+  BoxNetDrive()->Clear();
+  GetFolderInfo("", BoxNetDrive());
+}
+
+void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNetItems* Items) {
+  if (Items == nullptr) return;
+  const std::string id = FolderName.empty() ? std::string("0") : ResolveID(FolderName);
+  Items->Clear();
+  GetFolderTree(id, Items, 0);
+}
+
+void TWexCustomBoxNetDrive::GetFolderTree(const std::string& ID, TCloudItems* Items, int Depth) {
+  std::vector<TBoxNetItem*> folders;
+  ReadFolder(ID, [&](const TJSONObject* O) {
+    auto* item = static_cast<TBoxNetItem*>(Items->Add());
+    item->LoadFileInfo(O);
+    if (item->ItemType == ciFolder) folders.push_back(item);
+  });
+  for (TBoxNetItem* folder : folders) {
+    folder->SetFolder(Items->CreateSameClass(this, folder));
+    if (Depth < kMaxBoxTreeDepth) GetFolderTree(folder->ID, folder->Folder(), Depth + 1);
+  }
+}
+
+TCloudItems* TWexCustomBoxNetDrive::GetFolderList(TCloudItem* Folder) {
+  return GetFolderListInt(Folder, false);
+}
+
+TCloudItems* TWexCustomBoxNetDrive::GetFolderListHierarchical(TCloudItem* Folder,
+                                                              bool /*IsRootFolder*/) {
+  return GetFolderListInt(Folder, true);
+}
+
+TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+  TBoxNetItem* folder = As<TBoxNetItem>(Folder);
+  TCloudItems* target;
+  if (!Hierarchical) {
+    target = FFolder.get();
+    target->Clear();
+  } else if (folder == nullptr) {
+    target = BoxNetDrive();
+    target->Clear();
+  } else {
+    folder->CheckFolder();
+    target = folder->Folder();  // appended to, never cleared
+  }
+  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  const std::string id = folder != nullptr ? ResolveID(folder->ID) : std::string("0");
+  int added = 0;
+  ReadFolder(id, [&](const TJSONObject* O) {
+    static_cast<TBoxNetItem*>(target->Add())->LoadFileInfo(O);
+    ++added;
+  });
+  return added > 0 ? target : nullptr;
+}
+
+TCloudItem* TWexCustomBoxNetDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
+  TBoxNetItem* parent = As<TBoxNetItem>(ci);
+  if (parent != nullptr && parent->ItemType != ciFolder) return nullptr;
+  TRpcRequest request = Request("POST", APIBase() + "folders");
+  request.Body =
+      TJSONBody()
+          .Add("name", FolderName)
+          .Add("parent", TJSONBody().Add("id", parent != nullptr ? parent->ID : std::string("0")))
+          .Text();
+  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsBoxError).Call(request);
+  if (!reply || reply->Count() == 0) return nullptr;
+  TCloudItems* target;
+  if (parent != nullptr) {
+    parent->CheckFolder();
+    target = parent->Folder();
+  } else {
+    target = BoxNetDrive();
+  }
+  auto* item = static_cast<TBoxNetItem*>(target->Add());
+  item->LoadFileInfo(reply.get());
+  item->SetFolder(target->CreateSameClass(this, item));
+  return item;
+}
+
+bool TWexCustomBoxNetDrive::Delete(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TBoxNetItem*>(ci);
+  if (item == nullptr) return false;
+  TRpcRequest request;
+  if (item->ItemType == ciFolder) {
+    request = Request("DELETE", APIBase() + "folders/" + URLEncode(item->ID) + "?recursive=true");
+  } else {
+    request = Request("DELETE", APIBase() + "files/" + URLEncode(item->ID));
+    AddHeader(request.Headers, "If-Match", item->ETag());
+  }
+  return SendRpc(*this, request).Status == 204;
+}
+
+bool TWexCustomBoxNetDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
+  const auto* item = dynamic_cast<const TBoxNetItem*>(ci);
+  if (item == nullptr) return false;
+  const TRpcRequest request =
+      Request("GET", SignURL(APIBase() + "files/" + URLEncode(item->ID) + "/content"));
+  const int status = HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size);
+  // Only a whole reply counts; LastError keeps its earlier value otherwise.
+  return status >= 200 && status < 300 && LastRequestError() == 0;
+}
+
+namespace {
+
+// The custom data of both upload steps: the "attributes" part with the name and parent as
+// JSON, then the part header of the file.
+std::string BoxPartData(const std::string& FileName, const std::string& ParentID) {
+  const std::string name = ExtractFileName(FileName);
+  return "Content-Disposition: form-data; name=\"attributes\"\r\n\r\n" +
+         TJSONBody().Add("name", name).Add("parent", TJSONBody().Add("id", ParentID)).Text() +
+         "\r\n--AaB03x\r\n" + FormDataPartHeader("file", name, "application/octet-stream");
+}
+
+std::string BoxParentID(const TCloudItem* Folder) {
+  const auto* folder = dynamic_cast<const TBoxNetItem*>(Folder);
+  return folder != nullptr && folder->ItemType == ciFolder ? folder->ID : std::string("0");
+}
+
+}  // namespace
+
+TCloudItem* TWexCustomBoxNetDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
+  As<TBoxNetItem>(Folder);  // an item of another storage is refused before anything is made
+  const std::string path = GetPath();
+  try {
+    TCloudItem* result = UploadInt(Folder, FileName, path);
+    RemovePath(path);
+    return result;
+  } catch (...) {
+    RemovePath(path);
+    throw;
+  }
+}
+
+TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::string& FileName,
+                                             const std::string& Path) {
+  const TRpcRequest request =
+      Request("POST", "https://" + UploadHost + kBoxUploadPath + std::string("content"));
+  const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
+      HttpsPut(request.Url, ExtractFilePath(Path), ExtractFileName(Path), request.Headers,
+               BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
+  if (!reply) return nullptr;
+  std::string fileID;
+  TCloudItem* made = nullptr;
+  if (BoxArrayOf(reply.get(), "entries") != nullptr) {
+    TCloudItems* target =
+        Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : BoxNetDrive();
+    EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
+      auto* item = static_cast<TBoxNetItem*>(target->Add());
+      item->LoadFileInfo(O);
+      made = item;
+      fileID = item->ID;
+    });
+  } else if (GetJSONProp(reply.get(), "type") == "error" &&
+             GetJSONProp(reply.get(), "status") == "409") {
+    // The folder already holds the name: the content becomes a new version of that file.
+    fileID = GetJSONProp(BoxObjectOf(BoxObjectOf(reply.get(), "context_info"), "conflicts"), "id");
+  }
+  if (fileID.empty()) return nullptr;
+  return Update(Folder, made, FileName, fileID);
+}
+
+TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
+                                          const std::string& FileName, const std::string& FileID) {
+  const TRpcRequest request =
+      Request("POST", "https://" + UploadHost + kBoxUploadPath + URLEncode(FileID) + "/content");
+  const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
+      HttpsPut(request.Url, ExtractFilePath(FileName), ExtractFileName(FileName), request.Headers,
+               BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
+  TBoxNetItem* result = nullptr;
+  EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
+    TBoxNetItem* target = dynamic_cast<TBoxNetItem*>(Item);
+    if (target == nullptr) {
+      TCloudItems* items =
+          Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : BoxNetDrive();
+      for (TCloudItem* listed : *items)
+        if (auto* box = dynamic_cast<TBoxNetItem*>(listed); box != nullptr && box->ID == FileID)
+          target = box;
+      if (target == nullptr) target = static_cast<TBoxNetItem*>(items->Add());
+    }
+    target->LoadFileInfo(O);
+    result = target;
+  });
+  return result;
+}
+
+TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
+                                               TCloudItem* /*Folder*/) {
+  FSearchResults->Clear();
+  const std::unique_ptr<TJSONObject> reply = Get(APIBase() + "search?query=" + URLEncode(Query));
+  if (BoxArrayOf(reply.get(), "entries") == nullptr) return nullptr;
+  EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
+    static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
+  });
+  return FSearchResults.get();
+}
+
+std::string TWexCustomBoxNetDrive::GetShare(TBoxNetItem* Item) {
+  return Item != nullptr ? Item->GetShare() : std::string();
+}
+
+bool TWexCustomBoxNetDrive::TestTokens() {
+  if (FToken_Access.empty()) return false;
+  return SendRpc(*this, Request("GET", SignURL(APIBase() + "users/me"))).Object != nullptr;
+}
+
+bool TWexCustomBoxNetDrive::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  const TOAuth2Tokens reply = RequestOAuth2Tokens(*this, {WebHost, "/api/oauth2/token"},
+                                                  {{"grant_type", "refresh_token"},
+                                                   {"refresh_token", FToken_Refresh},
+                                                   {"client_id", App()->Key()},
+                                                   {"client_secret", App()->Secret()}});
+  if (!reply.Granted()) return false;
+  FToken_Access = reply.Access;
+  if (!reply.Refresh.empty()) FToken_Refresh = reply.Refresh;
+  return true;
+}
+
+}  // namespace nephora::box

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudEncoders.h"
+#include "platform/Json.h"
+#include "storage/box/CloudBoxNet.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/StorageContract.h"
+#include "support/WithTokens.h"
+
+namespace nephora::test {
+namespace {
+
+// The item of BoxNetDrive named Name; its ID is the name, so a request names it.
+box::TBoxNetItem* BoxContractItem(box::TWexBoxNetDrive& S, const std::string& Name) {
+  auto* item = static_cast<box::TBoxNetItem*>(S.BoxNetDrive()->Add());
+  item->ID = Name;
+  item->FileName = Name;
+  return item;
+}
+
+std::string BoxFileEntry(const std::string& Id, const std::string& Name) {
+  return R"({"total_count": 1, "entries": [{"type": "file", "id": ")" + Id + R"(", "name": ")" +
+         Name + "\"}]}";
+}
+
+}  // namespace
+
+struct BoxTraits {
+  using Component = WithTokens<box::TWexBoxNetDrive>;
+  static FakeService::Options Fake() { return BoxPreset::Options(); }
+  static void SignIn(Component& S) { S.SetTokens("token"); }
+  static void ScriptListing(FakeService& F) { F.Play(BoxPreset::Script("listing-two-pages.txt")); }
+  static std::vector<std::string> ListedNames() { return {"Documents", "a.txt", "b.txt"}; }
+  static void ScriptCreateFolder(FakeService& F, const std::string& Name) {
+    F.On("POST", "/2.0/folders")
+        .Reply(FakeReply::Json(201, R"({"type": "folder", "id": "5", "name": ")" + Name + "\"}"));
+  }
+  static void ScriptUpload(FakeService& F, const std::string& Name, std::size_t /*Size*/) {
+    F.On("POST", BoxPreset::Upload).Reply(FakeReply::Json(201, BoxFileEntry("u1", Name)));
+    F.On("POST", "/api/2.0/files/u1/content").Reply(FakeReply::Json(201, BoxFileEntry("u1", Name)));
+  }
+  static std::size_t ContentRequest() { return 1; }
+  static std::string SentContent(const RecordedRequest& R) {
+    const std::size_t from = R.Body.find("application/octet-stream\r\n\r\n");
+    const std::size_t to = R.Body.rfind("\r\n--AaB03x--\r\n");
+    if (from == std::string::npos || to == std::string::npos) return std::string();
+    const std::size_t start = from + 28;
+    return R.Body.substr(start, to - start);
+  }
+  static void ScriptDownload(FakeService& F, FakeReply Reply) {
+    F.On("GET", "/2.0/files/f%20%E2%82%AC.bin/content").Reply(Reply);
+  }
+  static void ScriptDelete(FakeService& F, const std::string& Name, bool Confirmed) {
+    F.On("DELETE", "/2.0/files/" + URLEncode(Name))
+        .Reply(Confirmed ? FakeReply::Text(204, "") : FakeReply::Text(412, ""));
+  }
+  // The name a request carried: the "name" of a JSON body, the file name of an upload, or
+  // the item identifier (the name, see BoxContractItem) in the address.
+  static std::string SentName(const RecordedRequest& R) {
+    if (R.Method == "POST" && R.Path() == "/2.0/folders") {
+      const std::unique_ptr<TJSONValue> body = ParseJSONValue(R.Body);
+      return TCloudBase::GetJSONProp(dynamic_cast<const TJSONObject*>(body.get()), "name");
+    }
+    if (R.Method == "POST") {
+      const std::string key = "filename=\"";
+      const std::size_t at = R.Body.find(key);
+      return at == std::string::npos
+                 ? std::string()
+                 : R.Body.substr(at + key.size(),
+                                 R.Body.find('"', at + key.size()) - at - key.size());
+    }
+    std::string path = R.Path().substr(std::string("/2.0/files/").size());
+    return URLDecode(path.substr(0, path.find('/')));
+  }
+  static bool DownloadNamed(Component& S, const std::string& Name, const std::string& Target) {
+    return S.Download(BoxContractItem(S, Name), Target);
+  }
+  static bool DeleteNamed(Component& S, const std::string& Name) {
+    return S.Delete(BoxContractItem(S, Name));
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Box, StorageContract, BoxTraits);
+
+}  // namespace nephora::test
