@@ -1,5 +1,7 @@
 #include "social/flickr/CloudFlickrRecords.h"
 
+#include <type_traits>
+
 #include "social/flickr/CloudCustomFlickr.h"
 
 namespace nephora::flickr {
@@ -113,21 +115,20 @@ void TFlickrGallery::Assign(const TPersistent* Source) {
   FOwner = s->FOwner;
 }
 
-TFlickrPhotos::TFlickrPhotos(TWexCustomFlickr* AOwner)
-    : TCollectionOf<TFlickrPhoto>(AOwner), FFlickr(AOwner) {}
+template <class Item>
+TFlickrOwnedCollection<Item>::TFlickrOwnedCollection(TWexCustomFlickr* AOwner)
+    : TFlickrCollectionOf<Item>(AOwner), FFlickr(AOwner) {}
 
-TFlickrSets::TFlickrSets(TWexCustomFlickr* AOwner)
-    : TCollectionOf<TFlickrSet>(AOwner), FFlickr(AOwner) {}
-
-std::unique_ptr<TCollectionItem> TFlickrSets::CreateItem() const {
-  return std::make_unique<TFlickrSet>(FFlickr);
+template <class Item>
+std::unique_ptr<TCollectionItem> TFlickrOwnedCollection<Item>::CreateItem() const {
+  if constexpr (std::is_constructible_v<Item, TWexCustomFlickr*>)
+    return std::make_unique<Item>(FFlickr);
+  else
+    return std::make_unique<Item>();
 }
 
-TFlickrGalleries::TFlickrGalleries(TWexCustomFlickr* AOwner)
-    : TCollectionOf<TFlickrGallery>(AOwner), FFlickr(AOwner) {}
-
-std::unique_ptr<TCollectionItem> TFlickrGalleries::CreateItem() const {
-  return std::make_unique<TFlickrGallery>(FFlickr);
-}
+template class TFlickrOwnedCollection<TFlickrPhoto>;
+template class TFlickrOwnedCollection<TFlickrSet>;
+template class TFlickrOwnedCollection<TFlickrGallery>;
 
 }  // namespace nephora::flickr

@@ -202,72 +202,70 @@ class TFlickrGallery : public TCollectionItem {
   std::unique_ptr<TFlickrPhotos> FPhotos;
 };
 
-/// The collections. Add appends a new empty record, Insert puts one at Index, SetItems
-/// copies a record into the slot (record assignment); Assign from a collection of the same
-/// kind is a collection copy (cleared, then one copied record per source record). The
-/// integer Tag (Comment for comments) is free for the application.
-
-/// Photos of the component's stream, a set or a gallery; Owner is that component.
-class TFlickrPhotos : public TCollectionOf<TFlickrPhoto> {
+/// A collection of Item records: Add appends a new empty record, Insert puts one at Index,
+/// SetItems copies a record into the slot (record assignment); Assign from a collection of
+/// the same kind is a collection copy (cleared, then one copied record per source record).
+template <class Item>
+class TFlickrCollectionOf : public TCollectionOf<Item> {
  public:
-  explicit TFlickrPhotos(TWexCustomFlickr* AOwner = nullptr);
+  using TCollectionOf<Item>::TCollectionOf;
+  void SetItems(int Index, const Item* Value) { this->SetItem(Index, Value); }
+};
+
+/// A collection whose Owner is the component; the photo lists of the sets and galleries it
+/// makes are owned by that component too. Made only for photos, sets and galleries.
+template <class Item>
+class TFlickrOwnedCollection : public TFlickrCollectionOf<Item> {
+ public:
+  explicit TFlickrOwnedCollection(TWexCustomFlickr* AOwner = nullptr);
+  TWexCustomFlickr* Owner() const noexcept { return FFlickr; }
+  /// Free for the application; the component never reads or writes it.
+  int Tag = 0;
+
+ protected:
+  std::unique_ptr<TCollectionItem> CreateItem() const override;
+
+ private:
+  TWexCustomFlickr* FFlickr;
+};
+
+/// Photos of the component's stream, a set or a gallery.
+class TFlickrPhotos : public TFlickrOwnedCollection<TFlickrPhoto> {
+ public:
+  using TFlickrOwnedCollection::TFlickrOwnedCollection;
   std::string ClassName() const override { return "TFlickrPhotos"; }
-  TWexCustomFlickr* Owner() const noexcept { return FFlickr; }
-  void SetItems(int Index, const TFlickrPhoto* Value) { SetItem(Index, Value); }
-  int Tag = 0;
-
- private:
-  TWexCustomFlickr* FFlickr;
 };
 
-class TFlickrSets : public TCollectionOf<TFlickrSet> {
+class TFlickrSets : public TFlickrOwnedCollection<TFlickrSet> {
  public:
-  explicit TFlickrSets(TWexCustomFlickr* AOwner = nullptr);
+  using TFlickrOwnedCollection::TFlickrOwnedCollection;
   std::string ClassName() const override { return "TFlickrSets"; }
-  TWexCustomFlickr* Owner() const noexcept { return FFlickr; }
-  void SetItems(int Index, const TFlickrSet* Value) { SetItem(Index, Value); }
-  int Tag = 0;
-
- protected:
-  std::unique_ptr<TCollectionItem> CreateItem() const override;
-
- private:
-  TWexCustomFlickr* FFlickr;
 };
 
-class TFlickrGalleries : public TCollectionOf<TFlickrGallery> {
+class TFlickrGalleries : public TFlickrOwnedCollection<TFlickrGallery> {
  public:
-  explicit TFlickrGalleries(TWexCustomFlickr* AOwner = nullptr);
+  using TFlickrOwnedCollection::TFlickrOwnedCollection;
   std::string ClassName() const override { return "TFlickrGalleries"; }
-  TWexCustomFlickr* Owner() const noexcept { return FFlickr; }
-  void SetItems(int Index, const TFlickrGallery* Value) { SetItem(Index, Value); }
-  int Tag = 0;
-
- protected:
-  std::unique_ptr<TCollectionItem> CreateItem() const override;
-
- private:
-  TWexCustomFlickr* FFlickr;
 };
 
-class TFlickrSizes : public TCollectionOf<TFlickrSize> {
+class TFlickrSizes : public TFlickrCollectionOf<TFlickrSize> {
  public:
   std::string ClassName() const override { return "TFlickrSizes"; }
-  void SetItems(int Index, const TFlickrSize* Value) { SetItem(Index, Value); }
+  /// Free for the application.
   int Tag = 0;
 };
 
-class TFlickrTags : public TCollectionOf<TFlickrTag> {
+class TFlickrTags : public TFlickrCollectionOf<TFlickrTag> {
  public:
   std::string ClassName() const override { return "TFlickrTags"; }
-  void SetItems(int Index, const TFlickrTag* Value) { SetItem(Index, Value); }
+  /// Free for the application.
   int Tag = 0;
 };
 
-class TFlickrComments : public TCollectionOf<TFlickrComment> {
+class TFlickrComments : public TFlickrCollectionOf<TFlickrComment> {
  public:
   std::string ClassName() const override { return "TFlickrComments"; }
-  void SetItems(int Index, const TFlickrComment* Value) { SetItem(Index, Value); }
+  /// Free for the application.
   int Comment = 0;
 };
 
