@@ -16,6 +16,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
+#include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -26,6 +27,48 @@ using test::FakeReply;
 using test::FlickrPreset;
 
 /// The component with its access token and secret settable.
+/// python3-oauthlib's signature of each request from its query (the OAuth fields and the
+/// call's parameters, the signature left out), keyed with the secrets given per request:
+/// true where it equals the "oauth_signature" the query carries.
+std::vector<bool> FlickrOracleAccepts(const std::vector<test::RecordedRequest>& Requests,
+                                      const std::vector<std::string>& TokenSecrets,
+                                      const std::string& ClientSecret) {
+  std::string input = "[";
+  std::vector<std::string> sent;
+  for (std::size_t i = 0; i < Requests.size(); ++i) {
+    const test::RecordedRequest& r = Requests[i];
+    std::string params;
+    for (const auto& [name, value] : nephora::internal::OAuthQueryParams(r.Target)) {
+      if (name == "oauth_signature") {
+        sent.push_back(value);
+        continue;
+      }
+      params += std::string(params.empty() ? "" : ",") + "[\"" + TCloudBase::JSONEscape(name) +
+                "\",\"" + TCloudBase::JSONEscape(value) + "\"]";
+    }
+    input += std::string(i > 0 ? "," : "") + "{\"method\":\"" + r.Method + "\",\"uri\":\"https://" +
+             r.Header("Host") + r.Path() + "\",\"params\":[" + params + "],\"client_secret\":\"" +
+             TCloudBase::JSONEscape(ClientSecret) + "\",\"token_secret\":\"" +
+             TCloudBase::JSONEscape(TokenSecrets[i]) + "\"}";
+  }
+  input += "]";
+  // The requests carry test secrets: they go to a folder only this user can read.
+  const test::TempFolder folder("flickr-oracle");
+  const std::string file = folder.Path("requests.json");
+  std::ofstream(file, std::ios::binary) << input;
+  int status = 0;
+  const std::string text = test::RunPythonScript("oauth1/oauthlib_sign.py", file, status);
+  std::vector<bool> accepted;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    const auto value = ParseJSONValue(std::string_view(text).substr(start, nl - start));
+    const auto* o = dynamic_cast<const TJSONObject*>(value.get());
+    if (o == nullptr || accepted.size() >= sent.size()) break;
+    accepted.push_back(TCloudBase::GetJSONProp(o, "signature") == sent[accepted.size()]);
+  }
+  return accepted;
+}
+
 class FlickrFrameProbe : public test::WithTokens<TWexFlickr> {
  public:
   using WithTokens::WithTokens;
@@ -134,6 +177,31 @@ TEST_F(FlickrFrame, GetAndPostCarryEveryValueEncodedOnce) {
         EXPECT_FALSE(r.HasHeader("Authorization"));
       }
     }
+  }
+}
+
+TEST_F(FlickrFrame, SignedCallsPassTheOracle) {
+  ReplyAlways(R"({"stat":"ok"})");
+  const std::string values[] = {"~", "+",     "a b",  "&",
+                                "=", "a=b&c", "x%41", "caf\xC3\xA9 \xE2\x82\xAC"};
+  std::vector<std::string> tokenSecrets;
+  for (const bool withToken : {true, false}) {
+    if (!withToken) flickr_->SetAccess("", "");
+    for (const std::string& value : values) {
+      TStringList params;
+      params.Add("title=" + value);
+      params.Add("description=");
+      ASSERT_NE(flickr_->PerformGetURL("flickr.photos.setMeta", &params), nullptr);
+      ASSERT_NE(flickr_->PerformPostURL("flickr.photos.setMeta", &params), nullptr);
+      tokenSecrets.insert(tokenSecrets.end(), 2, withToken ? "token~secret" : "");
+    }
+  }
+  const std::vector<test::RecordedRequest> requests = fake_.Requests();
+  const std::vector<bool> accepted = FlickrOracleAccepts(requests, tokenSecrets, "app&secret");
+  ASSERT_EQ(accepted.size(), requests.size()) << "python3-oauthlib did not answer";
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(requests[i].RequestLine);
+    EXPECT_TRUE(accepted[i]);
   }
 }
 
