@@ -6,6 +6,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev curl
   python3 python3-oauthlib python3-icalendar python3-vobject media-types
+  # the real OpenStack Swift the storage tests start on loopback
+  swift swift-proxy swift-account swift-container swift-object memcached
+  apache2  # the WebDAV tests start their own server (tests/support/ApacheDav)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -233,6 +233,10 @@ class TCloudBase : public TComponent {
   std::string HttpsGet(const std::string& Url, const std::string& FileName, std::int64_t Size);
   std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers,
                        const std::string& FileName, std::int64_t Size);
+  /// The same, but FileName is replaced only by a whole reply with a 2xx status; answers the
+  /// status. A download accepts the status and LastRequestError() == 0.
+  int HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& Headers,
+                   const std::string& FileName, std::int64_t Size);
   /// GET of Url parsed as UTF-8 JSON (a byte-order mark skipped, TAB, LF and CR removed):
   /// the object, nullptr when the reply does not parse; raises EInvalidCast "Invalid class
   /// typecast" when it is JSON but not an object.

@@ -27,23 +27,6 @@ std::string ProgramFileName() {
   return ExtractFileName(program_invocation_name);
 }
 
-void AddItems(TTreeView* ATreeView, TTreeNode* Parent, const TCloudItems* Items, bool WithImages) {
-  for (TCloudItem* item : *Items) {
-    TTreeNode* node = ATreeView->Items().AddChildObject(Parent, item->FileName, item);
-    if (WithImages) {
-      if (item->ItemType == ciFolder) {
-        node->ImageIndex = 0;
-        node->ExpandedImageIndex = 2;
-      } else {
-        node->ImageIndex = 1;
-        node->SelectedIndex = 1;
-      }
-    }
-    if (item->ItemType == ciFolder && item->Folder() != nullptr)
-      AddItems(ATreeView, node, item->Folder(), WithImages);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -102,6 +85,20 @@ void TCloudWinLayer<Base>::AcceptTokens(const TOAuth2Tokens& Tokens) {
     this->DoReceivedAccessToken();
   else
     this->DoAccessDenied();
+}
+
+template <class Base>
+void TCloudWinLayer<Base>::AcceptOAuth1Tokens(std::string_view Reply) {
+  ++FTokensAccepted;
+  this->FOAuth_Verifier.clear();  // used once, whatever the reply
+  std::string token, secret;
+  if (!TCloudBase::ParseTokens(Reply, token, secret)) {
+    this->DoAccessDenied();
+    return;
+  }
+  this->FToken_Access = token;
+  this->FToken_Access_Secret = secret;
+  this->DoReceivedAccessToken();
 }
 
 template <class Base>
@@ -200,10 +197,30 @@ template class TCloudWinLayer<TCloudStorage>;
 
 // ---------------------------------------------------------------------------------------------
 
+void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItems* Items,
+                       int FolderExpandedImage) {
+  const bool withImages = ATreeView.Images() != nullptr;
+  for (int i = 0; Items != nullptr && i < Items->Count(); ++i) {
+    TCloudItem* item = Items->Items(i);
+    TTreeNode* node = ATreeView.Items().AddChildObject(Parent, item->FileName, item);
+    if (withImages) {
+      if (item->ItemType == ciFolder) {
+        node->ImageIndex = 0;
+        node->ExpandedImageIndex = FolderExpandedImage;
+      } else {
+        node->ImageIndex = 1;
+        node->SelectedIndex = 1;
+      }
+    }
+    if (item->ItemType == ciFolder && item->Folder() != nullptr)
+      AddCloudItemNodes(ATreeView, node, item->Folder(), FolderExpandedImage);
+  }
+}
+
 void TCloudStorageWin::FillTreeView(TTreeView* ATreeView) {
   if (ATreeView == nullptr) return;
   ATreeView->Items().Clear();
-  if (Drive() != nullptr) AddItems(ATreeView, nullptr, Drive(), ATreeView->Images() != nullptr);
+  AddCloudItemNodes(*ATreeView, nullptr, Drive(), 2);
   if (TTreeNode* first = ATreeView->Items().GetFirstNode()) ATreeView->SetSelected(first);
 }
 

@@ -17,6 +17,14 @@ namespace nephora {
 struct TOAuth2Tokens;
 template <class Base>
 class TOAuth2LoopbackSignIn;
+template <class Base>
+class TOAuth2WindowSignIn;
+template <class Base>
+class TOAuth1LoopbackSignIn;
+namespace internal {
+template <class Base>
+struct TSignInSteps;
+}  // namespace internal
 
 /// Caption and size of the sign-in window.
 class TAuthFormSettings : public TPersistent {
@@ -96,9 +104,17 @@ class TCloudWinLayer : public Base {
   /// absent), then DoReceivedAccessToken runs when an access token came, else
   /// DoAccessDenied. Nothing is touched after the events.
   void AcceptTokens(const TOAuth2Tokens& Tokens);
+  /// Takes the form reply of an OAuth 1.0a access-token request: the verifier is cleared
+  /// (it serves once); when the reply holds both "oauth_token" and "oauth_token_secret"
+  /// (ParseTokens), they become the access token and secret and DoReceivedAccessToken runs;
+  /// otherwise DoAccessDenied runs. Nothing is touched after the events.
+  void AcceptOAuth1Tokens(std::string_view Reply);
 
  private:
   friend class TOAuth2LoopbackSignIn<Base>;
+  friend class TOAuth2WindowSignIn<Base>;
+  friend class TOAuth1LoopbackSignIn<Base>;
+  friend struct internal::TSignInSteps<Base>;
   void ForgetWindow();
   std::uint64_t FTokensAccepted = 0;  // AcceptTokens calls, for the sign-in kit
 
@@ -131,6 +147,13 @@ class TCloudStorageWin : public TCloudWinLayer<TCloudStorage> {
   /// node. Nothing happens without a tree view.
   virtual void FillTreeView(TTreeView* ATreeView);
 };
+
+/// Adds a node for each item of Items under Parent (at the top level without one), depth
+/// first into each folder's sub-collection: text FileName, data the item. With an image list,
+/// folders get image 0 and expanded image FolderExpandedImage, files image 1 and selected
+/// image 1. Nothing happens without Items.
+void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItems* Items,
+                       int FolderExpandedImage);
 
 /// A TCloudBaseWin that uploads images and answers their address.
 class TCloudImageToURL : public TCloudBaseWin {

@@ -98,12 +98,16 @@ void TCloudCustomGoogle::GetUserInfo() {
   if (o && GetJSONValue(o.get(), "error") == nullptr) FProfile->FromJSON(o.get());
 }
 
-std::string TCloudCustomGoogle::GetLocaleParam() const {
+std::string GoogleLocaleParam(TCloudLocale Locale) {
   static constexpr const char* codes[] = {"",   "en", "nl", "de", "fr", "es", "it", "pt",
                                           "el", "da", "ru", "ro", "sv", "fi", "tr", "ja"};
   const int i = static_cast<int>(Locale);
   if (i <= 0 || i >= static_cast<int>(std::size(codes))) return std::string();
   return std::string("&hl=") + codes[i];
+}
+
+std::string TCloudCustomGoogle::GetLocaleParam() const {
+  return GoogleLocaleParam(Locale);
 }
 
 }  // namespace nephora

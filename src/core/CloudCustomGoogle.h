@@ -37,6 +37,9 @@ inline constexpr const char* kGoogleAPIHost = "www.googleapis.com";
 /// The resource of Google's token endpoint on the accounts host.
 inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 
+/// "&hl=" and the consent page's language code of Locale; empty for lcDefault.
+std::string GoogleLocaleParam(TCloudLocale Locale);
+
 /// A sign-in window component with Google's account operations. Owns its Profile.
 /// Main thread only.
 class TCloudCustomGoogle : public TCloudBaseWin {

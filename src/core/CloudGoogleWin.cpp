@@ -6,12 +6,25 @@ TCloudGoogleWin::TCloudGoogleWin(TComponent* AOwner) : TCloudCustomGoogle(AOwner
 
 TCloudGoogleWin::~TCloudGoogleWin() = default;
 
+std::string GoogleConsentURL(const TCloudBase& Component, std::string_view AccountsHost,
+                             std::string_view State, std::string_view LocaleParam) {
+  return "https://" + std::string(AccountsHost) + "/o/oauth2/auth" +
+         "?scope=" + Component.ScopeParamText("+", true) + "&state=" + std::string(State) +
+         "&redirect_uri=" + URLEncode(Component.App()->CallBackURL()) + "&response_type=code" +
+         "&client_id=" + URLEncode(Component.App()->Key()) + "&approval_prompt=force" +
+         "&access_type=offline" + std::string(LocaleParam);
+}
+
+TOAuth2Form GoogleExchangeForm(const TCloudBase& Component) {
+  return {{"code", ""},
+          {"client_id", Component.App()->Key()},
+          {"client_secret", Component.App()->Secret()},
+          {"redirect_uri", Component.App()->CallBackURL()},
+          {"grant_type", "authorization_code"}};
+}
+
 std::string TCloudGoogleWin::AuthorizationURL() const {
-  return std::string("https://") + kGoogleAccountsHost + "/o/oauth2/auth" +
-         "?scope=" + ScopeParamText("+", true) + "&state=" + FAuthState +
-         "&redirect_uri=" + URLEncode(App()->CallBackURL()) + "&response_type=code" +
-         "&client_id=" + URLEncode(App()->Key()) + "&approval_prompt=force" +
-         "&access_type=offline" + GetLocaleParam();
+  return GoogleConsentURL(*this, kGoogleAccountsHost, FAuthState, GetLocaleParam());
 }
 
 void TCloudGoogleWin::DoAuth() {
@@ -25,11 +38,7 @@ void TCloudGoogleWin::DoAuth() {
   spec.ExternalBrowser = ExternalBrowser;
   spec.ExchangeOn = etListenerThread;
   spec.TokenEndpoint = {kGoogleAccountsHost, kGoogleTokenResource};
-  spec.ExchangeForm = {{"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"redirect_uri", App()->CallBackURL()},
-                       {"grant_type", "authorization_code"}};
+  spec.ExchangeForm = GoogleExchangeForm(*this);
   FSignIn.Start(spec);
 }
 

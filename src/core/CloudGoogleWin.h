@@ -11,6 +11,13 @@
 
 namespace nephora {
 
+/// Google's consent address for Component's scopes and callback address, with State and,
+/// at its end, LocaleParam; the values are URL-encoded.
+std::string GoogleConsentURL(const TCloudBase& Component, std::string_view AccountsHost,
+                             std::string_view State, std::string_view LocaleParam);
+/// The form of Google's code exchange for Component; the kit fills its "code" field.
+TOAuth2Form GoogleExchangeForm(const TCloudBase& Component);
+
 /// TCloudCustomGoogle with DoAuth: the loopback sign-in of the kit (TOAuth2LoopbackSignIn),
 /// with the code exchanged on the listener's thread. The consent page opens in AuthBrowser,
 /// the system browser or the sign-in window; the window closes before OnReceivedAccessToken

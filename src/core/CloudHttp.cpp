@@ -120,6 +120,15 @@ std::string TCloudBase::HttpsGet(const std::string& Url, const TCoreCloudHeaders
   return std::string();
 }
 
+int TCloudBase::HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& Headers,
+                             const std::string& FileName, std::int64_t Size) {
+  auto request = TCloudTransfer::OpenUrl(*this, Url, Headers);
+  const int status = TCloudTransfer::Status(*request);
+  TCloudTransfer::ReplyToFile(*this, *request, kPiece, FileName, Url, Size,
+                              status >= 200 && status < 300);
+  return status;
+}
+
 std::unique_ptr<TJSONObject> TCloudBase::GetJSONObject(const std::string& URL) {
   TMemoryStream stream;
   HttpsGet(URL, stream, 0);

@@ -77,7 +77,15 @@ void TCloudListener::Start(TSettings Settings) {
     const bool answer = settings.AnswerPage;
     // Only the redirect that carries the state sent is acted on; a stray request (another
     // process, a web page) gets the failure page and the sign-in keeps waiting.
-    if (!SameSignInState(settings.State, Request->Params()->Values("state"))) {
+    bool stateBack = false;
+    if (settings.StateParams.empty()) {
+      stateBack = SameSignInState(settings.State, Request->Params()->Values("state"));
+    } else {
+      for (const std::string& name : settings.StateParams)
+        stateBack = stateBack || (Request->Params()->IndexOfName(name) >= 0 &&
+                                  SameSignInState(settings.State, Request->Params()->Values(name)));
+    }
+    if (!stateBack) {
       if (answer) Response->ContentText = SignInAnswerPage(false);
       return;
     }

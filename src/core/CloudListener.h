@@ -65,6 +65,10 @@ class TCloudListener {
     std::string CallBackURL;
     /// The state sent with this sign-in; a redirect must carry it back.
     std::string State;
+    /// Names of the parameters that may carry the state back; empty: "state". A redirect is
+    /// acted on when one of them holds it (OAuth 1.0a: the request token comes back as
+    /// "oauth_token", or as the service's denial parameter).
+    std::vector<std::string> StateParams;
     /// Names whose presence makes a request a redirect ("code", "state", "error").
     std::vector<std::string> RedirectParams;
     /// Answer the browser with the success or failure page.

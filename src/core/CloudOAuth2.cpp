@@ -5,6 +5,7 @@
 #include "core/CloudBaseWin.h"
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
+#include "core/CloudSignInSteps_p.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
@@ -174,7 +175,7 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
   settings.CallBackURL = component.App()->CallBackURL();
   settings.State = state;
   settings.RedirectParams = {"code", "state", "error"};
-  settings.AnswerPage = Spec.ExternalBrowser;
+  settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
   auto deliver = [this, generation](std::shared_ptr<const TOutcome> Result) {
     return [this, generation, Result] { Deliver(generation, Result); };
   };
@@ -201,27 +202,17 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
                                      deliver(result)};
   };
 
-  if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
-  FListener->Start(std::move(settings));
-
-  if (TWebBrowser* browser = component.AuthBrowser()) {
-    browser->Navigate(url);
-  } else if (Spec.ExternalBrowser) {
-    if (!OpenInSystemBrowser(url)) {
-      FListener->Stop();
-      component.DoAccessDenied();
-    }
-  } else {
-    TFreedWatch watch(component);
-    try {
-      component.CreateOAuthForm(url, nullptr, nullptr);
-    } catch (...) {
-      if (!watch.Freed() && generation == FGeneration) FListener->Stop();
-      throw;
-    }
-    // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-    if (!watch.Freed() && generation == FGeneration) FListener->Stop();
+  const std::string host = LowerCase(RemovePortNumber(ExtractServer(settings.CallBackURL)));
+  if (!Spec.LoopbackCallBackOnly || host == "localhost" || host == "127.0.0.1") {
+    if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
+    FListener->Start(std::move(settings));
+  } else if (FListener) {
+    FListener->Stop();
   }
+
+  internal::TSignInSteps<Base>::ShowConsent(
+      component, FListener.get(), url, Spec.ExternalBrowser,
+      [this, generation] { return generation == FGeneration; });
 }
 
 template <class Base>
@@ -229,13 +220,8 @@ void TOAuth2LoopbackSignIn<Base>::Deliver(std::uint64_t Generation,
                                           const std::shared_ptr<const TOutcome>& Outcome) {
   // The listener has stopped. The events come after the window has closed: its modal loop
   // ends once this step returns, and the finishing step runs after that.
-  TCloudWinLayer<Base>& component = FComponent;
-  if (component.SignInWindowShown()) {
-    component.CloseOAuthForm();
-    TThread::Queue(&component, [this, Generation, Outcome] { Finish(Generation, Outcome); });
-  } else {
-    Finish(Generation, Outcome);
-  }
+  internal::TSignInSteps<Base>::CloseThenFinish(
+      FComponent, [this, Generation, Outcome] { Finish(Generation, Outcome); });
 }
 
 template <class Base>
@@ -371,5 +357,143 @@ std::optional<TOAuth2Redirect> MatchOAuth2Redirect(std::string_view Url,
   redirect.FFragment = SplitParams(got.Fragment);
   return redirect;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Sign-in caught in the browser control's navigations
+
+/// How a sign-in ended, decided in a navigation handler.
+template <class Base>
+struct TOAuth2WindowSignIn<Base>::TOutcome {
+  bool Denied = false;
+  std::string Code;       // to exchange
+  std::string AuthToken;  // the implicit grant's authentication token
+  bool Implicit = false;  // Tokens came in the redirect
+  TOAuth2Tokens Tokens;
+};
+
+template <class Base>
+TOAuth2WindowSignIn<Base>::TOAuth2WindowSignIn(TCloudWinLayer<Base>& Component)
+    : FComponent(Component) {}
+
+template <class Base>
+TOAuth2WindowSignIn<Base>::~TOAuth2WindowSignIn() {
+  // The application's browser outlives the component: it must not call into a freed one.
+  if (TWebBrowser* browser = FComponent.AuthBrowser()) {
+    if (FSpec.OnBeforeNavigate && browser->OnBeforeNavigate2 == FSpec.OnBeforeNavigate)
+      browser->OnBeforeNavigate2 = nullptr;
+    if (FSpec.OnNavigateComplete && browser->OnNavigateComplete2 == FSpec.OnNavigateComplete)
+      browser->OnNavigateComplete2 = nullptr;
+  }
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
+  TCloudWinLayer<Base>& component = FComponent;
+  // Refused before anything changes: the consent on screen stays valid.
+  if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
+  FActive = false;
+  if (Spec.Prepare) Spec.Prepare();
+  FSpec = Spec;
+  FState = NewSignInState();
+  if (Spec.State != nullptr) *Spec.State = FState;
+  const std::string url = Spec.ConsentURL();
+  const std::uint64_t generation = ++FGeneration;
+  FActive = true;
+
+  if (TWebBrowser* browser = component.AuthBrowser()) {
+    browser->OnBeforeNavigate2 = Spec.OnBeforeNavigate;
+    browser->OnNavigateComplete2 = Spec.OnNavigateComplete;
+    browser->Navigate(url);
+    return;
+  }
+  TFreedWatch watch(component);
+  try {
+    component.CreateOAuthForm(url, Spec.OnBeforeNavigate, Spec.OnNavigateComplete);
+  } catch (...) {
+    if (!watch.Freed() && generation == FGeneration) FActive = false;
+    throw;
+  }
+  // The window has closed: a sign-in that has not ended by now was abandoned by the user.
+  if (!watch.Freed() && generation == FGeneration) FActive = false;
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
+  if (!FActive || !FSpec.ImplicitTokens) return;
+  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
+  if (redirect && (redirect->Has("access_token") || redirect->Has("authentication_token")))
+    Decide(*redirect, true);
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
+  if (!FActive) return;
+  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
+  if (!redirect) return;
+  const bool implicit = FSpec.ImplicitTokens &&
+                        (redirect->Has("access_token") || redirect->Has("authentication_token"));
+  // The redirect page on its own (no answer in it yet) decides nothing.
+  if (implicit || redirect->Has("code") || redirect->Has("error") || redirect->Has("state"))
+    Decide(*redirect, implicit);
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Implicit) {
+  auto outcome = std::make_shared<TOutcome>();
+  if (Redirect.Value("state") != FState || Redirect.Has("error")) {
+    outcome->Denied = true;
+  } else if (Implicit) {
+    outcome->Implicit = true;
+    outcome->AuthToken = Redirect.Value("authentication_token");
+    outcome->Tokens.Reply = TOAuth2Tokens::rsObject;
+    outcome->Tokens.Access = Redirect.Value("access_token");
+  } else {
+    outcome->Code = Redirect.Value("code");
+    outcome->Denied = outcome->Code.empty();
+  }
+  FActive = false;  // one outcome per sign-in
+  const std::uint64_t generation = FGeneration;
+  // The events come after the window has closed: its modal loop ends once the navigation
+  // handler returns, and the finishing step runs after that.
+  TCloudWinLayer<Base>& component = FComponent;
+  if (component.SignInWindowShown()) {
+    component.CloseOAuthForm();
+    TThread::Queue(&component, [this, generation, outcome] { Finish(generation, outcome); });
+  } else {
+    Finish(generation, outcome);
+  }
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
+                                       const std::shared_ptr<const TOutcome>& Outcome) {
+  if (Generation != FGeneration) return;  // a newer sign-in has started
+  TCloudWinLayer<Base>& component = FComponent;
+  if (Outcome->Denied) {
+    component.FToken_Auth.clear();
+    component.AcceptTokens(TOAuth2Tokens());  // fires the events: nothing may follow
+    return;
+  }
+  if (Outcome->Implicit) {
+    component.FToken_Auth = Outcome->AuthToken;
+    component.AcceptTokens(Outcome->Tokens);
+    return;
+  }
+  component.FToken_Auth = Outcome->Code;
+  TOAuth2Form form = FSpec.ExchangeForm;
+  for (auto& field : form)
+    if (field.first == "code") field.second = Outcome->Code;
+  TOAuth2Tokens tokens;
+  try {
+    const THttpCallLimit limit = ExchangeLimit(nullptr);
+    tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form);
+  } catch (...) {
+    // A failed exchange ends the sign-in as denied.
+  }
+  component.AcceptTokens(tokens);  // fires the events: nothing may follow
+}
+
+template class TOAuth2WindowSignIn<TCloudBase>;
+template class TOAuth2WindowSignIn<TCloudStorage>;
 
 }  // namespace nephora

@@ -1,7 +1,7 @@
 #pragma once
 // The OAuth 2.0 sign-in kit that services share: the token-endpoint request (code exchange
-// and refresh), the loopback sign-in starter over TCloudListener, and the redirect matcher of
-// window-based sign-ins.
+// and refresh), the loopback sign-in starter over TCloudListener, the redirect matcher of
+// window-based sign-ins and the sign-in caught in the browser control's navigation events.
 
 #include <chrono>
 #include <cstdint>
@@ -10,12 +10,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/Browser.h"
 
 namespace nephora {
 
 class TCloudBase;
+class TCloudStorage;
 class TCloudListener;
 template <class Base>
 class TCloudWinLayer;
@@ -97,6 +101,13 @@ struct TOAuth2LoopbackSpec {
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the
   /// browser with the success or failure page.
   bool ExternalBrowser = false;
+  /// Answer the browser with the success or failure page whichever way the consent page
+  /// was shown (for a service whose page asks the user to close the browser window).
+  bool AnswerEveryBrowser = false;
+  /// Start the listener only when App.CallBackURL's host is "localhost" or "127.0.0.1"; with
+  /// another callback address the application catches the redirect itself (a listener left
+  /// from an earlier sign-in is stopped).
+  bool LoopbackCallBackOnly = false;
   TOAuth2ExchangeThread ExchangeOn = etMainThread;
   /// etListenerThread: the token endpoint and the exchange's form, whose field named "code"
   /// receives the authorization code; the kit makes the request with copies of the
@@ -166,5 +177,115 @@ class TOAuth2Redirect {
 /// (an empty path reads as "/"); std::nullopt for any other address.
 std::optional<TOAuth2Redirect> MatchOAuth2Redirect(std::string_view Url,
                                                    std::string_view RedirectURL);
+
+/// What a service states for a sign-in whose redirect is caught in the navigation events of
+/// a browser control (AuthBrowser or the sign-in window's), not by a loopback listener.
+struct TOAuth2WindowSpec {
+  /// Runs first, once the sign-in is allowed to start: the service's inherited DoAuth (key
+  /// check, tokens cleared) and whatever else precedes the consent page.
+  std::function<void()> Prepare;
+  /// Receives the fresh state of this sign-in before ConsentURL is called.
+  std::string* State = nullptr;
+  /// The consent page's address, with the state in it.
+  std::function<std::string()> ConsentURL;
+  /// The address the provider redirects to. Only navigations to it (scheme, host, port and
+  /// path equal) are looked at; an empty or unusable address recognises nothing.
+  std::string RedirectURL;
+  /// The token endpoint and the code exchange's form, whose field named "code" receives the
+  /// authorization code.
+  TOAuth2Endpoint TokenEndpoint;
+  TOAuth2Form ExchangeForm;
+  /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
+  /// carrying "access_token" or "authentication_token", seen in before-navigate.
+  bool ImplicitTokens = false;
+  /// The component's navigation handlers, put on AuthBrowser (replacing the application's,
+  /// and left there) or on the sign-in window's browser control. They pass the address to
+  /// BeforeNavigate and NavigateComplete of the sign-in.
+  TWebBrowserBeforeNavigate2 OnBeforeNavigate;
+  TWebBrowserNavigateComplete2 OnNavigateComplete;
+};
+
+/// The sign-in of a window component whose redirect is caught in a browser control's
+/// navigation events, owned by the component as a member. Main thread only.
+///
+/// Start refuses while the sign-in window is shown (changing nothing), runs Prepare, makes a
+/// fresh state and shows the consent page: in AuthBrowser with the spec's handlers set on
+/// it, else in the modal sign-in window, in which case Start returns once the window has
+/// closed. A navigation to RedirectURL that carries "state", "code", "error" or, with
+/// ImplicitTokens, a token decides the sign-in, once: another state or "error" denies it (no
+/// token request), an implicit token is taken as it stands, a code is exchanged at the token
+/// endpoint. The outcome closes the window first; then, in a main-thread step of its own
+/// when a window was shown, the code (or authentication token) goes to FToken_Auth, the
+/// exchange runs, and OnReceivedAccessToken and OnConnected fire (tokens saved), or
+/// OnAccessDenied does. A failed exchange (transport error, non-JSON, no access token) is a
+/// denial, never an exception out of a navigation handler. Nothing touches the component
+/// after those events. A window the user closes abandons the sign-in (no event). The
+/// destructor takes its handlers off AuthBrowser while they are still there.
+template <class Base>
+class TOAuth2WindowSignIn {
+ public:
+  explicit TOAuth2WindowSignIn(TCloudWinLayer<Base>& Component);
+  ~TOAuth2WindowSignIn();
+  TOAuth2WindowSignIn(const TOAuth2WindowSignIn&) = delete;
+  TOAuth2WindowSignIn& operator=(const TOAuth2WindowSignIn&) = delete;
+
+  /// Starts a sign-in. Raises EInvalidOperation "A sign-in window is already shown" while
+  /// the window is shown, and what Prepare raises.
+  void Start(const TOAuth2WindowSpec& Spec);
+  /// Before-navigate to URL: takes implicit tokens (when the spec asks for them).
+  void BeforeNavigate(const std::string& URL);
+  /// Navigate-complete to URL: takes a code, a denial or a foreign state.
+  void NavigateComplete(const std::string& URL);
+  /// A sign-in was started and has not ended yet.
+  bool Active() const noexcept { return FActive; }
+
+ private:
+  struct TOutcome;
+  void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
+  void Finish(std::uint64_t Generation, const std::shared_ptr<const TOutcome>& Outcome);
+
+  TCloudWinLayer<Base>& FComponent;
+  TOAuth2WindowSpec FSpec;
+  std::string FState;
+  std::uint64_t FGeneration = 0;
+  bool FActive = false;
+};
+
+/// The browser control's two navigation handlers of a window component that signs in with
+/// TOAuth2WindowSignIn, put between a service's logic class (Custom: a TCloudBaseWin or
+/// TCloudStorageWin descendant) and its component: the handlers feed the sign-in FSignIn,
+/// and StartWindowSignIn starts it with them.
+template <class Custom>
+class TOAuth2NavigationSignIn : public Custom {
+  using TLayerBase =
+      std::conditional_t<std::is_base_of_v<TCloudStorage, Custom>, TCloudStorage, TCloudBase>;
+
+ public:
+  using Custom::Custom;
+
+  /// The before-navigate handler: takes tokens handed over in the redirect.
+  void BeforeNavigate2(TObject* /*ASender*/, TObject* /*pDisp*/, const std::string& URL,
+                       int /*Flags*/, const std::string& /*TargetFrameName*/,
+                       const std::string& /*PostData*/, const std::string& /*Headers*/,
+                       bool& /*Cancel*/) {
+    FSignIn.BeforeNavigate(URL);
+  }
+  /// The navigate-complete handler: takes and exchanges the code.
+  void NavigateComplete2(TObject* /*ASender*/, TObject* /*pDisp*/, const std::string& URL) {
+    FSignIn.NavigateComplete(URL);
+  }
+
+ protected:
+  /// Starts a sign-in of Spec with this component's two handlers.
+  void StartWindowSignIn(TOAuth2WindowSpec Spec) {
+    Spec.OnBeforeNavigate =
+        TWebBrowserBeforeNavigate2(this, &TOAuth2NavigationSignIn::BeforeNavigate2);
+    Spec.OnNavigateComplete =
+        TWebBrowserNavigateComplete2(this, &TOAuth2NavigationSignIn::NavigateComplete2);
+    FSignIn.Start(Spec);
+  }
+
+  TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
+};
 
 }  // namespace nephora

@@ -93,23 +93,29 @@ std::unique_ptr<TJSONObject> TRpcClient::Call(const TRpcRequest& Request) const 
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::string_view Text) {
-  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr});
+  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, bool Value) {
-  FMembers.push_back({std::string(Name), kLiteral, Value ? "true" : "false", nullptr});
+  FMembers.push_back({std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::int64_t Value) {
-  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr});
+  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const TJSONBody& Object) {
-  FMembers.push_back(
-      {std::string(Name), kObject, std::string(), std::make_shared<const TJSONBody>(Object)});
+  FMembers.push_back({std::string(Name), kObject, std::string(),
+                      std::make_shared<const TJSONBody>(Object), nullptr});
+  return *this;
+}
+
+TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<TJSONBody>& Objects) {
+  FMembers.push_back({std::string(Name), kArray, std::string(), nullptr,
+                      std::make_shared<const std::vector<TJSONBody>>(Objects)});
   return *this;
 }
 
@@ -124,10 +130,21 @@ void TJSONBody::Write(std::string& Out, bool Ascii) const {
       WriteString(Out, m.Value, Ascii);
     else if (m.Kind == kLiteral)
       Out += m.Value;
-    else
+    else if (m.Kind == kObject)
       m.Object->Write(Out, Ascii);
+    else
+      WriteArray(Out, *m.Objects, Ascii);
   }
   Out += '}';
+}
+
+void TJSONBody::WriteArray(std::string& Out, const std::vector<TJSONBody>& Objects, bool Ascii) {
+  Out += '[';
+  for (std::size_t i = 0; i < Objects.size(); ++i) {
+    if (i > 0) Out += ", ";
+    Objects[i].Write(Out, Ascii);
+  }
+  Out += ']';
 }
 
 std::string TJSONBody::Text() const {

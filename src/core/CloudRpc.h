@@ -96,6 +96,8 @@ class TJSONBody {
     return Add(Name, static_cast<std::int64_t>(Value));
   }
   TJSONBody& Add(std::string_view Name, const TJSONBody& Object);
+  /// An array of objects, written as [{...}, {...}].
+  TJSONBody& Add(std::string_view Name, const std::vector<TJSONBody>& Objects);
 
   /// The JSON text.
   std::string Text() const;
@@ -106,14 +108,16 @@ class TJSONBody {
   std::string HeaderText() const;
 
  private:
-  enum TKind { kString, kLiteral, kObject };
+  enum TKind { kString, kLiteral, kObject, kArray };
   struct TMember {
     std::string Name;
     TKind Kind;
     std::string Value;  // the string, or the literal's text
     std::shared_ptr<const TJSONBody> Object;
+    std::shared_ptr<const std::vector<TJSONBody>> Objects;  // the elements of an array
   };
   void Write(std::string& Out, bool Ascii) const;
+  static void WriteArray(std::string& Out, const std::vector<TJSONBody>& Objects, bool Ascii);
   std::vector<TMember> FMembers;
 };
 

@@ -25,6 +25,27 @@ TUploadPauseProc UploadPauseHook = [](std::chrono::milliseconds Duration) {
 
 namespace {
 
+std::string QuotedPartParameter(std::string_view Text) {
+  std::string out = "\"";
+  for (const char c : Text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) continue;
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+}  // namespace
+
+std::string FormDataPartHeader(std::string_view Name, std::string_view FileName,
+                               std::string_view ContentType) {
+  return "Content-Disposition: form-data; name=" + QuotedPartParameter(Name) +
+         "; filename=" + QuotedPartParameter(FileName) +
+         "\r\nContent-Type: " + std::string(ContentType) + "\r\n\r\n";
+}
+
+namespace {
+
 constexpr std::size_t kBlock = 4096;
 constexpr std::size_t kBlocksPerWrite = 16;
 constexpr std::size_t kMaxResponseHeader = 2048;
@@ -251,6 +272,16 @@ struct TUpload {
 };
 
 }  // namespace
+
+std::string MultipartQuoted(std::string_view Text) {
+  std::string out = "\"";
+  for (const char ch : SanitizeUTF8(Text)) {
+    if (ch == '\r' || ch == '\n') continue;
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + '"';
+}
 
 std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtdir,
                                  const std::string& tgtfn, const TCoreCloudHeaders& customheaders,

@@ -3,6 +3,8 @@
 // and the pause before a file upload ends.
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 namespace nephora {
 
@@ -19,9 +21,23 @@ enum THTTPCommand {
   hcPatch
 };
 
+/// Text as a quoted parameter value of a multipart part header (a name or file name in
+/// Content-Disposition): in double quotes, with a backslash before each double quote and
+/// backslash, line breaks (CR, LF) dropped and invalid UTF-8 as U+FFFD.
+std::string MultipartQuoted(std::string_view Text);
+
 /// Waits before a file upload ends its request (200 ms). Process-wide; a test may replace it
 /// once at start-up so that it does not wait, nullptr skips the pause.
 using TUploadPauseProc = void (*)(std::chrono::milliseconds);
 extern TUploadPauseProc UploadPauseHook;
+
+/// The part header of a file in a multipart/form-data body, for the customdata of an upload:
+/// "Content-Disposition: form-data; name="Name"; filename="FileName"", "Content-Type:
+/// ContentType" (a constant of the caller's), each ended by CR LF, and the empty line. In the
+/// quoted names a double quote or backslash gets a backslash and control characters (CR and
+/// LF among them) are dropped, so a name can neither end the quoted string nor start a header
+/// line of its own.
+std::string FormDataPartHeader(std::string_view Name, std::string_view FileName,
+                               std::string_view ContentType);
 
 }  // namespace nephora

@@ -82,6 +82,17 @@ TComponent::TComponent(TComponent* AOwner) {
   }
 }
 
+void TComponent::operator delete(TComponent* Component, std::destroying_delete_t) noexcept {
+  try {
+    Component->BeforeDestruction();
+  } catch (...) {
+  }
+  // The address of the whole object, for the deallocation after the destructors ran.
+  void* memory = dynamic_cast<void*>(Component);
+  Component->~TComponent();
+  ::operator delete(memory);
+}
+
 TComponent::~TComponent() {
   MarkDestroying();
   // Exceptions cannot leave a destructor; a handler that raises while others are told

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -131,12 +132,22 @@ struct ComponentConstruction {
 /// before freeing them, so a component can test ComponentState().Contains(csDestroying) in
 /// its destructor and Notification. A component deleted on its own gets the flag in the
 /// base destructor only, after the derived destructors ran.
+///
+/// Two-phase destruction: every delete of a component (by its owner, its std::unique_ptr or
+/// the caller) first runs the virtual BeforeDestruction, while the whole object still exists,
+/// and then the destructors. Work that needs the most derived class on the way out (virtual
+/// calls, unlinking from other components) goes there.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
+
+  // The one way a component is freed: BeforeDestruction, then the destructors.
+  static void* operator new(std::size_t Size) { return ::operator new(Size); }
+  static void operator delete(TComponent* Component, std::destroying_delete_t) noexcept;
+  static void operator delete(void* Memory) noexcept { ::operator delete(Memory); }
 
   std::string ClassName() const override { return "TComponent"; }
 
@@ -182,6 +193,12 @@ class TComponent : public TPersistent {
   /// CreateComponent or MakeComponent. Overrides call the inherited one first. When it
   /// raises, the component is freed and the exception passes on.
   virtual void AfterConstruction() {}
+
+  /// First step of freeing: runs once the component is deleted and before any destructor,
+  /// so virtual calls reach the most derived class. Overrides call the inherited one last.
+  /// An exception it raises is ignored. (A component that is not deleted, one made on the
+  /// stack, skips it.)
+  virtual void BeforeDestruction() {}
 
   /// AComponent was inserted (opInsert) or is being removed or destroyed (opRemove). The
   /// base drops free-notification links to a removed component and forwards to every owned

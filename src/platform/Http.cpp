@@ -182,6 +182,38 @@ std::uint32_t ResolveLocation(const std::string& base, const std::string& locati
   return error;
 }
 
+// Chain faults that mean "issued by an authority this client does not know".
+bool IsUnknownAuthorityFault(long error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The faults the WebDAV client's IgnoreCertificateError lets pass: an unknown certificate
+// authority, a revocation list that cannot be checked, and dates (the host name is libcurl's
+// own check, turned off separately).
+bool IsIgnorableCertFault(int error) {
+  if (IsUnknownAuthorityFault(error)) return true;
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_CRL_NOT_YET_VALID:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -267,6 +299,7 @@ std::uint32_t MapCurlResult(int CurlCode, long ChainError, bool ClientCertAsked)
     case CURLE_OUT_OF_MEMORY:
       return hecOutOfHandles;
     case CURLE_PEER_FAILED_VERIFICATION:
+      if (IsUnknownAuthorityFault(ChainError)) return hecInvalidCA;
       switch (ChainError) {
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_CERT_NOT_YET_VALID:
@@ -275,12 +308,6 @@ std::uint32_t MapCurlResult(int CurlCode, long ChainError, bool ClientCertAsked)
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
           return hecCertCNInvalid;
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-        case X509_V_ERR_CERT_UNTRUSTED:
         case X509_V_ERR_INVALID_CA:
           return hecInvalidCA;
         case X509_V_ERR_CERT_REVOKED:
@@ -326,6 +353,15 @@ std::string HttpErrorMessage(std::uint32_t Code) {
   for (const TErrorText& e : kErrorTexts)
     if (e.Code == Code) return e.Text;
   return std::string();
+}
+
+std::string ResolveHttpUrl(std::string_view Base, std::string_view Reference) {
+  std::string result;
+  TUrlParts parts;
+  if (SplitUrl(std::string(Base), parts) != 0 ||
+      ResolveLocation(std::string(Base), std::string(Reference), result) != 0)
+    return std::string();
+  return result;
 }
 
 void SetHttpDefaultTimeouts(const THttpTimeouts& Timeouts) {
@@ -411,6 +447,10 @@ struct THttpRequest::Impl {
   std::string UserName;
   std::string Password;
   std::vector<internal::THttpHeaderLine> Headers;
+
+  // The WebDAV client's opt-in: the four certificate faults it may ignore (see
+  // SkipCertificateChecks).
+  bool LaxCertificates = false;
 
   // Settings taken when the transfer starts.
   THttpRefusedHandler Refused;
@@ -630,6 +670,12 @@ struct THttpRequest::Impl {
     auto* self = ssl == nullptr
                      ? nullptr
                      : static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), SslExIndex()));
+    if (self != nullptr && ok == 0 && self->LaxCertificates &&
+        IsIgnorableCertFault(X509_STORE_CTX_get_error(store))) {
+      // Cleared, or libcurl would still refuse the handshake by the verification result.
+      X509_STORE_CTX_set_error(store, X509_V_OK);
+      return 1;
+    }
     if (self != nullptr && ok == 0 && self->ChainError == X509_V_OK)
       self->ChainError = X509_STORE_CTX_get_error(store);
     return ok;
@@ -696,6 +742,9 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_URL, Url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, Version);
+    // An HTTP/1.0 request offers no ALPN: Apache httpd answers an offer of "http/1.0" alone
+    // with "http/1.1", which the handshake then refuses.
+    if (Version == CURL_HTTP_VERSION_1_0) curl_easy_setopt(e, CURLOPT_SSL_ENABLE_ALPN, 0L);
     if (!Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, HeaderList);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
@@ -707,7 +756,7 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.ConnectMs));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, LaxCertificates ? 0L : 2L);
     if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
@@ -920,6 +969,10 @@ std::unique_ptr<THttpRequest> THttpRequest::OpenUrl(const THttpSession& Session,
     impl->Url = next;
   }
   return std::unique_ptr<THttpRequest>(new THttpRequest(std::move(impl)));
+}
+
+void internal::SkipCertificateChecks(THttpRequest& Request) {
+  Request.FImpl->LaxCertificates = true;
 }
 
 std::uint32_t THttpRequest::AddHeaders(std::string_view Headers, THttpHeaderMode Mode) {

@@ -7,7 +7,8 @@
 // Failures are reported as the system client's error numbers (THttpErrorCode), whose texts
 // HttpErrorMessage gives. Requests speak HTTP/1.0 or HTTP/1.1 only, never HTTP/2 (which changes
 // the case of header names). Certificates are always verified, against the system's store or
-// the CA file set with SetHttpCAFile; there is no switch to turn that off.
+// the CA file set with SetHttpCAFile; the one exception is the WebDAV client's own opt-in
+// (IgnoreCertificateError, off by default), reached through a private header only.
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,11 @@
 #include <string_view>
 
 namespace nephora {
+
+class THttpRequest;
+namespace internal {
+void SkipCertificateChecks(THttpRequest& Request);
+}  // namespace internal
 
 /// Error numbers of the HTTP client, as the system client numbers them.
 enum THttpErrorCode : std::uint32_t {
@@ -108,6 +114,11 @@ using THttpRefusedHandler = std::function<void(const std::string& Target)>;
 /// (hecCannotConnect), and no proxy is used; each refusal calls the handler. An empty handler
 /// ends test mode.
 void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused);
+
+/// Reference (an absolute URL, or a path or other relative form) resolved against the
+/// absolute http or https URL Base, as a browser resolves a "Location"; empty when either
+/// cannot be parsed.
+std::string ResolveHttpUrl(std::string_view Base, std::string_view Reference);
 
 /// Bounds the requests made on the creating thread while it lives: a request still running
 /// when Deadline passes fails with hecTimeout, and one running when *Cancel becomes true fails
@@ -222,6 +233,7 @@ class THttpRequest {
   std::uint32_t Read(void* Buffer, std::size_t Size, std::size_t& Count);
 
  private:
+  friend void internal::SkipCertificateChecks(THttpRequest& Request);
   struct Impl;  // the libcurl transfer, defined in Http.cpp
   explicit THttpRequest(std::unique_ptr<Impl> AImpl);
   std::unique_ptr<Impl> FImpl;

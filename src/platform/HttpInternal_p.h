@@ -6,7 +6,17 @@
 #include <string_view>
 #include <vector>
 
+namespace nephora {
+class THttpRequest;
+}
+
 namespace nephora::internal {
+
+/// Lets Request accept a server certificate from an unknown authority, with a failed
+/// revocation check, for another host name or outside its dates; every other fault of the
+/// chain still fails. For the WebDAV client's IgnoreCertificateError opt-in only; every other
+/// request is verified in full.
+void SkipCertificateChecks(THttpRequest& Request);
 
 /// One request header: its name as given and the line handed to libcurl.
 struct THttpHeaderLine {

@@ -19,6 +19,7 @@
 #include "platform/Json.h"
 #include "platform/Threads.h"
 #include "support/FakeService.h"
+#include "support/GoogleSignIn.h"
 #include "support/ServiceTest.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
@@ -31,23 +32,7 @@ using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
 
-struct GoogleSignIn {
-  using Component = TCloudGoogleWin;
-  static constexpr const char* TokenHost = "accounts.google.com";
-  static constexpr const char* TokenPath = "/o/oauth2/token";
-  static constexpr bool ExchangeOnListener = true;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port) + "/");
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
-  static std::string ExchangeBody(int Port) {
-    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%"
-           "2F%2F127.0.0.1%3A" +
-           std::to_string(Port) + "%2F&grant_type=authorization_code";
-  }
-};
+using GoogleSignIn = test::GoogleSignInTraits<TCloudGoogleWin>;
 
 class Google : public test::SignInTest<test::WithTokens<TCloudGoogleWin>> {
  protected:

@@ -639,5 +639,44 @@ TEST(Event, ProgressEventPassesItsArguments) {
   EXPECT_EQ(total, 0);
 }
 
+// Records, in BeforeDestruction, the class its virtual ClassName reaches.
+class TTwoPhaseBase : public TComponent {
+ public:
+  explicit TTwoPhaseBase(TComponent* AOwner) : TComponent(AOwner) {}
+  std::string ClassName() const override { return "TTwoPhaseBase"; }
+  std::vector<std::string>* Seen = nullptr;
+
+ protected:
+  void BeforeDestruction() override {
+    Seen->push_back("before " + ClassName());
+    TComponent::BeforeDestruction();
+  }
+};
+
+class TTwoPhaseDerived : public TTwoPhaseBase {
+ public:
+  explicit TTwoPhaseDerived(TComponent* AOwner) : TTwoPhaseBase(AOwner) {}
+  ~TTwoPhaseDerived() override { Seen->push_back("~TTwoPhaseDerived"); }
+  std::string ClassName() const override { return "TTwoPhaseDerived"; }
+};
+
+TEST(ComponentTest, BeforeDestructionRunsOnTheWholeObjectOnEveryWayOut) {
+  std::vector<std::string> seen;
+  auto alone = MakeComponent<TTwoPhaseDerived>();
+  alone->Seen = &seen;
+  alone.reset();
+  EXPECT_EQ(seen, (std::vector<std::string>{"before TTwoPhaseDerived", "~TTwoPhaseDerived"}));
+
+  seen.clear();
+  auto owner = MakeComponent<TComponent>();
+  CreateComponent<TTwoPhaseDerived>(owner.get())->Seen = &seen;
+  TComponent* deleted = CreateComponent<TTwoPhaseDerived>(owner.get());
+  static_cast<TTwoPhaseDerived*>(deleted)->Seen = &seen;
+  delete deleted;  // through a pointer to the base class
+  owner.reset();
+  EXPECT_EQ(seen, (std::vector<std::string>{"before TTwoPhaseDerived", "~TTwoPhaseDerived",
+                                            "before TTwoPhaseDerived", "~TTwoPhaseDerived"}));
+}
+
 }  // namespace
 }  // namespace nephora

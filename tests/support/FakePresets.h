@@ -52,4 +52,111 @@ struct FacebookPreset {
   }
 };
 
+/// HiDrive: the API host and the host of the token endpoint.
+struct HiDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.hidrive.strato.com", "my.hidrive.com"}, true};
+  }
+  static constexpr const char* Dir = "/2.1/dir";
+  static constexpr const char* File = "/2.1/file";
+  static constexpr const char* Features = "/2.1/features";
+  static constexpr const char* ShareLink = "/2.1/sharelink";
+  static constexpr const char* UserMe = "/2.1/user/me";
+  static constexpr const char* Token = "/oauth2/token";
+  /// The field list every directory request ends with.
+  static constexpr const char* Fields =
+      "&fields=ctime,has_dirs,id,size,members,members.ctime,members.has_dirs,members.id,"
+      "members.mime_type,members.mtime,members.name,members.path,members.readable,"
+      "members.rshare,members.type,members.writable,mtime,path,readable,rshare,"
+      "type,writable,zone,zone.available,zone.quota,zone.used,members.size";
+  /// A conversation script of tests/data/hidrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/hidrive/" + Name;
+  }
+};
+
+/// OpenStack Swift: one storage host serving the account and its containers.
+struct OpenStackPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"storage.swift.test"}, true};
+  }
+  /// The account path of the storage address, and the container the tests use.
+  static constexpr const char* Account = "/v1/AUTH_test";
+  static constexpr const char* Container = "docs";
+  /// A conversation script of tests/data/openstack/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/openstack/" + Name;
+  }
+};
+
+/// The Microsoft Live account base: the account host (consent, tokens, logout) and the REST
+/// API host.
+struct LivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"login.live.com", "apis.live.net"}, true};
+  }
+  static constexpr const char* Token = "/oauth20_token.srf";
+  static constexpr const char* Logout = "/oauth20_logout.srf";
+  static constexpr const char* Me = "/v5.0/me";
+};
+
+/// The Outlook account base: the identity host (tokens), the REST API host and the
+/// Microsoft account host (logout).
+struct OutlookPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"login.microsoftonline.com", "outlook.office.com", "login.live.com"}, true};
+  }
+  static constexpr const char* Token = "/common/oauth2/v2.0/token";
+  static constexpr const char* Logout = "/oauth20_logout.srf";
+  static constexpr const char* Me = "/api/v2.0/me";
+};
+
+/// OneDrive: the API host, the Microsoft account host (tokens, logout) and a content host
+/// that downloads are redirected to.
+struct OneDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.onedrive.com", "login.live.com", "files.onedrive.test"},
+                                true};
+  }
+  static constexpr const char* Items = "/v1.0/drive/items/";
+  static constexpr const char* Token = "/oauth20_token.srf";
+  /// A conversation script of tests/data/onedrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/onedrive/" + Name;
+  }
+};
+
+/// Google Drive: the Google API host (Drive, user info, token info), the accounts host (token
+/// refresh, logout) and a content host that download addresses redirect to.
+struct GDrivePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"www.googleapis.com", "accounts.google.com", "doc-0s.googleusercontent.com"}, true};
+  }
+  static constexpr const char* Files = "/drive/v2/files";
+  static constexpr const char* About = "/drive/v2/about";
+  static constexpr const char* Token = "/o/oauth2/token";
+  /// A conversation script of tests/data/gdrive/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gdrive/" + Name;
+  }
+};
+
+/// Twitter: the API host (operations and the OAuth 1.0a legs) and the media upload host.
+struct TwitterPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.twitter.com", "upload.twitter.com"}, true};
+  }
+  static constexpr const char* RequestToken = "/oauth/request_token";
+  static constexpr const char* AccessToken = "/oauth/access_token";
+  static constexpr const char* VerifyCredentials = "/1.1/account/verify_credentials.json";
+  static constexpr const char* RateLimitStatus = "/1.1/application/rate_limit_status.json";
+  static constexpr const char* MediaUpload = "/1.1/media/upload.json";
+  /// A conversation script of tests/data/twitter/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/twitter/" + Name;
+  }
+};
+
 }  // namespace nephora::test

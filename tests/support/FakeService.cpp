@@ -301,6 +301,8 @@ struct FakeRoute::State {
   std::deque<FakeReply> Replies;
   bool Repeat = false;
   bool Sink = false;
+  bool Prefix = false;  // Target is a path prefix (OnPrefix)
+  std::optional<std::size_t> BreakAfter;
   std::function<FakeReply(const RecordedRequest&)> Handler;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
@@ -343,23 +345,35 @@ struct FakeService::Impl {
                                         std::function<FakeReply(const RecordedRequest&)>& handler) {
     for (const bool withQuery : {true, false}) {
       for (auto& route : Routes) {
-        if (route.Method != req.Method || (route.Replies.empty() && !route.Handler)) continue;
+        if (route.Prefix || route.Method != req.Method || (route.Replies.empty() && !route.Handler))
+          continue;
         const bool hasQuery = route.Target.find('?') != std::string::npos;
         if (hasQuery != withQuery) continue;
         if (hasQuery ? route.Target != req.Target : route.Target != req.Path()) continue;
-        ++route.Used;
-        if (route.Handler) {
-          handler = route.Handler;
-          return std::nullopt;
-        }
-        if (route.Repeat && route.Replies.size() == 1) return route.Replies.front();
-        FakeReply r = std::move(route.Replies.front());
-        route.Replies.pop_front();
-        return r;
+        return Take(route, handler);
       }
     }
+    // Prefix routes only when no exact route matched.
+    for (auto& route : Routes)
+      if (route.Prefix && route.Method == req.Method && (!route.Replies.empty() || route.Handler) &&
+          req.Path().starts_with(route.Target))
+        return Take(route, handler);
     Unexpected.push_back(req.RequestLine);
     return std::nullopt;
+  }
+
+  // Under Lock: the next reply of a matched route, or its handler.
+  static std::optional<FakeReply> Take(FakeRoute::State& route,
+                                       std::function<FakeReply(const RecordedRequest&)>& handler) {
+    ++route.Used;
+    if (route.Handler) {
+      handler = route.Handler;
+      return std::nullopt;
+    }
+    if (route.Repeat && route.Replies.size() == 1) return route.Replies.front();
+    FakeReply r = std::move(route.Replies.front());
+    route.Replies.pop_front();
+    return r;
   }
 
   // Whether the request goes to a sink route (matched as Pick matches).
@@ -367,10 +381,29 @@ struct FakeService::Impl {
     std::lock_guard lock(Lock);
     for (const auto& route : Routes) {
       if (!route.Sink || route.Method != req.Method) continue;
+      if (route.Prefix) {
+        if (req.Path().starts_with(route.Target)) return true;
+        continue;
+      }
       const bool hasQuery = route.Target.find('?') != std::string::npos;
       if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) return true;
     }
     return false;
+  }
+
+  // The body length after which a request of a BreakBody route is cut.
+  std::optional<std::size_t> BreakLimit(const RecordedRequest& req) {
+    std::lock_guard lock(Lock);
+    for (auto& route : Routes) {
+      if (!route.BreakAfter || route.Method != req.Method) continue;
+      const bool hasQuery = route.Target.find('?') != std::string::npos;
+      if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) {
+        std::optional<std::size_t> limit;
+        limit.swap(route.BreakAfter);  // once: later requests get the route's replies
+        return limit;
+      }
+    }
+    return std::nullopt;
   }
 
   // Reads n body bytes and drops them.
@@ -530,6 +563,18 @@ struct FakeService::Impl {
     } else if (req.HasHeader("Content-Length")) {
       std::int64_t length = 0;
       if (!TryStrToInt64(req.Header("Content-Length"), length) || length < 0) return false;
+      if (const auto limit = BreakLimit(req);
+          limit && static_cast<std::uint64_t>(length) > *limit) {
+        // Recorded as far as it came; the connection then closes without a reply.
+        Discard(conn, buffer, *limit);
+        req.BodySize = *limit;
+        {
+          std::lock_guard lock(Lock);
+          Recorded.push_back(req);
+        }
+        Arrived.notify_all();
+        return false;
+      }
       if (IsSink(req)) {
         if (!Discard(conn, buffer, static_cast<std::uint64_t>(length))) return false;
         req.BodySize = static_cast<std::uint64_t>(length);
@@ -602,6 +647,11 @@ FakeRoute& FakeRoute::Repeat() {
 
 FakeRoute& FakeRoute::Sink() {
   FState->Sink = true;
+  return *this;
+}
+
+FakeRoute& FakeRoute::BreakBody(std::size_t Bytes) {
+  FState->BreakAfter = Bytes;
   return *this;
 }
 
@@ -758,6 +808,13 @@ FakeRoute& FakeService::On(std::string Method, std::string Target) {
   s.Target = std::move(Target);
   s.Handle = std::make_unique<FakeRoute>(&s);
   return *s.Handle;
+}
+
+FakeRoute& FakeService::OnPrefix(std::string Method, std::string PathPrefix) {
+  FakeRoute& route = On(std::move(Method), std::move(PathPrefix));
+  std::lock_guard lock(FImpl->Lock);
+  FImpl->Routes.back().Prefix = true;
+  return route;
 }
 
 void FakeService::RequireClientCertificate(int Count) {

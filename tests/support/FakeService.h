@@ -84,6 +84,11 @@ class FakeRoute {
   /// Bodies sent with a length to this route are read and counted (BodySize) but not kept,
   /// so that large uploads take no memory in the fake.
   FakeRoute& Sink();
+  /// The next request of the route whose body is longer than Bytes (sent with a length) is
+  /// cut: the fake reads Bytes of it, records the request (BodySize, no Body) and closes the
+  /// connection without a reply, as a transfer broken mid-body. Later requests get the
+  /// route's replies.
+  FakeRoute& BreakBody(std::size_t Bytes);
   /// Every request of the route is answered by Handler (on the connection's thread) instead
   /// of a script: a fake with state of its own. Such a route need not be used.
   FakeRoute& Serve(std::function<FakeReply(const RecordedRequest&)> Handler);
@@ -125,6 +130,10 @@ class FakeService {
   /// The script of Method and Target. A target with "?" matches the whole request target;
   /// one without matches the path whatever the query.
   FakeRoute& On(std::string Method, std::string Target);
+  /// The script of Method for every path that starts with PathPrefix (whatever the query),
+  /// used when no route of On matches: a service whose addresses carry names (objects in a
+  /// container) served by one handler.
+  FakeRoute& OnPrefix(std::string Method, std::string PathPrefix);
 
   /// Scripts the conversation of a script file: blocks separated by empty lines, each a line
   /// "METHOD TARGET", a line "STATUS [CONTENT-TYPE]" and the body lines (joined with LF);

@@ -14,6 +14,8 @@
 //     static std::string ExchangeBody(int Port);  // the exchange's body for the code "4/ab c"
 //     // Optional: an exchange by GET carries ExchangeBody as its query instead.
 //     static constexpr const char* TokenMethod = "GET";
+//     // Optional: the browser gets the answer page in every mode (AnswerEveryBrowser)
+//     static constexpr bool AnswerEveryBrowser = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -82,6 +84,15 @@ constexpr const char* TokenMethod() {
     return "POST";
 }
 
+/// Traits::AnswerEveryBrowser, false when the traits do not name it.
+template <class Traits>
+constexpr bool AnswersEveryBrowser() {
+  if constexpr (requires { Traits::AnswerEveryBrowser; })
+    return Traits::AnswerEveryBrowser;
+  else
+    return false;
+}
+
 template <class Traits>
 class SignInConformance : public SignInTest<WithTokens<typename Traits::Component>> {
   using Base = SignInTest<WithTokens<typename Traits::Component>>;
@@ -93,7 +104,7 @@ class SignInConformance : public SignInTest<WithTokens<typename Traits::Componen
     app_browser_ = MakeComponent<TWebBrowser>();
   }
   void TearDown() override {
-    JoinBrowser();
+    this->JoinBrowser();
     SetOAuth2ExchangeDeadline(std::chrono::seconds(30));
     Base::TearDown();
     app_browser_.reset();
@@ -124,37 +135,15 @@ class SignInConformance : public SignInTest<WithTokens<typename Traits::Componen
       if (Mode == smAuthBrowser)
         this->page_ = LoopbackGet(this->port_, target);
       else
-        RedirectLater(target);
+        this->RedirectLater(target);
     };
     ModalWatchdog watchdog;
     c.DoAuth();
-  }
-  /// The browser sends Target from a thread of its own; JoinBrowser waits for its answer.
-  void RedirectLater(const std::string& Target) {
-    JoinBrowser();
-    browser_ = std::thread([this, Target] { later_page_ = LoopbackGet(this->port_, Target); });
-  }
-  /// Waits for a browser thread; its answer page becomes page_.
-  void JoinBrowser() {
-    if (!browser_.joinable()) return;
-    browser_.join();
-    this->page_ = later_page_;
-  }
-  /// Runs main-thread steps until Count events arrived, under a watchdog (an event may
-  /// start a new sign-in with its window).
-  void PumpEvents(std::size_t Count) {
-    ModalWatchdog watchdog(nullptr, std::chrono::seconds(20));
-    this->Pump(Count);
-  }
-  bool ListenerActive() {
-    return Component()->Listener() != nullptr && Component()->Listener()->Active();
   }
 
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   std::string consent_;
-  std::thread browser_;
-  std::string later_page_;
 };
 
 TYPED_TEST_SUITE_P(SignInConformance);
@@ -355,7 +344,11 @@ TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
     EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
     this->PumpEvents(k.events.size());
     EXPECT_EQ(this->events_, k.events);
-    EXPECT_EQ(this->page_, "");  // no answer page without ExternalBrowser
+    // No answer page without ExternalBrowser, unless the service answers every browser.
+    const bool granted = k.events.size() == 3;
+    EXPECT_EQ(this->page_, !AnswersEveryBrowser<TypeParam>() ? ""
+                           : granted                         ? kSignInAnswerOK
+                                                             : kSignInAnswerFailed);
     EXPECT_EQ(this->Component()->Browser(), nullptr);
   }
 }
@@ -403,19 +396,8 @@ TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAga
       SCOPED_TRACE(std::string(SignInModeName(mode)) + ", freed from " + k.event +
                    (k.reply ? ", reply " + std::string(k.reply) : ""));
       if (!this->component_) this->Remake();
-      auto* c = this->component_.get();
       this->events_.clear();
-      const std::string freeing = k.event;
-      auto record = [this, freeing](const char* name) {
-        return [this, freeing, name](TObject*) {
-          this->events_.push_back(name);
-          if (freeing == name) this->component_.reset();
-        };
-      };
-      c->OnReceivedAccessToken = record("token");
-      c->OnConnected = record("connected");
-      c->OnAccessDenied = record("denied");
-      c->OnAuthFormClose = nullptr;
+      this->FreeFromEvent(k.event);
       FakeService fake(this->TokenHost());
       if (k.reply)
         fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)

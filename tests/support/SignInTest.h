@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/CloudListener.h"
 #include "platform/Browser.h"
 #include "platform/Classes.h"
 #include "platform/Threads.h"
@@ -92,6 +94,7 @@ class SignInTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    JoinBrowser();
     SetSystemBrowserOpener(previous_);
     component_.reset();
     DrainMainQueue();
@@ -104,6 +107,40 @@ class SignInTest : public ::testing::Test {
       CheckSynchronize(20);
     CheckSynchronize(50);  // nothing more may follow
   }
+  /// Pump under a watchdog (an event may start a new sign-in with its window).
+  void PumpEvents(std::size_t Count) {
+    ModalWatchdog watchdog(nullptr, std::chrono::seconds(20));
+    Pump(Count);
+  }
+  /// The browser sends Target from a thread of its own; JoinBrowser waits for its answer,
+  /// which becomes page_.
+  void RedirectLater(const std::string& Target) {
+    JoinBrowser();
+    browser_ = std::thread([this, Target] { later_page_ = LoopbackGet(port_, Target); });
+  }
+  void JoinBrowser() {
+    if (!browser_.joinable()) return;
+    browser_.join();
+    page_ = later_page_;
+  }
+  /// Records the outcome events of the component in events_; the one named Freeing frees
+  /// the component. OnAuthFormClose is cleared.
+  void FreeFromEvent(const std::string& Freeing) {
+    auto record = [this, Freeing](const char* Name) {
+      return [this, Freeing, Name](TObject*) {
+        events_.push_back(Name);
+        if (Freeing == Name) component_.reset();
+      };
+    };
+    component_->OnReceivedAccessToken = record("token");
+    component_->OnConnected = record("connected");
+    component_->OnAccessDenied = record("denied");
+    component_->OnAuthFormClose = nullptr;
+  }
+  /// The component's listener exists and runs.
+  bool ListenerActive() {
+    return component_ && component_->Listener() != nullptr && component_->Listener()->Active();
+  }
 
   TempConfigFolder config_folder_{"nephora-signin"};
   const std::string config_ = config_folder_.Path();
@@ -113,6 +150,8 @@ class SignInTest : public ::testing::Test {
   std::string page_;
   std::function<std::string(const std::string& state)> redirect_;
   TSystemBrowserOpener previous_;
+  std::thread browser_;
+  std::string later_page_;
 };
 
 }  // namespace nephora::test

@@ -13,8 +13,21 @@
 //     static void ScriptDownload(FakeService&, FakeReply Reply);
 //     static void ScriptDelete(FakeService&, const std::string& Name, bool Confirmed);
 //     static std::string SentName(const RecordedRequest&);  // the item name a request named
+//     // optional: the folder item new folders are made in (nil, the root, when not named);
+//     // the new folder then belongs to its sub-collection
+//     static TCloudItem* CreateFolderParent(Component&);
+//     // Optional, for an upload in several requests or in a framed body (both default to the
+//     // first request and its whole body):
+//     static std::size_t ContentRequest();                     // the request with the content
+//     static std::string SentContent(const RecordedRequest&);  // the file content it carried
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
+//
+// A storage whose operations take items rather than names adds any of these to its traits;
+// without them the suite calls GetFolderList(nullptr), Download(Name, Target), Delete(Name):
+//     static TCloudItems* List(Component&);
+//     static bool DownloadNamed(Component&, const std::string& Name, const std::string& Target);
+//     static bool DeleteNamed(Component&, const std::string& Name);
 
 #include <gtest/gtest.h>
 
@@ -31,9 +44,46 @@
 
 namespace nephora::test {
 
+// The number of the upload request that carries the file's content, and that content.
+template <class Traits>
+std::size_t UploadContentRequest() {
+  if constexpr (requires { Traits::ContentRequest(); })
+    return Traits::ContentRequest();
+  else
+    return 0;
+}
+
+template <class Traits>
+std::string UploadContent(const RecordedRequest& Request) {
+  if constexpr (requires { Traits::SentContent(Request); })
+    return Traits::SentContent(Request);
+  else
+    return Request.Body;
+}
+
 template <class Traits>
 class StorageContract : public ::testing::Test {
  protected:
+  using Component = typename Traits::Component;
+  static TCloudItems* List(Component& S) {
+    if constexpr (requires { Traits::List(S); })
+      return Traits::List(S);
+    else
+      return S.GetFolderList(nullptr);
+  }
+  static bool DownloadNamed(Component& S, const std::string& Name, const std::string& Target) {
+    if constexpr (requires { Traits::DownloadNamed(S, Name, Target); })
+      return Traits::DownloadNamed(S, Name, Target);
+    else
+      return S.Download(Name, Target);
+  }
+  static bool DeleteNamed(Component& S, const std::string& Name) {
+    if constexpr (requires { Traits::DeleteNamed(S, Name); })
+      return Traits::DeleteNamed(S, Name);
+    else
+      return S.Delete(Name);
+  }
+
   void SetUp() override { Traits::SignIn(*FStorage); }
 
   std::vector<std::string> Names(const TCloudItems* Items) {
@@ -53,18 +103,21 @@ TYPED_TEST_SUITE_P(StorageContract);
 
 TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
   TypeParam::ScriptListing(this->FFake);
-  TCloudItems* items = this->FStorage->GetFolderList(nullptr);
+  TCloudItems* items = this->List(*this->FStorage);
   EXPECT_EQ(this->Names(items), TypeParam::ListedNames());
 }
 
 TYPED_TEST_P(StorageContract, CreateFolderAddsTheNewFolderToTheDrive) {
   const std::string name = "Neuer \xC3\x96rdner";
+  TCloudItem* parent = nullptr;
+  if constexpr (requires { TypeParam::CreateFolderParent(*this->FStorage); })
+    parent = TypeParam::CreateFolderParent(*this->FStorage);
   TypeParam::ScriptCreateFolder(this->FFake, name);
-  TCloudItem* folder = this->FStorage->CreateFolder(nullptr, name);
+  TCloudItem* folder = this->FStorage->CreateFolder(parent, name);
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(folder->FileName, name);
   EXPECT_EQ(folder->ItemType, ciFolder);
-  EXPECT_EQ(folder->Collection(), this->FStorage->Drive());
+  EXPECT_EQ(folder->Collection(), parent != nullptr ? parent->Folder() : this->FStorage->Drive());
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
@@ -78,7 +131,8 @@ TYPED_TEST_P(StorageContract, UploadSendsTheWholeFileAndAddsTheItem) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->FileName, name);
   EXPECT_EQ(item->Collection(), this->FStorage->Drive());
-  EXPECT_EQ(this->FFake.Request(0).Body, content);
+  EXPECT_EQ(UploadContent<TypeParam>(this->FFake.Request(UploadContentRequest<TypeParam>())),
+            content);
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
@@ -101,7 +155,7 @@ TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     TypeParam::ScriptDownload(this->FFake, c.reply);
-    EXPECT_EQ(this->FStorage->Download(std::string("f \xE2\x82\xAC.bin"), target), c.ok);
+    EXPECT_EQ(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), c.ok);
     EXPECT_EQ(ReadFileBytes(target), c.content);
   }
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), "f \xE2\x82\xAC.bin");
@@ -115,8 +169,8 @@ TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
   const std::string name = "Fotos \xF0\x9F\x98\x80.jpg";
   TypeParam::ScriptDelete(this->FFake, name, true);
   TypeParam::ScriptDelete(this->FFake, name, false);
-  EXPECT_TRUE(this->FStorage->Delete(name));
-  EXPECT_FALSE(this->FStorage->Delete(name));
+  EXPECT_TRUE(this->DeleteNamed(*this->FStorage, name));
+  EXPECT_FALSE(this->DeleteNamed(*this->FStorage, name));
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 

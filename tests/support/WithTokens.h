@@ -17,10 +17,17 @@ class WithTokens : public T {
     this->FToken_Access = Access;
     this->FToken_Refresh = Refresh;
   }
+  /// Sets the authorization code (or authentication token) a sign-in leaves.
+  void SetAuth(const std::string& Auth) { this->FToken_Auth = Auth; }
   std::string Access() const { return this->FToken_Access; }
   std::string Refresh() const { return this->FToken_Refresh; }
   /// The authorization code of the last sign-in.
   std::string Auth() const { return this->FToken_Auth; }
+  /// OAuth 1.0a: the access token's secret, the request token's secret and the verifier.
+  std::string AccessSecret() const { return this->FToken_Access_Secret; }
+  std::string AuthSecret() const { return this->FToken_Auth_Secret; }
+  std::string Verifier() const { return this->FOAuth_Verifier; }
+  void SetAccessSecret(const std::string& Value) { this->FToken_Access_Secret = Value; }
 
   bool RecordSaves = false;
   std::vector<std::string> Saved;

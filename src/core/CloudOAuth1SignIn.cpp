@@ -1,0 +1,120 @@
+#include "core/CloudOAuth1SignIn.h"
+
+#include "core/CloudBaseWin.h"
+#include "core/CloudEvents.h"
+#include "core/CloudListener.h"
+#include "core/CloudOAuth2.h"
+#include "core/CloudSignInSteps_p.h"
+#include "platform/Browser.h"
+#include "platform/Exceptions.h"
+#include "platform/Http.h"
+#include "platform/StringList.h"
+#include "platform/Threads.h"
+
+namespace nephora {
+
+std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const std::string& Token,
+                           const std::string& TokenSecret) {
+  const TCloudApp& app = *Component.App();
+  Component.AddOAuthRequestParams(app.Key(), Token);
+  const std::string signature = Component.GetSignature(
+      Component.GetOAuthSigBase(Url, app.Key(), "GET"), app.Secret(), TokenSecret);
+  // Kept unencoded: SignURL encodes every value once.
+  Component.RequestParams()->Add("oauth_signature=" + signature);
+  return Component.HttpsGet(Component.SignURL(Url));
+}
+
+template <class Base>
+TOAuth1LoopbackSignIn<Base>::TOAuth1LoopbackSignIn(TCloudWinLayer<Base>& Component)
+    : FComponent(Component) {}
+
+template <class Base>
+TOAuth1LoopbackSignIn<Base>::~TOAuth1LoopbackSignIn() {
+  // First of all: no listener thread may run or queue anything for the component.
+  FListener.reset();
+}
+
+template <class Base>
+void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
+  TCloudWinLayer<Base>& component = FComponent;
+  if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
+  if (Spec.Prepare) Spec.Prepare();
+  component.FOAuth_Verifier.clear();  // one of an earlier sign-in must not go along
+  std::string reply;
+  {
+    typename TCloudWinLayer<Base>::TWithholdLogBodies withhold(component);
+    reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string());
+  }
+  TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
+  const std::string url = Spec.AuthorizeURL();
+  const std::uint64_t generation = ++FGeneration;
+  FExchange = Spec.Exchange;
+
+  TCloudListener::TSettings settings;
+  settings.Port = component.App()->CallBackPort;
+  settings.CallBackURL = component.App()->CallBackURL();
+  // The request token is unguessable and new for each sign-in: it serves as the state.
+  settings.State = component.FToken_Auth;
+  settings.StateParams = {"oauth_token"};
+  settings.RedirectParams = {"oauth_token", "oauth_verifier", "error"};
+  for (const std::string& name : Spec.DenialParams) {
+    settings.StateParams.push_back(name);
+    settings.RedirectParams.push_back(name);
+  }
+  settings.AnswerPage = Spec.ExternalBrowser;
+  auto deliver = [this, generation](std::string Verifier) {
+    return [this, generation, Verifier] { Deliver(generation, Verifier); };
+  };
+  settings.DenyStep = deliver(std::string());
+  settings.Handler = [deliver, denials = Spec.DenialParams](const TStrings& Params,
+                                                            const std::atomic<bool>&) {
+    bool denied = Params.IndexOfName("error") >= 0;
+    for (const std::string& name : denials) denied = denied || Params.IndexOfName(name) >= 0;
+    if (denied) return TCloudListener::TDecision{srFailure, deliver(std::string())};
+    const std::string verifier = Params.Values("oauth_verifier");
+    if (verifier.empty() || Params.IndexOfName("oauth_token") < 0)
+      return TCloudListener::TDecision{};  // neither consent nor refusal: keep waiting
+    return TCloudListener::TDecision{srSuccess, deliver(verifier)};
+  };
+
+  if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
+  FListener->Start(std::move(settings));
+
+  internal::TSignInSteps<Base>::ShowConsent(
+      component, FListener.get(), url, Spec.ExternalBrowser,
+      [this, generation] { return generation == FGeneration; });
+}
+
+template <class Base>
+void TOAuth1LoopbackSignIn<Base>::Deliver(std::uint64_t Generation, const std::string& Verifier) {
+  // The listener has stopped; the events follow once the window's modal loop has ended.
+  internal::TSignInSteps<Base>::CloseThenFinish(
+      FComponent, [this, Generation, Verifier] { Finish(Generation, Verifier); });
+}
+
+template <class Base>
+void TOAuth1LoopbackSignIn<Base>::Finish(std::uint64_t Generation, const std::string& Verifier) {
+  if (Generation != FGeneration) return;  // a newer sign-in has started
+  TCloudWinLayer<Base>& component = FComponent;
+  if (Verifier.empty() || !FExchange) {
+    component.DoAccessDenied();  // may free the component: nothing may follow
+    return;
+  }
+  component.FOAuth_Verifier = Verifier;
+  const std::uint64_t accepted = component.FTokensAccepted;
+  TFreedWatch watch(component);
+  try {
+    const THttpCallLimit limit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline());
+    FExchange();
+  } catch (...) {
+    if (watch.Freed()) return;
+    if (component.FTokensAccepted != accepted) throw;  // raised by an event handler
+    component.FOAuth_Verifier.clear();
+    component.DoAccessDenied();  // a failed exchange ends it as denied
+  }
+}
+
+template class TOAuth1LoopbackSignIn<TCloudBase>;
+template class TOAuth1LoopbackSignIn<TCloudStorage>;
+
+}  // namespace nephora

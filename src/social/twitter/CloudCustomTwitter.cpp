@@ -1,0 +1,180 @@
+#include "social/twitter/CloudCustomTwitter.h"
+
+#include "core/CloudOAuth1SignIn.h"
+#include "core/CloudOAuth1_p.h"
+#include "core/CloudRpc.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::twitter {
+
+namespace {
+
+constexpr const char* kTwitterDevURL = "https://developer.twitter.com";
+
+/// "name=value" pieces joined by "&", each name and value percent-encoded once.
+std::string TwitterParamText(const TTwitterParams& Params) {
+  std::string out;
+  for (const auto& [name, value] : Params) {
+    if (!out.empty()) out += '&';
+    out += internal::OAuthPercentEncode(name) + '=' + internal::OAuthPercentEncode(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsTwitterError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("errors") != nullptr;
+}
+
+TWexCustomTwitter::TWexCustomTwitter(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      APIBase(std::string(kTwitterAPIHost) + "/1.1/"),
+      SearchList(std::make_unique<TStatusList>()),
+      FProfile(std::make_unique<TTwitterProfile>(false)),
+      FFollowerList(std::make_unique<TProfileList>()),
+      FFriendList(std::make_unique<TProfileList>()),
+      FStatusList(std::make_unique<TStatusList>()),
+      FMentionList(std::make_unique<TStatusList>()),
+      FAppRateLimit(std::make_unique<TTwitterAppRateLimit>()),
+      FConfiguration(std::make_unique<TTwitterConfiguration>(false)),
+      FDirectMessages(std::make_unique<TDirectMessageList>()) {}
+
+TWexCustomTwitter::~TWexCustomTwitter() = default;
+
+void TWexCustomTwitter::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  App()->DevURL = kTwitterDevURL;
+  App()->Service = "Twitter";
+  App()->SetCallBackURL("http://127.0.0.1");
+  App()->CallBackPort = 80;
+}
+
+std::uint32_t TWexCustomTwitter::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 1), MakeWord(5, 1));
+}
+
+void TWexCustomTwitter::SetProfile(const TTwitterProfile* Value) {
+  FProfile->Assign(Value);
+}
+
+std::string TWexCustomTwitter::SignedHeader(const TSignedCall& Call) {
+  const std::string& key = App()->Key();
+  std::string ts, nonce;
+  AddOAuthRequestParams(key, FToken_Access, ts, nonce);
+  for (const TTwitterParams* params : {&Call.Query, &Call.Form})
+    for (const auto& [name, value] : *params) RequestParams()->Add(name + '=' + value);
+  const std::string signature = GetSignature(GetOAuthSigBase(Call.Url, key, Call.Verb),
+                                             App()->Secret(), FToken_Access_Secret);
+  std::string header = GetOAuthHeader(key, FToken_Access, ts, nonce, signature);
+  header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
+  return header;
+}
+
+TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
+  TRpcRequest request;
+  request.Verb = Call.Verb;
+  request.Url = Call.Url;
+  if (!Call.Query.empty()) request.Url += '?' + TwitterParamText(Call.Query);
+  AddHeader(request.Headers, "Authorization", SignedHeader(Call));
+  if (!Call.Form.empty()) {
+    request.Body = TwitterParamText(Call.Form);
+    AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
+  } else {
+    request.Body = Call.Body;
+    if (!Call.ContentType.empty()) AddHeader(request.Headers, "Content-Type", Call.ContentType);
+  }
+  return TRpcClient(*this, IsTwitterError).Send(request);
+}
+
+std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {
+  const std::unique_ptr<TJSONObject> reply = CallSigned(Call);
+  return reply ? GetJSONProp(reply.get(), Key) : std::string();
+}
+
+std::string TWexCustomTwitter::UploadSigned(const std::string& Url, const std::string& FileName,
+                                            const std::string& PartData, std::string_view Key) {
+  TSignedCall call;
+  call.Verb = "POST";
+  call.Url = Url;
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", SignedHeader(call));
+  // The upload answers the reply whatever its status; only an object reply is read.
+  const std::string reply = HttpsPut(Url, ExtractFileDir(FileName), ExtractFileName(FileName),
+                                     headers, PartData, hcPostMultiPart);
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(reply));
+  const auto* object = dynamic_cast<const TJSONObject*>(value.get());
+  return object != nullptr ? GetJSONProp(object, Key) : std::string();
+}
+
+std::unique_ptr<TJSONObject> TWexCustomTwitter::CallSigned(const TSignedCall& Call) {
+  TRpcReply reply = SendSigned(Call);
+  if (IsTwitterError(reply)) return nullptr;
+  return std::move(reply.Object);
+}
+
+bool TWexCustomTwitter::TestTokens() {
+  return GetAccountInfo();
+}
+
+bool TWexCustomTwitter::GetAccountInfo() {
+  TSignedCall call;
+  call.Url = APIBase + "account/verify_credentials.json";
+  const std::unique_ptr<TJSONObject> user = CallSigned(call);
+  if (!user) return false;
+  FProfile->FromJSON(user.get());
+  return !FProfile->ScreenName.empty();
+}
+
+void TWexCustomTwitter::GetAuthToken() {
+  std::string reply;
+  {
+    TWithholdLogBodies withhold(*this);  // the reply carries the tokens
+    reply = OAuth1TokenLeg(*this, std::string(kTwitterAPIHost) + "/oauth/access_token", FToken_Auth,
+                           FToken_Auth_Secret);
+  }
+  AcceptOAuth1Tokens(reply);
+}
+
+void TWexCustomTwitter::GetAppRateLimit() {
+  TSignedCall call;
+  call.Url = APIBase + "application/rate_limit_status.json";
+  call.Query = {{"resources", "users,search,statuses"}};
+  const std::unique_ptr<TJSONObject> reply = CallSigned(call);
+  if (!reply) return;
+  const auto* resources = dynamic_cast<const TJSONObject*>(reply->GetValue("resources"));
+  if (resources == nullptr) return;
+  TTwitterAppRateLimit& r = *FAppRateLimit;
+  const struct {
+    const char* group;
+    const char* resource;
+    std::int32_t* limit;
+    std::int32_t* remaining;
+  } table[] = {
+      {"users", "/users/profile_banner", &r.UserProfileBannerLimit, &r.UserProfileBannerRemaining},
+      {"users", "/users/lookup", &r.UserProfileLookupLimit, &r.UserProfileLookupRemaining},
+      {"users", "/users/search", &r.UserProfileSearchLimit, &r.UserProfileSearchRemaining},
+      {"statuses", "/statuses/lookup", &r.StatusesLookupLimit, &r.StatusesLookupRemaining},
+      {"statuses", "/statuses/home_timeline", &r.StatusesHomeTimeLineLimit,
+       &r.StatusesHomeTimeLineRemaining},
+      {"statuses", "/statuses/user_timeline", &r.StatusesUserTimeLineLimit,
+       &r.StatusesUserTimeLineRemaining},
+      {"statuses", "/statuses/retweets/:id", &r.StatusesRetweetsLimit,
+       &r.StatusesRetweetsRemaining},
+      {"statuses", "/statuses/show/:id", &r.StatusesShowLimit, &r.StatusesShowRemaining},
+      {"search", "/search/tweets", &r.UserSearchLimit, &r.UserSearchRemaining},
+  };
+  for (const auto& row : table) {
+    const auto* group = dynamic_cast<const TJSONObject*>(resources->GetValue(row.group));
+    const auto* resource = group != nullptr
+                               ? dynamic_cast<const TJSONObject*>(group->GetValue(row.resource))
+                               : nullptr;
+    if (resource == nullptr) continue;
+    *row.limit = GetJSONInt(resource, "limit");
+    *row.remaining = GetJSONInt(resource, "remaining");
+  }
+}
+
+}  // namespace nephora::twitter

@@ -1,0 +1,239 @@
+#pragma once
+// The Twitter REST 1.1 client without its sign-in: the lists it fills, the header-signed
+// request frame every operation goes through, the access-token leg, the token test and the
+// rate-limit table. The records are in CloudTwitterRecords.h.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/CloudBaseWin.h"
+#include "social/twitter/CloudTwitterRecords.h"
+
+namespace nephora {
+struct TRpcReply;
+}  // namespace nephora
+
+namespace nephora::twitter {
+
+/// The timeline an operation reads.
+enum TTwitterStatuses { twHome, twMentions, twUser };
+
+/// The application's rate limits, as GetAppRateLimit last read them (0 until then).
+class TTwitterAppRateLimit : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TTwitterAppRateLimit"; }
+  std::int32_t StatusesHomeTimeLineRemaining = 0;
+  std::int32_t StatusesLookupRemaining = 0;
+  std::int32_t StatusesHomeTimeLineLimit = 0;
+  std::int32_t StatusesLookupLimit = 0;
+  std::int32_t StatusesUserTimeLineRemaining = 0;
+  std::int32_t StatusesUserTimeLineLimit = 0;
+  std::int32_t StatusesRetweetsRemaining = 0;
+  std::int32_t StatusesRetweetsLimit = 0;
+  std::int32_t UserSearchRemaining = 0;
+  std::int32_t UserSearchLimit = 0;
+  std::int32_t UserProfileBannerRemaining = 0;
+  std::int32_t UserProfileBannerLimit = 0;
+  std::int32_t UserProfileSearchLimit = 0;
+  std::int32_t UserProfileSearchRemaining = 0;
+  std::int32_t UserProfileLookupLimit = 0;
+  std::int32_t UserProfileLookupRemaining = 0;
+  std::int32_t StatusesShowRemaining = 0;
+  std::int32_t StatusesShowLimit = 0;
+};
+
+/// Name and value pairs of a request, unencoded, in the order given.
+using TTwitterParams = std::vector<std::pair<std::string, std::string>>;
+
+/// The Twitter client. Owns its lists, Profile, AppRateLimit and Configuration. Every call
+/// runs on the caller's thread and blocks; calls share RequestParams, so one component
+/// serves one call at a time. Transport failures raise the request routines' exceptions.
+class TWexCustomTwitter : public TCloudBaseWin {
+ public:
+  explicit TWexCustomTwitter(TComponent* AOwner);
+  ~TWexCustomTwitter() override;
+  std::string ClassName() const override { return "TWexCustomTwitter"; }
+
+  /// The signed-in user, filled by GetAccountInfo.
+  TTwitterProfile* Profile() const noexcept { return FProfile.get(); }
+  /// Copies Value into Profile.
+  void SetProfile(const TTwitterProfile* Value);
+  TProfileList* Followers() const noexcept { return FFollowerList.get(); }
+  TProfileList* Friends() const noexcept { return FFriendList.get(); }
+  TStatusList* Statuses() const noexcept { return FStatusList.get(); }
+  TStatusList* Mentions() const noexcept { return FMentionList.get(); }
+  /// Ask the service for its login form even when a user is signed in in the browser.
+  bool ForceLogin = false;
+  TTwitterAppRateLimit* AppRateLimit() const noexcept { return FAppRateLimit.get(); }
+  TTwitterConfiguration* Configuration() const noexcept { return FConfiguration.get(); }
+  TDirectMessageList* DirectMessages() const noexcept { return FDirectMessages.get(); }
+
+  /// GetAccountInfo.
+  bool TestTokens() override;
+  /// Reads the signed-in user into Profile; true when the reply names a screen name. A
+  /// failed call leaves Profile as it was.
+  bool GetAccountInfo();
+  /// The access-token leg of the sign-in, with the request token and the verifier held:
+  /// on a reply with both tokens, they are stored, the verifier is cleared and
+  /// OnReceivedAccessToken, the token save and OnConnected follow; otherwise
+  /// OnAccessDenied fires. Raises the request routine's exception when the request fails.
+  void GetAuthToken();
+  /// Reads the rate limits of the users, search and statuses resources into AppRateLimit;
+  /// a resource missing from the reply leaves its two values as they were.
+  void GetAppRateLimit();
+
+  // --- Timelines, search and tweets (CloudTwitterTweets.cpp) --------------------------------
+  // IDs of -1 are not sent. Without a signed-in user (Profile.ScreenName) the timelines and
+  // the search send nothing and answer -1 or nullptr. Writes answer the reply's "id_str",
+  // empty on failure.
+
+  /// Appends a page of the home timeline (of the user timeline with UserID > 0 or a
+  /// UserName) to Statuses; the number of statuses in the list, -1 on failure.
+  std::int32_t GetStatuses(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID,
+                           std::int64_t UserID, const std::string& UserName);
+  /// Appends a page of the mentions to Mentions; as GetStatuses.
+  std::int32_t GetMentions(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID);
+  /// A timeline page of Kind appended to List. Count outside 0..100 reads 100; with MaxID
+  /// one more is asked and the first (the status MaxID names) dropped.
+  std::int32_t GetStatusesInt(TStatusList* List, TTwitterStatuses Kind, std::int32_t Count,
+                              std::int64_t SinceID, std::int64_t MaxID, std::int64_t UserID,
+                              const std::string& UserName);
+  /// The search results from StartIndexOverride (when 0 or more) on; the list (owned by the
+  /// component) is cleared on every call.
+  TStatusList* Search(const std::string& Query, std::int32_t Count, std::int64_t SinceID,
+                      std::int64_t MaxID, std::int32_t StartIndexOverride);
+  std::string Tweet(const std::string& Msg);
+  /// Raises Exception for more than 4 media IDs or a message longer than 280 characters.
+  std::string TweetWithMedia(const std::string& Msg, const TStringList* MediaIds);
+  /// Posts the message with the local file FileName (multipart, the parts unsigned).
+  std::string TweetWithMedia(const std::string& Msg, const std::string& FileName);
+  std::string Retweet(std::int64_t ID);
+  std::string DeleteTweet(std::int64_t ID);
+  /// Reads the service's limits into Configuration.
+  bool GetConfiguration();
+  /// The length the service counts for Msg: addresses at their shortened lengths, line
+  /// breaks not counted, UTF-16 code units; -1 when the configuration cannot be fetched.
+  std::int32_t GetTweetLength(const std::string& Msg, bool IncludeImage);
+
+  // --- Users, friends and followers (CloudTwitterUsers.cpp) ---------------------------------
+  // Friends and followers share one cursor (NextCursor).
+
+  /// The first page of friend IDs into Friends (cleared); the list's count, -1 on failure.
+  std::int32_t GetFriends();
+  /// The next page appended.
+  std::int32_t GetNextFriends();
+  bool HasNextFriends() const;
+  std::int32_t GetFollowers();
+  std::int32_t GetNextFollowers();
+  bool HasNextFollowers() const;
+  /// Reads the user with that ID into Profile; true when it got a screen name.
+  bool GetProfileInfo(std::int64_t ID, TTwitterProfile* Profile);
+  bool GetProfileInfo(const std::string& ID, TTwitterProfile* Profile);
+  bool GetProfileInfo(TTwitterProfile* Profile);
+  /// Fills the profiles of ProfileList by their IDs, 40 to a request; true when every
+  /// request got an array reply.
+  bool GetProfileListInfo(TProfileList* ProfileList);
+  std::string BlockUser(const std::string& ScreenName);
+  std::string BlockUser(std::int64_t ID);
+  std::string UnBlockUser(const std::string& ScreenName);
+  std::string UnBlockUser(std::int64_t ID);
+  std::string MuteUser(const std::string& ScreenName);
+  std::string MuteUser(std::int64_t ID);
+  std::string UnMuteUser(const std::string& ScreenName);
+  std::string UnMuteUser(std::int64_t ID);
+  std::string BlockUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string UnBlockUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string MuteUserInt(const std::string& ScreenName, std::int64_t ID);
+  std::string UnMuteUserInt(const std::string& ScreenName, std::int64_t ID);
+  /// POST to Path for the user named (or, without a name, with ID >= 0); nothing is sent
+  /// for neither.
+  std::string UserActionInt(const std::string& Path, const std::string& ScreenName,
+                            std::int64_t ID);
+  void JSONToProfile(const TJSONObject* jo, TTwitterProfile* Profile);
+
+  // --- Direct messages and media (CloudTwitterMessages.cpp) ---------------------------------
+
+  /// The first page of 20 message events into DirectMessages (cleared); true when the reply
+  /// had "events".
+  bool GetDirectMessages();
+  /// The next page appended; false without a cursor (nothing sent).
+  bool GetNextDirectMessages();
+  bool HasNextDirectMessages() const;
+  std::string DirectMessage(const std::string& Msg, const std::string& ScreenName);
+  /// To the user ID (nothing sent for an ID of 0 or less); CR LF in Msg becomes a blank.
+  std::string DirectMessage(const std::string& Msg, std::int64_t ID);
+  std::string DirectMessageWithMedia(const std::string& Msg, std::int64_t ID,
+                                     const std::string& MediaID);
+  /// Uploads the local file; the reply's "media_id_string".
+  std::string UploadMedia(const std::string& FileName);
+
+ protected:
+  void AfterConstruction() override;
+  std::uint32_t GetVersionNr() const override;
+
+  /// A request of the header-signed frame.
+  struct TSignedCall {
+    std::string Verb = "GET";
+    /// APIBase and the operation's path, or another full address; without query.
+    std::string Url;
+    /// Sent in the query in this order; signed.
+    TTwitterParams Query;
+    /// Sent form-encoded as the body in this order; signed.
+    TTwitterParams Form;
+    /// Or a body of its own (multipart, JSON) with its Content-Type; not signed.
+    std::string Body;
+    std::string ContentType;
+  };
+  /// The "Authorization" value of Call signed with the access token.
+  std::string SignedHeader(const TSignedCall& Call);
+  /// Signs Call with the access token (OAuth header) and sends it; the reply whatever its
+  /// status.
+  TRpcReply SendSigned(const TSignedCall& Call);
+  /// The reply's "id_str" when the error rule accepts it; empty otherwise.
+  std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
+  /// Uploads a local file as the one part after PartData, signed as a POST to Url without
+  /// parameters; the reply's Key text.
+  std::string UploadSigned(const std::string& Url, const std::string& FileName,
+                           const std::string& PartData, std::string_view Key);
+  /// The reply object of Call; nullptr when the reply is not a JSON object, has an
+  /// "errors" member or a status other than 2xx (the service's one error rule).
+  std::unique_ptr<TJSONObject> CallSigned(const TSignedCall& Call);
+
+  /// The API host's address with "/1.1/"; operation paths are appended to it.
+  std::string APIBase;
+  /// Cursor of the next page of direct messages; empty when there is none.
+  std::string DMCursor;
+  std::unique_ptr<TStatusList> SearchList;
+  /// Cursors of the last friends or followers page (one cursor for both).
+  std::string PrevCursor;
+  std::string NextCursor;
+
+ private:
+  /// A page of friend or follower IDs into List (cleared first for the first page).
+  std::int32_t ReadIDPage(const char* Path, TProfileList& List, bool First);
+  /// A page of direct-message events, appended.
+  bool ReadDirectMessages(const std::string& Cursor);
+
+  std::unique_ptr<TTwitterProfile> FProfile;
+  std::unique_ptr<TProfileList> FFollowerList;
+  std::unique_ptr<TProfileList> FFriendList;
+  std::unique_ptr<TStatusList> FStatusList;
+  std::unique_ptr<TStatusList> FMentionList;
+  std::unique_ptr<TTwitterAppRateLimit> FAppRateLimit;
+  std::unique_ptr<TTwitterConfiguration> FConfiguration;
+  std::unique_ptr<TDirectMessageList> FDirectMessages;
+};
+
+/// The API host, where the sign-in's OAuth paths live too.
+inline constexpr const char* kTwitterAPIHost = "https://api.twitter.com";
+/// The media upload host.
+inline constexpr const char* kTwitterUploadHost = "https://upload.twitter.com";
+
+/// The service's one error rule: not 2xx, not a JSON object, or an "errors" member.
+bool IsTwitterError(const TRpcReply& Reply);
+
+}  // namespace nephora::twitter

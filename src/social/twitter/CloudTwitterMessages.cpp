@@ -1,0 +1,107 @@
+// Direct messages and media upload of TWexCustomTwitter.
+
+#include "core/CloudRpc.h"
+#include "platform/Cast.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+#include "social/twitter/CloudCustomTwitter.h"
+
+namespace nephora::twitter {
+
+namespace {
+
+constexpr const char* kTwitterDMPageSize = "20";
+
+/// The text with every CR LF pair as one blank.
+std::string OneLineMessage(const std::string& Msg) {
+  std::string out;
+  out.reserve(Msg.size());
+  for (std::size_t i = 0; i < Msg.size(); ++i) {
+    if (Msg[i] == '\r' && i + 1 < Msg.size() && Msg[i + 1] == '\n') {
+      out += ' ';
+      ++i;
+    } else {
+      out += Msg[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor) {
+  TSignedCall call;
+  call.Url = APIBase + "direct_messages/events/list.json";
+  call.Query = {{"count", kTwitterDMPageSize}};
+  if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
+  const std::unique_ptr<TJSONObject> page = CallSigned(call);
+  if (!page) return false;
+  DMCursor = GetJSONProp(page.get(), "next_cursor");
+  const TJSONValue* events = page->GetValue("events");
+  if (events == nullptr) return false;
+  if (const auto* items = dynamic_cast<const TJSONArray*>(events))
+    for (int i = 0; i < items->Count(); ++i)
+      FDirectMessages->Add()->FromJSON(
+          As<const TJSONObject>(static_cast<const TJSONValue*>(items->Items(i))));
+  return true;
+}
+
+bool TWexCustomTwitter::GetDirectMessages() {
+  FDirectMessages->Clear();
+  return ReadDirectMessages(std::string());
+}
+
+bool TWexCustomTwitter::GetNextDirectMessages() {
+  if (DMCursor.empty()) return false;
+  return ReadDirectMessages(DMCursor);
+}
+
+bool TWexCustomTwitter::HasNextDirectMessages() const {
+  return !DMCursor.empty();
+}
+
+std::string TWexCustomTwitter::DirectMessage(const std::string& Msg,
+                                             const std::string& ScreenName) {
+  TSignedCall call;
+  call.Verb = "POST";
+  call.Url = APIBase + "direct_messages/new.json";
+  call.Form = {{"text", Msg}, {"screen_name", ScreenName}};
+  return CallForID(call);
+}
+
+std::string TWexCustomTwitter::DirectMessage(const std::string& Msg, std::int64_t ID) {
+  return DirectMessageWithMedia(Msg, ID, std::string());
+}
+
+std::string TWexCustomTwitter::DirectMessageWithMedia(const std::string& Msg, std::int64_t ID,
+                                                      const std::string& MediaID) {
+  if (ID <= 0) return std::string();
+  TJSONBody data;
+  data.Add("text", OneLineMessage(Msg));
+  if (!MediaID.empty())
+    data.Add("attachment",
+             TJSONBody().Add("type", "media").Add("media", TJSONBody().Add("id", MediaID)));
+  const TJSONBody create = TJSONBody()
+                               .Add("target", TJSONBody().Add("recipient_id", IntToStr(ID)))
+                               .Add("message_data", data);
+  TSignedCall call;
+  call.Verb = "POST";
+  call.Url = APIBase + "direct_messages/events/new.json";
+  call.Body =
+      TJSONBody()
+          .Add("event", TJSONBody().Add("type", "message_create").Add("message_create", create))
+          .Text();
+  call.ContentType = "application/json";
+  return CallForID(call);
+}
+
+std::string TWexCustomTwitter::UploadMedia(const std::string& FileName) {
+  const std::string part = "Content-Disposition: form-data; name=\"media\"; filename=" +
+                           MultipartQuoted(ExtractFileName(FileName)) +
+                           "\r\nContent-Type: application/octet-stream\r\n\r\n";
+  return UploadSigned(std::string(kTwitterUploadHost) + "/1.1/media/upload.json", FileName, part,
+                      "media_id_string");
+}
+
+}  // namespace nephora::twitter

@@ -1,0 +1,164 @@
+// Users, friends and followers of TWexCustomTwitter.
+
+#include <algorithm>
+
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+#include "social/twitter/CloudCustomTwitter.h"
+
+namespace nephora::twitter {
+
+namespace {
+
+constexpr int kTwitterLookupBatch = 40;
+
+}  // namespace
+
+std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List, bool First) {
+  if (FProfile->ScreenName.empty()) return -1;
+  TSignedCall call;
+  call.Url = APIBase + Path;
+  call.Query = {{"cursor", First ? std::string("-1") : NextCursor},
+                {"screen_name", FProfile->ScreenName}};
+  const std::unique_ptr<TJSONObject> page = CallSigned(call);
+  if (!page) return -1;
+  if (First) List.Clear();
+  NextCursor = GetJSONProp(page.get(), "next_cursor_str");
+  PrevCursor = GetJSONProp(page.get(), "previous_cursor_str");
+  if (const auto* ids = dynamic_cast<const TJSONArray*>(page->GetValue("ids")))
+    for (int i = 0; i < ids->Count(); ++i)
+      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
+        List.Add()->ID = id;
+  return List.Count();
+}
+
+std::int32_t TWexCustomTwitter::GetFriends() {
+  return ReadIDPage("friends/ids.json", *FFriendList, true);
+}
+std::int32_t TWexCustomTwitter::GetNextFriends() {
+  return ReadIDPage("friends/ids.json", *FFriendList, false);
+}
+bool TWexCustomTwitter::HasNextFriends() const {
+  return NextCursor != "0";
+}
+std::int32_t TWexCustomTwitter::GetFollowers() {
+  return ReadIDPage("followers/ids.json", *FFollowerList, true);
+}
+std::int32_t TWexCustomTwitter::GetNextFollowers() {
+  return ReadIDPage("followers/ids.json", *FFollowerList, false);
+}
+bool TWexCustomTwitter::HasNextFollowers() const {
+  return NextCursor != "0";
+}
+
+bool TWexCustomTwitter::GetProfileInfo(std::int64_t ID, TTwitterProfile* Profile) {
+  if (Profile == nullptr) return false;
+  TSignedCall call;
+  call.Url = APIBase + "users/lookup.json";
+  call.Query = {{"user_id", IntToStr(ID)}};
+  const TRpcReply reply = SendSigned(call);
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
+  if (const auto* users = dynamic_cast<const TJSONArray*>(value.get()))
+    for (int i = 0; i < users->Count(); ++i)
+      JSONToProfile(dynamic_cast<const TJSONObject*>(users->Items(i)), Profile);
+  return !Profile->ScreenName.empty();
+}
+
+bool TWexCustomTwitter::GetProfileInfo(const std::string& ID, TTwitterProfile* Profile) {
+  return GetProfileInfo(static_cast<std::int64_t>(StrToInt64T(ID)), Profile);
+}
+
+bool TWexCustomTwitter::GetProfileInfo(TTwitterProfile* Profile) {
+  if (Profile == nullptr) return false;
+  return GetProfileInfo(static_cast<std::int64_t>(Profile->ID), Profile);
+}
+
+bool TWexCustomTwitter::GetProfileListInfo(TProfileList* ProfileList) {
+  if (ProfileList == nullptr) return false;
+  bool all = true;
+  int next = 0;
+  do {
+    std::string ids;
+    const int end = std::min(next + kTwitterLookupBatch, ProfileList->Count());
+    for (; next < end; ++next) {
+      const std::uint64_t id = ProfileList->Items(next)->ID;
+      if (id == 0) continue;
+      if (!ids.empty()) ids += ',';
+      ids += std::to_string(id);
+    }
+    TSignedCall call;
+    call.Url = APIBase + "users/lookup.json";
+    call.Query = {{"user_id", ids}};
+    const TRpcReply reply = SendSigned(call);
+    const std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
+    const auto* users = dynamic_cast<const TJSONArray*>(value.get());
+    if (users == nullptr) {
+      all = false;
+      continue;
+    }
+    for (int i = 0; i < users->Count(); ++i) {
+      const auto* user = dynamic_cast<const TJSONObject*>(users->Items(i));
+      if (user == nullptr) continue;
+      if (TTwitterProfile* profile = ProfileList->Find(GetJSONProp(user, "id")))
+        JSONToProfile(user, profile);
+    }
+  } while (next < ProfileList->Count());
+  return all;
+}
+
+std::string TWexCustomTwitter::BlockUser(const std::string& ScreenName) {
+  return BlockUserInt(ScreenName, -1);
+}
+std::string TWexCustomTwitter::BlockUser(std::int64_t ID) {
+  return BlockUserInt(std::string(), ID);
+}
+std::string TWexCustomTwitter::UnBlockUser(const std::string& ScreenName) {
+  return UnBlockUserInt(ScreenName, -1);
+}
+std::string TWexCustomTwitter::UnBlockUser(std::int64_t ID) {
+  return UnBlockUserInt(std::string(), ID);
+}
+std::string TWexCustomTwitter::MuteUser(const std::string& ScreenName) {
+  return MuteUserInt(ScreenName, -1);
+}
+std::string TWexCustomTwitter::MuteUser(std::int64_t ID) {
+  return MuteUserInt(std::string(), ID);
+}
+std::string TWexCustomTwitter::UnMuteUser(const std::string& ScreenName) {
+  return UnMuteUserInt(ScreenName, -1);
+}
+std::string TWexCustomTwitter::UnMuteUser(std::int64_t ID) {
+  return UnMuteUserInt(std::string(), ID);
+}
+std::string TWexCustomTwitter::BlockUserInt(const std::string& ScreenName, std::int64_t ID) {
+  return UserActionInt("blocks/create.json", ScreenName, ID);
+}
+std::string TWexCustomTwitter::UnBlockUserInt(const std::string& ScreenName, std::int64_t ID) {
+  return UserActionInt("blocks/destroy.json", ScreenName, ID);
+}
+std::string TWexCustomTwitter::MuteUserInt(const std::string& ScreenName, std::int64_t ID) {
+  return UserActionInt("mutes/users/create.json", ScreenName, ID);
+}
+std::string TWexCustomTwitter::UnMuteUserInt(const std::string& ScreenName, std::int64_t ID) {
+  return UserActionInt("mutes/users/destroy.json", ScreenName, ID);
+}
+
+std::string TWexCustomTwitter::UserActionInt(const std::string& Path, const std::string& ScreenName,
+                                             std::int64_t ID) {
+  if (ScreenName.empty() && ID < 0) return std::string();
+  TSignedCall call;
+  call.Verb = "POST";
+  call.Url = APIBase + Path;
+  if (!ScreenName.empty())
+    call.Query = {{"screen_name", ScreenName}};
+  else
+    call.Query = {{"user_id", IntToStr(ID)}};
+  return CallForID(call);
+}
+
+void TWexCustomTwitter::JSONToProfile(const TJSONObject* jo, TTwitterProfile* Profile) {
+  if (Profile != nullptr) Profile->FromJSON(jo);
+}
+
+}  // namespace nephora::twitter

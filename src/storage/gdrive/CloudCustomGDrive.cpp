@@ -1,0 +1,647 @@
+#include "storage/gdrive/CloudCustomGDrive.h"
+
+#include <vector>
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
+#include "core/CloudUpload.h"
+#include "platform/Cast.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::gdrive {
+
+namespace {
+
+constexpr const char* kFolderMimeType = "application/vnd.google-apps.folder";
+constexpr const char* kListParams = "?corpus=DEFAULT&maxResults=1000&projection=BASIC";
+constexpr const char* kNoDriveInfo =
+    "No drive info returned. Verify that the Drive API is turned on in the Google services "
+    "panel";
+
+const TJSONObject* GDriveObjectOf(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+const TJSONArray* GDriveArrayOf(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONArray*>(O->GetValue(Name)) : nullptr;
+}
+
+bool IsJSONTrue(const TJSONValue* V) {
+  return dynamic_cast<const TJSONTrue*>(V) != nullptr;
+}
+
+// Only an element whose "labels" hold "trashed": false is a live file; one without the
+// label is skipped like a trashed one.
+bool IsLiveFile(const TJSONObject* O) {
+  const TJSONObject* labels = GDriveObjectOf(O, "labels");
+  return labels != nullptr && dynamic_cast<const TJSONFalse*>(labels->GetValue("trashed"));
+}
+
+// The "q" clause that names the files of one folder.
+std::string InParents(const std::string& ID) {
+  return "'" + internal::EscapeDriveQuery(ID) + "' in parents";
+}
+
+// The title condition of the searches, already encoded for the address.
+std::string TitleCondition(const std::string& Title, bool ExactMatch) {
+  return (ExactMatch ? "title+%3D+%27" : "title+%20+contains+%20+%27") +
+         URLEncode(internal::EscapeDriveQuery(Title)) + "%27";
+}
+
+// The name of a local file: the text after the last "/" ("\" is a letter in local names).
+std::string LocalFileTitle(const std::string& Path) {
+  return Path.substr(Path.rfind('/') + 1);
+}
+
+// The text after the last "/" or "\".
+std::string LastPathElement(const std::string& Path) {
+  const auto slash = Path.find_last_of("/\\");
+  return slash == std::string::npos ? Path : Path.substr(slash + 1);
+}
+
+// The reply when it is a file resource. An error object is no file: it neither makes an item
+// nor overwrites one.
+const TJSONObject* FileResource(const TJSONValue* Reply) {
+  const auto* o = dynamic_cast<const TJSONObject*>(Reply);
+  if (o == nullptr || o->GetValue("error") != nullptr || o->GetValue("id") == nullptr)
+    return nullptr;
+  return o;
+}
+
+// Fills Item from the file resource of an upload reply; the item's kind, description, entity
+// tag and sharing stay as they were.
+void ReadUploadReply(TGDriveItem* Item, const TJSONObject* O) {
+  const TCloudItemType type = Item->ItemType;
+  const std::string description = Item->Description;
+  const std::string etag = Item->ETag;
+  const bool shared = Item->Shared;
+  Item->FromJSON(O);
+  Item->ItemType = type;
+  Item->Description = description;
+  Item->ETag = etag;
+  Item->Shared = shared;
+}
+
+}  // namespace
+
+std::string internal::EscapeDriveQuery(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (const char c : Text) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool IsGDriveError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+}
+
+// --- TGDriveItem -------------------------------------------------------------------------
+
+void TGDriveItem::Assign(const TPersistent* Source) {
+  TCloudItem::Assign(Source);
+  if (const auto* src = dynamic_cast<const TGDriveItem*>(Source)) {
+    ID = src->ID;
+    MimeType = src->MimeType;
+    Description = src->Description;
+    Link = src->Link;
+    LastUser = src->LastUser;
+    Owners = src->Owners;
+    CommentsEnabled = src->CommentsEnabled;
+    DownloadURL = src->DownloadURL;
+    AlternateLink = src->AlternateLink;
+    WebContentLink = src->WebContentLink;
+    Shared = src->Shared;
+    ParentID = src->ParentID;
+    ParentRoot = src->ParentRoot;
+  }
+}
+
+void TGDriveItem::FromJSON(const TJSONObject* O) {
+  using B = TCloudBase;
+  FileName = B::GetJSONProp(O, "title");
+  Description = B::GetJSONProp(O, "description");
+  ID = B::GetJSONProp(O, "id");
+  MimeType = B::GetJSONProp(O, "mimeType");
+  DownloadURL = B::GetJSONProp(O, "downloadUrl");
+  ETag = B::GetJSONProp(O, "etag");
+  AlternateLink = B::GetJSONProp(O, "alternateLink");
+  WebContentLink = B::GetJSONProp(O, "webContentLink");
+  CreationDate = IsoToDateTime(B::GetJSONProp(O, "createdDate"));
+  ModifiedDate = IsoToDateTime(B::GetJSONProp(O, "modifiedDate"));
+  Shared = IsJSONTrue(O->GetValue("shared"));
+  ItemType = MimeType == kFolderMimeType ? ciFolder : ciFile;
+  Size = static_cast<std::int64_t>(StrToInt64T(B::GetJSONProp(O, "fileSize")));
+  if (const TJSONArray* parents = GDriveArrayOf(O, "parents"); parents && parents->Count() > 0) {
+    const auto* first = dynamic_cast<const TJSONObject*>(parents->Items(0));
+    ParentID = B::GetJSONProp(first, "id");
+    ParentRoot = first != nullptr && IsJSONTrue(first->GetValue("isRoot"));
+  }
+  if (const TJSONArray* owners = GDriveArrayOf(O, "ownerNames")) {
+    std::string joined;
+    for (int i = 0; i < owners->Count(); ++i) {
+      if (i > 0) joined += ',';
+      joined += owners->Items(i)->Value();
+    }
+    Owners = joined;
+  }
+}
+
+TGDriveItem* TGDriveItem::GetNext() const {
+  if (Folder() != nullptr && Folder()->Count() > 0)
+    return static_cast<TGDriveItem*>(Folder()->Items(0));
+  const TCollection* own = Collection();
+  if (own != nullptr && Index() + 1 < own->Count())
+    return static_cast<TGDriveItem*>(own->Items(Index() + 1));
+  return GetPrev(this);
+}
+
+TGDriveItem* TGDriveItem::GetPrev(const TGDriveItem* AItem) {
+  const TCloudItem* folder = AItem != nullptr ? AItem->ParentFolder() : nullptr;
+  // Climbs one folder per round; the tree is finite, so the walk ends at the root level.
+  while (folder != nullptr) {
+    const TCollection* own = folder->Collection();
+    if (own != nullptr && folder->Index() + 1 < own->Count())
+      return dynamic_cast<TGDriveItem*>(own->Items(folder->Index() + 1));
+    folder = folder->ParentFolder();
+  }
+  return nullptr;
+}
+
+void TGDriveItem::SetPublicShare(bool Value) {
+  FPublicShare = Value;
+  if (auto* drive = dynamic_cast<TWexCustomGDrive*>(CloudStorage()))
+    drive->SendPublicShare(*this, Value);
+}
+
+// --- TGoogleProfile ----------------------------------------------------------------------
+
+void TGoogleProfile::FromJSON(const TJSONObject* jo) {
+  ID = GetJSONPropCheck(jo, "id");
+  FullName = GetJSONPropCheck(jo, "name");
+  FirstName = GetJSONPropCheck(jo, "given_name");
+  LastName = GetJSONPropCheck(jo, "family_name");
+  Link = GetJSONPropCheck(jo, "link");
+  Gender = GetJSONPropCheck(jo, "gender") == "male" ? ggMale : ggFemale;
+  ImageURL = GetJSONPropCheck(jo, "picture");
+  Email = GetJSONPropCheck(jo, "email");
+  Locale = GetJSONPropCheck(jo, "locale");
+  if (const TJSONValue* v = TCloudBase::GetJSONValue(jo, "verified_email"))
+    Verified = IsJSONTrue(v);
+}
+
+// --- TWexCustomGDrive --------------------------------------------------------------------
+
+TWexCustomGDrive::~TWexCustomGDrive() = default;
+
+void TWexCustomGDrive::AfterConstruction() {
+  TCloudStorageWin::AfterConstruction();
+  FProfile = std::make_unique<TGoogleProfile>();
+  FFolder = std::make_unique<TGDriveItems>(this, nullptr);
+  FSearchResults = std::make_unique<TGDriveItems>(this, nullptr);
+  FInfo = std::make_unique<TGDriveInfo>();
+  SetAPIHost(FAPIHost);
+  Scopes()->Clear();
+  for (const char* scope :
+       {"/auth/drive", "/auth/drive.file", "/auth/userinfo.profile", "/auth/userinfo.email"})
+    Scopes()->Add("https://" + FAPIHost + scope);
+  App()->DevURL = kGDriveDevURL;
+  App()->Service = "Google Drive";
+  App()->SetCallBackURL("http://127.0.0.1:8889/");
+  App()->CallBackPort = 8889;
+}
+
+std::uint32_t TWexCustomGDrive::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 3), MakeWord(2, 1));
+}
+
+void TWexCustomGDrive::SetAPIHost(const std::string& Value) {
+  FAPIHost = Value;
+  FAPIBase = "https://" + FAPIHost + "/drive/v2/files/";
+}
+
+std::string TWexCustomGDrive::FilesURL() const {
+  return FAPIBase.substr(0, FAPIBase.size() - 1);
+}
+
+TGDriveItems* TWexCustomGDrive::GDrive() const noexcept {
+  return static_cast<TGDriveItems*>(Drive());
+}
+
+void TWexCustomGDrive::SetInfo(const TGDriveInfo* Value) {
+  if (Value == nullptr) return;
+  FInfo->UserName = Value->UserName;
+  FInfo->Quota = Value->Quota;
+  FInfo->QuotaUsed = Value->QuotaUsed;
+}
+
+std::unique_ptr<TCloudItems> TWexCustomGDrive::CreateCloudItems() {
+  return std::make_unique<TGDriveItems>(this, nullptr);
+}
+
+TCoreCloudHeaders TWexCustomGDrive::AuthHeader() const {
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
+  return headers;
+}
+
+TRpcReply TWexCustomGDrive::Send(const std::string& Verb, const std::string& Url,
+                                 const std::string& Body, const std::string& ContentType) {
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
+  request.Headers = AuthHeader();
+  if (!ContentType.empty()) AddHeader(request.Headers, "Content-Type", ContentType);
+  request.Body = Body;
+  return TRpcClient(*this, IsGDriveError).Send(request);
+}
+
+std::unique_ptr<TJSONObject> TWexCustomGDrive::Call(const std::string& Verb, const std::string& Url,
+                                                    const std::string& Body,
+                                                    const std::string& ContentType) {
+  TRpcReply reply = Send(Verb, Url, Body, ContentType);
+  if (IsGDriveError(reply)) return nullptr;
+  return std::move(reply.Object);
+}
+
+bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame) {
+  bool taken = false;
+  std::string first = FilesURL() + kListParams;
+  if (!Query.empty()) first += "&q=" + Query;
+  PageThrough([&](const std::string& next) {
+    // A page is read whatever its status: an error object without "items" tells the caller
+    // that the Drive API is not available, which the exception text explains.
+    TRpcReply reply = Send("GET", next.empty() ? first : next);
+    if (!reply.Object) return std::string();
+    if (PageCame != nullptr) *PageCame = true;
+    const TJSONArray* items = GDriveArrayOf(reply.Object.get(), "items");
+    if (items == nullptr) throw Exception(kNoDriveInfo);
+    for (int i = 0; i < items->Count(); ++i) {
+      const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
+      if (element == nullptr || !IsLiveFile(element)) continue;
+      taken = true;
+      auto* item = static_cast<TGDriveItem*>(Target->Add());
+      item->FromJSON(element);
+      // Files without a parent (shared by another user) are not listed.
+      if (item->ParentID.empty()) Target->Delete(item->Index());
+    }
+    return GetJSONProp(reply.Object.get(), "nextLink");
+  });
+  return taken;
+}
+
+TCloudItems* TWexCustomGDrive::GetFolderList(TCloudItem* Folder) {
+  return GetFolderListInt(Folder, false);
+}
+
+TCloudItems* TWexCustomGDrive::GetFolderListHierarchical(TCloudItem* Folder,
+                                                         bool /*IsRootFolder*/) {
+  return GetFolderListInt(Folder, true);
+}
+
+TCloudItems* TWexCustomGDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+  TGDriveItem* folder = As<TGDriveItem>(Folder);
+  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  const std::string query = URLEncode(InParents(folder != nullptr ? folder->ID : "root"));
+  TCloudItems* target;
+  if (!Hierarchical) {
+    target = FFolder.get();
+    target->Clear();
+  } else if (folder == nullptr) {
+    target = GDrive();
+    target->Clear();
+  } else {
+    folder->CheckFolder();
+    target = folder->Folder();  // appended to, never cleared
+  }
+  return ListPages(query, target) ? target : nullptr;
+}
+
+bool TWexCustomGDrive::GetFileList(const std::string& Query) {
+  GDrive()->Clear();
+  TGDriveItems list(this, nullptr);
+  const bool taken = ListPages(Query, &list);
+  RestructureInfo(&list, !Query.empty());
+  return taken;
+}
+
+void TWexCustomGDrive::GetDriveInfo() {
+  GetFileList(std::string());
+}
+
+void TWexCustomGDrive::RestructureInfo(TGDriveItems* List, bool AllAtRoot) {
+  auto place = [](TGDriveItem* listed, TCloudItems* into) {
+    auto* copy = static_cast<TGDriveItem*>(into->Add());
+    copy->Assign(listed);
+    copy->FInTree = true;
+    listed->FInTree = true;
+  };
+  for (int i = 0; i < List->Count(); ++i)
+    if (AllAtRoot || List->Items(i)->ParentRoot) place(List->Items(i), GDrive());
+
+  // Each pass places the items whose parent is in the tree by now; the passes end when all
+  // are placed or a pass places none (their parents are trashed or not in the drive).
+  int previous = 0;
+  for (;;) {
+    int count = 0;
+    for (int i = 0; i < List->Count(); ++i)
+      if (!List->Items(i)->FInTree) ++count;
+    for (int i = 0; i < List->Count(); ++i) {
+      TGDriveItem* item = List->Items(i);
+      if (item->FInTree || item->ParentID.empty() || item->ParentRoot || GDrive()->Count() == 0)
+        continue;
+      TGDriveItem* parent = GDrive()->Items(0);
+      while (parent != nullptr && parent->ID != item->ParentID) parent = parent->GetNext();
+      if (parent == nullptr) continue;
+      parent->CheckFolder();
+      place(item, parent->Folder());
+      --count;
+    }
+    if (count == 0 || count == previous) break;
+    previous = count;
+  }
+}
+
+TCloudItems* TWexCustomGDrive::SearchList(const std::string& Query, bool ExactMatch,
+                                          TCloudItem* Folder) {
+  const TGDriveItem* folder = As<TGDriveItem>(Folder);
+  const std::string id = folder != nullptr ? folder->ID : std::string();
+  GDrive()->Clear();
+  if (folder != nullptr && id.empty()) throw Exception("Missing Folder ID");
+  std::string query;
+  if (folder != nullptr) query = URLEncode(InParents(id) + " and ");
+  query += TitleCondition(Query, ExactMatch);
+  FSearchResults->Clear();
+  bool pageCame = false;
+  ListPages(query, FSearchResults.get(), &pageCame);
+  return pageCame ? FSearchResults.get() : nullptr;
+}
+
+bool TWexCustomGDrive::SearchFile(const std::string& FileName, bool ExactMatch) {
+  return GetFileList(TitleCondition(FileName, ExactMatch));
+}
+
+bool TWexCustomGDrive::SearchFolder(const std::string& FileName, bool ExactMatch) {
+  return SearchFile(FileName, ExactMatch);
+}
+
+TCloudItem* TWexCustomGDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
+  TGDriveItem* parent = As<TGDriveItem>(ci);
+  if (parent != nullptr && parent->ItemType != ciFolder) return nullptr;
+  TJSONBody body;
+  body.Add("title", LastPathElement(FolderName)).Add("mimeType", kFolderMimeType);
+  if (parent != nullptr)
+    body.Add("parents", std::vector<TJSONBody>{TJSONBody()
+                                                   .Add("kind", "drive#parentReference")
+                                                   .Add("id", parent->ID)
+                                                   .Add("isRoot", false)});
+  auto reply = Call("POST", FilesURL(), body.Text(), "application/json");
+  if (!reply || GetJSONProp(reply.get(), "title").empty()) return nullptr;
+  TCloudItems* target = GDrive();
+  if (parent != nullptr) {
+    parent->CheckFolder();
+    target = parent->Folder();
+  }
+  auto* item = static_cast<TGDriveItem*>(target->Add());
+  item->FromJSON(reply.get());
+  // A new folder takes neither description, entity tag, sharing nor size from the reply.
+  item->Description.clear();
+  item->ETag.clear();
+  item->Shared = false;
+  item->Size = 0;
+  item->ItemType = ciFolder;
+  return item;
+}
+
+bool TWexCustomGDrive::Rename(TCloudItem* ci, const std::string& FileName) {
+  const TGDriveItem* item = As<TGDriveItem>(ci);
+  if (item == nullptr) return false;
+  auto reply = Call("PATCH", FAPIBase + URLEncode(item->ID),
+                    TJSONBody().Add("title", FileName).Text(), "application/json");
+  return reply && !GetJSONProp(reply.get(), "title").empty();
+}
+
+bool TWexCustomGDrive::Delete(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TGDriveItem*>(ci);
+  if (item == nullptr) return false;
+  return Call("POST", FAPIBase + URLEncode(item->ID) + "/trash") != nullptr;
+}
+
+bool TWexCustomGDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
+  const auto* item = dynamic_cast<const TGDriveItem*>(ci);
+  if (item == nullptr) return false;
+  const int status = HttpsGetFile(item->DownloadURL, AuthHeader(), TargetFile, item->Size);
+  return status >= 200 && status < 300 && LastRequestError() == 0;
+}
+
+void TWexCustomGDrive::SendPublicShare(const TGDriveItem& Item, bool Value) {
+  const std::string resource = FAPIBase + URLEncode(Item.ID) + "/permissions/";
+  if (Value)
+    Send("POST", resource,
+         TJSONBody().Add("role", "reader").Add("type", "anyone").Add("value", "me").Text(),
+         "application/json");
+  else
+    Send("DELETE", resource + "anyone/", std::string(), "application/json");
+}
+
+std::unique_ptr<TGDriveItem> TWexCustomGDrive::GetFileInfo(const std::string& FileID) {
+  auto reply = Call("GET", FAPIBase + URLEncode(FileID));
+  if (!reply || !IsLiveFile(reply.get())) return nullptr;
+  auto item = std::make_unique<TGDriveItem>();
+  item->FromJSON(reply.get());
+  return item;
+}
+
+void TWexCustomGDrive::GetAccountInfo() {
+  auto reply = Call("GET", "https://" + FAPIHost + "/drive/v2/about");
+  if (!reply) return;
+  FInfo->UserName = GetJSONProp(GDriveObjectOf(reply.get(), "user"), "displayName");
+  const std::string total = GetJSONProp(reply.get(), "quotaBytesTotal");
+  const std::string used = GetJSONProp(reply.get(), "quotaBytesUsed");
+  if (!total.empty()) FInfo->Quota = StrToFloat(total);
+  if (!used.empty()) FInfo->QuotaUsed = StrToFloat(used);
+}
+
+void TWexCustomGDrive::GetUserInfo() {
+  if (auto reply = Call("GET", "https://" + FAPIHost + "/oauth2/v1/userinfo"))
+    FProfile->FromJSON(reply.get());
+}
+
+std::int32_t TWexCustomGDrive::AccessTokenLifeTime() {
+  // The token goes in a form body, so it never appears in an address or a log line.
+  auto reply =
+      Call("POST", "https://" + FAPIHost + "/oauth2/v1/tokeninfo",
+           "access_token=" + URLEncode(FToken_Access), "application/x-www-form-urlencoded");
+  return reply ? GetJSONInt(reply.get(), "expires_in") : 0;
+}
+
+bool TWexCustomGDrive::TestTokens() {
+  auto reply = Call("GET", "https://" + FAPIHost + "/drive/v2/about/");
+  return reply && !GetJSONProp(reply.get(), "name").empty();
+}
+
+bool TWexCustomGDrive::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  const TOAuth2Tokens reply = RequestOAuth2Tokens(*this, {AccountsHost, "/o/oauth2/token"},
+                                                  {{"client_id", App()->Key()},
+                                                   {"client_secret", App()->Secret()},
+                                                   {"refresh_token", FToken_Refresh},
+                                                   {"grant_type", "refresh_token"}});
+  if (!reply.Granted()) return false;
+  FToken_Access = reply.Access;
+  return true;
+}
+
+void TWexCustomGDrive::Logout() {
+  TCloudStorageWin::Logout();
+  HttpsGet("https://" + AccountsHost + "/logout");
+}
+
+// --- Uploads ------------------------------------------------------------------------------
+
+std::string TWexCustomGDrive::UploadMetadata(const std::string& Title,
+                                             const std::string& Description,
+                                             const std::string& FileName, const TGDriveItem* Folder,
+                                             bool Convert) const {
+  TJSONBody body;
+  body.Add("title", Title).Add("description", Description).Add("mimeType", GetMimeType(FileName));
+  if (Convert) body.Add("convert", "true");
+  if (Folder != nullptr)
+    body.Add("parents", std::vector<TJSONBody>{TJSONBody()
+                                                   .Add("kind", "drive#parentReference")
+                                                   .Add("id", Folder->ID)
+                                                   .Add("isRoot", false)});
+  return body.Text();
+}
+
+std::string TWexCustomGDrive::CreateFileResource(const std::string& Metadata) {
+  TRpcReply reply = Send("POST", FilesURL(), Metadata, "application/json");
+  if (!reply.Object) return std::string();
+  const TJSONValue* id = reply.Object->GetValue("id");
+  if (id == nullptr) throw Exception("Upload Error: " + reply.Text);
+  return id->Value();
+}
+
+TCloudItem* TWexCustomGDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
+  return Upload(Folder, FileName, std::string());
+}
+
+TCloudItem* TWexCustomGDrive::Upload(TCloudItem* Folder, const std::string& FileName,
+                                     const std::string& Description) {
+  TGDriveItem* folder = As<TGDriveItem>(Folder);
+  const std::string id = CreateFileResource(
+      UploadMetadata(LocalFileTitle(FileName), Description, FileName, folder, false));
+  // Without the new file's identifier there is nowhere to send the content.
+  if (id.empty()) return nullptr;
+  return UpdateFile(folder, nullptr, id, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::SimpleUpload(TGDriveItem* Folder, const std::string& FileName) {
+  const std::string title = ChangeFileExt(LocalFileTitle(FileName), "");
+  const std::string id = CreateFileResource(UploadMetadata(title, title, FileName, Folder, true));
+  if (id.empty()) return nullptr;
+  return UpdateFile(Folder, nullptr, id, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::Update(TCloudItem* ci, const std::string& FileName) {
+  TGDriveItem* item = As<TGDriveItem>(ci);
+  if (item == nullptr) return nullptr;
+  return UpdateFile(nullptr, item, item->ID, FileName);
+}
+
+TGDriveItem* TWexCustomGDrive::UpdateFile(TGDriveItem* Folder, TGDriveItem* Item,
+                                          const std::string& ID, const std::string& FileName) {
+  const std::string name = LocalFileTitle(FileName);
+  const std::string dir = FileName.substr(0, FileName.size() - name.size());
+  const std::string response =
+      HttpsPut("https://" + FAPIHost + "/upload/drive/v2/files/" + URLEncode(ID) + "/", dir, name,
+               AuthHeader(), FormDataPartHeader("userfile", name, "application/octet-stream"),
+               hcPutMultiPart);
+  std::string_view bytes = response;
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(bytes));
+  const TJSONObject* reply = FileResource(value.get());
+  if (reply == nullptr) return nullptr;
+  TGDriveItem* target = Item;
+  if (target == nullptr) {
+    TCloudItems* items = GDrive();
+    if (Folder != nullptr) {
+      Folder->CheckFolder();
+      items = Folder->Folder();
+    }
+    target = static_cast<TGDriveItem*>(items->Add());
+  }
+  ReadUploadReply(target, reply);
+  return target;
+}
+
+TGDriveItem* TWexCustomGDrive::ResumableUpload(TGDriveItem* Folder, const std::string& FileName,
+                                               const std::string& Description) {
+  TFileStream file(FileName, fmOpenRead);
+  const bool inFolder = Folder != nullptr && Folder->ItemType == ciFolder;
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Type", "application/json");
+  AddHeader(headers, "X-Upload-Content-Type", "application/octet-stream");
+  AddHeader(headers, "X-Upload-Content-Length", IntToStr(file.Size()));
+  for (const TCoreCloudHeader& h : AuthHeader()) headers.push_back(h);
+  std::string response;
+  DoRequest("POST", FileName, FAPIHost, "/upload/drive/v2/files?uploadType=resumable", headers,
+            UploadMetadata(LocalFileTitle(FileName), Description, FileName,
+                           inFolder ? Folder : nullptr, false),
+            response);
+  std::string location;
+  for (const TCoreCloudHeader& h : headers)
+    if (SameText(h.header, "Location")) location = Trim(h.value);
+
+  TCloudItems* items = GDrive();
+  if (inFolder) {
+    Folder->CheckFolder();
+    items = Folder->Folder();
+  }
+  auto* item = static_cast<TGDriveItem*>(items->Add());
+  item->Resumeurl = location;
+  item->StartRange = 0;
+  item->EndRange = 0;
+  item->LocalFileName = FileName;
+  return ResumeUpload(item);
+}
+
+TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
+  if (Item->Resumeurl.empty()) throw Exception("Item does not support resume");
+  TFileStream file(Item->LocalFileName, fmOpenRead);
+  const std::int64_t size = file.Size();
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Content-Range", "bytes 0-" + IntToStr(size - 1) + "/" + IntToStr(size));
+  AddHeader(headers, "Content-Type", "application/octet-stream");
+  std::string response;
+  try {
+    // The session address is the service's own and carries no token: it is used as given.
+    DoRequest("PUT", Item->LocalFileName, ExtractServer(Item->Resumeurl),
+              RemoveServer(Item->Resumeurl), headers, file, response);
+  } catch (const Exception&) {
+    // A transfer broken mid-body ends without a status; the position reached tells how far
+    // it came, and LastError keeps the failure.
+  }
+  if (file.Position() >= size) {
+    Item->Resumeurl.clear();
+    Item->StartRange = 0;
+    Item->EndRange = 0;
+  } else {
+    Item->StartRange = file.Position();
+  }
+  if (!response.empty()) {
+    const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(response));
+    if (const TJSONObject* reply = FileResource(value.get())) ReadUploadReply(Item, reply);
+  }
+  return Item;
+}
+
+}  // namespace nephora::gdrive

@@ -1,0 +1,15 @@
+#include "storage/hidrive/CloudHiDriveReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "storage/hidrive/CloudHiDrive.h"
+
+namespace nephora::hidrive {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexHiDrive))});
+}
+
+}  // namespace nephora::hidrive

@@ -1,0 +1,386 @@
+#include "storage/onedrive/CloudCustomWinLive.h"
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudOAuth2.h"
+#include "platform/Cast.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::onedrive {
+
+namespace {
+
+constexpr const char* kDevURL = "https://apps.dev.microsoft.com";
+// Folder trees deeper than this are not descended further.
+constexpr int kMaxTreeDepth = 256;
+
+const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+void ReadDates(const TJSONObject* O, TCloudItem* Item) {
+  const std::string created = TCloudBase::GetJSONProp(O, "createdDateTime");
+  if (!created.empty()) Item->CreationDate = IsoToDateTime(created);
+  const std::string modified = TCloudBase::GetJSONProp(O, "lastModifiedDateTime");
+  if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
+}
+
+void ReadUser(const TJSONObject* O, TSkyDriveItem* Item) {
+  if (const TJSONObject* user = ObjectOf(ObjectOf(O, "createdBy"), "user")) {
+    Item->User.ID = TCloudBase::GetJSONProp(user, "id");
+    Item->User.Name = TCloudBase::GetJSONProp(user, "displayName");
+  }
+}
+
+// Whether an element of a "value" array is a file or a folder the storage lists.
+bool IsListedEntry(const TJSONObject* O) {
+  return O != nullptr && (O->GetValue("file") != nullptr || O->GetValue("folder") != nullptr);
+}
+
+/// Fills Item from one element of a "value" array that IsListedEntry accepts.
+void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
+  Item->FileName = TCloudBase::GetJSONProp(O, "name");
+  if (auto* item = dynamic_cast<TSkyDriveItem*>(Item)) {
+    item->ID = TCloudBase::GetJSONProp(O, "id");
+    item->Description = TCloudBase::GetJSONProp(O, "description");
+    item->Link = TCloudBase::GetJSONProp(O, "webUrl");
+    ReadUser(O, item);
+    if (O->GetValue("shared") != nullptr) item->Shared = true;
+  }
+  Item->Size = static_cast<std::int64_t>(StrToInt64T(TCloudBase::GetJSONProp(O, "size")));
+  ReadDates(O, Item);
+  Item->ItemType = O->GetValue("folder") != nullptr ? ciFolder : ciFile;
+}
+
+void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
+  if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
+}
+
+}  // namespace
+
+// --- records ------------------------------------------------------------------------------
+
+std::string TSkyDriveItem::Share() {
+  if (FShare.empty())
+    if (auto* items = dynamic_cast<TSkyDriveItems*>(Collection()))
+      if (auto* drive = dynamic_cast<TWexCustomSkyDrive*>(items->CloudStorage()))
+        FShare = drive->GetShare(this);
+  return FShare;
+}
+
+void TSkyDriveItem::Assign(const TPersistent* Source) {
+  TCloudItem::Assign(Source);
+  if (const auto* src = dynamic_cast<const TSkyDriveItem*>(Source)) {
+    ID = src->ID;
+    Access = src->Access;
+    Description = src->Description;
+    Link = src->Link;
+    User = src->User;
+    CommentsEnabled = src->CommentsEnabled;
+    Shared = src->Shared;
+    FShare = src->FShare;
+    FAccessValue = src->FAccessValue;
+  }
+}
+
+void TSkyDriveInfo::Assign(const TPersistent* Source) {
+  if (const auto* src = dynamic_cast<const TSkyDriveInfo*>(Source)) {
+    Quota = src->Quota;
+    QuotaAvailable = src->QuotaAvailable;
+    QuotaUsed = src->QuotaUsed;
+    UID = src->UID;
+    UserName = src->UserName;
+  }
+}
+
+bool IsOneDriveError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+}
+
+// --- TWexCustomSkyDrive -------------------------------------------------------------------
+
+TWexCustomSkyDrive::~TWexCustomSkyDrive() = default;
+
+void TWexCustomSkyDrive::AfterConstruction() {
+  TCloudStorageWin::AfterConstruction();
+  FFolder = std::make_unique<TSkyDriveItems>(this, nullptr);
+  FSearchResults = std::make_unique<TSkyDriveItems>(this, nullptr);
+  FInfo = std::make_unique<TSkyDriveInfo>();
+  for (const char* scope : {"wl.signin", "wl.basic", "wl.offline_access", "wl.skydrive",
+                            "wl.skydrive_update", "wl.offline_access"})
+    Scopes()->Add(scope);
+  App()->Service = "Microsoft OneDrive";
+  App()->DevURL = kDevURL;
+}
+
+std::uint32_t TWexCustomSkyDrive::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 3), MakeWord(4, 1));
+}
+
+std::string TWexCustomSkyDrive::ItemsURL() const {
+  return "https://" + APIHost + "/v1.0/drive/items/";
+}
+
+TSkyDriveItems* TWexCustomSkyDrive::SkyDrive() const noexcept {
+  return static_cast<TSkyDriveItems*>(Drive());
+}
+
+void TWexCustomSkyDrive::SetInfo(const TSkyDriveInfo* Value) {
+  FInfo->Assign(Value);
+}
+
+std::unique_ptr<TCloudItems> TWexCustomSkyDrive::CreateCloudItems() {
+  return std::make_unique<TSkyDriveItems>(this, nullptr);
+}
+
+TRpcRequest TWexCustomSkyDrive::Request(const std::string& Verb, const std::string& Url) const {
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
+  AddHeader(request.Headers, "Authorization", "Bearer " + FToken_Access);
+  return request;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomSkyDrive::Get(const std::string& Url) {
+  return TRpcClient(*this, IsOneDriveError).Call(Request("GET", Url));
+}
+
+int TWexCustomSkyDrive::ReadPages(const std::string& Url,
+                                  const std::function<void(const TJSONObject*)>& Take) {
+  // A next link is followed only on the API host: the token goes with it.
+  const std::string api = "https://" + APIHost + "/";
+  int elements = 0;
+  PageThrough(
+      [&](const std::string& next) {
+        const std::unique_ptr<TJSONObject> page = Get(next.empty() ? Url : next);
+        if (!page) return std::string();
+        if (const auto* values = dynamic_cast<const TJSONArray*>(page->GetValue("value"))) {
+          for (int i = 0; i < values->Count(); ++i) {
+            ++elements;
+            Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
+          }
+        }
+        const std::string link = GetJSONProp(page.get(), "@odata.nextLink");
+        return link.rfind(api, 0) == 0 ? link : std::string();
+      },
+      MaxListingPages);
+  return elements;
+}
+
+void TWexCustomSkyDrive::GetDriveInfo() {
+  SkyDrive()->Clear();
+  FFolderID = "root";
+  GetSkyDriveFolder("root", SkyDrive());
+}
+
+void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items) {
+  if (Items != nullptr) GetFolderTree(folderid, Items, 0);
+}
+
+void TWexCustomSkyDrive::GetFolderTree(const std::string& folderid, TCloudItems* Items, int Depth) {
+  std::vector<TCloudItem*> folders;
+  ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
+    if (!IsListedEntry(O)) return;
+    TCloudItem* item = Items->Add();
+    ReadEntry(O, item);
+    if (item->ItemType == ciFolder) folders.push_back(item);
+  });
+  // Each folder's subtree after its own listing has been read to its end.
+  for (TCloudItem* folder : folders) {
+    folder->SetFolder(Items->CreateSameClass(this, folder));
+    auto* item = dynamic_cast<TSkyDriveItem*>(folder);
+    if (item != nullptr && Depth < kMaxTreeDepth)
+      GetFolderTree(item->ID, folder->Folder(), Depth + 1);
+  }
+}
+
+TCloudItems* TWexCustomSkyDrive::GetFolderList(TCloudItem* Folder) {
+  return GetFolderListInt(Folder, false);
+}
+
+TCloudItems* TWexCustomSkyDrive::GetFolderListHierarchical(TCloudItem* Folder,
+                                                           bool /*IsRootFolder*/) {
+  return GetFolderListInt(Folder, true);
+}
+
+TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+  TSkyDriveItem* folder = As<TSkyDriveItem>(Folder);
+  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  const std::string id = folder != nullptr ? folder->ID : std::string("root");
+  TCloudItems* target;
+  if (!Hierarchical) {
+    target = FFolder.get();
+    target->Clear();
+  } else if (folder == nullptr) {
+    target = SkyDrive();
+    target->Clear();
+  } else {
+    folder->CheckFolder();
+    target = folder->Folder();  // appended to, never cleared
+  }
+  int added = 0;
+  ReadPages(ItemsURL() + URLEncode(id) + "/children?top=30000", [&](const TJSONObject* O) {
+    if (!IsListedEntry(O)) return;
+    ReadEntry(O, target->Add());
+    ++added;
+  });
+  return added > 0 ? target : nullptr;
+}
+
+TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
+                                            TCloudItem* Folder) {
+  const TSkyDriveItem* folder = As<TSkyDriveItem>(Folder);
+  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  const std::string id = folder != nullptr ? folder->ID : std::string("root");
+  FSearchResults->Clear();
+  const int elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
+                                 [&](const TJSONObject* O) {
+                                   if (IsListedEntry(O)) ReadEntry(O, FSearchResults->Add());
+                                 });
+  return elements > 0 ? FSearchResults.get() : nullptr;
+}
+
+TCloudItem* TWexCustomSkyDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
+  auto* parent = dynamic_cast<TSkyDriveItem*>(ci);
+  if (ci != nullptr && (parent == nullptr || parent->ItemType != ciFolder)) return nullptr;
+  TRpcRequest request = Request(
+      "POST", ItemsURL() + URLEncode(parent != nullptr ? parent->ID : "root") + "/children");
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = "{\r\n\"name\": \"" + EscapeJSONValue(FolderName) + "\"\r\n, \"folder\": { }\r\n}";
+  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsOneDriveError).Call(request);
+  if (!reply || GetJSONProp(reply.get(), "id").empty()) return nullptr;
+  TCloudItems* target;
+  if (parent != nullptr) {
+    parent->CheckFolder();
+    target = parent->Folder();
+  } else {
+    target = SkyDrive();
+  }
+  TCloudItem* item = target->Add();
+  item->SetFolder(target->CreateSameClass(this, item));
+  item->ItemType = ciFolder;
+  item->FileName = GetJSONProp(reply.get(), "name");
+  ReadDates(reply.get(), item);
+  if (auto* created = dynamic_cast<TSkyDriveItem*>(item))
+    created->ID = GetJSONProp(reply.get(), "id");
+  return item;
+}
+
+bool TWexCustomSkyDrive::Delete(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
+  if (item == nullptr) return false;
+  return SendRpc(*this, Request("DELETE", ItemsURL() + URLEncode(item->ID))).Status == 204;
+}
+
+bool TWexCustomSkyDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
+  const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
+  if (item == nullptr) return false;
+  const TRpcRequest request = Request("GET", ItemsURL() + URLEncode(item->ID) + "/content");
+  const int status = HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size);
+  // Only a whole reply counts; LastError keeps its earlier value otherwise.
+  return status >= 200 && status < 300 && LastRequestError() == 0;
+}
+
+TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
+  auto* folder = As<TSkyDriveItem>(Folder);
+  if (folder != nullptr && folder->ItemType != ciFolder) folder = nullptr;
+  const std::string name = ExtractFileName(FileName);
+  const std::string id = folder != nullptr ? folder->ID : std::string("root");
+  TRpcRequest put =
+      Request("PUT", ItemsURL() + URLEncode(id) + "/children/" + URLEncode(name) + "/content");
+  // The wire form of the raw upload (hcPutNoHeader: the file's bytes with "Content-Type:
+  // text/plain"), sent as hcPutData, since hcPutNoHeader sends no header of the caller's
+  // and the token goes in the Authorization header.
+  AddHeader(put.Headers, "Content-Type", "text/plain");
+  const std::string cut =
+      CleanUpJSON(HttpsPut(put.Url, ExtractFilePath(FileName), name, put.Headers, "", hcPutData));
+  if (cut.empty()) return nullptr;
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(cut));
+  const auto* stored = dynamic_cast<const TJSONObject*>(value.get());
+  if (stored == nullptr) return nullptr;
+  if (const TJSONObject* error = ObjectOf(stored, "error"))
+    throw Exception("Error uploading file: " + GetJSONProp(error, "message"));
+  const std::string newID = GetJSONProp(stored, "id");
+  const std::unique_ptr<TJSONObject> meta = Get(ItemsURL() + URLEncode(newID));
+  if (!meta) return nullptr;
+
+  TCloudItems* target;
+  if (folder != nullptr) {
+    folder->CheckFolder();
+    target = folder->Folder();
+  } else {
+    target = SkyDrive();
+  }
+  TCloudItem* item = nullptr;
+  for (TCloudItem* listed : *target)
+    if (listed->FileName == name) {
+      item = listed;
+      break;
+    }
+  if (item == nullptr) item = target->Add();
+  item->FileName = name;
+  item->ItemType = ciFile;
+  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONProp(meta.get(), "size")));
+  ReadDates(meta.get(), item);
+  if (auto* file = dynamic_cast<TSkyDriveItem*>(item)) {
+    file->ID = newID;
+    file->Description = GetJSONProp(meta.get(), "description");
+    file->Link = GetJSONProp(meta.get(), "webUrl");
+    ReadUser(meta.get(), file);
+  }
+  return item;
+}
+
+std::string TWexCustomSkyDrive::GetShare(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
+  if (item == nullptr) return std::string();
+  TRpcRequest request = Request("POST", ItemsURL() + URLEncode(item->ID) + "/action.createLink");
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = "{\r\n \"type\": \"view\"\r\n}";
+  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsOneDriveError).Call(request);
+  return GetJSONProp(ObjectOf(reply.get(), "link"), "webUrl");
+}
+
+void TWexCustomSkyDrive::GetAccountInfo() {
+  const std::unique_ptr<TJSONObject> drive = Get("https://" + APIHost + "/v1.0/drive/");
+  if (!drive) return;
+  if (const TJSONObject* owner = ObjectOf(ObjectOf(drive.get(), "owner"), "user")) {
+    FInfo->UserName = GetJSONProp(owner, "displayName");
+    FInfo->UID = GetJSONProp(owner, "id");
+  }
+  if (const TJSONObject* quota = ObjectOf(drive.get(), "quota")) {
+    ReadNumber(quota, "total", FInfo->Quota);
+    ReadNumber(quota, "remaining", FInfo->QuotaAvailable);
+    ReadNumber(quota, "used", FInfo->QuotaUsed);
+  }
+}
+
+bool TWexCustomSkyDrive::TestTokens() {
+  const std::unique_ptr<TJSONObject> root = Get(ItemsURL() + "root");
+  return root && !GetJSONProp(root.get(), "id").empty() && !GetJSONProp(root.get(), "name").empty();
+}
+
+bool TWexCustomSkyDrive::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  const TOAuth2Tokens reply =
+      RequestOAuth2Tokens(*this, {AccountHost, "/oauth20_token.srf"},
+                          {{"client_id", App()->Key()},
+                           {"code", FToken_Auth},
+                           {"redirect_uri", "https://" + OAuthHost + "/desktop"},
+                           {"grant_type", "refresh_token"},
+                           {"refresh_token", FToken_Refresh}});
+  if (!reply.Granted()) return false;
+  FToken_Access = reply.Access;
+  return true;
+}
+
+void TWexCustomSkyDrive::Logout() {
+  TCloudStorageWin::Logout();
+  HttpsGet("https://" + AccountHost + "/oauth20_logout.srf");
+}
+
+}  // namespace nephora::onedrive

@@ -1,0 +1,36 @@
+#include "storage/onedrive/CloudWinLive.h"
+
+#include "core/CloudEncoders.h"
+
+namespace nephora::onedrive {
+
+std::string TWexSkyDrive::RedirectURL() const {
+  return App()->CallBackURL().empty() ? FCallBackURL : App()->CallBackURL();
+}
+
+std::string TWexSkyDrive::GetAuthURL() const {
+  std::string url = "https://" + AccountHost +
+                    "/oauth20_authorize.srf?client_id=" + URLEncode(App()->Key()) +
+                    "&response_type=code" + "&scope=" + URLEncode(ScopeParamText(",", false)) +
+                    "&redirect_uri=" + URLEncode(App()->CallBackURL());
+  if (!FAuthState.empty()) url += "&state=" + URLEncode(FAuthState);
+  return url;
+}
+
+void TWexSkyDrive::DoAuth() {
+  TOAuth2WindowSpec spec;
+  spec.Prepare = [this] { TWexCustomSkyDrive::DoAuth(); };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return GetAuthURL(); };
+  spec.RedirectURL = RedirectURL();
+  spec.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
+  spec.ExchangeForm = {{"client_id", App()->Key()},
+                       {"client_secret", App()->Secret()},
+                       {"code", ""},
+                       {"redirect_uri", RedirectURL()},
+                       {"grant_type", "authorization_code"}};
+  spec.ImplicitTokens = true;
+  StartWindowSignIn(spec);
+}
+
+}  // namespace nephora::onedrive

@@ -1,0 +1,16 @@
+#include "storage/onedrive/CloudWinLiveReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "storage/onedrive/CloudWinLive.h"
+
+namespace nephora::onedrive {
+
+void Register() {
+  RegisterComponents(kPalettePage,
+                     {ClassOfType(typeid(TWexSkyDrive)), ClassOfType(typeid(TWexOneDrive))});
+}
+
+}  // namespace nephora::onedrive

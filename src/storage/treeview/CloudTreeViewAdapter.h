@@ -1,0 +1,98 @@
+#pragma once
+// A non-visual component that shows a storage's folders and files in a tree view and lists a
+// folder when the user selects it. It follows the storage's connection through
+// ICloudStorageAdapter, so the tree fills and empties by itself.
+
+#include <memory>
+#include <string>
+
+#include "core/CloudStorage.h"
+#include "platform/TreeView.h"
+
+namespace nephora::treeview {
+
+/// What the adapter shows when its storage connects.
+enum TCloudAdapterInitMethod { cmRoot, cmDrive, cmFolder };
+
+/// Shows a TCloudStorage in a TTreeView: each node's text is an item's FileName and its
+/// data the item, which stays owned by the storage's collections.
+///
+/// Neither the tree view nor the storage is owned: the adapter learns through
+/// free-notification when one is freed and drops its reference. A node's item is used only
+/// while it is still in the storage's tree (the application may refill Drive while nodes
+/// point to the old items); a node whose item is gone has its data cleared instead. The
+/// change handler the adapter installs on a control does nothing once the adapter is freed,
+/// and the adapter gives its current control the previous handler back when it goes.
+/// Main thread only.
+class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
+ public:
+  explicit TCloudTreeViewAdapter(TComponent* AOwner);
+  ~TCloudTreeViewAdapter() override;
+  std::string ClassName() const override { return "TCloudTreeViewAdapter"; }
+
+  TTreeView* TreeView() const noexcept { return FTreeView; }
+  /// Stores the control; saves its current change handler as the previous one and installs
+  /// NodeChange. The control replaced keeps the handler it has.
+  void SetTreeView(TTreeView* Value);
+  TCloudStorage* CloudStorage() const noexcept { return FCloudStorage; }
+  /// Unregisters from the storage set before (when it differs) and registers with Value.
+  void SetCloudStorage(TCloudStorage* Value);
+  TCloudAdapterInitMethod InitMethod = cmRoot;
+  /// The folder cmFolder shows; only stored.
+  TCloudItem* Folder() const noexcept { return FFolder; }
+  void SetFolder(TCloudItem* Value) { FFolder = Value; }
+
+  /// An OpenStack storage shows its whole drive; any other storage what InitMethod says.
+  void ConnectAdapter() override;
+  /// ClearTreeView.
+  void DisconnectAdapter() override;
+
+  // The three fillers raise "No Treeview control assigned", then "No cloud storage
+  // assigned", before any request; the cursor is the hourglass while they list and the
+  // default afterwards, also when the listing raises.
+
+  /// The storage's root listing at the top level.
+  void InitRoot();
+  /// The storage's whole drive (GetDriveInfo) at the top level.
+  void InitDrive();
+  /// The content of Folder at the top level.
+  void InitFolder(TCloudItem* Folder);
+  /// ClearTreeView, then the storage's Drive as it stands; sends nothing.
+  void InitTreeView();
+  /// Removes every node without change handling; nothing without a tree view.
+  void ClearTreeView();
+
+  /// The change handler installed on the control: lists a folder node without children
+  /// (not for an OpenStack storage, whose whole drive is shown) and expands it, then calls
+  /// the previous handler when it is not this one.
+  void NodeChange(TObject* Sender, TTreeNode* Node);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  /// The checks and the cursor around a listing, then the collection it answers filled in
+  /// at the top level.
+  template <class Listing>
+  void InitWith(Listing&& List);
+  /// Item when it is still in the storage's tree; nullptr otherwise (never dereferenced
+  /// before it was found there).
+  TCloudItem* LiveItem(const TObject* Item) const;
+  /// Whether the storage is of the OpenStack family (TWexCustomOpenStack or a descendant).
+  bool IsOpenStack() const;
+
+  TTreeView* FTreeView = nullptr;
+  TCloudStorage* FCloudStorage = nullptr;
+  TTVChangedEvent FOriginalOnChange;
+  TCloudItem* FFolder = nullptr;
+  /// Lives as long as the adapter; the installed handler reaches the adapter through it.
+  std::shared_ptr<TCloudTreeViewAdapter*> FSelf;
+  /// The one handler the adapter installs (its copies compare equal).
+  TTVChangedEvent FNodeChangeEvent;
+};
+
+/// Puts TCloudTreeViewAdapter on the palette page kPalettePage; calling it again changes
+/// nothing.
+void Register();
+
+}  // namespace nephora::treeview

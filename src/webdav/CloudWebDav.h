@@ -1,0 +1,7 @@
+#pragma once
+// The WebDAV, CalDAV and CardDAV client, one header per class family.
+
+#include "webdav/CloudWebDavBase.h"
+#include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDavSync.h"

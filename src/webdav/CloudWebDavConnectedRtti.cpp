@@ -1,0 +1,21 @@
+// Published properties of the WebDAV link targets and filters.
+
+#include "platform/Rtti.h"
+#include "webdav/CloudWebDavConnected.h"
+
+namespace nephora::webdav {
+namespace {
+
+[[maybe_unused]] const TClass* const BaseConnectedComponentClass =
+    RegisterClass<TBaseConnectedComponent, TComponent>("TBaseConnectedComponent");
+
+[[maybe_unused]] const TClass* const CustomWebDavFilterClass =
+    RegisterClass<TCustomWebDavFilter, TBaseConnectedComponent>("TCustomWebDavFilter");
+
+[[maybe_unused]] const TClass* const WexWebDavFilterClass =
+    RegisterClass<TWexWebDavFilter, TCustomWebDavFilter>("TWexWebDavFilter")
+        .Property("Filtered", &TCustomWebDavFilter::Filtered, &TCustomWebDavFilter::SetFiltered)
+        .Default(false);
+
+}  // namespace
+}  // namespace nephora::webdav

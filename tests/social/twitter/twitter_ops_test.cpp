@@ -1,0 +1,379 @@
+// The operations of the Twitter client against the fake: the requests each one sends, paging,
+// the checks made before any request, the tweet length, direct messages and media uploads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/StringList.h"
+#include "social/twitter/TwitterClientTest.h"
+#include "support/FakePresets.h"
+#include "support/PythonScript.h"
+
+namespace nephora::test {
+namespace {
+
+using TwitterOps = TwitterClientTest;
+using twitter::TProfileList;
+using twitter::TTwitterProfile;
+
+/// A status object with that ID.
+std::string TwitterStatusJson(int ID) {
+  return "{\"id_str\":\"" + std::to_string(ID) + "\",\"full_text\":\"s" + std::to_string(ID) +
+         "\"}";
+}
+
+/// Runs a script of tests/data/twitter over a file holding Content; its output without the
+/// final line break.
+std::string TwitterPythonReads(const std::string& Script, const std::string& Content) {
+  const TempFolder folder("twitter-python");
+  const std::string file = folder.Path("input");
+  std::ofstream(file, std::ios::binary) << Content;
+  int status = 0;
+  std::string out = RunPythonScript("twitter/" + Script, file, status);
+  EXPECT_EQ(status, 0) << out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST_F(TwitterOps, EachOperationSendsItsRequest) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  const FakeReply id = FakeReply::Json(200, R"({"id_str":"55"})");
+  const FakeReply list = FakeReply::Json(200, "[]");
+  TStringList media;
+  media.Add("1");
+  media.Add("2");
+  TTwitterProfile looked(false);
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    std::function<std::string()> call;  // the result as text
+    std::string method, target, body, result;
+  } const cases[] = {
+      {"configuration",
+       FakeReply::Json(200, R"({"short_url_length":22,"short_url_length_https":23})"),
+       [&] { return std::to_string(c.GetConfiguration()); }, "GET", "/1.1/help/configuration.json",
+       "", "1"},
+      {"count above 100", list, [&] { return std::to_string(c.GetStatuses(150, -1, -1, -1, "")); },
+       "GET", "/1.1/statuses/home_timeline.json?count=100&tweet_mode=extended", "", "0"},
+      {"max_id asks one more", list,
+       [&] { return std::to_string(c.GetStatuses(20, -1, 1000, -1, "")); }, "GET",
+       "/1.1/statuses/home_timeline.json?count=21&max_id=1000&tweet_mode=extended", "", "0"},
+      {"user_id 0 reads the home timeline", list,
+       [&] { return std::to_string(c.GetStatuses(20, -1, -1, 0, "")); }, "GET",
+       "/1.1/statuses/home_timeline.json?count=20&user_id=0&tweet_mode=extended", "", "0"},
+      {"user_id 5 reads the user timeline", list,
+       [&] { return std::to_string(c.GetStatuses(20, 3, -1, 5, "")); }, "GET",
+       "/1.1/statuses/user_timeline.json?count=20&since_id=3&user_id=5&tweet_mode=extended", "",
+       "0"},
+      {"screen name encoded", list,
+       [&] { return std::to_string(c.GetStatuses(0, -1, -1, -1, "a b&c")); }, "GET",
+       "/1.1/statuses/user_timeline.json?count=0&screen_name=a%20b%26c&tweet_mode=extended", "",
+       "0"},
+      {"mentions", list, [&] { return std::to_string(c.GetMentions(-3, 7, 8)); }, "GET",
+       "/1.1/statuses/mentions_timeline.json?count=101&max_id=8&since_id=7&tweet_mode=extended", "",
+       "0"},
+      {"search", FakeReply::Json(200, R"({"statuses":[]})"),
+       [&] { return std::to_string(c.Search("a b&#", 10, 3, 99, -1)->Count()); }, "GET",
+       "/1.1/search/tweets.json?count=11&max_id=99&q=a%20b%26%23&include_entities=true"
+       "&since_id=3&tweet_mode=extended",
+       "", "0"},
+      {"tweet with media IDs", id, [&] { return c.TweetWithMedia("hi & bye", &media); }, "POST",
+       "/1.1/statuses/update.json", "media_ids=1%2C2&status=hi%20%26%20bye&trim_user=true", "55"},
+      {"tweet", id, [&] { return c.Tweet("x=y"); }, "POST", "/1.1/statuses/update.json",
+       "status=x%3Dy&trim_user=true", "55"},
+      {"retweet", id, [&] { return c.Retweet(5000000000); }, "POST",
+       "/1.1/statuses/retweet/5000000000.json", "", "55"},
+      {"destroy", id, [&] { return c.DeleteTweet(12); }, "POST", "/1.1/statuses/destroy/12.json",
+       "", "55"},
+      {"friends", FakeReply::Json(200, R"({"ids":[],"next_cursor_str":"0"})"),
+       [&] { return std::to_string(c.GetFriends()); }, "GET",
+       "/1.1/friends/ids.json?cursor=-1&screen_name=me", "", "0"},
+      {"followers", FakeReply::Json(200, R"({"ids":[],"next_cursor_str":"0"})"),
+       [&] { return std::to_string(c.GetFollowers()); }, "GET",
+       "/1.1/followers/ids.json?cursor=-1&screen_name=me", "", "0"},
+      {"lookup by text ID", FakeReply::Json(200, R"([{"screen_name":"big"}])"),
+       [&] { return std::to_string(c.GetProfileInfo(std::string("12345678901"), &looked)); }, "GET",
+       "/1.1/users/lookup.json?user_id=12345678901", "", "1"},
+      {"block", id, [&] { return c.BlockUser("bad guy"); }, "POST",
+       "/1.1/blocks/create.json?screen_name=bad%20guy", "", "55"},
+      {"unblock", id, [&] { return c.UnBlockUser(std::int64_t{9}); }, "POST",
+       "/1.1/blocks/destroy.json?user_id=9", "", "55"},
+      {"mute", id, [&] { return c.MuteUser("m"); }, "POST",
+       "/1.1/mutes/users/create.json?screen_name=m", "", "55"},
+      {"unmute", id, [&] { return c.UnMuteUser(std::int64_t{0}); }, "POST",
+       "/1.1/mutes/users/destroy.json?user_id=0", "", "55"},
+      {"message by screen name", id, [&] { return c.DirectMessage("hi there", "ann"); }, "POST",
+       "/1.1/direct_messages/new.json", "text=hi%20there&screen_name=ann", "55"},
+      {"message events", FakeReply::Json(200, R"({"events":[]})"),
+       [&] { return std::to_string(c.GetDirectMessages()); }, "GET",
+       "/1.1/direct_messages/events/list.json?count=20", "", "1"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = k.target.substr(0, k.target.find('?'));
+    fake_.On(k.method, path).Reply(k.reply);
+    EXPECT_EQ(k.call(), k.result);
+    const auto requests = fake_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Method, k.method);
+    EXPECT_EQ(requests.back().Target, k.target);
+    EXPECT_EQ(requests.back().Body, k.body);
+  }
+  EXPECT_EQ(looked.ScreenName, "big");
+  EXPECT_EQ(fake_.RequestCount(), std::size(cases));
+  ExpectAllSigned();
+  ExpectCleanLog();
+}
+
+TEST_F(TwitterOps, PagesAccumulateAndShareOneCursor) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  fake_.On("GET", "/1.1/statuses/home_timeline.json")
+      .Reply(FakeReply::Json(200, "[" + TwitterStatusJson(1) + "," + TwitterStatusJson(2) + "]"))
+      .Reply(FakeReply::Json(200, "[" + TwitterStatusJson(2) + "," + TwitterStatusJson(3) + "]"))
+      .Reply(FakeReply::Json(200, R"({"errors":[]})"));
+  EXPECT_EQ(c.GetStatuses(2, -1, -1, -1, ""), 2);
+  EXPECT_EQ(c.GetStatuses(2, -1, 2, -1, ""), 3);  // the status MaxID names is dropped
+  EXPECT_EQ(c.Statuses()->Items(2)->Text, "s3");
+  EXPECT_EQ(c.GetStatuses(2, -1, -1, -1, ""), -1);
+  EXPECT_EQ(c.Statuses()->Count(), 3);
+
+  EXPECT_TRUE(c.HasNextFriends());  // before any page
+  fake_.On("GET", "/1.1/friends/ids.json")
+      .Reply(FakeReply::Json(200, R"({"ids":[1,4294967297,0],"next_cursor_str":"F1",
+                                      "previous_cursor_str":"0"})"))
+      .Reply(FakeReply::Json(200, R"({"ids":[9223372036854775807],"next_cursor_str":"0"})"));
+  fake_.On("GET", "/1.1/followers/ids.json")
+      .Reply(FakeReply::Json(200, R"({"ids":["7"],"next_cursor_str":"G1"})"));
+  EXPECT_EQ(c.GetFriends(), 2);  // 0 is left out
+  EXPECT_EQ(c.Friends()->Items(1)->ID, 4294967297u);
+  EXPECT_EQ(c.GetFollowers(), 1);
+  EXPECT_EQ(c.GetNextFriends(), 3);  // continues with the followers' cursor
+  EXPECT_EQ(fake_.Requests().back().Target, "/1.1/friends/ids.json?cursor=G1&screen_name=me");
+  EXPECT_EQ(c.Friends()->Items(2)->ID, 9223372036854775807u);
+  EXPECT_FALSE(c.HasNextFriends());
+  EXPECT_FALSE(c.HasNextFollowers());
+
+  fake_.On("GET", "/1.1/search/tweets.json")
+      .Reply(FakeReply::Json(200, "{\"statuses\":[" + TwitterStatusJson(1) + "," +
+                                      TwitterStatusJson(2) + "," + TwitterStatusJson(3) + "," +
+                                      TwitterStatusJson(4) + "]}"))
+      .Reply(FakeReply::Text(500, "down"));
+  EXPECT_EQ(c.Search("q", 5, -1, 9, 3)->Count(), 1);    // the override wins over MaxID
+  EXPECT_EQ(c.Search("q", 5, -1, -1, -1)->Count(), 0);  // cleared on every call
+  ExpectAllSigned();
+}
+
+TEST_F(TwitterOps, ProfileListLookupsGoFortyToARequest) {
+  auto& c = *client_;
+  for (const int size : {41, 40, 0}) {
+    SCOPED_TRACE(size);
+    TProfileList list;
+    for (int i = 0; i < size; ++i) list.Add()->ID = i == 3 ? 0 : 1000 + i;
+    const std::size_t before = fake_.RequestCount();
+    fake_.On("GET", "/1.1/users/lookup.json")
+        .Reply(FakeReply::Json(200, R"([{"id":1000,"screen_name":"first"},{"id":5}])"));
+    if (size > 40)
+      fake_.On("GET", "/1.1/users/lookup.json")
+          .Reply(FakeReply::Json(200, R"([{"id":1040,"screen_name":"last"}])"));
+    EXPECT_TRUE(c.GetProfileListInfo(&list));
+    const auto requests = fake_.Requests();
+    ASSERT_EQ(requests.size() - before, size > 40 ? 2u : 1u);
+    const std::string first = requests[before].Target;
+    if (size == 0) {
+      EXPECT_EQ(first, "/1.1/users/lookup.json?user_id=");
+      continue;
+    }
+    // 40 items, the one with ID 0 left out: 39 IDs.
+    EXPECT_EQ(std::count(first.begin(), first.end(), 'C'), 38) << first;  // %2C
+    EXPECT_EQ(list.Items(0)->ScreenName, "first");
+    if (size > 40) {
+      EXPECT_EQ(requests.back().Target, "/1.1/users/lookup.json?user_id=1040");
+      EXPECT_EQ(list.Items(40)->ScreenName, "last");
+    }
+  }
+  TProfileList one;
+  one.Add()->ID = 1;
+  fake_.On("GET", "/1.1/users/lookup.json").Reply(FakeReply::Json(401, R"({"errors":[]})"));
+  EXPECT_FALSE(c.GetProfileListInfo(&one));
+  ExpectAllSigned();
+}
+
+TEST_F(TwitterOps, ChecksComeBeforeAnyRequest) {
+  auto& c = *client_;
+  TStringList five;
+  for (const char* id : {"1", "2", "3", "4", "5"}) five.Add(id);
+  try {
+    c.TweetWithMedia("hi", &five);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Error: Tweet message must not have more than 4 media IDs");
+  }
+  // Without a signed-in user: nothing is sent.
+  EXPECT_EQ(c.GetStatuses(20, -1, -1, -1, ""), -1);
+  EXPECT_EQ(c.GetMentions(20, -1, -1), -1);
+  EXPECT_EQ(c.Search("q", 20, -1, -1, -1), nullptr);
+  EXPECT_EQ(c.GetFriends(), -1);
+  EXPECT_EQ(c.GetNextFollowers(), -1);
+  EXPECT_EQ(c.DirectMessage("hi", std::int64_t{0}), "");
+  EXPECT_EQ(c.DirectMessageWithMedia("hi", -4, "m"), "");
+  EXPECT_EQ(c.BlockUser(""), "");
+  EXPECT_FALSE(c.GetNextDirectMessages());  // no cursor yet
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+
+  fake_.On("GET", "/1.1/help/configuration.json")
+      .Reply(FakeReply::Json(200, R"({"short_url_length":22,"short_url_length_https":23})"));
+  try {
+    c.Tweet(std::string(281, 'x'));
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Error: Length of message exceeds Twitter limit of 280 chars");
+  }
+  EXPECT_EQ(fake_.RequestCount(), 1u);  // the configuration only
+  ExpectAllSigned();
+}
+
+TEST_F(TwitterOps, TweetLengthCountsAddressesAtTheirShortLength) {
+  auto& c = *client_;
+  fake_.On("GET", "/1.1/help/configuration.json")
+      .Reply(FakeReply::Text(503, "down"))
+      .Reply(FakeReply::Json(200, R"({"short_url_length":22,"short_url_length_https":23,
+                                      "characters_reserved_per_media":24})"));
+  EXPECT_EQ(c.GetTweetLength("hello", false), -1);
+  const std::string address = "https://example.com/" + std::string(80, 'p');
+  ASSERT_EQ(address.size(), 100u);
+  struct Case {
+    const char* name;
+    std::string msg;
+    bool image;
+    int length;
+  } const cases[] = {
+      {"one https address", std::string(100, 'a') + " " + address + " " + std::string(98, 'b'),
+       false, 200 + 23},
+      {"line breaks", "ab\r\ncd\n", false, 4},
+      {"UTF-16 code units", "\xC3\xA9\xF0\x9F\x98\x80", false, 3},
+      {"http in capitals with an image", "see HTTP://x.y", true, 4 + 22 + 24},
+      {"inside a word is no address", "xhttp://a", false, 9 + 22},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(c.GetTweetLength(k.msg, k.image), k.length);
+  }
+  EXPECT_EQ(fake_.RequestCount(), 2u);  // fetched once, then reused
+}
+
+TEST_F(TwitterOps, DirectMessagePagesFollowTheCursor) {
+  auto& c = *client_;
+  const std::string event =
+      R"({"id":"E1","created_timestamp":"1218114525500",
+          "message_create":{"sender_id":"5000000000","message_data":{"text":"hey"}}})";
+  fake_.On("GET", "/1.1/direct_messages/events/list.json")
+      .Reply(
+          FakeReply::Json(200, "{\"events\":[" + event + "," + event + "],\"next_cursor\":\"C1\"}"))
+      .Reply(FakeReply::Json(200, R"({"next_cursor":"C2"})"))
+      .Reply(FakeReply::Json(200, "{\"events\":[" + event + "]}"));
+  EXPECT_TRUE(c.HasNextDirectMessages() == false);
+  EXPECT_TRUE(c.GetDirectMessages());
+  EXPECT_EQ(c.DirectMessages()->Count(), 2);
+  EXPECT_EQ(c.DirectMessages()->Items(0)->DirectMessage()->Sender()->ID, 5000000000u);
+  EXPECT_FALSE(c.GetNextDirectMessages());  // a cursor but no events
+  EXPECT_TRUE(c.HasNextDirectMessages());
+  EXPECT_TRUE(c.GetNextDirectMessages());
+  EXPECT_EQ(c.DirectMessages()->Count(), 3);
+  EXPECT_FALSE(c.HasNextDirectMessages());
+  EXPECT_FALSE(c.GetNextDirectMessages());  // nothing sent
+  const auto requests = fake_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].Target, "/1.1/direct_messages/events/list.json?count=20&cursor=C1");
+  EXPECT_EQ(requests[2].Target, "/1.1/direct_messages/events/list.json?count=20&cursor=C2");
+  ExpectAllSigned();
+}
+
+TEST_F(TwitterOps, DirectMessageBodiesAreJsonThatPythonReads) {
+  auto& c = *client_;
+  struct Case {
+    const char* name;
+    std::string msg;
+    const char* media;
+    std::string parsed;  // Python's canonical form
+  } const cases[] = {
+      {"quote and backslash", "say \"hi\" \\o/", "",
+       R"({"event": {"message_create": {"message_data": {"text": "say \"hi\" \\o/"}, )"
+       R"("target": {"recipient_id": "42"}}, "type": "message_create"}})"},
+      {"letters beyond ASCII and CR LF", "\xC3\xA9t\xC3\xA9\r\nb", "",
+       R"({"event": {"message_create": {"message_data": {"text": "\u00e9t\u00e9 b"}, )"
+       R"("target": {"recipient_id": "42"}}, "type": "message_create"}})"},
+      {"media attachment", "a", "710",
+       R"({"event": {"message_create": {"message_data": {"attachment": {"media": {"id": "710"}, )"
+       R"("type": "media"}, "text": "a"}, "target": {"recipient_id": "42"}}, )"
+       R"("type": "message_create"}})"},
+  };
+  fake_.On("POST", "/1.1/direct_messages/events/new.json").Serve([](const RecordedRequest&) {
+    return FakeReply::Json(200, R"({"id_str":"9"})");
+  });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(c.DirectMessageWithMedia(k.msg, 42, k.media), "9");
+    const RecordedRequest r = fake_.Requests().back();
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    EXPECT_EQ(TwitterPythonReads("json_body.py", r.Body), k.parsed);
+  }
+  ExpectAllSigned();
+}
+
+TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
+  auto& c = *client_;
+  const std::string plain = folder_.Path("pic.png");
+  std::ofstream(plain, std::ios::binary) << "PNG\x01\x02";
+  fake_.On("POST", TwitterPreset::MediaUpload)
+      .Reply(FakeReply::Json(200, R"({"media_id_string":"710"})"))
+      .Reply(FakeReply::Json(200, R"({"media_id_string":"711"})"));
+  EXPECT_EQ(c.UploadMedia(plain), "710");
+  RecordedRequest r = fake_.Requests().back();
+  EXPECT_EQ(r.Header("Host"), "upload.twitter.com");
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+  EXPECT_EQ(r.Body,
+            "--AaB03x\r\n"
+            "Content-Disposition: form-data; name=\"media\"; filename=\"pic.png\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n"
+            "PNG\x01\x02\r\n--AaB03x--\r\n");
+
+  const std::string odd = folder_.Path("\xC3\xA9t\xC3\xA9 \"q\"\r\nx.png");
+  std::ofstream(odd, std::ios::binary) << "data";
+  EXPECT_EQ(c.UploadMedia(odd), "711");
+  r = fake_.Requests().back();
+  EXPECT_EQ(TwitterPythonReads("multipart_parts.py",
+                               "Content-Type: " + r.Header("Content-Type") + "\r\n\r\n" + r.Body),
+            R"([["media", "\u00e9t\u00e9 \"q\"x.png", "data"]])");
+
+  fake_.On("POST", "/1.1/statuses/update_with_media.json")
+      .Reply(FakeReply::Json(200, R"({"id_str":"76"})"))
+      .Reply(FakeReply::Json(200, R"({"id_str":"77"})"));
+  EXPECT_EQ(c.TweetWithMedia("hi", plain), "76");
+  r = fake_.Requests().back();
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+  EXPECT_EQ(r.Body,
+            "--AaB03x\r\n"
+            "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
+            "--AaB03x\r\n"
+            "Content-Disposition: form-data; name=\"media[]\"; filename=\"pic.png\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n"
+            "PNG\x01\x02\r\n--AaB03x--\r\n");
+  EXPECT_EQ(c.TweetWithMedia("caf\xC3\xA9", odd), "77");
+  r = fake_.Requests().back();
+  EXPECT_EQ(TwitterPythonReads("multipart_parts.py",
+                               "Content-Type: " + r.Header("Content-Type") + "\r\n\r\n" + r.Body),
+            R"([["status", null, "caf\u00e9"], ["media[]", "\u00e9t\u00e9 \"q\"x.png", "data"]])");
+  ExpectAllSigned();
+}
+
+}  // namespace
+}  // namespace nephora::test

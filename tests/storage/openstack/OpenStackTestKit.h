@@ -1,0 +1,69 @@
+#pragma once
+// What the OpenStack tests share: a storage whose GetEndPoint fills the address, token,
+// container and share folder from public fields, the real single-node Swift that the tests
+// start on first use, and helpers that read a container and draw a tree.
+
+#include <string>
+#include <vector>
+
+#include "storage/openstack/CloudCustomOpenStack.h"
+
+namespace nephora::openstack::test {
+
+/// A storage whose endpoint comes from its public fields.
+class TTestOpenStack : public TWexCustomOpenStack {
+ public:
+  using TWexCustomOpenStack::RestructureInfo;
+  using TWexCustomOpenStack::TWexCustomOpenStack;
+
+  std::string Endpoint;
+  std::string Token;
+  std::string Container;
+  std::string ShareFolder;
+  bool Usable = true;
+  int EndPointCalls = 0;
+
+ protected:
+  bool GetEndPoint() override {
+    ++EndPointCalls;
+    FOpenStackEndpoint = Endpoint;
+    FOpenStackToken = Token;
+    FOpenStackContainer = Container;
+    FOpenStackShareFolder = ShareFolder;
+    return Usable;
+  }
+};
+
+/// The real Swift of the Debian packages, started once per program on first use and stopped
+/// when the program ends. Exactly one of Skip (the machine cannot run it), Failure (it did
+/// not start) and Endpoint is set.
+struct SwiftPeer {
+  std::string Skip;
+  std::string Failure;
+  std::string Endpoint;  // the account's storage address
+  std::string Token;
+};
+const SwiftPeer& RealSwift();
+
+/// The names in a container, read page by page; an error ends the reading (bounded).
+std::vector<std::string> ContainerNames(TTestOpenStack& Storage);
+
+/// A collection drawn as "name(child child) name": files and empty folders without
+/// parentheses.
+std::string DrawTree(const TCloudItems* Items);
+
+/// A standalone item naming the object Name: a handle for Download and Delete by name.
+class TNamedObject {
+ public:
+  explicit TNamedObject(const std::string& Name, TCloudItemType Type = ciFile) {
+    FItem.ID = Name;
+    FItem.ItemType = Type;
+  }
+  TOpenStackItem* operator->() { return &FItem; }
+  TOpenStackItem* get() { return &FItem; }
+
+ private:
+  TOpenStackItem FItem;
+};
+
+}  // namespace nephora::openstack::test

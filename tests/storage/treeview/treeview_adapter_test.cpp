@@ -1,0 +1,354 @@
+// The tree-view adapter with a scripted storage that records its calls and the headless tree
+// view: what each init method shows, lazy folder listing, the change-handler chain, the
+// cursor, and freeing the control, the storage or the adapter in any order.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudStorage.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Registration.h"
+#include "platform/TreeView.h"
+#include "storage/openstack/CloudCustomOpenStack.h"
+#include "storage/treeview/CloudTreeViewAdapter.h"
+
+namespace nephora::treeview {
+namespace {
+
+// name -> its entries; a trailing "/" marks a folder.
+const std::map<std::string, std::vector<std::string>> kFolders = {
+    {"", {"Docs/", "Empty/", "top.txt"}},
+    {"Docs", {"a.txt", "Sub/"}},
+    {"Sub", {"b.txt"}},
+    {"Empty", {}},
+};
+
+void AddEntries(TCloudItems* Items, const std::string& Folder, bool Deep) {
+  for (const std::string& entry : kFolders.at(Folder)) {
+    TCloudItem* item = Items->Add();
+    const bool folder = entry.back() == '/';
+    item->FileName = folder ? entry.substr(0, entry.size() - 1) : entry;
+    item->ItemType = folder ? ciFolder : ciFile;
+    if (folder && Deep) {
+      item->CheckFolder();
+      AddEntries(item->Folder(), item->FileName, true);
+    }
+  }
+}
+
+// A storage whose listings come from kFolders; it records each call and the cursor then.
+class TScriptedStorage : public TCloudStorage {
+ public:
+  using TCloudStorage::TCloudStorage;
+  std::string ClassName() const override { return "TScriptedStorage"; }
+
+  std::vector<std::string> Calls;
+  std::vector<TCursor> Cursors;
+  bool Fail = false;
+
+  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override {
+    const std::string name = Folder != nullptr ? Folder->FileName : std::string();
+    Record("list " + name + (IsRootFolder ? " as root" : ""));
+    if (IsRootFolder || Folder == nullptr) {
+      Drive()->Clear();  // frees Folder when it was one of Drive's items
+      AddEntries(Drive(), name, false);
+      return Drive();
+    }
+    Folder->CheckFolder();
+    AddEntries(Folder->Folder(), name, false);
+    return Folder->Folder();
+  }
+  void GetDriveInfo() override {
+    Record("drive");
+    Drive()->Clear();
+    AddEntries(Drive(), "", true);
+  }
+  bool TestTokens() override { return true; }
+
+ private:
+  void Record(const std::string& Call) {
+    Calls.push_back(Call);
+    Cursors.push_back(Screen->Cursor);
+    if (Fail) throw Exception("listing failed");
+  }
+};
+
+// An OpenStack storage whose drive comes from kFolders.
+class TScriptedOpenStack : public openstack::TWexCustomOpenStack {
+ public:
+  using TWexCustomOpenStack::TWexCustomOpenStack;
+  std::vector<std::string> Calls;
+  void GetDriveInfo() override {
+    Calls.push_back("drive");
+    Drive()->Clear();
+    AddEntries(Drive(), "", true);
+  }
+  bool TestTokens() override { return true; }
+};
+
+// The tree drawn as "name(child child) name".
+std::string Draw(const TTreeNode* First) {
+  std::string out;
+  for (const TTreeNode* n = First; n != nullptr; n = n->GetNextSibling()) {
+    if (!out.empty()) out += ' ';
+    out += n->Text;
+    if (n->HasChildren()) out += "(" + Draw(n->GetFirstChild()) + ")";
+  }
+  return out;
+}
+
+TTreeNode* NodeNamed(TTreeView& View, const std::string& Text) {
+  for (int i = 0; i < View.Items().Count(); ++i)
+    if (View.Items().Item(i)->Text == Text) return View.Items().Item(i);
+  return nullptr;
+}
+
+class TreeViewAdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FStorage->App()->SetKey("key");
+    FView->OnChange = [this](TObject*, TTreeNode* Node) {
+      FAppChanges.push_back(Node != nullptr ? Node->Text : "<none>");
+    };
+    FAdapter->SetTreeView(FView.get());
+    FAdapter->SetCloudStorage(FStorage.get());
+  }
+  void Select(const std::string& Text) {
+    TTreeNode* node = NodeNamed(*FView, Text);
+    ASSERT_NE(node, nullptr) << Text;
+    FView->SetSelected(node);
+  }
+
+  std::unique_ptr<TTreeView> FView = MakeComponent<TTreeView>();
+  std::unique_ptr<TScriptedStorage> FStorage = MakeComponent<TScriptedStorage>();
+  std::unique_ptr<TCloudTreeViewAdapter> FAdapter = MakeComponent<TCloudTreeViewAdapter>();
+  std::vector<std::string> FAppChanges;  // the application's own change handler
+};
+
+TEST_F(TreeViewAdapterTest, RootFillsInFolderByFolder) {
+  EXPECT_EQ(FAdapter->InitMethod, cmRoot);
+  ASSERT_TRUE(FStorage->Connect());
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs Empty top.txt");
+  EXPECT_EQ(FView->Items().GetFirstNode()->Data, FStorage->Drive()->Items(0));
+
+  Select("Docs");
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs(a.txt Sub) Empty top.txt");
+  EXPECT_TRUE(NodeNamed(*FView, "Docs")->Expanded());
+  Select("top.txt");
+  Select("Docs");  // listed already: nothing is sent
+  Select("Empty");
+  Select("top.txt");
+  Select("Empty");  // listed empty: listed again
+  EXPECT_EQ(FStorage->Calls,
+            (std::vector<std::string>{"list ", "list Docs", "list Empty", "list Empty"}));
+  EXPECT_EQ(FAppChanges,
+            (std::vector<std::string>{"Docs", "top.txt", "Docs", "Empty", "top.txt", "Empty"}));
+
+  FStorage->Disconnect();
+  EXPECT_EQ(FView->Items().Count(), 0);
+  EXPECT_EQ(FAppChanges.size(), 6u) << "clearing fires no change handling";
+}
+
+TEST_F(TreeViewAdapterTest, DriveAndFolderMethods) {
+  FAdapter->InitMethod = cmDrive;
+  ASSERT_TRUE(FStorage->Connect());
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs(a.txt Sub(b.txt)) Empty top.txt");
+  EXPECT_EQ(FStorage->Calls, std::vector<std::string>{"drive"});
+
+  FAdapter->InitMethod = cmFolder;
+  FAdapter->SetFolder(FStorage->Drive()->Items(0));
+  ASSERT_TRUE(FStorage->Connect());
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "a.txt Sub");
+  EXPECT_EQ(FStorage->Calls.back(), "list Docs as root");
+}
+
+TEST_F(TreeViewAdapterTest, AnOpenStackStorageAlwaysShowsItsWholeDrive) {
+  auto swift = MakeComponent<TScriptedOpenStack>();
+  swift->App()->SetKey("key");
+  FAdapter->SetCloudStorage(swift.get());
+  EXPECT_EQ(FStorage->Adapter(), nullptr);
+  for (TCloudAdapterInitMethod method : {cmRoot, cmFolder}) {
+    FAdapter->InitMethod = method;
+    ASSERT_TRUE(swift->Connect());
+    EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs(a.txt Sub(b.txt)) Empty top.txt");
+  }
+  Select("Empty");  // its folder listing would raise "Not supported by this service"
+  EXPECT_EQ(swift->Calls, (std::vector<std::string>{"drive", "drive"}));
+  EXPECT_EQ(FAppChanges, std::vector<std::string>{"Empty"});
+}
+
+TEST_F(TreeViewAdapterTest, TheChecksComeFirstAndInOrder) {
+  auto bare = MakeComponent<TCloudTreeViewAdapter>();
+  struct Case {
+    const char* name;
+    void (*call)(TCloudTreeViewAdapter&);
+  } const cases[] = {
+      {"InitRoot", [](TCloudTreeViewAdapter& a) { a.InitRoot(); }},
+      {"InitDrive", [](TCloudTreeViewAdapter& a) { a.InitDrive(); }},
+      {"InitFolder", [](TCloudTreeViewAdapter& a) { a.InitFolder(nullptr); }},
+  };
+  auto message = [](TCloudTreeViewAdapter& Adapter, void (*Call)(TCloudTreeViewAdapter&)) {
+    try {
+      Call(Adapter);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(message(*bare, c.call), "No Treeview control assigned");
+    bare->SetCloudStorage(FStorage.get());
+    EXPECT_EQ(message(*bare, c.call), "No Treeview control assigned");
+    bare->SetCloudStorage(nullptr);
+    bare->SetTreeView(FView.get());
+    EXPECT_EQ(message(*bare, c.call), "No cloud storage assigned");
+    bare->SetTreeView(nullptr);
+  }
+  EXPECT_TRUE(FStorage->Calls.empty());
+}
+
+TEST_F(TreeViewAdapterTest, TheCursorIsTheHourglassOnlyWhileListing) {
+  FStorage->Fail = true;
+  EXPECT_THROW(FAdapter->InitRoot(), Exception);
+  EXPECT_EQ(Screen->Cursor, crDefault);
+  EXPECT_THROW(FAdapter->InitDrive(), Exception);
+  EXPECT_EQ(Screen->Cursor, crDefault);
+  FStorage->Fail = false;
+  FAdapter->InitRoot();
+  FStorage->Fail = true;
+  EXPECT_THROW(Select("Docs"), Exception);
+  EXPECT_EQ(Screen->Cursor, crDefault);
+  FStorage->Fail = false;
+  Select("top.txt");
+  Select("Docs");
+  EXPECT_EQ(Screen->Cursor, crDefault);
+  EXPECT_EQ(FStorage->Cursors, std::vector<TCursor>(5, crHourGlass));
+}
+
+TEST_F(TreeViewAdapterTest, ImageIndexesOnlyWithAnImageList) {
+  auto images = MakeComponent<TImageList>();
+  for (TImageList* list : {static_cast<TImageList*>(nullptr), images.get()}) {
+    SCOPED_TRACE(list != nullptr ? "with images" : "without");
+    FView->SetImages(list);
+    FAdapter->InitRoot();
+    const TTreeNode* folder = NodeNamed(*FView, "Docs");
+    const TTreeNode* file = NodeNamed(*FView, "top.txt");
+    const int none = -1;
+    EXPECT_EQ(folder->ImageIndex, list ? 0 : none);
+    EXPECT_EQ(folder->ExpandedImageIndex, list ? 0 : none);
+    EXPECT_EQ(folder->SelectedIndex, none);
+    EXPECT_EQ(file->ImageIndex, list ? 1 : none);
+    EXPECT_EQ(file->SelectedIndex, list ? 1 : none);
+  }
+}
+
+TEST_F(TreeViewAdapterTest, HandlerChainWithoutSelfCalls) {
+  FAdapter->InitRoot();
+  Select("top.txt");  // a file: nothing is sent, the application's handler runs
+  EXPECT_EQ(FStorage->Calls.size(), 1u);
+  EXPECT_EQ(FAppChanges, std::vector<std::string>{"top.txt"});
+
+  // The adapter's handler is now also the "previous" one: it must not call itself.
+  FAdapter->SetTreeView(FView.get());
+  Select("Docs");
+  EXPECT_EQ(FStorage->Calls.size(), 2u);
+  EXPECT_EQ(FAppChanges.size(), 1u);
+
+  // A node without data, or no node: nothing at all.
+  FView->Items().AddChild(nullptr, "plain");
+  Select("plain");
+  EXPECT_EQ(FStorage->Calls.size(), 2u);
+
+  // ClearTreeView removes the selected node without change handling.
+  FAdapter->ClearTreeView();
+  EXPECT_EQ(FView->Items().Count(), 0);
+  EXPECT_EQ(FAppChanges.size(), 1u);
+  FAdapter->InitTreeView();  // Drive as it stands, nothing sent
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs(a.txt Sub) Empty top.txt");
+  EXPECT_EQ(FStorage->Calls.size(), 2u);
+}
+
+TEST_F(TreeViewAdapterTest, NodesOfARefilledDriveAreNotFollowed) {
+  FAdapter->InitRoot();
+  FStorage->GetDriveInfo();  // the application refills Drive: the nodes' items are freed
+  Select("Docs");
+  Select("top.txt");
+  EXPECT_EQ(FStorage->Calls, (std::vector<std::string>{"list ", "drive"}));
+  EXPECT_EQ(NodeNamed(*FView, "Docs")->Data, nullptr);
+  EXPECT_TRUE(FAppChanges.empty());
+
+  // cmFolder with a folder item freed since: the root is shown instead.
+  FAdapter->InitMethod = cmFolder;
+  FAdapter->SetFolder(FStorage->Drive()->Items(0));
+  FStorage->GetDriveInfo();
+  ASSERT_TRUE(FStorage->Connect());
+  EXPECT_EQ(FStorage->Calls.back(), "list  as root");
+}
+
+TEST_F(TreeViewAdapterTest, TheTreeViewFreedFirst) {
+  FAdapter->InitRoot();
+  FView.reset();
+  EXPECT_EQ(FAdapter->TreeView(), nullptr);
+  EXPECT_THROW(FStorage->Connect(), Exception);  // "No Treeview control assigned"
+  FStorage->Disconnect();
+  FAdapter->ClearTreeView();
+}
+
+TEST_F(TreeViewAdapterTest, TheStorageFreedFirst) {
+  FAdapter->InitRoot();
+  FStorage.reset();
+  EXPECT_EQ(FAdapter->CloudStorage(), nullptr);
+  Select("Docs");  // its item went with the storage
+  EXPECT_EQ(NodeNamed(*FView, "Docs")->Data, nullptr);
+  FAdapter.reset();
+}
+
+TEST_F(TreeViewAdapterTest, TheAdapterFreedFirst) {
+  FAdapter->InitRoot();
+  auto other = MakeComponent<TTreeView>();
+  other->Items().AddChild(nullptr, "x");
+  FAdapter->SetTreeView(other.get());  // FView keeps the adapter's handler
+  FAdapter.reset();
+  EXPECT_EQ(FStorage->Adapter(), nullptr);
+  Select("Docs");  // the handler left on FView now does nothing
+  FView->OnChange(FView.get(), nullptr);
+  other->SetSelected(other->Items().GetFirstNode());  // its own handler came back (none)
+  EXPECT_TRUE(FAppChanges.empty());
+  FStorage->Disconnect();
+  EXPECT_TRUE(FStorage->Connect());
+}
+
+TEST_F(TreeViewAdapterTest, FreedByACommonOwner) {
+  for (int order = 0; order < 3; ++order) {
+    SCOPED_TRACE(order);
+    auto form = MakeComponent<TComponent>();
+    TTreeView* view = nullptr;
+    TScriptedStorage* storage = nullptr;
+    TCloudTreeViewAdapter* adapter = nullptr;
+    auto make = [&](int Which) {
+      if (Which == 0) view = CreateComponent<TTreeView>(form.get());
+      if (Which == 1) storage = CreateComponent<TScriptedStorage>(form.get());
+      if (Which == 2) adapter = CreateComponent<TCloudTreeViewAdapter>(form.get());
+    };
+    for (int i = 0; i < 3; ++i) make((order + i) % 3);
+    adapter->SetTreeView(view);
+    adapter->SetCloudStorage(storage);
+    adapter->InitRoot();
+    view->SetSelected(view->Items().GetFirstNode());
+    form.reset();
+  }
+}
+
+TEST(TreeViewAdapterRegistration, OnThePalette) {
+  Register();
+  EXPECT_EQ(PalettePage("TCloudTreeViewAdapter"), kPalettePage);
+}
+
+}  // namespace
+}  // namespace nephora::treeview

@@ -1,0 +1,400 @@
+#pragma once
+// The conformance suite of window sign-ins: what every service that catches its redirect in
+// the browser control's navigation events through the kit's TOAuth2WindowSignIn must do, in
+// the application's AuthBrowser and in the modal sign-in window, with the navigations played
+// by a ScriptedBrowser and a fake token endpoint. A service instantiates it with a traits
+// class:
+//
+//   struct MyWindowSignIn {
+//     using Component = TMyService;
+//     static constexpr const char* TokenHost = "login.example.com";
+//     static constexpr const char* TokenPath = "/oauth2/token";
+//     static constexpr bool ImplicitTokens = true;  // the redirect may hand over tokens
+//     // App.Key "client id", App.Secret "s&cret"; the rest as the service's defaults
+//     static void Configure(Component& C);
+//     static std::string RedirectURL(const Component& C);  // without query
+//     static std::string ExchangeBody();  // the exchange's body for the code "4/ab c"
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
+//
+// Every wait is bounded: modal loops run under a ModalWatchdog, pumps end after 10 s.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CloudOAuth2.h"
+#include "platform/Browser.h"
+#include "platform/Forms.h"
+#include "platform/Threads.h"
+#include "support/FakeService.h"
+#include "support/ModalWatchdog.h"
+#include "support/ScriptedBrowser.h"
+#include "support/SignInTest.h"
+#include "support/WithTokens.h"
+
+namespace nephora::test {
+
+/// Where a window sign-in shows the consent page.
+enum WindowSignInMode { wmAuthBrowser, wmWindow };
+
+inline const char* WindowSignInModeName(WindowSignInMode Mode) {
+  return Mode == wmAuthBrowser ? "AuthBrowser" : "window";
+}
+
+/// The navigations a test plays once the consent page is shown, given the state sent.
+using NavigationScript = std::function<void(ScriptedBrowser&, const std::string& State)>;
+
+template <class Traits>
+class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Component>> {
+  using Base = SignInTest<WithTokens<typename Traits::Component>>;
+
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    Traits::Configure(*this->component_);
+    this->component_->RecordSaves = true;
+    app_browser_ = MakeComponent<TWebBrowser>();
+  }
+  void TearDown() override {
+    this->component_.reset();
+    DrainMainQueue();
+    app_browser_.reset();
+    Base::TearDown();
+  }
+
+  auto* Component() { return this->component_.get(); }
+  FakeService::Options TokenHost() const { return FakeService::Options{{Traits::TokenHost}, true}; }
+  std::string Redirect() { return Traits::RedirectURL(*Component()); }
+
+  /// Starts a sign-in in Mode and plays Script once the consent page is asked for: at once
+  /// after DoAuth in AuthBrowser, inside the window's modal loop otherwise. Then runs the
+  /// main-thread steps that follow (the outcome of a window sign-in among them).
+  void SignIn(WindowSignInMode Mode, NavigationScript Script) {
+    auto& c = *this->component_;
+    c.SetAuthBrowser(Mode == wmAuthBrowser ? app_browser_.get() : nullptr);
+    script_.OnNavigate = [this, Mode, Script](TWebBrowser&, const std::string& Url) {
+      consent_ = Url;
+      if (Mode == wmWindow && Script)
+        TThread::Queue([this, Script] { Script(script_, QueryValue(consent_, "state")); });
+    };
+    {
+      ModalWatchdog watchdog;
+      c.DoAuth();
+    }
+    if (Mode == wmAuthBrowser && Script) Script(script_, QueryValue(consent_, "state"));
+    ModalWatchdog watchdog;
+    DrainMainQueue();
+  }
+  /// The events a granted or denied sign-in gives in Mode.
+  static std::vector<std::string> Events(WindowSignInMode Mode, bool Granted) {
+    std::vector<std::string> events;
+    if (Mode == wmWindow) events.push_back("closed");
+    if (Granted) {
+      events.push_back("token");
+      events.push_back("connected");
+    } else {
+      events.push_back("denied");
+    }
+    return events;
+  }
+
+  ScriptedBrowser script_;
+  std::unique_ptr<TWebBrowser> app_browser_;
+  std::string consent_;
+};
+
+TYPED_TEST_SUITE_P(WindowSignInConformance);
+
+// A redirect with the state sent and a code exchanges exactly that code; an error, another
+// state, or an exchange that brings no token end the sign-in as denied, once, with the
+// window closed first. Secrets never reach the log.
+TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
+  FakeReply broken;
+  broken.Raw = "not http\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& State)> query;
+    std::optional<FakeReply> exchange;
+    bool granted;
+  } const cases[] = {
+      {"code and a further parameter",
+       [](const std::string& s) { return "?code=4%2Fab+c&state=" + s + "&lc=1033"; },
+       FakeReply::Json(200, R"({"access_token":"AT","refresh_token":"RT"})"), true},
+      {"error with the state",
+       [](const std::string& s) { return "?error=access_denied&state=" + s; }, std::nullopt, false},
+      {"only an error", [](const std::string&) { return "?error=access_denied"; }, std::nullopt,
+       false},
+      {"another state", [](const std::string&) { return "?code=c&state=other"; }, std::nullopt,
+       false},
+      {"no state", [](const std::string&) { return "?code=c"; }, std::nullopt, false},
+      {"empty code", [](const std::string& s) { return "?code=&state=" + s; }, std::nullopt, false},
+      {"reply without access token", [](const std::string& s) { return "?code=c&state=" + s; },
+       FakeReply::Json(200, R"({"refresh_token":"RT"})"), false},
+      {"reply not JSON", [](const std::string& s) { return "?code=c&state=" + s; },
+       FakeReply::Text(200, "<html>"), false},
+      {"status 500", [](const std::string& s) { return "?code=c&state=" + s; },
+       FakeReply::Json(500, R"({"access_token":"AT"})"), false},
+      {"transport failure", [](const std::string& s) { return "?code=c&state=" + s; }, broken,
+       false},
+  };
+  auto* c = this->Component();
+  c->Logging = true;
+  c->LogLevel = llDetail;
+  c->LogFileName = this->config_ + "/signin.log";
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ": " + k.name);
+      FakeService fake(this->TokenHost());
+      if (k.exchange) fake.On("POST", TypeParam::TokenPath).Reply(*k.exchange);
+      this->events_.clear();
+      c->Saved.clear();
+      const std::string target = this->Redirect();
+      this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
+        EXPECT_FALSE(b.FireNavigation(target + k.query(State)));  // never cancelled
+        b.FireNavigation(target + k.query(State));                // the sign-in has ended
+      });
+      EXPECT_EQ(this->events_, this->Events(mode, k.granted));
+      EXPECT_EQ(fake.RequestCount(), k.exchange ? 1u : 0u);
+      EXPECT_EQ(c->Browser(), nullptr);  // the window has closed
+      if (k.granted) {
+        const auto r = fake.Request(0);
+        EXPECT_EQ(r.Body, TypeParam::ExchangeBody());
+        EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(c->Access(), "AT");
+        EXPECT_EQ(c->Refresh(), "RT");
+        EXPECT_EQ(c->Auth(), "4/ab c");
+        EXPECT_EQ(c->Saved, (std::vector<std::string>{"|", "AT|RT"}));  // cleared, then saved
+      } else {
+        EXPECT_EQ(c->Access(), "");
+      }
+    }
+  }
+  std::stringstream log;
+  log << std::ifstream(c->LogFileName).rdbuf();
+  EXPECT_NE(log.str().find(TypeParam::TokenPath), std::string::npos);
+  for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(log.str().find(secret), std::string::npos);
+  }
+}
+
+// Only a navigation to the redirect address itself is looked at: the consent pages, other
+// hosts, ports, paths and schemes, and addresses that merely carry the redirect address in
+// their query decide nothing; the real redirect then still signs in.
+TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    SCOPED_TRACE(WindowSignInModeName(mode));
+    FakeService fake(this->TokenHost());
+    fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    this->events_.clear();
+    const std::string redirect = this->Redirect();
+    const std::size_t hostAt = redirect.find("://") + 3;
+    const std::size_t pathAt = redirect.find('/', hostAt);
+    const std::string host = redirect.substr(hostAt, pathAt - hostAt);
+    const std::string path = redirect.substr(pathAt);
+    this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
+      const std::string answer = "?code=c&state=" + State;
+      const std::string implicit = "#access_token=AT&authentication_token=AU&state=" + State;
+      for (const std::string& url : {
+               "https://evil.example/?next=" + redirect + answer,
+               "https://evil.example" + path + answer,
+               "https://evil.example/" + implicit + "&r=" + redirect,
+               "http://" + host + path + answer, "https://" + host + ":8443" + path + answer,
+               "https://" + host + path + "x" + answer, "https://" + host + "/other" + implicit,
+               this->consent_,
+               redirect,  // the page on its own
+           }) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(b.FireNavigation(url));
+        EXPECT_TRUE(this->events_.empty());
+      }
+      EXPECT_EQ(fake.RequestCount(), 0u);
+      b.FireNavigation(redirect + answer);
+    });
+    EXPECT_EQ(this->events_, this->Events(mode, true));
+    EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+}
+
+// Tokens handed over in the redirect's fragment are taken by name (the last one in full)
+// when the state is the one sent, without a token request.
+TYPED_TEST_P(WindowSignInConformance, TokensInTheRedirectAreTakenWithTheState) {
+  if (!TypeParam::ImplicitTokens) GTEST_SKIP() << "the service takes codes only";
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& State)> fragment;
+    bool granted;
+    const char* access;
+    const char* auth;
+  } const cases[] = {
+      {"access token, then authentication token",
+       [](const std::string& s) {
+         return "#access_token=EwA%2Bx%3D&authentication_token=eyJ.a-b&state=" + s;
+       },
+       true, "EwA+x=", "eyJ.a-b"},
+      {"access token last",
+       [](const std::string& s) {
+         return "#state=" + s + "&authentication_token=AU&token_type=bearer&access_token=A.B-C";
+       },
+       true, "A.B-C", "AU"},
+      {"another state",
+       [](const std::string&) { return "#access_token=AT&authentication_token=AU&state=x"; }, false,
+       "", ""},
+      {"no access token",
+       [](const std::string& s) { return "#authentication_token=AU&state=" + s; }, false, "", "AU"},
+  };
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ": " + k.name);
+      FakeService fake(this->TokenHost());  // no request expected
+      this->events_.clear();
+      const std::string target = this->Redirect();
+      this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
+        EXPECT_FALSE(b.FireNavigation(target + k.fragment(State)));
+      });
+      EXPECT_EQ(this->events_, this->Events(mode, k.granted));
+      EXPECT_EQ(this->Component()->Access(), k.access);
+      if (k.granted) {
+        EXPECT_EQ(this->Component()->Auth(), k.auth);
+      }
+    }
+  }
+}
+
+// AuthBrowser's navigation handlers become the component's and stay after the sign-in;
+// freeing the component takes them off, so the application's browser never calls into it.
+TYPED_TEST_P(WindowSignInConformance, AuthBrowserKeepsTheHandlersUntilTheComponentGoes) {
+  bool appBefore = false, appComplete = false;
+  this->app_browser_->OnBeforeNavigate2 = [&](TObject*, TObject*, const std::string&, int,
+                                              const std::string&, const std::string&,
+                                              const std::string&, bool&) { appBefore = true; };
+  this->app_browser_->OnNavigateComplete2 = [&](TObject*, TObject*, const std::string&) {
+    appComplete = true;
+  };
+  const auto before = this->app_browser_->OnBeforeNavigate2;
+  this->SignIn(wmAuthBrowser, [](ScriptedBrowser& b, const std::string&) {
+    b.FireNavigation("https://evil.example/?error=x");
+  });
+  EXPECT_FALSE(appBefore);
+  EXPECT_FALSE(appComplete);
+  EXPECT_FALSE(this->app_browser_->OnBeforeNavigate2 == before);
+  EXPECT_TRUE(this->app_browser_->OnBeforeNavigate2.Assigned());
+  EXPECT_TRUE(this->app_browser_->OnNavigateComplete2.Assigned());
+  EXPECT_EQ(this->script_.Navigations(), std::vector<std::string>{this->consent_});
+
+  this->component_.reset();
+  EXPECT_FALSE(this->app_browser_->OnBeforeNavigate2.Assigned());
+  EXPECT_FALSE(this->app_browser_->OnNavigateComplete2.Assigned());
+  this->script_.FireNavigation(this->consent_);  // nothing left to call
+}
+
+// An application may free the component from any outcome event.
+TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain) {
+  struct Case {
+    const char* event;
+    bool granted;
+  } const cases[] = {{"token", true}, {"connected", true}, {"denied", false}};
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ", freed from " + k.event);
+      if (!this->component_) {
+        this->component_ = MakeComponent<WithTokens<typename TypeParam::Component>>();
+        TypeParam::Configure(*this->component_);
+      }
+      auto* c = this->component_.get();
+      this->events_.clear();
+      const std::string freeing = k.event;
+      auto record = [this, freeing](const char* name) {
+        return [this, freeing, name](TObject*) {
+          this->events_.push_back(name);
+          if (freeing == name) this->component_.reset();
+        };
+      };
+      c->OnReceivedAccessToken = record("token");
+      c->OnConnected = record("connected");
+      c->OnAccessDenied = record("denied");
+      c->OnAuthFormClose = nullptr;
+      FakeService fake(this->TokenHost());
+      if (k.granted)
+        fake.On("POST", TypeParam::TokenPath)
+            .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+      const std::string target = this->Redirect();
+      const bool granted = k.granted;
+      this->SignIn(mode, [target, granted](ScriptedBrowser& b, const std::string& State) {
+        b.FireNavigation(target + (granted ? "?code=c&state=" : "?error=x&state=") + State);
+      });
+      EXPECT_TRUE(this->component_ == nullptr);
+      std::vector<std::string> expected;
+      for (const std::string& e : this->Events(wmAuthBrowser, k.granted)) {
+        expected.push_back(e);
+        if (e == freeing) break;
+      }
+      EXPECT_EQ(this->events_, expected);
+    }
+  }
+}
+
+// Closing the window abandons the sign-in: only the close event fires.
+TYPED_TEST_P(WindowSignInConformance, ClosingTheWindowAbandonsTheSignIn) {
+  FakeService fake(this->TokenHost());
+  this->SignIn(wmWindow, [](ScriptedBrowser&, const std::string&) {
+    if (TForm* window = Screen->ActiveModalForm()) window->Close();  // the close box
+  });
+  EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
+  EXPECT_EQ(this->Component()->Browser(), nullptr);
+}
+
+// A second DoAuth while the window is shown is refused before it changes anything: the
+// consent on screen still signs in.
+TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
+  FakeService fake(this->TokenHost());
+  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  std::string refusal;
+  const std::string target = this->Redirect();
+  const int browsers = this->script_.BrowsersCreated() + 1;  // the window's
+  this->SignIn(wmWindow, [&](ScriptedBrowser& b, const std::string& State) {
+    auto* c = this->Component();
+    c->SetTokens("kept", "kept too");
+    try {
+      c->DoAuth();
+    } catch (const EInvalidOperation& e) {
+      refusal = e.Message();
+    }
+    EXPECT_EQ(c->Access(), "kept");
+    EXPECT_EQ(this->script_.BrowsersCreated(), browsers);
+    b.FireNavigation(target + "?code=c&state=" + State);
+  });
+  EXPECT_EQ(refusal, "A sign-in window is already shown");
+  EXPECT_EQ(this->events_, this->Events(wmWindow, true));
+}
+
+// A sign-in needs the application key; nothing is shown without it.
+TYPED_TEST_P(WindowSignInConformance, AMissingKeyIsRefusedBeforeAnythingIsShown) {
+  this->Component()->App()->SetKey("");
+  const int browsers = this->script_.BrowsersCreated();
+  try {
+    this->Component()->DoAuth();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Missing application key");
+  }
+  EXPECT_EQ(this->script_.BrowsersCreated(), browsers);
+  EXPECT_TRUE(this->script_.Navigations().empty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce,
+                            OtherAddressesDecideNothing, TokensInTheRedirectAreTakenWithTheState,
+                            AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
+                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
+                            ClosingTheWindowAbandonsTheSignIn,
+                            ASecondDoAuthWhileTheWindowIsShownChangesNothing,
+                            AMissingKeyIsRefusedBeforeAnythingIsShown);
+
+}  // namespace nephora::test
