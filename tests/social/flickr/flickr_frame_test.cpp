@@ -10,13 +10,14 @@
 #include "platform/Forms.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
-#include "support/PythonScript.h"
+#include "support/OAuth1Oracle.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -27,56 +28,7 @@ using test::FakeReply;
 using test::FlickrPreset;
 
 /// The component with its access token and secret settable.
-/// python3-oauthlib's signature of each request from its query (the OAuth fields and the
-/// call's parameters, the signature left out), keyed with the secrets given per request:
-/// true where it equals the "oauth_signature" the query carries.
-std::vector<bool> FlickrOracleAccepts(const std::vector<test::RecordedRequest>& Requests,
-                                      const std::vector<std::string>& TokenSecrets,
-                                      const std::string& ClientSecret) {
-  std::string input = "[";
-  std::vector<std::string> sent;
-  for (std::size_t i = 0; i < Requests.size(); ++i) {
-    const test::RecordedRequest& r = Requests[i];
-    std::string params;
-    for (const auto& [name, value] : nephora::internal::OAuthQueryParams(r.Target)) {
-      if (name == "oauth_signature") {
-        sent.push_back(value);
-        continue;
-      }
-      params += std::string(params.empty() ? "" : ",") + "[\"" + TCloudBase::JSONEscape(name) +
-                "\",\"" + TCloudBase::JSONEscape(value) + "\"]";
-    }
-    input += std::string(i > 0 ? "," : "") + "{\"method\":\"" + r.Method + "\",\"uri\":\"https://" +
-             r.Header("Host") + r.Path() + "\",\"params\":[" + params + "],\"client_secret\":\"" +
-             TCloudBase::JSONEscape(ClientSecret) + "\",\"token_secret\":\"" +
-             TCloudBase::JSONEscape(TokenSecrets[i]) + "\"}";
-  }
-  input += "]";
-  // The requests carry test secrets: they go to a folder only this user can read.
-  const test::TempFolder folder("flickr-oracle");
-  const std::string file = folder.Path("requests.json");
-  std::ofstream(file, std::ios::binary) << input;
-  int status = 0;
-  const std::string text = test::RunPythonScript("oauth1/oauthlib_sign.py", file, status);
-  std::vector<bool> accepted;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
-    const auto value = ParseJSONValue(std::string_view(text).substr(start, nl - start));
-    const auto* o = dynamic_cast<const TJSONObject*>(value.get());
-    if (o == nullptr || accepted.size() >= sent.size()) break;
-    accepted.push_back(TCloudBase::GetJSONProp(o, "signature") == sent[accepted.size()]);
-  }
-  return accepted;
-}
-
-class FlickrFrameProbe : public test::WithTokens<TWexFlickr> {
- public:
-  using WithTokens::WithTokens;
-  void SetAccess(const std::string& Token, const std::string& Secret) {
-    FToken_Access = Token;
-    FToken_Access_Secret = Secret;
-  }
-};
+using FlickrFrameProbe = test::WithTokens<TWexFlickr>;
 
 /// The value of the first query parameter Name of a request target, decoded; "<none>" when
 /// it is absent.
@@ -92,7 +44,8 @@ class FlickrFrame : public ::testing::Test {
     flickr_ = MakeComponent<FlickrFrameProbe>();
     flickr_->App()->SetKey("app key");
     flickr_->App()->SetSecret("app&secret");
-    flickr_->SetAccess("72157-token", "token~secret");
+    flickr_->SetTokens("72157-token");
+    flickr_->SetAccessSecret("token~secret");
   }
   /// One REST reply for every call of the test.
   void ReplyAlways(const std::string& Body) {
@@ -186,7 +139,10 @@ TEST_F(FlickrFrame, SignedCallsPassTheOracle) {
                                 "=", "a=b&c", "x%41", "caf\xC3\xA9 \xE2\x82\xAC"};
   std::vector<std::string> tokenSecrets;
   for (const bool withToken : {true, false}) {
-    if (!withToken) flickr_->SetAccess("", "");
+    if (!withToken) {
+      flickr_->SetTokens("");
+      flickr_->SetAccessSecret("");
+    }
     for (const std::string& value : values) {
       TStringList params;
       params.Add("title=" + value);
@@ -196,18 +152,30 @@ TEST_F(FlickrFrame, SignedCallsPassTheOracle) {
       tokenSecrets.insert(tokenSecrets.end(), 2, withToken ? "token~secret" : "");
     }
   }
-  const std::vector<test::RecordedRequest> requests = fake_.Requests();
-  const std::vector<bool> accepted = FlickrOracleAccepts(requests, tokenSecrets, "app&secret");
-  ASSERT_EQ(accepted.size(), requests.size()) << "python3-oauthlib did not answer";
+  std::vector<test::RecordedRequest> requests = fake_.Requests();
+  std::vector<test::OAuth1Secrets> secrets;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    secrets.push_back({"app&secret", tokenSecrets[i]});
+    // A POST's header repeats the fields of its query, which a server reads either way; the
+    // oracle reads the query (the header is compared with it in the test above).
+    std::erase_if(requests[i].Headers,
+                  [](const auto& h) { return SameText(h.first, "Authorization"); });
+  }
+  const std::vector<test::OAuth1Verdict> verdicts = test::OAuthLibVerify(requests, secrets);
+  ASSERT_EQ(verdicts.size(), requests.size()) << "python3-oauthlib did not answer";
   for (std::size_t i = 0; i < requests.size(); ++i) {
     SCOPED_TRACE(requests[i].RequestLine);
-    EXPECT_TRUE(accepted[i]);
+    EXPECT_TRUE(verdicts[i].Ok) << verdicts[i].Base;
+    EXPECT_EQ(verdicts[i].OAuth.count("oauth_token"), tokenSecrets[i].empty() ? 0u : 1u);
   }
 }
 
 TEST_F(FlickrFrame, WithoutAnAccessTokenNoTokenIsSent) {
   ReplyAlways(R"({"stat":"ok"})");
-  flickr_->SetAccess("", "");
+  {
+    flickr_->SetTokens("");
+    flickr_->SetAccessSecret("");
+  }
   ASSERT_NE(flickr_->PerformGetURL("flickr.test.echo", nullptr), nullptr);
   ASSERT_NE(flickr_->PerformPostURL("flickr.test.echo", nullptr), nullptr);
   for (const test::RecordedRequest& r : fake_.Requests()) {
