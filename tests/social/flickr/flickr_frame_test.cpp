@@ -9,11 +9,14 @@
 #include "platform/Browser.h"
 #include "platform/Forms.h"
 #include "platform/Json.h"
+#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
+#include "platform/TypInfo.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
+#include "social/flickr/CloudFlickrReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -282,6 +285,19 @@ TEST(FlickrComponent, DefaultsAndLogout) {
   Application->ProcessMessages();
   EXPECT_EQ(flickr->LogoutBrowser()->LocationURL(), "https://www.flickr.com/logout.gne");
   EXPECT_EQ(flickr->Access(), "access");
+}
+
+TEST(FlickrComponent, RegistersOnThePaletteWithItsPublishedProperties) {
+  EXPECT_EQ(PalettePage("TWexFlickr"), "");
+  Register();
+  Register();
+  EXPECT_EQ(PalettePage("TWexFlickr"), "Quarn Cloud");
+  EXPECT_EQ(PalettePage("TWexCustomFlickr"), "");
+  std::unique_ptr<TObject> made = FindClass("TWexFlickr")->Create();
+  ASSERT_NE(dynamic_cast<TWexFlickr*>(made.get()), nullptr);
+  for (const char* name : {"ExternalBrowser", "OnBeforeAddPhoto", "OnAfterAddPhoto",
+                           "OnBeforeDownloadPhoto", "OnAfterDownloadPhoto"})
+    EXPECT_NE(GetPropInfo(made.get(), name), nullptr) << name;
 }
 
 }  // namespace
