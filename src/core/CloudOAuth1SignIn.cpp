@@ -14,9 +14,10 @@
 namespace nephora {
 
 std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const std::string& Token,
-                           const std::string& TokenSecret) {
+                           const std::string& TokenSecret, const std::string& Callback) {
   const TCloudApp& app = *Component.App();
   Component.AddOAuthRequestParams(app.Key(), Token);
+  if (!Callback.empty()) Component.RequestParams()->Add("oauth_callback=" + Callback);
   const std::string signature = Component.GetSignature(
       Component.GetOAuthSigBase(Url, app.Key(), "GET"), app.Secret(), TokenSecret);
   // Kept unencoded: SignURL encodes every value once.
@@ -43,7 +44,8 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   std::string reply;
   {
     typename TCloudWinLayer<Base>::TWithholdLogBodies withhold(component);
-    reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string());
+    reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
+                           Spec.SendCallback ? component.App()->CallBackURL() : std::string());
   }
   TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
   const std::string url = Spec.AuthorizeURL();

@@ -22,9 +22,11 @@ class TCloudWinLayer;
 /// left holding what was sent, the signature unencoded: every value is percent-encoded
 /// exactly once in the query. Answers the reply body whatever the status; raises the
 /// request routine's exception when the request fails. The reply carries tokens: call it
-/// inside a TCloudBase::TWithholdLogBodies of the component.
+/// inside a TCloudBase::TWithholdLogBodies of the component. A Callback that is not empty
+/// goes along, signed, as "oauth_callback" (a request-token leg that names its callback).
 std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const std::string& Token,
-                           const std::string& TokenSecret);
+                           const std::string& TokenSecret,
+                           const std::string& Callback = std::string());
 
 /// What a service states for its OAuth 1.0a loopback sign-in.
 struct TOAuth1LoopbackSpec {
@@ -33,6 +35,8 @@ struct TOAuth1LoopbackSpec {
   std::function<void()> Prepare;
   /// The request-token leg's address (OAuth1TokenLeg without token).
   std::string RequestTokenURL;
+  /// Send App.CallBackURL as "oauth_callback" in the request-token leg.
+  bool SendCallback = false;
   /// The consent page's address, read once the request token of this sign-in is in place.
   std::function<std::string()> AuthorizeURL;
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the

@@ -389,6 +389,18 @@ void ClearHttpConnectTo() {
   Global().ConnectTo.clear();
 }
 
+namespace {
+std::atomic<std::uint64_t> BrowserSessionsEnded{0};
+}  // namespace
+
+void EndHttpBrowserSession() {
+  BrowserSessionsEnded.fetch_add(1);
+}
+
+std::uint64_t HttpBrowserSessionsEnded() {
+  return BrowserSessionsEnded.load();
+}
+
 void SetHttpCAFile(const std::string& FileName) {
   std::lock_guard lock(Global().Lock);
   Global().CAFile = FileName;

@@ -100,6 +100,12 @@ void ClearHttpConnectTo();
 /// restores the system's store.
 void SetHttpCAFile(const std::string& FileName);
 std::string HttpCAFile();
+/// Ends the client's browser session, so that a sign-in page does not see the cookies of an
+/// earlier sign-in. This client never keeps cookies (its cookie engine is not enabled), so
+/// there is no store to clear and the call changes nothing else; it is counted, so that a
+/// caller's use of it can be checked (HttpBrowserSessionsEnded).
+void EndHttpBrowserSession();
+std::uint64_t HttpBrowserSessionsEnded();
 /// Called with the host name or address of a refused connection.
 using THttpRefusedHandler = std::function<void(const std::string& Target)>;
 /// Test mode: while a handler is set, only loopback addresses are reached. A host that is

@@ -26,6 +26,18 @@ struct DropBoxPreset {
   }
 };
 
+/// Flickr: the API host (REST methods), the upload host and the web host (OAuth legs, logout).
+struct FlickrPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.flickr.com", "up.flickr.com", "www.flickr.com"}, true};
+  }
+  static constexpr const char* Rest = "/services/rest";
+  static constexpr const char* RequestToken = "/services/oauth/request_token";
+  static constexpr const char* AccessToken = "/services/oauth/access_token";
+  static constexpr const char* Authorize = "/services/oauth/authorize";
+  static constexpr const char* Logout = "/logout.gne";
+};
+
 /// Facebook: the Graph API host (operations, the code exchange) and the web host (logout).
 struct FacebookPreset {
   static FakeService::Options Options() {

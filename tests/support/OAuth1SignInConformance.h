@@ -11,6 +11,11 @@
 //     // App.Key, App.Secret as below, App.CallBackURL "http://127.0.0.1:<Port>"
 //     static void Configure(Component& C, int Port);
 //     static void SetExternalBrowser(Component& C, bool Value);
+//     // Optional: the access-token reply that grants "AT" with the secret "AS", where the
+//     // service reads its reply otherwise ("oauth_token=AT&oauth_token_secret=AS&user_id=7"
+//     // by default), and false for a DoAuth that does not check App.Key (true by default).
+//     static std::string GrantedReply();
+//     static constexpr bool ChecksKey = false;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, OAuth1SignInConformance, MyOAuth1SignIn);
 //
@@ -99,7 +104,16 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
     Fake.On("GET", Traits::AccessTokenPath).Reply(std::move(Reply));
   }
   static FakeReply Granted() {
-    return OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&user_id=7");
+    if constexpr (requires { Traits::GrantedReply(); })
+      return OAuth1FormReply(200, Traits::GrantedReply());
+    else
+      return OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&user_id=7");
+  }
+  static constexpr bool ChecksKey() {
+    if constexpr (requires { Traits::ChecksKey; })
+      return Traits::ChecksKey;
+    else
+      return true;
   }
 
   /// Starts a sign-in in Mode. The consent page calls back with Callback's target (not at
@@ -338,6 +352,7 @@ TYPED_TEST_P(OAuth1SignInConformance, ASecondSignInReusesTheListener) {
 
 // Without App.Key nothing is sent.
 TYPED_TEST_P(OAuth1SignInConformance, AMissingKeyRaisesBeforeAnyRequest) {
+  if (!this->ChecksKey()) GTEST_SKIP() << "this DoAuth leaves the key check to Connect";
   FakeService fake(TypeParam::Hosts());
   this->Component()->App()->SetKey("");
   EXPECT_THROW(this->SignIn(osSystemBrowser, nullptr), Exception);

@@ -1,0 +1,113 @@
+#pragma once
+// The Flickr service: its records (CloudFlickrRecords.h) and the logic component without the
+// sign-in, with the signed call frame every REST method goes through.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/CloudBaseWin.h"
+#include "social/flickr/CloudFlickrRecords.h"
+
+namespace nephora {
+class TJSONObject;
+class TJSONValue;
+class TStrings;
+struct TRpcReply;
+}  // namespace nephora
+
+namespace nephora::flickr {
+
+/// The reply test: true for a JSON object with a non-empty "stat" whose upper-cased text is
+/// "OK"; false for nullptr, any other value and an object without "stat".
+bool FlickrStatOK(const TJSONValue* Value);
+
+/// The service's error rule, used by every REST call: a reply is an error unless it is a
+/// JSON object that passes FlickrStatOK. The status is not read: the service tells its
+/// errors through "stat".
+bool IsFlickrError(const TRpcReply& Reply);
+
+/// One REST method: its name as sent, its verb and the parameters it takes besides the
+/// fixed ones (comma-separated, documentation only).
+struct TFlickrMethod {
+  const char* Name;
+  bool Post;
+  const char* Parameters;
+};
+
+/// The Flickr logic component. Owns PhotoStream, Sets and Galleries and every record in
+/// them. Every REST call is signed with OAuth 1.0a (HMAC-SHA1) with App.Key and App.Secret
+/// and the access token and its secret, and answers JSON with a "stat" member. Calls run
+/// on the caller's thread and share RequestParams: one call at a time per component.
+class TWexCustomFlickr : public TCloudBaseWin {
+ public:
+  explicit TWexCustomFlickr(TComponent* AOwner);
+  ~TWexCustomFlickr() override;
+  std::string ClassName() const override { return "TWexCustomFlickr"; }
+
+  /// The OAuth verifier of the last sign-in callback (the core's verifier field).
+  const std::string& Verifier() const noexcept { return FOAuth_Verifier; }
+  void SetVerifier(const std::string& Value) { FOAuth_Verifier = Value; }
+  /// The signed-in user, filled by GetAccountInfo; empty after construction.
+  std::string UserID;
+  std::string UserName;
+
+  TFlickrGalleries* Galleries() const noexcept { return FGalleries.get(); }
+  /// Replaces the contents with copies of Value's records; the collection object stays.
+  void SetGalleries(const TFlickrGalleries* Value);
+  TFlickrSets* Sets() const noexcept { return FSets.get(); }
+  void SetSets(const TFlickrSets* Value);
+  TFlickrPhotos* PhotoStream() const noexcept { return FPhotoStream.get(); }
+  void SetPhotoStream(const TFlickrPhotos* Value);
+
+  TOnBeforeAddPhotoEvent OnBeforeAddPhoto;
+  TOnAfterAddPhotoEvent OnAfterAddPhoto;
+  TOnBeforeDownloadPhotoEvent OnBeforeDownloadPhoto;
+  TOnAfterDownloadPhotoEvent OnAfterDownloadPhoto;
+
+  /// A signed REST call of AMethod with the name=value lines of AParameters (may be
+  /// nullptr; a line with an empty value is neither sent nor signed), sent as a GET with
+  /// every parameter in the query, or as a POST with them in the query, the OAuth fields
+  /// also in the "Authorization" header, and an empty body. The parsed reply, nullptr when
+  /// it is empty, not JSON or fails the reply test; LastRequestData keeps the reply either
+  /// way. Transport failures raise the request frame's exceptions.
+  std::unique_ptr<TJSONObject> PerformGetURL(const std::string& AMethod,
+                                             const TStrings* AParameters);
+  std::unique_ptr<TJSONObject> PerformPostURL(const std::string& AMethod,
+                                              const TStrings* AParameters);
+  /// The same with the verb the method table names.
+  std::unique_ptr<TJSONObject> Perform(const TFlickrMethod& AMethod, const TStrings* AParameters);
+  /// The reply text of the last REST call (also when empty).
+  const std::string& LastRequestData() const noexcept { return FLastRequestData; }
+
+  /// "flickr.test.login": fills UserID and UserName ("_content" of "username") from the
+  /// reply's "user"; true when a user id came back. Leaves both as they were otherwise.
+  bool GetAccountInfo();
+  /// GetAccountInfo.
+  bool TestTokens() override;
+  /// Does nothing.
+  void ProceedDoAuth() {}
+
+ protected:
+  void AfterConstruction() override;
+  std::uint32_t GetVersionNr() const override;
+  /// FlickrStatOK.
+  static bool CheckStat(const TJSONValue* Value) { return FlickrStatOK(Value); }
+
+  /// Fire the photo events.
+  virtual void DoBeforeAddPhoto(const std::string& AFileName, bool& Allow);
+  virtual void DoAfterAddPhoto(const std::string& AFileName, TFlickrPhoto* APhoto);
+  virtual void DoBeforeDownloadPhoto(TFlickrPhoto* APhoto, std::string& AFileName, bool& Allow);
+  virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);
+
+ private:
+  std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
+                                          bool Post);
+
+  std::string FLastRequestData;
+  std::unique_ptr<TFlickrGalleries> FGalleries;
+  std::unique_ptr<TFlickrSets> FSets;
+  std::unique_ptr<TFlickrPhotos> FPhotoStream;
+};
+
+}  // namespace nephora::flickr

@@ -1,0 +1,15 @@
+#include "social/flickr/CloudFlickrReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "social/flickr/CloudFlickr.h"
+
+namespace nephora::flickr {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexFlickr))});
+}
+
+}  // namespace nephora::flickr
