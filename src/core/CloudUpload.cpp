@@ -23,24 +23,10 @@ TUploadPauseProc UploadPauseHook = [](std::chrono::milliseconds Duration) {
   std::this_thread::sleep_for(Duration);
 };
 
-namespace {
-
-std::string QuotedPartParameter(std::string_view Text) {
-  std::string out = "\"";
-  for (const char c : Text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) continue;
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + '"';
-}
-
-}  // namespace
-
 std::string FormDataPartHeader(std::string_view Name, std::string_view FileName,
                                std::string_view ContentType) {
-  return "Content-Disposition: form-data; name=" + QuotedPartParameter(Name) +
-         "; filename=" + QuotedPartParameter(FileName) +
+  return "Content-Disposition: form-data; name=" + MultipartQuoted(Name) +
+         "; filename=" + MultipartQuoted(FileName) +
          "\r\nContent-Type: " + std::string(ContentType) + "\r\n\r\n";
 }
 
@@ -276,7 +262,7 @@ struct TUpload {
 std::string MultipartQuoted(std::string_view Text) {
   std::string out = "\"";
   for (const char ch : SanitizeUTF8(Text)) {
-    if (ch == '\r' || ch == '\n') continue;
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) continue;
     if (ch == '"' || ch == '\\') out += '\\';
     out += ch;
   }

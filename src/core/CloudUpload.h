@@ -23,7 +23,8 @@ enum THTTPCommand {
 
 /// Text as a quoted parameter value of a multipart part header (a name or file name in
 /// Content-Disposition): in double quotes, with a backslash before each double quote and
-/// backslash, line breaks (CR, LF) dropped and invalid UTF-8 as U+FFFD.
+/// backslash, control characters (CR and LF among them) dropped and invalid UTF-8 as
+/// U+FFFD, so that the text can neither end the quoted string nor start a header line.
 std::string MultipartQuoted(std::string_view Text);
 
 /// Waits before a file upload ends its request (200 ms). Process-wide; a test may replace it
@@ -33,10 +34,8 @@ extern TUploadPauseProc UploadPauseHook;
 
 /// The part header of a file in a multipart/form-data body, for the customdata of an upload:
 /// "Content-Disposition: form-data; name="Name"; filename="FileName"", "Content-Type:
-/// ContentType" (a constant of the caller's), each ended by CR LF, and the empty line. In the
-/// quoted names a double quote or backslash gets a backslash and control characters (CR and
-/// LF among them) are dropped, so a name can neither end the quoted string nor start a header
-/// line of its own.
+/// ContentType" (a constant of the caller's), each ended by CR LF, and the empty line; the
+/// names as MultipartQuoted gives them.
 std::string FormDataPartHeader(std::string_view Name, std::string_view FileName,
                                std::string_view ContentType);
 
