@@ -11,6 +11,7 @@
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "platform/Threads.h"
 
 namespace nephora {
@@ -428,6 +429,11 @@ void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
 template <class Base>
 void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
   if (!FActive) return;
+  for (const std::string& denial : FSpec.DenialURLs)
+    if (SameText(URL, denial)) {
+      Decide(TOAuth2Redirect(), false);  // no state: denied
+      return;
+    }
   const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
   if (!redirect) return;
   const bool implicit = FSpec.ImplicitTokens &&
@@ -489,6 +495,15 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
     tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form);
   } catch (...) {
     // A failed exchange ends the sign-in as denied.
+  }
+  if (tokens.Granted() && FSpec.AfterExchange) {
+    component.FToken_Access = tokens.Access;
+    component.FToken_Refresh = tokens.Refresh;
+    try {
+      FSpec.AfterExchange();
+    } catch (...) {
+      // The tokens stand; what the service does with them is its own concern.
+    }
   }
   component.AcceptTokens(tokens);  // fires the events: nothing may follow
 }

@@ -198,6 +198,13 @@ struct TOAuth2WindowSpec {
   /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
   /// carrying "access_token" or "authentication_token", seen in before-navigate.
   bool ImplicitTokens = false;
+  /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
+  /// denied, for a consent page that falls back to them ("about:blank", say).
+  std::vector<std::string> DenialURLs;
+  /// Runs when the code exchange has granted an access token, with both tokens stored and
+  /// before the outcome events (a service that discovers its endpoints with the new token);
+  /// what it raises is ignored.
+  std::function<void()> AfterExchange;
   /// The component's navigation handlers, put on AuthBrowser (replacing the application's,
   /// and left there) or on the sign-in window's browser control. They pass the address to
   /// BeforeNavigate and NavigateComplete of the sign-in.
