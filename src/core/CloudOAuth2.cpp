@@ -11,6 +11,7 @@
 #include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "platform/Threads.h"
 
 namespace nephora {
@@ -454,6 +455,11 @@ void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
 template <class Base>
 void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
   if (!FActive) return;
+  for (const std::string& denial : FSpec.DenialURLs)
+    if (SameText(URL, denial)) {
+      Decide(TOAuth2Redirect(), false);  // no state: denied
+      return;
+    }
   const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
   if (!redirect) return;
   const bool implicit = FSpec.ImplicitTokens &&
@@ -482,7 +488,6 @@ void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Imp
   FActive = false;  // one outcome per sign-in
   if (FSpec.Ended) FSpec.Ended();
   const std::uint64_t generation = FGeneration;
-  if (FSpec.Decided) FSpec.Decided();
   // The events come after the window has closed: its modal loop ends once the navigation
   // handler returns, and the finishing step runs after that.
   TCloudWinLayer<Base>& component = FComponent;
@@ -519,6 +524,15 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
     tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
   } catch (...) {
     // A failed exchange ends the sign-in as denied.
+  }
+  if (tokens.Granted() && FSpec.AfterExchange) {
+    component.FToken_Access = tokens.Access;
+    component.FToken_Refresh = tokens.Refresh;
+    try {
+      FSpec.AfterExchange();
+    } catch (...) {
+      // The tokens stand; what the service does with them is its own concern.
+    }
   }
   component.AcceptTokens(tokens);  // fires the events: nothing may follow
 }

@@ -207,10 +207,6 @@ struct TOAuth2WindowSpec {
   TOAuth2Form ExchangeForm;
   /// More header lines of the exchange (name, value); none by default.
   TOAuth2Form ExchangeHeaders;
-  /// Runs once when a redirect has decided the sign-in (either way), before the window
-  /// closes and before any event; for a service that keeps something open only while a
-  /// sign-in waits. Must not free the component.
-  std::function<void()> Decided;
   /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
   /// carrying "access_token" or "authentication_token", seen in before-navigate.
   bool ImplicitTokens = false;
@@ -221,6 +217,13 @@ struct TOAuth2WindowSpec {
   /// and the events fire) or abandoned with the window; a service stops what it started
   /// for the sign-in here. It must not free the component.
   std::function<void()> Ended;
+  /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
+  /// denied, for a consent page that falls back to them ("about:blank", say).
+  std::vector<std::string> DenialURLs;
+  /// Runs when the code exchange has granted an access token, with both tokens stored and
+  /// before the outcome events (a service that discovers its endpoints with the new token);
+  /// what it raises is ignored.
+  std::function<void()> AfterExchange;
   /// The component's navigation handlers, put on AuthBrowser (replacing the application's,
   /// and left there) or on the sign-in window's browser control. They pass the address to
   /// BeforeNavigate and NavigateComplete of the sign-in.

@@ -193,4 +193,23 @@ struct HubicPreset {
   static constexpr const char* Container = "default";
 };
 
+
+/// Amazon Cloud Drive: the API host (endpoint discovery), the token host, and the metadata
+/// and content hosts that the discovered endpoints name.
+struct AmazonPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"drive.amazonaws.com", "api.amazon.com", "cdws.amazon.test", "content.amazon.test"}, true};
+  }
+  static constexpr const char* Endpoint = "/drive/v1/account/endpoint";
+  static constexpr const char* Token = "/auth/o2/token";
+  static constexpr const char* MetadataUrl = "https://cdws.amazon.test/";
+  static constexpr const char* ContentUrl = "https://content.amazon.test/";
+  static constexpr const char* Upload = "/cdproxy/nodes?suppress=deduplication";
+  /// A conversation script of tests/data/amazon/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/amazon/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -54,7 +54,7 @@ void TWexHubic::DoAuth() {
   spec.ExchangeForm = {
       {"code", ""}, {"redirect_uri", App()->CallBackURL()}, {"grant_type", "authorization_code"}};
   spec.ExchangeHeaders = {{"Authorization", BasicAuthorization(App()->Key(), App()->Secret())}};
-  spec.Decided = [this] { StopCallBackServer(); };
+  spec.Ended = [this] { StopCallBackServer(); };
   StartWindowSignIn(spec);
 }
 
