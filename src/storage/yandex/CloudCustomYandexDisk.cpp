@@ -124,6 +124,12 @@ TYandexDiskItems* TWexCustomYandexDisk::YandexDisk() const noexcept {
   return static_cast<TYandexDiskItems*>(Drive());
 }
 
+TCloudItems* TWexCustomYandexDisk::FolderOrDrive(TCloudItem* Folder) {
+  if (Folder == nullptr) return YandexDisk();
+  Folder->CheckFolder();
+  return Folder->Folder();
+}
+
 std::unique_ptr<TCloudItems> TWexCustomYandexDisk::CreateCloudItems() {
   return std::make_unique<TYandexDiskItems>(this, nullptr);
 }
@@ -188,12 +194,9 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hie
   if (!Hierarchical) {
     target = FFolder.get();
     target->Clear();
-  } else if (folder == nullptr) {
-    target = YandexDisk();
-    target->Clear();
   } else {
-    folder->CheckFolder();
-    target = folder->Folder();  // appended to, never cleared
+    target = FolderOrDrive(folder);
+    if (folder == nullptr) target->Clear();  // a folder's collection is appended to
   }
   const std::string url =
       (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
@@ -212,13 +215,7 @@ TCloudItem* TWexCustomYandexDisk::CreateFolder(TCloudItem* ci, const std::string
   if (ci != nullptr && (parent == nullptr || parent->ItemType != ciFolder)) return nullptr;
   const std::string path = (parent != nullptr ? parent->Path : "disk:") + "/" + FolderName;
   if (TransferAddress("PUT", ResourceURL(path)).empty()) return nullptr;
-  TCloudItems* target;
-  if (parent != nullptr) {
-    parent->CheckFolder();
-    target = parent->Folder();
-  } else {
-    target = YandexDisk();
-  }
+  TCloudItems* target = FolderOrDrive(parent);
   TCloudItem* item = target->Add();
   item->SetFolder(target->CreateSameClass(this, item));
   item->ItemType = ciFolder;
@@ -275,13 +272,7 @@ TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& 
 
   const std::unique_ptr<TJSONObject> meta = Get(ResourceURL(path));
   if (!meta) return nullptr;
-  TCloudItems* target;
-  if (folder != nullptr) {
-    folder->CheckFolder();
-    target = folder->Folder();
-  } else {
-    target = YandexDisk();
-  }
+  TCloudItems* target = FolderOrDrive(folder);
   TCloudItem* item = nullptr;
   for (TCloudItem* listed : *target)
     if (listed->FileName == name) {

@@ -121,6 +121,8 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
  private:
   std::string APIBase() const;
   std::string ResourceURL(const std::string& Path) const;
+  /// Folder's sub-collection (made when absent), or YandexDisk without a folder.
+  TCloudItems* FolderOrDrive(TCloudItem* Folder);
   TRpcRequest Request(const std::string& Verb, const std::string& Url) const;
   std::unique_ptr<TJSONObject> Get(const std::string& Url);
   /// The "href" of a GET or PUT of Url; empty when the service answers none.
