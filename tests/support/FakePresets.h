@@ -212,4 +212,23 @@ struct AmazonPreset {
   }
 };
 
+/// Yandex Disk: the API host, the OAuth host (token endpoint, verification page) and a
+/// transfer host that the upload and download addresses ("href") point to.
+struct YandexPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"cloud-api.yandex.net", "oauth.yandex.ru", "transfer.yandex.test"},
+                                true};
+  }
+  static constexpr const char* Resources = "/v1/disk/resources";
+  static constexpr const char* Upload = "/v1/disk/resources/upload";
+  static constexpr const char* Download = "/v1/disk/resources/download";
+  static constexpr const char* Publish = "/v1/disk/resources/publish";
+  static constexpr const char* Disk = "/v1/disk";
+  static constexpr const char* Token = "/token";
+  /// A conversation script of tests/data/yandex/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/yandex/" + Name;
+  }
+};
+
 }  // namespace nephora::test

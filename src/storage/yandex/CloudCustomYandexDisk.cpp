@@ -1,0 +1,329 @@
+#include "storage/yandex/CloudCustomYandexDisk.h"
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudOAuth2.h"
+#include "platform/Cast.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::yandex {
+
+namespace {
+
+// Folder trees deeper than this are not descended further.
+constexpr int kMaxTreeDepth = 256;
+// At most this many resources are asked for per folder; no further pages are read.
+constexpr const char* kLimit = "&limit=10000";
+
+void ReadDates(const TJSONObject* O, TCloudItem* Item) {
+  const std::string created = TCloudBase::GetJSONProp(O, "created");
+  if (!created.empty()) Item->CreationDate = IsoToDateTime(created);
+  const std::string modified = TCloudBase::GetJSONProp(O, "modified");
+  if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
+}
+
+/// Fills Item from one resource of an "_embedded"."items" array.
+void ReadResource(const TJSONObject* O, TCloudItem* Item) {
+  Item->ItemType = TCloudBase::GetJSONProp(O, "type") == "file" ? ciFile : ciFolder;
+  Item->FileName = TCloudBase::GetJSONProp(O, "name");
+  if (auto* item = dynamic_cast<TYandexDiskItem*>(Item)) {
+    item->Path = TCloudBase::GetJSONProp(O, "path");
+    item->ID = TCloudBase::GetJSONProp(O, "resource_id");
+    item->SetShare(TCloudBase::GetJSONProp(O, "public_url"));
+  }
+  const std::string size = TCloudBase::GetJSONProp(O, "size");
+  if (!size.empty()) Item->Size = static_cast<std::int64_t>(StrToInt64T(size));
+  ReadDates(O, Item);
+}
+
+/// Hands each object of Reply's "_embedded"."items" to Take, in order.
+template <class F>
+void ForEachResource(const TJSONObject* Reply, F&& Take) {
+  const auto* embedded =
+      Reply != nullptr ? dynamic_cast<const TJSONObject*>(Reply->GetValue("_embedded")) : nullptr;
+  const auto* items =
+      embedded != nullptr ? dynamic_cast<const TJSONArray*>(embedded->GetValue("items")) : nullptr;
+  for (int i = 0; items != nullptr && i < items->Count(); ++i)
+    if (const auto* O = dynamic_cast<const TJSONObject*>(items->Items(i))) Take(O);
+}
+
+void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
+  if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
+}
+
+// The status of a reply from its raw header lines ("HTTP/1.1 201 Created ..."); 0 without.
+int StatusOf(const std::string& RawHeaders) {
+  if (RawHeaders.rfind("HTTP/", 0) != 0) return 0;
+  const std::size_t blank = RawHeaders.find(' ');
+  if (blank == std::string::npos) return 0;
+  return static_cast<int>(StrToInt64T(RawHeaders.substr(blank + 1, 3)));
+}
+
+}  // namespace
+
+// --- records ------------------------------------------------------------------------------
+
+std::string TYandexDiskItem::Share() {
+  if (FShare.empty())
+    if (auto* items = dynamic_cast<TYandexDiskItems*>(Collection()))
+      if (auto* disk = dynamic_cast<TWexCustomYandexDisk*>(items->CloudStorage()))
+        FShare = disk->GetShare(this);
+  return FShare;
+}
+
+void TYandexDiskItem::Assign(const TPersistent* Source) {
+  TCloudItem::Assign(Source);
+  if (const auto* src = dynamic_cast<const TYandexDiskItem*>(Source)) {
+    ID = src->ID;
+    FShare = src->FShare;
+    Path = src->Path;
+  }
+}
+
+void TYandexDiskInfo::Assign(const TPersistent* Source) {
+  if (const auto* src = dynamic_cast<const TYandexDiskInfo*>(Source)) {
+    Quota = src->Quota;
+    QuotaUsed = src->QuotaUsed;
+  }
+}
+
+bool IsYandexDiskError(const TRpcReply& Reply) {
+  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+}
+
+// --- TWexCustomYandexDisk -----------------------------------------------------------------
+
+TWexCustomYandexDisk::~TWexCustomYandexDisk() = default;
+
+void TWexCustomYandexDisk::AfterConstruction() {
+  TCloudStorageWin::AfterConstruction();
+  FFolder = std::make_unique<TYandexDiskItems>(this, nullptr);
+  FInfo = std::make_unique<TYandexDiskInfo>();
+  App()->Service = "Yandex Disk";
+  App()->DevURL = "https://" + OAuthHost;
+  App()->SetCallBackURL("https://" + OAuthHost + "/verification_code");
+}
+
+std::uint32_t TWexCustomYandexDisk::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 0), MakeWord(0, 1));
+}
+
+std::string TWexCustomYandexDisk::APIBase() const {
+  return "https://" + APIHost + "/v1/disk";
+}
+
+std::string TWexCustomYandexDisk::ResourceURL(const std::string& Path) const {
+  return APIBase() + "/resources?path=" + URLEncode(Path);
+}
+
+TYandexDiskItems* TWexCustomYandexDisk::YandexDisk() const noexcept {
+  return static_cast<TYandexDiskItems*>(Drive());
+}
+
+TCloudItems* TWexCustomYandexDisk::FolderOrDrive(TCloudItem* Folder) {
+  if (Folder == nullptr) return YandexDisk();
+  Folder->CheckFolder();
+  return Folder->Folder();
+}
+
+std::unique_ptr<TCloudItems> TWexCustomYandexDisk::CreateCloudItems() {
+  return std::make_unique<TYandexDiskItems>(this, nullptr);
+}
+
+TRpcRequest TWexCustomYandexDisk::Request(const std::string& Verb, const std::string& Url) const {
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
+  AddHeader(request.Headers, "Authorization", "OAuth " + FToken_Access);
+  return request;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomYandexDisk::Get(const std::string& Url) {
+  return TRpcClient(*this, IsYandexDiskError).Call(Request("GET", Url));
+}
+
+std::string TWexCustomYandexDisk::TransferAddress(const std::string& Verb, const std::string& Url) {
+  TRpcRequest request = Request(Verb, Url);
+  if (Verb == "PUT") AddHeader(request.Headers, "Content-Type", "application/json");
+  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsYandexDiskError).Call(request);
+  return reply ? GetJSONProp(reply.get(), "href") : std::string();
+}
+
+void TWexCustomYandexDisk::GetDriveInfo() {
+  YandexDisk()->Clear();
+  FFolderID = "disk:/";
+  GetYandexDiskFolder(FFolderID, YandexDisk());
+}
+
+void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
+                                               TYandexDiskItems* Items) {
+  if (Items != nullptr) GetFolderTree(FolderPath, Items, 0);
+}
+
+void TWexCustomYandexDisk::GetFolderTree(const std::string& FolderPath, TCloudItems* Items,
+                                         int Depth) {
+  const std::unique_ptr<TJSONObject> reply = Get(ResourceURL(FolderPath) + kLimit);
+  ForEachResource(reply.get(), [&](const TJSONObject* O) {
+    TCloudItem* item = Items->Add();
+    ReadResource(O, item);
+    if (item->ItemType != ciFolder) return;
+    item->SetFolder(Items->CreateSameClass(this, item));
+    auto* folder = dynamic_cast<TYandexDiskItem*>(item);
+    if (folder != nullptr && Depth < kMaxTreeDepth)
+      GetFolderTree(folder->Path, item->Folder(), Depth + 1);
+  });
+}
+
+TCloudItems* TWexCustomYandexDisk::GetFolderList(TCloudItem* Folder) {
+  return GetFolderListInt(Folder, false);
+}
+
+TCloudItems* TWexCustomYandexDisk::GetFolderListHierarchical(TCloudItem* Folder,
+                                                             bool /*IsRootFolder*/) {
+  return GetFolderListInt(Folder, true);
+}
+
+TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+  TYandexDiskItem* folder = As<TYandexDiskItem>(Folder);
+  if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
+  TCloudItems* target;
+  if (!Hierarchical) {
+    target = FFolder.get();
+    target->Clear();
+  } else {
+    target = FolderOrDrive(folder);
+    if (folder == nullptr) target->Clear();  // a folder's collection is appended to
+  }
+  const std::string url =
+      (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
+      kLimit;
+  const std::unique_ptr<TJSONObject> reply = Get(url);
+  int added = 0;
+  ForEachResource(reply.get(), [&](const TJSONObject* O) {
+    ReadResource(O, target->Add());
+    ++added;
+  });
+  return added > 0 ? target : nullptr;
+}
+
+TCloudItem* TWexCustomYandexDisk::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
+  auto* parent = dynamic_cast<TYandexDiskItem*>(ci);
+  if (ci != nullptr && (parent == nullptr || parent->ItemType != ciFolder)) return nullptr;
+  const std::string path = (parent != nullptr ? parent->Path : "disk:") + "/" + FolderName;
+  if (TransferAddress("PUT", ResourceURL(path)).empty()) return nullptr;
+  TCloudItems* target = FolderOrDrive(parent);
+  TCloudItem* item = target->Add();
+  item->SetFolder(target->CreateSameClass(this, item));
+  item->ItemType = ciFolder;
+  item->FileName = FolderName;
+  if (auto* created = dynamic_cast<TYandexDiskItem*>(item)) created->Path = path;
+  return item;
+}
+
+bool TWexCustomYandexDisk::Delete(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TYandexDiskItem*>(ci);
+  if (item == nullptr) return false;
+  const int status = SendRpc(*this, Request("DELETE", ResourceURL(item->Path))).Status;
+  return status == 204 || status == 202;
+}
+
+bool TWexCustomYandexDisk::Download(TCloudItem* ci, const std::string& TargetFile) {
+  const auto* item = dynamic_cast<const TYandexDiskItem*>(ci);
+  if (item == nullptr) return false;
+  const std::string href =
+      TransferAddress("GET", APIBase() + "/resources/download?path=" + URLEncode(item->Path) +
+                                 "&fields=name,_embedded.items.path");
+  if (href.empty()) return false;
+  // The transfer address carries its own authorization: no token goes with it.
+  const int status = HttpsGetFile(href, TCoreCloudHeaders(), TargetFile, item->Size);
+  return status >= 200 && status < 300 && LastRequestError() == 0;
+}
+
+TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& FileName) {
+  auto* folder = As<TYandexDiskItem>(Folder);
+  if (folder != nullptr && folder->ItemType != ciFolder) folder = nullptr;
+  const std::string name = ExtractFileName(FileName);
+  const std::string path = (folder != nullptr ? folder->Path : "disk:") + "/" + name;
+  const std::string href =
+      TransferAddress("GET", APIBase() + "/resources/upload?path=" + URLEncode(path) +
+                                 "&overwrite=true&fields=name,_embedded.items.path");
+  if (href.empty()) return nullptr;
+
+  std::string headers;
+  const std::string reply = HttpsPut(href, ExtractFilePath(FileName), name, TCoreCloudHeaders(), "",
+                                     hcPutNoHeader, headers);
+  const std::string cut = CleanUpJSON(reply);
+  if (!cut.empty()) {
+    const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(cut));
+    const auto* answer = dynamic_cast<const TJSONObject*>(value.get());
+    const TJSONValue* error = answer != nullptr ? answer->GetValue("error") : nullptr;
+    if (const auto* object = dynamic_cast<const TJSONObject*>(error))
+      throw Exception("Error uploading file: " + GetJSONProp(object, "message"));
+    if (error != nullptr) throw Exception("Error uploading file: " + GetJSONProp(answer, "error"));
+    return nullptr;
+  }
+  // An empty reply is success only when the transfer went through with a 2xx status.
+  const int status = StatusOf(headers);
+  if (!reply.empty() || status < 200 || status >= 300 || LastRequestError() != 0) return nullptr;
+
+  const std::unique_ptr<TJSONObject> meta = Get(ResourceURL(path));
+  if (!meta) return nullptr;
+  TCloudItems* target = FolderOrDrive(folder);
+  TCloudItem* item = nullptr;
+  for (TCloudItem* listed : *target)
+    if (listed->FileName == name) {
+      item = listed;
+      break;
+    }
+  if (item == nullptr) item = target->Add();
+  item->FileName = GetJSONProp(meta.get(), "name");
+  item->ItemType = ciFile;
+  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONProp(meta.get(), "size")));
+  ReadDates(meta.get(), item);
+  if (auto* file = dynamic_cast<TYandexDiskItem*>(item))
+    file->Path = GetJSONProp(meta.get(), "path");
+  return item;
+}
+
+std::string TWexCustomYandexDisk::GetShare(TCloudItem* ci) {
+  const auto* item = dynamic_cast<const TYandexDiskItem*>(ci);
+  if (item == nullptr) return std::string();
+  const std::string href =
+      TransferAddress("PUT", APIBase() + "/resources/publish?path=" + URLEncode(item->Path));
+  // The token goes with the metadata request, so only an address on the API itself is read.
+  if (href.rfind(APIBase() + "/", 0) != 0) return std::string();
+  TRpcRequest request = Request("GET", href);
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  const std::unique_ptr<TJSONObject> meta = TRpcClient(*this, IsYandexDiskError).Call(request);
+  return meta ? GetJSONProp(meta.get(), "public_url") : std::string();
+}
+
+void TWexCustomYandexDisk::GetAccountInfo() {
+  const std::unique_ptr<TJSONObject> disk = Get(APIBase());
+  if (!disk) return;
+  ReadNumber(disk.get(), "total_space", FInfo->Quota);
+  ReadNumber(disk.get(), "used_space", FInfo->QuotaUsed);
+}
+
+bool TWexCustomYandexDisk::TestTokens() {
+  const std::unique_ptr<TJSONObject> disk = Get(APIBase());
+  return disk && !GetJSONProp(disk.get(), "total_space").empty();
+}
+
+bool TWexCustomYandexDisk::RefreshAccess() {
+  if (FToken_Refresh.empty()) return false;
+  const TOAuth2Tokens reply = RequestOAuth2Tokens(*this, {OAuthHost, "/token"},
+                                                  {{"client_id", App()->Key()},
+                                                   {"client_secret", App()->Secret()},
+                                                   {"grant_type", "refresh_token"},
+                                                   {"refresh_token", FToken_Refresh}});
+  if (!reply.Granted()) return false;
+  FToken_Access = reply.Access;
+  return true;
+}
+
+}  // namespace nephora::yandex

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Browser.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "storage/yandex/CloudYandexDisk.h"
+#include "storage/yandex/CloudYandexDiskReg.h"
+#include "support/ScriptedBrowser.h"
+#include "support/SignInTest.h"
+#include "support/WindowSignInConformance.h"
+#include "support/WithTokens.h"
+
+namespace nephora {
+
+namespace test {
+
+struct YandexWindowSignIn {
+  using Component = yandex::TWexYandexDisk;
+  static constexpr const char* TokenHost = "oauth.yandex.ru";
+  static constexpr const char* TokenPath = "/token";
+  static constexpr bool ImplicitTokens = false;
+  static void Configure(Component& C) {
+    C.App()->SetKey("client id");
+    C.App()->SetSecret("s&cret");
+  }
+  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
+  static std::string ExchangeBody() {
+    return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%"
+           "2F%2Foauth.yandex.ru%2Fverification_code&grant_type=authorization_code";
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Yandex, WindowSignInConformance, YandexWindowSignIn);
+
+}  // namespace test
+
+namespace yandex {
+namespace {
+
+TEST(YandexSignIn, DefaultsAndTheConsentAddress) {
+  test::ScriptedBrowser script;
+  auto browser = MakeComponent<TWebBrowser>();
+  auto disk = MakeComponent<TWexYandexDisk>();
+  EXPECT_EQ(disk->Version(), "1.0.0.0");
+  EXPECT_EQ(disk->App()->Service, "Yandex Disk");
+  EXPECT_EQ(disk->App()->CallBackURL(), "https://oauth.yandex.ru/verification_code");
+  EXPECT_EQ(disk->SearchList("q", false, nullptr), nullptr);
+  test::YandexWindowSignIn::Configure(*disk);
+  disk->SetAuthBrowser(browser.get());
+  disk->DoAuth();
+  ASSERT_EQ(script.Navigations().size(), 1u);
+  const std::string url = script.Navigations()[0];
+  const std::string state = test::QueryValue(url, "state");
+  EXPECT_EQ(state.size(), 32u);
+  EXPECT_EQ(
+      url,
+      "https://oauth.yandex.ru/authorize?response_type=code&client_id=client%20id&state=" + state);
+  disk->DoAuth();  // a fresh state for each sign-in
+  EXPECT_NE(test::QueryValue(script.Navigations().at(1), "state"), state);
+}
+
+// Only the verification page itself is looked at: an address that merely contains it is not.
+TEST(YandexSignIn, APageNamingTheVerificationPageInItsQueryIsIgnored) {
+  test::ScriptedBrowser script;
+  auto browser = MakeComponent<TWebBrowser>();
+  auto disk = MakeComponent<test::WithTokens<TWexYandexDisk>>();
+  disk->App()->SetKey("k");
+  std::vector<std::string> events;
+  disk->OnAccessDenied = [&](TObject*) { events.push_back("denied"); };
+  disk->OnReceivedAccessToken = [&](TObject*) { events.push_back("token"); };
+  disk->SetAuthBrowser(browser.get());
+  disk->DoAuth();
+  const std::string state = test::QueryValue(script.Navigations().at(0), "state");
+  for (const std::string& url :
+       {"https://evil.example/?u=https://oauth.yandex.ru/verification_code&code=c&state=" + state,
+        "https://evil.example/https://oauth.yandex.ru/verification_code?code=c&state=" + state,
+        "https://oauth.yandex.ru/verification_code/x?code=c&state=" + state})
+    script.FireNavigation(url);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(disk->Access(), "");
+}
+
+TEST(YandexRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
+  Register();
+  Register();
+  EXPECT_EQ(PalettePage("TWexYandexDisk"), "Quarn Cloud");
+  const std::vector<TPaletteEntry> all = PaletteComponents();
+  EXPECT_EQ(std::count_if(
+                all.begin(), all.end(),
+                [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexYandexDisk"; }),
+            1);
+  EXPECT_EQ(PalettePage("TWexCustomYandexDisk"), "");
+}
+
+}  // namespace
+}  // namespace yandex
+}  // namespace nephora
