@@ -51,7 +51,9 @@ class Amazon : public ::testing::Test {
   void TearDown() override {
     for (const auto& r : fake_.Requests()) {
       SCOPED_TRACE(r.Method + " " + r.Target);
-      if (r.Path() != AmazonPreset::Token) EXPECT_EQ(r.Header("Authorization"), "Bearer acc");
+      if (r.Path() != AmazonPreset::Token) {
+        EXPECT_EQ(r.Header("Authorization"), "Bearer acc");
+      }
     }
   }
   TAmazonCloudDriveItem* Folder(const std::string& Id) {
