@@ -52,6 +52,17 @@ struct FacebookPreset {
   }
 };
 
+/// LinkedIn: the API host (profiles, connections, the OAuth 1.0a access-token leg).
+struct LinkedInPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.linkedin.com"}, true}; }
+  static constexpr const char* Connections = "/v1/people/~/connections";
+  static constexpr const char* AccessToken = "/uas/oauth/accessToken";
+  /// A file of tests/data/linkedin/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/linkedin/" + Name;
+  }
+};
+
 /// HiDrive: the API host and the host of the token endpoint.
 struct HiDrivePreset {
   static FakeService::Options Options() {

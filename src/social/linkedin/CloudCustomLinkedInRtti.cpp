@@ -1,8 +1,9 @@
-// Class registrations of the LinkedIn records: their names make them creatable by name and
-// give them their place among their ancestors. They publish no properties.
+// Class registrations of the LinkedIn records and logic component: their names make them
+// creatable by name and give them their place among their ancestors. They publish no
+// properties.
 
 #include "platform/Rtti.h"
-#include "social/linkedin/CloudLinkedInRecords.h"
+#include "social/linkedin/CloudCustomLinkedIn.h"
 
 namespace nephora::linkedin {
 namespace {
@@ -67,6 +68,7 @@ const TClass* Record(const char* Name) {
     Record<TPeopleResults, TCollection>("TPeopleResults"),
     Record<TCompanyResults, TCollection>("TCompanyResults"),
     Record<TJobResults, TCollection>("TJobResults"),
+    Record<TWexCustomLinkedIn, TCloudBaseWin>("TWexCustomLinkedIn"),
 };
 
 }  // namespace

@@ -1,0 +1,199 @@
+#include "social/linkedin/CloudCustomLinkedIn.h"
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudOAuth1_p.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+
+namespace nephora::linkedin {
+
+namespace {
+
+constexpr const char* kApiHost = "api.linkedin.com";
+constexpr const char* kDevURL = "https://www.linkedin.com/developer/apps";
+constexpr const char* kAccessTokenPath = "/uas/oauth/accessToken";
+
+constexpr const char* kProfileFields[] = {"id",
+                                          "first-name",
+                                          "last-name",
+                                          "maiden-name",
+                                          "formatted-name",
+                                          "picture-url",
+                                          "summary",
+                                          "industry",
+                                          "specialties",
+                                          "headline",
+                                          "num-connections",
+                                          "num-connections-capped",
+                                          "positions",
+                                          "location",
+                                          "current-share",
+                                          "site-standard-profile-request",
+                                          "public-profile-url",
+                                          "distance",
+                                          "email-address",
+                                          "last-modified-timestamp",
+                                          "proposal-comments",
+                                          "associations",
+                                          "honors",
+                                          "interests",
+                                          "publications",
+                                          "patents",
+                                          "languages",
+                                          "skills",
+                                          "certifications",
+                                          "educations",
+                                          "courses",
+                                          "volunteer",
+                                          "num-recommenders",
+                                          "recommendations-received",
+                                          "following",
+                                          "job-bookmarks",
+                                          "date-of-birth",
+                                          "member-url-resources",
+                                          "phone-numbers",
+                                          "im-accounts",
+                                          "main-address",
+                                          "group-memberships"};
+
+}  // namespace
+
+bool IsLinkedInError(const TRpcReply& Reply) {
+  return !Reply.Object || Reply.Object->GetValue("errorCode") != nullptr;
+}
+
+TWexCustomLinkedIn::TWexCustomLinkedIn(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      APIBase(std::string("https://") + kApiHost),
+      FCompanyResults(std::make_unique<TCompanyResults>()),
+      FCompany(std::make_unique<TLinkedInCompany>()),
+      FProfile(std::make_unique<TLinkedInProfile>()),
+      FJob(std::make_unique<TLinkedInJob>()),
+      FPeopleResults(std::make_unique<TPeopleResults>()),
+      FJobResults(std::make_unique<TJobResults>()),
+      FDefaultProfile(std::make_unique<TLinkedInProfile>()),
+      FConnections(std::make_unique<TLinkedInConnections>()),
+      FProfileFields(std::make_unique<TStringList>()) {
+  for (const char* field : kProfileFields) FProfileFields->Add(field);
+}
+
+TWexCustomLinkedIn::~TWexCustomLinkedIn() = default;
+
+void TWexCustomLinkedIn::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  for (const char* scope : {"r_basicprofile", "r_emailaddress", "w_share"}) Scopes()->Add(scope);
+  App()->Service = "LinkedIn";
+  App()->DevURL = kDevURL;
+  App()->SetCallBackURL("http://127.0.0.1:8888");
+  App()->CallBackPort = 8888;
+}
+
+std::uint32_t TWexCustomLinkedIn::GetVersionNr() const {
+  return MakeLong(MakeWord(4, 1), MakeWord(0, 1));
+}
+
+void TWexCustomLinkedIn::SetConnections(const TLinkedInConnections* Value) {
+  if (Value != nullptr) FConnections->Assign(Value);
+}
+
+std::string TWexCustomLinkedIn::SelectorText() const {
+  std::string text;
+  for (int i = 0; i < FProfileFields->Count(); ++i)
+    text += (i == 0 ? "" : ",") + FProfileFields->Strings(i);
+  return text;
+}
+
+TRpcReply TWexCustomLinkedIn::ApiGet(const std::string& PathAndQuery) {
+  TRpcRequest request;
+  request.Verb = "GET";
+  request.Url = APIBase + "/v1/" + PathAndQuery;
+  request.Url += PathAndQuery.find('?') == std::string::npos ? '?' : '&';
+  request.Url += "oauth2_access_token=" + URLEncode(FToken_Access);
+  AddHeader(request.Headers, "x-li-format", "json");
+  return SendRpc(*this, request);
+}
+
+bool TWexCustomLinkedIn::TestTokens() {
+  TCloudBaseWin::TestTokens();
+  return GetDefaultProfile();
+}
+
+bool TWexCustomLinkedIn::GetDefaultProfile() {
+  const TRpcReply reply = ApiGet("people/~:(" + SelectorText() + ")");
+  // Only a top-level "errorCode" is an error: a member may use the word in a profile text.
+  if (IsLinkedInError(reply)) return false;
+  ParseJSONProfile(FDefaultProfile.get(), reply.Object.get());
+  return true;
+}
+
+TLinkedInProfile* TWexCustomLinkedIn::GetProfile(const std::string& ID) {
+  const TRpcReply reply = ApiGet("people/id=" + URLEncode(ID) + ":(" + SelectorText() + ")");
+  if (reply.Object) ParseJSONProfile(FProfile.get(), reply.Object.get());
+  return FProfile.get();
+}
+
+bool TWexCustomLinkedIn::GetConnections() {
+  const TRpcReply reply = ApiGet("people/~/connections");
+  if (!reply.Object) return false;
+  FConnections->Clear();
+  const auto* values = dynamic_cast<const TJSONArray*>(reply.Object->GetValue("values"));
+  for (int i = 0; values != nullptr && i < values->Count(); ++i) {
+    const auto* item = dynamic_cast<const TJSONObject*>(values->Items(i));
+    if (item == nullptr) continue;
+    TLinkedInProfile* profile = FConnections->Add()->Profile();
+    profile->FirstName = GetJSONProp(item, "firstName");
+    profile->LastName = GetJSONProp(item, "lastName");
+    profile->Industry = GetJSONProp(item, "industry");
+    profile->ID = GetJSONProp(item, "id");
+    profile->Headline = GetJSONProp(item, "headline");
+    profile->PictureURL = GetJSONProp(item, "pictureUrl");
+  }
+  return true;
+}
+
+void TWexCustomLinkedIn::GetAuthToken() {
+  const std::string url = APIBase + kAccessTokenPath;
+  const TOAuthParams params = {{"oauth_consumer_key", App()->Key()},
+                               {"oauth_nonce", GenerateNonce()},
+                               {"oauth_signature_method", "HMAC-SHA1"},
+                               {"oauth_timestamp", GenerateTimeStamp()},
+                               {"oauth_token", FToken_Auth},
+                               {"oauth_verifier", Verifier},
+                               {"oauth_version", "1.0"}};
+  RequestParams()->Clear();
+  for (const auto& [name, value] : params) RequestParams()->Add(name + "=" + value);
+  const std::string paramText = internal::OAuthNormalizeParams(params);
+  const std::string signature = GetSignature(internal::OAuthSignatureBase("POST", url, params),
+                                             App()->Secret(), FToken_Auth_Secret);
+
+  // Every header value is encoded as it was signed; the signature once.
+  std::string header = "OAuth ";
+  for (const auto& [name, value] : params)
+    header += name + "=\"" + internal::OAuthPercentEncode(value) + "\",";
+  header += "oauth_signature=\"" + internal::OAuthPercentEncode(signature) + "\"";
+
+  TRpcRequest request;
+  request.Verb = "POST";
+  request.Url = url;
+  AddHeader(request.Headers, "Authorization", header);
+  request.Body = HTTPEncode(paramText);
+
+  TRpcReply reply;
+  {
+    TWithholdLogBodies withhold(*this);  // the reply carries the tokens
+    reply = SendRpc(*this, request);
+  }
+  if (reply.Text.find("oauth_token") == std::string::npos) return;
+  std::string token, secret;
+  for (const auto& [name, value] : internal::OAuthParseParamText(reply.Text)) {
+    if (name == "oauth_token" && token.empty()) token = value;
+    if (name == "oauth_token_secret" && secret.empty()) secret = value;
+  }
+  FToken_Access = token;
+  FToken_Access_Secret = secret;
+  DoReceivedAccessToken();
+}
+
+}  // namespace nephora::linkedin
