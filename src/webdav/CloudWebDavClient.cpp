@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -36,6 +37,17 @@ const char* const kReportTypeNames[] = {
 const char* const kPrincipalRequest =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
     "<D:current-user-principal /><D:resourcetype /></D:prop></D:propfind>";
+
+// True when Text begins with "YYYY-MM-DDTHH:NN:SS" (digits where digits belong).
+bool LooksLikeRfc3339(std::string_view Text) {
+  static constexpr std::string_view kShape = "0000-00-00T00:00:00";
+  if (Text.size() < kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(Text[i]))
+                         : std::toupper(static_cast<unsigned char>(Text[i])) != kShape[i])
+      return false;
+  return true;
+}
 
 bool BeginsWith(std::string_view Text, std::string_view Head) {
   return Text.substr(0, Head.size()) == Head;
@@ -219,11 +231,11 @@ void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
     const TXmlNode prop = DavChild(DavChild(response, "propstat"), "prop");
     const std::string length = DavChild(prop, "getcontentlength").Text();
     if (!length.empty()) item->SetSize(StrToInt64(length));
-    const std::string created = DavChild(prop, "creationdate").Text();
-    if (!created.empty()) {
+    const std::string created = Trim(DavChild(prop, "creationdate").Text());
+    if (LooksLikeRfc3339(created)) {
       // Written as RFC 3339; a text that cannot be read leaves the date unset.
       try {
-        item->SetCreationDate(IsoToDateTime(Trim(created), true));
+        item->SetCreationDate(IsoToDateTime(created, true));
       } catch (const EConvertError&) {
       }
     }

@@ -229,6 +229,15 @@ class TWexWebDav : public TCustomWebDav {
  public:
   explicit TWexWebDav(TComponent* AOwner) : TCustomWebDav(AOwner) {}
   std::string ClassName() const override { return "TWexWebDav"; }
+
+  // Const readers of the published properties whose getters are virtual and non-const.
+  std::string PublishedBasePath() const { return Self()->GetBasePath(); }
+  std::string PublishedUsername() const { return Self()->GetUsername(); }
+  std::string PublishedUrl() const { return Self()->GetUrl(); }
+  std::string PublishedVersion() const { return Self()->GetVersion(); }
+
+ private:
+  TWexWebDav* Self() const { return const_cast<TWexWebDav*>(this); }
 };
 
 }  // namespace nephora::webdav
