@@ -5,3 +5,5 @@
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDavSync.h"
+#include "webdav/CloudWebDavClient.h"
+#include "webdav/CloudWebDavItems.h"

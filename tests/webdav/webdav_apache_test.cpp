@@ -1,16 +1,22 @@
 // The WebDAV HTTP client against a real server: Apache httpd with mod_dav over HTTPS.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Streams.h"
 #include "support/ApacheDav.h"
+#include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDavItems.h"
 
 namespace nephora::webdav {
 namespace {
@@ -101,6 +107,82 @@ TEST_F(ApacheDavTest, InflatesTheGzipRepliesOfModDeflate) {
   const std::string listing = FResponse.DataString();
   EXPECT_NE(listing.find("multistatus"), std::string::npos) << listing;
   EXPECT_NE(listing.find("/dav/long.txt"), std::string::npos) << listing;
+}
+
+// The generic client through its verbs and items.
+class ApacheClientTest : public ApacheDavTest {
+ protected:
+  void SetUp() override {
+    ApacheDavTest::SetUp();
+    FDav->SetUrl(FServer->Url());
+    FDav->SetUsername("alice");
+    FDav->SetPassword("wonderland");
+    FDav->SetActive(true);
+    ASSERT_TRUE(FDav->Active());
+  }
+  std::unique_ptr<TWexWebDav> FDav = MakeComponent<TWexWebDav>();
+};
+
+TEST_F(ApacheClientTest, ReadsTheServerOptions) {
+  TWebDavOptions options;
+  FDav->Options("/dav/", &options);
+  EXPECT_TRUE(options.WebDavSupports().Contains(wdsFirst));
+  EXPECT_TRUE(options.WebDavSupports().Contains(wdsSecond));
+  for (TWebDavMethod m : {wdoOptions, wdoGet, wdoDelete, wdoPropFind, wdoLock})
+    EXPECT_TRUE(options.SupportedMethods().Contains(m)) << WebDavMethodText(m);
+}
+
+TEST_F(ApacheClientTest, ListsAFolderAndWorksThroughItsItems) {
+  const std::string folder = "/dav/list\xC3\xA9 dir/";
+  FDav->CreateDir(folder);
+  FDav->CreateDir(folder + "sub/");
+  TStringStream one("first file"), two("two");
+  FDav->Upload(folder + "a b.txt", &one, "text/plain");
+  FDav->Upload(folder + "gr\xC3\xBC\xC3\x9F.txt", &two, "text/plain");
+
+  FDav->SetBasePath(folder);  // active: lists at once
+  TWebDavItemCollection& items = *FDav->Items();
+  ASSERT_EQ(items.Count(), 4) << FDav->Result();
+  EXPECT_EQ(items.Items(0)->ItemType(), wiFolder);  // the collection itself comes first
+  EXPECT_EQ(items.Items(0)->FileName(), "list\xC3\xA9 dir");
+  ASSERT_NE(items.FindByFileName("sub"), nullptr);
+  EXPECT_EQ(items.FindByFileName("sub")->ItemType(), wiFolder);
+  TWebDavItem* a = items.FindByFileName("a b.txt");
+  TWebDavItem* g = items.FindByFileName("gr\xC3\xBC\xC3\x9F.txt");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(a->Size(), 10);
+  EXPECT_EQ(g->Size(), 3);
+  EXPECT_FALSE(a->ETag().empty());
+  EXPECT_GT(a->ModifiedDate(), 40000.0);
+  EXPECT_GT(a->CreationDate(), 40000.0);
+
+  // GET in its three forms, through the component and through the item.
+  EXPECT_EQ(FDav->Download(folder + "a b.txt"), "first file");
+  a->Download();
+  EXPECT_EQ(a->StringData(), "first file");
+  TStringStream got;
+  g->Download(&got);
+  EXPECT_EQ(got.DataString(), "two");
+  const std::string local = testing::TempDir() + "apache-dl-" + std::to_string(::getpid());
+  { std::ofstream(local) << "a much longer old content"; }
+  a->Download(local);
+  std::stringstream read;
+  read << std::ifstream(local).rdbuf();
+  EXPECT_EQ(read.str(), "first file");
+  DeleteFile(local);
+
+  // Changes posted through items, then the listing again.
+  g->SetStringData("changed");
+  g->SetItemState(wdisUpdatedInClient);
+  a->SetItemState(wdisDeletedInClient);
+  items.SyncToServer();
+  EXPECT_EQ(FDav->Download(folder + "gr\xC3\xBC\xC3\x9F.txt"), "changed");
+  FDav->RemoveDir(folder + "sub/");  // Apache moves a folder without "/" (301)
+  FDav->Refresh();
+  EXPECT_EQ(items.Count(), 2) << FDav->Result();
+  EXPECT_EQ(items.FindByFileName("a b.txt"), nullptr);
+  FDav->Delete(folder);
 }
 
 }  // namespace

@@ -1,0 +1,298 @@
+// Resource items of the WebDAV family.
+
+#include "webdav/CloudWebDavItems.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+#include "webdav/CloudWebDavClient.h"
+
+namespace nephora::webdav {
+namespace {
+
+const char* const kOnFileItemText = "Cannot excucte this command on a file item";
+const char* const kOnFolderItemText = "Cannot excucte this command on a folder item";
+
+std::string FoldKey(const std::string& Value) {
+  return LowerCase(Trim(Value));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TWebDavItem
+
+TWebDavItem::TWebDavItem() : FLock(std::make_unique<TWebDavItemLock>()) {}
+
+TWebDavItem::~TWebDavItem() = default;
+
+std::unique_ptr<TWebDavOptions> TWebDavItem::CreateOptions() {
+  return std::make_unique<TWebDavOptions>();
+}
+
+TWebDavOptions* TWebDavItem::Options() {
+  if (!FOptions) FOptions = CreateOptions();
+  if (FOptions->RequestRequired()) {
+    GetWebDav()->Options(GetFullPath(), FOptions.get());
+    FOptions->SetRequestRequired(false);
+  }
+  return FOptions.get();
+}
+
+TWebDavItemCollection* TWebDavItem::Items() {
+  if (!FItems) FItems = std::make_unique<TWebDavItemCollection>(this, GetWebDav());
+  return FItems.get();
+}
+
+std::string TWebDavItem::GetFullPath() {
+  return FReferer;
+}
+
+std::string TWebDavItem::GetFolder() {
+  std::string folder;
+  auto* collection = static_cast<TWebDavItemCollection*>(Collection());
+  for (TWebDavItem* parent = collection ? collection->ParentItem : nullptr; parent;) {
+    folder.insert(0, parent->FileName() + "/");
+    collection = static_cast<TWebDavItemCollection*>(parent->Collection());
+    parent = collection ? collection->ParentItem : nullptr;
+  }
+  return folder;
+}
+
+void TWebDavItem::SetSize(std::int64_t Value) {
+  FSize = Value;
+}
+void TWebDavItem::SetDisplName(const std::string& Value) {
+  FDisplayText = Value;
+}
+void TWebDavItem::SetContentType(const std::string& Value) {
+  FContentType = Value;
+}
+void TWebDavItem::SetFileName(const std::string& Value) {
+  FFileName = Value;
+}
+void TWebDavItem::SetItemType(TWebDavItemType Value) {
+  FItemType = Value;
+}
+
+void TWebDavItem::SetReferer(const std::string& Value) {
+  FReferer = Value;
+  SetItemType(!Value.empty() && Value.back() == '/' ? wiFolder : wiFile);
+  SetFileName(TWebDavBase::GetFileNameFromReferer(Value));
+}
+
+void TWebDavItem::SetExistsInServer(bool Value) {
+  FExistsInServer = Value;
+}
+void TWebDavItem::SetClientSideFilename(const std::string& Value) {
+  FClientSideFileName = Value;
+}
+void TWebDavItem::SetCTag(const std::string& Value) {
+  FCTag = Value;
+}
+
+void TWebDavItem::SetStringData(const std::string& Value) {
+  FStringData = Value;
+  FContentStream = std::make_unique<TStringStream>(Value);
+}
+
+std::string TWebDavItem::GetDisplayText() {
+  return FDisplayText.empty() ? FFileName : FDisplayText;
+}
+
+std::string TWebDavItem::GetStringData() {
+  if (auto* text = dynamic_cast<TStringStream*>(FContentStream.get())) {
+    text->SetPosition(0);
+    return text->DataString();
+  }
+  return FStringData;
+}
+
+TCustomWebDav* TWebDavItem::GetWebDav() {
+  auto* collection = static_cast<TWebDavItemCollection*>(Collection());
+  return collection ? collection->Owner : nullptr;
+}
+
+void TWebDavItem::Post() {
+  switch (FItemState) {
+    case wdisUpdatedInClient:
+    case wdisInsertedInClient:
+      SaveToStream();
+      Upload(FContentStream.get());
+      FItemState = wdisDoneInServer;
+      break;
+    case wdisDeletedInClient:
+      Delete();
+      FItemState = wdisDoneInServer;
+      break;
+    default:
+      break;
+  }
+}
+
+void TWebDavItem::RequiresFolder() const {
+  if (FItemType == wiFile) throw Exception(kOnFileItemText);
+}
+
+void TWebDavItem::RequiresFile() const {
+  if (FItemType == wiFolder) throw Exception(kOnFolderItemText);
+}
+
+void TWebDavItem::CreateDir(const std::string& FileName) {
+  RequiresFolder();
+  GetWebDav()->CreateDir(GetFullPath() + "/" + FileName);
+}
+
+void TWebDavItem::RemoveDir(const std::string& FileName) {
+  RequiresFolder();
+  GetWebDav()->RemoveDir(GetFullPath() + "/" + FileName);
+}
+
+void TWebDavItem::Delete() {
+  RequiresFile();
+  GetWebDav()->Delete(GetFullPath());
+}
+
+void TWebDavItem::Update(TStream* Stream) {
+  RequiresFile();
+  GetWebDav()->Update(GetFullPath(), Stream, FContentType);
+}
+
+void TWebDavItem::Update(const std::string& FileName) {
+  RequiresFile();
+  TFileStream file(FileName, fmOpenRead);
+  Update(&file);
+}
+
+void TWebDavItem::Upload(TStream* Stream) {
+  RequiresFile();
+  GetWebDav()->Upload(GetFullPath(), Stream, FContentType);
+}
+
+void TWebDavItem::Upload(const std::string& FileName) {
+  RequiresFile();
+  TFileStream file(FileName, fmOpenRead);
+  Upload(&file);
+}
+
+void TWebDavItem::Download() {
+  TStringStream body;
+  Download(&body);
+  SetStringData(body.DataString());
+}
+
+void TWebDavItem::Download(TStream* Stream) {
+  RequiresFile();
+  GetWebDav()->Download(GetFullPath(), Stream);
+}
+
+void TWebDavItem::Download(const std::string& FileName) {
+  { TFileStream existing(FileName, fmOpenReadWrite); }  // the target must exist
+  RequiresFile();
+  GetWebDav()->Download(GetFullPath(), FileName);
+}
+
+void TWebDavItem::Move(const std::string& /*Path*/) {
+  GetWebDav()->Move(GetFullPath(), GetFullPath());
+}
+
+void TWebDavItem::Move(TWebDavItem* Item) {
+  Move(Item->GetFolder());
+}
+
+void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
+  GetWebDav()->Lock(GetFullPath(), LockType, Timeout);
+}
+
+void TWebDavItem::UnLock() {
+  GetWebDav()->UnLock(GetFullPath());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWebDavItemCollection
+
+TWebDavItemCollection::TWebDavItemCollection(TWebDavItem* AParentItem, TCustomWebDav* AOwner)
+    : ParentItem(AParentItem), Owner(AOwner) {}
+
+std::unique_ptr<TWebDavItem> TWebDavItemCollection::GetItemClass() const {
+  return std::make_unique<TWebDavItem>();
+}
+
+std::unique_ptr<TCollectionItem> TWebDavItemCollection::CreateItem() const {
+  std::unique_ptr<TWebDavItem> item = GetItemClass();
+  item->FOptions = item->CreateOptions();
+  return item;
+}
+
+int TWebDavItemCollection::FindIndexByFileName(const std::string& Value) const {
+  const std::string key = FoldKey(Value);
+  for (int i = 0; i < Count(); ++i)
+    if (FoldKey(Items(i)->FileName()) == key) return i;
+  return -1;
+}
+
+int TWebDavItemCollection::FindIndexByReferer(const std::string& Value) const {
+  const std::string key = FoldKey(Value);
+  for (int i = 0; i < Count(); ++i)
+    if (FoldKey(Items(i)->Referer()) == key) return i;
+  return -1;
+}
+
+TWebDavItem* TWebDavItemCollection::FindByFileName(const std::string& Value) const {
+  const int i = FindIndexByFileName(Value);
+  return i < 0 ? nullptr : Items(i);
+}
+
+TWebDavItem* TWebDavItemCollection::FindByReferer(const std::string& Value) const {
+  const int i = FindIndexByReferer(Value);
+  return i < 0 ? nullptr : Items(i);
+}
+
+TWebDavItem* TWebDavItemCollection::GetItemByReferer(const std::string& Value) {
+  if (TWebDavItem* found = FindByReferer(Value)) return found;
+  TWebDavItem* item = Add();
+  item->SetReferer(Value);
+  return item;
+}
+
+void TWebDavItemCollection::SyncToServer() {
+  for (int i = 0; i < Count(); ++i) Items(i)->Post();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWebDavItemList
+
+int TWebDavItemList::Clamp(int Value) const noexcept {
+  if (Count() == 0) return -1;
+  if (Value > Count() - 1) return Count() - 1;
+  return Value < 0 ? 0 : Value;
+}
+
+int TWebDavItemList::CurrentIndex() {
+  FCurrentIndex = Clamp(FCurrentIndex);
+  return FCurrentIndex;
+}
+
+void TWebDavItemList::SetCurrentIndex(int Value) {
+  FCurrentIndex = Clamp(Value);
+}
+
+TWebDavItem* TWebDavItemList::InternalInsert(const std::string& Folder) {
+  TWebDavItem* item = GetNew(Folder);
+  item->SetItemState(wdisInsertedInClient);
+  return item;
+}
+
+TWebDavItem* TWebDavItemList::InternalDelete(int Index) {
+  TWebDavItem* item = Items(Index == -1 ? CurrentIndex() : Index);
+  item->SetItemState(wdisDeletedInClient);
+  return item;
+}
+
+TWebDavItem* TWebDavItemList::InternalUpdate(int Index) {
+  TWebDavItem* item = Items(Index == -1 ? CurrentIndex() : Index);
+  item->SetItemState(wdisUpdatedInClient);
+  return item;
+}
+
+}  // namespace nephora::webdav
