@@ -83,6 +83,38 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// "flickr.test.login": fills UserID and UserName ("_content" of "username") from the
   /// reply's "user"; true when a user id came back. Leaves both as they were otherwise.
   bool GetAccountInfo();
+  /// Listings of the photo stream, sets and galleries of AUserID (UserID when empty; no
+  /// "user_id" when both are empty). Each clears its collection first and answers true
+  /// whenever a reply came back; none pages by itself.
+  bool GetPhotoStream(const std::string& AUserID);
+  /// One page of the stream: APerPage outside 0..500 is sent as 100, APage unchanged.
+  /// APages and ATotalPhotos come from the reply's "photos"; zero pages add no record.
+  bool GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage, int& APages,
+                        int& ATotalPhotos);
+  bool GetSets(const std::string& AUserID);
+  bool GetGalleries(const std::string& AUserID);
+  /// The new record, appended to Sets / Galleries; nullptr when no reply came back.
+  TFlickrSet* CreateSet(const std::string& ATitle, const std::string& ADescription,
+                        const std::string& APrimaryPhotoID);
+  TFlickrGallery* CreateGallery(const std::string& ATitle, const std::string& ADescription);
+  /// Deletes a loaded set / photo and frees its record; false without a request when no
+  /// loaded list holds it.
+  bool RemoveSet(const std::string& ASetID);
+  bool RemovePhoto(const std::string& APhotoID);
+
+  /// Lookups over what the listings loaded: the first record whose field equals the
+  /// argument exactly, or nullptr. FindPhotoByID tries the stream, the sets, the galleries.
+  TFlickrPhoto* FindPhotoByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInStreamByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInSetByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInGalleryByID(const std::string& APhotoID) const;
+  TFlickrSet* FindSetByID(const std::string& ASetID) const;
+  TFlickrSet* FindSetByTitle(const std::string& ASetTitle) const;
+  TFlickrSet* FindSetByDescription(const std::string& ASetDescription) const;
+  TFlickrGallery* FindGalleryByID(const std::string& AGalleryID) const;
+  TFlickrGallery* FindGalleryByTitle(const std::string& AGalleryTitle) const;
+  TFlickrGallery* FindGalleryByDescription(const std::string& AGalleryDescription) const;
+
   /// GetAccountInfo.
   bool TestTokens() override;
   /// Does nothing.

@@ -156,10 +156,31 @@ class TFlickrSet : public TCollectionItem {
   TFlickrComments* Comments() const noexcept { return FComments.get(); }
   void SetComments(const TFlickrComments* Value);
 
+  /// Requests of a set. They need the component the set was made with (false / nullptr
+  /// without one); GetPhotos and GetComments send nothing for a set without ID.
+  /// Each listing clears its collection first; true whenever a reply came back.
+  bool GetPhotos();
+  bool GetComments();
+  /// Sends Title and Description (a single blank for an empty description).
+  bool SetMeta();
+  /// Sends Primary as the cover photo.
+  bool SetPrimaryPhoto();
+  /// Adds the photo to the set; with ACreate a record with that ID is appended to Photos
+  /// and returned, otherwise nullptr.
+  TFlickrPhoto* AddPhoto(const std::string& APhotoID, bool ACreate);
+  /// APhoto when the request got a reply, else nullptr.
+  TFlickrPhoto* AddPhoto(TFlickrPhoto* APhoto);
+  /// True when the service answered and Photos held the photo (then deleted from Photos).
+  bool RemovePhoto(const std::string& APhotoID);
+  /// The first photo of Photos with exactly that ID, or nullptr.
+  TFlickrPhoto* FindPhoto(const std::string& PhotoID) const;
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
+  bool Remove();
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FSecret;
@@ -190,10 +211,19 @@ class TFlickrGallery : public TCollectionItem {
   TFlickrPhotos* Photos() const noexcept { return FPhotos.get(); }
   void SetPhotos(const TFlickrPhotos* Value);
 
+  /// Requests of a gallery, as those of a set. GetPhotos sends nothing without ID.
+  bool GetPhotos();
+  /// With ACreate and a "photo" object in the reply, a record from it is appended to
+  /// Photos and returned; otherwise nullptr.
+  TFlickrPhoto* AddPhoto(const std::string& APhotoID, bool ACreate);
+  /// APhoto when the request got a reply, else nullptr.
+  TFlickrPhoto* AddPhoto(TFlickrPhoto* APhoto);
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FDateCreate;
