@@ -8,6 +8,7 @@
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "social/flickr/CloudCustomFlickr.h"
+#include "social/flickr/CloudFlickrJson_p.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
 
@@ -15,31 +16,16 @@ namespace nephora::flickr {
 
 namespace {
 
+using internal::Content;
+using internal::ObjectMember;
+using internal::Text;
 using Reply = std::unique_ptr<TJSONObject>;
 
-const TJSONObject* ObjectMember(const TJSONObject* O, const char* Name) {
-  return dynamic_cast<const TJSONObject*>(TCloudBase::GetJSONValue(O, Name));
-}
-
-std::string Text(const TJSONObject* O, const char* Name) {
-  return TCloudBase::GetJSONProp(O, Name);
-}
-
-/// The "_content" text of the object member Name; empty when it is not an object.
-std::string Content(const TJSONObject* O, const char* Name) {
-  const TJSONObject* inner = ObjectMember(O, Name);
-  return inner == nullptr ? std::string() : Text(inner, "_content");
-}
-
 /// Calls Fill for every object element of the array Array inside the object member Object
-/// of the reply; other elements are skipped, a missing object or array reads nothing.
+/// of the reply; a missing object or array reads nothing.
 template <class F>
 void ForEachObject(const TJSONObject* R, const char* Object, const char* Array, F Fill) {
-  const auto* array =
-      dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(ObjectMember(R, Object), Array));
-  if (array == nullptr) return;
-  for (int i = 0; i < array->Count(); ++i)
-    if (const auto* item = dynamic_cast<const TJSONObject*>(array->Items(i))) Fill(item);
+  internal::ForEachObject(internal::ObjectMember(R, Object), Array, Fill);
 }
 
 /// The parameter list name=value, ... (empty values are left out by the call frame).

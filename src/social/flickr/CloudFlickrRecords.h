@@ -120,10 +120,35 @@ class TFlickrPhoto : public TCollectionItem {
   TFlickrComments* Comments() const noexcept { return FComments.get(); }
   void SetComments(const TFlickrComments* Value);
 
+  /// Requests of a photo; they need the component whose collection holds the photo
+  /// (false without one). Reads send nothing without ID and answer true whenever a reply
+  /// came back; GetSizes, GetTags and GetComments clear their collection first.
+  bool GetSizes();
+  /// Title and Description from the reply's "photo".
+  bool GetInfo();
+  bool GetTags();
+  bool GetComments();
+  /// Latitude and Longitude from "photo"/"location", "." as decimal separator; a text
+  /// that is not a number raises EConvertError.
+  bool GetGeoLocation();
+  /// Sends Latitude and Longitude ("." and up to 15 significant digits).
+  bool SetGeoLocation();
+  /// Sends Title and Description; either, when empty, as a single blank.
+  bool SetMeta();
+  /// Sends the tag values joined by blanks; no "tags" without any.
+  bool SetTags();
+  /// The first size labelled ASizeLabel (case ignored), or nullptr; sends nothing.
+  TFlickrSize* FindSizeByLabel(const std::string& ASizeLabel) const;
+  /// The image address of the last / first listed size (loading the sizes when none are
+  /// loaded), or empty text.
+  std::string URLLargest();
+  std::string URLSmallest();
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FSecret;
