@@ -407,5 +407,121 @@ TEST_F(FlickrLists, AddingToSetsAndGalleries) {
   EXPECT_EQ(g->Photos()->Count(), 1);
 }
 
+TEST_F(FlickrLists, PhotoChangesSendTheirParameters) {
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<bool()> call;
+    Params sent;
+  } const cases[] = {
+      {"meta, blanks for empty texts",
+       [&] { p->Title.clear(), p->Description.clear(); },
+       [&] { return p->SetMeta(); },
+       {{"method", "flickr.photos.setMeta"},
+        {"photo_id", "p1"},
+        {"title", " "},
+        {"description", " "}}},
+      {"meta",
+       [&] { p->Title = "T", p->Description = "a & b"; },
+       [&] { return p->SetMeta(); },
+       {{"method", "flickr.photos.setMeta"},
+        {"photo_id", "p1"},
+        {"title", "T"},
+        {"description", "a & b"}}},
+      {"no tags, no parameter",
+       [&] { p->Tags()->Clear(); },
+       [&] { return p->SetTags(); },
+       {{"method", "flickr.photos.setTags"}, {"photo_id", "p1"}}},
+      {"tags joined by blanks",
+       [&] {
+         p->Tags()->Add()->Value = "sea";
+         p->Tags()->Add()->Value = "\"new york\"";
+       },
+       [&] { return p->SetTags(); },
+       {{"method", "flickr.photos.setTags"}, {"photo_id", "p1"}, {"tags", "sea \"new york\""}}},
+      {"location with a dot and 15 digits",
+       [&] { p->Latitude = 48.858370123456789, p->Longitude = -2.5; },
+       [&] { return p->SetGeoLocation(); },
+       {{"method", "flickr.photos.geo.setLocation"},
+        {"photo_id", "p1"},
+        {"lat", "48.8583701234568"},
+        {"lon", "-2.5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    ASSERT_TRUE(c.call());
+    EXPECT_EQ(Last(), std::make_pair(std::string("POST"), c.sent));
+  }
+  Answer("flickr.photos.setMeta", R"({"stat":"fail"})");
+  EXPECT_FALSE(p->SetMeta());
+}
+
+TEST_F(FlickrLists, PhotoReads) {
+  Answer(
+      "flickr.photos.getSizes",
+      R"({"sizes":{"size":[{"label":"Square","width":"75","height":75,"source":"http://i/s",)"
+      R"("url":"http://p/s"},7,{"label":"Large","width":"x","source":"http://i/l"}]},"stat":"ok"})");
+  Answer("flickr.photos.getInfo",
+         R"({"photo":{"title":{"_content":"Sun"},"description":{"_content":"set"},)"
+         R"("tags":{"tag":[{"id":"t1","author":"a","_content":"sea"},"x"]}},"stat":"ok"})");
+  Answer("flickr.photos.comments.getList",
+         R"({"comments":{"comment":[{"id":"c","author":"a","authorname":"A","date_create":"1",)"
+         R"("_content":"hi"}]},"stat":"ok"})");
+  Answer("flickr.photos.geo.getLocation",
+         R"({"photo":{"location":{"latitude":"48.85837","longitude":-2.294481}},"stat":"ok"})");
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  EXPECT_EQ(p->URLLargest(), "http://i/l");  // loads the sizes
+  ASSERT_EQ(p->Sizes()->Count(), 2);
+  const TFlickrSize* small = p->Sizes()->Items(0);
+  EXPECT_EQ(std::vector<std::string>({small->Size(), small->URL(), small->DownloadURL()}),
+            std::vector<std::string>({"Square", "http://p/s", "http://i/s"}));
+  EXPECT_EQ(std::make_pair(small->Width(), small->Height()), std::make_pair(75, 75));
+  EXPECT_EQ(p->Sizes()->Items(1)->Width(), 0);
+  const std::size_t loaded = fake_.RequestCount();
+  EXPECT_EQ(p->URLSmallest(), "http://i/s");
+  EXPECT_EQ(p->FindSizeByLabel("LARGE"), p->Sizes()->Items(1));
+  EXPECT_EQ(p->FindSizeByLabel("Larg"), nullptr);
+  EXPECT_EQ(fake_.RequestCount(), loaded);
+
+  ASSERT_TRUE(p->GetInfo());
+  EXPECT_EQ(p->Title + "/" + p->Description, "Sun/set");
+  ASSERT_TRUE(p->GetTags());
+  ASSERT_EQ(p->Tags()->Count(), 1);
+  EXPECT_EQ(p->Tags()->Items(0)->ID() + p->Tags()->Items(0)->Author() + p->Tags()->Items(0)->Value,
+            "t1asea");
+  ASSERT_TRUE(p->GetComments());
+  ASSERT_EQ(p->Comments()->Count(), 1);
+  EXPECT_EQ(p->Comments()->Items(0)->AuthorName() + p->Comments()->Items(0)->Value, "Ahi");
+  ASSERT_TRUE(p->GetGeoLocation());
+  EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
+  EXPECT_DOUBLE_EQ(p->Longitude, -2.294481);
+  EXPECT_EQ(Last().second,
+            (Params{{"method", "flickr.photos.geo.getLocation"}, {"photo_id", "p1"}}));
+
+  // A coordinate that is not a number raises and leaves both values.
+  Answer("flickr.photos.geo.getLocation",
+         R"({"photo":{"location":{"latitude":"north","longitude":"1"}},"stat":"ok"})");
+  EXPECT_THROW(p->GetGeoLocation(), EConvertError);
+  EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
+
+  // A failed reply: false; the listing stays cleared.
+  Answer("flickr.photos.getSizes", R"({"stat":"fail"})");
+  EXPECT_FALSE(p->GetSizes());
+  EXPECT_EQ(p->Sizes()->Count(), 0);
+
+  // Without an ID nothing is sent.
+  TFlickrPhoto* blank = flickr_->PhotoStream()->Add();
+  const std::size_t before = fake_.RequestCount();
+  for (const auto& read : std::vector<std::function<bool()>>{
+           [&] { return blank->GetSizes(); }, [&] { return blank->GetInfo(); },
+           [&] { return blank->GetTags(); }, [&] { return blank->GetComments(); },
+           [&] { return blank->GetGeoLocation(); }, [&] { return blank->SetMeta(); },
+           [&] { return blank->SetTags(); }, [&] { return blank->SetGeoLocation(); }})
+    EXPECT_FALSE(read());
+  EXPECT_EQ(fake_.RequestCount(), before);
+}
+
 }  // namespace
 }  // namespace nephora::flickr
