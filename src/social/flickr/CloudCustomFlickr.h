@@ -115,6 +115,10 @@ class TWexCustomFlickr : public TCloudBaseWin {
   TFlickrGallery* FindGalleryByTitle(const std::string& AGalleryTitle) const;
   TFlickrGallery* FindGalleryByDescription(const std::string& AGalleryDescription) const;
 
+  /// Fetches APhotoURL (unsigned) into ATargetFile, replaced only by a whole 2xx reply;
+  /// true only then.
+  bool DownloadPhoto(const std::string& ATargetFile, const std::string& APhotoURL);
+
   /// GetAccountInfo.
   bool TestTokens() override;
   /// Does nothing.
@@ -133,6 +137,7 @@ class TWexCustomFlickr : public TCloudBaseWin {
   virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);
 
  private:
+  friend class TFlickrPhoto;  // its downloads fire the download events
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
 

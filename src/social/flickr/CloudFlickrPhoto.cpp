@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -140,6 +142,84 @@ std::string TFlickrPhoto::URLLargest() {
 std::string TFlickrPhoto::URLSmallest() {
   if (FSizes->Count() == 0) GetSizes();
   return FSizes->Count() == 0 ? std::string() : FSizes->Items(0)->DownloadURL();
+}
+
+// --- downloads
+
+std::string TFlickrPhoto::PhotoFileName() const {
+  // The title is whatever the photo's owner typed: keep it to one name inside the folder.
+  if (Title.empty() || Title == "." || Title == "..") return FID;
+  std::string name = Title;
+  for (char& c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return name;
+}
+
+bool TFlickrPhoto::DownloadPhoto(const std::string& AURL, const std::string& ATargetFile) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return false;
+  std::string target = ATargetFile;
+  bool allow = true;
+  f->DoBeforeDownloadPhoto(this, target, allow);
+  if (!allow) return false;
+  const bool ok = f->DownloadPhoto(target, AURL);
+  f->DoAfterDownloadPhoto(this, target);
+  return ok;
+}
+
+namespace {
+
+bool DownloadSize(TFlickrPhoto& P, const TFlickrSize* Size, const std::string& ATargetFile) {
+  if (Size == nullptr) return false;
+  return P.DownloadPhoto(Size->DownloadURL(),
+                         ATargetFile.empty() ? P.PhotoFileName() + ".jpg" : ATargetFile);
+}
+
+}  // namespace
+
+bool TFlickrPhoto::DownloadLargest(const std::string& ATargetFile) {
+  if (FSizes->Count() == 0) GetSizes();
+  const int n = FSizes->Count();
+  return DownloadSize(*this, n == 0 ? nullptr : FSizes->Items(n - 1), ATargetFile);
+}
+
+bool TFlickrPhoto::DownloadSmallest(const std::string& ATargetFile) {
+  if (FSizes->Count() == 0) GetSizes();
+  return DownloadSize(*this, FSizes->Count() == 0 ? nullptr : FSizes->Items(0), ATargetFile);
+}
+
+bool TFlickrPhoto::Download(const std::string& ASize, const std::string& ATargetFile) {
+  return DownloadSize(*this, FindSizeByLabel(ASize), ATargetFile);
+}
+
+bool TWexCustomFlickr::DownloadPhoto(const std::string& ATargetFile, const std::string& APhotoURL) {
+  const int status = HttpsGetFile(APhotoURL, TCoreCloudHeaders(), ATargetFile, 0);
+  return status >= 200 && status < 300 && LastRequestError() == 0;
+}
+
+void internal::DownloadPhotosToFolder(TFlickrPhotos& Photos, const std::string& AFolder) {
+  ForceDirectories(AFolder);
+  const std::string folder = IncludeTrailingPathDelimiter(AFolder);
+  std::vector<std::string> used;
+  for (int i = 0; i < Photos.Count(); ++i) {
+    TFlickrPhoto* p = Photos.Items(i);
+    std::string name = p->PhotoFileName();
+    for (const std::string& earlier : used)
+      if (SameText(earlier, name)) {
+        name += "(" + IntToStr(i) + ")";
+        break;
+      }
+    used.push_back(name);
+    p->DownloadLargest(folder + name + ".jpg");  // a failed download is skipped
+  }
+}
+
+void TFlickrSet::DownloadToFolder(const std::string& AFolder) {
+  internal::DownloadPhotosToFolder(*FPhotos, AFolder);
+}
+
+void TFlickrGallery::DownloadToFolder(const std::string& AFolder) {
+  internal::DownloadPhotosToFolder(*FPhotos, AFolder);
 }
 
 }  // namespace nephora::flickr

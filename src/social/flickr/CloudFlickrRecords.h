@@ -143,6 +143,19 @@ class TFlickrPhoto : public TCollectionItem {
   /// loaded), or empty text.
   std::string URLLargest();
   std::string URLSmallest();
+  /// Download of the last / first listed size (loading the sizes when none are loaded),
+  /// or of the size labelled ASize (case ignored; false when no sizes are loaded). An
+  /// empty target is the photo's file name (PhotoFileName) plus ".jpg" in the current
+  /// folder. True only for a completed 2xx download.
+  bool DownloadLargest(const std::string& ATargetFile);
+  bool DownloadSmallest(const std::string& ATargetFile);
+  bool Download(const std::string& ASize, const std::string& ATargetFile);
+  /// The Title as a file name without folder: "/", "\" and control characters become
+  /// "_", and an empty, "." or ".." title gives the ID.
+  std::string PhotoFileName() const;
+  /// Fires the component's before-download event (which may rename ATargetFile or
+  /// refuse), downloads AURL, then fires the after-download event.
+  virtual bool DownloadPhoto(const std::string& AURL, const std::string& ATargetFile);
 
   void Assign(const TPersistent* Source) override;
 
@@ -199,6 +212,10 @@ class TFlickrSet : public TCollectionItem {
   bool RemovePhoto(const std::string& APhotoID);
   /// The first photo of Photos with exactly that ID, or nullptr.
   TFlickrPhoto* FindPhoto(const std::string& PhotoID) const;
+  /// Creates AFolder and downloads the largest size of every photo of Photos into it as
+  /// PhotoFileName() + ".jpg"; a name an earlier photo used (case ignored) gets "(index)"
+  /// appended. A failed download is skipped.
+  void DownloadToFolder(const std::string& AFolder);
 
   void Assign(const TPersistent* Source) override;
 
@@ -243,6 +260,8 @@ class TFlickrGallery : public TCollectionItem {
   TFlickrPhoto* AddPhoto(const std::string& APhotoID, bool ACreate);
   /// APhoto when the request got a reply, else nullptr.
   TFlickrPhoto* AddPhoto(TFlickrPhoto* APhoto);
+  /// As the set's DownloadToFolder.
+  void DownloadToFolder(const std::string& AFolder);
 
   void Assign(const TPersistent* Source) override;
 

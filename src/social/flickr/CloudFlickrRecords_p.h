@@ -40,4 +40,7 @@ struct TFlickrRecordAccess {
   static std::string& DateCreate(TFlickrComment& R) { return R.FDateCreate; }
 };
 
+/// The set's and gallery's DownloadToFolder over their Photos.
+void DownloadPhotosToFolder(TFlickrPhotos& Photos, const std::string& AFolder);
+
 }  // namespace nephora::flickr::internal
