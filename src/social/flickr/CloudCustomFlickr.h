@@ -115,6 +115,14 @@ class TWexCustomFlickr : public TCloudBaseWin {
   TFlickrGallery* FindGalleryByTitle(const std::string& AGalleryTitle) const;
   TFlickrGallery* FindGalleryByDescription(const std::string& AGalleryDescription) const;
 
+  /// Uploads the file into the stream (multipart POST to the upload host, signed in the
+  /// Authorization header; title and description URL-encoded as signed). The new record,
+  /// appended to PhotoStream, or nullptr when the before-event refused or the reply held
+  /// no photo id. The after-event fires whenever the upload was allowed.
+  TFlickrPhoto* UploadPhotoToStream(const std::string& AFileName, const std::string& ATitle,
+                                    const std::string& ADescription);
+  /// Replaces the image of photo PhotoID; true when the reply holds "<photoid".
+  bool ReplacePhoto(const std::string& AFileName, const std::string& PhotoID);
   /// Fetches APhotoURL (unsigned) into ATargetFile, replaced only by a whole 2xx reply;
   /// true only then.
   bool DownloadPhoto(const std::string& ATargetFile, const std::string& APhotoURL);
@@ -138,6 +146,13 @@ class TWexCustomFlickr : public TCloudBaseWin {
 
  private:
   friend class TFlickrPhoto;  // its downloads fire the download events
+  /// The "Authorization" header line of a call signed with ATS, ANonce and ASignature.
+  std::string OAuthHeaderLine(const std::string& ATS, const std::string& ANonce,
+                              const std::string& ASignature) const;
+  /// The multipart POST of AFileName after APartHeaders to APath on the upload host, signed
+  /// over ASigned (name=value lines) and the OAuth fields; the reply text.
+  std::string PostPhotoFile(const std::string& APath, const TStrings& ASigned,
+                            const std::string& APartHeaders, const std::string& AFileName);
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
 
