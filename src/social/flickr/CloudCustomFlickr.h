@@ -121,6 +121,15 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// no photo id. The after-event fires whenever the upload was allowed.
   TFlickrPhoto* UploadPhotoToStream(const std::string& AFileName, const std::string& ATitle,
                                     const std::string& ADescription);
+  /// Uploads AFileName without title and description and adds it to the set titled
+  /// ATitle (exactly), after GetSets; when there is none and the upload worked, creates
+  /// it (ATitle, ADescription) with the photo as cover. The set, or nullptr.
+  TFlickrSet* AddPhotoToSet(const std::string& AFileName, const std::string& ATitle,
+                            const std::string& ADescription);
+  /// AddPhotoToSet with the first file the mask AFolder ("dir/*.jpg") matches, then the
+  /// set's AddAndUploadPhoto with every further one. The set, or nullptr.
+  TFlickrSet* AddFolderToSet(const std::string& AFolder, const std::string& ATitle,
+                             const std::string& ADescription);
   /// Replaces the image of photo PhotoID; true when the reply holds "<photoid".
   bool ReplacePhoto(const std::string& AFileName, const std::string& PhotoID);
   /// Fetches APhotoURL (unsigned) into ATargetFile, replaced only by a whole 2xx reply;

@@ -216,6 +216,13 @@ class TFlickrSet : public TCollectionItem {
   /// PhotoFileName() + ".jpg"; a name an earlier photo used (case ignored) gets "(index)"
   /// appended. A failed download is skipped.
   void DownloadToFolder(const std::string& AFolder);
+  /// Uploads the file into the stream and adds the new photo to the set (a record in
+  /// Photos too); nullptr when either step failed.
+  TFlickrPhoto* AddAndUploadPhoto(const std::string& AFileName, const std::string& ATitle,
+                                  const std::string& ADescription);
+  /// AddAndUploadPhoto of every file the path with a mask ("dir/*.jpg") matches, without
+  /// title and description; a failed upload is skipped.
+  void AddFolder(const std::string& AFolder);
 
   void Assign(const TPersistent* Source) override;
 

@@ -111,4 +111,39 @@ bool TWexCustomFlickr::ReplacePhoto(const std::string& AFileName, const std::str
          std::string::npos;
 }
 
+TFlickrPhoto* TFlickrSet::AddAndUploadPhoto(const std::string& AFileName, const std::string& ATitle,
+                                            const std::string& ADescription) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const TFlickrPhoto* uploaded = f->UploadPhotoToStream(AFileName, ATitle, ADescription);
+  return uploaded == nullptr ? nullptr : AddPhoto(uploaded->ID(), true);
+}
+
+void TFlickrSet::AddFolder(const std::string& AFolder) {
+  const std::string dir = ExtractFilePath(AFolder);
+  for (const std::string& name : FindMaskedFiles(AFolder)) AddAndUploadPhoto(dir + name, "", "");
+}
+
+TFlickrSet* TWexCustomFlickr::AddPhotoToSet(const std::string& AFileName, const std::string& ATitle,
+                                            const std::string& ADescription) {
+  TFlickrPhoto* photo = UploadPhotoToStream(AFileName, "", "");
+  GetSets("");
+  if (TFlickrSet* set = FindSetByTitle(ATitle)) {
+    set->AddPhoto(photo);
+    return set;
+  }
+  return photo == nullptr ? nullptr : CreateSet(ATitle, ADescription, photo->ID());
+}
+
+TFlickrSet* TWexCustomFlickr::AddFolderToSet(const std::string& AFolder, const std::string& ATitle,
+                                             const std::string& ADescription) {
+  const std::string dir = ExtractFilePath(AFolder);
+  const std::vector<std::string> names = FindMaskedFiles(AFolder);
+  if (names.empty()) return nullptr;
+  TFlickrSet* set = AddPhotoToSet(dir + names[0], ATitle, ADescription);
+  if (set != nullptr)
+    for (std::size_t i = 1; i < names.size(); ++i) set->AddAndUploadPhoto(dir + names[i], "", "");
+  return set;
+}
+
 }  // namespace nephora::flickr
