@@ -260,14 +260,7 @@ bool TFlickrSet::GetComments() {
   const auto params = Params({{"photoset_id", FID}});
   const Reply r = f->Perform(internal::kPhotosetsCommentsGetList, params.get());
   if (r == nullptr) return false;
-  ForEachObject(r.get(), "comments", "comment", [&](const TJSONObject* o) {
-    TFlickrComment* c = FComments->Add();
-    Access::ID(*c) = Text(o, "id");
-    Access::Author(*c) = Text(o, "author");
-    Access::AuthorName(*c) = Text(o, "authorname");
-    Access::DateCreate(*c) = Text(o, "date_create");
-    c->Value = Text(o, "_content");
-  });
+  internal::ReadComments(r.get(), *FComments);
   return true;
 }
 

@@ -82,18 +82,22 @@ bool TFlickrPhoto::GetTags() {
   return true;
 }
 
-bool TFlickrPhoto::GetComments() {
-  FComments->Clear();
-  const auto r = Call(*this, internal::kPhotosCommentsGetList, {}, Flickr());
-  if (r == nullptr) return false;
-  ForEachObject(Member(r.get(), "comments"), "comment", [&](const TJSONObject* o) {
-    TFlickrComment* c = FComments->Add();
+void internal::ReadComments(const TJSONObject* Reply, TFlickrComments& Comments) {
+  ForEachObject(Member(Reply, "comments"), "comment", [&](const TJSONObject* o) {
+    TFlickrComment* c = Comments.Add();
     Access::ID(*c) = Text(o, "id");
     Access::Author(*c) = Text(o, "author");
     Access::AuthorName(*c) = Text(o, "authorname");
     Access::DateCreate(*c) = Text(o, "date_create");
     c->Value = Text(o, "_content");
   });
+}
+
+bool TFlickrPhoto::GetComments() {
+  FComments->Clear();
+  const auto r = Call(*this, internal::kPhotosCommentsGetList, {}, Flickr());
+  if (r == nullptr) return false;
+  internal::ReadComments(r.get(), *FComments);
   return true;
 }
 
