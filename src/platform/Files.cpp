@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +164,22 @@ std::string ExtractFileDir(std::string_view path) {
   const std::size_t d = LastDelimiter(path);
   if (d == std::string_view::npos) return std::string();
   return std::string(path.substr(0, d == 0 ? 1 : d));  // "/a" gives the root "/"
+}
+
+std::vector<std::string> FindMaskedFiles(std::string_view pathWithMask) {
+  std::vector<std::string> names;
+  const std::string mask = ExtractFileName(pathWithMask);
+  const std::string dir = ExtractFilePath(pathWithMask);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || ::fnmatch(mask.c_str(), name.c_str(), 0) != 0) continue;
+    struct stat st {};
+    if (::stat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
 }
 
 std::string ExtractFileExt(std::string_view path) {

@@ -50,6 +50,10 @@ std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 /// The name part without its extension.
 std::string ExtractFileNameWithoutExt(std::string_view path);
+/// The names (without folder) of the files that a path ending in a mask with "*" and "?"
+/// matches ("/photos/*.jpg"), directories excluded, in the order the file system lists
+/// them; none when the folder cannot be read.
+std::vector<std::string> FindMaskedFiles(std::string_view pathWithMask);
 
 /// Writes data to a temporary file beside fileName and renames it over fileName, so the
 /// target holds either its old or its new content. The new file gets `mode` (not filtered by

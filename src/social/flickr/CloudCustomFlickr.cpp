@@ -91,15 +91,7 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
   request.Verb = Post ? "POST" : "GET";
   request.Url = SignURL(url);
   if (Post) {
-    std::string header = GetOAuthHeader(key, FToken_Access, ts, nonce, signature);
-    header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
-    // Without an access token nothing was signed with one: send none in the header either.
-    if (FToken_Access.empty()) {
-      const std::string emptyToken = ",oauth_token=\"\"";
-      if (const std::size_t at = header.rfind(emptyToken); at != std::string::npos)
-        header.erase(at, emptyToken.size());
-    }
-    AddHeader(request.Headers, "Authorization", header);
+    AddHeader(request.Headers, "Authorization", OAuthHeaderLine(ts, nonce, signature));
   }
 
   const TRpcClient client(*this, IsFlickrError);
@@ -107,6 +99,19 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
   FLastRequestData = reply.Text;
   if (client.IsError(reply)) return nullptr;
   return std::move(reply.Object);
+}
+
+std::string TWexCustomFlickr::OAuthHeaderLine(const std::string& ATS, const std::string& ANonce,
+                                              const std::string& ASignature) const {
+  std::string header = GetOAuthHeader(App()->Key(), FToken_Access, ATS, ANonce, ASignature);
+  header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
+  // Without an access token nothing was signed with one: send none in the header either.
+  if (FToken_Access.empty()) {
+    const std::string emptyToken = ",oauth_token=\"\"";
+    if (const std::size_t at = header.rfind(emptyToken); at != std::string::npos)
+      header.erase(at, emptyToken.size());
+  }
+  return header;
 }
 
 std::unique_ptr<TJSONObject> TWexCustomFlickr::PerformGetURL(const std::string& AMethod,

@@ -83,6 +83,59 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// "flickr.test.login": fills UserID and UserName ("_content" of "username") from the
   /// reply's "user"; true when a user id came back. Leaves both as they were otherwise.
   bool GetAccountInfo();
+  /// Listings of the photo stream, sets and galleries of AUserID (UserID when empty; no
+  /// "user_id" when both are empty). Each clears its collection first and answers true
+  /// whenever a reply came back; none pages by itself.
+  bool GetPhotoStream(const std::string& AUserID);
+  /// One page of the stream: APerPage outside 0..500 is sent as 100, APage unchanged.
+  /// APages and ATotalPhotos come from the reply's "photos"; zero pages add no record.
+  bool GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage, int& APages,
+                        int& ATotalPhotos);
+  bool GetSets(const std::string& AUserID);
+  bool GetGalleries(const std::string& AUserID);
+  /// The new record, appended to Sets / Galleries; nullptr when no reply came back.
+  TFlickrSet* CreateSet(const std::string& ATitle, const std::string& ADescription,
+                        const std::string& APrimaryPhotoID);
+  TFlickrGallery* CreateGallery(const std::string& ATitle, const std::string& ADescription);
+  /// Deletes a loaded set / photo and frees its record; false without a request when no
+  /// loaded list holds it.
+  bool RemoveSet(const std::string& ASetID);
+  bool RemovePhoto(const std::string& APhotoID);
+
+  /// Lookups over what the listings loaded: the first record whose field equals the
+  /// argument exactly, or nullptr. FindPhotoByID tries the stream, the sets, the galleries.
+  TFlickrPhoto* FindPhotoByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInStreamByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInSetByID(const std::string& APhotoID) const;
+  TFlickrPhoto* FindPhotoInGalleryByID(const std::string& APhotoID) const;
+  TFlickrSet* FindSetByID(const std::string& ASetID) const;
+  TFlickrSet* FindSetByTitle(const std::string& ASetTitle) const;
+  TFlickrSet* FindSetByDescription(const std::string& ASetDescription) const;
+  TFlickrGallery* FindGalleryByID(const std::string& AGalleryID) const;
+  TFlickrGallery* FindGalleryByTitle(const std::string& AGalleryTitle) const;
+  TFlickrGallery* FindGalleryByDescription(const std::string& AGalleryDescription) const;
+
+  /// Uploads the file into the stream (multipart POST to the upload host, signed in the
+  /// Authorization header; title and description URL-encoded as signed). The new record,
+  /// appended to PhotoStream, or nullptr when the before-event refused or the reply held
+  /// no photo id. The after-event fires whenever the upload was allowed.
+  TFlickrPhoto* UploadPhotoToStream(const std::string& AFileName, const std::string& ATitle,
+                                    const std::string& ADescription);
+  /// Uploads AFileName without title and description and adds it to the set titled
+  /// ATitle (exactly), after GetSets; when there is none and the upload worked, creates
+  /// it (ATitle, ADescription) with the photo as cover. The set, or nullptr.
+  TFlickrSet* AddPhotoToSet(const std::string& AFileName, const std::string& ATitle,
+                            const std::string& ADescription);
+  /// AddPhotoToSet with the first file the mask AFolder ("dir/*.jpg") matches, then the
+  /// set's AddAndUploadPhoto with every further one. The set, or nullptr.
+  TFlickrSet* AddFolderToSet(const std::string& AFolder, const std::string& ATitle,
+                             const std::string& ADescription);
+  /// Replaces the image of photo PhotoID; true when the reply holds "<photoid".
+  bool ReplacePhoto(const std::string& AFileName, const std::string& PhotoID);
+  /// Fetches APhotoURL (unsigned) into ATargetFile, replaced only by a whole 2xx reply;
+  /// true only then.
+  bool DownloadPhoto(const std::string& ATargetFile, const std::string& APhotoURL);
+
   /// GetAccountInfo.
   bool TestTokens() override;
   /// Does nothing.
@@ -101,6 +154,14 @@ class TWexCustomFlickr : public TCloudBaseWin {
   virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);
 
  private:
+  friend class TFlickrPhoto;  // its downloads fire the download events
+  /// The "Authorization" header line of a call signed with ATS, ANonce and ASignature.
+  std::string OAuthHeaderLine(const std::string& ATS, const std::string& ANonce,
+                              const std::string& ASignature) const;
+  /// The multipart POST of AFileName after APartHeaders to APath on the upload host, signed
+  /// over ASigned (name=value lines) and the OAuth fields; the reply text.
+  std::string PostPhotoFile(const std::string& APath, const TStrings& ASigned,
+                            const std::string& APartHeaders, const std::string& AFileName);
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
 

@@ -19,7 +19,8 @@ namespace {
         .Property("Latitude", &TFlickrPhoto::Latitude)
         .Property("Longitude", &TFlickrPhoto::Longitude)
         .Property("Description", &TFlickrPhoto::Description)
-        .Property("Tags", &TFlickrPhoto::Tags, &TFlickrPhoto::SetTags)
+        .Property("Tags", &TFlickrPhoto::Tags,
+                  static_cast<void (TFlickrPhoto::*)(const TFlickrTags*)>(&TFlickrPhoto::SetTags))
         .Property("Comments", &TFlickrPhoto::Comments, &TFlickrPhoto::SetComments),
     RegisterClass<TFlickrSet, TCollectionItem>("TFlickrSet")
         .Property("Tag", &TFlickrSet::Tag)

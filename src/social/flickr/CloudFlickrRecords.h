@@ -120,10 +120,48 @@ class TFlickrPhoto : public TCollectionItem {
   TFlickrComments* Comments() const noexcept { return FComments.get(); }
   void SetComments(const TFlickrComments* Value);
 
+  /// Requests of a photo; they need the component whose collection holds the photo
+  /// (false without one). Reads send nothing without ID and answer true whenever a reply
+  /// came back; GetSizes, GetTags and GetComments clear their collection first.
+  bool GetSizes();
+  /// Title and Description from the reply's "photo".
+  bool GetInfo();
+  bool GetTags();
+  bool GetComments();
+  /// Latitude and Longitude from "photo"/"location", "." as decimal separator; a text
+  /// that is not a number raises EConvertError.
+  bool GetGeoLocation();
+  /// Sends Latitude and Longitude ("." and up to 15 significant digits).
+  bool SetGeoLocation();
+  /// Sends Title and Description; either, when empty, as a single blank.
+  bool SetMeta();
+  /// Sends the tag values joined by blanks; no "tags" without any.
+  bool SetTags();
+  /// The first size labelled ASizeLabel (case ignored), or nullptr; sends nothing.
+  TFlickrSize* FindSizeByLabel(const std::string& ASizeLabel) const;
+  /// The image address of the last / first listed size (loading the sizes when none are
+  /// loaded), or empty text.
+  std::string URLLargest();
+  std::string URLSmallest();
+  /// Download of the last / first listed size (loading the sizes when none are loaded),
+  /// or of the size labelled ASize (case ignored; false when no sizes are loaded). An
+  /// empty target is the photo's file name (PhotoFileName) plus ".jpg" in the current
+  /// folder. True only for a completed 2xx download.
+  bool DownloadLargest(const std::string& ATargetFile);
+  bool DownloadSmallest(const std::string& ATargetFile);
+  bool Download(const std::string& ASize, const std::string& ATargetFile);
+  /// The Title as a file name without folder: "/", "\" and control characters become
+  /// "_", and an empty, "." or ".." title gives the ID.
+  std::string PhotoFileName() const;
+  /// Fires the component's before-download event (which may rename ATargetFile or
+  /// refuse), downloads AURL, then fires the after-download event.
+  virtual bool DownloadPhoto(const std::string& AURL, const std::string& ATargetFile);
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FSecret;
@@ -156,10 +194,42 @@ class TFlickrSet : public TCollectionItem {
   TFlickrComments* Comments() const noexcept { return FComments.get(); }
   void SetComments(const TFlickrComments* Value);
 
+  /// Requests of a set. They need the component the set was made with (false / nullptr
+  /// without one); GetPhotos and GetComments send nothing for a set without ID.
+  /// Each listing clears its collection first; true whenever a reply came back.
+  bool GetPhotos();
+  bool GetComments();
+  /// Sends Title and Description (a single blank for an empty description).
+  bool SetMeta();
+  /// Sends Primary as the cover photo.
+  bool SetPrimaryPhoto();
+  /// Adds the photo to the set; with ACreate a record with that ID is appended to Photos
+  /// and returned, otherwise nullptr.
+  TFlickrPhoto* AddPhoto(const std::string& APhotoID, bool ACreate);
+  /// APhoto when the request got a reply, else nullptr.
+  TFlickrPhoto* AddPhoto(TFlickrPhoto* APhoto);
+  /// True when the service answered and Photos held the photo (then deleted from Photos).
+  bool RemovePhoto(const std::string& APhotoID);
+  /// The first photo of Photos with exactly that ID, or nullptr.
+  TFlickrPhoto* FindPhoto(const std::string& PhotoID) const;
+  /// Creates AFolder and downloads the largest size of every photo of Photos into it as
+  /// PhotoFileName() + ".jpg"; a name an earlier photo used (case ignored) gets "(index)"
+  /// appended. A failed download is skipped.
+  void DownloadToFolder(const std::string& AFolder);
+  /// Uploads the file into the stream and adds the new photo to the set (a record in
+  /// Photos too); nullptr when either step failed.
+  TFlickrPhoto* AddAndUploadPhoto(const std::string& AFileName, const std::string& ATitle,
+                                  const std::string& ADescription);
+  /// AddAndUploadPhoto of every file the path with a mask ("dir/*.jpg") matches, without
+  /// title and description; a failed upload is skipped.
+  void AddFolder(const std::string& AFolder);
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
+  bool Remove();
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FSecret;
@@ -190,10 +260,21 @@ class TFlickrGallery : public TCollectionItem {
   TFlickrPhotos* Photos() const noexcept { return FPhotos.get(); }
   void SetPhotos(const TFlickrPhotos* Value);
 
+  /// Requests of a gallery, as those of a set. GetPhotos sends nothing without ID.
+  bool GetPhotos();
+  /// With ACreate and a "photo" object in the reply, a record from it is appended to
+  /// Photos and returned; otherwise nullptr.
+  TFlickrPhoto* AddPhoto(const std::string& APhotoID, bool ACreate);
+  /// APhoto when the request got a reply, else nullptr.
+  TFlickrPhoto* AddPhoto(TFlickrPhoto* APhoto);
+  /// As the set's DownloadToFolder.
+  void DownloadToFolder(const std::string& AFolder);
+
   void Assign(const TPersistent* Source) override;
 
  private:
   friend class TWexCustomFlickr;
+  TWexCustomFlickr* Flickr() const;
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FDateCreate;

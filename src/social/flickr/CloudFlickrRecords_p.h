@@ -6,6 +6,10 @@
 
 #include "social/flickr/CloudFlickrRecords.h"
 
+namespace nephora {
+class TJSONObject;
+}
+
 namespace nephora::flickr::internal {
 
 struct TFlickrRecordAccess {
@@ -39,5 +43,12 @@ struct TFlickrRecordAccess {
   static std::string& ID(TFlickrComment& R) { return R.FID; }
   static std::string& DateCreate(TFlickrComment& R) { return R.FDateCreate; }
 };
+
+/// Appends the comments of a reply's "comments" / "comment" array (the photo's and the
+/// set's comment listings).
+void ReadComments(const TJSONObject* Reply, TFlickrComments& Comments);
+
+/// The set's and gallery's DownloadToFolder over their Photos.
+void DownloadPhotosToFolder(TFlickrPhotos& Photos, const std::string& AFolder);
 
 }  // namespace nephora::flickr::internal

@@ -1,0 +1,357 @@
+// The listings of the photo stream, sets and galleries, their creation and deletion, the
+// lookups over what was loaded, and set and gallery membership.
+
+#include <memory>
+#include <string>
+
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+#include "social/flickr/CloudCustomFlickr.h"
+#include "social/flickr/CloudFlickrJson_p.h"
+#include "social/flickr/CloudFlickrMethods_p.h"
+#include "social/flickr/CloudFlickrRecords_p.h"
+
+namespace nephora::flickr {
+
+namespace {
+
+using internal::Content;
+using internal::ObjectMember;
+using internal::Text;
+using Reply = std::unique_ptr<TJSONObject>;
+
+/// Calls Fill for every object element of the array Array inside the object member Object
+/// of the reply; a missing object or array reads nothing.
+template <class F>
+void ForEachObject(const TJSONObject* R, const char* Object, const char* Array, F Fill) {
+  internal::ForEachObject(internal::ObjectMember(R, Object), Array, Fill);
+}
+
+/// The parameter list name=value, ... (empty values are left out by the call frame).
+std::unique_ptr<TStringList> Params(
+    std::initializer_list<std::pair<const char*, std::string>> Values) {
+  auto list = std::make_unique<TStringList>();
+  for (const auto& [name, value] : Values) list->Add(std::string(name) + "=" + value);
+  return list;
+}
+
+template <class Coll, class Pred>
+auto FindIn(const Coll* C, Pred Match) -> decltype(C->Items(0)) {
+  for (int i = 0; i < C->Count(); ++i)
+    if (Match(*C->Items(i))) return C->Items(i);
+  return nullptr;
+}
+
+/// Frees a record, which takes it out of its collection.
+void Free(TCollectionItem* Item) {
+  Item->Collection()->Delete(Item->Index());
+}
+
+/// Appends the photos of the reply's Object / "photo" array to Photos with the members the
+/// listing reads.
+void ReadPhotos(const TJSONObject* R, const char* Object, TFlickrPhotos* Photos, bool Server,
+                bool Owner, bool Title) {
+  ForEachObject(R, Object, "photo", [&](const TJSONObject* o) {
+    TFlickrPhoto* p = Photos->Add();
+    internal::TFlickrRecordAccess::ID(*p) = Text(o, "id");
+    internal::TFlickrRecordAccess::Secret(*p) = Text(o, "secret");
+    if (Server) internal::TFlickrRecordAccess::Server(*p) = Text(o, "server");
+    if (Owner) internal::TFlickrRecordAccess::Owner(*p) = Text(o, "owner");
+    if (Title) p->Title = Text(o, "title");
+  });
+}
+
+}  // namespace
+
+using Access = internal::TFlickrRecordAccess;
+
+namespace {
+
+/// AUserID, or the signed-in user when it is empty.
+std::string UserOf(const TWexCustomFlickr& F, const std::string& AUserID) {
+  return AUserID.empty() ? F.UserID : AUserID;
+}
+
+}  // namespace
+
+bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
+  FPhotoStream->Clear();
+  const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
+  const Reply r = Perform(internal::kPeopleGetPhotos, params.get());
+  if (r == nullptr) return false;
+  ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
+  return true;
+}
+
+bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage,
+                                        int& APages, int& ATotalPhotos) {
+  FPhotoStream->Clear();
+  const int perPage = APerPage >= 0 && APerPage <= 500 ? APerPage : 100;
+  const auto params = Params({{"user_id", UserOf(*this, AUserID)},
+                              {"page", IntToStr(APage)},
+                              {"per_page", IntToStr(perPage)}});
+  const Reply r = Perform(internal::kPeopleGetPhotos, params.get());
+  if (r == nullptr) return false;
+  if (const TJSONObject* photos = ObjectMember(r.get(), "photos")) {
+    APages = StrToIntDef(Text(photos, "pages"), 0);
+    ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
+    if (APages != 0) ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
+  }
+  return true;
+}
+
+bool TWexCustomFlickr::GetSets(const std::string& AUserID) {
+  FSets->Clear();
+  const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
+  const Reply r = Perform(internal::kPhotosetsGetList, params.get());
+  if (r == nullptr) return false;
+  ForEachObject(r.get(), "photosets", "photoset", [&](const TJSONObject* o) {
+    TFlickrSet* s = FSets->Add();
+    s->FID = Text(o, "id");
+    s->FSecret = Text(o, "secret");
+    s->FServer = Text(o, "server");
+    s->Primary = Text(o, "primary");
+    s->Title = Content(o, "title");
+    s->Description = Content(o, "description");
+  });
+  return true;
+}
+
+bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
+  FGalleries->Clear();
+  const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
+  const Reply r = Perform(internal::kGalleriesGetList, params.get());
+  if (r == nullptr) return false;
+  ForEachObject(r.get(), "galleries", "gallery", [&](const TJSONObject* o) {
+    TFlickrGallery* g = FGalleries->Add();
+    g->FID = Text(o, "id");
+    g->FURL = Text(o, "url");
+    g->FOwner = Text(o, "owner");
+    g->FDateCreate = Text(o, "date_create");
+    g->Title = Content(o, "title");
+    g->Description = Content(o, "description");
+  });
+  return true;
+}
+
+TFlickrSet* TWexCustomFlickr::CreateSet(const std::string& ATitle, const std::string& ADescription,
+                                        const std::string& APrimaryPhotoID) {
+  const auto params = Params(
+      {{"title", ATitle}, {"description", ADescription}, {"primary_photo_id", APrimaryPhotoID}});
+  const Reply r = Perform(internal::kPhotosetsCreate, params.get());
+  const TJSONObject* o = ObjectMember(r.get(), "photoset");
+  if (o == nullptr) return nullptr;
+  TFlickrSet* s = FSets->Add();
+  s->FID = Text(o, "id");
+  s->FServer = Text(o, "server");
+  s->FSecret = Text(o, "secret");
+  s->Title = ATitle;
+  s->Description = ADescription;
+  s->Primary = APrimaryPhotoID;
+  return s;
+}
+
+TFlickrGallery* TWexCustomFlickr::CreateGallery(const std::string& ATitle,
+                                                const std::string& ADescription) {
+  const auto params = Params({{"title", ATitle}, {"description", ADescription}});
+  const Reply r = Perform(internal::kGalleriesCreate, params.get());
+  const TJSONObject* o = ObjectMember(r.get(), "gallery");
+  if (o == nullptr) return nullptr;
+  TFlickrGallery* g = FGalleries->Add();
+  g->FID = Text(o, "id");
+  g->FURL = Text(o, "url");
+  g->Title = ATitle;
+  g->Description = ADescription;
+  return g;
+}
+
+bool TWexCustomFlickr::RemoveSet(const std::string& ASetID) {
+  TFlickrSet* s = FindSetByID(ASetID);
+  return s != nullptr && s->Remove();
+}
+
+bool TWexCustomFlickr::RemovePhoto(const std::string& APhotoID) {
+  TFlickrPhoto* p = FindPhotoByID(APhotoID);
+  if (p == nullptr) return false;
+  const auto params = Params({{"photo_id", p->FID}});
+  if (Perform(internal::kPhotosDelete, params.get()) == nullptr) return false;
+  Free(p);
+  return true;
+}
+
+TFlickrPhoto* TWexCustomFlickr::FindPhotoByID(const std::string& APhotoID) const {
+  if (TFlickrPhoto* p = FindPhotoInStreamByID(APhotoID)) return p;
+  if (TFlickrPhoto* p = FindPhotoInSetByID(APhotoID)) return p;
+  return FindPhotoInGalleryByID(APhotoID);
+}
+
+namespace {
+auto HasID(const std::string& V) {
+  return [&V](const auto& R) { return R.ID() == V; };
+}
+}  // namespace
+
+TFlickrPhoto* TWexCustomFlickr::FindPhotoInStreamByID(const std::string& APhotoID) const {
+  return FindIn(FPhotoStream.get(), HasID(APhotoID));
+}
+TFlickrPhoto* TWexCustomFlickr::FindPhotoInSetByID(const std::string& APhotoID) const {
+  for (int i = 0; i < FSets->Count(); ++i)
+    if (TFlickrPhoto* p = FSets->Items(i)->FindPhoto(APhotoID)) return p;
+  return nullptr;
+}
+TFlickrPhoto* TWexCustomFlickr::FindPhotoInGalleryByID(const std::string& APhotoID) const {
+  for (int i = 0; i < FGalleries->Count(); ++i)
+    if (TFlickrPhoto* p = FindIn(FGalleries->Items(i)->Photos(), HasID(APhotoID))) return p;
+  return nullptr;
+}
+TFlickrSet* TWexCustomFlickr::FindSetByID(const std::string& ASetID) const {
+  return FindIn(FSets.get(), HasID(ASetID));
+}
+TFlickrSet* TWexCustomFlickr::FindSetByTitle(const std::string& ASetTitle) const {
+  return FindIn(FSets.get(), [&](const TFlickrSet& S) { return S.Title == ASetTitle; });
+}
+TFlickrSet* TWexCustomFlickr::FindSetByDescription(const std::string& ASetDescription) const {
+  return FindIn(FSets.get(), [&](const TFlickrSet& S) { return S.Description == ASetDescription; });
+}
+TFlickrGallery* TWexCustomFlickr::FindGalleryByID(const std::string& AGalleryID) const {
+  return FindIn(FGalleries.get(), HasID(AGalleryID));
+}
+TFlickrGallery* TWexCustomFlickr::FindGalleryByTitle(const std::string& AGalleryTitle) const {
+  return FindIn(FGalleries.get(),
+                [&](const TFlickrGallery& G) { return G.Title == AGalleryTitle; });
+}
+TFlickrGallery* TWexCustomFlickr::FindGalleryByDescription(
+    const std::string& AGalleryDescription) const {
+  return FindIn(FGalleries.get(),
+                [&](const TFlickrGallery& G) { return G.Description == AGalleryDescription; });
+}
+
+// --- sets
+
+TWexCustomFlickr* TFlickrSet::Flickr() const {
+  return FPhotos->Owner();
+}
+
+bool TFlickrSet::Remove() {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return false;
+  const auto params = Params({{"photoset_id", FID}});
+  if (f->Perform(internal::kPhotosetsDelete, params.get()) == nullptr) return false;
+  Free(this);
+  return true;
+}
+
+bool TFlickrSet::GetPhotos() {
+  FPhotos->Clear();
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr || FID.empty()) return false;
+  const auto params = Params({{"photoset_id", FID}});
+  const Reply r = f->Perform(internal::kPhotosetsGetPhotos, params.get());
+  if (r == nullptr) return false;
+  ReadPhotos(r.get(), "photoset", FPhotos.get(), true, false, true);
+  return true;
+}
+
+bool TFlickrSet::GetComments() {
+  FComments->Clear();
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr || FID.empty()) return false;
+  const auto params = Params({{"photoset_id", FID}});
+  const Reply r = f->Perform(internal::kPhotosetsCommentsGetList, params.get());
+  if (r == nullptr) return false;
+  internal::ReadComments(r.get(), *FComments);
+  return true;
+}
+
+bool TFlickrSet::SetMeta() {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return false;
+  const auto params =
+      Params({{"photoset_id", FID},
+              {"title", Title},
+              {"description", Description.empty() ? std::string(" ") : Description}});
+  return f->Perform(internal::kPhotosetsEditMeta, params.get()) != nullptr;
+}
+
+bool TFlickrSet::SetPrimaryPhoto() {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return false;
+  const auto params = Params({{"photoset_id", FID}, {"photo_id", Primary}});
+  return f->Perform(internal::kPhotosetsSetPrimaryPhoto, params.get()) != nullptr;
+}
+
+TFlickrPhoto* TFlickrSet::AddPhoto(const std::string& APhotoID, bool ACreate) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const auto params = Params({{"photoset_id", FID}, {"photo_id", APhotoID}});
+  if (f->Perform(internal::kPhotosetsAddPhoto, params.get()) == nullptr || !ACreate) return nullptr;
+  TFlickrPhoto* p = FPhotos->Add();
+  Access::ID(*p) = APhotoID;
+  return p;
+}
+
+TFlickrPhoto* TFlickrSet::AddPhoto(TFlickrPhoto* APhoto) {
+  if (APhoto == nullptr) return nullptr;
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const auto params = Params({{"photoset_id", FID}, {"photo_id", APhoto->ID()}});
+  // Only a request that got a reply added the photo.
+  return f->Perform(internal::kPhotosetsAddPhoto, params.get()) != nullptr ? APhoto : nullptr;
+}
+
+bool TFlickrSet::RemovePhoto(const std::string& APhotoID) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return false;
+  const auto params = Params({{"photoset_id", FID}, {"photo_id", APhotoID}});
+  if (f->Perform(internal::kPhotosetsRemovePhoto, params.get()) == nullptr) return false;
+  TFlickrPhoto* p = FindPhoto(APhotoID);
+  if (p == nullptr) return false;
+  Free(p);
+  return true;
+}
+
+TFlickrPhoto* TFlickrSet::FindPhoto(const std::string& PhotoID) const {
+  return FindIn(FPhotos.get(), HasID(PhotoID));
+}
+
+// --- galleries
+
+TWexCustomFlickr* TFlickrGallery::Flickr() const {
+  return FPhotos->Owner();
+}
+
+bool TFlickrGallery::GetPhotos() {
+  FPhotos->Clear();
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr || FID.empty()) return false;
+  const auto params = Params({{"gallery_id", FID}});
+  const Reply r = f->Perform(internal::kGalleriesGetPhotos, params.get());
+  if (r == nullptr) return false;
+  ReadPhotos(r.get(), "photos", FPhotos.get(), false, true, false);
+  return true;
+}
+
+TFlickrPhoto* TFlickrGallery::AddPhoto(const std::string& APhotoID, bool ACreate) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const auto params = Params({{"gallery_id", FID}, {"photo_id", APhotoID}});
+  const Reply r = f->Perform(internal::kGalleriesAddPhoto, params.get());
+  const TJSONObject* o = ObjectMember(r.get(), "photo");
+  if (!ACreate || o == nullptr) return nullptr;
+  TFlickrPhoto* p = FPhotos->Add();
+  Access::ID(*p) = Text(o, "id");
+  Access::Owner(*p) = Text(o, "owner");
+  Access::Secret(*p) = Text(o, "secret");
+  return p;
+}
+
+TFlickrPhoto* TFlickrGallery::AddPhoto(TFlickrPhoto* APhoto) {
+  if (APhoto == nullptr) return nullptr;
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const auto params = Params({{"gallery_id", FID}, {"photo_id", APhoto->ID()}});
+  return f->Perform(internal::kGalleriesAddPhoto, params.get()) != nullptr ? APhoto : nullptr;
+}
+
+}  // namespace nephora::flickr

@@ -1,0 +1,149 @@
+// Uploading a photo into the stream and replacing a photo's image: multipart POSTs to the
+// upload host, signed in the Authorization header only.
+
+#include <string>
+
+#include "core/CloudUpload.h"
+#include "platform/Files.h"
+#include "platform/StringList.h"
+#include "social/flickr/CloudCustomFlickr.h"
+#include "social/flickr/CloudFlickrMethods_p.h"
+#include "social/flickr/CloudFlickrRecords_p.h"
+
+namespace nephora::flickr {
+
+namespace {
+
+constexpr const char* kSeparatorLine = "--AaB03x\r\n";
+
+/// A text part: its header, the empty line, Value and CR LF.
+std::string TextPart(const char* Name, const std::string& Value) {
+  return "Content-Disposition: form-data; name=" + MultipartQuoted(Name) + "\r\n\r\n" + Value +
+         "\r\n";
+}
+
+std::string PhotoPart(const std::string& AFileName) {
+  return FormDataPartHeader("photo", ExtractFileName(AFileName), "application/octet-stream");
+}
+
+/// The text between the first "<photoid>" and the first "</photoid>" after it.
+std::string PhotoIDOf(const std::string& Reply) {
+  const std::string open = "<photoid>";
+  const std::size_t at = Reply.find(open);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + open.size();
+  const std::size_t to = Reply.find("</photoid>", from);
+  return to == std::string::npos ? std::string() : Reply.substr(from, to - from);
+}
+
+}  // namespace
+
+std::string TWexCustomFlickr::PostPhotoFile(const std::string& APath, const TStrings& ASigned,
+                                            const std::string& APartHeaders,
+                                            const std::string& AFileName) {
+  const std::string url = std::string("https://") + internal::kFlickrUploadHost + APath;
+  const std::string ts = GenerateTimeStamp();
+  const std::string nonce = GenerateNonce();
+  TStrings& params = *RequestParams();
+  params.Clear();
+  for (int i = 0; i < ASigned.Count(); ++i)
+    if (!ASigned.ValueFromIndex(i).empty()) params.Add(ASigned.Strings(i));
+  const std::pair<const char*, std::string> oauth[] = {
+      {"oauth_consumer_key", App()->Key()},    {"oauth_nonce", nonce},
+      {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", ts},
+      {"oauth_token", FToken_Access},          {"oauth_version", "1.0"}};
+  for (const auto& [name, value] : oauth)
+    if (!value.empty()) params.Add(std::string(name) + "=" + value);
+  const std::string signature = GetSignature(GetOAuthSigBase(url, App()->Key(), "POST"),
+                                             App()->Secret(), FToken_Access_Secret);
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", OAuthHeaderLine(ts, nonce, signature));
+  return HttpsPut(url, ExtractFileDir(AFileName), ExtractFileName(AFileName), headers,
+                  APartHeaders + PhotoPart(AFileName), hcPostMultiPart);
+}
+
+TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName,
+                                                    const std::string& ATitle,
+                                                    const std::string& ADescription) {
+  bool allow = true;
+  DoBeforeAddPhoto(AFileName, allow);
+  if (!allow) return nullptr;
+  TStringList signedParams;
+  std::string parts;
+  if (!ATitle.empty()) {
+    signedParams.Add("title=" + URLEncode(ATitle));
+    parts += TextPart("title", URLEncode(ATitle));
+  }
+  if (!ADescription.empty()) {
+    signedParams.Add("description=" + URLEncode(ADescription));
+    if (!parts.empty()) parts += kSeparatorLine;
+    parts += TextPart("description", URLEncode(ADescription));
+  }
+  if (!parts.empty()) parts += kSeparatorLine;
+  const std::string id =
+      PhotoIDOf(PostPhotoFile("/services/upload/", signedParams, parts, AFileName));
+  TFlickrPhoto* photo = nullptr;
+  if (!id.empty()) {
+    photo = FPhotoStream->Add();
+    photo->FID = id;
+    if (!ATitle.empty()) {
+      photo->Title = ATitle;
+    } else {
+      // The file name without its folder and the first occurrence of its extension.
+      std::string title = ExtractFileName(AFileName);
+      const std::string ext = ExtractFileExt(title);
+      if (const std::size_t at = ext.empty() ? std::string::npos : title.find(ext);
+          at != std::string::npos)
+        title.erase(at, ext.size());
+      photo->Title = title;
+    }
+    photo->Description = ADescription;
+  }
+  DoAfterAddPhoto(AFileName, photo);
+  return photo;
+}
+
+bool TWexCustomFlickr::ReplacePhoto(const std::string& AFileName, const std::string& PhotoID) {
+  TStringList signedParams;
+  signedParams.Add("photo_id=" + PhotoID);
+  const std::string parts = TextPart("photo_id", URLEncode(PhotoID)) + kSeparatorLine;
+  return PostPhotoFile("/services/replace/", signedParams, parts, AFileName).find("<photoid") !=
+         std::string::npos;
+}
+
+TFlickrPhoto* TFlickrSet::AddAndUploadPhoto(const std::string& AFileName, const std::string& ATitle,
+                                            const std::string& ADescription) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr) return nullptr;
+  const TFlickrPhoto* uploaded = f->UploadPhotoToStream(AFileName, ATitle, ADescription);
+  return uploaded == nullptr ? nullptr : AddPhoto(uploaded->ID(), true);
+}
+
+void TFlickrSet::AddFolder(const std::string& AFolder) {
+  const std::string dir = ExtractFilePath(AFolder);
+  for (const std::string& name : FindMaskedFiles(AFolder)) AddAndUploadPhoto(dir + name, "", "");
+}
+
+TFlickrSet* TWexCustomFlickr::AddPhotoToSet(const std::string& AFileName, const std::string& ATitle,
+                                            const std::string& ADescription) {
+  TFlickrPhoto* photo = UploadPhotoToStream(AFileName, "", "");
+  GetSets("");
+  if (TFlickrSet* set = FindSetByTitle(ATitle)) {
+    set->AddPhoto(photo);
+    return set;
+  }
+  return photo == nullptr ? nullptr : CreateSet(ATitle, ADescription, photo->ID());
+}
+
+TFlickrSet* TWexCustomFlickr::AddFolderToSet(const std::string& AFolder, const std::string& ATitle,
+                                             const std::string& ADescription) {
+  const std::string dir = ExtractFilePath(AFolder);
+  const std::vector<std::string> names = FindMaskedFiles(AFolder);
+  if (names.empty()) return nullptr;
+  TFlickrSet* set = AddPhotoToSet(dir + names[0], ATitle, ADescription);
+  if (set != nullptr)
+    for (std::size_t i = 1; i < names.size(); ++i) set->AddAndUploadPhoto(dir + names[i], "", "");
+  return set;
+}
+
+}  // namespace nephora::flickr

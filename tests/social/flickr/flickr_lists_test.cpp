@@ -1,0 +1,527 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/CloudOAuth1_p.h"
+#include "platform/SysUtils.h"
+#include "social/flickr/CloudFlickr.h"
+#include "social/flickr/CloudFlickrRecords_p.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/OAuth1Oracle.h"
+#include "support/WithTokens.h"
+
+namespace nephora::flickr {
+namespace {
+
+using test::FakeReply;
+using test::FlickrPreset;
+using Access = internal::TFlickrRecordAccess;
+using Params = std::map<std::string, std::string>;
+
+/// The decoded query parameters of a request target that are not OAuth or frame fields.
+Params CallParams(const std::string& Target) {
+  Params out;
+  for (const auto& [name, value] : nephora::internal::OAuthQueryParams(Target))
+    if (!name.starts_with("oauth_") && name != "format" && name != "nojsoncallback")
+      out[name] = value;
+  return out;
+}
+
+/// The component against the fake; each REST method answers the body set for it (default
+/// {"stat":"ok"}), and every request is checked by the OAuth oracle at the end.
+class FlickrLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flickr_ = MakeComponent<test::WithTokens<TWexFlickr>>();
+    flickr_->App()->SetKey("app key");
+    flickr_->App()->SetSecret("app&secret");
+    flickr_->SetTokens("72157-token");
+    flickr_->SetAccessSecret("token~secret");
+    for (const char* verb : {"GET", "POST"})
+      fake_.On(verb, FlickrPreset::Rest).Serve([this](const test::RecordedRequest& r) {
+        const auto it = bodies_.find(CallParams(r.Target)["method"]);
+        return FakeReply::Json(200, it == bodies_.end() ? R"({"stat":"ok"})" : it->second);
+      });
+  }
+  void TearDown() override {
+    std::vector<test::RecordedRequest> requests = fake_.Requests();
+    if (requests.empty()) return;
+    for (auto& r : requests)
+      std::erase_if(r.Headers, [](const auto& h) { return SameText(h.first, "Authorization"); });
+    const std::vector<test::OAuth1Secrets> secrets(requests.size(), {"app&secret", "token~secret"});
+    const auto verdicts = test::OAuthLibVerify(requests, secrets);
+    ASSERT_EQ(verdicts.size(), requests.size()) << "python3-oauthlib did not answer";
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      EXPECT_TRUE(verdicts[i].Ok) << requests[i].RequestLine;
+  }
+  void Answer(const std::string& Method, const std::string& Body) { bodies_[Method] = Body; }
+  /// The verb and parameters of the last request.
+  std::pair<std::string, Params> Last() const {
+    const test::RecordedRequest r = fake_.Request(fake_.RequestCount() - 1);
+    return {r.Method, CallParams(r.Target)};
+  }
+  TFlickrSet* AddSet(const std::string& ID, const std::string& Title = "") {
+    TFlickrSet* s = flickr_->Sets()->Add();
+    Access::ID(*s) = ID;
+    s->Title = Title;
+    return s;
+  }
+  static TFlickrPhoto* AddPhoto(TFlickrPhotos* To, const std::string& ID) {
+    TFlickrPhoto* p = To->Add();
+    Access::ID(*p) = ID;
+    return p;
+  }
+
+  test::FakeService fake_{FlickrPreset::Options()};
+  std::unique_ptr<test::WithTokens<TWexFlickr>> flickr_;
+  std::map<std::string, std::string> bodies_;
+};
+
+TEST_F(FlickrLists, EachOperationSendsItsMethodVerbAndParameters) {
+  flickr_->UserID = "me@N01";
+  TFlickrSet* set = AddSet("set1");
+  set->Primary = "p9";
+  set->Description = "about";
+  set->Title = "T";
+  ASSERT_TRUE(set->SetMeta());
+  EXPECT_EQ(Last().second["description"], "about");
+  EXPECT_EQ(Last().second["title"], "T");
+  set->Description.clear();
+  set->Title.clear();
+  TFlickrGallery* gallery = flickr_->Galleries()->Add();
+  Access::ID(*gallery) = "gal1";
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* verb;
+    Params sent;
+  } const cases[] = {
+      {"stream of the signed-in user",
+       [&] { flickr_->GetPhotoStream(""); },
+       "GET",
+       {{"method", "flickr.people.getPhotos"}, {"user_id", "me@N01"}}},
+      {"stream of another user",
+       [&] { flickr_->GetPhotoStream("you"); },
+       "GET",
+       {{"method", "flickr.people.getPhotos"}, {"user_id", "you"}}},
+      {"create set, empty description left out",
+       [&] { flickr_->CreateSet("Trip", "", "p1"); },
+       "POST",
+       {{"method", "flickr.photosets.create"}, {"title", "Trip"}, {"primary_photo_id", "p1"}}},
+      {"create gallery",
+       [&] { flickr_->CreateGallery("G", "d"); },
+       "POST",
+       {{"method", "flickr.galleries.create"}, {"title", "G"}, {"description", "d"}}},
+      {"set photos",
+       [&] { set->GetPhotos(); },
+       "GET",
+       {{"method", "flickr.photosets.getPhotos"}, {"photoset_id", "set1"}}},
+      {"set comments",
+       [&] { set->GetComments(); },
+       "GET",
+       {{"method", "flickr.photosets.comments.getList"}, {"photoset_id", "set1"}}},
+      {"set meta, blank for an empty description",
+       [&] { set->SetMeta(); },
+       "POST",
+       {{"method", "flickr.photosets.editMeta"}, {"photoset_id", "set1"}, {"description", " "}}},
+      {"set cover",
+       [&] { set->SetPrimaryPhoto(); },
+       "POST",
+       {{"method", "flickr.photosets.setPrimaryPhoto"},
+        {"photoset_id", "set1"},
+        {"photo_id", "p9"}}},
+      {"add to set",
+       [&] { set->AddPhoto("p2", false); },
+       "POST",
+       {{"method", "flickr.photosets.addPhoto"}, {"photoset_id", "set1"}, {"photo_id", "p2"}}},
+      {"remove from set",
+       [&] { set->RemovePhoto("p2"); },
+       "POST",
+       {{"method", "flickr.photosets.removePhoto"}, {"photoset_id", "set1"}, {"photo_id", "p2"}}},
+      {"gallery photos",
+       [&] { gallery->GetPhotos(); },
+       "GET",
+       {{"method", "flickr.galleries.getPhotos"}, {"gallery_id", "gal1"}}},
+      {"add to gallery",
+       [&] { gallery->AddPhoto("p3", true); },
+       "POST",
+       {{"method", "flickr.galleries.addPhoto"}, {"gallery_id", "gal1"}, {"photo_id", "p3"}}},
+      // Last: these listings free the records above.
+      {"sets",
+       [&] { flickr_->GetSets(""); },
+       "GET",
+       {{"method", "flickr.photosets.getlist"}, {"user_id", "me@N01"}}},
+      {"galleries",
+       [&] { flickr_->GetGalleries("x"); },
+       "GET",
+       {{"method", "flickr.galleries.getlist"}, {"user_id", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = fake_.RequestCount();
+    c.call();
+    ASSERT_EQ(fake_.RequestCount(), before + 1);
+    EXPECT_EQ(Last(), std::make_pair(std::string(c.verb), c.sent));
+  }
+
+  flickr_->UserID.clear();
+  ASSERT_TRUE(flickr_->GetPhotoStream(""));
+  EXPECT_EQ(Last().second.count("user_id"), 0u);  // no user at all: none is sent
+}
+
+TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
+  Answer("flickr.people.getPhotos",
+         R"({"photos":{"photo":[{"id":"1","secret":"s","server":"7","owner":"o","title":"A"},)"
+         R"(5,"x",[],{"id":"2"}]},"stat":"ok"})");
+  Answer("flickr.photosets.getlist",
+         R"({"photosets":{"photoset":[{"id":"S","secret":"s","server":"3","primary":"1",)"
+         R"("title":{"_content":"Trip"},"description":{"_content":"Sea"}},null]},"stat":"ok"})");
+  Answer("flickr.galleries.getlist",
+         R"({"galleries":{"gallery":[{"id":"G","url":"u","owner":"o","date_create":"17",)"
+         R"("title":{"_content":"Best"},"description":"plain"}]},"stat":"ok"})");
+  AddPhoto(flickr_->PhotoStream(), "old");
+  ASSERT_TRUE(flickr_->GetPhotoStream(""));
+  ASSERT_EQ(flickr_->PhotoStream()->Count(), 2);
+  const TFlickrPhoto* p = flickr_->PhotoStream()->Items(0);
+  EXPECT_EQ(std::vector<std::string>({p->ID(), p->Secret(), p->Server(), p->Owner(), p->Title}),
+            std::vector<std::string>({"1", "s", "7", "o", "A"}));
+  EXPECT_EQ(flickr_->PhotoStream()->Items(1)->ID(), "2");
+
+  ASSERT_TRUE(flickr_->GetSets(""));
+  ASSERT_EQ(flickr_->Sets()->Count(), 1);
+  const TFlickrSet* s = flickr_->Sets()->Items(0);
+  EXPECT_EQ(std::vector<std::string>(
+                {s->ID(), s->Secret(), s->Server(), s->Primary, s->Title, s->Description}),
+            std::vector<std::string>({"S", "s", "3", "1", "Trip", "Sea"}));
+
+  ASSERT_TRUE(flickr_->GetGalleries(""));
+  ASSERT_EQ(flickr_->Galleries()->Count(), 1);
+  const TFlickrGallery* g = flickr_->Galleries()->Items(0);
+  EXPECT_EQ(std::vector<std::string>(
+                {g->ID(), g->URL(), g->Owner(), g->DateCreate(), g->Title, g->Description}),
+            std::vector<std::string>({"G", "u", "o", "17", "Best", ""}));
+
+  // A failed reply: false, and the collection stays cleared.
+  Answer("flickr.people.getPhotos", R"({"stat":"fail","message":"no"})");
+  EXPECT_FALSE(flickr_->GetPhotoStream(""));
+  EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
+  // A reply without the object: true, nothing listed.
+  Answer("flickr.photosets.getlist", R"({"stat":"ok"})");
+  EXPECT_TRUE(flickr_->GetSets(""));
+  EXPECT_EQ(flickr_->Sets()->Count(), 0);
+}
+
+TEST_F(FlickrLists, SetAndGalleryListings) {
+  Answer(
+      "flickr.photosets.getPhotos",
+      R"({"photoset":{"photo":[{"id":"1","server":"2","secret":"3","title":"t"}]},"stat":"ok"})");
+  Answer("flickr.photosets.comments.getList",
+         R"({"comments":{"comment":[{"id":"c","author":"a","authorname":"An",)"
+         R"("date_create":"9","_content":"nice"}]},"stat":"ok"})");
+  Answer(
+      "flickr.galleries.getPhotos",
+      R"({"photos":{"photo":[{"id":"g1","owner":"o","secret":"s","title":"unread"}]},"stat":"ok"})");
+  TFlickrSet* set = AddSet("S");
+  ASSERT_TRUE(set->GetPhotos());
+  ASSERT_EQ(set->Photos()->Count(), 1);
+  const TFlickrPhoto* p = set->Photos()->Items(0);
+  EXPECT_EQ(std::vector<std::string>({p->ID(), p->Server(), p->Secret(), p->Title}),
+            std::vector<std::string>({"1", "2", "3", "t"}));
+  ASSERT_TRUE(set->GetComments());
+  ASSERT_EQ(set->Comments()->Count(), 1);
+  const TFlickrComment* c = set->Comments()->Items(0);
+  EXPECT_EQ(
+      std::vector<std::string>({c->ID(), c->Author(), c->AuthorName(), c->DateCreate(), c->Value}),
+      std::vector<std::string>({"c", "a", "An", "9", "nice"}));
+  TFlickrGallery* g = flickr_->Galleries()->Add();
+  Access::ID(*g) = "G";
+  ASSERT_TRUE(g->GetPhotos());
+  ASSERT_EQ(g->Photos()->Count(), 1);
+  EXPECT_EQ(g->Photos()->Items(0)->Owner(), "o");
+  EXPECT_EQ(g->Photos()->Items(0)->Title, "");
+
+  // Without an ID nothing is sent.
+  const std::size_t before = fake_.RequestCount();
+  TFlickrSet* empty = AddSet("");
+  TFlickrGallery* emptyGallery = flickr_->Galleries()->Add();
+  EXPECT_FALSE(empty->GetPhotos());
+  EXPECT_FALSE(empty->GetComments());
+  EXPECT_FALSE(emptyGallery->GetPhotos());
+  EXPECT_EQ(fake_.RequestCount(), before);
+}
+
+TEST_F(FlickrLists, PagingOfThePhotoStream) {
+  struct Case {
+    int page, perPage;
+    const char* sentPage;
+    const char* sentPerPage;
+  } const cases[] = {
+      {1, 501, "1", "100"}, {0, -1, "0", "100"}, {-3, 0, "-3", "0"}, {2, 500, "2", "500"}};
+  Answer("flickr.people.getPhotos",
+         R"({"photos":{"pages":3,"total":"41","photo":[{"id":"1"}]},"stat":"ok"})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.perPage);
+    int pages = -1, total = -1;
+    ASSERT_TRUE(flickr_->GetPhotoStreamEx("u", c.page, c.perPage, pages, total));
+    EXPECT_EQ(Last().second, (Params{{"method", "flickr.people.getPhotos"},
+                                     {"user_id", "u"},
+                                     {"page", c.sentPage},
+                                     {"per_page", c.sentPerPage}}));
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(total, 41);
+    EXPECT_EQ(flickr_->PhotoStream()->Count(), 1);
+  }
+  // Zero pages: true, no records even though the reply lists some.
+  Answer("flickr.people.getPhotos",
+         R"({"photos":{"pages":0,"total":"x","photo":[{"id":"1"}]},"stat":"ok"})");
+  int pages = -1, total = -1;
+  ASSERT_TRUE(flickr_->GetPhotoStreamEx("u", 1, 10, pages, total));
+  EXPECT_EQ(pages, 0);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
+  // No reply: false, counts untouched.
+  Answer("flickr.people.getPhotos", "not json");
+  pages = total = 7;
+  EXPECT_FALSE(flickr_->GetPhotoStreamEx("u", 1, 10, pages, total));
+  EXPECT_EQ(pages, 7);
+  EXPECT_EQ(total, 7);
+}
+
+TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {
+  Answer("flickr.photosets.create",
+         R"({"photoset":{"id":"S1","server":"4","secret":"z"},"stat":"ok"})");
+  Answer("flickr.galleries.create", R"({"gallery":{"id":"G1","url":"http://g"},"stat":"ok"})");
+  TFlickrSet* s = flickr_->CreateSet("T", "D", "p1");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(flickr_->Sets()->Count(), 1);
+  EXPECT_EQ(std::vector<std::string>(
+                {s->ID(), s->Server(), s->Secret(), s->Title, s->Description, s->Primary}),
+            std::vector<std::string>({"S1", "4", "z", "T", "D", "p1"}));
+  TFlickrGallery* g = flickr_->CreateGallery("GT", "GD");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::vector<std::string>({g->ID(), g->URL(), g->Title, g->Description}),
+            std::vector<std::string>({"G1", "http://g", "GT", "GD"}));
+  Answer("flickr.photosets.create", R"({"stat":"fail"})");
+  Answer("flickr.galleries.create", R"({"stat":"ok"})");
+  EXPECT_EQ(flickr_->CreateSet("T", "D", "p1"), nullptr);
+  EXPECT_EQ(flickr_->CreateGallery("T", "D"), nullptr);
+  EXPECT_EQ(flickr_->Sets()->Count(), 1);
+  EXPECT_EQ(flickr_->Galleries()->Count(), 1);
+}
+
+TEST_F(FlickrLists, LookupsMatchExactlyInOrderAndSendNothing) {
+  TFlickrPhoto* inStream = AddPhoto(flickr_->PhotoStream(), "p1");
+  TFlickrSet* a = AddSet("A", "Trip");
+  TFlickrSet* b = AddSet("B", "Trip");
+  a->Description = "Sea";
+  TFlickrPhoto* inSet = AddPhoto(a->Photos(), "p1");
+  TFlickrPhoto* onlyInB = AddPhoto(b->Photos(), "p2");
+  TFlickrGallery* g = flickr_->Galleries()->Add();
+  Access::ID(*g) = "G";
+  g->Title = "Best";
+  TFlickrPhoto* inGallery = AddPhoto(g->Photos(), "p3");
+  AddPhoto(g->Photos(), "p2");
+
+  EXPECT_EQ(flickr_->FindPhotoByID("p1"), inStream);
+  EXPECT_EQ(flickr_->FindPhotoInSetByID("p1"), inSet);
+  EXPECT_EQ(flickr_->FindPhotoByID("p2"), onlyInB);
+  EXPECT_EQ(flickr_->FindPhotoByID("p3"), inGallery);
+  EXPECT_EQ(flickr_->FindPhotoInGalleryByID("p1"), nullptr);
+  EXPECT_EQ(flickr_->FindPhotoByID("P1"), nullptr);
+  EXPECT_EQ(flickr_->FindSetByTitle("Trip"), a);
+  EXPECT_EQ(flickr_->FindSetByTitle("trip"), nullptr);
+  EXPECT_EQ(flickr_->FindSetByDescription("Sea"), a);
+  EXPECT_EQ(flickr_->FindSetByID("B"), b);
+  EXPECT_EQ(flickr_->FindGalleryByID("G"), g);
+  EXPECT_EQ(flickr_->FindGalleryByTitle("Best"), g);
+  EXPECT_EQ(flickr_->FindGalleryByDescription("x"), nullptr);
+  EXPECT_EQ(b->FindPhoto("p1"), nullptr);
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+}
+
+TEST_F(FlickrLists, RemovingFreesOnlyWhatTheServiceDeleted) {
+  AddPhoto(flickr_->PhotoStream(), "p1");
+  TFlickrSet* set = AddSet("S");
+  AddPhoto(set->Photos(), "p1");
+  AddSet("S2");
+
+  // Not loaded: false without a request.
+  EXPECT_FALSE(flickr_->RemovePhoto("nope"));
+  EXPECT_FALSE(flickr_->RemoveSet("nope"));
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+
+  // The stream's record goes; the set's record of the same photo stays.
+  ASSERT_TRUE(flickr_->RemovePhoto("p1"));
+  EXPECT_EQ(Last().second, (Params{{"method", "flickr.photos.delete"}, {"photo_id", "p1"}}));
+  EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
+  EXPECT_EQ(set->Photos()->Count(), 1);
+
+  ASSERT_TRUE(flickr_->RemoveSet("S2"));
+  EXPECT_EQ(Last().second, (Params{{"method", "flickr.photosets.delete"}, {"photoset_id", "S2"}}));
+  ASSERT_EQ(flickr_->Sets()->Count(), 1);
+
+  // The set answers false when its list did not hold the photo, true and deletes when it did.
+  EXPECT_FALSE(set->RemovePhoto("other"));
+  EXPECT_TRUE(set->RemovePhoto("p1"));
+  EXPECT_EQ(set->Photos()->Count(), 0);
+
+  Answer("flickr.photosets.delete", R"({"stat":"fail"})");
+  EXPECT_FALSE(flickr_->RemoveSet("S"));
+  EXPECT_EQ(flickr_->Sets()->Count(), 1);
+}
+
+TEST_F(FlickrLists, AddingToSetsAndGalleries) {
+  TFlickrSet* set = AddSet("S");
+  TFlickrGallery* g = flickr_->Galleries()->Add();
+  Access::ID(*g) = "G";
+  TFlickrPhoto* photo = AddPhoto(flickr_->PhotoStream(), "p1");
+
+  TFlickrPhoto* made = set->AddPhoto("p5", true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ID(), "p5");
+  EXPECT_EQ(set->AddPhoto("p6", false), nullptr);
+  EXPECT_EQ(set->Photos()->Count(), 1);
+  EXPECT_EQ(set->AddPhoto(photo), photo);
+  EXPECT_EQ(set->AddPhoto(nullptr), nullptr);
+
+  // Galleries make a record only from the reply's "photo".
+  EXPECT_EQ(g->AddPhoto("p7", true), nullptr);
+  Answer("flickr.galleries.addPhoto",
+         R"({"photo":{"id":"p7","owner":"o","secret":"s"},"stat":"ok"})");
+  TFlickrPhoto* fromReply = g->AddPhoto("p7", true);
+  ASSERT_NE(fromReply, nullptr);
+  EXPECT_EQ(fromReply->Owner(), "o");
+  EXPECT_EQ(g->AddPhoto(photo), photo);
+
+  // No reply: nothing added, and the record forms answer nullptr.
+  Answer("flickr.photosets.addPhoto", R"({"stat":"fail"})");
+  Answer("flickr.galleries.addPhoto", R"({"stat":"fail"})");
+  EXPECT_EQ(set->AddPhoto("p8", true), nullptr);
+  EXPECT_EQ(set->AddPhoto(photo), nullptr);
+  EXPECT_EQ(g->AddPhoto(photo), nullptr);
+  EXPECT_EQ(set->Photos()->Count(), 1);
+  EXPECT_EQ(g->Photos()->Count(), 1);
+}
+
+TEST_F(FlickrLists, PhotoChangesSendTheirParameters) {
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<bool()> call;
+    Params sent;
+  } const cases[] = {
+      {"meta, blanks for empty texts",
+       [&] { p->Title.clear(), p->Description.clear(); },
+       [&] { return p->SetMeta(); },
+       {{"method", "flickr.photos.setMeta"},
+        {"photo_id", "p1"},
+        {"title", " "},
+        {"description", " "}}},
+      {"meta",
+       [&] { p->Title = "T", p->Description = "a & b"; },
+       [&] { return p->SetMeta(); },
+       {{"method", "flickr.photos.setMeta"},
+        {"photo_id", "p1"},
+        {"title", "T"},
+        {"description", "a & b"}}},
+      {"no tags, no parameter",
+       [&] { p->Tags()->Clear(); },
+       [&] { return p->SetTags(); },
+       {{"method", "flickr.photos.setTags"}, {"photo_id", "p1"}}},
+      {"tags joined by blanks",
+       [&] {
+         p->Tags()->Add()->Value = "sea";
+         p->Tags()->Add()->Value = "\"new york\"";
+       },
+       [&] { return p->SetTags(); },
+       {{"method", "flickr.photos.setTags"}, {"photo_id", "p1"}, {"tags", "sea \"new york\""}}},
+      {"location with a dot and 15 digits",
+       [&] { p->Latitude = 48.858370123456789, p->Longitude = -2.5; },
+       [&] { return p->SetGeoLocation(); },
+       {{"method", "flickr.photos.geo.setLocation"},
+        {"photo_id", "p1"},
+        {"lat", "48.8583701234568"},
+        {"lon", "-2.5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    ASSERT_TRUE(c.call());
+    EXPECT_EQ(Last(), std::make_pair(std::string("POST"), c.sent));
+  }
+  Answer("flickr.photos.setMeta", R"({"stat":"fail"})");
+  EXPECT_FALSE(p->SetMeta());
+}
+
+TEST_F(FlickrLists, PhotoReads) {
+  Answer(
+      "flickr.photos.getSizes",
+      R"({"sizes":{"size":[{"label":"Square","width":"75","height":75,"source":"http://i/s",)"
+      R"("url":"http://p/s"},7,{"label":"Large","width":"x","source":"http://i/l"}]},"stat":"ok"})");
+  Answer("flickr.photos.getInfo",
+         R"({"photo":{"title":{"_content":"Sun"},"description":{"_content":"set"},)"
+         R"("tags":{"tag":[{"id":"t1","author":"a","_content":"sea"},"x"]}},"stat":"ok"})");
+  Answer("flickr.photos.comments.getList",
+         R"({"comments":{"comment":[{"id":"c","author":"a","authorname":"A","date_create":"1",)"
+         R"("_content":"hi"}]},"stat":"ok"})");
+  Answer("flickr.photos.geo.getLocation",
+         R"({"photo":{"location":{"latitude":"48.85837","longitude":-2.294481}},"stat":"ok"})");
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  EXPECT_EQ(p->URLLargest(), "http://i/l");  // loads the sizes
+  ASSERT_EQ(p->Sizes()->Count(), 2);
+  const TFlickrSize* small = p->Sizes()->Items(0);
+  EXPECT_EQ(std::vector<std::string>({small->Size(), small->URL(), small->DownloadURL()}),
+            std::vector<std::string>({"Square", "http://p/s", "http://i/s"}));
+  EXPECT_EQ(std::make_pair(small->Width(), small->Height()), std::make_pair(75, 75));
+  EXPECT_EQ(p->Sizes()->Items(1)->Width(), 0);
+  const std::size_t loaded = fake_.RequestCount();
+  EXPECT_EQ(p->URLSmallest(), "http://i/s");
+  EXPECT_EQ(p->FindSizeByLabel("LARGE"), p->Sizes()->Items(1));
+  EXPECT_EQ(p->FindSizeByLabel("Larg"), nullptr);
+  EXPECT_EQ(fake_.RequestCount(), loaded);
+
+  ASSERT_TRUE(p->GetInfo());
+  EXPECT_EQ(p->Title + "/" + p->Description, "Sun/set");
+  ASSERT_TRUE(p->GetTags());
+  ASSERT_EQ(p->Tags()->Count(), 1);
+  EXPECT_EQ(p->Tags()->Items(0)->ID() + p->Tags()->Items(0)->Author() + p->Tags()->Items(0)->Value,
+            "t1asea");
+  ASSERT_TRUE(p->GetComments());
+  ASSERT_EQ(p->Comments()->Count(), 1);
+  EXPECT_EQ(p->Comments()->Items(0)->AuthorName() + p->Comments()->Items(0)->Value, "Ahi");
+  ASSERT_TRUE(p->GetGeoLocation());
+  EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
+  EXPECT_DOUBLE_EQ(p->Longitude, -2.294481);
+  EXPECT_EQ(Last().second,
+            (Params{{"method", "flickr.photos.geo.getLocation"}, {"photo_id", "p1"}}));
+
+  // A coordinate that is not a number raises and leaves both values.
+  Answer("flickr.photos.geo.getLocation",
+         R"({"photo":{"location":{"latitude":"north","longitude":"1"}},"stat":"ok"})");
+  EXPECT_THROW(p->GetGeoLocation(), EConvertError);
+  EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
+
+  // A failed reply: false; the listing stays cleared.
+  Answer("flickr.photos.getSizes", R"({"stat":"fail"})");
+  EXPECT_FALSE(p->GetSizes());
+  EXPECT_EQ(p->Sizes()->Count(), 0);
+
+  // Without an ID nothing is sent.
+  TFlickrPhoto* blank = flickr_->PhotoStream()->Add();
+  const std::size_t before = fake_.RequestCount();
+  for (const auto& read : std::vector<std::function<bool()>>{
+           [&] { return blank->GetSizes(); }, [&] { return blank->GetInfo(); },
+           [&] { return blank->GetTags(); }, [&] { return blank->GetComments(); },
+           [&] { return blank->GetGeoLocation(); }, [&] { return blank->SetMeta(); },
+           [&] { return blank->SetTags(); }, [&] { return blank->SetGeoLocation(); }})
+    EXPECT_FALSE(read());
+  EXPECT_EQ(fake_.RequestCount(), before);
+}
+
+}  // namespace
+}  // namespace nephora::flickr
