@@ -3,6 +3,9 @@
 // (warnings of libjpeg included: they announce damaged or truncated data) into
 // EInvalidGraphic. Library messages never reach stderr.
 
+// jpeglib.h uses FILE and size_t without including their headers.
+#include <cstdio>
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -10,7 +13,6 @@
 #include <zlib.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
