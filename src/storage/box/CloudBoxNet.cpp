@@ -14,6 +14,10 @@
 
 namespace nephora::box {
 
+// Out of line: the listener's type is complete only here.
+TWexBoxNetDrive::TWexBoxNetDrive(TComponent* AOwner)
+    : TOAuth2NavigationSignIn<TWexCustomBoxNetDrive>(AOwner) {}
+
 TWexBoxNetDrive::~TWexBoxNetDrive() = default;
 
 std::string TWexBoxNetDrive::GetAuthURL() const {

@@ -22,7 +22,7 @@ namespace nephora::box {
 /// it stops once the sign-in has ended. Main thread only.
 class TWexBoxNetDrive : public TOAuth2NavigationSignIn<TWexCustomBoxNetDrive> {
  public:
-  using TOAuth2NavigationSignIn<TWexCustomBoxNetDrive>::TOAuth2NavigationSignIn;
+  explicit TWexBoxNetDrive(TComponent* AOwner);
   ~TWexBoxNetDrive() override;
   std::string ClassName() const override { return "TWexBoxNetDrive"; }
 
