@@ -409,6 +409,8 @@ class TCloudBase : public TComponent {
   /// component lives, the body is replaced by "<not logged>".
   void LogBody(const std::string& Prefix, std::string_view Body);
 
+  // Public so that the kit's free token-request functions can hold it too.
+ public:
   /// While alive, the component logs no bodies (LogBody, Log with a stream). A service holds
   /// one around each request to its token endpoint, whose replies carry the tokens.
   class TWithholdLogBodies {
@@ -424,6 +426,7 @@ class TCloudBase : public TComponent {
     TCloudBase& FComponent;
   };
 
+ protected:
   std::unique_ptr<TCloudApp> FApp;
   std::unique_ptr<TPersistTokens> FPersistTokens;
   std::string FToken_Access;

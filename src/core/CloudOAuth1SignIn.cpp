@@ -22,6 +22,7 @@ std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const 
       Component.GetOAuthSigBase(Url, app.Key(), "GET"), app.Secret(), TokenSecret);
   // Kept unencoded: SignURL encodes every value once.
   Component.RequestParams()->Add("oauth_signature=" + signature);
+  TCloudBase::TWithholdLogBodies withhold(Component);  // the reply carries tokens
   return Component.HttpsGet(Component.SignURL(Url));
 }
 
@@ -41,12 +42,9 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   if (Spec.Prepare) Spec.Prepare();
   component.FOAuth_Verifier.clear();  // one of an earlier sign-in must not go along
-  std::string reply;
-  {
-    typename TCloudWinLayer<Base>::TWithholdLogBodies withhold(component);
-    reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
-                           Spec.SendCallback ? component.App()->CallBackURL() : std::string());
-  }
+  const std::string reply =
+      OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
+                     Spec.SendCallback ? component.App()->CallBackURL() : std::string());
   TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
   const std::string url = Spec.AuthorizeURL();
   const std::uint64_t generation = ++FGeneration;

@@ -21,8 +21,8 @@ class TCloudWinLayer;
 /// request-token leg), and the verifier while the component holds one. RequestParams is
 /// left holding what was sent, the signature unencoded: every value is percent-encoded
 /// exactly once in the query. Answers the reply body whatever the status; raises the
-/// request routine's exception when the request fails. The reply carries tokens: call it
-/// inside a TCloudBase::TWithholdLogBodies of the component. A Callback that is not empty
+/// request routine's exception when the request fails. The reply carries tokens, so no
+/// body of this request reaches the log. A Callback that is not empty
 /// goes along, signed, as "oauth_callback" (a request-token leg that names its callback).
 std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const std::string& Token,
                            const std::string& TokenSecret,

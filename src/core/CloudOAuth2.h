@@ -235,10 +235,10 @@ struct TOAuth2WindowSpec {
 /// navigation events, owned by the component as a member. Main thread only.
 ///
 /// Start refuses while the sign-in window is shown (changing nothing), runs Prepare, makes a
-/// fresh state and shows the consent page: in AuthBrowser with the spec's handlers set on
-/// it, else in the modal sign-in window, in which case Start returns once the window has
-/// closed. A navigation to RedirectURL that carries "state", "code", "error" or, with
-/// ImplicitTokens, a token decides the sign-in, once: another state or "error" denies it (no
+/// fresh state and shows the consent page: in AuthBrowser with the handlers of the
+/// TOAuth2WindowSpec set on it, else in the modal sign-in window, in which case Start returns once
+/// the window has closed. A navigation to RedirectURL that carries "state", "code", "error" or,
+/// with ImplicitTokens, a token decides the sign-in, once: another state or "error" denies it (no
 /// token request), an implicit token is taken as it stands, a code is exchanged at the token
 /// endpoint. The outcome closes the window first; then, in a main-thread step of its own
 /// when a window was shown, the code (or authentication token) goes to FToken_Auth, the
@@ -258,7 +258,7 @@ class TOAuth2WindowSignIn {
   /// Starts a sign-in. Raises EInvalidOperation "A sign-in window is already shown" while
   /// the window is shown, and what Prepare raises.
   void Start(const TOAuth2WindowSpec& Spec);
-  /// Before-navigate to URL: takes implicit tokens (when the spec asks for them).
+  /// Before-navigate to URL: takes implicit tokens (with ImplicitTokens set).
   void BeforeNavigate(const std::string& URL);
   /// Navigate-complete to URL: takes a code, a denial or a foreign state.
   void NavigateComplete(const std::string& URL);

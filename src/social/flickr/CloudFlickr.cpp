@@ -41,12 +41,8 @@ void TWexFlickr::DoAuth() {
 }
 
 void TWexFlickr::GetAuthToken() {
-  std::string reply;
-  {
-    TWithholdLogBodies withhold(*this);
-    reply = OAuth1TokenLeg(*this, FlickrWebURL("/services/oauth/access_token"), FToken_Auth,
-                           FToken_Auth_Secret);
-  }
+  const std::string reply = OAuth1TokenLeg(*this, FlickrWebURL("/services/oauth/access_token"),
+                                           FToken_Auth, FToken_Auth_Secret);
   std::string token, secret;
   if (reply.find("oauth_token") != std::string::npos) {
     TStringList fields;

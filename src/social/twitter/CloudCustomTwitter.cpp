@@ -129,13 +129,8 @@ bool TWexCustomTwitter::GetAccountInfo() {
 }
 
 void TWexCustomTwitter::GetAuthToken() {
-  std::string reply;
-  {
-    TWithholdLogBodies withhold(*this);  // the reply carries the tokens
-    reply = OAuth1TokenLeg(*this, std::string(kTwitterAPIHost) + "/oauth/access_token", FToken_Auth,
-                           FToken_Auth_Secret);
-  }
-  AcceptOAuth1Tokens(reply);
+  AcceptOAuth1Tokens(OAuth1TokenLeg(*this, std::string(kTwitterAPIHost) + "/oauth/access_token",
+                                    FToken_Auth, FToken_Auth_Secret));
 }
 
 void TWexCustomTwitter::GetAppRateLimit() {
