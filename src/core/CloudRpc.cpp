@@ -2,6 +2,8 @@
 
 #include "core/CloudRpc.h"
 
+#include <optional>
+
 #include "core/CloudBase.h"
 #include "core/CloudTransfer_p.h"
 #include "platform/Exceptions.h"
@@ -52,6 +54,8 @@ std::string TRpcReply::Header(std::string_view Name) const {
 }
 
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
+  std::optional<TCloudBase::TWithholdLogBodies> withhold;
+  if (Request.CarriesTokens) withhold.emplace(Component);
   const std::string server = ExtractServer(Request.Url);
   const std::string resource = RemoveServer(Request.Url);
   const std::string headerText = TCloudTransfer::HeaderText(Request.Headers);

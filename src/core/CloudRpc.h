@@ -30,6 +30,8 @@ struct TRpcRequest {
   std::string Body;
   /// Names of the reply headers the caller wants kept in the reply (any case).
   std::vector<std::string> ReplyHeaders;
+  /// A token request: its reply carries tokens, so no body of it reaches the log.
+  bool CarriesTokens = false;
 };
 
 /// A reply of a service, read whatever its status.

@@ -180,11 +180,8 @@ void TWexCustomLinkedIn::GetAuthToken() {
   AddHeader(request.Headers, "Authorization", header);
   request.Body = HTTPEncode(paramText);
 
-  TRpcReply reply;
-  {
-    TWithholdLogBodies withhold(*this);  // the reply carries the tokens
-    reply = SendRpc(*this, request);
-  }
+  request.CarriesTokens = true;
+  const TRpcReply reply = SendRpc(*this, request);
   if (reply.Text.find("oauth_token") == std::string::npos) return;
   std::string token, secret;
   for (const auto& [name, value] : internal::OAuthParseParamText(reply.Text)) {
