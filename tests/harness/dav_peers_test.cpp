@@ -39,6 +39,17 @@ TDavPeerReply Propfind(TDavPeer& Peer, const std::string& Path) {
                    {"Depth: 0"});
 }
 
+// The first href inside the property Name ("calendar-home-set") of a PROPFIND reply, whatever
+// the namespace prefixes.
+std::string HrefIn(const std::string& Reply, const std::string& Name) {
+  const std::size_t prop = Reply.find(Name);
+  if (prop == std::string::npos) return "<no " + Name + ">";
+  const std::size_t href = Reply.find("href>", prop);
+  const std::size_t end = Reply.find('<', href);
+  if (href == std::string::npos || end == std::string::npos) return "<no href>";
+  return Reply.substr(href + 5, end - href - 5);
+}
+
 // Whether something accepts connections on 127.0.0.1:Port.
 bool Listening(int Port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -111,8 +122,9 @@ TEST_P(DavPeerTest, PrincipalNamesTheHomesItReports) {
   auto peer = Start(GetParam());
   TDavPeerReply principal = Propfind(*peer, peer->PrincipalPath());
   ASSERT_EQ(207, principal.Status) << peer->ServerLog();
-  for (const std::string& home : {peer->CalendarHome(), peer->AddressBookHome()})
-    EXPECT_NE(std::string::npos, principal.Body.find(">" + home + "<")) << principal.Body;
+  EXPECT_EQ(peer->CalendarHome(), HrefIn(principal.Body, "calendar-home-set")) << principal.Body;
+  EXPECT_EQ(peer->AddressBookHome(), HrefIn(principal.Body, "addressbook-home-set"))
+      << principal.Body;
   EXPECT_EQ(0u, peer->BaseURL().rfind(
                     peer->CAFile().empty() ? "http://127.0.0.1:" : "https://127.0.0.1:", 0));
 

@@ -1,11 +1,7 @@
 #include "support/DavPeers.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <openssl/rand.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +11,7 @@
 
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "support/ChildProcess.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 #include "support/TestCA.h"
@@ -29,7 +26,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr auto kStartLimit = 20s;
-constexpr auto kStopLimit = 10s;
 constexpr int kPortAttempts = 3;
 constexpr long kRequestLimitMs = 30000;
 
@@ -45,6 +41,15 @@ threading.Thread(target=watch, daemon=True).start()
 sys.argv = sys.argv[2:]
 runpy.run_module(sys.argv[0], run_name="__main__", alter_sys=True)
 )";
+
+// A clear failure, instead of a server that never answers, when the package is missing.
+void RequireInstalled(const std::string& Server, const std::string& Program,
+                      const std::string& Package) {
+  if (!FileExists(Program) || !FileExists(kPython))
+    throw std::runtime_error(Server + " test server: " + Program + " or " + kPython +
+                             " is missing (Debian package " + Package +
+                             "; scripts/install-deps.sh installs it)");
+}
 
 std::string RandomPassword() {
   unsigned char bytes[12];
@@ -176,37 +181,14 @@ TDavPeerReply Perform(const TRequest& R) {
 
 // The server process and its folder.
 struct TDavPeer::Process {
-  ~Process() { Stop(); }
-
   TempFolder Folder{"nephora-davpeer"};
-  pid_t Pid = -1;
-
-  bool Alive() {
-    if (Pid <= 0) return false;
-    if (::waitpid(Pid, nullptr, WNOHANG) == Pid) {
-      Pid = -1;
-      return false;
-    }
-    return true;
-  }
-
-  void Stop() {
-    if (Pid <= 0) return;
-    ::kill(Pid, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + kStopLimit;
-    while (Alive() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
-    if (Pid > 0) {
-      ::kill(Pid, SIGKILL);
-      ::waitpid(Pid, nullptr, 0);
-      Pid = -1;
-    }
-  }
+  TChildProcess Server;  // declared last: stopped before the folder goes
 
   std::string LogFile() const { return Folder.Path("server.log"); }
-
   std::string Log() const { return FileExists(LogFile()) ? ReadFileBytes(LogFile()) : ""; }
 
-  void Spawn(const std::string& Module, const std::vector<std::string>& Args) {
+  void Spawn(const std::string& What, const std::string& Module,
+             const std::vector<std::string>& Args) {
     // The server's own environment, with HOME in the folder (Radicale reads ~/.config).
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -214,33 +196,13 @@ struct TDavPeer::Process {
     env.push_back("HOME=" + Folder.Path());
     std::vector<std::string> args{kPython, "-c", kLauncher, std::to_string(::getpid()), Module};
     args.insert(args.end(), Args.begin(), Args.end());
-
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = LogFile();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const int rc = ::posix_spawn(&Pid, kPython, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      Pid = -1;
-      throw std::runtime_error(std::string("DAV peer: cannot start ") + kPython);
-    }
+    Server.Start(What, args, LogFile(), env);
   }
 };
 
 TDavPeer::TDavPeer() : FPassword(RandomPassword()), FProcess(std::make_unique<Process>()) {}
 
-TDavPeer::~TDavPeer() {
-  FProcess->Stop();
-}
+TDavPeer::~TDavPeer() = default;
 
 const std::string& TDavPeer::Folder() const {
   return FProcess->Folder.Path();
@@ -266,26 +228,26 @@ void TDavPeer::Launch(const std::string& Module, const std::vector<std::string>&
       ReplaceAll(text, "{PORT}", std::to_string(FPort));
       WriteFileAtomic(FProcess->Folder.Path(ConfigName), text, 0600);
     }
-    FProcess->Spawn(Module, args);
+    FProcess->Spawn(Name() + " test server", Module, args);
 
     // Ready when it answers an HTTP request and is still alive: a bare connect can reach a
     // server that is about to die (its port taken meanwhile, say).
     const auto until = std::chrono::steady_clock::now() + kStartLimit;
     bool exited = false;
     while (std::chrono::steady_clock::now() < until) {
-      if (!FProcess->Alive()) {
+      if (!FProcess->Server.Alive()) {
         exited = true;
         break;
       }
       try {
         TRequest probe{"GET", Url("/"), "", "", FCAFile, "", {}, 1000};
-        if (Perform(probe).Status > 0 && FProcess->Alive()) return;
+        if (Perform(probe).Status > 0 && FProcess->Server.Alive()) return;
       } catch (const std::runtime_error&) {
       }
       std::this_thread::sleep_for(50ms);
     }
     if (!exited) {
-      FProcess->Stop();
+      FProcess->Server.Stop();
       throw std::runtime_error(Name() + " test server: no answer within 20 s\n" + ServerLog());
     }
   }
@@ -347,10 +309,7 @@ int TDavPeer::Delete(const std::string& Path) {
 
 TRadicalePeer::TRadicalePeer() {
   FName = "Radicale";
-  if (!FileExists("/usr/bin/radicale") || !FileExists(kPython))
-    throw std::runtime_error(
-        "Radicale test server: radicale is not installed (Debian package radicale; "
-        "scripts/install-deps.sh installs it)");
+  RequireInstalled("Radicale", "/usr/bin/radicale", "radicale");
   FScheme = "https";
   FCalendarHome = FAddressBookHome = FPrincipalPath;
   const std::string root = Folder();
@@ -385,10 +344,7 @@ TRadicalePeer::~TRadicalePeer() = default;
 
 TXandikosPeer::TXandikosPeer() {
   FName = "Xandikos";
-  if (!FileExists("/usr/bin/xandikos") || !FileExists(kPython))
-    throw std::runtime_error(
-        "Xandikos test server: xandikos is not installed (Debian package xandikos; "
-        "scripts/install-deps.sh installs it)");
+  RequireInstalled("Xandikos", "/usr/bin/xandikos", "xandikos");
   FScheme = "http";
   FCalendarHome = FPrincipalPath + "calendars/";
   FAddressBookHome = FPrincipalPath + "contacts/";
