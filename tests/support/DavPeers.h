@@ -70,7 +70,9 @@ class TDavPeer {
                    const std::vector<std::string>& Components = {"VEVENT"});
   /// Extended MKCOL (RFC 5689) of an address book with a display name; answers the status.
   int MakeAddressBook(const std::string& Path, const std::string& DisplayName);
-  /// PUT of a body (an iCalendar or vCard text); answers the status.
+  /// PUT of a body (an iCalendar or vCard text); answers the status. On Radicale a whole
+  /// VCALENDAR put onto a calendar's own path replaces the calendar with one item per UID:
+  /// the quick way to seed hundreds of events (one PUT each costs more as the calendar grows).
   int Put(const std::string& Path, const std::string& Body, const std::string& ContentType);
   TDavPeerReply Get(const std::string& Path);
   /// DELETE; answers the status.
