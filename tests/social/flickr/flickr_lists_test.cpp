@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
+#include <locale>
 #include <map>
 #include <string>
 #include <vector>
@@ -283,6 +285,10 @@ TEST_F(FlickrLists, PagingOfThePhotoStream) {
   EXPECT_FALSE(flickr_->GetPhotoStreamEx("u", 1, 10, pages, total));
   EXPECT_EQ(pages, 7);
   EXPECT_EQ(total, 7);
+  // No user at all: no "user_id".
+  EXPECT_FALSE(flickr_->GetPhotoStreamEx("", 1, 10, pages, total));
+  EXPECT_EQ(Last().second,
+            (Params{{"method", "flickr.people.getPhotos"}, {"page", "1"}, {"per_page", "10"}}));
 }
 
 TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {
@@ -454,6 +460,45 @@ TEST_F(FlickrLists, PhotoChangesSendTheirParameters) {
   }
   Answer("flickr.photos.setMeta", R"({"stat":"fail"})");
   EXPECT_FALSE(p->SetMeta());
+}
+
+/// A process locale whose decimal separator is a comma, while it lives: the C++ global
+/// locale always, the C one when the machine has such a locale installed.
+class FlickrCommaLocale {
+ public:
+  FlickrCommaLocale()
+      : FOldGlobal(std::locale::global(std::locale(std::locale::classic(), new Punct))) {
+    if (const char* old = std::setlocale(LC_NUMERIC, nullptr)) FOldC = old;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+      if (std::setlocale(LC_NUMERIC, name)) break;
+  }
+  ~FlickrCommaLocale() {
+    std::setlocale(LC_NUMERIC, FOldC.c_str());
+    std::locale::global(FOldGlobal);
+  }
+
+ private:
+  struct Punct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::locale FOldGlobal;
+  std::string FOldC = "C";
+};
+
+// The service writes and reads coordinates with "." whatever the process locale says.
+TEST_F(FlickrLists, CoordinatesIgnoreACommaLocale) {
+  ServeByMethod();
+  Answer("flickr.photos.geo.getLocation",
+         R"({"photo":{"location":{"latitude":"-33.8567844","longitude":151.213108}},"stat":"ok"})");
+  const FlickrCommaLocale comma;
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  ASSERT_TRUE(p->GetGeoLocation());
+  EXPECT_DOUBLE_EQ(p->Latitude, -33.8567844);
+  EXPECT_DOUBLE_EQ(p->Longitude, 151.213108);
+  p->Latitude = 0.5;
+  ASSERT_TRUE(p->SetGeoLocation());
+  EXPECT_EQ(Last().second["lat"], "0.5");
+  EXPECT_EQ(Last().second["lon"], "151.213108");
 }
 
 TEST_F(FlickrLists, PhotoReads) {
