@@ -36,6 +36,10 @@ struct FlickrPreset {
   static constexpr const char* AccessToken = "/services/oauth/access_token";
   static constexpr const char* Authorize = "/services/oauth/authorize";
   static constexpr const char* Logout = "/logout.gne";
+  /// A conversation script of tests/data/flickr/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/flickr/" + Name;
+  }
 };
 
 /// Facebook: the Graph API host (operations, the code exchange) and the web host (logout).
@@ -203,7 +207,6 @@ struct HubicPreset {
   static constexpr const char* Account = "/v1/AUTH_hubic";
   static constexpr const char* Container = "default";
 };
-
 
 /// Amazon Cloud Drive: the API host (endpoint discovery), the token host, and the metadata
 /// and content hosts that the discovered endpoints name.

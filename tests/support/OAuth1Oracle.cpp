@@ -18,7 +18,8 @@ std::string OracleString(const std::string& Text) {
 }  // namespace
 
 std::vector<OAuth1Verdict> OAuthLibVerify(const std::vector<RecordedRequest>& Requests,
-                                          const std::vector<OAuth1Secrets>& Secrets) {
+                                          const std::vector<OAuth1Secrets>& Secrets,
+                                          const std::vector<OAuth1Fields>& Fields) {
   std::string input = "[";
   for (std::size_t i = 0; i < Requests.size(); ++i) {
     const RecordedRequest& r = Requests[i];
@@ -30,7 +31,15 @@ std::vector<OAuth1Verdict> OAuthLibVerify(const std::vector<RecordedRequest>& Re
              ",\"authorization\":" + OracleString(r.Header("Authorization")) +
              ",\"body\":" + OracleString(form ? r.Body : std::string()) +
              ",\"client_secret\":" + OracleString(secrets.Client) +
-             ",\"token_secret\":" + OracleString(secrets.Token) + "}";
+             ",\"token_secret\":" + OracleString(secrets.Token);
+    if (i < Fields.size()) {
+      input += ",\"fields\":[";
+      for (std::size_t k = 0; k < Fields[i].size(); ++k)
+        input += std::string(k > 0 ? "," : "") + "[" + OracleString(Fields[i][k].first) + "," +
+                 OracleString(Fields[i][k].second) + "]";
+      input += "]";
+    }
+    input += "}";
   }
   input += "]";
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/FakeService.h"
@@ -28,10 +29,16 @@ struct OAuth1Verdict {
   }
 };
 
+/// Parameters a signature covers besides the query, the header and a form body, as they
+/// travel (name, value): the text fields of a multipart body, say.
+using OAuth1Fields = std::vector<std::pair<std::string, std::string>>;
+
 /// Checks each request over https (its Host header and target) with its secrets, in one run
-/// of the oracle; a body counts as a form when its Content-Type says so. Answers one verdict
-/// per request, or fewer when the oracle failed (the test should check the count).
+/// of the oracle; a body counts as a form when its Content-Type says so. Fields[i], when
+/// given, are signed parameters of request i besides those. Answers one verdict per request,
+/// or fewer when the oracle failed (the test should check the count).
 std::vector<OAuth1Verdict> OAuthLibVerify(const std::vector<RecordedRequest>& Requests,
-                                          const std::vector<OAuth1Secrets>& Secrets);
+                                          const std::vector<OAuth1Secrets>& Secrets,
+                                          const std::vector<OAuth1Fields>& Fields = {});
 
 }  // namespace nephora::test

@@ -143,7 +143,7 @@ bool TWexCustomFlickr::TestTokens() {
   return GetAccountInfo();
 }
 
-void TWexCustomFlickr::DoBeforeAddPhoto(const std::string& AFileName, bool& Allow) {
+void TWexCustomFlickr::DoBeforeAddPhoto(std::string& AFileName, bool& Allow) {
   OnBeforeAddPhoto(this, AFileName, Allow);
 }
 

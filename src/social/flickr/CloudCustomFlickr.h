@@ -116,9 +116,10 @@ class TWexCustomFlickr : public TCloudBaseWin {
   TFlickrGallery* FindGalleryByDescription(const std::string& AGalleryDescription) const;
 
   /// Uploads the file into the stream (multipart POST to the upload host, signed in the
-  /// Authorization header; title and description URL-encoded as signed). The new record,
-  /// appended to PhotoStream, or nullptr when the before-event refused or the reply held
-  /// no photo id. The after-event fires whenever the upload was allowed.
+  /// Authorization header; title and description URL-encoded as signed). The before-event
+  /// may refuse or name another file, which is then the one uploaded, titled and reported.
+  /// The new record, appended to PhotoStream, or nullptr when the before-event refused or
+  /// the reply held no photo id. The after-event fires whenever the upload was allowed.
   TFlickrPhoto* UploadPhotoToStream(const std::string& AFileName, const std::string& ATitle,
                                     const std::string& ADescription);
   /// Uploads AFileName without title and description and adds it to the set titled
@@ -130,7 +131,8 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// set's AddAndUploadPhoto with every further one. The set, or nullptr.
   TFlickrSet* AddFolderToSet(const std::string& AFolder, const std::string& ATitle,
                              const std::string& ADescription);
-  /// Replaces the image of photo PhotoID; true when the reply holds "<photoid".
+  /// Replaces the image of photo PhotoID, sent and signed URL-encoded; true when the reply
+  /// holds "<photoid".
   bool ReplacePhoto(const std::string& AFileName, const std::string& PhotoID);
   /// Fetches APhotoURL (unsigned) into ATargetFile, replaced only by a whole 2xx reply;
   /// true only then.
@@ -148,7 +150,7 @@ class TWexCustomFlickr : public TCloudBaseWin {
   static bool CheckStat(const TJSONValue* Value) { return FlickrStatOK(Value); }
 
   /// Fire the photo events.
-  virtual void DoBeforeAddPhoto(const std::string& AFileName, bool& Allow);
+  virtual void DoBeforeAddPhoto(std::string& AFileName, bool& Allow);
   virtual void DoAfterAddPhoto(const std::string& AFileName, TFlickrPhoto* APhoto);
   virtual void DoBeforeDownloadPhoto(TFlickrPhoto* APhoto, std::string& AFileName, bool& Allow);
   virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);

@@ -350,8 +350,9 @@ class TFlickrComments : public TFlickrCollectionOf<TFlickrComment> {
   int Comment = 0;
 };
 
-/// Sender, the local file name, and whether to go on (true on entry).
-using TOnBeforeAddPhotoEvent = TEvent<TObject*, const std::string&, bool&>;
+/// Sender, the local file name (may be changed: the file then uploaded), and whether to go
+/// on (true on entry).
+using TOnBeforeAddPhotoEvent = TEvent<TObject*, std::string&, bool&>;
 /// Sender, the local file name, the new photo.
 using TOnAfterAddPhotoEvent = TEvent<TObject*, const std::string&, TFlickrPhoto*>;
 /// Sender, the photo, the local file name (may be changed), whether to go on.

@@ -65,8 +65,9 @@ std::string TWexCustomFlickr::PostPhotoFile(const std::string& APath, const TStr
 TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName,
                                                     const std::string& ATitle,
                                                     const std::string& ADescription) {
+  std::string file = AFileName;  // the before-event may name another file
   bool allow = true;
-  DoBeforeAddPhoto(AFileName, allow);
+  DoBeforeAddPhoto(file, allow);
   if (!allow) return nullptr;
   TStringList signedParams;
   std::string parts;
@@ -80,8 +81,7 @@ TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName
     parts += TextPart("description", URLEncode(ADescription));
   }
   if (!parts.empty()) parts += kSeparatorLine;
-  const std::string id =
-      PhotoIDOf(PostPhotoFile("/services/upload/", signedParams, parts, AFileName));
+  const std::string id = PhotoIDOf(PostPhotoFile("/services/upload/", signedParams, parts, file));
   TFlickrPhoto* photo = nullptr;
   if (!id.empty()) {
     photo = FPhotoStream->Add();
@@ -90,7 +90,7 @@ TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName
       photo->Title = ATitle;
     } else {
       // The file name without its folder and the first occurrence of its extension.
-      std::string title = ExtractFileName(AFileName);
+      std::string title = ExtractFileName(file);
       const std::string ext = ExtractFileExt(title);
       if (const std::size_t at = ext.empty() ? std::string::npos : title.find(ext);
           at != std::string::npos)
@@ -99,14 +99,16 @@ TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName
     }
     photo->Description = ADescription;
   }
-  DoAfterAddPhoto(AFileName, photo);
+  DoAfterAddPhoto(file, photo);
   return photo;
 }
 
 bool TWexCustomFlickr::ReplacePhoto(const std::string& AFileName, const std::string& PhotoID) {
+  // The signature covers the text that travels in the part, as for the upload's title.
+  const std::string id = URLEncode(PhotoID);
   TStringList signedParams;
-  signedParams.Add("photo_id=" + PhotoID);
-  const std::string parts = TextPart("photo_id", URLEncode(PhotoID)) + kSeparatorLine;
+  signedParams.Add("photo_id=" + id);
+  const std::string parts = TextPart("photo_id", id) + kSeparatorLine;
   return PostPhotoFile("/services/replace/", signedParams, parts, AFileName).find("<photoid") !=
          std::string::npos;
 }

@@ -3,10 +3,12 @@ of the fake services.
 
 Reads a JSON list of requests from the file named by the first argument; each request has
 "method", "uri" (the full address as sent, query included), "authorization" (the header's
-value, or ""), "body" (a form body, or "" for none or any other body), "client_secret" and
-"token_secret". Writes one JSON object per request on its own line: {"ok": whether exactly
-one signature came and it is the one oauthlib computes, "base": oauthlib's signature base
-string, "oauth": the oauth_* parameters sent, decoded}.
+value, or ""), "body" (a form body, or "" for none or any other body), "client_secret",
+"token_secret" and, optionally, "fields": [name, value] pairs that the signature covers
+besides those (the text fields of a multipart body, as they travel). Writes one JSON object
+per request on its own line: {"ok": whether exactly one signature came and it is the one
+oauthlib computes, "base": oauthlib's signature base string, "oauth": the oauth_* parameters
+sent, decoded}.
 """
 import json
 import sys
@@ -22,11 +24,12 @@ def main():
         headers = {"Authorization": r["authorization"]} if r["authorization"] else {}
         query = urlparse(r["uri"]).query
         body = r["body"] or None
+        fields = [(name, value) for name, value in r.get("fields", [])]
         try:
             sent = signature.collect_parameters(
                 uri_query=query, body=body, headers=headers, exclude_oauth_signature=False)
             params = signature.collect_parameters(
-                uri_query=query, body=body, headers=headers, exclude_oauth_signature=True)
+                uri_query=query, body=body, headers=headers, exclude_oauth_signature=True) + fields
         except ValueError as e:
             print(json.dumps({"ok": False, "base": "not parsed: %s" % e, "oauth": {}}))
             continue

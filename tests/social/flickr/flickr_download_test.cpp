@@ -9,6 +9,7 @@
 #include "platform/SysUtils.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
+#include "social/flickr/FlickrSignatures.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
@@ -21,7 +22,8 @@ using test::FakeReply;
 using test::FlickrPreset;
 using Access = internal::TFlickrRecordAccess;
 
-/// A photo in the stream with sizes whose image addresses the fake serves.
+/// Photos whose sizes and images the fake serves, from a script or, for tests that download
+/// many photos, from ServeImages; the signed requests are checked by the OAuth oracle.
 class FlickrDownload : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,6 +32,10 @@ class FlickrDownload : public ::testing::Test {
     flickr_->App()->SetSecret("s");
     flickr_->SetTokens("t");
     flickr_->SetAccessSecret("ts");
+  }
+  void TearDown() override { test::ExpectFlickrSignatures(fake_, {"s", "ts"}); }
+  /// Every photo has a small and a large size, whose images are "small" and "large".
+  void ServeImages() {
     fake_.On("GET", FlickrPreset::Rest).Serve([](const test::RecordedRequest&) {
       return FakeReply::Json(
           200, R"({"sizes":{"size":[{"label":"Small","source":"https://www.flickr.com/i/s"},)"
@@ -37,7 +43,6 @@ class FlickrDownload : public ::testing::Test {
     });
     fake_.On("GET", "/i/s").Serve([](const auto&) { return FakeReply::Text(200, "small"); });
     fake_.On("GET", "/i/l").Serve([](const auto&) { return FakeReply::Text(200, "large"); });
-    fake_.On("GET", "/i/gone").Serve([](const auto&) { return FakeReply::Text(404, "no"); });
   }
   TFlickrPhoto* Photo(const std::string& ID, const std::string& Title,
                       TFlickrPhotos* To = nullptr) {
@@ -58,6 +63,7 @@ class FlickrDownload : public ::testing::Test {
 };
 
 TEST_F(FlickrDownload, LargestSmallestAndByLabel) {
+  fake_.Play(FlickrPreset::Script("download-sizes.txt"));
   TFlickrPhoto* p = Photo("p1", "Sun");
   // Download never loads the sizes.
   EXPECT_FALSE(p->Download("Large", dir_.Path("x.jpg")));
@@ -81,6 +87,7 @@ TEST_F(FlickrDownload, LargestSmallestAndByLabel) {
 }
 
 TEST_F(FlickrDownload, TheEventsMayRenameOrRefuse) {
+  fake_.Play(FlickrPreset::Script("download-events.txt"));
   TFlickrPhoto* p = Photo("p1", "Sun");
   std::vector<std::string> after;
   std::string renameTo;
@@ -116,6 +123,7 @@ TEST_F(FlickrDownload, TheEventsMayRenameOrRefuse) {
 }
 
 TEST_F(FlickrDownload, FileNamesFromTitlesStayInsideTheFolder) {
+  ServeImages();
   const char* const titles[] = {"Sunset", "../../x", "/etc/x", "a/b",       "a\\b",
                                 "",       "..",      ".",      "a\r\nb\x7f"};
   TFlickrSet* set = flickr_->Sets()->Add();
@@ -142,6 +150,7 @@ TEST_F(FlickrDownload, FileNamesFromTitlesStayInsideTheFolder) {
 }
 
 TEST_F(FlickrDownload, DuplicateTitlesGetTheirIndex) {
+  ServeImages();
   TFlickrGallery* g = flickr_->Galleries()->Add();
   for (const char* t : {"Sunset", "sunset", "Sunset"}) Photo(t, t, g->Photos());
   g->DownloadToFolder(dir_.Path());

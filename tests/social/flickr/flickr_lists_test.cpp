@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
+#include <locale>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/SysUtils.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
+#include "social/flickr/FlickrSignatures.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/OAuth1Oracle.h"
@@ -31,8 +34,10 @@ Params CallParams(const std::string& Target) {
   return out;
 }
 
-/// The component against the fake; each REST method answers the body set for it (default
-/// {"stat":"ok"}), and every request is checked by the OAuth oracle at the end.
+/// The component against the fake. A test plays a script of tests/data/flickr/ (the replies
+/// in the order of its calls) or, with ServeByMethod, has each REST method answer the body
+/// set for it (default {"stat":"ok"}). Every request is checked by the OAuth oracle at the
+/// end.
 class FlickrLists : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,24 +46,22 @@ class FlickrLists : public ::testing::Test {
     flickr_->App()->SetSecret("app&secret");
     flickr_->SetTokens("72157-token");
     flickr_->SetAccessSecret("token~secret");
+  }
+  void TearDown() override { test::ExpectFlickrSignatures(fake_, {"app&secret", "token~secret"}); }
+  void ServeByMethod() {
     for (const char* verb : {"GET", "POST"})
       fake_.On(verb, FlickrPreset::Rest).Serve([this](const test::RecordedRequest& r) {
         const auto it = bodies_.find(CallParams(r.Target)["method"]);
         return FakeReply::Json(200, it == bodies_.end() ? R"({"stat":"ok"})" : it->second);
       });
   }
-  void TearDown() override {
-    std::vector<test::RecordedRequest> requests = fake_.Requests();
-    if (requests.empty()) return;
-    for (auto& r : requests)
-      std::erase_if(r.Headers, [](const auto& h) { return SameText(h.first, "Authorization"); });
-    const std::vector<test::OAuth1Secrets> secrets(requests.size(), {"app&secret", "token~secret"});
-    const auto verdicts = test::OAuthLibVerify(requests, secrets);
-    ASSERT_EQ(verdicts.size(), requests.size()) << "python3-oauthlib did not answer";
-    for (std::size_t i = 0; i < requests.size(); ++i)
-      EXPECT_TRUE(verdicts[i].Ok) << requests[i].RequestLine;
-  }
   void Answer(const std::string& Method, const std::string& Body) { bodies_[Method] = Body; }
+  /// The REST methods called so far, in order.
+  std::vector<std::string> Methods() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake_.Requests()) out.push_back(CallParams(r.Target)["method"]);
+    return out;
+  }
   /// The verb and parameters of the last request.
   std::pair<std::string, Params> Last() const {
     const test::RecordedRequest r = fake_.Request(fake_.RequestCount() - 1);
@@ -82,6 +85,7 @@ class FlickrLists : public ::testing::Test {
 };
 
 TEST_F(FlickrLists, EachOperationSendsItsMethodVerbAndParameters) {
+  ServeByMethod();
   flickr_->UserID = "me@N01";
   TFlickrSet* set = AddSet("set1");
   set->Primary = "p9";
@@ -174,15 +178,7 @@ TEST_F(FlickrLists, EachOperationSendsItsMethodVerbAndParameters) {
 }
 
 TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
-  Answer("flickr.people.getPhotos",
-         R"({"photos":{"photo":[{"id":"1","secret":"s","server":"7","owner":"o","title":"A"},)"
-         R"(5,"x",[],{"id":"2"}]},"stat":"ok"})");
-  Answer("flickr.photosets.getlist",
-         R"({"photosets":{"photoset":[{"id":"S","secret":"s","server":"3","primary":"1",)"
-         R"("title":{"_content":"Trip"},"description":{"_content":"Sea"}},null]},"stat":"ok"})");
-  Answer("flickr.galleries.getlist",
-         R"({"galleries":{"gallery":[{"id":"G","url":"u","owner":"o","date_create":"17",)"
-         R"("title":{"_content":"Best"},"description":"plain"}]},"stat":"ok"})");
+  fake_.Play(FlickrPreset::Script("listings.txt"));
   AddPhoto(flickr_->PhotoStream(), "old");
   ASSERT_TRUE(flickr_->GetPhotoStream(""));
   ASSERT_EQ(flickr_->PhotoStream()->Count(), 2);
@@ -206,25 +202,19 @@ TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
             std::vector<std::string>({"G", "u", "o", "17", "Best", ""}));
 
   // A failed reply: false, and the collection stays cleared.
-  Answer("flickr.people.getPhotos", R"({"stat":"fail","message":"no"})");
   EXPECT_FALSE(flickr_->GetPhotoStream(""));
   EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
   // A reply without the object: true, nothing listed.
-  Answer("flickr.photosets.getlist", R"({"stat":"ok"})");
   EXPECT_TRUE(flickr_->GetSets(""));
   EXPECT_EQ(flickr_->Sets()->Count(), 0);
+  EXPECT_EQ(Methods(),
+            (std::vector<std::string>{"flickr.people.getPhotos", "flickr.photosets.getlist",
+                                      "flickr.galleries.getlist", "flickr.people.getPhotos",
+                                      "flickr.photosets.getlist"}));
 }
 
 TEST_F(FlickrLists, SetAndGalleryListings) {
-  Answer(
-      "flickr.photosets.getPhotos",
-      R"({"photoset":{"photo":[{"id":"1","server":"2","secret":"3","title":"t"}]},"stat":"ok"})");
-  Answer("flickr.photosets.comments.getList",
-         R"({"comments":{"comment":[{"id":"c","author":"a","authorname":"An",)"
-         R"("date_create":"9","_content":"nice"}]},"stat":"ok"})");
-  Answer(
-      "flickr.galleries.getPhotos",
-      R"({"photos":{"photo":[{"id":"g1","owner":"o","secret":"s","title":"unread"}]},"stat":"ok"})");
+  fake_.Play(FlickrPreset::Script("set-and-gallery-listings.txt"));
   TFlickrSet* set = AddSet("S");
   ASSERT_TRUE(set->GetPhotos());
   ASSERT_EQ(set->Photos()->Count(), 1);
@@ -252,9 +242,15 @@ TEST_F(FlickrLists, SetAndGalleryListings) {
   EXPECT_FALSE(empty->GetComments());
   EXPECT_FALSE(emptyGallery->GetPhotos());
   EXPECT_EQ(fake_.RequestCount(), before);
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"flickr.photosets.getPhotos",
+                                                 "flickr.photosets.comments.getList",
+                                                 "flickr.galleries.getPhotos"}));
 }
 
+// One reply serves every row of the table: inline, by method, rather than a script that
+// repeats it once per row.
 TEST_F(FlickrLists, PagingOfThePhotoStream) {
+  ServeByMethod();
   struct Case {
     int page, perPage;
     const char* sentPage;
@@ -289,12 +285,14 @@ TEST_F(FlickrLists, PagingOfThePhotoStream) {
   EXPECT_FALSE(flickr_->GetPhotoStreamEx("u", 1, 10, pages, total));
   EXPECT_EQ(pages, 7);
   EXPECT_EQ(total, 7);
+  // No user at all: no "user_id".
+  EXPECT_FALSE(flickr_->GetPhotoStreamEx("", 1, 10, pages, total));
+  EXPECT_EQ(Last().second,
+            (Params{{"method", "flickr.people.getPhotos"}, {"page", "1"}, {"per_page", "10"}}));
 }
 
 TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {
-  Answer("flickr.photosets.create",
-         R"({"photoset":{"id":"S1","server":"4","secret":"z"},"stat":"ok"})");
-  Answer("flickr.galleries.create", R"({"gallery":{"id":"G1","url":"http://g"},"stat":"ok"})");
+  fake_.Play(FlickrPreset::Script("create.txt"));
   TFlickrSet* s = flickr_->CreateSet("T", "D", "p1");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(flickr_->Sets()->Count(), 1);
@@ -305,12 +303,13 @@ TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(std::vector<std::string>({g->ID(), g->URL(), g->Title, g->Description}),
             std::vector<std::string>({"G1", "http://g", "GT", "GD"}));
-  Answer("flickr.photosets.create", R"({"stat":"fail"})");
-  Answer("flickr.galleries.create", R"({"stat":"ok"})");
   EXPECT_EQ(flickr_->CreateSet("T", "D", "p1"), nullptr);
   EXPECT_EQ(flickr_->CreateGallery("T", "D"), nullptr);
   EXPECT_EQ(flickr_->Sets()->Count(), 1);
   EXPECT_EQ(flickr_->Galleries()->Count(), 1);
+  EXPECT_EQ(Methods(),
+            (std::vector<std::string>{"flickr.photosets.create", "flickr.galleries.create",
+                                      "flickr.photosets.create", "flickr.galleries.create"}));
 }
 
 TEST_F(FlickrLists, LookupsMatchExactlyInOrderAndSendNothing) {
@@ -344,6 +343,7 @@ TEST_F(FlickrLists, LookupsMatchExactlyInOrderAndSendNothing) {
 }
 
 TEST_F(FlickrLists, RemovingFreesOnlyWhatTheServiceDeleted) {
+  fake_.Play(FlickrPreset::Script("remove.txt"));
   AddPhoto(flickr_->PhotoStream(), "p1");
   TFlickrSet* set = AddSet("S");
   AddPhoto(set->Photos(), "p1");
@@ -369,12 +369,16 @@ TEST_F(FlickrLists, RemovingFreesOnlyWhatTheServiceDeleted) {
   EXPECT_TRUE(set->RemovePhoto("p1"));
   EXPECT_EQ(set->Photos()->Count(), 0);
 
-  Answer("flickr.photosets.delete", R"({"stat":"fail"})");
   EXPECT_FALSE(flickr_->RemoveSet("S"));
   EXPECT_EQ(flickr_->Sets()->Count(), 1);
+  EXPECT_EQ(Methods(),
+            (std::vector<std::string>{"flickr.photos.delete", "flickr.photosets.delete",
+                                      "flickr.photosets.removePhoto",
+                                      "flickr.photosets.removePhoto", "flickr.photosets.delete"}));
 }
 
 TEST_F(FlickrLists, AddingToSetsAndGalleries) {
+  fake_.Play(FlickrPreset::Script("add-to-sets.txt"));
   TFlickrSet* set = AddSet("S");
   TFlickrGallery* g = flickr_->Galleries()->Add();
   Access::ID(*g) = "G";
@@ -390,24 +394,24 @@ TEST_F(FlickrLists, AddingToSetsAndGalleries) {
 
   // Galleries make a record only from the reply's "photo".
   EXPECT_EQ(g->AddPhoto("p7", true), nullptr);
-  Answer("flickr.galleries.addPhoto",
-         R"({"photo":{"id":"p7","owner":"o","secret":"s"},"stat":"ok"})");
   TFlickrPhoto* fromReply = g->AddPhoto("p7", true);
   ASSERT_NE(fromReply, nullptr);
   EXPECT_EQ(fromReply->Owner(), "o");
   EXPECT_EQ(g->AddPhoto(photo), photo);
 
   // No reply: nothing added, and the record forms answer nullptr.
-  Answer("flickr.photosets.addPhoto", R"({"stat":"fail"})");
-  Answer("flickr.galleries.addPhoto", R"({"stat":"fail"})");
   EXPECT_EQ(set->AddPhoto("p8", true), nullptr);
   EXPECT_EQ(set->AddPhoto(photo), nullptr);
   EXPECT_EQ(g->AddPhoto(photo), nullptr);
   EXPECT_EQ(set->Photos()->Count(), 1);
   EXPECT_EQ(g->Photos()->Count(), 1);
+  const std::string toSet = "flickr.photosets.addPhoto", toGallery = "flickr.galleries.addPhoto";
+  EXPECT_EQ(Methods(), (std::vector<std::string>{toSet, toSet, toSet, toGallery, toGallery,
+                                                 toGallery, toSet, toSet, toGallery}));
 }
 
 TEST_F(FlickrLists, PhotoChangesSendTheirParameters) {
+  ServeByMethod();
   TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
   struct Case {
     const char* name;
@@ -458,19 +462,47 @@ TEST_F(FlickrLists, PhotoChangesSendTheirParameters) {
   EXPECT_FALSE(p->SetMeta());
 }
 
-TEST_F(FlickrLists, PhotoReads) {
-  Answer(
-      "flickr.photos.getSizes",
-      R"({"sizes":{"size":[{"label":"Square","width":"75","height":75,"source":"http://i/s",)"
-      R"("url":"http://p/s"},7,{"label":"Large","width":"x","source":"http://i/l"}]},"stat":"ok"})");
-  Answer("flickr.photos.getInfo",
-         R"({"photo":{"title":{"_content":"Sun"},"description":{"_content":"set"},)"
-         R"("tags":{"tag":[{"id":"t1","author":"a","_content":"sea"},"x"]}},"stat":"ok"})");
-  Answer("flickr.photos.comments.getList",
-         R"({"comments":{"comment":[{"id":"c","author":"a","authorname":"A","date_create":"1",)"
-         R"("_content":"hi"}]},"stat":"ok"})");
+/// A process locale whose decimal separator is a comma, while it lives: the C++ global
+/// locale always, the C one when the machine has such a locale installed.
+class FlickrCommaLocale {
+ public:
+  FlickrCommaLocale()
+      : FOldGlobal(std::locale::global(std::locale(std::locale::classic(), new Punct))) {
+    if (const char* old = std::setlocale(LC_NUMERIC, nullptr)) FOldC = old;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+      if (std::setlocale(LC_NUMERIC, name)) break;
+  }
+  ~FlickrCommaLocale() {
+    std::setlocale(LC_NUMERIC, FOldC.c_str());
+    std::locale::global(FOldGlobal);
+  }
+
+ private:
+  struct Punct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::locale FOldGlobal;
+  std::string FOldC = "C";
+};
+
+// The service writes and reads coordinates with "." whatever the process locale says.
+TEST_F(FlickrLists, CoordinatesIgnoreACommaLocale) {
+  ServeByMethod();
   Answer("flickr.photos.geo.getLocation",
-         R"({"photo":{"location":{"latitude":"48.85837","longitude":-2.294481}},"stat":"ok"})");
+         R"({"photo":{"location":{"latitude":"-33.8567844","longitude":151.213108}},"stat":"ok"})");
+  const FlickrCommaLocale comma;
+  TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
+  ASSERT_TRUE(p->GetGeoLocation());
+  EXPECT_DOUBLE_EQ(p->Latitude, -33.8567844);
+  EXPECT_DOUBLE_EQ(p->Longitude, 151.213108);
+  p->Latitude = 0.5;
+  ASSERT_TRUE(p->SetGeoLocation());
+  EXPECT_EQ(Last().second["lat"], "0.5");
+  EXPECT_EQ(Last().second["lon"], "151.213108");
+}
+
+TEST_F(FlickrLists, PhotoReads) {
+  fake_.Play(FlickrPreset::Script("photo-reads.txt"));
   TFlickrPhoto* p = AddPhoto(flickr_->PhotoStream(), "p1");
   EXPECT_EQ(p->URLLargest(), "http://i/l");  // loads the sizes
   ASSERT_EQ(p->Sizes()->Count(), 2);
@@ -501,13 +533,10 @@ TEST_F(FlickrLists, PhotoReads) {
             (Params{{"method", "flickr.photos.geo.getLocation"}, {"photo_id", "p1"}}));
 
   // A coordinate that is not a number raises and leaves both values.
-  Answer("flickr.photos.geo.getLocation",
-         R"({"photo":{"location":{"latitude":"north","longitude":"1"}},"stat":"ok"})");
   EXPECT_THROW(p->GetGeoLocation(), EConvertError);
   EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
 
   // A failed reply: false; the listing stays cleared.
-  Answer("flickr.photos.getSizes", R"({"stat":"fail"})");
   EXPECT_FALSE(p->GetSizes());
   EXPECT_EQ(p->Sizes()->Count(), 0);
 
@@ -521,6 +550,11 @@ TEST_F(FlickrLists, PhotoReads) {
            [&] { return blank->SetTags(); }, [&] { return blank->SetGeoLocation(); }})
     EXPECT_FALSE(read());
   EXPECT_EQ(fake_.RequestCount(), before);
+  const std::string sizes = "flickr.photos.getSizes", info = "flickr.photos.getInfo",
+                    where = "flickr.photos.geo.getLocation";
+  EXPECT_EQ(Methods(),
+            (std::vector<std::string>{sizes, info, info, "flickr.photos.comments.getList", where,
+                                      where, sizes}));
 }
 
 }  // namespace

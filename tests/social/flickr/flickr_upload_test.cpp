@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/CloudUpload.h"
 #include "platform/Files.h"
 #include "social/flickr/CloudFlickr.h"
+#include "social/flickr/FlickrSignatures.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -24,35 +26,35 @@ constexpr const char* kPhotoPart =
     "Content-Disposition: form-data; name=\"photo\"; filename=\"a.b.jpg\"\r\n"
     "Content-Type: application/octet-stream\r\n\r\n";
 
+/// The component against the fake with two local files; the replies come from the scripts
+/// of tests/data/flickr/, and every signature is checked by the OAuth oracle at the end.
 class FlickrUpload : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_pause_ = UploadPauseHook;
     UploadPauseHook = nullptr;
     flickr_ = MakeComponent<test::WithTokens<TWexFlickr>>();
-    flickr_->App()->SetKey("k");
-    flickr_->App()->SetSecret("s");
-    flickr_->SetTokens("t");
-    flickr_->SetAccessSecret("ts");
+    flickr_->App()->SetKey("app key");
+    flickr_->App()->SetSecret("app&secret");
+    flickr_->SetTokens("72157-token");
+    flickr_->SetAccessSecret("token~secret");
     WriteFileAtomic(dir_.Path("a.b.jpg"), "JPEGDATA", 0600);
     WriteFileAtomic(dir_.Path("x.jpg.jpg"), "X", 0600);
-    for (const char* path : {"/services/upload/", "/services/replace/"})
-      fake_.On("POST", path).Serve([this](const test::RecordedRequest& r) {
-        return on_upload_ ? on_upload_(r) : FakeReply::Text(200, reply_, "text/xml");
-      });
   }
-  void TearDown() override { UploadPauseHook = saved_pause_; }
+  void TearDown() override {
+    UploadPauseHook = saved_pause_;
+    test::ExpectFlickrSignatures(fake_, {"app&secret", "token~secret"});
+  }
   test::RecordedRequest Last() const { return fake_.Request(fake_.RequestCount() - 1); }
 
   TUploadPauseProc saved_pause_ = nullptr;
   test::FakeService fake_{FlickrPreset::Options()};
   std::unique_ptr<test::WithTokens<TWexFlickr>> flickr_;
   test::TempFolder dir_;
-  std::function<FakeReply(const test::RecordedRequest&)> on_upload_;
-  std::string reply_ = "<rsp stat=\"ok\"><photoid>123</photoid></rsp>";
 };
 
 TEST_F(FlickrUpload, BodiesAreByteExact) {
+  fake_.Play(FlickrPreset::Script("upload-and-replace.txt"));
   const std::string sep = "--AaB03x\r\n";
   const std::string end = "JPEGDATA\r\n--AaB03x--\r\n";
   struct Case {
@@ -78,40 +80,47 @@ TEST_F(FlickrUpload, BodiesAreByteExact) {
     EXPECT_EQ(r.Target.find("oauth_"), std::string::npos);  // only in the header
   }
 
+  // The photoid element of a granted replace carries attributes.
   ASSERT_TRUE(flickr_->ReplacePhoto(dir_.Path("a.b.jpg"), "9 9"));
   EXPECT_EQ(Last().Path(), "/services/replace/");
   EXPECT_EQ(Last().Body, sep +
                              "Content-Disposition: form-data; name=\"photo_id\"\r\n\r\n9%209\r\n" +
                              sep + kPhotoPart + end);
-  reply_ = "<rsp stat=\"fail\"><err code=\"1\"/></rsp>";
-  EXPECT_FALSE(flickr_->ReplacePhoto(dir_.Path("a.b.jpg"), "9"));
+  EXPECT_FALSE(flickr_->ReplacePhoto(dir_.Path("a.b.jpg"), "99"));
+  // TearDown: each signature covers the text parts as they travel ("Sea%20%26%20sun", "9%209").
 }
 
 TEST_F(FlickrUpload, TheRecordAndTheEvents) {
+  fake_.Play(FlickrPreset::Script("upload-records.txt"));
   std::vector<std::pair<std::string, TFlickrPhoto*>> after;
   bool allow = true;
-  flickr_->OnBeforeAddPhoto = [&](TObject*, const std::string&, bool& Allow) { Allow = allow; };
+  flickr_->OnBeforeAddPhoto = [&](TObject*, std::string&, bool& Allow) { Allow = allow; };
   flickr_->OnAfterAddPhoto = [&](TObject*, const std::string& Name, TFlickrPhoto* P) {
     after.emplace_back(Name, P);
   };
   struct Case {
     const char* file;
     const char* title;
-  } const cases[] = {{"a.b.jpg", "a.b"}, {"x.jpg.jpg", "x.jpg"}};
+    const char* id;
+  } const cases[] = {{"a.b.jpg", "a.b", "123"}, {"x.jpg.jpg", "x.jpg", "124"}};
   for (const Case& c : cases) {
     TFlickrPhoto* p = flickr_->UploadPhotoToStream(dir_.Path(c.file), "", "d");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->ID(), "123");
+    EXPECT_EQ(p->ID(), c.id);
     EXPECT_EQ(p->Title, c.title);
     EXPECT_EQ(p->Description, "d");
     EXPECT_EQ(after.back(), std::make_pair(dir_.Path(c.file), p));
   }
   EXPECT_EQ(flickr_->PhotoStream()->Count(), 2);
 
-  // An empty photo id: no record, the after-event with nullptr.
-  reply_ = "<rsp stat=\"ok\"><photoid></photoid></rsp>";
-  EXPECT_EQ(flickr_->UploadPhotoToStream(dir_.Path("a.b.jpg"), "T", ""), nullptr);
-  EXPECT_EQ(after.back().second, nullptr);
+  // An empty photo id and none at all: no record, the after-event with nullptr.
+  for (int i = 0; i < 2; ++i) {
+    after.clear();
+    EXPECT_EQ(flickr_->UploadPhotoToStream(dir_.Path("a.b.jpg"), "T", ""), nullptr);
+    EXPECT_EQ(
+        after,
+        (std::vector<std::pair<std::string, TFlickrPhoto*>>{{dir_.Path("a.b.jpg"), nullptr}}));
+  }
   EXPECT_EQ(flickr_->PhotoStream()->Count(), 2);
 
   // A refusal sends nothing and fires no after-event.
@@ -122,8 +131,53 @@ TEST_F(FlickrUpload, TheRecordAndTheEvents) {
   EXPECT_EQ(after.size(), events);
 }
 
+TEST_F(FlickrUpload, ARenamingBeforeEventChangesTheFileUsed) {
+  fake_.On("POST", "/services/upload/")
+      .Reply(FakeReply::Text(200, "<rsp stat=\"ok\"><photoid>7</photoid></rsp>", "text/xml"));
+  const std::string renamed = dir_.Path("x.jpg.jpg");
+  std::string after;
+  flickr_->OnBeforeAddPhoto = [&](TObject*, std::string& Name, bool&) {
+    EXPECT_EQ(Name, dir_.Path("a.b.jpg"));
+    Name = renamed;
+  };
+  flickr_->OnAfterAddPhoto = [&](TObject*, const std::string& Name, TFlickrPhoto*) {
+    after = Name;
+  };
+  const TFlickrPhoto* p = flickr_->UploadPhotoToStream(dir_.Path("a.b.jpg"), "", "");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Last().Body,
+            "--AaB03x\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"x.jpg.jpg\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\nX\r\n--AaB03x--\r\n");
+  EXPECT_EQ(p->Title, "x.jpg");  // from the file uploaded
+  EXPECT_EQ(after, renamed);
+}
+
+// Python's email package reads the upload back: the file name keeps its quotes and loses its
+// line break; the title part and the file's bytes are intact, although those hold the usual
+// boundary, so that the body (the title's separator line included) takes another one.
+TEST_F(FlickrUpload, AnIndependentParserReadsAnOddFileNameBack) {
+  fake_.On("POST", "/services/upload/")
+      .Reply(FakeReply::Text(200, "<rsp stat=\"ok\"><photoid>8</photoid></rsp>", "text/xml"));
+  const std::string odd = dir_.Path("say \"cheese\"\r\n.jpg");
+  WriteFileAtomic(odd, "JPEG\n--AaB03x\ntail", 0600);
+  ASSERT_NE(flickr_->UploadPhotoToStream(odd, "Sun \"x\"", ""), nullptr);
+  const test::RecordedRequest r = Last();
+  EXPECT_NE(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+  const test::TempFolder folder("flickr-multipart");
+  std::ofstream(folder.Path("body"), std::ios::binary)
+      << "Content-Type: " << r.Header("Content-Type") << "\r\n\r\n"
+      << r.Body;
+  int status = 0;
+  std::string parsed =
+      test::RunPythonScript("twitter/multipart_parts.py", folder.Path("body"), status);
+  ASSERT_EQ(status, 0) << parsed;
+  while (!parsed.empty() && parsed.back() == '\n') parsed.pop_back();
+  EXPECT_EQ(parsed, R"([["title", null, "Sun%20%22x%22"], )"
+                    R"(["photo", "say \"cheese\".jpg", "JPEG\n--AaB03x\ntail"]])");
+}
+
 /// Uploads into sets over a folder holding two matching files, a non-matching file and a
-/// matching sub-folder; every upload answers a new photo id.
+/// matching sub-folder; the scripts answer a new photo id for every upload.
 class FlickrUploadToSet : public FlickrUpload {
  protected:
   void SetUp() override {
@@ -133,18 +187,13 @@ class FlickrUploadToSet : public FlickrUpload {
     WriteFileAtomic(dir_.Path("p/two.jpg"), "2", 0600);
     WriteFileAtomic(dir_.Path("p/note.txt"), "t", 0600);
     ForceDirectories(dir_.Path("p/sub.jpg"));
-    on_upload_ = [this](const test::RecordedRequest& r) {
-      uploaded_.push_back(r.Body.substr(r.Body.size() - 15, 1));  // the file's one byte
-      return FakeReply::Text(200, "<photoid>n" + std::to_string(uploaded_.size()) + "</photoid>");
-    };
-    for (const char* verb : {"GET", "POST"})
-      fake_.On(verb, FlickrPreset::Rest).Serve([this](const test::RecordedRequest& r) {
-        if (r.Target.find("photosets.getlist") != std::string::npos)
-          return FakeReply::Json(200, sets_);
-        if (r.Target.find("photosets.create") != std::string::npos)
-          return FakeReply::Json(200, R"({"photoset":{"id":"new"},"stat":"ok"})");
-        return FakeReply::Json(200, R"({"stat":"ok"})");
-      });
+  }
+  /// The one-byte contents of the files uploaded, in order.
+  std::vector<std::string> Uploaded() const {
+    std::vector<std::string> out;
+    for (const auto& r : fake_.Requests())
+      if (r.Path() == "/services/upload/") out.push_back(r.Body.substr(r.Body.size() - 15, 1));
+    return out;
   }
   std::vector<std::string> Methods() const {
     std::vector<std::string> out;
@@ -156,16 +205,18 @@ class FlickrUploadToSet : public FlickrUpload {
     }
     return out;
   }
-  std::vector<std::string> uploaded_;
-  std::string sets_ = R"({"photosets":{"photoset":[]},"stat":"ok"})";
 };
 
 TEST_F(FlickrUploadToSet, AFolderGoesIntoANewSetWithTheFirstPhotoAsCover) {
+  fake_.Play(FlickrPreset::Script("folder-to-new-set.txt"));
   TFlickrSet* set = flickr_->AddFolderToSet(dir_.Path("p/*.jpg"), "Trip", "Sea");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->ID(), "new");
   EXPECT_EQ(set->Primary, "n1");
-  std::vector<std::string> sorted = uploaded_;
+  EXPECT_EQ(Methods(), (std::vector<std::string>{"/services/upload/", "flickr.photosets.getlist",
+                                                 "flickr.photosets.create", "/services/upload/",
+                                                 "flickr.photosets.addPhoto"}));
+  std::vector<std::string> sorted = Uploaded();
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<std::string>{"1", "2"}));  // the matching files only
   ASSERT_EQ(set->Photos()->Count(), 1);
@@ -174,13 +225,15 @@ TEST_F(FlickrUploadToSet, AFolderGoesIntoANewSetWithTheFirstPhotoAsCover) {
 
   // AddFolder on that set uploads the same two files again.
   set->AddFolder(dir_.Path("p/*.jpg"));
-  EXPECT_EQ(uploaded_.size(), 4u);
+  EXPECT_EQ(Uploaded().size(), 4u);
   EXPECT_EQ(set->Photos()->Count(), 3);
+  const std::size_t before = fake_.RequestCount();
   EXPECT_EQ(flickr_->AddFolderToSet(dir_.Path("p/*.png"), "Trip", ""), nullptr);
+  EXPECT_EQ(fake_.RequestCount(), before);
 }
 
 TEST_F(FlickrUploadToSet, AnExistingSetIsUsedAndAFailedUploadAddsNothing) {
-  sets_ = R"({"photosets":{"photoset":[{"id":"S","title":{"_content":"Trip"}}]},"stat":"ok"})";
+  fake_.Play(FlickrPreset::Script("photo-to-existing-set.txt"));
   TFlickrSet* set = flickr_->AddPhotoToSet(dir_.Path("p/one.jpg"), "Trip", "");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->ID(), "S");
@@ -188,7 +241,7 @@ TEST_F(FlickrUploadToSet, AnExistingSetIsUsedAndAFailedUploadAddsNothing) {
                                                  "flickr.photosets.addPhoto"}));
 
   // The upload is refused: the existing set comes back, nothing is added.
-  flickr_->OnBeforeAddPhoto = [](TObject*, const std::string&, bool& Allow) { Allow = false; };
+  flickr_->OnBeforeAddPhoto = [](TObject*, std::string&, bool& Allow) { Allow = false; };
   const std::size_t before = fake_.RequestCount();
   set = flickr_->AddPhotoToSet(dir_.Path("p/one.jpg"), "Trip", "");
   ASSERT_NE(set, nullptr);
