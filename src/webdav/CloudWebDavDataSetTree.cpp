@@ -31,13 +31,21 @@ internal::IWebDavDataSetOwner* TreeDataSetOf(const TWebDavDataSetItem& Item) {
   return folder ? TreeDataSetOf(folder->User()) : nullptr;
 }
 
-/// Data written into a UTF-8 string stream, rewound, for a reader to load from. Data is
-/// text, so bytes that are not UTF-8 are read as U+FFFD rather than refused by a reader.
-std::unique_ptr<TWDStringStream> TreeTextStream(const std::string& Data) {
-  auto stream = std::make_unique<TWDStringStream>();
-  stream->WriteString(SanitizeUTF8(Data));
-  stream->SetPosition(0);
-  return stream;
+/// Parsed, once: a reader (card or calendar) made on first use and loaded from Data written
+/// into a UTF-8 string stream. Data is text, so bytes that are not UTF-8 are read as U+FFFD
+/// rather than refused by the reader. The object is kept only once read, so that a failed
+/// read is tried again on the next use.
+template <class TReader>
+TReader* TreeParsedOnce(std::unique_ptr<TReader>& Parsed, const std::string& Data) {
+  if (!Parsed) {
+    auto reader = std::make_unique<TReader>(nullptr);
+    TWDStringStream stream;
+    stream.WriteString(SanitizeUTF8(Data));
+    stream.SetPosition(0);
+    reader->LoadFromStream(stream);
+    Parsed = std::move(reader);
+  }
+  return Parsed.get();
 }
 
 std::string TreeContactText(const TWexvCard& Card) {
@@ -123,22 +131,11 @@ void TWebDavDataSetItem::SetWDContentType(TWDContentType Value) {
 }
 
 TWexvCard* TWebDavDataSetItem::vCard() {
-  if (!FvCard) {
-    // Kept only once read, so that a failed read is tried again on the next use.
-    auto card = std::make_unique<TWexvCard>(nullptr);
-    card->LoadFromStream(*TreeTextStream(Data));
-    FvCard = std::move(card);
-  }
-  return FvCard.get();
+  return TreeParsedOnce(FvCard, Data);
 }
 
 TWexvCalendar* TWebDavDataSetItem::vCalendar() {
-  if (!FvCalendar) {
-    auto calendar = std::make_unique<TWexvCalendar>(nullptr);
-    calendar->LoadFromStream(*TreeTextStream(Data));
-    FvCalendar = std::move(calendar);
-  }
-  return FvCalendar.get();
+  return TreeParsedOnce(FvCalendar, Data);
 }
 
 void TWebDavDataSetItem::DropParsed() noexcept {

@@ -94,7 +94,8 @@ class TWebDavDataSetFolder : public TCollectionItem {
   TWebDavDataSetUser* User() const noexcept;
   /// The account's Service, "\" and the folder's Service.
   std::string Path() const;
-  /// The items, asked of the owning data set's storage on first use and kept afterwards.
+  /// The items, asked of the owning data set's storage on first use and kept afterwards;
+  /// when the storage raises, the error passes on and the next use asks again.
   TWebDavDataSetItemCollection* Items();
   bool Selected() const noexcept { return FSelected; }
   /// Sets TempSel to the same value.
@@ -160,7 +161,7 @@ class TWebDavDataSetUser : public TCollectionItem {
 };
 
 /// The accounts of a WebDAV data set (its Accounts), which owns the collection. Keys
-/// (services, hrefs) are compared exactly, letter case included.
+/// (services, hrefs) are compared exactly, letter case included. Main thread only.
 class TWebDavDataSetUserCollection : public TCollectionOf<TWebDavDataSetUser> {
  public:
   /// DataSet (unowned, may be nullptr) is the data set the tree asks for items and refills.
@@ -178,7 +179,8 @@ class TWebDavDataSetUserCollection : public TCollectionOf<TWebDavDataSetUser> {
   /// The first account whose Service equals Service exactly, or nullptr.
   TWebDavDataSetUser* FindUserByService(const std::string& Service) const;
   /// The item of "account service\folder service\href" (fetching the folder's items if
-  /// needed), or nullptr for any other form or a key that finds nothing.
+  /// needed), or nullptr for any other form or a key that finds nothing. An error of the
+  /// storage while fetching passes on.
   TWebDavDataSetItem* FindItemByPath(const std::string& Path) const;
 
   const std::string& CurrentPath() const noexcept { return FCurrentPath; }
