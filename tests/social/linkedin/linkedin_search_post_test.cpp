@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -216,22 +216,8 @@ TEST_F(LinkedInSearchPost, ShareAndActivityBodies) {
   }
 }
 
-// Runs xmllint (libxml2-utils) with Args, bounded; answers what it printed.
-std::string Xmllint(const std::string& Args, int& Status) {
-  std::string output;
-  FILE* pipe = ::popen(("timeout 30 xmllint " + Args + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    Status = -1;
-    return output;
-  }
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  Status = ::pclose(pipe);
-  return output;
-}
-
-// Texts that would break a CDATA section or a document: each body is well-formed for an
-// independent parser, which reads every text back less the characters XML 1.0 forbids.
+// Texts that would break a CDATA section or a document: each body is well-formed for xmllint,
+// which reads every text back less the characters XML 1.0 forbids.
 TEST_F(LinkedInSearchPost, BodiesStayWellFormedForAnyText) {
   fake_.On("POST", LinkedInPreset::Shares).Reply(FakeReply::Text(201, ""));
   fake_.On("POST", LinkedInPreset::Activities).Reply(FakeReply::Text(201, ""));
@@ -260,7 +246,7 @@ TEST_F(LinkedInSearchPost, BodiesStayWellFormedForAnyText) {
   for (int i = 0; i < 2; ++i) {
     std::ofstream(files[i], std::ios::binary) << fake_.Request(i).Body;
     int status = 0;
-    const std::string output = Xmllint("--noout '" + files[i] + "'", status);
+    const std::string output = test::RunBounded({"xmllint", "--noout", files[i]}, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "");
   }
@@ -268,8 +254,8 @@ TEST_F(LinkedInSearchPost, BodiesStayWellFormedForAnyText) {
     SCOPED_TRACE(t.element);
     const std::string& file = std::string(t.element).starts_with("/share") ? files[0] : files[1];
     int status = 0;
-    std::string read =
-        Xmllint("--xpath 'string(" + std::string(t.element) + ")' '" + file + "'", status);
+    std::string read = test::RunBounded(
+        {"xmllint", "--xpath", "string(" + std::string(t.element) + ")", file}, status);
     EXPECT_EQ(status, 0) << read;
     if (read.ends_with('\n')) read.pop_back();  // xmllint ends the string with a line break
     EXPECT_EQ(read, t.read);
