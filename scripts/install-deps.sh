@@ -11,6 +11,7 @@ packages=(
   apache2  # the WebDAV tests start their own server (tests/support/ApacheDav)
   # the CalDAV/CardDAV peers the tests start (tests/support/DavPeers); vdirsyncer for the sync benchmark
   radicale xandikos vdirsyncer
+  libxml2-utils  # xmllint, the independent check of XML bodies the services write
   # pictures and drawing: Cairo, Pango and the image codecs; ImageMagick and DejaVu for tests
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   imagemagick fonts-dejavu-core

@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
+#include "platform/Xml.h"
 
 namespace nephora {
 
@@ -251,6 +252,33 @@ std::string RemovePortNumber(std::string_view Url) {
 
 std::string SpaceEncode(std::string_view Url) {
   return StringReplace(Url, " ", "%20", rfReplaceAll);
+}
+
+std::string XMLCData(std::string_view Text) {
+  std::string chars;
+  chars.reserve(Text.size());
+  for (std::size_t pos = 0; pos < Text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = DecodeUTF8Char(Text, pos);
+    if (c == ReplacementChar)
+      AppendUTF8(chars, ReplacementChar);  // also for an invalid sequence
+    else if (XmlAllowsChar(c))
+      chars.append(Text.substr(start, pos - start));
+  }
+  // Dropped characters first, so that none between "]]" and ">" hides a section end.
+  std::string out = "<![CDATA[";
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = chars.find("]]>", pos);
+    if (end == std::string::npos) {
+      out.append(chars, pos);
+      break;
+    }
+    // Close the section after "]]" and reopen it before ">".
+    out.append(chars, pos, end + 2 - pos);
+    out += "]]><![CDATA[";
+    pos = end + 2;
+  }
+  return out + "]]>";
 }
 
 std::string ToUTF8Escaped(std::string_view s) {

@@ -73,6 +73,12 @@ std::string SpaceEncode(std::string_view Url);
 /// The text escaped as JSON string content, without the quotes: '"' and '\' get a backslash,
 /// control characters below 32 become \b \f \n \r \t or \u00XX. Invalid UTF-8 becomes U+FFFD.
 std::string ToUTF8Escaped(std::string_view s);
+/// Text as XML character data in CDATA sections: "<![CDATA[", the text, "]]>". A "]]>"
+/// inside the text is written as "]]]]><![CDATA[>", so that no text can end the section and
+/// go on as markup; characters XML 1.0 does not allow (control characters other than tab, LF
+/// and CR, U+FFFE, U+FFFF) are dropped and invalid UTF-8 becomes U+FFFD. A parser reads back
+/// the text less the dropped characters (with its usual CR LF to LF line-end handling).
+std::string XMLCData(std::string_view Text);
 /// Standard base64 (with "=" padding, no line breaks) of the bytes (UTF-8 bytes for text).
 std::string Base64Encode(std::string_view Bytes);
 /// Decodes standard base64 and reads the bytes as UTF-8 text (invalid sequences give U+FFFD).

@@ -994,4 +994,8 @@ std::vector<TXmlNode> TXmlDocument::SelectNodes(std::string_view Path) const {
   return DocumentNode().SelectNodes(Path);
 }
 
+bool XmlAllowsChar(char32_t c) noexcept {
+  return IsXmlChar(c);
+}
+
 }  // namespace nephora

@@ -39,6 +39,10 @@ class EXmlParseError : public Exception {
 
 enum TXmlNodeType { ntNone, ntElement, ntText, ntCData, ntComment, ntProcessingInstr };
 
+/// True for a character an XML 1.0 document may hold: tab, LF, CR, U+0020 to U+D7FF, U+E000
+/// to U+FFFD and U+10000 to U+10FFFF.
+bool XmlAllowsChar(char32_t c) noexcept;
+
 namespace internal {
 
 struct XmlDocumentData;

@@ -100,6 +100,31 @@ TEST(Encoders, ToUTF8Escaped) {
   RunCases(std::begin(cases), std::end(cases));
 }
 
+TEST(Encoders, XMLCData) {
+  const EncodeCase cases[] = {
+      {"plain and markup characters", XMLCData, "a<b>&c", "<![CDATA[a<b>&c]]>"},
+      {"empty", XMLCData, "", "<![CDATA[]]>"},
+      {"section end split", XMLCData, "x]]>y", "<![CDATA[x]]]]><![CDATA[>y]]>"},
+      {"two ends and brackets", XMLCData, "]]]>]]>", "<![CDATA[]]]]]><![CDATA[>]]]]><![CDATA[>]]>"},
+      {"tab, LF and CR kept", XMLCData, "\t\n\r", "<![CDATA[\t\n\r]]>"},
+      {"forbidden controls dropped", XMLCData, std::string("a\x01\0b\x1F", 5), "<![CDATA[ab]]>"},
+      {"a dropped control does not hide an end", XMLCData, "]]\x0B>",
+       "<![CDATA[]]]]><![CDATA[>]]>"},
+      {"U+FFFE and U+FFFF dropped", XMLCData,
+       "a\xEF\xBF\xBE\xEF\xBF\xBF"
+       "b",
+       "<![CDATA[ab]]>"},
+      {"non-ASCII kept", XMLCData, "Zo\xC3\xAB \xF0\x9F\x98\x80",
+       "<![CDATA[Zo\xC3\xAB \xF0\x9F\x98\x80]]>"},
+      {"invalid UTF-8 replaced", XMLCData,
+       "a\xFF"
+       "b",
+       "<![CDATA[a\xEF\xBF\xBD"
+       "b]]>"},
+  };
+  RunCases(std::begin(cases), std::end(cases));
+}
+
 TEST(Encoders, ServerAndPortSplitting) {
   struct Case {
     const char* name;

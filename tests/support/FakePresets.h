@@ -61,6 +61,13 @@ struct LinkedInPreset {
   static FakeService::Options Options() { return FakeService::Options{{"api.linkedin.com"}, true}; }
   static constexpr const char* Connections = "/v1/people/~/connections";
   static constexpr const char* AccessToken = "/uas/oauth/accessToken";
+  static constexpr const char* PeopleSearch = "/v1/people-search";
+  static constexpr const char* CompanySearch = "/v1/company-search";
+  static constexpr const char* JobSearch =
+      "/v1/job-search:(jobs:(id,company,position,job-poster,description-snippet,"
+      "location-description))";
+  static constexpr const char* Shares = "/v1/people/~/shares";
+  static constexpr const char* Activities = "/v1/people/~/person-activities";
   /// A file of tests/data/linkedin/.
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/linkedin/" + Name;

@@ -20,9 +20,14 @@ std::string ShellQuote(const std::string& word) {
 }  // namespace
 
 std::string RunPythonScript(const std::string& script, const std::string& argument, int& status) {
-  const std::string command = "timeout 60 /usr/bin/python3 " +
-                              ShellQuote(std::string(NEPHORA_TEST_DATA) + "/" + script) + " " +
-                              ShellQuote(argument) + " 2>&1";
+  return RunBounded({"/usr/bin/python3", std::string(NEPHORA_TEST_DATA) + "/" + script, argument},
+                    status);
+}
+
+std::string RunBounded(const std::vector<std::string>& words, int& status) {
+  std::string command = "timeout 60";
+  for (const std::string& word : words) command += " " + ShellQuote(word);
+  command += " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {

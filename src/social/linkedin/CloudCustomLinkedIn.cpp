@@ -6,6 +6,7 @@
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 namespace nephora::linkedin {
 
@@ -105,14 +106,28 @@ std::string TWexCustomLinkedIn::SelectorText() const {
   return text;
 }
 
+std::string TWexCustomLinkedIn::ApiUrl(const std::string& PathAndQuery) const {
+  std::string url = APIBase + "/v1/" + PathAndQuery;
+  url += PathAndQuery.find('?') == std::string::npos ? '?' : '&';
+  return url + "oauth2_access_token=" + URLEncode(FToken_Access);
+}
+
 TRpcReply TWexCustomLinkedIn::ApiGet(const std::string& PathAndQuery) {
   TRpcRequest request;
   request.Verb = "GET";
-  request.Url = APIBase + "/v1/" + PathAndQuery;
-  request.Url += PathAndQuery.find('?') == std::string::npos ? '?' : '&';
-  request.Url += "oauth2_access_token=" + URLEncode(FToken_Access);
+  request.Url = ApiUrl(PathAndQuery);
   AddHeader(request.Headers, "x-li-format", "json");
   return SendRpc(*this, request);
+}
+
+bool TWexCustomLinkedIn::ApiPostXml(const std::string& Path, const std::string& Body) {
+  TRpcRequest request;
+  request.Verb = "POST";
+  request.Url = ApiUrl(Path);
+  AddHeader(request.Headers, "Content-type", "text/xml");
+  AddHeader(request.Headers, "Content-Length", IntToStr(Body.size()));
+  request.Body = Body;
+  return SendRpc(*this, request).Status == 201;
 }
 
 bool TWexCustomLinkedIn::TestTokens() {

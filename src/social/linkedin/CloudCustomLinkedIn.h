@@ -60,6 +60,41 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   /// unchanged, for an empty or unparsable reply; true and an empty list without "values".
   bool GetConnections();
 
+  /// Reads company ID into the component's company record and returns that record (owned by
+  /// the component; the same on every call). Text fields are overwritten, empty when the
+  /// reply lacks them; Locations, Industries and Specialties are replaced only when the
+  /// reply lists them (a specialty is the element's JSON text, quotes included). An empty or
+  /// unparsable reply leaves the record as it was. ID is percent-encoded in the address.
+  TLinkedInCompany* GetCompanyInfo(const std::string& ID);
+  /// Reads job posting ID into the component's job record and returns that record. IsActive
+  /// is true only for the literal true; without "position" the title, experience level,
+  /// location, country and industries stay; PostingDate is never read.
+  TLinkedInJob* GetJobInfo(const std::string& ID);
+
+  /// One page of ten people (Page from 0) into the component's people results. A reply with
+  /// "_total" writes it to ResultCount; one with "values" replaces the results. Returns the
+  /// results (owned by the component) in every case.
+  TPeopleResults* SearchPeople(const TPeopleSearchParam& SP, std::int32_t& ResultCount,
+                               std::int32_t Page);
+  /// As SearchPeople, for companies; the industry and country filters go as "facet"s.
+  TCompanyResults* SearchCompany(const TCompanySearchParam& SP, std::int32_t& ResultCount,
+                                 std::int32_t Page);
+  /// As SearchPeople, for job postings.
+  TJobResults* SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount, std::int32_t Page);
+
+  /// Posts a share visible to anyone: the member's comment and the content's title,
+  /// description (Msg), address and image address, each in a CDATA section (XMLCData: a
+  /// "]]>" cannot end it, characters XML 1.0 forbids are dropped). True exactly when the
+  /// service answers 201.
+  bool Share(const std::string& Title, const std::string& Msg, const std::string& Hyperlink,
+             const std::string& ImageLink, const std::string& Comment);
+  /// Share with an empty comment.
+  bool Share(const std::string& Title, const std::string& Msg, const std::string& Hyperlink,
+             const std::string& ImageLink);
+  /// Posts a network activity whose HTML body is Msg, in a CDATA section as for Share. True
+  /// exactly when the service answers 201.
+  bool Activity(const std::string& Msg);
+
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
@@ -75,9 +110,14 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
 
   /// The 42 selectors joined by ",".
   std::string SelectorText() const;
+  /// APIBase + "/v1/" + PathAndQuery with the access token appended to the query.
+  std::string ApiUrl(const std::string& PathAndQuery) const;
   /// A GET of APIBase + "/v1/" + PathAndQuery with the access token appended to the query
   /// and the "x-li-format" header.
   TRpcReply ApiGet(const std::string& PathAndQuery);
+  /// A POST of the XML document Body to APIBase + "/v1/" + Path with the access token in the
+  /// query; true exactly for the status 201.
+  bool ApiPostXml(const std::string& Path, const std::string& Body);
 
  private:
   std::unique_ptr<TCompanyResults> FCompanyResults;

@@ -5,54 +5,15 @@
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
+#include "social/linkedin/CloudLinkedInJson_p.h"
 
 namespace nephora::linkedin {
 
 namespace {
 
-const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
-  return O == nullptr ? nullptr : dynamic_cast<const TJSONObject*>(O->GetValue(Name));
-}
-
-// The "values" array of the member Name (an object), nullptr when there is none: a list is
-// replaced only when the reply carries that array.
-const TJSONArray* ValuesOf(const TJSONObject* O, std::string_view Name) {
-  const TJSONObject* list = ObjectOf(O, Name);
-  return list == nullptr ? nullptr : dynamic_cast<const TJSONArray*>(list->GetValue("values"));
-}
-
-// Calls Add for every object element of Items.
-template <class F>
-void EachObject(const TJSONArray* Items, F&& Add) {
-  for (int i = 0; Items != nullptr && i < Items->Count(); ++i)
-    if (const auto* item = dynamic_cast<const TJSONObject*>(Items->Items(i))) Add(item);
-}
-
-// Clears List and adds one item per object element of Name's "values" array, when the
-// array exists.
-template <class L, class F>
-void ReadList(const TJSONObject* O, std::string_view Name, L* List, F&& Fill) {
-  const TJSONArray* values = ValuesOf(O, Name);
-  if (values == nullptr) return;
-  List->Clear();
-  EachObject(values, [&](const TJSONObject* item) { Fill(List->Add(), item); });
-}
-
-std::string Text(const TJSONObject* O, std::string_view Name) {
-  return O == nullptr ? std::string() : TCloudBase::GetJSONProp(O, Name);
-}
-
 // A number member as a 32-bit integer; raises EInvalidCast for another kind of value.
 std::int32_t Number(const TJSONObject* O, std::string_view Name) {
   return O->GetValue(Name)->As<TJSONNumber>().AsInt();
-}
-
-bool Present(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr && O->GetValue(Name) != nullptr;
-}
-
-bool IsTrue(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr && dynamic_cast<const TJSONTrue*>(O->GetValue(Name)) != nullptr;
 }
 
 // A millisecond timestamp as a UTC date-time, when its text is not empty.
@@ -67,11 +28,6 @@ void ReadFullDate(const TJSONObject* O, TDateTime& Field) {
   const std::string day = Text(date, "day"), month = Text(date, "month"), year = Text(date, "year");
   if (!day.empty() && !month.empty() && !year.empty())
     Field = EncodeDate(StrToInt(year), StrToInt(month), StrToInt(day));
-}
-
-void ReadCompany(const TJSONObject* O, TLinkedInCompany* Company) {
-  Company->ID = Text(O, "id");
-  Company->CompanyName = Text(O, "name");
 }
 
 void ReadPosition(TLinkedInPosition* P, const TJSONObject* O) {

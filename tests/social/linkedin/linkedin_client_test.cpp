@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
+#include "social/linkedin/LinkedInTestFiles.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/OAuth1Oracle.h"
@@ -23,6 +24,7 @@ namespace {
 
 using test::FakeReply;
 using test::LinkedInPreset;
+using testing_files::LinkedInFile;
 
 constexpr const char* kLinkedInSelectors =
     "id,first-name,last-name,maiden-name,formatted-name,picture-url,summary,industry,"
@@ -45,12 +47,6 @@ class LinkedInProbe : public test::WithTokens<TWexCustomLinkedIn> {
     ParseJSONProfile(Profile, dynamic_cast<const TJSONObject*>(value.get()));
   }
 };
-
-std::string LinkedInFile(const std::string& Name) {
-  std::stringstream text;
-  text << std::ifstream(LinkedInPreset::Script(Name)).rdbuf();
-  return text.str();
-}
 
 std::string ProfilePath(const std::string& Who) {
   return "/v1/people/" + Who + ":(" + kLinkedInSelectors + ")";

@@ -1,0 +1,134 @@
+// The searches (a page of ten hits at a time), Share and Activity.
+
+#include "core/CloudCountries.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+#include "social/linkedin/CloudCustomLinkedIn.h"
+#include "social/linkedin/CloudLinkedInJson_p.h"
+
+namespace nephora::linkedin {
+
+namespace {
+
+constexpr std::int32_t kSearchPageSize = 10;
+
+std::string PagingQuery(std::int32_t Page) {
+  return "?start=" + IntToStr(static_cast<std::int64_t>(Page) * kSearchPageSize) +
+         "&count=" + IntToStr(kSearchPageSize);
+}
+
+// "&Name=" and the encoded value; nothing for an empty value.
+void AddFilter(std::string& Query, std::string_view Name, const std::string& Value) {
+  if (!Value.empty()) Query += "&" + std::string(Name) + "=" + URLEncode(Value);
+}
+
+std::string CountryFilter(TISO3166Country Country) {
+  return LowerCase(GetISO3166CountryID(Country));
+}
+
+// The search's own object of the reply ("people", "companies", "jobs"): its "_total" goes to
+// ResultCount when it is a number; answers its "values" array, nullptr when it has none.
+const TJSONArray* ReadHits(const TJSONObject* Reply, std::string_view Name,
+                           std::int32_t& ResultCount) {
+  const TJSONObject* hits = ObjectOf(Reply, Name);
+  if (hits == nullptr) return nullptr;
+  if (const auto* total = dynamic_cast<const TJSONNumber*>(hits->GetValue("_total")))
+    ResultCount = total->AsInt();
+  return dynamic_cast<const TJSONArray*>(hits->GetValue("values"));
+}
+
+// Clears Results and adds one result per object element of Values, when there is an array.
+template <class L, class F>
+void FillResults(const TJSONArray* Values, L* Results, F&& Fill) {
+  if (Values == nullptr) return;
+  Results->Clear();
+  EachObject(Values, [&](const TJSONObject* item) { Fill(Results->Add(), item); });
+}
+
+}  // namespace
+
+TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
+                                                 std::int32_t& ResultCount, std::int32_t Page) {
+  std::string query = "people-search" + PagingQuery(Page);
+  AddFilter(query, "keywords", SP.Keywords);
+  AddFilter(query, "first-name", SP.FirstName);
+  AddFilter(query, "last-name", SP.LastName);
+  AddFilter(query, "company-name", SP.CompanyName);
+  AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
+  const TRpcReply reply = ApiGet(query);
+  FillResults(ReadHits(reply.Object.get(), "people", ResultCount), FPeopleResults.get(),
+              [](TPeopleResult* R, const TJSONObject* O) {
+                R->ID = Text(O, "id");
+                R->FirstName = Text(O, "firstName");
+                R->LastName = Text(O, "lastName");
+              });
+  return FPeopleResults.get();
+}
+
+TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP,
+                                                   std::int32_t& ResultCount, std::int32_t Page) {
+  std::string query = "company-search" + PagingQuery(Page);
+  AddFilter(query, "keywords", SP.Keywords);
+  if (SP.IndustryCode > 0) AddFilter(query, "facet", "industry," + IntToStr(SP.IndustryCode));
+  if (SP.CountryCode != icNone)
+    AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
+  const TRpcReply reply = ApiGet(query);
+  FillResults(ReadHits(reply.Object.get(), "companies", ResultCount), FCompanyResults.get(),
+              [](TCompanyResult* R, const TJSONObject* O) {
+                R->ID = Text(O, "id");
+                R->CompanyName = Text(O, "name");
+              });
+  return FCompanyResults.get();
+}
+
+TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount,
+                                           std::int32_t Page) {
+  std::string query =
+      "job-search:(jobs:(id,company,position,job-poster,description-snippet,"
+      "location-description))" +
+      PagingQuery(Page);
+  AddFilter(query, "keywords", SP.Keywords);
+  AddFilter(query, "job-title", SP.JobTitle);
+  AddFilter(query, "company-name", SP.CompanyName);
+  AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
+  const TRpcReply reply = ApiGet(query);
+  FillResults(ReadHits(reply.Object.get(), "jobs", ResultCount), FJobResults.get(),
+              [](TJobResult* R, const TJSONObject* O) {
+                R->ID = Text(O, "id");
+                R->Description = Text(O, "descriptionSnippet");
+                R->Location = Text(O, "locationDescription");
+                R->Position = Text(ObjectOf(O, "position"), "title");
+                ReadCompany(ObjectOf(O, "company"), R->Company());
+              });
+  return FJobResults.get();
+}
+
+bool TWexCustomLinkedIn::Share(const std::string& Title, const std::string& Msg,
+                               const std::string& Hyperlink, const std::string& ImageLink,
+                               const std::string& Comment) {
+  const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><share><comment>" +
+                           XMLCData(Comment) + "</comment><content><title>" + XMLCData(Title) +
+                           "</title><description>" + XMLCData(Msg) +
+                           "</description><submitted-url>" + XMLCData(Hyperlink) +
+                           "</submitted-url><submitted-image-url>" + XMLCData(ImageLink) +
+                           "</submitted-image-url></content><visibility><code>anyone</code>"
+                           "</visibility></share>";
+  return ApiPostXml("people/~/shares", body);
+}
+
+bool TWexCustomLinkedIn::Share(const std::string& Title, const std::string& Msg,
+                               const std::string& Hyperlink, const std::string& ImageLink) {
+  return Share(Title, Msg, Hyperlink, ImageLink, std::string());
+}
+
+bool TWexCustomLinkedIn::Activity(const std::string& Msg) {
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><activity "
+      "locale=\"en_US\"><content-type>linkedin-html</content-type><body>" +
+      XMLCData(Msg) + "</body></activity>";
+  return ApiPostXml("people/~/person-activities", body);
+}
+
+}  // namespace nephora::linkedin
