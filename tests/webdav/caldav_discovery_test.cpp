@@ -8,7 +8,7 @@
 #include "webdav/CloudDavDiscovery_p.h"
 
 namespace nephora::webdav::internal {
-namespace {
+namespace caldav_discovery_test {
 
 TEST(DavDiscovery, PrincipalBodyIsByteExact) {
   EXPECT_EQ(PrincipalPropfindBody(),
@@ -119,5 +119,5 @@ TEST(DavDiscovery, SupportedReportsByLocalNameWhateverThePrefix) {
   }
 }
 
-}  // namespace
+}  // namespace caldav_discovery_test
 }  // namespace nephora::webdav::internal
