@@ -80,23 +80,32 @@ void ExpectConversation(const std::vector<RecordedRequest>& Got, const std::vect
     EXPECT_EQ(Got[i].Header("Depth"), Want[i].Depth);
     EXPECT_EQ(Got[i].Body, Want[i].Body);
     EXPECT_TRUE(Got[i].Tls);
-    if (Want[i].Method == "PROPFIND")
+    if (Want[i].Method == "PROPFIND") {
       EXPECT_EQ(Got[i].Header("Content-Type"), "text/xml; charset=utf-8");
+    }
   }
 }
 
-std::vector<Step> StandardConversation() {
-  const std::string a = "dav.fake.test", b = "p07-caldav.fake.test";
+// The whole discovery of a server with a scheduling inbox and outbox inside the home set,
+// which lies on the host Moved.
+std::vector<Step> ConversationWithScheduling(const std::string& First, const std::string& Moved,
+                                             const std::string& Start, const std::string& Principal,
+                                             const std::string& Home) {
   return {
-      Options(a, "/dav/"),
-      Propfind(a, "/dav/", "0", kLookupBody),
-      Propfind(a, "/principals/alice/", "0", kPrincipalBody),
-      Options(b, "/calendars/alice/"),
-      Options(b, "/calendars/alice/inbox/"),
-      Options(b, "/calendars/alice/outbox/"),
-      Propfind(b, "/calendars/alice/", "1", kHomeSetBody),
-      Propfind(b, "/calendars/alice/inbox/", "0", kInboxBody),
+      Options(First, Start),
+      Propfind(First, Start, "0", kLookupBody),
+      Propfind(First, Principal, "0", kPrincipalBody),
+      Options(Moved, Home),
+      Options(Moved, Home + "inbox/"),
+      Options(Moved, Home + "outbox/"),
+      Propfind(Moved, Home, "1", kHomeSetBody),
+      Propfind(Moved, Home + "inbox/", "0", kInboxBody),
   };
+}
+
+std::vector<Step> StandardConversation() {
+  return ConversationWithScheduling("dav.fake.test", "p07-caldav.fake.test", "/dav/",
+                                    "/principals/alice/", "/calendars/alice/");
 }
 
 std::vector<std::string> Names(const TCalDavCalendarCollection& Calendars) {
@@ -151,6 +160,14 @@ TEST_F(CalDavDiscovery, StandardServerFollowsTheAbsoluteHomeSet) {
   EXPECT_EQ(dav->CalendarName(), "Work");  // the default calendar
   EXPECT_EQ(dav->CalendarsList(), "Work\r\nPersonal\r\n");
   EXPECT_EQ(dav->GetReportPath(), "https://p07-caldav.fake.test");
+
+  // While active: the start address may be written (it serves the next opening), the server
+  // type and the unique identifier may not.
+  EXPECT_NO_THROW(dav->SetUrl("https://elsewhere.fake.test/"));
+  EXPECT_EQ(dav->Url(), "https://p07-caldav.fake.test");
+  EXPECT_THROW(dav->SetServerType(cdstICloudCalendar), Exception);
+  EXPECT_THROW(dav->SetUniqueID("id"), Exception);
+  EXPECT_EQ(dav->ServerType(), cdstStandard);
 }
 
 TEST_F(CalDavDiscovery, CloseThenOpenRepeatsTheWholeDiscovery) {
@@ -235,17 +252,9 @@ TEST_F(CalDavDiscovery, ICloudMovesToThePartitionHostAndKnowsItsInboxByPath) {
   EXPECT_EQ(dav->Url(), "https://caldav.icloud.com");
   EXPECT_FALSE(dav->BasicAuthentication());
   dav->Open();
-  const std::string i = "caldav.icloud.com", p = "p07-caldav.icloud.com";
-  ExpectConversation(fake.Requests(), {
-                                          Options(i, "/"),
-                                          Propfind(i, "/", "0", kLookupBody),
-                                          Propfind(i, "/123456/principal/", "0", kPrincipalBody),
-                                          Options(p, "/123456/calendars/"),
-                                          Options(p, "/123456/calendars/inbox/"),
-                                          Options(p, "/123456/calendars/outbox/"),
-                                          Propfind(p, "/123456/calendars/", "1", kHomeSetBody),
-                                          Propfind(p, "/123456/calendars/inbox/", "0", kInboxBody),
-                                      });
+  ExpectConversation(fake.Requests(),
+                     ConversationWithScheduling("caldav.icloud.com", "p07-caldav.icloud.com", "/",
+                                                "/123456/principal/", "/123456/calendars/"));
   EXPECT_EQ(dav->Url(), "https://p07-caldav.icloud.com:443");
   EXPECT_TRUE(dav->CalDavInfo()->HaveInbox);
   // The home set lists the inbox by a path in other letters and without the last "/": it is

@@ -10,32 +10,7 @@
 namespace nephora::webdav::internal {
 namespace caldav_discovery_test {
 
-TEST(DavDiscovery, PrincipalBodyIsByteExact) {
-  EXPECT_EQ(PrincipalPropfindBody(),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-            "<D:displayname />"
-            "<schedule-inbox-URL xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
-            "<schedule-outbox-URL xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
-            "<calendar-user-address-set xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
-            "<default-calendar-URL xmlns=\"http://icewarp.com/ns/\" />"
-            "<default-tasks-URL xmlns=\"http://icewarp.com/ns/\" />"
-            "<default-contacts-URL xmlns=\"http://icewarp.com/ns/\" />"
-            "<calendar-home-set xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
-            "<addressbook-home-set xmlns=\"urn:ietf:params:xml:ns:carddav\" />"
-            "</D:prop></D:propfind>");
-}
-
-TEST(DavDiscovery, HomeSetBodyIsByteExact) {
-  EXPECT_EQ(HomeSetPropfindBody(),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-            "<D:getetag /><D:displayname /><D:resourcetype />"
-            "<supported-calendar-component-set xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
-            "<supported-address-data xmlns=\"urn:ietf:params:xml:ns:carddav\" />"
-            "<xmpp-uri xmlns=\"http://calendarserver.org/ns/\" />"
-            "<calendar-color xmlns=\"http://apple.com/ns/ical/\" />"
-            "<D:supported-report-set /></D:prop></D:propfind>");
-}
-
+// The exact bytes of both bodies are checked on the wire (caldav_client_test.cpp).
 TEST(DavDiscovery, BodiesAreWellFormed) {
   for (const std::string* body : {&PrincipalPropfindBody(), &HomeSetPropfindBody()}) {
     TXmlDocument doc;
