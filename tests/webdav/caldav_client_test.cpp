@@ -52,7 +52,7 @@ const std::string kInboxBody =
 
 struct Step {
   std::string Method;
-  std::string Host;  // the Host header without its port
+  std::string Host;  // the Host header: the port only where it is not the default
   std::string Target;
   std::string Depth;
   std::string Body;
@@ -65,17 +65,12 @@ Step Propfind(std::string Host, std::string Target, std::string Depth, std::stri
   return {"PROPFIND", std::move(Host), std::move(Target), std::move(Depth), std::move(Body)};
 }
 
-std::string HostOf(const RecordedRequest& Request) {
-  const std::string host = Request.Header("Host");
-  return host.substr(0, host.find(':'));
-}
-
 void ExpectConversation(const std::vector<RecordedRequest>& Got, const std::vector<Step>& Want) {
   ASSERT_EQ(Got.size(), Want.size());
   for (std::size_t i = 0; i < Want.size(); ++i) {
     SCOPED_TRACE("request " + std::to_string(i) + ": " + Want[i].Method + " " + Want[i].Target);
     EXPECT_EQ(Got[i].Method, Want[i].Method);
-    EXPECT_EQ(HostOf(Got[i]), Want[i].Host);
+    EXPECT_EQ(Got[i].Header("Host"), Want[i].Host);
     EXPECT_EQ(Got[i].Target, Want[i].Target);
     EXPECT_EQ(Got[i].Header("Depth"), Want[i].Depth);
     EXPECT_EQ(Got[i].Body, Want[i].Body);
@@ -104,7 +99,7 @@ std::vector<Step> ConversationWithScheduling(const std::string& First, const std
 }
 
 std::vector<Step> StandardConversation() {
-  return ConversationWithScheduling("dav.fake.test", "p07-caldav.fake.test", "/dav/",
+  return ConversationWithScheduling("dav.fake.test:8443", "p07-caldav.fake.test", "/dav/",
                                     "/principals/alice/", "/calendars/alice/");
 }
 
