@@ -204,6 +204,7 @@ struct HubicPreset {
   static constexpr const char* Container = "default";
 };
 
+
 /// Amazon Cloud Drive: the API host (endpoint discovery), the token host, and the metadata
 /// and content hosts that the discovered endpoints name.
 struct AmazonPreset {
