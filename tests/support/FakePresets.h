@@ -252,4 +252,19 @@ struct YandexPreset {
   }
 };
 
+/// CalDAV: the hosted calendar services (Yahoo, iCloud and an iCloud partition host) and two
+/// hosts of a standard server (its own and the one its home set may move to).
+struct CalDavPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"dav.fake.test", "p07-caldav.fake.test", "caldav.calendar.yahoo.com", "caldav.icloud.com",
+         "p07-caldav.icloud.com"},
+        true};
+  }
+  /// The conversation of tests/data/caldav-<Case>/, for FakeService::Play.
+  static std::string Script(const std::string& Case) {
+    return std::string(NEPHORA_TEST_DATA) + "/caldav-" + Case + "/conversation.txt";
+  }
+};
+
 }  // namespace nephora::test
