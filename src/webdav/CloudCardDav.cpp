@@ -154,11 +154,13 @@ void TCustomCardDav::DoActivateInit() {
       FBasePath = slash == std::string::npos ? std::string() : FStartUrl.substr(slash);
     }
   }
+  FCardItems->Clear();
   FCards->Clear();
   FPrincipalPath.clear();
   TCustomWebDav::Options(GetOptionsPath(), FOptions.get());
-  GetPrincipalPath();
-  DispatchAddressBookHomeSet(PropFind(GetPrincipalPath(), internal::PrincipalPropfindBody(), 0));
+  // Asked once: a server that names no principal would otherwise be asked again.
+  const std::string principal = GetPrincipalPath();
+  DispatchAddressBookHomeSet(PropFind(principal, internal::PrincipalPropfindBody(), 0));
   FInitialized = true;
   DispatchCardHomeRequest(PropFind(GetBasePath(), internal::HomeSetPropfindBody(), 1));
   if (FForceSynchronize)
@@ -199,6 +201,7 @@ void TCustomCardDav::DispatchAddressBookHomeSet(const std::string& Reply) {
 }
 
 void TCustomCardDav::DispatchCardHomeRequest(const std::string& Reply) {
+  FCardItems->Clear();  // it would point into the address books freed here
   FCards->Clear();
   TXmlDocument doc;
   doc.LoadFromXML(Reply);

@@ -153,6 +153,8 @@ class TCustomCardDav : public TCustomWebDav {
   /// Makes Href's scheme and host the server root when it holds a scheme (never moving from
   /// https to http); gives its path.
   std::string MoveRootTo(const std::string& Href);
+  /// Removes the items of AItems from Items (before they are freed).
+  void ForgetItems(const TWebDavItemCollection* AItems);
   void RefreshCard(TCardDavCard* Card);
   /// The listing of one address book, following a sync-collection reply cut short.
   void ListCard(TCardDavCard* Card, bool& TokenRefused);

@@ -342,7 +342,11 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   FListingTruncated = false;
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
-  if (!FSynching && !FListingContinues) AItems->Clear();
+  if (!FSynching && !FListingContinues) {
+    // Items must never point at a freed contact, also when this refresh fails later on.
+    ForgetItems(AItems);
+    AItems->Clear();
+  }
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   TCardDavCard* card = cards ? cards->Card : nullptr;
   for (const TXmlNode& child : doc.DocumentElement().ChildNodes()) {
@@ -421,6 +425,13 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
       }
     }
     ++index;
+  }
+}
+
+void TCustomCardDav::ForgetItems(const TWebDavItemCollection* AItems) {
+  for (int i = FCardItems->Count() - 1; i >= 0; --i) {
+    const TWebDavItem* item = FCardItems->TWebDavItemList::Items(i);
+    if (item->Collection() == AItems) FCardItems->TListOf<TWebDavItem>::Delete(i);
   }
 }
 
