@@ -9,6 +9,8 @@ packages=(
   # the real OpenStack Swift the storage tests start on loopback
   swift swift-proxy swift-account swift-container swift-object memcached
   apache2  # the WebDAV tests start their own server (tests/support/ApacheDav)
+  # the CalDAV/CardDAV peers the tests start (tests/support/DavPeers); vdirsyncer for the sync benchmark
+  radicale xandikos vdirsyncer
   # pictures and drawing: Cairo, Pango and the image codecs; ImageMagick and DejaVu for tests
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   imagemagick fonts-dejavu-core

@@ -1,27 +1,21 @@
 #include "support/ApacheDav.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 #include "platform/Crypto.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "support/ChildProcess.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 #include "support/TestCA.h"
-
-extern char** environ;
 
 namespace nephora::test {
 
@@ -95,29 +89,10 @@ struct ApacheDav::Impl {
   Options Opts;
   TempFolder Folder{"nephora-apache"};
   int Port = 0;
-  pid_t Pid = -1;
+  TChildProcess Server;
 
-  bool Alive() {
-    if (Pid <= 0) return false;
-    int status = 0;
-    if (::waitpid(Pid, &status, WNOHANG) == Pid) {
-      Pid = -1;
-      return false;
-    }
-    return true;
-  }
-
-  void Stop() {
-    if (Pid <= 0) return;
-    ::kill(Pid, SIGTERM);
-    const auto until = std::chrono::steady_clock::now() + kStopLimit;
-    while (Alive() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
-    if (Pid > 0) {
-      ::kill(Pid, SIGKILL);
-      ::waitpid(Pid, nullptr, 0);
-      Pid = -1;
-    }
-  }
+  bool Alive() { return Server.Alive(); }
+  void Stop() { Server.Stop(kStopLimit); }
 
   void Prepare() {
     const std::string& root = Folder.Path();
@@ -139,23 +114,8 @@ struct ApacheDav::Impl {
   bool Start() {
     const std::string& root = Folder.Path();
     WriteTextFile(root + "/httpd.conf", ApacheConfig(root, Port));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = root + "/stdout.log";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string conf = root + "/httpd.conf";
-    std::vector<std::string> args{kApacheBinary, "-f", conf, "-DFOREGROUND"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&Pid, kApacheBinary, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      Pid = -1;
-      throw std::runtime_error(std::string("Apache test server: cannot start ") + kApacheBinary);
-    }
+    Server.Start("Apache test server", {kApacheBinary, "-f", root + "/httpd.conf", "-DFOREGROUND"},
+                 root + "/stdout.log");
 
     // Ready when it answers an HTTP request and is still alive (a bare connect can reach a
     // server that is about to die).
