@@ -170,7 +170,8 @@ void TCustomCardDav::DoActivateInit() {
 }
 
 std::string TCustomCardDav::MoveRootTo(const std::string& Href) {
-  internal::THrefTarget target = internal::FollowHref(FServerRoot, Href);
+  // From where the requests go now: a hosted type's fixed address before the first move.
+  internal::THrefTarget target = internal::FollowHref(GetUrl(), Href);
   FServerRoot = std::move(target.Root);
   return target.Path;
 }
