@@ -1,8 +1,9 @@
 // Shared pieces of the CalDAV and CardDAV start-up discovery (see CloudDavDiscovery_p.h).
 
+#include "webdav/CloudDavDiscovery_p.h"
+
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
-#include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav::internal {
@@ -74,12 +75,16 @@ TCalDavReportTypes ReadSupportedReports(const TXmlNode& SupportedReportSet) {
   for (const TXmlNode& supported : SupportedReportSet.ChildNodes()) {
     if (supported.LocalName() != "supported-report") continue;
     for (const TXmlNode& report : supported.ChildNodes()) {
-      if (report.LocalName() != "report") continue;
-      for (const TXmlNode& kind : report.ChildNodes()) {
-        TCalDavReportType type;
+      TCalDavReportType type;
+      if (report.LocalName() != "report") {
+        // Some servers (Xandikos) leave out the "report" wrapper and name the kind directly.
+        if (report.NodeType() == ntElement && TryCalDavReportTypeOf(report.LocalName(), type))
+          out.Include(type);
+        continue;
+      }
+      for (const TXmlNode& kind : report.ChildNodes())
         if (kind.NodeType() == ntElement && TryCalDavReportTypeOf(kind.LocalName(), type))
           out.Include(type);
-      }
     }
   }
   return out;

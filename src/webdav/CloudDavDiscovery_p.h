@@ -54,7 +54,8 @@ std::string HrefPath(const std::string& Href);
 bool SameHrefPath(const std::string& A, const std::string& B);
 
 /// The report kinds a supported-report-set element lists (supported-report / report / any
-/// element, by local name). Unknown names are skipped.
+/// element, by local name; a kind written directly in supported-report, without the report
+/// wrapper, counts too). Unknown names are skipped.
 TCalDavReportTypes ReadSupportedReports(const TXmlNode& SupportedReportSet);
 
 }  // namespace nephora::webdav::internal

@@ -204,7 +204,6 @@ struct HubicPreset {
   static constexpr const char* Container = "default";
 };
 
-
 /// Amazon Cloud Drive: the API host (endpoint discovery), the token host, and the metadata
 /// and content hosts that the discovered endpoints name.
 struct AmazonPreset {
@@ -239,6 +238,21 @@ struct YandexPreset {
   /// A conversation script of tests/data/yandex/, for FakeService::Play.
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/yandex/" + Name;
+  }
+};
+
+/// CalDAV: the hosted calendar services (Yahoo, iCloud and an iCloud partition host) and two
+/// hosts of a standard server (its own and the one its home set may move to).
+struct CalDavPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"dav.fake.test", "p07-caldav.fake.test", "caldav.calendar.yahoo.com", "caldav.icloud.com",
+         "p07-caldav.icloud.com"},
+        true};
+  }
+  /// The conversation of tests/data/caldav-<Case>/, for FakeService::Play.
+  static std::string Script(const std::string& Case) {
+    return std::string(NEPHORA_TEST_DATA) + "/caldav-" + Case + "/conversation.txt";
   }
 };
 

@@ -8,7 +8,7 @@
 #include "webdav/CloudDavDiscovery_p.h"
 
 namespace nephora::webdav::internal {
-namespace {
+namespace caldav_discovery_test {
 
 TEST(DavDiscovery, PrincipalBodyIsByteExact) {
   EXPECT_EQ(PrincipalPropfindBody(),
@@ -109,6 +109,12 @@ TEST(DavDiscovery, SupportedReportsByLocalNameWhateverThePrefix) {
       "    </ns0:report>\n  </ns0:supported-report>\n  <ns0:supported-report>\n"
       "    <ns0:report><sync-collection xmlns=\"DAV:\"/></ns0:report>\n"
       "  </ns0:supported-report>\n</ns0:supported-report-set>",
+      // Without the report wrapper, as Xandikos writes it.
+      "<ns0:supported-report-set xmlns:ns0=\"DAV:\" xmlns:ns1=\"urn:ietf:params:xml:ns:caldav\">"
+      "<ns0:supported-report><ns1:calendar-multiget /></ns0:supported-report>"
+      "<ns0:supported-report><ns0:sync-collection /></ns0:supported-report>"
+      "<ns0:supported-report><ns0:unknown-report /></ns0:supported-report>"
+      "</ns0:supported-report-set>",
   };
   for (const char* reply : replies) {
     SCOPED_TRACE(reply);
@@ -119,5 +125,5 @@ TEST(DavDiscovery, SupportedReportsByLocalNameWhateverThePrefix) {
   }
 }
 
-}  // namespace
+}  // namespace caldav_discovery_test
 }  // namespace nephora::webdav::internal

@@ -1,0 +1,264 @@
+#pragma once
+// The CalDAV client: discovery of the principal, its scheduling inbox and outbox and its
+// calendar home set, the calendars found there, and the flat list of their events.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Classes.h"
+#include "platform/DateUtils.h"
+#include "webdav/CloudWebDavClient.h"
+#include "webdav/CloudWebDavItems.h"
+
+namespace nephora {
+class TWexvCalendar;
+}
+
+namespace nephora::webdav {
+
+class TCalDavCalendar;
+class TCalDavCalendarCollection;
+class TCustomCalDav;
+
+// The report kinds under the names the calendar code uses.
+inline constexpr TCalDavReportType cdrtAclPrincipalProptSet = crtAclPrincipalPropSet;
+inline constexpr TCalDavReportType cdrtPrincipalMatch = crtPrincipalMatch;
+inline constexpr TCalDavReportType cdrtPrincipalPropertySearch = crtPrincipalPropertySearch;
+inline constexpr TCalDavReportType cdrtExpandProperty = crtExpandProperty;
+inline constexpr TCalDavReportType cdrtAddressbookQuery = crtAddressbookQuery;
+inline constexpr TCalDavReportType cdrtPricipalSearchPropertySet = crtPrincipalSearchPropertySet;
+inline constexpr TCalDavReportType cdrtSyncCollection = crtSyncCollection;
+inline constexpr TCalDavReportType cdrtCalendarQuery = crtCalendarQuery;
+inline constexpr TCalDavReportType cdrtMultiget = crtCalendarMultiget;
+inline constexpr TCalDavReportType cdrtFreeBusyQuery = crtFreeBusyQuery;
+inline constexpr TCalDavReportType cdrtAddressBookMultiGet = crtAddressbookMultiget;
+
+/// Which server the client talks to: one reached through Url, or a hosted service with fixed
+/// addresses and paths.
+enum TCalDavServerType : std::uint8_t { cdstStandard, cdstYahooCalendar, cdstICloudCalendar };
+
+/// What a "DAV:" line of an OPTIONS reply grants.
+enum TCalDavPermission {
+  wdpAccessControl,
+  wdpCalendarAccess,
+  wdpCalendarSchedule,
+  wdpCalendarAutoSchedule,
+  wdpCalendarAvailability,
+  wdpInboxAvailability,
+  wdpCalendarProxy,
+  wdpCalendarServerPrivateEvents,
+  wdpCalendarServerPrivateComments,
+  wdpCalendarServerSharing,
+  wdpAddressBook,
+  wdpCalendarServerPrincipalPropertySearch,
+};
+using TCalDavPermissions = TSet<TCalDavPermission>;
+
+/// An OPTIONS reply read the CalDAV way, and the reports a calendar supports.
+class TCalDavOptions : public TWebDavOptions {
+ public:
+  std::string ClassName() const override { return "TCalDavOptions"; }
+
+  TCalDavPermissions CalDavPermissions() const noexcept { return FCalDavPermissions; }
+  TCalDavReportTypes SupportedReports() const noexcept { return FSupportedReports; }
+  void SetSupportedReports(TCalDavReportTypes Value) noexcept { FSupportedReports = Value; }
+
+  /// The WebDAV reading, then the permissions of every line that begins with exactly "DAV:"
+  /// (several lines add up; unknown tokens are skipped).
+  void DispatchOptions(const std::string& RawHeader) override;
+
+ private:
+  TCalDavPermissions FCalDavPermissions;
+  TCalDavReportTypes FSupportedReports;
+};
+
+/// What the start-up discovery found: the scheduling inbox and outbox, the calendar home set
+/// and their OPTIONS replies. Owned by the client; owns its options objects.
+class TCalDavInfo : public TPersistent {
+ public:
+  TCalDavInfo();
+  ~TCalDavInfo() override;
+  std::string ClassName() const override { return "TCalDavInfo"; }
+
+  bool HaveInbox = false;
+  bool HaveOutbox = false;
+  const std::string& InboxPath() const noexcept { return FInboxPath; }
+  const std::string& OutboxPath() const noexcept { return FOutboxPath; }
+  const std::string& HomesetPath() const noexcept { return FHomesetPath; }
+  TCalDavOptions* HomeOptions() const noexcept { return FHomeOptions.get(); }
+  /// Never made: always nullptr.
+  TCalDavOptions* UsersetOptions() const noexcept { return nullptr; }
+  TCalDavOptions* InboxOptions() const noexcept { return FInboxOptions.get(); }
+  TCalDavOptions* OutboxOptions() const noexcept { return FOutboxOptions.get(); }
+
+ private:
+  friend class TCustomCalDav;
+  std::string FInboxPath;
+  std::string FOutboxPath;
+  std::string FHomesetPath;
+  std::unique_ptr<TCalDavOptions> FHomeOptions;
+  std::unique_ptr<TCalDavOptions> FInboxOptions;
+  std::unique_ptr<TCalDavOptions> FOutboxOptions;
+};
+
+/// One event resource of a calendar. Its calendar data comes with the items work.
+class TCalDavItem : public TWebDavItem {
+ public:
+  TCalDavItem() { FComponentType = wdctCalDav; }
+  std::string ClassName() const override { return "TCalDavItem"; }
+
+  /// Kept for the application; no operation reads it.
+  std::int32_t SyncStep = 0;
+
+ protected:
+  std::unique_ptr<TWebDavOptions> CreateOptions() override;
+};
+
+/// The events of one calendar, which owns the collection.
+class TCalDavItemCollection : public TWebDavItemCollection {
+ public:
+  TCalDavItemCollection(TCalDavCalendar* ACalendar, TCustomCalDav* ACalDav);
+  std::string ClassName() const override { return "TCalDavItemCollection"; }
+
+  TCalDavCalendar* Calendar = nullptr;
+
+  TCalDavItem* Add() { return static_cast<TCalDavItem*>(TCollection::Add()); }
+  TCalDavItem* Insert(int Index) { return static_cast<TCalDavItem*>(TCollection::Insert(Index)); }
+  TCalDavItem* Items(int Index) const {
+    return static_cast<TCalDavItem*>(TCollection::Items(Index));
+  }
+
+ protected:
+  std::unique_ptr<TWebDavItem> GetItemClass() const override;
+};
+
+/// The client's flat list of the events of its selected calendars; it owns none of them.
+class TCalDavItemList : public TWebDavItemList {
+ public:
+  explicit TCalDavItemList(TCustomCalDav* AOwner);
+  std::string ClassName() const override { return "TCalDavItemList"; }
+
+  TCalDavItem* Items(int Index) const {
+    return static_cast<TCalDavItem*>(TListOf<TWebDavItem>::Items(Index));
+  }
+
+  /// A new item in the calendar of that name (the current calendar for a blank one); raises
+  /// "Folder %s Not Exists" when there is no such calendar.
+  TWebDavItem* GetNew(const std::string& CalendarName) override;
+  /// Sends the client changes of every calendar and rebuilds the list.
+  void Post() override;
+
+ private:
+  TCustomCalDav* CalDav() const;
+};
+
+/// The CalDAV client logic. Requests run on the caller's thread, one at a time; the
+/// component owns its calendars, their events and its options objects.
+class TCustomCalDav : public TCustomWebDav {
+ public:
+  explicit TCustomCalDav(TComponent* AOwner);
+  ~TCustomCalDav() override;
+
+  std::string ClassName() const override { return "TCustomCalDav"; }
+
+  // Properties.
+  TCalDavInfo* CalDavInfo() const noexcept { return FCalDavInfo.get(); }
+  TCalDavItemList* Items() const noexcept { return FCalDavItems.get(); }
+  const std::string& DefaultCalendarPath() const noexcept { return FDefaultCalendarPath; }
+  TCalDavCalendarCollection* Calendars() const noexcept { return FCalendars.get(); }
+  /// The name of the calendar found for the stored name (the default calendar for an empty
+  /// one); empty when none is found.
+  std::string CalendarName() const;
+  /// Raises "Invalid Calendar Name <name>" unless a calendar has that name.
+  void SetCalendarName(const std::string& Value);
+  /// The names of the calendars that are not the inbox or outbox, each ended by CR LF.
+  std::string CalendarsList() const;
+  TWexvCalendar* vCalendar = nullptr;  // not owned; attached by the application
+  TCalDavServerType ServerType() const noexcept { return FServerType; }
+  /// Refused while active.
+  void SetServerType(TCalDavServerType Value);
+  TDateTime ServerStartDate;
+  TDateTime ServerEndDate;
+  const std::string& UniqueID() const noexcept { return FUniqueID; }
+
+  /// Raises unless active, then "Calendar <name> Not Found" unless a calendar has that name.
+  void CheckForCalendarName(const std::string& Name);
+  /// Refused while active.
+  void SetUniqueID(const std::string& Value);
+  void SetDisplayText(const std::string& Value) { FDisplayText = Value; }
+  void SetDescription(const std::string& Value) { FDescription = Value; }
+  /// Sends nothing.
+  void MKCalendar(const std::string& /*Name*/) {}
+  /// Rebuilds Items from the selected calendars that are not the inbox or outbox.
+  void Fillitems();
+
+  // Overrides of the WebDAV client.
+  bool GetBasicAuthentication() override;
+  /// Stores the start address, also while active; the requests go to the server root.
+  void SetUrl(const std::string& Value) override;
+  std::string GetUrl() override;
+  void Close() override;
+  void Sync() override;
+  std::string GetPropFindPath() override;
+  std::string GetReportPath() override;
+  /// The start-up discovery: principal, inbox, outbox, home set and its calendars.
+  void DoActivateInit() override;
+  std::string ProvidePropfindRequest() override;
+  /// The refresh of the calendars; for now it only rebuilds Items.
+  void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
+  void ApplyFilter() override { Fillitems(); }
+
+  /// Reads the principal reply: display name, inbox, outbox and the calendar home set, whose
+  /// absolute href moves the server root (never from https to http).
+  void DispatchCalendarDefaults(const std::string& Reply);
+  /// Reads the inbox reply: the default calendar's href.
+  void DispatchDefaults(const std::string& Reply);
+
+ protected:
+  void Init() override;
+  void Done() override;
+
+ private:
+  /// The user name as the hosted paths need it.
+  std::string MixedUsername();
+
+  std::string FCalendarName;
+  std::string FStartUrl;
+  std::unique_ptr<TCalDavInfo> FCalDavInfo;
+  std::string FUniqueID;
+  std::unique_ptr<TCalDavCalendarCollection> FCalendars;
+  std::unique_ptr<TCalDavOptions> FCalDavOptions;
+  std::string FDefaultCalendarPath;
+  std::unique_ptr<TCalDavItemList> FCalDavItems;
+  TCalDavServerType FServerType = cdstStandard;
+  std::string FServerRoot;
+};
+
+/// The palette component of the CalDAV client.
+class TWexCalDav : public TCustomCalDav {
+ public:
+  explicit TWexCalDav(TComponent* AOwner) : TCustomCalDav(AOwner) {}
+  std::string ClassName() const override { return "TWexCalDav"; }
+
+  // Const readers of the published properties whose getters are virtual and non-const.
+  std::string PublishedUsername() const { return Self()->GetUsername(); }
+  std::string PublishedUrl() const { return Self()->GetUrl(); }
+  std::string PublishedVersion() const { return Self()->GetVersion(); }
+  TWebDavSyncBase* PublishedSynchronizer() const { return Self()->GetSynchronizer(); }
+
+ private:
+  TWexCalDav* Self() const { return const_cast<TWexCalDav*>(this); }
+};
+
+/// A CalDAV client preset to the iCloud calendar service.
+class TiCloudCalendar : public TWexCalDav {
+ public:
+  explicit TiCloudCalendar(TComponent* AOwner) : TWexCalDav(AOwner) {}
+  std::string ClassName() const override { return "TiCloudCalendar"; }
+
+ protected:
+  void AfterConstruction() override;
+};
+
+}  // namespace nephora::webdav
