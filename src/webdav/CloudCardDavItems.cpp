@@ -313,8 +313,10 @@ std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {
   body += token.empty() ? std::string("<D:sync-token />")
                         : "<D:sync-token>" + XmlEscapeText(token) + "</D:sync-token>";
   body += kCRLF;
+  // RFC 6578 requires the sync level; servers that hold to it refuse a REPORT without one.
   body +=
-      "<D:prop><D:getetag /><D:getcontenttype /><D:address-data /></D:prop></D:sync-collection>";
+      "<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype /><D:address-data "
+      "/></D:prop></D:sync-collection>";
   body += kCRLF;
   return body;
 }

@@ -25,7 +25,8 @@ const std::string kData = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
 const std::string kSyncHead =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n";
 const std::string kSyncTail =
-    "<D:prop><D:getetag /><D:getcontenttype /><D:address-data /></D:prop>"
+    "<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype /><D:address-data />"
+    "</D:prop>"
     "</D:sync-collection>\r\n";
 const std::string kMultigetHead =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:addressbook-multiget "

@@ -148,7 +148,8 @@ TEST_F(CardDavParserTest, BodiesAreByteExactAndEscapeHrefsAndTokens) {
   const std::string head =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n";
   const std::string tail =
-      "<D:prop><D:getetag /><D:getcontenttype /><D:address-data /></D:prop>"
+      "<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype /><D:address-data />"
+      "</D:prop>"
       "</D:sync-collection>\r\n";
   TCalDavReportTypes reports;
   reports.Include(crtSyncCollection);

@@ -57,10 +57,7 @@ TEST_P(CardDavPeerTest, ListsAddressBooksAndFollowsTheServersContacts) {
   Open();
   TCardDavCard* friends = FDav->Cards()->GetCard("friends");
   ASSERT_NE(friends, nullptr) << FPeer->ServerLog();
-  // Xandikos lists its reports without the "report" element RFC 3253 puts around each, so
-  // its address books are listed by PROPFIND.
-  const bool synching = GetParam() == "Radicale";
-  EXPECT_EQ(friends->SupportSync(), synching);
+  EXPECT_TRUE(friends->SupportSync());  // listed by sync-collection on both
   for (int i = 0; i < FDav->Cards()->Count(); ++i) {
     SCOPED_TRACE(FDav->Cards()->Items(i)->Referer);
     EXPECT_TRUE(FDav->Cards()->Items(i)->IsCardFolder());
@@ -76,7 +73,7 @@ TEST_P(CardDavPeerTest, ListsAddressBooksAndFollowsTheServersContacts) {
   FDav->Refresh();
   EXPECT_NE(FindContact(*FDav, "東京 太郎"), nullptr);
   EXPECT_NE(FindContact(*FDav, "Anna Müller"), nullptr);
-  EXPECT_EQ(friends->SyncToken.empty(), !synching);
+  EXPECT_FALSE(friends->SyncToken.empty());
 }
 
 TEST_P(CardDavPeerTest, UpdateAndDeleteChangeTheServer) {
