@@ -9,18 +9,18 @@
 
 #include "formats/CloudvCard.h"
 #include "platform/Exceptions.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"
 
 namespace nephora::webdav {
 namespace {
 
+using test::CardDavPreset;
 using test::FakeReply;
 using test::FakeRoute;
 using test::FakeService;
 using test::RecordedRequest;
-
-const std::string kData = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
 
 const std::string kSyncHead =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n";
@@ -79,7 +79,7 @@ std::vector<std::string> Referers(const TCardDavItemList& Items) {
 
 class CardDavComponentTest : public ::testing::Test {
  protected:
-  CardDavComponentTest() : FFake(FakeService::Options{{"dav.fake.test"}}) {
+  CardDavComponentTest() : FFake(CardDavPreset::Options()) {
     FFake.Route("dav.fake.test", 8443);
     FDav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
     FDav->SetUsername("alice");
@@ -88,8 +88,7 @@ class CardDavComponentTest : public ::testing::Test {
 
   // The standard start-up and the first Sync of both address books.
   void OpenStandard() {
-    FFake.Play(kData + "discovery.txt");
-    FFake.Play(kData + "first-sync.txt");
+    FFake.Play(CardDavPreset::Script("standard"));
     FDav->Open();
     ASSERT_TRUE(FDav->Active());
     FFirst = FFake.RequestCount();
@@ -177,7 +176,7 @@ TEST_F(CardDavComponentTest, HostedTypesStartAtTheirFixedAddresses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    FakeService fake(FakeService::Options{{c.Host, "p42-contacts.icloud.com"}});
+    FakeService fake(CardDavPreset::Options());
     auto dav = MakeComponent<TWexCardDav>();
     dav->SetServerType(c.Type);
     dav->SetUsername(c.User);
