@@ -9,6 +9,7 @@
 
 #include "formats/CloudvCard.h"
 #include "platform/Exceptions.h"
+#include "platform/Rtti.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"
@@ -153,11 +154,35 @@ TEST_F(CardDavComponentTest, StandardDiscoveryAndFirstSync) {
   EXPECT_EQ(items.Items(1)->DisplayText(), "東京 Boss");
   EXPECT_EQ(items.Items(1)->Card(), Card(1));
 
-  // Close empties everything.
+  EXPECT_THROW(FDav->SetUniqueID("id"), Exception);  // refused while active
+
+  // Close empties everything; Open repeats the whole discovery and the Sync.
   FDav->Close();
   EXPECT_FALSE(FDav->Active());
   EXPECT_EQ(FDav->Cards()->Count(), 0);
   EXPECT_EQ(FDav->Items()->Count(), 0);
+  FFake.Play(CardDavPreset::Script("standard"));
+  FDav->Open();
+  EXPECT_EQ(FFake.RequestCount(), 16u);
+  EXPECT_EQ(FDav->Items()->Count(), 2);
+}
+
+TEST(CardDavClasses, PublishedProperties) {
+  auto dav = MakeComponent<TWexCardDav>();
+  const TClass* cls = ClassOf(dav.get());
+  ASSERT_NE(cls, nullptr);
+  std::vector<std::string> names;
+  for (const TPropInfo* prop : cls->Properties()) {
+    names.push_back(prop->Name());
+    EXPECT_EQ(prop->IsSecret(), prop->Name() == "Password") << prop->Name();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Timeout", "Synchronizer", "DisplayText",
+                                             "BeforeExecuteCommand", "AfterExecuteCommand",
+                                             "IgnoreCertificateError", "Username", "Password",
+                                             "Url", "Active", "ForceSynchronize", "Version"}));
+  EXPECT_TRUE(dav->ForceSynchronize());
+  EXPECT_EQ(dav->Timeout(), 10000u);
+  EXPECT_EQ(ClassOf(MakeComponent<TiCloudContacts>().get())->ClassName(), "TiCloudContacts");
 }
 
 TEST_F(CardDavComponentTest, HostedTypesStartAtTheirFixedAddresses) {
