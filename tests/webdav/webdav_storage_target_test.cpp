@@ -18,8 +18,8 @@ namespace {
 
 const char* const kTargetService = "CALDAV;/calendars/alice/work/";
 const char* const kTargetUser = "alice";
-const char* const kVEvent = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
-const char* const kCalendarType = "text/calendar; charset=utf-8";
+const char* const kTargetVEvent = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+const char* const kTargetCalendarType = "text/calendar; charset=utf-8";
 
 // A storage with one target serving CalDAV whose every handler writes its name into Log
 // (without taking the operation over unless Take names it).
@@ -81,17 +81,17 @@ struct TargetBench {
   TCalDavItem* Item(const std::string& Path, TWebdavItemState State = wdisNone) {
     TCalDavItem* item = FItems.Add();
     item->SetReferer(Path);
-    item->SetStringData(kVEvent);
+    item->SetStringData(kTargetVEvent);
     item->SetETag("\"e1\"");
-    item->SetContentType(kCalendarType);
+    item->SetContentType(kTargetCalendarType);
     item->SetItemState(State);
     return item;
   }
   TWebDavDataSetItem* DataSetItem(const std::string& Path, const std::string& State = "",
-                                  const std::string& ContentType = kCalendarType) {
+                                  const std::string& ContentType = kTargetCalendarType) {
     TWebDavDataSetItem* item = FDataSetItems.Add();
     item->Referer = Path;
-    item->Data = kVEvent;
+    item->Data = kTargetVEvent;
     item->ContentType = ContentType;
     item->ItemState = State;
     item->ComponentType = wdctCalDav;
@@ -242,7 +242,7 @@ TEST_F(StorageTargetTest, UpdateOfAnUnknownPathBecomesAnInsert) {
   EXPECT_EQ(Log, (std::vector<std::string>{"OnExists", "OnInsert", "OnExists", "OnUpdate"}));
   ASSERT_EQ(Stored()->Count(), 1);
   EXPECT_EQ(Stored()->Items(0)->Path, "/NEW.ics");  // the update rewrote the path
-  EXPECT_EQ(Stored()->Items(0)->ContentType, kCalendarType);
+  EXPECT_EQ(Stored()->Items(0)->ContentType, kTargetCalendarType);
 
   // A custom target without OnExists never finds anything: every update inserts.
   Log.clear();
@@ -301,10 +301,10 @@ TEST_F(StorageTargetTest, DataSetChangesMarkTheStoredItems) {
   ASSERT_EQ(items.Count(), 1);
   EXPECT_EQ(items.Items(0)->Referer(), "/server.ics");
   EXPECT_EQ(items.Items(0)->ItemState(), wdisDeletedInClient);
-  EXPECT_EQ(items.Items(0)->StringData(), kVEvent);
+  EXPECT_EQ(items.Items(0)->StringData(), kTargetVEvent);
   EXPECT_EQ(items.Items(0)->ETag(), "\"e1\"");
   // The content type comes back too, so that posting the change sends it.
-  EXPECT_EQ(items.Items(0)->ContentType(), kCalendarType);
+  EXPECT_EQ(items.Items(0)->ContentType(), kTargetCalendarType);
 }
 
 TEST_F(StorageTargetTest, DataSetUpdateKeepsAStoredMark) {
