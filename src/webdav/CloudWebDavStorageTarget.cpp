@@ -39,6 +39,30 @@ bool TargetCheckHandled(const Event& Handler, TObject* Sender, const std::string
   return handled;
 }
 
+// The stored item with Item's path (added when missing) takes Item's fields, all but its
+// state.
+TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, TWebDavItem& Item) {
+  TWDSyncItem* stored = Items->GetItem(Item.Referer());
+  stored->Path = Item.Referer();
+  stored->Data = Item.StringData();
+  stored->ETag = Item.ETag();
+  stored->ContentType = Item.ContentType();
+  stored->CreationDateTime = Item.CreationDate();
+  stored->ModifiedDateTIme = Item.ModifiedDate();
+  return stored;
+}
+
+TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, const TWebDavDataSetItem& Item) {
+  TWDSyncItem* stored = Items->GetItem(Item.Referer);
+  stored->Path = Item.Referer;
+  stored->Data = Item.Data;
+  stored->ETag = Item.ETag;
+  stored->ContentType = Item.ContentType;
+  stored->CreationDateTime = Item.CreationDateTime;
+  stored->ModifiedDateTIme = Item.ModifiedDateTIme;
+  return stored;
+}
+
 void AddTextChild(TXmlNode Parent, const char* Name, const std::string& Value) {
   Parent.AddChild(Name).SetText(Value);
 }
@@ -140,13 +164,7 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   ValidateStorage(true);
   if (TargetHandled(OnInsert, this, Service, Username, Item)) return;
   if (!InMemory()) return;
-  TWDSyncItem* stored = Category(Service, Username)->Items()->GetItem(Item->Referer());
-  stored->Path = Item->Referer();
-  stored->Data = Item->StringData();
-  stored->ETag = Item->ETag();
-  stored->ContentType = Item->ContentType();
-  stored->CreationDateTime = Item->CreationDate();
-  stored->ModifiedDateTIme = Item->ModifiedDate();
+  StoreItem(Category(Service, Username)->Items(), *Item);  // the stored mark stays
 }
 
 void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std::string& Username,
@@ -157,13 +175,7 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (TargetHandled(OnUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
   if (!InMemory()) return;
-  TWDSyncItem* stored = Category(Service, Username)->Items()->GetItem(Item->Referer());
-  stored->Path = Item->Referer();
-  stored->Data = Item->StringData();
-  stored->ETag = Item->ETag();
-  stored->ContentType = Item->ContentType();
-  stored->CreationDateTime = Item->CreationDate();
-  stored->ModifiedDateTIme = Item->ModifiedDate();
+  TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   switch (Item->ItemState()) {
     case wdisUpdatedInClient:
     case wdisInsertedInClient:
@@ -204,14 +216,7 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   ValidateStorage(true);
   if (TargetHandled(OnDataSetInsert, this, Service, Username, Item)) return;
   if (!InMemory()) return;
-  TWDSyncItem* stored = Category(Service, Username)->Items()->GetItem(Item->Referer);
-  stored->Path = Item->Referer;
-  stored->Data = Item->Data;
-  stored->ETag = Item->ETag;
-  stored->ItemState = Item->ItemState;
-  stored->ContentType = Item->ContentType;
-  stored->CreationDateTime = Item->CreationDateTime;
-  stored->ModifiedDateTIme = Item->ModifiedDateTIme;
+  StoreItem(Category(Service, Username)->Items(), *Item)->ItemState = Item->ItemState;
 }
 
 void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std::string& Username,
@@ -222,13 +227,7 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (TargetHandled(OnDataSetUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
   if (!InMemory()) return;
-  TWDSyncItem* stored = Category(Service, Username)->Items()->GetItem(Item->Referer);
-  stored->Path = Item->Referer;
-  stored->Data = Item->Data;
-  stored->CreationDateTime = Item->CreationDateTime;
-  stored->ModifiedDateTIme = Item->ModifiedDateTIme;
-  stored->ETag = Item->ETag;
-  stored->ContentType = Item->ContentType;
+  TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   // An item not yet on the server stays "INSERTED" whatever the data set says.
   if (stored->ItemState.empty()) stored->ItemState = Item->ItemState;
 }
