@@ -26,6 +26,7 @@ namespace nephora::webdav {
 namespace {
 
 using test::CalDavPreset;
+using test::CardDavPreset;
 using test::FakeService;
 
 const char* const kStoreService = "CALDAV;/calendars/alice/work/";
@@ -297,21 +298,33 @@ TEST(SyncLinks, FreedInEveryOrderLeaveNoDanglingLink) {
       switch (step) {
         case 0:
           storage.reset();
-          if (first) EXPECT_EQ(first->PublishedStorage(), nullptr);
-          if (second) EXPECT_EQ(second->PublishedStorage(), nullptr);
+          if (first) {
+            EXPECT_EQ(first->PublishedStorage(), nullptr);
+          }
+          if (second) {
+            EXPECT_EQ(second->PublishedStorage(), nullptr);
+          }
           break;
         case 1:
           first.reset();
-          if (client) EXPECT_EQ(client->Synchronizer(), nullptr);
-          if (storage) EXPECT_EQ(storage->ConnectedItems().size(), second ? 1u : 0u);
+          if (client) {
+            EXPECT_EQ(client->Synchronizer(), nullptr);
+          }
+          if (storage) {
+            EXPECT_EQ(storage->ConnectedItems().size(), second ? 1u : 0u);
+          }
           break;
         case 2:
           second.reset();
-          if (storage) EXPECT_EQ(storage->ConnectedItems().size(), first ? 1u : 0u);
+          if (storage) {
+            EXPECT_EQ(storage->ConnectedItems().size(), first ? 1u : 0u);
+          }
           break;
         case 3:
           client.reset();
-          if (first) EXPECT_TRUE(first->ConnectedItems().empty());
+          if (first) {
+            EXPECT_TRUE(first->ConnectedItems().empty());
+          }
           break;
       }
     }
@@ -419,11 +432,9 @@ TEST_F(FolderListTest, CalDavFolders) {
 }
 
 TEST_F(FolderListTest, CardDavFolders) {
-  const std::string data = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
-  FakeService fake(FakeService::Options{{"dav.fake.test"}});
+  FakeService fake{CardDavPreset::Options()};
   fake.Route("dav.fake.test", 8443);
-  fake.Play(data + "discovery.txt");
-  fake.Play(data + "first-sync.txt");
+  fake.Play(CardDavPreset::Script("standard"));
   auto dav = MakeComponent<TWexCardDav>();
   dav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
   dav->SetUsername("Alice");
