@@ -1,0 +1,275 @@
+#include "webdav/CloudWebDavStorage.h"
+
+#include "platform/SysUtils.h"
+#include "webdav/CloudWebDavDataSetOwner_p.h"
+#include "webdav/CloudWebDavDataSetTree.h"
+
+namespace nephora::webdav {
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+void TWDSyncItem::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TWDSyncItem*>(Source);
+  if (source == nullptr) return TCollectionItem::Assign(Source);
+  Path = source->Path;
+  Data = source->Data;
+  ETag = source->ETag;
+  ContentType = source->ContentType;
+  ItemState = source->ItemState;
+  CreationDateTime = source->CreationDateTime;
+  ModifiedDateTIme = source->ModifiedDateTIme;
+}
+
+TWdSyncItemCollection::TWdSyncItemCollection(TWDSyncCategory* AOwner) : TCollectionOf(AOwner) {}
+
+int TWdSyncItemCollection::GetIndex(const std::string& Path) const {
+  const std::string key = LowerCase(Path);
+  for (int i = 0; i < Count(); ++i)
+    if (LowerCase(Items(i)->Path) == key) return i;
+  return -1;
+}
+
+TWDSyncItem* TWdSyncItemCollection::GetItem(const std::string& Path) {
+  const int index = GetIndex(Path);
+  return index == -1 ? Add() : Items(index);
+}
+
+TWDSyncCategory::TWDSyncCategory() : FItems(std::make_unique<TWdSyncItemCollection>(this)) {}
+
+TWDSyncCategory::~TWDSyncCategory() = default;
+
+void TWDSyncCategory::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TWDSyncCategory*>(Source);
+  if (source == nullptr) return TCollectionItem::Assign(Source);
+  Service = source->Service;
+  Username = source->Username;
+  SyncToken = source->SyncToken;
+  ListType = source->ListType;
+  Data = source->Data;
+  FItems->Assign(source->FItems.get());
+}
+
+TWdSyncCategoryCollection::TWdSyncCategoryCollection(TWebDavSyncStorageTarget* AOwner)
+    : TCollectionOf(AOwner) {}
+
+int TWdSyncCategoryCollection::GetIndex(const std::string& Service,
+                                        const std::string& Username) const {
+  const std::string service = LowerCase(Service);
+  const std::string username = LowerCase(Username);
+  for (int i = 0; i < Count(); ++i) {
+    const TWDSyncCategory* category = Items(i);
+    if (LowerCase(category->Username) == username && LowerCase(category->Service) == service)
+      return i;
+  }
+  return -1;
+}
+
+TWDSyncCategory* TWdSyncCategoryCollection::GetCategory(const std::string& Service,
+                                                        const std::string& Username) {
+  const int index = GetIndex(Service, Username);
+  if (index != -1) return Items(index);
+  TWDSyncCategory* category = Add();
+  category->Service = Service;
+  category->Username = Username;
+  return category;
+}
+
+TWebDavSyncStorageTargetCollection::TWebDavSyncStorageTargetCollection(
+    TWebDavSyncStorageBase* AOwner)
+    : TCollectionOf(AOwner), FStorage(AOwner) {}
+
+TWebDavSyncStorageTarget* TWebDavSyncStorageTargetCollection::GetDefault(
+    TWDComponentType ComponentType) const {
+  for (TWebDavSyncStorageTarget* target : *this)
+    if (target->IsDefault() && target->SupportedComponents.Contains(ComponentType)) return target;
+  for (TWebDavSyncStorageTarget* target : *this)
+    if (target->SupportedComponents.Contains(ComponentType)) return target;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage base
+
+TWebDavSyncStorageBase::TWebDavSyncStorageBase(TComponent* AOwner)
+    : TBaseConnectedComponent(AOwner),
+      FStorageTargets(std::make_unique<TWebDavSyncStorageTargetCollection>(this)) {}
+
+// The synchronisers were unlinked in BeforeDestruction; the targets go now (each saves its
+// file on the way), before the storage finishes as a connected component.
+TWebDavSyncStorageBase::~TWebDavSyncStorageBase() {
+  FStorageTargets.reset();
+}
+
+void TWebDavSyncStorageBase::SetStorageTargets(TWebDavSyncStorageTargetCollection* Value) {
+  FStorageTargets->Assign(Value);
+}
+
+template <class F>
+void TWebDavSyncStorageBase::EachTarget(F&& Operation) {
+  // By index: a handler may add targets while the loop runs.
+  for (int i = 0; i < FStorageTargets->Count(); ++i) Operation(*FStorageTargets->Items(i));
+}
+
+void TWebDavSyncStorageBase::SynchronizeItem(const std::string& Service,
+                                             const std::string& Username, TWebDavItem* Item) {
+  switch (Item->ItemState()) {
+    case wdisUpdatedInServer:
+    case wdisDoneInServer:
+      UpdateItem(Service, Username, Item);
+      break;
+    case wdisInsertedInServer:
+      InsertItem(Service, Username, Item);
+      break;
+    case wdisDeletedInServer:
+      DeleteItem(Service, Username, Item);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string TWebDavSyncStorageBase::ToXml() {
+  return {};
+}
+
+void TWebDavSyncStorageBase::Save(TWDComponentType ComponentType) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.Save(ComponentType, false); });
+}
+
+void TWebDavSyncStorageBase::InsertItem(const std::string& Service, const std::string& Username,
+                                        TWebDavItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.InsertItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::UpdateItem(const std::string& Service, const std::string& Username,
+                                        TWebDavItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.UpdateItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::DeleteItem(const std::string& Service, const std::string& Username,
+                                        TWebDavItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.DeleteItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::InsertItem(const std::string& Service, const std::string& Username,
+                                        TWebDavDataSetItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.InsertItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::UpdateItem(const std::string& Service, const std::string& Username,
+                                        TWebDavDataSetItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.UpdateItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::DeleteItem(const std::string& Service, const std::string& Username,
+                                        TWebDavDataSetItem* Item) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.DeleteItem(Service, Username, Item); });
+}
+
+void TWebDavSyncStorageBase::SetSyncToken(const std::string& Service, const std::string& Username,
+                                          const std::string& SyncToken,
+                                          TWDComponentType ComponentType) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) {
+    t.SetSyncToken(Service, Username, SyncToken, ComponentType);
+  });
+}
+
+std::string TWebDavSyncStorageBase::GetSyncToken(const std::string& Service,
+                                                 const std::string& Username,
+                                                 TWDComponentType ComponentType) {
+  TWebDavSyncStorageTarget* target = FStorageTargets->GetDefault(ComponentType);
+  return target ? target->GetSyncToken(Service, Username, ComponentType) : std::string();
+}
+
+bool TWebDavSyncStorageBase::Exists(const std::string& /*Service*/, const std::string& /*Username*/,
+                                    const std::string& /*Path*/) {
+  return true;
+}
+
+void TWebDavSyncStorageBase::LoadItem(const std::string& /*Service*/,
+                                      const std::string& /*Username*/, const std::string& /*Path*/,
+                                      TWebDavItem*& /*Item*/) {}
+
+void TWebDavSyncStorageBase::QueryItems(const std::string& Service, const std::string& Username,
+                                        TWebDavItemCollection* Items,
+                                        TWDComponentType ComponentType) {
+  if (TWebDavSyncStorageTarget* target = FStorageTargets->GetDefault(ComponentType))
+    target->QueryItems(Service, Username, Items, ComponentType);
+}
+
+void TWebDavSyncStorageBase::QueryItems(const std::string& Service, const std::string& Username,
+                                        TWebDavDataSetItemCollection* Items,
+                                        TWDComponentType ComponentType) {
+  if (TWebDavSyncStorageTarget* target = FStorageTargets->GetDefault(ComponentType))
+    target->QueryItems(Service, Username, Items, ComponentType);
+}
+
+void TWebDavSyncStorageBase::ClearItems(const std::string& Service, const std::string& Username) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.ClearItems(Service, Username); });
+}
+
+void TWebDavSyncStorageBase::ClearStorage() {
+  EachTarget([](TWebDavSyncStorageTarget& t) { t.ClearStorage(); });
+}
+
+void TWebDavSyncStorageBase::QueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts) {
+  const internal::IWebDavDataSetOwner* dataSet = Accounts ? Accounts->DataSet() : nullptr;
+  if (dataSet == nullptr) return;
+  if (TWebDavSyncStorageTarget* target = FStorageTargets->GetDefault(dataSet->QueryComponent()))
+    target->QueryUsersAndFolder(Accounts);
+}
+
+void TWebDavSyncStorageBase::SaveCalDav(TCustomCalDav* CalDav) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.SaveCalDav(CalDav); });
+}
+
+void TWebDavSyncStorageBase::SaveCardDav(TCustomCardDav* CardDav) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) { t.SaveCardDav(CardDav); });
+}
+
+void TCustomWebDavStorage::AfterConstruction() {
+  TWebDavSyncStorageBase::AfterConstruction();
+  const TComponentState state = ComponentState();
+  if (state.Contains(csReading) && state.Contains(csDesigning))
+    StorageTargets()->Add()->SupportedComponents = TWDComponentTypes{wdctCalDav, wdctCardDav};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synchroniser
+
+TWebDavSyncBase::TWebDavSyncBase(TComponent* AOwner)
+    : TBaseConnectedComponent(AOwner), FInternalStorage(MakeComponent<TWebDavSyncStorageBase>()) {}
+
+TWebDavSyncBase::~TWebDavSyncBase() {
+  // Normally done in BeforeDestruction; this covers a component freed some other way.
+  LeaveStorage();
+}
+
+void TWebDavSyncBase::BeforeDestruction() {
+  LeaveStorage();
+  TBaseConnectedComponent::BeforeDestruction();
+}
+
+TWebDavSyncStorageBase* TWebDavSyncBase::Storage() const noexcept {
+  return FStorage ? FStorage : FInternalStorage.get();
+}
+
+void TWebDavSyncBase::SetStorage(TWebDavSyncStorageBase* Value) {
+  if (FStorage != nullptr) FStorage->DisconnectComponents(this);
+  FStorage = Value;
+  if (FStorage != nullptr) FStorage->ConnectComponents(this);
+}
+
+void TWebDavSyncBase::UnlinkTarget(TBaseConnectedComponent* Target) {
+  if (FStorage != nullptr && static_cast<TBaseConnectedComponent*>(FStorage) == Target)
+    SetStorage(nullptr);
+}
+
+void TWebDavSyncBase::LeaveStorage() {
+  if (FStorage == nullptr) return;
+  FStorage->DisconnectComponents(this);
+  FStorage = nullptr;
+}
+
+}  // namespace nephora::webdav

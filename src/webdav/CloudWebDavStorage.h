@@ -1,0 +1,216 @@
+#pragma once
+// The sync storage: the local copy of what the CalDAV and CardDAV clients fetch (items, sync
+// tokens, folder lists), handed to the storage's targets; the in-memory records the memory
+// and XML-file targets keep; and the synchronisers through which clients reach a storage.
+//
+// Keys: items and the token of a folder are filed under the category ("CALDAV;" or
+// "CARDDAV;" + the folder's href, the client's user name); an account's folder list under
+// ("CALDAV;" or "CARDDAV;" + its principal path, the user name). Within a category an item
+// is keyed by its href. Look-ups compare lower-cased texts and keep the stored letter case.
+
+#include <memory>
+#include <string>
+
+#include "platform/Classes.h"
+#include "platform/DateUtils.h"
+#include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavItems.h"
+#include "webdav/CloudWebDavStorageTarget.h"
+#include "webdav/CloudWebDavSync.h"
+
+namespace nephora::webdav {
+
+class TWDSyncCategory;
+class TWebDavSyncStorageBase;
+
+/// One stored item of a category.
+class TWDSyncItem : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TWDSyncItem"; }
+  void Assign(const TPersistent* Source) override;
+
+  std::string Path;  // the item's href
+  std::string Data;  // iCalendar or vCard text
+  std::string ETag;
+  std::string ContentType;
+  /// "" (in step with the server), "UPDATED", "INSERTED" or "DELETED".
+  std::string ItemState;
+  TDateTime CreationDateTime = 0;
+  TDateTime ModifiedDateTIme = 0;
+  /// Always empty.
+  std::string Hash() const { return {}; }
+};
+
+/// The items of a category, which owns the collection.
+class TWdSyncItemCollection : public TCollectionOf<TWDSyncItem> {
+ public:
+  explicit TWdSyncItemCollection(TWDSyncCategory* AOwner);
+  std::string ClassName() const override { return "TWdSyncItemCollection"; }
+
+  /// The first item whose Path equals Path, both lower-cased; -1 when none.
+  int GetIndex(const std::string& Path) const;
+  bool Exists(const std::string& Path) const { return GetIndex(Path) != -1; }
+  /// The item with that path, or a new empty one added (the caller sets its Path).
+  TWDSyncItem* GetItem(const std::string& Path);
+};
+
+/// One category: a folder's items and token, or an account's folder list.
+class TWDSyncCategory : public TCollectionItem {
+ public:
+  TWDSyncCategory();
+  ~TWDSyncCategory() override;
+  std::string ClassName() const override { return "TWDSyncCategory"; }
+  void Assign(const TPersistent* Source) override;
+
+  std::string Service;
+  std::string Username;
+  std::string SyncToken;
+  /// "" for a folder's items; "CALDAVFOLDERS" or "CARDDAVFOLDERS" for a folder list.
+  std::string ListType;
+  /// The folder-list XML text of a folder-list category.
+  std::string Data;
+  TWdSyncItemCollection* Items() const noexcept { return FItems.get(); }
+
+ private:
+  std::unique_ptr<TWdSyncItemCollection> FItems;
+};
+
+/// The categories of a storage target, which owns the collection.
+class TWdSyncCategoryCollection : public TCollectionOf<TWDSyncCategory> {
+ public:
+  explicit TWdSyncCategoryCollection(TWebDavSyncStorageTarget* AOwner);
+  std::string ClassName() const override { return "TWdSyncCategoryCollection"; }
+
+  /// The first category whose Service and Username equal the arguments, all lower-cased;
+  /// -1 when none.
+  int GetIndex(const std::string& Service, const std::string& Username) const;
+  bool Exists(const std::string& Service, const std::string& Username) const {
+    return GetIndex(Service, Username) != -1;
+  }
+  /// The category with that key, or a new one added with Service and Username as given.
+  TWDSyncCategory* GetCategory(const std::string& Service, const std::string& Username);
+};
+
+/// The targets of a storage, which owns the collection.
+class TWebDavSyncStorageTargetCollection : public TCollectionOf<TWebDavSyncStorageTarget> {
+ public:
+  explicit TWebDavSyncStorageTargetCollection(TWebDavSyncStorageBase* AOwner);
+  std::string ClassName() const override { return "TWebDavSyncStorageTargetCollection"; }
+
+  TWebDavSyncStorageBase* Storage() const noexcept { return FStorage; }
+  /// The first target marked IsDefault that serves ComponentType, else the first that serves
+  /// it, else nullptr.
+  TWebDavSyncStorageTarget* GetDefault(TWDComponentType ComponentType) const;
+
+ private:
+  TWebDavSyncStorageBase* FStorage;
+};
+
+/// Base of the storages that the clients and the WebDAV data set call. Changes, tokens,
+/// clears and saves go to every target in order; reads go to the default target for the
+/// component type alone. An exception of a target ends the loop at that target and passes
+/// on. The storage owns its targets; its connected list holds the synchronisers linked to it.
+/// Main thread only.
+class TWebDavSyncStorageBase : public TBaseConnectedComponent {
+ public:
+  explicit TWebDavSyncStorageBase(TComponent* AOwner);
+  ~TWebDavSyncStorageBase() override;
+
+  std::string ClassName() const override { return "TWebDavSyncStorageBase"; }
+
+  TWebDavSyncStorageTargetCollection* StorageTargets() const noexcept {
+    return FStorageTargets.get();
+  }
+  /// Copies the targets of Value (collection Assign); the storage keeps its own collection.
+  void SetStorageTargets(TWebDavSyncStorageTargetCollection* Value);
+
+  // Virtual operations, in slot order.
+  /// Updates, inserts or deletes by the item's server state; other states do nothing.
+  virtual void SynchronizeItem(const std::string& Service, const std::string& Username,
+                               TWebDavItem* Item);
+  /// The storage's XML form; empty until the XML file format is built.
+  virtual std::string ToXml();
+  virtual void Save(TWDComponentType ComponentType);
+  virtual void InsertItem(const std::string& Service, const std::string& Username,
+                          TWebDavItem* Item);
+  virtual void UpdateItem(const std::string& Service, const std::string& Username,
+                          TWebDavItem* Item);
+  virtual void DeleteItem(const std::string& Service, const std::string& Username,
+                          TWebDavItem* Item);
+  virtual void InsertItem(const std::string& Service, const std::string& Username,
+                          TWebDavDataSetItem* Item);
+  virtual void UpdateItem(const std::string& Service, const std::string& Username,
+                          TWebDavDataSetItem* Item);
+  virtual void DeleteItem(const std::string& Service, const std::string& Username,
+                          TWebDavDataSetItem* Item);
+  virtual void SetSyncToken(const std::string& Service, const std::string& Username,
+                            const std::string& SyncToken, TWDComponentType ComponentType);
+  /// Empty text when no target serves ComponentType.
+  virtual std::string GetSyncToken(const std::string& Service, const std::string& Username,
+                                   TWDComponentType ComponentType);
+  /// A hook for descendants: answers true.
+  virtual bool Exists(const std::string& Service, const std::string& Username,
+                      const std::string& Path);
+  /// A hook for descendants: does nothing.
+  virtual void LoadItem(const std::string& Service, const std::string& Username,
+                        const std::string& Path, TWebDavItem*& Item);
+  /// Leaves Items as it was when no target serves ComponentType.
+  virtual void QueryItems(const std::string& Service, const std::string& Username,
+                          TWebDavItemCollection* Items, TWDComponentType ComponentType);
+  virtual void QueryItems(const std::string& Service, const std::string& Username,
+                          TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType);
+  virtual void ClearItems(const std::string& Service, const std::string& Username);
+  virtual void ClearStorage();
+
+  /// Has the default target for the component type of Accounts' data set refill Accounts.
+  void QueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts);
+  void SaveCalDav(TCustomCalDav* CalDav);
+  void SaveCardDav(TCustomCardDav* CardDav);
+  /// Do nothing (hooks).
+  void LoadFromXml(const std::string& /*Xml*/) {}
+  void SaveToStream(TStream* /*Stream*/) {}
+  void LoadFromStream(TStream* /*Stream*/) {}
+
+ private:
+  /// Runs Operation on every target, in collection order.
+  template <class F>
+  void EachTarget(F&& Operation);
+
+  std::unique_ptr<TWebDavSyncStorageTargetCollection> FStorageTargets;
+};
+
+/// A storage that, when dropped on a form being designed (both the reading and the designing
+/// flags set when it is made), starts with one in-memory target serving CalDAV and CardDAV.
+class TCustomWebDavStorage : public TWebDavSyncStorageBase {
+ public:
+  explicit TCustomWebDavStorage(TComponent* AOwner) : TWebDavSyncStorageBase(AOwner) {}
+  std::string ClassName() const override { return "TCustomWebDavStorage"; }
+
+ protected:
+  void AfterConstruction() override;
+};
+
+/// The palette's storage: publishes StorageTargets.
+class TWexWebDavStorage : public TCustomWebDavStorage {
+ public:
+  explicit TWexWebDavStorage(TComponent* AOwner) : TCustomWebDavStorage(AOwner) {}
+  std::string ClassName() const override { return "TWexWebDavStorage"; }
+};
+
+class TCustomWebDavSync : public TWebDavSyncBase {
+ public:
+  explicit TCustomWebDavSync(TComponent* AOwner) : TWebDavSyncBase(AOwner) {}
+  std::string ClassName() const override { return "TCustomWebDavSync"; }
+};
+
+/// The palette's synchroniser: publishes Storage.
+class TWexWebDavSync : public TCustomWebDavSync {
+ public:
+  explicit TWexWebDavSync(TComponent* AOwner) : TCustomWebDavSync(AOwner) {}
+  std::string ClassName() const override { return "TWexWebDavSync"; }
+
+  /// The storage set by the application (nullptr when none): the published value.
+  TWebDavSyncStorageBase* PublishedStorage() const noexcept { return AssignedStorage(); }
+};
+
+}  // namespace nephora::webdav

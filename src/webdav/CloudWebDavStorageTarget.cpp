@@ -1,0 +1,453 @@
+#include "webdav/CloudWebDavStorageTarget.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Xml.h"
+#include "webdav/CloudCalDav.h"
+#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCardDav.h"
+#include "webdav/CloudWebDavBase.h"
+#include "webdav/CloudWebDavDataSetOwner_p.h"
+#include "webdav/CloudWebDavDataSetTree.h"
+#include "webdav/CloudWebDavStorage.h"
+
+namespace nephora::webdav {
+
+namespace {
+
+const char* const kInserted = "INSERTED";
+const char* const kDeleted = "DELETED";
+
+// Raises a target event whose last argument is Handled; true when the handler took the
+// operation over.
+template <class Event, class... A>
+bool TargetHandled(const Event& Handler, TObject* Sender, A&&... Args) {
+  if (!Handler) return false;
+  bool handled = false;
+  Handler(Sender, std::forward<A>(Args)..., handled);
+  return handled;
+}
+
+// Raises an Exists event; Result is set only when the handler took the question over.
+template <class Event, class Item>
+bool TargetCheckHandled(const Event& Handler, TObject* Sender, const std::string& Service,
+                        const std::string& Username, Item* AItem, bool& Result) {
+  if (!Handler) return false;
+  bool result = false;
+  bool handled = false;
+  Handler(Sender, Service, Username, AItem, result, handled);
+  if (handled) Result = result;
+  return handled;
+}
+
+// The stored item with Item's path (added when missing) takes Item's fields, all but its
+// state.
+TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, TWebDavItem& Item) {
+  TWDSyncItem* stored = Items->GetItem(Item.Referer());
+  stored->Path = Item.Referer();
+  stored->Data = Item.StringData();
+  stored->ETag = Item.ETag();
+  stored->ContentType = Item.ContentType();
+  stored->CreationDateTime = Item.CreationDate();
+  stored->ModifiedDateTIme = Item.ModifiedDate();
+  return stored;
+}
+
+TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, const TWebDavDataSetItem& Item) {
+  TWDSyncItem* stored = Items->GetItem(Item.Referer);
+  stored->Path = Item.Referer;
+  stored->Data = Item.Data;
+  stored->ETag = Item.ETag;
+  stored->ContentType = Item.ContentType;
+  stored->CreationDateTime = Item.CreationDateTime;
+  stored->ModifiedDateTIme = Item.ModifiedDateTIme;
+  return stored;
+}
+
+void AddTextChild(TXmlNode Parent, const char* Name, const std::string& Value) {
+  Parent.AddChild(Name).SetText(Value);
+}
+
+}  // namespace
+
+TWebDavSyncStorageTarget::TWebDavSyncStorageTarget()
+    : FCategories(std::make_unique<TWdSyncCategoryCollection>(this)),
+      FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>()) {}
+
+TWebDavSyncStorageTarget::~TWebDavSyncStorageTarget() {
+  Save(wdctWebDav, true);
+}
+
+void TWebDavSyncStorageTarget::Assign(const TPersistent* Source) {
+  const auto* source = dynamic_cast<const TWebDavSyncStorageTarget*>(Source);
+  if (source == nullptr) return TCollectionItem::Assign(Source);
+  OnExists = source->OnExists;
+  OnClear = source->OnClear;
+  OnQueryItems = source->OnQueryItems;
+  OnInsert = source->OnInsert;
+  OnUpdate = source->OnUpdate;
+  OnDelete = source->OnDelete;
+  OnDataSetExists = source->OnDataSetExists;
+  OnDataSetQueryItems = source->OnDataSetQueryItems;
+  OnDataSetInsert = source->OnDataSetInsert;
+  OnDataSetUpdate = source->OnDataSetUpdate;
+  OnDataSetDelete = source->OnDataSetDelete;
+  // The source collection has at most one default; the copy keeps it without clearing
+  // the targets assigned before it.
+  FIsDefault = source->FIsDefault;
+  SupportedComponents = source->SupportedComponents;
+  StorageObject = source->StorageObject;
+  FLocation = source->FLocation;
+  OnSetSyncToken = source->OnSetSyncToken;
+  OnGetSyncToken = source->OnGetSyncToken;
+  OnCheckForCategory = source->OnCheckForCategory;
+}
+
+void TWebDavSyncStorageTarget::SetIsDefault(bool Value) {
+  if (Value) {
+    if (const auto* targets = dynamic_cast<TWebDavSyncStorageTargetCollection*>(Collection()))
+      for (TWebDavSyncStorageTarget* target : *targets)
+        if (target != this) target->FIsDefault = false;
+  }
+  FIsDefault = Value;
+}
+
+void TWebDavSyncStorageTarget::SetLocation(const std::string& Value) {
+  FLocation = Value;
+}
+
+TWDSyncCategory* TWebDavSyncStorageTarget::Category(const std::string& Service,
+                                                    const std::string& Username) {
+  return FCategories->GetCategory(Service, Username);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokens: event, then validation.
+
+void TWebDavSyncStorageTarget::SetSyncToken(const std::string& Service, const std::string& Username,
+                                            const std::string& SyncToken,
+                                            TWDComponentType ComponentType) {
+  if (!Serves(ComponentType)) return;
+  if (TargetHandled(OnSetSyncToken, this, Service, Username, SyncToken)) return;
+  ValidateStorage(true);
+  if (InMemory()) Category(Service, Username)->SyncToken = SyncToken;
+}
+
+std::string TWebDavSyncStorageTarget::GetSyncToken(const std::string& Service,
+                                                   const std::string& Username,
+                                                   TWDComponentType ComponentType) {
+  if (!Serves(ComponentType)) return {};
+  if (OnGetSyncToken) {
+    std::string token;
+    bool handled = false;
+    OnGetSyncToken(this, Service, Username, token, handled);
+    if (handled) return token;
+  }
+  ValidateStorage(true);
+  return InMemory() ? Category(Service, Username)->SyncToken : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// WebDAV items: validation, then event.
+
+bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::string& Username,
+                                      TWebDavItem* Item) {
+  if (!ItemSupported(Item)) return false;
+  ValidateStorage(true);
+  bool result = false;
+  if (TargetCheckHandled(OnExists, this, Service, Username, Item, result)) return result;
+  return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer());
+}
+
+void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std::string& Username,
+                                          TWebDavItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (TargetHandled(OnInsert, this, Service, Username, Item)) return;
+  if (!InMemory()) return;
+  StoreItem(Category(Service, Username)->Items(), *Item);  // the stored mark stays
+}
+
+void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std::string& Username,
+                                          TWebDavItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
+  if (TargetHandled(OnUpdate, this, Service, Username, Item)) return;
+  ValidateStorage(true);
+  if (!InMemory()) return;
+  TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
+  switch (Item->ItemState()) {
+    case wdisUpdatedInClient:
+    case wdisInsertedInClient:
+    case wdisDeletedInClient:
+      break;  // a client change still to be sent keeps its mark
+    default:
+      stored->ItemState.clear();
+      Item->SetItemState(wdisNone);
+  }
+}
+
+void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std::string& Username,
+                                          TWebDavItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (TargetHandled(OnDelete, this, Service, Username, Item)) return;
+  if (!InMemory()) return;
+  TWdSyncItemCollection* items = Category(Service, Username)->Items();
+  const int index = items->GetIndex(Item->Referer());
+  if (index != -1) items->Delete(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data-set items: validation, then event.
+
+bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::string& Username,
+                                      TWebDavDataSetItem* Item) {
+  if (!ItemSupported(Item)) return false;
+  ValidateStorage(true);
+  bool result = false;
+  if (TargetCheckHandled(OnDataSetExists, this, Service, Username, Item, result)) return result;
+  return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer);
+}
+
+void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std::string& Username,
+                                          TWebDavDataSetItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (TargetHandled(OnDataSetInsert, this, Service, Username, Item)) return;
+  if (!InMemory()) return;
+  StoreItem(Category(Service, Username)->Items(), *Item)->ItemState = Item->ItemState;
+}
+
+void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std::string& Username,
+                                          TWebDavDataSetItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
+  if (TargetHandled(OnDataSetUpdate, this, Service, Username, Item)) return;
+  ValidateStorage(true);
+  if (!InMemory()) return;
+  TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
+  // An item not yet on the server stays "INSERTED" whatever the data set says.
+  if (stored->ItemState.empty()) stored->ItemState = Item->ItemState;
+}
+
+void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std::string& Username,
+                                          TWebDavDataSetItem* Item) {
+  if (!ItemSupported(Item)) return;
+  ValidateStorage(true);
+  if (TargetHandled(OnDataSetDelete, this, Service, Username, Item)) return;
+  if (!InMemory()) return;
+  TWdSyncItemCollection* items = Category(Service, Username)->Items();
+  const int index = items->GetIndex(Item->Referer);
+  if (index == -1) return;
+  // Never sent to the server: nothing to delete there, so the record just goes.
+  if (items->Items(index)->ItemState == kInserted)
+    items->Delete(index);
+  else
+    items->Items(index)->ItemState = kDeleted;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries and clearing: event, then validation.
+
+void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std::string& Username,
+                                          TWebDavItemCollection* Items,
+                                          TWDComponentType ComponentType) {
+  if (!Serves(ComponentType)) return;
+  if (TargetHandled(OnQueryItems, this, Service, Username, Items)) return;
+  ValidateStorage(true);
+  if (!InMemory()) return;
+  for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
+    if (Items->FindIndexByReferer(stored->Path) != -1) continue;
+    TWebDavItem* item = Items->Add();
+    item->SetStringData(stored->Data);
+    item->SetReferer(stored->Path);
+    item->SetETag(stored->ETag);
+    // Without it an offline change would be put to the server with no Content-Type line,
+    // which servers requiring text/calendar or text/vcard refuse.
+    item->SetContentType(stored->ContentType);
+    item->SetCreationDate(stored->CreationDateTime);
+    item->SetModifiedDate(stored->ModifiedDateTIme);
+    item->SetItemState(ConvertStrToItemState(stored->ItemState));
+  }
+}
+
+void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std::string& Username,
+                                          TWebDavDataSetItemCollection* Items,
+                                          TWDComponentType ComponentType) {
+  if (!Serves(ComponentType)) return;
+  if (TargetHandled(OnDataSetQueryItems, this, Service, Username, Items)) return;
+  ValidateStorage(true);
+  if (!InMemory()) return;
+  for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
+    if (stored->ItemState == kDeleted) continue;
+    TWebDavDataSetItem* item = Items->Add();
+    item->Data = stored->Data;
+    item->Referer = stored->Path;
+    item->ETag = stored->ETag;
+    item->CreationDateTime = stored->CreationDateTime;
+    item->ModifiedDateTIme = stored->ModifiedDateTIme;
+    item->ContentType = stored->ContentType;
+    item->ComponentType = ComponentType;
+    const TWDContentType kind = item->WDContentType();
+    const bool suits = (kind == ctvCard && ComponentType == wdctCardDav) ||
+                       (kind == ctvCalendar && ComponentType == wdctCalDav);
+    if (!suits) Items->Delete(item->Index());
+  }
+}
+
+void TWebDavSyncStorageTarget::ClearItems(const std::string& Service, const std::string& Username) {
+  if (TargetHandled(OnClear, this, Service, Username)) return;
+  ValidateStorage(true);
+  if (InMemory()) Category(Service, Username)->Items()->Clear();
+}
+
+void TWebDavSyncStorageTarget::ClearStorage() {
+  FCategories->Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folder lists
+
+void TWebDavSyncStorageTarget::QueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts) {
+  const internal::IWebDavDataSetOwner* dataSet = Accounts ? Accounts->DataSet() : nullptr;
+  if (dataSet == nullptr) return;
+  const TWDComponentType kind = dataSet->QueryComponent();
+  if (!Serves(kind)) return;
+  ValidateStorage(true);
+  Accounts->Clear();
+  if (!InMemory() || kind == wdctWebDav) return;
+  const char* const listType = kind == wdctCalDav ? "CALDAVFOLDERS" : "CARDDAVFOLDERS";
+  for (const TWDSyncCategory* category : *FCategories) {
+    if (category->ListType != listType) continue;
+    TWebDavDataSetUser* user = Accounts->Add();
+    user->Service = category->Service;
+    user->Username = category->Username;
+    user->LoadFromXml(category->Data);
+  }
+}
+
+std::string TWebDavSyncStorageTarget::CalDavFolderList(TCustomCalDav* CalDav) {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("caldavfolders");
+  AddTextChild(root, "displaytext", CalDav->DisplayText());
+  AddTextChild(root, "contenttype", "CALDAV");
+  const TCalDavCalendarCollection* calendars = CalDav->Calendars();
+  for (int i = 0; i < calendars->Count(); ++i) {
+    const TCalDavCalendar* calendar = calendars->Items(i);
+    if (calendar->IsSystemFolder()) continue;
+    TXmlNode folder = root.AddChild("folder");
+    AddTextChild(folder, "displaytext", calendar->DisplayText);
+    AddTextChild(folder, "href", calendar->Referer);
+    AddTextChild(folder, "color", ColorToHtml(calendar->Color));
+    AddTextChild(folder, "contenttype", "CALDAV");
+    AddTextChild(folder, "service", "CALDAV;" + calendar->Referer);
+  }
+  return document.XML();
+}
+
+std::string TWebDavSyncStorageTarget::CardDavFolderList(TCustomCardDav* CardDav) {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("carddavfolders");
+  AddTextChild(root, "displaytext", CardDav->DisplayText());
+  AddTextChild(root, "contenttype", "CARDDAV");
+  const TCardDavCardCollection* cards = CardDav->Cards();
+  for (int i = 0; i < cards->Count(); ++i) {
+    const TCardDavCard* card = cards->Items(i);
+    if (!card->IsCardFolder()) continue;
+    TXmlNode folder = root.AddChild("folder");
+    AddTextChild(folder, "displaytext", CardDav->DisplayText());
+    AddTextChild(folder, "href", card->Referer);
+    AddTextChild(folder, "contenttype", "CARDDAV");
+    AddTextChild(folder, "service", "CARDDAV;" + card->Referer);
+  }
+  return document.XML();
+}
+
+void TWebDavSyncStorageTarget::KeepFolderList(const std::string& Service,
+                                              const std::string& Username,
+                                              const std::string& ListType,
+                                              const std::string& Data) {
+  if (!InMemory()) return;
+  TWDSyncCategory* category = Category(Service, Username);
+  category->Data = Data;
+  category->ListType = ListType;
+}
+
+void TWebDavSyncStorageTarget::SaveCalDav(TCustomCalDav* CalDav) {
+  if (!Serves(wdctCalDav)) return;
+  ValidateStorage(true);
+  const std::string list = CalDavFolderList(CalDav);
+  KeepFolderList("CALDAV;" + CalDav->PrincipalPath(), CalDav->Username(), "CALDAVFOLDERS", list);
+}
+
+void TWebDavSyncStorageTarget::SaveCardDav(TCustomCardDav* CardDav) {
+  if (!Serves(wdctCardDav)) return;
+  ValidateStorage(true);
+  const std::string list = CardDavFolderList(CardDav);
+  KeepFolderList("CARDDAV;" + CardDav->PrincipalPath(), CardDav->Username(), "CARDDAVFOLDERS",
+                 list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving, validation and the small helpers
+
+void TWebDavSyncStorageTarget::Save(TWDComponentType ComponentType, bool SaveAll) {
+  if (!SaveAll && !Serves(ComponentType)) return;
+  if (StorageObject != wdssXmlFile || FLocation.empty()) return;
+  try {
+    ValidateStorage(true);
+    // Writing the file comes with the XML file format; until then the kind keeps its data
+    // in memory only.
+  } catch (...) {
+    // A failed save is not reported (the caller may be a destructor).
+  }
+}
+
+bool TWebDavSyncStorageTarget::ValidateStorage(bool RaiseError) {
+  if (StorageObject != wdssCustom) return true;  // the database checks come with that kind
+  const struct {
+    bool Assigned;
+    const char* Message;
+  } checks[] = {
+      {OnGetSyncToken.Assigned(), "OnGetSync Event is not implemented for custom storage"},
+      {OnSetSyncToken.Assigned(), "OnSetSync Event is not implemented for custom storage"},
+      {OnInsert.Assigned(), "OnInsert Event is not implemented for custom storage"},
+      {OnUpdate.Assigned(), "OnUpdate Event is not implemented for custom storage"},
+      {OnDelete.Assigned(), "OnDelete Event is not implemented for custom storage"},
+      {OnQueryItems.Assigned(), "OnQueryItems Event is not implemented for custom storage"},
+      {OnClear.Assigned(), "OnClear Event is not implemented for custom storage"},
+  };
+  bool valid = true;
+  for (const auto& check : checks) {
+    if (check.Assigned) continue;
+    if (RaiseError) throw Exception(check.Message);
+    valid = false;
+  }
+  return valid;
+}
+
+bool TWebDavSyncStorageTarget::ItemSupported(const TWebDavItem* Item) const {
+  return Serves(Item->ComponentType());
+}
+
+bool TWebDavSyncStorageTarget::ItemSupported(const TWebDavDataSetItem* Item) const {
+  return Serves(Item->ComponentType);
+}
+
+std::string TWebDavSyncStorageTarget::LoadItem(const std::string& /*Service*/,
+                                               const std::string& /*UsernName*/,
+                                               const std::string& /*Path*/,
+                                               TWebDavItem*& /*Item*/) {
+  return {};
+}
+
+TWebdavItemState TWebDavSyncStorageTarget::ConvertStrToItemState(const std::string& Value) {
+  if (Value == "UPDATED") return wdisUpdatedInClient;
+  if (Value == kInserted) return wdisInsertedInClient;
+  if (Value == kDeleted) return wdisDeletedInClient;
+  return wdisNone;
+}
+
+}  // namespace nephora::webdav

@@ -1,0 +1,172 @@
+#pragma once
+// Storage targets: the places where a sync storage keeps the items, sync tokens and folder
+// lists of its clients (in memory, in an XML file, in a database, or with application
+// handlers), and the events through which an application may take over any operation.
+
+#include <memory>
+#include <string>
+
+#include "platform/Classes.h"
+#include "platform/Events.h"
+#include "webdav/CloudWebDavItems.h"
+
+namespace nephora::webdav {
+
+class TCustomCalDav;
+class TCustomCardDav;
+class TWdSyncCategoryCollection;
+class TWDSyncCategory;
+class TWebDavDataSetItem;
+class TWebDavDataSetItemCollection;
+class TWebDavDataSetUserCollection;
+
+/// Where a target keeps its data.
+enum TWebDavStorageObject { wdssInMemory, wdssXmlFile, wdssDB, wdssCustom };
+
+// Events of a target; Sender is the target. A handler that sets Handled takes the operation
+// over: the stored data is not touched.
+using TWDStorageGetSyncEvent =
+    TEvent<TObject*, const std::string&, const std::string&, std::string&, bool&>;
+using TWDStorageSetSyncEvent =
+    TEvent<TObject*, const std::string&, const std::string&, const std::string&, bool&>;
+using TWDStorageExecuteItemEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavItem*, bool&>;
+using TWDStorageCheckItemEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavItem*, bool&, bool&>;
+using TWDStorageExecuteDataSetItemEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavDataSetItem*, bool&>;
+using TWDStorageCheckDataSetItemEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavDataSetItem*, bool&, bool&>;
+using TWDStorageExecuteEvent = TEvent<TObject*, const std::string&, const std::string&, bool&>;
+using TWDStorageExecuteItemCollectionEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavItemCollection*, bool&>;
+using TWDStorageExecuteDataSetItemCollectionEvent =
+    TEvent<TObject*, const std::string&, const std::string&, TWebDavDataSetItemCollection*, bool&>;
+/// Handled is passed by value: the handler cannot take anything over (nothing raises it).
+using TWDStorageCheckCategoryEvent = TEvent<TObject*, const std::string&, const std::string&, bool>;
+
+/// How a database target maps its two tables; an empty holder until the database kind is
+/// built.
+class TWebDavStorageDBFieldMapping : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TWebDavStorageDBFieldMapping"; }
+};
+
+/// One place where a storage keeps its data; an item of the storage's StorageTargets, which
+/// owns it. The target owns its categories (the in-memory data) and its database mapping.
+/// Every data operation runs four steps: the gate (does the target serve the component
+/// type?), the event, the validation and the store. Main thread only.
+class TWebDavSyncStorageTarget : public TCollectionItem {
+ public:
+  TWebDavSyncStorageTarget();
+  ~TWebDavSyncStorageTarget() override;
+
+  std::string ClassName() const override { return "TWebDavSyncStorageTarget"; }
+
+  /// Copies the published settings and handlers of another target (not its stored data).
+  void Assign(const TPersistent* Source) override;
+
+  // Published properties.
+  TWebDavStorageDBFieldMapping* DBFieldMapping() const noexcept { return FDBFieldMapping.get(); }
+  TWDStorageCheckItemEvent OnExists;
+  TWDStorageExecuteEvent OnClear;
+  TWDStorageExecuteItemCollectionEvent OnQueryItems;
+  TWDStorageExecuteItemEvent OnInsert;
+  TWDStorageExecuteItemEvent OnUpdate;
+  TWDStorageExecuteItemEvent OnDelete;
+  TWDStorageCheckDataSetItemEvent OnDataSetExists;
+  TWDStorageExecuteDataSetItemCollectionEvent OnDataSetQueryItems;
+  TWDStorageExecuteDataSetItemEvent OnDataSetInsert;
+  TWDStorageExecuteDataSetItemEvent OnDataSetUpdate;
+  TWDStorageExecuteDataSetItemEvent OnDataSetDelete;
+  bool IsDefault() const noexcept { return FIsDefault; }
+  /// True first clears IsDefault on every other target of the same collection.
+  void SetIsDefault(bool Value);
+  TWDComponentTypes SupportedComponents;
+  TWebDavStorageObject StorageObject = wdssInMemory;
+  const std::string& Location() const noexcept { return FLocation; }
+  /// Keeps the file name. (Loading an existing file comes with the XML file format.)
+  void SetLocation(const std::string& Value);
+  TWDStorageSetSyncEvent OnSetSyncToken;
+  TWDStorageGetSyncEvent OnGetSyncToken;
+  /// Published for stored forms; no operation raises it.
+  TWDStorageCheckCategoryEvent OnCheckForCategory;
+
+  /// The in-memory data of the in-memory and XML-file kinds.
+  TWdSyncCategoryCollection* Categories() const noexcept { return FCategories.get(); }
+
+  // Operations.
+  void SetSyncToken(const std::string& Service, const std::string& Username,
+                    const std::string& SyncToken, TWDComponentType ComponentType);
+  std::string GetSyncToken(const std::string& Service, const std::string& Username,
+                           TWDComponentType ComponentType);
+  void InsertItem(const std::string& Service, const std::string& Username, TWebDavItem* Item);
+  /// Falls back to InsertItem when Exists answers false; keeps the stored client mark for
+  /// items changed in the client.
+  void UpdateItem(const std::string& Service, const std::string& Username, TWebDavItem* Item);
+  void DeleteItem(const std::string& Service, const std::string& Username, TWebDavItem* Item);
+  bool Exists(const std::string& Service, const std::string& Username, TWebDavItem* Item);
+  /// Stores the data-set item with its ItemState text ("INSERTED" for a new record).
+  void InsertItem(const std::string& Service, const std::string& Username,
+                  TWebDavDataSetItem* Item);
+  /// Falls back to InsertItem when Exists answers false; a stored mark is kept.
+  void UpdateItem(const std::string& Service, const std::string& Username,
+                  TWebDavDataSetItem* Item);
+  /// Removes an item still marked "INSERTED"; marks any other "DELETED".
+  void DeleteItem(const std::string& Service, const std::string& Username,
+                  TWebDavDataSetItem* Item);
+  bool Exists(const std::string& Service, const std::string& Username, TWebDavDataSetItem* Item);
+  /// Adds the stored items whose path is not yet in Items, "DELETED" ones included.
+  void QueryItems(const std::string& Service, const std::string& Username,
+                  TWebDavItemCollection* Items, TWDComponentType ComponentType);
+  /// Adds the stored items not marked "DELETED" whose content type suits ComponentType.
+  void QueryItems(const std::string& Service, const std::string& Username,
+                  TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType);
+  /// Removes the items of one category (no gate; the category and its token stay).
+  void ClearItems(const std::string& Service, const std::string& Username);
+  /// Removes every category (no gate, no event).
+  void ClearStorage();
+  /// Refills Accounts (cleared first) with the folder lists kept for the component type of
+  /// Accounts' data set.
+  void QueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts);
+  /// Keeps the client's folder list (calendars) under "CALDAV;" + its principal path.
+  void SaveCalDav(TCustomCalDav* CalDav);
+  /// Keeps the client's folder list (address books) under "CARDDAV;" + its principal path.
+  void SaveCardDav(TCustomCardDav* CardDav);
+  /// Writes the XML file of an XML-file target with a Location when SaveAll is true or the
+  /// target serves ComponentType. Never raises.
+  void Save(TWDComponentType ComponentType, bool SaveAll);
+  /// True when the target can be used; otherwise raises the first failed check's message
+  /// (RaiseError) or answers false.
+  bool ValidateStorage(bool RaiseError);
+  bool ItemSupported(const TWebDavItem* Item) const;
+  bool ItemSupported(const TWebDavDataSetItem* Item) const;
+  /// A hook: does nothing and answers empty text.
+  std::string LoadItem(const std::string& Service, const std::string& UsernName,
+                       const std::string& Path, TWebDavItem*& Item);
+
+  /// "UPDATED", "INSERTED" and "DELETED" (exactly) to the client states; wdisNone otherwise.
+  static TWebdavItemState ConvertStrToItemState(const std::string& Value);
+
+  /// The folder-list texts kept per account.
+  static std::string CalDavFolderList(TCustomCalDav* CalDav);
+  static std::string CardDavFolderList(TCustomCardDav* CardDav);
+
+ private:
+  bool Serves(TWDComponentType ComponentType) const {
+    return SupportedComponents.Contains(ComponentType);
+  }
+  bool InMemory() const noexcept {
+    return StorageObject == wdssInMemory || StorageObject == wdssXmlFile;
+  }
+  TWDSyncCategory* Category(const std::string& Service, const std::string& Username);
+  void KeepFolderList(const std::string& Service, const std::string& Username,
+                      const std::string& ListType, const std::string& Data);
+
+  std::unique_ptr<TWdSyncCategoryCollection> FCategories;
+  std::unique_ptr<TWebDavStorageDBFieldMapping> FDBFieldMapping;
+  bool FIsDefault = false;
+  std::string FLocation;
+};
+
+}  // namespace nephora::webdav
