@@ -10,10 +10,12 @@
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
+#include "platform/Threads.h"
 #include "platform/Xml.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
@@ -153,10 +155,9 @@ void TCustomCalDav::Done() {
   FCalDavOptions.reset();
   FOptions.reset();
   FCalDavInfo.reset();
-  if (FFilter != nullptr) {
-    FFilter->DisconnectComponents(this);
-    FFilter = nullptr;
-  }
+  if (FCalDavFilter != nullptr) FCalDavFilter->DisconnectComponents(this);
+  FCalDavFilter = nullptr;
+  FFilter = nullptr;
   TWebDavBase::Done();
 }
 
@@ -263,6 +264,40 @@ void TCustomCalDav::Fillitems() {
     TCalDavItemCollection* items = calendar->Items();
     for (int k = 0; k < items->Count(); ++k) FCalDavItems->Add(items->Items(k));
   }
+}
+
+void TCustomCalDav::SetFilter(TWexCalDavFilter* Value) {
+  if (FCalDavFilter != nullptr) FCalDavFilter->DisconnectComponents(this);
+  FCalDavFilter = Value;
+  TCustomWebDav::SetFilter(Value);
+  if (Value != nullptr) Value->ConnectComponents(this);
+  if (!Application->Terminated) Refresh();
+}
+
+void TCustomCalDav::UnlinkTarget(TBaseConnectedComponent* Target) {
+  TCustomWebDav::UnlinkTarget(Target);
+  if (FCalDavFilter == nullptr || static_cast<TBaseConnectedComponent*>(FCalDavFilter) != Target)
+    return;
+  try {
+    SetFilter(nullptr);
+  } catch (...) {
+    // The filter is being freed and nobody can take the refresh's failure: the link is gone
+    // already, so rebuild Items from what is loaded.
+    Fillitems();
+  }
+}
+
+void TCustomCalDav::FilterByTime(TDateTime StartDate, TDateTime EndDate) {
+  if (FCalDavFilter == nullptr) return;
+  BeginUpdate();
+  try {
+    FCalDavFilter->SetStartDate(StartDate);
+    FCalDavFilter->SetEndDate(EndDate);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 void TCustomCalDav::Close() {

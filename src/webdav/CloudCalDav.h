@@ -20,6 +20,7 @@ namespace nephora::webdav {
 class TCalDavCalendar;
 class TCalDavCalendarCollection;
 class TCustomCalDav;
+class TWexCalDavFilter;
 
 // The report kinds under the names the calendar code uses.
 inline constexpr TCalDavReportType cdrtAclPrincipalProptSet = crtAclPrincipalPropSet;
@@ -181,6 +182,13 @@ class TCustomCalDav : public TCustomWebDav {
   TDateTime ServerStartDate;
   TDateTime ServerEndDate;
   const std::string& UniqueID() const noexcept { return FUniqueID; }
+  /// The date filter of Items (not owned); also the base's filter.
+  TWexCalDavFilter* Filter() const noexcept { return FCalDavFilter; }
+  /// Leaves the old filter, links to Value, then refreshes unless the application is
+  /// terminating.
+  void SetFilter(TWexCalDavFilter* Value);
+  /// Sets the linked filter's StartDate, then its EndDate; nothing without a filter.
+  void FilterByTime(TDateTime StartDate, TDateTime EndDate);
 
   /// Raises unless active, then "Calendar <name> Not Found" unless a calendar has that name.
   void CheckForCalendarName(const std::string& Name);
@@ -208,6 +216,7 @@ class TCustomCalDav : public TCustomWebDav {
   /// The refresh of the calendars; for now it only rebuilds Items.
   void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
   void ApplyFilter() override { Fillitems(); }
+  void UnlinkTarget(TBaseConnectedComponent* Target) override;
 
   /// Reads the principal reply: display name, inbox, outbox and the calendar home set, whose
   /// absolute href moves the server root (never from https to http).
@@ -227,6 +236,7 @@ class TCustomCalDav : public TCustomWebDav {
   std::string FStartUrl;
   std::unique_ptr<TCalDavInfo> FCalDavInfo;
   std::string FUniqueID;
+  TWexCalDavFilter* FCalDavFilter = nullptr;
   std::unique_ptr<TCalDavCalendarCollection> FCalendars;
   std::unique_ptr<TCalDavOptions> FCalDavOptions;
   std::string FDefaultCalendarPath;

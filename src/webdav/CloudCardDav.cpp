@@ -4,8 +4,10 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "platform/Threads.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudWebDavFilters.h"
 
 namespace nephora::webdav {
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +77,31 @@ void TCustomCardDav::Init() {
 void TCustomCardDav::Done() {
   FCardItems.reset();
   FCards.reset();
+  if (FCardDavFilter != nullptr) FCardDavFilter->DisconnectComponents(this);
+  FCardDavFilter = nullptr;
+  FFilter = nullptr;
   TCustomWebDav::Done();
+}
+
+void TCustomCardDav::SetFilter(TWexCardDavFilter* Value) {
+  if (FCardDavFilter != nullptr) FCardDavFilter->DisconnectComponents(this);
+  FCardDavFilter = Value;
+  TCustomWebDav::SetFilter(Value);
+  if (Value != nullptr) Value->ConnectComponents(this);
+  if (!Application->Terminated) Refresh();
+}
+
+void TCustomCardDav::UnlinkTarget(TBaseConnectedComponent* Target) {
+  TCustomWebDav::UnlinkTarget(Target);
+  if (FCardDavFilter == nullptr || static_cast<TBaseConnectedComponent*>(FCardDavFilter) != Target)
+    return;
+  try {
+    SetFilter(nullptr);
+  } catch (...) {
+    // The filter is being freed and nobody can take the refresh's failure: the link is gone
+    // already, so rebuild Items from what is loaded.
+    Fillitems();
+  }
 }
 
 void TCustomCardDav::SetUrl(const std::string& Value) {

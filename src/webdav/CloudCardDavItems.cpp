@@ -13,6 +13,7 @@
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
@@ -442,7 +443,9 @@ void TCustomCardDav::Fillitems() {
   for (int i = 0; i < FCards->Count(); ++i) {
     TCardDavItemCollection* items = FCards->Items(i)->Items();
     for (int k = 0; k < items->Count(); ++k)
-      if (items->Items(k)->ItemType() == wiFile) FCardItems->Add(items->Items(k));
+      if (items->Items(k)->ItemType() == wiFile &&
+          (FCardDavFilter == nullptr || FCardDavFilter->Check(items->Items(k))))
+        FCardItems->Add(items->Items(k));
   }
 }
 
