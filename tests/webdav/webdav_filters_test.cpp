@@ -310,5 +310,182 @@ TEST(CardDavFilterTest, PublishedPropertiesWriteThroughTheSetters) {
   EXPECT_NE(GetPropInfo(cal.get(), "Filter"), nullptr);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Clients linked to a filter
+
+const std::string kCardData = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
+const char* const kAnna = "/dav/addressbooks/alice/contacts/anna.vcf";
+const char* const kBoss = "/dav/addressbooks/alice/work/boss.vcf";
+
+std::vector<std::string> ItemHrefs(const TCardDavItemList& Items) {
+  std::vector<std::string> out;
+  for (int i = 0; i < Items.Count(); ++i) out.push_back(Items.Items(i)->Referer());
+  return out;
+}
+
+// Sets the application's Terminated flag for its lifetime.
+struct ScopedTerminating {
+  ScopedTerminating() { Application->Terminated = true; }
+  ~ScopedTerminating() { Application->Terminated = false; }
+};
+
+// A CardDAV client opened against the loopback fake (two address books, one contact each:
+// Anna Müller and Boss) and a second client filled offline with the same two contacts.
+class CardDavLinkTest : public ::testing::Test {
+ protected:
+  CardDavLinkTest() : FFake(test::FakeService::Options{{"dav.fake.test"}}) {
+    FFake.Route("dav.fake.test", 8443);
+    FDav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
+    FDav->SetUsername("alice");
+    FDav->SetPassword("secret");
+    TCardDavCard* card = FOffline->Cards()->Add();
+    card->Referer = "/dav/addressbooks/alice/contacts/";
+    for (const auto& [href, name] :
+         {std::pair{kAnna, "Anna Müller"}, std::pair{kBoss, "東京 Boss"}}) {
+      TCardDavItem* item = card->Items()->Add();
+      item->SetReferer(href);
+      item->SetStringData(std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name +
+                          "\r\nEND:VCARD\r\n");
+    }
+    FOffline->Fillitems();
+  }
+  void Open() {
+    FFake.Play(kCardData + "discovery.txt");
+    FFake.Play(kCardData + "first-sync.txt");
+    FDav->Open();
+    ASSERT_TRUE(FDav->Active());
+    FFirst = FFake.RequestCount();
+  }
+
+  test::FakeService FFake;
+  std::unique_ptr<TWexCardDav> FDav = MakeComponent<TWexCardDav>();
+  std::unique_ptr<TWexCardDav> FOffline = MakeComponent<TWexCardDav>();
+  std::size_t FFirst = 0;
+};
+
+TEST_F(CardDavLinkTest, SettingFilterRefreshesAnActiveClientOnceButNotWhileTerminating) {
+  Open();
+  ASSERT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kAnna, kBoss}));
+  auto filter = MakeComponent<TWexCardDavFilter>();
+  TCardDavFilterItem* condition = filter->Items()->Add();
+  condition->SetFieldKind(cdfLastName);
+  condition->SetValue("müller");
+
+  FFake.Play(kCardData + "first-sync.txt");  // the full reload of both address books
+  FDav->SetFilter(filter.get());
+  EXPECT_EQ(FFake.RequestCount(), FFirst + 4);
+  EXPECT_EQ(FDav->Filter(), filter.get());
+  EXPECT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kAnna}));
+  filter->SetFiltered(false);  // the CardDAV client checks its contacts whatever Filtered says
+  EXPECT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kAnna}));
+
+  {
+    ScopedTerminating terminating;
+    FDav->SetFilter(nullptr);
+  }
+  EXPECT_EQ(FFake.RequestCount(), FFirst + 4);  // no refresh, so Items stay as they were
+  EXPECT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kAnna}));
+  EXPECT_TRUE(filter->ConnectedItems().empty());
+  FFake.Verify();
+}
+
+TEST_F(CardDavLinkTest, ChangingAConditionRebuildsEveryLinkedClientAtOnce) {
+  auto filter = MakeComponent<TWexCardDavFilter>();
+  TCardDavFilterItem* condition = filter->Items()->Add();
+  condition->SetFieldKind(cdfFullName);
+  condition->SetSearchKind(EndsWith);
+  condition->SetValue("boss");
+  FDav->SetFilter(filter.get());  // inactive: linked without a request
+  FOffline->SetFilter(filter.get());
+  EXPECT_EQ(FFake.RequestCount(), 0u);
+  Open();  // the refresh at the end of the start-up builds Items through the filter
+  EXPECT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kBoss}));
+  // Linking refreshes, which rebuilds nothing on an inactive client.
+  EXPECT_EQ(ItemHrefs(*FOffline->Items()), (std::vector<std::string>{kAnna, kBoss}));
+
+  condition->SetSearchKind(EqualTo);
+  condition->SetValue("ANNA MÜLLER");  // ASCII letter case only: "Ü" stays
+  EXPECT_TRUE(FDav->Items()->Count() == 0 && FOffline->Items()->Count() == 0);
+  condition->SetSearchKind(StartsWith);
+  condition->SetValue("anna");
+  EXPECT_EQ(ItemHrefs(*FDav->Items()), (std::vector<std::string>{kAnna}));
+  EXPECT_EQ(ItemHrefs(*FOffline->Items()), (std::vector<std::string>{kAnna}));
+  EXPECT_EQ(FFake.RequestCount(), FFirst);  // rebuilt from what is loaded
+  FFake.Verify();
+}
+
+TEST_F(CardDavLinkTest, AFilterFreedUnderAnActiveClientRefreshesItAndKeepsAFailureInside) {
+  Open();
+  auto filter = MakeComponent<TWexCardDavFilter>();
+  filter->Items()->Add()->SetValue("nobody");
+  {
+    ScopedTerminating terminating;  // linked without the refresh
+    FDav->SetFilter(filter.get());
+  }
+  FDav->Fillitems();
+  ASSERT_EQ(FDav->Items()->Count(), 0);
+
+  // The refresh that unlinking runs fails; nobody could take the exception, so Items are
+  // rebuilt, unfiltered, from what is loaded.
+  FFake.On("REPORT", "/dav/addressbooks/alice/contacts/").Reply(test::FakeReply::Text(500, "down"));
+  EXPECT_NO_THROW(filter.reset());
+  EXPECT_EQ(FDav->Filter(), nullptr);
+  const std::vector<std::string> hrefs = ItemHrefs(*FDav->Items());
+  ASSERT_FALSE(hrefs.empty());
+  EXPECT_EQ(hrefs.back(), kBoss);
+  EXPECT_EQ(FFake.RequestCount(), FFirst + 1);
+  FFake.Verify();
+}
+
+// A filter freed before or after the clients linked to it: no list or link keeps a freed
+// component (AddressSanitizer checks each access).
+TEST(FilterLinkTest, FreeingFilterOrClientFirstLeavesNoDanglingLink) {
+  for (const bool filtersFirst : {true, false}) {
+    SCOPED_TRACE(filtersFirst ? "filters first" : "clients first");
+    auto cards = MakeComponent<TWexCardDavFilter>();
+    auto dates = MakeComponent<TWexCalDavFilter>();
+    auto card = MakeComponent<TWexCardDav>();
+    auto other = MakeComponent<TWexCardDav>();
+    auto cal = MakeComponent<TWexCalDav>();
+    TCardDavItem* item = card->Cards()->Add()->Items()->Add();
+    item->SetReferer("/a/contact.vcf");
+    item->SetStringData("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;;;;\r\nEND:VCARD\r\n");
+    cards->Items()->Add()->SetValue("nobody");
+    for (TWexCardDav* c : {card.get(), other.get()}) c->SetFilter(cards.get());
+    cal->SetFilter(dates.get());
+    ASSERT_EQ(cards->ConnectedItems().size(), 2u);
+    EXPECT_EQ(card->Items()->Count(), 0);
+    if (filtersFirst) {
+      cards.reset();
+      dates.reset();
+      EXPECT_EQ(card->Filter(), nullptr);
+      EXPECT_EQ(other->Filter(), nullptr);
+      EXPECT_EQ(cal->Filter(), nullptr);
+      EXPECT_EQ(card->Items()->Count(), 0);  // inactive: the unlinking refresh fetches nothing
+      card->Fillitems();
+      EXPECT_EQ(card->Items()->Count(), 1);
+    } else {
+      card.reset();
+      cal.reset();
+      EXPECT_EQ(cards->ConnectedItems(), (std::vector<TComponent*>{other.get()}));
+      EXPECT_TRUE(dates->ConnectedItems().empty());
+      cards->Apply();
+      dates->ThisWeek();
+    }
+  }
+}
+
+TEST(FilterLinkTest, AnotherFilterTakesTheClientFromTheFirst) {
+  auto first = MakeComponent<TWexCardDavFilter>();
+  auto second = MakeComponent<TWexCardDavFilter>();
+  auto card = MakeComponent<TWexCardDav>();
+  card->SetFilter(first.get());
+  card->SetFilter(first.get());
+  EXPECT_EQ(first->ConnectedItems().size(), 1u);
+  card->SetFilter(second.get());
+  EXPECT_TRUE(first->ConnectedItems().empty());
+  EXPECT_EQ(second->ConnectedItems(), (std::vector<TComponent*>{card.get()}));
+}
+
 }  // namespace
 }  // namespace nephora::webdav
