@@ -10,12 +10,12 @@
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-#include "platform/Threads.h"
 #include "platform/Xml.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudWebDavFilters_p.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
@@ -267,24 +267,12 @@ void TCustomCalDav::Fillitems() {
 }
 
 void TCustomCalDav::SetFilter(TWexCalDavFilter* Value) {
-  if (FCalDavFilter != nullptr) FCalDavFilter->DisconnectComponents(this);
-  FCalDavFilter = Value;
-  TCustomWebDav::SetFilter(Value);
-  if (Value != nullptr) Value->ConnectComponents(this);
-  if (!Application->Terminated) Refresh();
+  internal::RelinkFilter(*this, FCalDavFilter, Value);
 }
 
 void TCustomCalDav::UnlinkTarget(TBaseConnectedComponent* Target) {
   TCustomWebDav::UnlinkTarget(Target);
-  if (FCalDavFilter == nullptr || static_cast<TBaseConnectedComponent*>(FCalDavFilter) != Target)
-    return;
-  try {
-    SetFilter(nullptr);
-  } catch (...) {
-    // The filter is being freed and nobody can take the refresh's failure: the link is gone
-    // already, so rebuild Items from what is loaded.
-    Fillitems();
-  }
+  internal::DropFreedFilter(*this, FCalDavFilter, Target);
 }
 
 void TCustomCalDav::FilterByTime(TDateTime StartDate, TDateTime EndDate) {

@@ -4,10 +4,10 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
-#include "platform/Threads.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudWebDavFilters_p.h"
 
 namespace nephora::webdav {
 // ---------------------------------------------------------------------------------------------
@@ -84,24 +84,12 @@ void TCustomCardDav::Done() {
 }
 
 void TCustomCardDav::SetFilter(TWexCardDavFilter* Value) {
-  if (FCardDavFilter != nullptr) FCardDavFilter->DisconnectComponents(this);
-  FCardDavFilter = Value;
-  TCustomWebDav::SetFilter(Value);
-  if (Value != nullptr) Value->ConnectComponents(this);
-  if (!Application->Terminated) Refresh();
+  internal::RelinkFilter(*this, FCardDavFilter, Value);
 }
 
 void TCustomCardDav::UnlinkTarget(TBaseConnectedComponent* Target) {
   TCustomWebDav::UnlinkTarget(Target);
-  if (FCardDavFilter == nullptr || static_cast<TBaseConnectedComponent*>(FCardDavFilter) != Target)
-    return;
-  try {
-    SetFilter(nullptr);
-  } catch (...) {
-    // The filter is being freed and nobody can take the refresh's failure: the link is gone
-    // already, so rebuild Items from what is loaded.
-    Fillitems();
-  }
+  internal::DropFreedFilter(*this, FCardDavFilter, Target);
 }
 
 void TCustomCardDav::SetUrl(const std::string& Value) {
