@@ -620,6 +620,12 @@ std::string ToUtf8(std::string_view Bytes, const TEncoding& Encoding) {
 
 }  // namespace
 
+std::string XmlEscapeText(std::string_view Text) {
+  std::string out;
+  AppendEscapedText(out, XmlChars(Text));
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TXmlNode
 

@@ -84,6 +84,11 @@ using XmlDocumentRef = XmlTreeRef<XmlDocumentData>;
 
 }  // namespace internal
 
+/// Text escaped for an element's content, as the document writes it ("&", "<", ">" and CR
+/// as references; characters XML 1.0 cannot hold and invalid UTF-8 as U+FFFD): for bodies
+/// that are built as text rather than as a document.
+std::string XmlEscapeText(std::string_view Text);
+
 class TXmlNodeList;
 
 /// One attribute as written: qualified name, its parts, and the decoded value.

@@ -1,0 +1,202 @@
+#pragma once
+// The CardDAV client: discovery of the address-book home set, the address books found in it
+// and the contacts loaded from them (CloudCardDavItems.h).
+
+#include <memory>
+#include <string>
+
+#include "platform/Classes.h"
+#include "webdav/CloudCardDavItems.h"
+#include "webdav/CloudWebDavClient.h"
+
+namespace nephora::webdav {
+
+class TCustomCardDav;
+
+enum TCardDavServerType : unsigned char {
+  cadstStandard,
+  cadstYahooContacts,
+  cadstICloudContacts,
+};
+
+/// One address book on the server. Owns its options and its contacts (Items).
+class TCardDavCard : public TCollectionItem {
+ public:
+  explicit TCardDavCard(TCustomCardDav* AOwner);
+  ~TCardDavCard() override;
+
+  std::string ClassName() const override { return "TCardDavCard"; }
+
+  std::string ContentType;  // from supported-address-data
+  std::string Version;
+  std::string SyncToken;  // the last token of a sync-collection reply or of the storage
+  std::string Status;
+  std::string Referer;  // the href as the server wrote it (absolute or a path)
+  std::string Name;
+
+  TCardDavOptions* Options() const noexcept { return FOptions.get(); }
+  TCardDavItemCollection* Items() const noexcept { return FItems.get(); }
+  /// The address book's supported-report-set named sync-collection.
+  bool SupportSync() const;
+  /// Marked as address book, and not the home set itself (paths compared exactly).
+  bool IsCardFolder() const;
+  bool IsAddressBook() const noexcept { return FAddressBook; }
+  void SetAddressBook(bool Value) noexcept { FAddressBook = Value; }
+  /// Whether the last refresh of this address book (listing and multiget) completed.
+  bool RefreshCompleted() const noexcept { return FRefreshCompleted; }
+  void SetRefreshCompleted(bool Value) noexcept { FRefreshCompleted = Value; }
+
+ private:
+  TCustomCardDav* FOwner;
+  std::unique_ptr<TCardDavOptions> FOptions;
+  std::unique_ptr<TCardDavItemCollection> FItems;
+  bool FAddressBook = false;
+  bool FRefreshCompleted = false;
+};
+
+/// The address books of a CardDAV component, which owns the collection.
+class TCardDavCardCollection : public TCollection {
+ public:
+  explicit TCardDavCardCollection(TCustomCardDav* AOwner);
+
+  std::string ClassName() const override { return "TCardDavCardCollection"; }
+
+  TCustomCardDav* Component() const noexcept { return FComponent; }
+
+  TCardDavCard* Add() { return static_cast<TCardDavCard*>(TCollection::Add()); }
+  TCardDavCard* Insert(int Index) { return static_cast<TCardDavCard*>(TCollection::Insert(Index)); }
+  TCardDavCard* Items(int Index) const {
+    return static_cast<TCardDavCard*>(TCollection::Items(Index));
+  }
+
+  /// The first address book whose name equals Name ignoring case; DefaultCard for an empty
+  /// name; nullptr when none matches.
+  TCardDavCard* GetCard(const std::string& Name) const;
+  /// The first address book; nullptr when there is none.
+  TCardDavCard* DefaultCard() const;
+  /// Sends the pending client changes of every address book, then rebuilds the component's
+  /// Items.
+  void SyncToServer();
+
+ protected:
+  std::unique_ptr<TCollectionItem> CreateItem() const override;
+
+ private:
+  TCustomCardDav* FComponent;
+};
+
+/// The CardDAV client (RFC 6352). Open finds the address-book home set and its address
+/// books; Refresh reloads every address book, Sync asks only for what changed. Items lists
+/// the contacts of all address books. Everything runs on the caller's thread.
+class TCustomCardDav : public TCustomWebDav {
+ public:
+  explicit TCustomCardDav(TComponent* AOwner);
+  ~TCustomCardDav() override;
+
+  std::string ClassName() const override { return "TCustomCardDav"; }
+
+  bool SupportSync() const noexcept { return !FSyncToken.empty(); }
+  TCardDavItemList* Items() const noexcept { return FCardItems.get(); }
+  TCardDavCardCollection* Cards() const noexcept { return FCards.get(); }
+  const std::string& SyncToken() const noexcept { return FSyncToken; }
+  void SetSyncToken(const std::string& Value) { FSyncToken = Value; }
+  TCardDavServerType ServerType() const noexcept { return FServerType; }
+  void SetServerType(TCardDavServerType Value) noexcept { FServerType = Value; }
+  const std::string& AddressBookHomeSet() const noexcept { return FAddressBookHomeSet; }
+  const std::string& UniqueID() const noexcept { return FUniqueID; }
+  /// Refused while active.
+  void SetUniqueID(const std::string& Value);
+
+  // Overrides, in slot order.
+  void SetUrl(const std::string& Value) override;
+  std::string GetUrl() override;
+  void Close() override;
+  void Sync() override;
+  std::string GetOptionsPath() override { return GetPropFindPath(); }
+  std::string GetPropFindPath() override;
+  std::string GetReportPath() override;
+  void DoActivateInit() override;
+  std::string ProvidePropfindRequest() override { return {}; }
+  /// The refresh of every address book; both arguments are ignored.
+  void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
+  void DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) override;
+  void FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems) override;
+  void ApplyFilter() override { Fillitems(); }
+  /// Clears SyncToken and reloads every address book in full.
+  void Refresh() override;
+
+  // Discovery and reports.
+  void DispatchAddressBookHomeSet(const std::string& Reply);
+  void DispatchCardHomeRequest(const std::string& Reply);
+  /// The listing REPORT body of an address book: sync-collection, or for an address book
+  /// without sync support the addressbook-query.
+  std::string ProvideReportRequest(TCardDavCard* Card);
+  using TCustomWebDav::ProvideReportRequest;
+  /// The addressbook-multiget body for the marked items of the collection.
+  std::string ProvideItemDataRequest(TWebDavItemCollection* AItems);
+  /// Reads a listing reply (sync-collection or PROPFIND) into the address book's items.
+  void DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) override;
+  /// Reads a multiget reply into the items.
+  void DispatchReportData(const std::string& Reply, TWebDavItemCollection* AItems);
+  /// Rebuilds Items from the file items of every address book.
+  void Fillitems();
+
+  /// Raises the base's error when the component is not active.
+  void RequireActive() { RequiresActiveState(); }
+
+ protected:
+  void Init() override;
+  void Done() override;
+
+ private:
+  std::string MixedUserName();
+  /// Makes Href's scheme and host the server root when it holds a scheme (never moving from
+  /// https to http); gives its path.
+  std::string MoveRootTo(const std::string& Href);
+  /// Removes the items of AItems from Items (before they are freed).
+  void ForgetItems(const TWebDavItemCollection* AItems);
+  void RefreshCard(TCardDavCard* Card);
+  /// The listing of one address book, following a sync-collection reply cut short.
+  void ListCard(TCardDavCard* Card, bool& TokenRefused);
+  /// Whether a refused sync-collection REPORT says the token is no longer accepted.
+  static bool SyncTokenRefused(int Status);
+
+  std::string FStartUrl;
+  std::string FServerRoot;
+  std::unique_ptr<TCardDavCardCollection> FCards;
+  std::string FSyncToken;
+  std::string FUniqueID;
+  std::unique_ptr<TCardDavItemList> FCardItems;
+  TCardDavServerType FServerType = cadstStandard;
+  std::string FAddressBookHomeSet;
+  // True while a listing continues after a reply that the server cut short (507): the items
+  // of the earlier rounds stay.
+  bool FListingContinues = false;
+  // Set by DispatchReport when the reply was cut short.
+  bool FListingTruncated = false;
+};
+
+/// The palette's CardDAV client.
+class TWexCardDav : public TCustomCardDav {
+ public:
+  explicit TWexCardDav(TComponent* AOwner) : TCustomCardDav(AOwner) {}
+  std::string ClassName() const override { return "TWexCardDav"; }
+
+  // Const readers of the published properties whose getters are virtual and non-const.
+  std::string PublishedUsername() const { return Self()->GetUsername(); }
+  std::string PublishedUrl() const { return Self()->GetUrl(); }
+  std::string PublishedVersion() const { return Self()->GetVersion(); }
+  TWebDavSyncBase* PublishedSynchronizer() const { return Self()->GetSynchronizer(); }
+
+ private:
+  TWexCardDav* Self() const { return const_cast<TWexCardDav*>(this); }
+};
+
+/// The CardDAV client preset to the iCloud server.
+class TiCloudContacts : public TWexCardDav {
+ public:
+  explicit TiCloudContacts(TComponent* AOwner);
+  std::string ClassName() const override { return "TiCloudContacts"; }
+};
+
+}  // namespace nephora::webdav

@@ -1,0 +1,449 @@
+// Contacts of the CardDAV client, and the refresh of the address books: listing, multiget and
+// their reply parsers.
+
+#include "webdav/CloudCardDavItems.h"
+
+#include "core/CloudDates.h"
+#include "formats/CloudvCard.h"
+#include "platform/Environment.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+#include "platform/Xml.h"
+#include "webdav/CloudCardDav.h"
+#include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavHttp.h"
+
+namespace nephora::webdav {
+namespace {
+
+constexpr const char* kCRLF = "\r\n";
+
+// The listing of an address book without sync-collection support.
+constexpr const char* kListingPropfind =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:getetag /><D:getcontenttype /></D:prop></D:propfind>";
+
+// A server that cuts a sync-collection reply short says so with this status on the
+// collection's own response (RFC 6578, 3.6); the next REPORT continues from the token.
+constexpr int kMaxListingRounds = 100;
+
+bool IsMarked(const TWebDavItem* Item) {
+  const TWebdavItemState s = Item->ItemState();
+  return s == wdisUpdatedInServer || s == wdisInsertedInServer || s == wdisDeletedInServer;
+}
+
+// The status code of a status line ("HTTP/1.1 507 Insufficient Storage"); 0 when none.
+int StatusCodeOf(const std::string& Line) {
+  const std::size_t blank = Line.find(' ');
+  if (blank == std::string::npos) return 0;
+  return static_cast<int>(StrToInt64Def(Trim(Line.substr(blank + 1, 4)), 0));
+}
+
+// True when Response is the collection's own response with status 507: a marker that the
+// reply was cut short, not a member.
+bool IsTruncationMarker(const TXmlNode& Response, const TCardDavCard* Card) {
+  std::string href;
+  int status = 0;
+  for (const TXmlNode& c : Response.ChildNodes()) {
+    if (c.LocalName() == "href") href = c.Text();
+    if (c.LocalName() == "status") status = StatusCodeOf(Trim(c.Text()));
+  }
+  return status == 507 && Card && internal::SameHrefPath(Trim(href), Card->Referer);
+}
+
+// A WebDAV creation date is RFC 3339 text; an HTTP date is read too. A text that is neither
+// leaves the date unset rather than failing the listing.
+void ReadCreationDate(TWebDavItem* Item, const std::string& Text) {
+  try {
+    Item->SetCreationDate(Text.find(',') != std::string::npos ? TWebDavBase::WDTimeToDateTime(Text)
+                                                              : IsoToDateTime(Trim(Text), true));
+  } catch (const Exception&) {
+  }
+}
+
+void ReadListedProp(TWebDavItem* Item, const TXmlNode& P) {
+  const std::string name = P.LocalName();
+  if (name == "displayname") {
+    Item->SetDisplName(P.Text());
+  } else if (name == "getcontentlength") {
+    const std::string text = P.Text();
+    if (!text.empty()) Item->SetSize(StrToInt64(text));
+  } else if (name == "creationdate") {
+    const std::string text = P.Text();
+    if (!text.empty()) ReadCreationDate(Item, text);
+  } else if (name == "getlastmodified") {
+    const std::string text = P.Text();
+    if (!text.empty()) Item->SetModifiedDate(TWebDavBase::WDTimeToDateTime(text));
+  } else if (name == "getetag") {
+    Item->SetETag(P.Text());
+  } else if (name == "address-data") {
+    Item->SetContentType(kCardDavContentType);
+    Item->SetStringData(P.Text());
+  }
+}
+
+std::string NewCardDavID(const TGUID& Guid) {
+  return LowerCase(std::to_string(Guid.D1) + "-" + std::to_string(Guid.D2) + "-" +
+                   std::to_string(Guid.D3) + "-" + std::to_string(Random(50000000)));
+}
+
+}  // namespace
+
+std::string internal::NewCardDavID() {
+  return webdav::NewCardDavID(CreateGUID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCardDavItem
+
+TCardDavItem::TCardDavItem() {
+  FComponentType = wdctCardDav;
+}
+
+TCardDavItem::~TCardDavItem() = default;
+
+std::unique_ptr<TWebDavOptions> TCardDavItem::CreateOptions() {
+  return std::make_unique<TCardDavOptions>();
+}
+
+TCardDavOptions* TCardDavItem::Options() {
+  return static_cast<TCardDavOptions*>(TWebDavItem::Options());
+}
+
+TCardDavCard* TCardDavItem::Card() const {
+  auto* collection = dynamic_cast<TCardDavItemCollection*>(Collection());
+  return collection ? collection->Card : nullptr;
+}
+
+TWexvCard* TCardDavItem::GetvCard() {
+  if (!FvCard) FvCard = MakeComponent<TWexvCard>();
+  return FvCard.get();
+}
+
+void TCardDavItem::SetvCard(std::unique_ptr<TWexvCard> Value) {
+  FvCard = std::move(Value);
+}
+
+void TCardDavItem::SetStringData(const std::string& Value) {
+  if (Value.empty()) return;
+  FLoaded = true;
+  TWebDavItem::SetStringData(Value);
+  TStringStream text(Value);
+  GetvCard()->LoadFromStream(text);
+}
+
+void TCardDavItem::SaveToStream() {
+  TWexvCard* card = GetvCard();
+  for (TvContact* contact : *card->vContacts()) {
+    contact->vCardVersion = vv30;
+    const TGUID guid = CreateGUID();
+    if (contact->ID.empty()) contact->ID = NewCardDavID(guid);
+  }
+  auto stream = std::make_unique<TWDStringStream>();
+  card->SaveToStream(*stream);
+  FContentStream = std::move(stream);
+}
+
+void TCardDavItem::LoadFromStream() {
+  const std::string text = GetStringData();
+  auto stream = std::make_unique<TWDStringStream>();
+  stream->WriteString(text);
+  stream->SetPosition(0);
+  GetvCard()->LoadFromStream(*stream);
+  FContentStream = std::move(stream);
+}
+
+std::string TCardDavItem::GetDisplayText() {
+  if (!FvCard || FvCard->vContacts()->Count() == 0) return FDisplayText;
+  const TvContact* contact = FvCard->vContacts()->Items(0);
+  if (!contact->FullName.empty()) return contact->FullName;
+  if (!contact->FirstName.empty() || !contact->LastName.empty())
+    return contact->FirstName + " " + contact->LastName;
+  if (!contact->NickName.empty()) return contact->NickName;
+  return "Unknown Contact";
+}
+
+void TCardDavItem::Update() {
+  TWDStringStream stream;
+  GetvCard()->SaveToStream(stream);
+  TWebDavItem::Update(&stream);
+}
+
+void TCardDavItem::Upload() {
+  TWDStringStream stream;
+  GetvCard()->SaveToStream(stream);
+  stream.SetPosition(0);
+  TWebDavItem::Upload(&stream);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCardDavItemCollection
+
+TCardDavItemCollection::TCardDavItemCollection(TWebDavItem* AParentItem, TCardDavCard* ACard,
+                                               TCustomCardDav* AOwner)
+    : TWebDavItemCollection(AParentItem, AOwner), Card(ACard) {}
+
+std::unique_ptr<TWebDavItem> TCardDavItemCollection::GetItemClass() const {
+  return std::make_unique<TCardDavItem>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCardDavItemList
+
+TCardDavItemList::TCardDavItemList(TCustomCardDav* AOwner) : TWebDavItemList(AOwner) {}
+
+TCustomCardDav* TCardDavItemList::CardDav() const {
+  return static_cast<TCustomCardDav*>(FOwner);
+}
+
+TWebDavItem* TCardDavItemList::GetNew(const std::string& Folder) {
+  TCardDavCard* card = CardDav()->Cards()->GetCard(Folder);
+  if (!card) throw Exception("Folder " + Folder + " Not Exists");
+  return card->Items()->Add();
+}
+
+TWebDavItem* TCardDavItemList::InternalInsert(const std::string& Folder) {
+  CardDav()->RequireActive();
+  auto* item = static_cast<TCardDavItem*>(GetNew(Folder));
+  // The new resource goes into the address book that receives it.
+  item->SetReferer(
+      TWebDavBase::MergeUrlPath(item->Card()->Referer, internal::NewCardDavID() + ".vcf"));
+  item->SetContentType(kCardDavContentType);
+  item->SetItemState(wdisInsertedInClient);
+  return item;
+}
+
+TWebDavItem* TCardDavItemList::InternalUpdate(int Index) {
+  return TWebDavItemList::Items(Index == -1 ? CurrentIndex() : Index);
+}
+
+void TCardDavItemList::Post() {
+  CardDav()->Cards()->SyncToServer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomCardDav: the refresh of the address books
+
+void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
+  LoadFromSynchronizer();
+  try {
+    for (int i = 0; i < FCards->Count(); ++i) {
+      TCardDavCard* card = FCards->Items(i);
+      if (card->IsCardFolder()) RefreshCard(card);
+    }
+  } catch (...) {
+    // The storage gets what the address books before the failure brought.
+    Synchronize();
+    throw;
+  }
+  Synchronize();
+  Fillitems();
+}
+
+void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
+  const std::string before = Card->SyncToken;
+  Card->SetRefreshCompleted(false);
+  bool tokenRefused = false;
+  try {
+    ListCard(Card, tokenRefused);
+    TCardDavItemCollection* items = Card->Items();
+    bool marked = false;
+    for (int i = 0; i < items->Count() && !marked; ++i) marked = IsMarked(items->Items(i));
+    // A multiget needs at least one href (RFC 6352, 8.7).
+    if (marked) DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
+    Card->SetRefreshCompleted(true);
+  } catch (...) {
+    // A token whose changes were not all fetched must not be kept; a refused one is dropped
+    // so that the next synchronisation starts over.
+    Card->SyncToken = tokenRefused ? std::string() : before;
+    throw;
+  }
+}
+
+void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenRefused) {
+  TCardDavItemCollection* items = Card->Items();
+  if (!Card->SupportSync()) {
+    DispatchReport(PropFind(Card->Referer, kListingPropfind, 1), items);
+    return;
+  }
+  struct Rounds {
+    bool& Continues;
+    ~Rounds() { Continues = false; }
+  } rounds{FListingContinues};
+  for (int round = 0; round < kMaxListingRounds; ++round) {
+    std::string reply;
+    try {
+      reply = Report(Card->Referer, ProvideReportRequest(Card), 1);
+    } catch (...) {
+      const std::string& head = FHttp->ResponseRawHeader;
+      TokenRefused = SyncTokenRefused(StatusCodeOf(head.substr(0, head.find('\r'))));
+      throw;
+    }
+    DispatchReport(reply, items);
+    if (!FListingTruncated) return;
+    FListingContinues = true;
+  }
+}
+
+bool TCustomCardDav::SyncTokenRefused(int Status) {
+  // RFC 6578, 3.2: a token the server no longer accepts is answered with 403 (or 409 by
+  // some servers).
+  return Status == 403 || Status == 409;
+}
+
+std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {
+  if (!Card->SupportSync()) {
+    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\" ?>") + kCRLF +
+           "<C:addressbook-query xmlns:D=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">" +
+           kCRLF + "<D:prop>" + kCRLF + "<D:getetag/>" + kCRLF + "<D:href/>" + kCRLF + "</D:prop>" +
+           kCRLF + "<C:filter>" + kCRLF + "<C:prop-filter name=\"NICKNAME\"> " + kCRLF +
+           "<C:text-match collation=\"i;unicode-casemap\" match-type=\"equals\"" + kCRLF +
+           ">me</C:text-match>" + kCRLF + "</C:prop-filter>" + kCRLF + "</C:filter>" + kCRLF +
+           "</C:addressbook-query>" + kCRLF;
+  }
+  // A full reload asks for every member, whatever token the address book holds; a listing
+  // cut short continues from the token of its last round.
+  const std::string token = FSynching || FListingContinues ? Card->SyncToken : std::string();
+  std::string body =
+      std::string(
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">") +
+      kCRLF;
+  body += token.empty() ? std::string("<D:sync-token />")
+                        : "<D:sync-token>" + XmlEscapeText(token) + "</D:sync-token>";
+  body += kCRLF;
+  // RFC 6578 requires the sync level; servers that hold to it refuse a REPORT without one.
+  body +=
+      "<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype /><D:address-data "
+      "/></D:prop></D:sync-collection>";
+  body += kCRLF;
+  return body;
+}
+
+std::string TCustomCardDav::ProvideItemDataRequest(TWebDavItemCollection* AItems) {
+  std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:addressbook-multiget "
+      "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop xmlns:D=\"DAV:\"><D:getetag "
+      "/><C:address-data/></D:prop>";
+  body += kCRLF;
+  for (int i = 0; i < AItems->Count(); ++i) {
+    const TWebDavItem* item = AItems->Items(i);
+    if (!IsMarked(item)) continue;
+    body += "<D:href xmlns:D=\"DAV:\">" + XmlEscapeText(item->Referer()) + "</D:href>";
+    body += kCRLF;
+  }
+  body += "</C:addressbook-multiget>";
+  body += kCRLF;
+  return body;
+}
+
+void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) {
+  TCustomWebDav::DispatchReport(Reply, AItems);
+  FResult = Reply;
+  FListingTruncated = false;
+  TXmlDocument doc;
+  doc.LoadFromXML(Reply);
+  if (!FSynching && !FListingContinues) {
+    // Items must never point at a freed contact, also when this refresh fails later on.
+    ForgetItems(AItems);
+    AItems->Clear();
+  }
+  auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
+  TCardDavCard* card = cards ? cards->Card : nullptr;
+  for (const TXmlNode& child : doc.DocumentElement().ChildNodes()) {
+    const std::string name = child.LocalName();
+    if (name == "sync-token") {
+      if (card) card->SyncToken = child.Text();
+      continue;
+    }
+    if (name != "response") continue;
+    if (IsTruncationMarker(child, card)) {
+      FListingTruncated = true;
+      continue;
+    }
+    TWebDavItem* item = nullptr;
+    if (!FSynching) {
+      item = AItems->Add();
+      item->SetItemState(wdisInsertedInServer);
+    }
+    for (const TXmlNode& c : child.ChildNodes()) {
+      const std::string part = c.LocalName();
+      if (part == "href") {
+        if (item) {
+          item->SetReferer(c.Text());
+        } else {
+          item = AItems->GetItemByReferer(c.Text());
+          item->SetItemState(wdisUpdatedInServer);
+        }
+      } else if (!item) {
+        continue;
+      } else if (part == "status") {
+        item->SetStatus(c.Text());
+      } else if (part == "propstat") {
+        for (const TXmlNode& prop : c.ChildNodes()) {
+          if (prop.LocalName() != "prop") continue;
+          for (const TXmlNode& p : prop.ChildNodes()) ReadListedProp(item, p);
+        }
+      }
+    }
+  }
+}
+
+void TCustomCardDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
+  DispatchReport(Reply, AItems);
+}
+
+void TCustomCardDav::FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems) {
+  DispatchPropfind(PropFind(Path, ProvidePropfindRequest(), 1), AItems);
+}
+
+void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCollection* AItems) {
+  FResult = Reply;
+  TXmlDocument doc;
+  doc.LoadFromXML(Reply);
+  int index = 0;
+  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
+    TWebDavItem* current = nullptr;
+    for (const TXmlNode& c : response.ChildNodes()) {
+      const std::string part = c.LocalName();
+      if (part == "href") {
+        const std::string href = c.Text();
+        // Replies usually keep the order of the request; the lookup covers those that do not.
+        if (index < AItems->Count() && AItems->Items(index)->Referer() == href)
+          current = AItems->Items(index);
+        else
+          current = AItems->GetItemByReferer(href);
+      } else if (part == "propstat" && current) {
+        for (const TXmlNode& prop : c.ChildNodes()) {
+          if (prop.LocalName() != "prop") continue;
+          for (const TXmlNode& p : prop.ChildNodes()) {
+            if (p.LocalName() != "address-data") continue;
+            current->SetContentType(kCardDavContentType);
+            current->SetStringData(p.Text());
+          }
+        }
+        current = nullptr;
+      }
+    }
+    ++index;
+  }
+}
+
+void TCustomCardDav::ForgetItems(const TWebDavItemCollection* AItems) {
+  for (int i = FCardItems->Count() - 1; i >= 0; --i) {
+    const TWebDavItem* item = FCardItems->TWebDavItemList::Items(i);
+    if (item->Collection() == AItems) FCardItems->TListOf<TWebDavItem>::Delete(i);
+  }
+}
+
+void TCustomCardDav::Fillitems() {
+  FCardItems->Clear();
+  for (int i = 0; i < FCards->Count(); ++i) {
+    TCardDavItemCollection* items = FCards->Items(i)->Items();
+    for (int k = 0; k < items->Count(); ++k)
+      if (items->Items(k)->ItemType() == wiFile) FCardItems->Add(items->Items(k));
+  }
+}
+
+}  // namespace nephora::webdav
