@@ -96,37 +96,6 @@ TCalDavInfo::TCalDavInfo()
 TCalDavInfo::~TCalDavInfo() = default;
 
 // ---------------------------------------------------------------------------------------------
-// Items, declared here and completed with the event data
-
-std::unique_ptr<TWebDavOptions> TCalDavItem::CreateOptions() {
-  return std::make_unique<TCalDavOptions>();
-}
-
-TCalDavItemCollection::TCalDavItemCollection(TCalDavCalendar* ACalendar, TCustomCalDav* ACalDav)
-    : TWebDavItemCollection(nullptr, ACalDav), Calendar(ACalendar) {}
-
-std::unique_ptr<TWebDavItem> TCalDavItemCollection::GetItemClass() const {
-  return std::make_unique<TCalDavItem>();
-}
-
-TCalDavItemList::TCalDavItemList(TCustomCalDav* AOwner) : TWebDavItemList(AOwner) {}
-
-TCustomCalDav* TCalDavItemList::CalDav() const {
-  return static_cast<TCustomCalDav*>(FOwner);
-}
-
-TWebDavItem* TCalDavItemList::GetNew(const std::string& CalendarName) {
-  const std::string name = Trim(CalendarName).empty() ? CalDav()->CalendarName() : CalendarName;
-  const int index = CalDav()->Calendars()->FindIndexByName(name);
-  if (index == -1) throw Exception("Folder " + name + " Not Exists");
-  return CalDav()->Calendars()->Items(index)->Items()->Add();
-}
-
-void TCalDavItemList::Post() {
-  CalDav()->Calendars()->SyncToServer();
-}
-
-// ---------------------------------------------------------------------------------------------
 // TCustomCalDav
 
 TCustomCalDav::TCustomCalDav(TComponent* AOwner)

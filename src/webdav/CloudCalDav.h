@@ -8,6 +8,7 @@
 
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
+#include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavItems.h"
 
@@ -103,57 +104,6 @@ class TCalDavInfo : public TPersistent {
   std::unique_ptr<TCalDavOptions> FOutboxOptions;
 };
 
-/// One event resource of a calendar. Its calendar data comes with the items work.
-class TCalDavItem : public TWebDavItem {
- public:
-  TCalDavItem() { FComponentType = wdctCalDav; }
-  std::string ClassName() const override { return "TCalDavItem"; }
-
-  /// Kept for the application; no operation reads it.
-  std::int32_t SyncStep = 0;
-
- protected:
-  std::unique_ptr<TWebDavOptions> CreateOptions() override;
-};
-
-/// The events of one calendar, which owns the collection.
-class TCalDavItemCollection : public TWebDavItemCollection {
- public:
-  TCalDavItemCollection(TCalDavCalendar* ACalendar, TCustomCalDav* ACalDav);
-  std::string ClassName() const override { return "TCalDavItemCollection"; }
-
-  TCalDavCalendar* Calendar = nullptr;
-
-  TCalDavItem* Add() { return static_cast<TCalDavItem*>(TCollection::Add()); }
-  TCalDavItem* Insert(int Index) { return static_cast<TCalDavItem*>(TCollection::Insert(Index)); }
-  TCalDavItem* Items(int Index) const {
-    return static_cast<TCalDavItem*>(TCollection::Items(Index));
-  }
-
- protected:
-  std::unique_ptr<TWebDavItem> GetItemClass() const override;
-};
-
-/// The client's flat list of the events of its selected calendars; it owns none of them.
-class TCalDavItemList : public TWebDavItemList {
- public:
-  explicit TCalDavItemList(TCustomCalDav* AOwner);
-  std::string ClassName() const override { return "TCalDavItemList"; }
-
-  TCalDavItem* Items(int Index) const {
-    return static_cast<TCalDavItem*>(TListOf<TWebDavItem>::Items(Index));
-  }
-
-  /// A new item in the calendar of that name (the current calendar for a blank one); raises
-  /// "Folder %s Not Exists" when there is no such calendar.
-  TWebDavItem* GetNew(const std::string& CalendarName) override;
-  /// Sends the client changes of every calendar and rebuilds the list.
-  void Post() override;
-
- private:
-  TCustomCalDav* CalDav() const;
-};
-
 /// The CalDAV client logic. Requests run on the caller's thread, one at a time; the
 /// component owns its calendars, their events and its options objects.
 class TCustomCalDav : public TCustomWebDav {
@@ -190,6 +140,8 @@ class TCustomCalDav : public TCustomWebDav {
   /// Sets the linked filter's StartDate, then its EndDate; nothing without a filter.
   void FilterByTime(TDateTime StartDate, TDateTime EndDate);
 
+  /// Raises the not-active error unless the component is active.
+  void RequireActive() { RequiresActiveState(); }
   /// Raises unless active, then "Calendar <name> Not Found" unless a calendar has that name.
   void CheckForCalendarName(const std::string& Name);
   /// Refused while active.
