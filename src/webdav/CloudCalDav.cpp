@@ -231,7 +231,13 @@ void TCustomCalDav::Fillitems() {
     TCalDavCalendar* calendar = FCalendars->Items(i);
     if (!calendar->Selected() || calendar->IsSystemFolder()) continue;
     TCalDavItemCollection* items = calendar->Items();
-    for (int k = 0; k < items->Count(); ++k) FCalDavItems->Add(items->Items(k));
+    for (int k = 0; k < items->Count(); ++k) {
+      TCalDavItem* item = items->Items(k);
+      // An item whose data has not come yet is listed without asking the filter.
+      if (FCalDavFilter != nullptr && !item->StringData().empty() && !FCalDavFilter->Check(item))
+        continue;
+      FCalDavItems->Add(item);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
 #include "platform/SysUtils.h"
+#include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDavItems.h"
 
 namespace nephora::webdav {
@@ -77,6 +78,17 @@ void TWexCalDavFilter::ThisYear() {
   FStartDate = EncodeDate(year, 1, 1);
   FEndDate = EncodeDate(year + 1, 1, 1);
   Apply();
+}
+
+bool TWexCalDavFilter::Check(TCalDavItem* Item) const {
+  if (!FFiltered) return true;
+  if (Item == nullptr) return false;
+  for (const TvEvent* event : *Item->vCalendar()->vEvents()) {
+    // Dates compared as stored, bounds included; an event without end date has DTEnd 0.
+    if (FStartDate <= event->DTStart && FStartDate <= event->DTEnd && event->DTEnd <= FEndDate)
+      return true;
+  }
+  return false;
 }
 
 TCalDavReportTypes TWexCalDavFilter::StringToCalDavReport(const std::string& Value) {

@@ -11,9 +11,12 @@
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "webdav/CloudCalDav.h"
+#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavFilters.h"
 
@@ -32,6 +35,12 @@ class TApplyCounter : public TComponent, public TWebDavLinkSource {
   }
   void ApplyFilter() override { ++Applied; }
   int Applied = 0;
+};
+
+// Sets the application's Terminated flag for its lifetime.
+struct ScopedTerminating {
+  ScopedTerminating() { Application->Terminated = true; }
+  ~ScopedTerminating() { Application->Terminated = false; }
 };
 
 // Wednesday 18 February 2026, 15:30, in a zone where local time is UTC.
@@ -113,6 +122,130 @@ TEST(CalDavFilterTest, StringToCalDavReportIsTheExactReportName) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(TWexCalDavFilter::StringToCalDavReport(c.name) == c.expected);
   }
+}
+
+// One VEVENT per start and end text ("" leaves DTEND out), floating local times.
+std::string Calendar(const std::vector<std::pair<std::string, std::string>>& Events) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+  for (const auto& [start, end] : Events) {
+    text += "BEGIN:VEVENT\r\nUID:" + start + end + "\r\nDTSTART:" + start + "\r\n";
+    if (!end.empty()) text += "DTEND:" + end + "\r\n";
+    text += "END:VEVENT\r\n";
+  }
+  return text + "END:VCALENDAR\r\n";
+}
+
+// The window of a fresh filter: 2026-02-18 15:30 to 2027-02-18 15:30.
+TEST_F(CalDavWindowTest, CheckWantsOneEventStartingAndEndingInsideTheWindow) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> events;
+    bool passes;
+  } const cases[] = {
+      {"tomorrow", {{"20260219T090000", "20260219T100000"}}, true},
+      {"started yesterday, ends tomorrow", {{"20260217T090000", "20260219T100000"}}, false},
+      {"on both bounds", {{"20260218T153000", "20270218T153000"}}, true},
+      {"a second before the start", {{"20260218T152959", "20260219T100000"}}, false},
+      {"ends a second after the end", {{"20270218T090000", "20270218T153001"}}, false},
+      {"no end date", {{"20260219T090000", ""}}, false},
+      {"no event", {}, false},
+      {"second event inside",
+       {{"20250101T090000", "20250101T100000"}, {"20260301T090000", "20260301T100000"}},
+       true},
+  };
+  auto dav = MakeComponent<TWexCalDav>();
+  TCalDavCalendar* calendar = dav->Calendars()->Add();
+  auto filter = MakeComponent<TWexCalDavFilter>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCalDavItem* item = calendar->Items()->Add();
+    item->SetStringData(Calendar(c.events));
+    filter->SetFiltered(true);
+    EXPECT_EQ(filter->Check(item), c.passes);
+    filter->SetFiltered(false);
+    EXPECT_TRUE(filter->Check(item));
+  }
+  filter->SetFiltered(true);
+  EXPECT_FALSE(filter->Check(calendar->Items()->Add()));  // no calendar component yet
+}
+
+TEST_F(CalDavWindowTest, TheRecurrenceRuleIsNotRead) {
+  auto dav = MakeComponent<TWexCalDav>();
+  TCalDavItem* item = dav->Calendars()->Add()->Items()->Add();
+  item->SetStringData(
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:weekly\r\n"
+      "DTSTART:20260101T090000\r\nDTEND:20260101T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  EXPECT_FALSE(MakeComponent<TWexCalDavFilter>()->Check(item));
+}
+
+// A CalDAV client opened against the loopback fake, its first calendar holding an event
+// inside the window, one outside it and one whose data has not come yet.
+class CalDavLinkTest : public CalDavWindowTest {
+ protected:
+  CalDavLinkTest() : FFake(test::CalDavPreset::Options()) {
+    FFake.Route("dav.fake.test", 8443);
+    FFake.Play(test::CalDavPreset::Script("standard"));
+    FDav->SetUsername("alice");
+    FDav->SetPassword("s3cret-pw");
+    FDav->SetUrl("https://dav.fake.test:8443/dav/");
+    FDav->Open();
+    FOpened = FFake.RequestCount();
+    TCalDavCalendar* calendar = nullptr;
+    for (int i = 0; i < FDav->Calendars()->Count() && calendar == nullptr; ++i)
+      if (!FDav->Calendars()->Items(i)->IsSystemFolder()) calendar = FDav->Calendars()->Items(i);
+    if (calendar == nullptr) return;
+    calendar->Items()->Clear();
+    FInside = calendar->Items()->Add();
+    FInside->SetStringData(Calendar({{"20260301T090000", "20260301T100000"}}));
+    FOutside = calendar->Items()->Add();
+    FOutside->SetStringData(Calendar({{"20280301T090000", "20280301T100000"}}));
+    FPending = calendar->Items()->Add();
+    FDav->Fillitems();
+  }
+  std::vector<TCalDavItem*> Listed() const {
+    std::vector<TCalDavItem*> out;
+    for (int i = 0; i < FDav->Items()->Count(); ++i) out.push_back(FDav->Items()->Items(i));
+    return out;
+  }
+
+  test::FakeService FFake;
+  std::unique_ptr<TWexCalDav> FDav = MakeComponent<TWexCalDav>();
+  std::size_t FOpened = 0;
+  TCalDavItem* FInside = nullptr;
+  TCalDavItem* FOutside = nullptr;
+  TCalDavItem* FPending = nullptr;
+};
+
+TEST_F(CalDavLinkTest, TheFilterNarrowsItemsAndEveryChangeOfTheWindowRebuildsThem) {
+  ASSERT_TRUE(FDav->Active());
+  ASSERT_NE(FInside, nullptr);
+  ASSERT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
+  auto filter = MakeComponent<TWexCalDavFilter>();
+  auto other = MakeComponent<TWexCalDav>();
+  other->SetFilter(filter.get());
+  FDav->SetFilter(filter.get());  // the refresh rebuilds Items through the filter
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FPending}));  // data not come: listed
+  filter->SetEndDate(EncodeDate(2026, 2, 28));
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FPending}));
+  FDav->FilterByTime(EncodeDate(2028, 1, 1), EncodeDate(2029, 1, 1));
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FOutside, FPending}));
+  filter->SetFiltered(false);
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
+  filter->SetFiltered(true);
+  {
+    ScopedTerminating terminating;
+    FDav->SetFilter(nullptr);  // no refresh: Items stay
+  }
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FOutside, FPending}));
+  EXPECT_EQ(filter->ConnectedItems(), (std::vector<TComponent*>{other.get()}));
+  FDav->SetFilter(filter.get());
+  filter.reset();  // unlinks both clients and refreshes them: Items unfiltered again
+  EXPECT_EQ(FDav->Filter(), nullptr);
+  EXPECT_EQ(other->Filter(), nullptr);
+  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
+  EXPECT_EQ(FFake.RequestCount(), FOpened);  // the refresh of the calendars sends nothing yet
+  FFake.Verify();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,12 +455,6 @@ std::vector<std::string> ItemHrefs(const TCardDavItemList& Items) {
   for (int i = 0; i < Items.Count(); ++i) out.push_back(Items.Items(i)->Referer());
   return out;
 }
-
-// Sets the application's Terminated flag for its lifetime.
-struct ScopedTerminating {
-  ScopedTerminating() { Application->Terminated = true; }
-  ~ScopedTerminating() { Application->Terminated = false; }
-};
 
 // A CardDAV client opened against the loopback fake (two address books, one contact each:
 // Anna Müller and Boss) and a second client filled offline with the same two contacts.
