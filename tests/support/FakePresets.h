@@ -267,4 +267,18 @@ struct CalDavPreset {
   }
 };
 
+/// CardDAV: the hosted contact services (Yahoo, iCloud and an iCloud partition host) and the
+/// host of a standard server, which tests also reach on port 8443 (FakeService::Route).
+struct CardDavPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"dav.fake.test", "carddav.address.yahoo.com",
+                                 "contacts.icloud.com", "p42-contacts.icloud.com"},
+                                true};
+  }
+  /// The conversation of tests/data/carddav-<Case>/, for FakeService::Play.
+  static std::string Script(const std::string& Case) {
+    return std::string(NEPHORA_TEST_DATA) + "/carddav-" + Case + "/conversation.txt";
+  }
+};
+
 }  // namespace nephora::test

@@ -9,18 +9,19 @@
 
 #include "formats/CloudvCard.h"
 #include "platform/Exceptions.h"
+#include "platform/Rtti.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"
 
 namespace nephora::webdav {
 namespace {
 
+using test::CardDavPreset;
 using test::FakeReply;
 using test::FakeRoute;
 using test::FakeService;
 using test::RecordedRequest;
-
-const std::string kData = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
 
 const std::string kSyncHead =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n";
@@ -79,7 +80,7 @@ std::vector<std::string> Referers(const TCardDavItemList& Items) {
 
 class CardDavComponentTest : public ::testing::Test {
  protected:
-  CardDavComponentTest() : FFake(FakeService::Options{{"dav.fake.test"}}) {
+  CardDavComponentTest() : FFake(CardDavPreset::Options()) {
     FFake.Route("dav.fake.test", 8443);
     FDav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
     FDav->SetUsername("alice");
@@ -88,8 +89,7 @@ class CardDavComponentTest : public ::testing::Test {
 
   // The standard start-up and the first Sync of both address books.
   void OpenStandard() {
-    FFake.Play(kData + "discovery.txt");
-    FFake.Play(kData + "first-sync.txt");
+    FFake.Play(CardDavPreset::Script("standard"));
     FDav->Open();
     ASSERT_TRUE(FDav->Active());
     FFirst = FFake.RequestCount();
@@ -154,11 +154,35 @@ TEST_F(CardDavComponentTest, StandardDiscoveryAndFirstSync) {
   EXPECT_EQ(items.Items(1)->DisplayText(), "東京 Boss");
   EXPECT_EQ(items.Items(1)->Card(), Card(1));
 
-  // Close empties everything.
+  EXPECT_THROW(FDav->SetUniqueID("id"), Exception);  // refused while active
+
+  // Close empties everything; Open repeats the whole discovery and the Sync.
   FDav->Close();
   EXPECT_FALSE(FDav->Active());
   EXPECT_EQ(FDav->Cards()->Count(), 0);
   EXPECT_EQ(FDav->Items()->Count(), 0);
+  FFake.Play(CardDavPreset::Script("standard"));
+  FDav->Open();
+  EXPECT_EQ(FFake.RequestCount(), 16u);
+  EXPECT_EQ(FDav->Items()->Count(), 2);
+}
+
+TEST(CardDavClasses, PublishedProperties) {
+  auto dav = MakeComponent<TWexCardDav>();
+  const TClass* cls = ClassOf(dav.get());
+  ASSERT_NE(cls, nullptr);
+  std::vector<std::string> names;
+  for (const TPropInfo* prop : cls->Properties()) {
+    names.push_back(prop->Name());
+    EXPECT_EQ(prop->IsSecret(), prop->Name() == "Password") << prop->Name();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Timeout", "Synchronizer", "DisplayText",
+                                             "BeforeExecuteCommand", "AfterExecuteCommand",
+                                             "IgnoreCertificateError", "Username", "Password",
+                                             "Url", "Active", "ForceSynchronize", "Version"}));
+  EXPECT_TRUE(dav->ForceSynchronize());
+  EXPECT_EQ(dav->Timeout(), 10000u);
+  EXPECT_EQ(ClassOf(MakeComponent<TiCloudContacts>().get())->ClassName(), "TiCloudContacts");
 }
 
 TEST_F(CardDavComponentTest, HostedTypesStartAtTheirFixedAddresses) {
@@ -177,7 +201,7 @@ TEST_F(CardDavComponentTest, HostedTypesStartAtTheirFixedAddresses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    FakeService fake(FakeService::Options{{c.Host, "p42-contacts.icloud.com"}});
+    FakeService fake(CardDavPreset::Options());
     auto dav = MakeComponent<TWexCardDav>();
     dav->SetServerType(c.Type);
     dav->SetUsername(c.User);
