@@ -446,7 +446,7 @@ TEST(CardDavFilterTest, PublishedPropertiesWriteThroughTheSetters) {
 // ---------------------------------------------------------------------------------------------
 // Clients linked to a filter
 
-const std::string kCardData = std::string(NEPHORA_TEST_DATA) + "/carddav-standard/";
+const std::string kReload = std::string(NEPHORA_TEST_DATA) + "/davfilters/carddav-reload.txt";
 const char* const kAnna = "/dav/addressbooks/alice/contacts/anna.vcf";
 const char* const kBoss = "/dav/addressbooks/alice/work/boss.vcf";
 
@@ -460,7 +460,7 @@ std::vector<std::string> ItemHrefs(const TCardDavItemList& Items) {
 // Anna Müller and Boss) and a second client filled offline with the same two contacts.
 class CardDavLinkTest : public ::testing::Test {
  protected:
-  CardDavLinkTest() : FFake(test::FakeService::Options{{"dav.fake.test"}}) {
+  CardDavLinkTest() : FFake(test::CardDavPreset::Options()) {
     FFake.Route("dav.fake.test", 8443);
     FDav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
     FDav->SetUsername("alice");
@@ -477,8 +477,7 @@ class CardDavLinkTest : public ::testing::Test {
     FOffline->Fillitems();
   }
   void Open() {
-    FFake.Play(kCardData + "discovery.txt");
-    FFake.Play(kCardData + "first-sync.txt");
+    FFake.Play(test::CardDavPreset::Script("standard"));
     FDav->Open();
     ASSERT_TRUE(FDav->Active());
     FFirst = FFake.RequestCount();
@@ -498,7 +497,7 @@ TEST_F(CardDavLinkTest, SettingFilterRefreshesAnActiveClientOnceButNotWhileTermi
   condition->SetFieldKind(cdfLastName);
   condition->SetValue("müller");
 
-  FFake.Play(kCardData + "first-sync.txt");  // the full reload of both address books
+  FFake.Play(kReload);
   FDav->SetFilter(filter.get());
   EXPECT_EQ(FFake.RequestCount(), FFirst + 4);
   EXPECT_EQ(FDav->Filter(), filter.get());
