@@ -285,10 +285,6 @@ std::string TCustomCalDav::ProvidePropfindRequest() {
          "<D:allprop/>\r\n</D:propfind>\r\n";
 }
 
-void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
-  Fillitems();
-}
-
 void TCustomCalDav::DoActivateInit() {
   FCalDavItems->Clear();
   FCalendars->Clear();

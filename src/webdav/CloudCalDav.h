@@ -165,8 +165,21 @@ class TCustomCalDav : public TCustomWebDav {
   /// The start-up discovery: principal, inbox, outbox, home set and its calendars.
   void DoActivateInit() override;
   std::string ProvidePropfindRequest() override;
-  /// The refresh of the calendars; for now it only rebuilds Items.
+  /// The refresh of the calendars: the storage's load, the refresh of every calendar that is
+  /// not the inbox or outbox, the storage exchange, then Items rebuilt. Both arguments are
+  /// ignored.
   void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
+  /// The listing body of a calendar: sync-collection while synchronising a calendar that
+  /// supports it, the calendar-query of every event in the server date range otherwise.
+  std::string ProvideReportRequest(TCalDavCalendar* Calendar);
+  using TCustomWebDav::ProvideReportRequest;
+  /// The calendar-multiget body for the items of one calendar that a listing marked.
+  std::string ProvideItemDataRequest(TWebDavItemCollection* AItems);
+  /// Reads a listing of a calendar (Items is its TCalDavItemCollection): a full refresh
+  /// rebuilds the items, an incremental one marks those named; the new sync token is kept.
+  void DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) override;
+  /// Reads a calendar-multiget reply into the items it names; adds none and reads no status.
+  void DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) override;
   void ApplyFilter() override { Fillitems(); }
   void UnlinkTarget(TBaseConnectedComponent* Target) override;
 
@@ -181,6 +194,11 @@ class TCustomCalDav : public TCustomWebDav {
   void Done() override;
 
  private:
+  friend class TCalDavCalendar;
+  /// The refresh of one calendar (TCalDavCalendar::Refresh).
+  void RefreshCalendar(TCalDavCalendar* Calendar);
+  /// The listing of one calendar, following a sync-collection reply cut short.
+  void ListCalendar(TCalDavCalendar* Calendar, const std::string& Path, bool& TokenRefused);
   /// The user name as the hosted paths need it.
   std::string MixedUsername();
 
@@ -195,6 +213,7 @@ class TCustomCalDav : public TCustomWebDav {
   std::unique_ptr<TCalDavItemList> FCalDavItems;
   TCalDavServerType FServerType = cdstStandard;
   std::string FServerRoot;
+  bool FListingTruncated = false;  // the last listing reply was cut short (507)
 };
 
 /// The palette component of the CalDAV client.
