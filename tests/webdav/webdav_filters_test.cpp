@@ -179,8 +179,8 @@ TEST_F(CalDavWindowTest, TheRecurrenceRuleIsNotRead) {
   EXPECT_FALSE(MakeComponent<TWexCalDavFilter>()->Check(item));
 }
 
-// A CalDAV client opened against the loopback fake, its first calendar holding an event
-// inside the window, one outside it and one whose data has not come yet.
+// A CalDAV client opened against the loopback fake; each refresh lists three events of the
+// "work" calendar: one inside the window, one after it and one whose data does not come.
 class CalDavLinkTest : public CalDavWindowTest {
  protected:
   CalDavLinkTest() : FFake(test::CalDavPreset::Options()) {
@@ -189,62 +189,65 @@ class CalDavLinkTest : public CalDavWindowTest {
     FDav->SetUsername("alice");
     FDav->SetPassword("s3cret-pw");
     FDav->SetUrl("https://dav.fake.test:8443/dav/");
+    FDav->SetForceSynchronize(false);
     FDav->Open();
     FOpened = FFake.RequestCount();
-    TCalDavCalendar* calendar = nullptr;
-    for (int i = 0; i < FDav->Calendars()->Count() && calendar == nullptr; ++i)
-      if (!FDav->Calendars()->Items(i)->IsSystemFolder()) calendar = FDav->Calendars()->Items(i);
-    if (calendar == nullptr) return;
-    calendar->Items()->Clear();
-    FInside = calendar->Items()->Add();
-    FInside->SetStringData(Calendar({{"20260301T090000", "20260301T100000"}}));
-    FOutside = calendar->Items()->Add();
-    FOutside->SetStringData(Calendar({{"20280301T090000", "20280301T100000"}}));
-    FPending = calendar->Items()->Add();
-    FDav->Fillitems();
   }
-  std::vector<TCalDavItem*> Listed() const {
-    std::vector<TCalDavItem*> out;
-    for (int i = 0; i < FDav->Items()->Count(); ++i) out.push_back(FDav->Items()->Items(i));
+  void PlayRefresh() {
+    FFake.Play(std::string(NEPHORA_TEST_DATA) + "/davfilters/caldav-refresh.txt");
+  }
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < FDav->Items()->Count(); ++i) {
+      const std::string href = FDav->Items()->Items(i)->Referer();
+      out.push_back(href.substr(href.rfind('/') + 1));
+    }
     return out;
   }
 
   test::FakeService FFake;
   std::unique_ptr<TWexCalDav> FDav = MakeComponent<TWexCalDav>();
   std::size_t FOpened = 0;
-  TCalDavItem* FInside = nullptr;
-  TCalDavItem* FOutside = nullptr;
-  TCalDavItem* FPending = nullptr;
 };
 
 TEST_F(CalDavLinkTest, TheFilterNarrowsItemsAndEveryChangeOfTheWindowRebuildsThem) {
   ASSERT_TRUE(FDav->Active());
-  ASSERT_NE(FInside, nullptr);
-  ASSERT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
+  using Names = std::vector<std::string>;
   auto filter = MakeComponent<TWexCalDavFilter>();
   auto other = MakeComponent<TWexCalDav>();
-  other->SetFilter(filter.get());
-  FDav->SetFilter(filter.get());  // the refresh rebuilds Items through the filter
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FPending}));  // data not come: listed
+  other->SetFilter(filter.get());  // inactive: linked without a request
+
+  PlayRefresh();
+  FDav->SetFilter(filter.get());  // one refresh, whose Items pass the filter
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 3);
+  EXPECT_EQ(Listed(), (Names{"in.ics", "pending.ics"}));  // no data yet: listed unchecked
+
   filter->SetEndDate(EncodeDate(2026, 2, 28));
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FPending}));
+  EXPECT_EQ(Listed(), (Names{"pending.ics"}));
   FDav->FilterByTime(EncodeDate(2028, 1, 1), EncodeDate(2029, 1, 1));
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FOutside, FPending}));
+  EXPECT_EQ(Listed(), (Names{"out.ics", "pending.ics"}));
   filter->SetFiltered(false);
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
+  EXPECT_EQ(Listed(), (Names{"in.ics", "out.ics", "pending.ics"}));
   filter->SetFiltered(true);
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 3);  // rebuilt from what is loaded
+
   {
     ScopedTerminating terminating;
     FDav->SetFilter(nullptr);  // no refresh: Items stay
   }
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FOutside, FPending}));
+  EXPECT_EQ(Listed(), (Names{"out.ics", "pending.ics"}));
   EXPECT_EQ(filter->ConnectedItems(), (std::vector<TComponent*>{other.get()}));
-  FDav->SetFilter(filter.get());
-  filter.reset();  // unlinks both clients and refreshes them: Items unfiltered again
+  {
+    ScopedTerminating terminating;
+    FDav->SetFilter(filter.get());
+  }
+
+  PlayRefresh();
+  filter.reset();  // unlinks both clients; the active one refreshes without a filter
   EXPECT_EQ(FDav->Filter(), nullptr);
   EXPECT_EQ(other->Filter(), nullptr);
-  EXPECT_EQ(Listed(), (std::vector<TCalDavItem*>{FInside, FOutside, FPending}));
-  EXPECT_EQ(FFake.RequestCount(), FOpened);  // the refresh of the calendars sends nothing yet
+  EXPECT_EQ(Listed(), (Names{"in.ics", "out.ics", "pending.ics"}));
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 6);
   FFake.Verify();
 }
 
