@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/DBText_p.h"
 #include "platform/Exceptions.h"
 
 namespace nephora {
@@ -446,6 +447,15 @@ std::int64_t StrToInt64Def(std::string_view s, std::int64_t defaultValue) noexce
 const TFormatSettings& InvariantFormatSettings() noexcept {
   static const TFormatSettings settings;
   return settings;
+}
+
+TFormatSettings& FormatSettings() noexcept {
+  static TFormatSettings settings;
+  return settings;
+}
+
+std::string DateTimeToStr(double Value, const TFormatSettings& Settings) {
+  return internal::FormatDateTimeText("c", Value, Settings);
 }
 
 std::string FloatToStr(double value, const TFormatSettings& settings) {

@@ -165,6 +165,14 @@ struct TFormatSettings {
 /// The invariant record: "." as decimal and "," as thousand separator.
 const TFormatSettings& InvariantFormatSettings() noexcept;
 
+/// The process-wide record that the default date and time texts use (DateTimeToStr); it
+/// starts as the invariant one. An application sets it once at start-up, on the main thread.
+TFormatSettings& FormatSettings() noexcept;
+
+/// The default date-and-time text of Value (a TDateTime): the short date, followed by a blank
+/// and the long time when the time of day is not zero.
+std::string DateTimeToStr(double Value, const TFormatSettings& Settings = FormatSettings());
+
 /// Shortest text of the value in the general format with up to 15 significant digits:
 /// plain notation unless the decimal exponent is >= 15 or < -4, then "d.dddE[-]x"
 /// (e.g. "0.1", "1E20", "1.5E-5"). NaN gives "NAN", infinities "INF" and "-INF".

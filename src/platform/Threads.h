@@ -75,6 +75,10 @@ class TApplication {
 
   TExceptionEvent OnException;
 
+  /// Set while the application shuts down; components skip work that only serves a running
+  /// application (a WebDAV client's refresh when its filter changes). Starts false.
+  std::atomic<bool> Terminated{false};
+
  private:
   std::atomic<std::uint64_t> FPumpCount{0};
 };

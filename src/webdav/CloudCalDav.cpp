@@ -14,6 +14,8 @@
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudWebDavFilters_p.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
@@ -94,37 +96,6 @@ TCalDavInfo::TCalDavInfo()
 TCalDavInfo::~TCalDavInfo() = default;
 
 // ---------------------------------------------------------------------------------------------
-// Items, declared here and completed with the event data
-
-std::unique_ptr<TWebDavOptions> TCalDavItem::CreateOptions() {
-  return std::make_unique<TCalDavOptions>();
-}
-
-TCalDavItemCollection::TCalDavItemCollection(TCalDavCalendar* ACalendar, TCustomCalDav* ACalDav)
-    : TWebDavItemCollection(nullptr, ACalDav), Calendar(ACalendar) {}
-
-std::unique_ptr<TWebDavItem> TCalDavItemCollection::GetItemClass() const {
-  return std::make_unique<TCalDavItem>();
-}
-
-TCalDavItemList::TCalDavItemList(TCustomCalDav* AOwner) : TWebDavItemList(AOwner) {}
-
-TCustomCalDav* TCalDavItemList::CalDav() const {
-  return static_cast<TCustomCalDav*>(FOwner);
-}
-
-TWebDavItem* TCalDavItemList::GetNew(const std::string& CalendarName) {
-  const std::string name = Trim(CalendarName).empty() ? CalDav()->CalendarName() : CalendarName;
-  const int index = CalDav()->Calendars()->FindIndexByName(name);
-  if (index == -1) throw Exception("Folder " + name + " Not Exists");
-  return CalDav()->Calendars()->Items(index)->Items()->Add();
-}
-
-void TCalDavItemList::Post() {
-  CalDav()->Calendars()->SyncToServer();
-}
-
-// ---------------------------------------------------------------------------------------------
 // TCustomCalDav
 
 TCustomCalDav::TCustomCalDav(TComponent* AOwner)
@@ -153,10 +124,9 @@ void TCustomCalDav::Done() {
   FCalDavOptions.reset();
   FOptions.reset();
   FCalDavInfo.reset();
-  if (FFilter != nullptr) {
-    FFilter->DisconnectComponents(this);
-    FFilter = nullptr;
-  }
+  if (FCalDavFilter != nullptr) FCalDavFilter->DisconnectComponents(this);
+  FCalDavFilter = nullptr;
+  FFilter = nullptr;
   TWebDavBase::Done();
 }
 
@@ -261,8 +231,36 @@ void TCustomCalDav::Fillitems() {
     TCalDavCalendar* calendar = FCalendars->Items(i);
     if (!calendar->Selected() || calendar->IsSystemFolder()) continue;
     TCalDavItemCollection* items = calendar->Items();
-    for (int k = 0; k < items->Count(); ++k) FCalDavItems->Add(items->Items(k));
+    for (int k = 0; k < items->Count(); ++k) {
+      TCalDavItem* item = items->Items(k);
+      // An item whose data has not come yet is listed without asking the filter.
+      if (FCalDavFilter != nullptr && !item->StringData().empty() && !FCalDavFilter->Check(item))
+        continue;
+      FCalDavItems->Add(item);
+    }
   }
+}
+
+void TCustomCalDav::SetFilter(TWexCalDavFilter* Value) {
+  internal::RelinkFilter(*this, FCalDavFilter, Value);
+}
+
+void TCustomCalDav::UnlinkTarget(TBaseConnectedComponent* Target) {
+  TCustomWebDav::UnlinkTarget(Target);
+  internal::DropFreedFilter(*this, FCalDavFilter, Target);
+}
+
+void TCustomCalDav::FilterByTime(TDateTime StartDate, TDateTime EndDate) {
+  if (FCalDavFilter == nullptr) return;
+  BeginUpdate();
+  try {
+    FCalDavFilter->SetStartDate(StartDate);
+    FCalDavFilter->SetEndDate(EndDate);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 void TCustomCalDav::Close() {
@@ -285,10 +283,6 @@ void TCustomCalDav::Sync() {
 std::string TCustomCalDav::ProvidePropfindRequest() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<D:propfind xmlns:D=\"DAV:\">\r\n"
          "<D:allprop/>\r\n</D:propfind>\r\n";
-}
-
-void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
-  Fillitems();
 }
 
 void TCustomCalDav::DoActivateInit() {

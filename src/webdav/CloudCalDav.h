@@ -8,6 +8,7 @@
 
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
+#include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavItems.h"
 
@@ -20,6 +21,7 @@ namespace nephora::webdav {
 class TCalDavCalendar;
 class TCalDavCalendarCollection;
 class TCustomCalDav;
+class TWexCalDavFilter;
 
 // The report kinds under the names the calendar code uses.
 inline constexpr TCalDavReportType cdrtAclPrincipalProptSet = crtAclPrincipalPropSet;
@@ -102,57 +104,6 @@ class TCalDavInfo : public TPersistent {
   std::unique_ptr<TCalDavOptions> FOutboxOptions;
 };
 
-/// One event resource of a calendar. Its calendar data comes with the items work.
-class TCalDavItem : public TWebDavItem {
- public:
-  TCalDavItem() { FComponentType = wdctCalDav; }
-  std::string ClassName() const override { return "TCalDavItem"; }
-
-  /// Kept for the application; no operation reads it.
-  std::int32_t SyncStep = 0;
-
- protected:
-  std::unique_ptr<TWebDavOptions> CreateOptions() override;
-};
-
-/// The events of one calendar, which owns the collection.
-class TCalDavItemCollection : public TWebDavItemCollection {
- public:
-  TCalDavItemCollection(TCalDavCalendar* ACalendar, TCustomCalDav* ACalDav);
-  std::string ClassName() const override { return "TCalDavItemCollection"; }
-
-  TCalDavCalendar* Calendar = nullptr;
-
-  TCalDavItem* Add() { return static_cast<TCalDavItem*>(TCollection::Add()); }
-  TCalDavItem* Insert(int Index) { return static_cast<TCalDavItem*>(TCollection::Insert(Index)); }
-  TCalDavItem* Items(int Index) const {
-    return static_cast<TCalDavItem*>(TCollection::Items(Index));
-  }
-
- protected:
-  std::unique_ptr<TWebDavItem> GetItemClass() const override;
-};
-
-/// The client's flat list of the events of its selected calendars; it owns none of them.
-class TCalDavItemList : public TWebDavItemList {
- public:
-  explicit TCalDavItemList(TCustomCalDav* AOwner);
-  std::string ClassName() const override { return "TCalDavItemList"; }
-
-  TCalDavItem* Items(int Index) const {
-    return static_cast<TCalDavItem*>(TListOf<TWebDavItem>::Items(Index));
-  }
-
-  /// A new item in the calendar of that name (the current calendar for a blank one); raises
-  /// "Folder %s Not Exists" when there is no such calendar.
-  TWebDavItem* GetNew(const std::string& CalendarName) override;
-  /// Sends the client changes of every calendar and rebuilds the list.
-  void Post() override;
-
- private:
-  TCustomCalDav* CalDav() const;
-};
-
 /// The CalDAV client logic. Requests run on the caller's thread, one at a time; the
 /// component owns its calendars, their events and its options objects.
 class TCustomCalDav : public TCustomWebDav {
@@ -181,7 +132,16 @@ class TCustomCalDav : public TCustomWebDav {
   TDateTime ServerStartDate;
   TDateTime ServerEndDate;
   const std::string& UniqueID() const noexcept { return FUniqueID; }
+  /// The date filter of Items (not owned); also the base's filter.
+  TWexCalDavFilter* Filter() const noexcept { return FCalDavFilter; }
+  /// Leaves the old filter, links to Value, then refreshes unless the application is
+  /// terminating.
+  void SetFilter(TWexCalDavFilter* Value);
+  /// Sets the linked filter's StartDate, then its EndDate; nothing without a filter.
+  void FilterByTime(TDateTime StartDate, TDateTime EndDate);
 
+  /// Raises the not-active error unless the component is active.
+  void RequireActive() { RequiresActiveState(); }
   /// Raises unless active, then "Calendar <name> Not Found" unless a calendar has that name.
   void CheckForCalendarName(const std::string& Name);
   /// Refused while active.
@@ -205,9 +165,23 @@ class TCustomCalDav : public TCustomWebDav {
   /// The start-up discovery: principal, inbox, outbox, home set and its calendars.
   void DoActivateInit() override;
   std::string ProvidePropfindRequest() override;
-  /// The refresh of the calendars; for now it only rebuilds Items.
+  /// The refresh of the calendars: the storage's load, the refresh of every calendar that is
+  /// not the inbox or outbox, the storage exchange, then Items rebuilt. Both arguments are
+  /// ignored.
   void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
+  /// The listing body of a calendar: sync-collection while synchronising a calendar that
+  /// supports it, the calendar-query of every event in the server date range otherwise.
+  std::string ProvideReportRequest(TCalDavCalendar* Calendar);
+  using TCustomWebDav::ProvideReportRequest;
+  /// The calendar-multiget body for the items of one calendar that a listing marked.
+  std::string ProvideItemDataRequest(TWebDavItemCollection* AItems);
+  /// Reads a listing of a calendar (Items is its TCalDavItemCollection): a full refresh
+  /// rebuilds the items, an incremental one marks those named; the new sync token is kept.
+  void DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) override;
+  /// Reads a calendar-multiget reply into the items it names; adds none and reads no status.
+  void DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) override;
   void ApplyFilter() override { Fillitems(); }
+  void UnlinkTarget(TBaseConnectedComponent* Target) override;
 
   /// Reads the principal reply: display name, inbox, outbox and the calendar home set, whose
   /// absolute href moves the server root (never from https to http).
@@ -220,6 +194,11 @@ class TCustomCalDav : public TCustomWebDav {
   void Done() override;
 
  private:
+  friend class TCalDavCalendar;
+  /// The refresh of one calendar (TCalDavCalendar::Refresh).
+  void RefreshCalendar(TCalDavCalendar* Calendar);
+  /// The listing of one calendar, following a sync-collection reply cut short.
+  void ListCalendar(TCalDavCalendar* Calendar, const std::string& Path, bool& TokenRefused);
   /// The user name as the hosted paths need it.
   std::string MixedUsername();
 
@@ -227,12 +206,14 @@ class TCustomCalDav : public TCustomWebDav {
   std::string FStartUrl;
   std::unique_ptr<TCalDavInfo> FCalDavInfo;
   std::string FUniqueID;
+  TWexCalDavFilter* FCalDavFilter = nullptr;
   std::unique_ptr<TCalDavCalendarCollection> FCalendars;
   std::unique_ptr<TCalDavOptions> FCalDavOptions;
   std::string FDefaultCalendarPath;
   std::unique_ptr<TCalDavItemList> FCalDavItems;
   TCalDavServerType FServerType = cdstStandard;
   std::string FServerRoot;
+  bool FListingTruncated = false;  // the last listing reply was cut short (507)
 };
 
 /// The palette component of the CalDAV client.

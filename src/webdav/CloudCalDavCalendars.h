@@ -48,8 +48,14 @@ class TCalDavCalendar : public TCollectionItem {
   bool SupportSync() const noexcept { return !SyncToken.empty(); }
   /// True when the last status seen is exactly "HTTP/1.1 200 OK".
   bool Loaded() const noexcept { return Status == "HTTP/1.1 200 OK"; }
-  /// Loads the calendar's events; the refresh by reports comes later and sends nothing yet.
-  void Refresh() {}
+  /// Loads the calendar's events: a listing (sync-collection or calendar-query REPORT, or a
+  /// PROPFIND), then one calendar-multiget of the items it marked. Errors are dropped: the
+  /// calendar keeps what it reached, and a sync token whose changes were not all fetched goes
+  /// back to the one it had (empty when the server refused it).
+  void Refresh();
+  /// True when the last Refresh brought both the listing and the data.
+  bool RefreshCompleted() const noexcept { return FRefreshCompleted; }
+  void SetRefreshCompleted(bool Value) noexcept { FRefreshCompleted = Value; }
 
  private:
   friend class TCalDavCalendarCollection;
@@ -58,6 +64,7 @@ class TCalDavCalendar : public TCollectionItem {
   std::unique_ptr<TCalDavItemCollection> FItems;
   std::unique_ptr<TCalDavOptions> FOptions;
   bool FSelected = true;
+  bool FRefreshCompleted = false;
 };
 
 /// The calendars of a CalDAV client, which owns the collection.

@@ -3,6 +3,7 @@
 #include "formats/CloudvCal.h"
 #include "platform/Rtti.h"
 #include "webdav/CloudCalDav.h"
+#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {
@@ -42,6 +43,7 @@ namespace {
         .Property("Active", &TWebDavBase::Active, &TWebDavBase::SetActive)
         .Default(false)
         .Property("vCalendar", &TCustomCalDav::vCalendar)
+        .Property("Filter", &TCustomCalDav::Filter, &TCustomCalDav::SetFilter)
         .Property("CalendarName", &TCustomCalDav::CalendarName, &TCustomCalDav::SetCalendarName)
         .Property("Version", &TWexCalDav::PublishedVersion);
 

@@ -6,6 +6,8 @@
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudWebDavFilters_p.h"
 
 namespace nephora::webdav {
 // ---------------------------------------------------------------------------------------------
@@ -75,7 +77,19 @@ void TCustomCardDav::Init() {
 void TCustomCardDav::Done() {
   FCardItems.reset();
   FCards.reset();
+  if (FCardDavFilter != nullptr) FCardDavFilter->DisconnectComponents(this);
+  FCardDavFilter = nullptr;
+  FFilter = nullptr;
   TCustomWebDav::Done();
+}
+
+void TCustomCardDav::SetFilter(TWexCardDavFilter* Value) {
+  internal::RelinkFilter(*this, FCardDavFilter, Value);
+}
+
+void TCustomCardDav::UnlinkTarget(TBaseConnectedComponent* Target) {
+  TCustomWebDav::UnlinkTarget(Target);
+  internal::DropFreedFilter(*this, FCardDavFilter, Target);
 }
 
 void TCustomCardDav::SetUrl(const std::string& Value) {

@@ -12,6 +12,7 @@
 namespace nephora::webdav {
 
 class TCustomCardDav;
+class TWexCardDavFilter;
 
 enum TCardDavServerType : unsigned char {
   cadstStandard,
@@ -106,6 +107,11 @@ class TCustomCardDav : public TCustomWebDav {
   const std::string& UniqueID() const noexcept { return FUniqueID; }
   /// Refused while active.
   void SetUniqueID(const std::string& Value);
+  /// The contact filter of Items (not owned); also the base's filter.
+  TWexCardDavFilter* Filter() const noexcept { return FCardDavFilter; }
+  /// Leaves the old filter, links to Value, then refreshes unless the application is
+  /// terminating.
+  void SetFilter(TWexCardDavFilter* Value);
 
   // Overrides, in slot order.
   void SetUrl(const std::string& Value) override;
@@ -122,6 +128,7 @@ class TCustomCardDav : public TCustomWebDav {
   void DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) override;
   void FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems) override;
   void ApplyFilter() override { Fillitems(); }
+  void UnlinkTarget(TBaseConnectedComponent* Target) override;
   /// Clears SyncToken and reloads every address book in full.
   void Refresh() override;
 
@@ -166,6 +173,7 @@ class TCustomCardDav : public TCustomWebDav {
   std::unique_ptr<TCardDavCardCollection> FCards;
   std::string FSyncToken;
   std::string FUniqueID;
+  TWexCardDavFilter* FCardDavFilter = nullptr;
   std::unique_ptr<TCardDavItemList> FCardItems;
   TCardDavServerType FServerType = cadstStandard;
   std::string FAddressBookHomeSet;

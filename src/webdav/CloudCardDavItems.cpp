@@ -12,46 +12,15 @@
 #include "platform/Xml.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudDavReports_p.h"
 #include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
 namespace {
 
 constexpr const char* kCRLF = "\r\n";
-
-// The listing of an address book without sync-collection support.
-constexpr const char* kListingPropfind =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-    "<D:getetag /><D:getcontenttype /></D:prop></D:propfind>";
-
-// A server that cuts a sync-collection reply short says so with this status on the
-// collection's own response (RFC 6578, 3.6); the next REPORT continues from the token.
-constexpr int kMaxListingRounds = 100;
-
-bool IsMarked(const TWebDavItem* Item) {
-  const TWebdavItemState s = Item->ItemState();
-  return s == wdisUpdatedInServer || s == wdisInsertedInServer || s == wdisDeletedInServer;
-}
-
-// The status code of a status line ("HTTP/1.1 507 Insufficient Storage"); 0 when none.
-int StatusCodeOf(const std::string& Line) {
-  const std::size_t blank = Line.find(' ');
-  if (blank == std::string::npos) return 0;
-  return static_cast<int>(StrToInt64Def(Trim(Line.substr(blank + 1, 4)), 0));
-}
-
-// True when Response is the collection's own response with status 507: a marker that the
-// reply was cut short, not a member.
-bool IsTruncationMarker(const TXmlNode& Response, const TCardDavCard* Card) {
-  std::string href;
-  int status = 0;
-  for (const TXmlNode& c : Response.ChildNodes()) {
-    if (c.LocalName() == "href") href = c.Text();
-    if (c.LocalName() == "status") status = StatusCodeOf(Trim(c.Text()));
-  }
-  return status == 507 && Card && internal::SameHrefPath(Trim(href), Card->Referer);
-}
 
 // A WebDAV creation date is RFC 3339 text; an HTTP date is read too. A text that is neither
 // leaves the date unset rather than failing the listing.
@@ -250,7 +219,8 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
     ListCard(Card, tokenRefused);
     TCardDavItemCollection* items = Card->Items();
     bool marked = false;
-    for (int i = 0; i < items->Count() && !marked; ++i) marked = IsMarked(items->Items(i));
+    for (int i = 0; i < items->Count() && !marked; ++i)
+      marked = internal::IsMarkedForFetch(items->Items(i));
     // A multiget needs at least one href (RFC 6352, 8.7).
     if (marked) DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
     Card->SetRefreshCompleted(true);
@@ -265,20 +235,20 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
 void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenRefused) {
   TCardDavItemCollection* items = Card->Items();
   if (!Card->SupportSync()) {
-    DispatchReport(PropFind(Card->Referer, kListingPropfind, 1), items);
+    DispatchReport(PropFind(Card->Referer, internal::kListingPropfindBody, 1), items);
     return;
   }
   struct Rounds {
     bool& Continues;
     ~Rounds() { Continues = false; }
   } rounds{FListingContinues};
-  for (int round = 0; round < kMaxListingRounds; ++round) {
+  for (int round = 0; round < internal::kMaxListingRounds; ++round) {
     std::string reply;
     try {
       reply = Report(Card->Referer, ProvideReportRequest(Card), 1);
     } catch (...) {
       const std::string& head = FHttp->ResponseRawHeader;
-      TokenRefused = SyncTokenRefused(StatusCodeOf(head.substr(0, head.find('\r'))));
+      TokenRefused = SyncTokenRefused(internal::StatusCodeOf(head.substr(0, head.find('\r'))));
       throw;
     }
     DispatchReport(reply, items);
@@ -288,9 +258,7 @@ void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenRefused) {
 }
 
 bool TCustomCardDav::SyncTokenRefused(int Status) {
-  // RFC 6578, 3.2: a token the server no longer accepts is answered with 403 (or 409 by
-  // some servers).
-  return Status == 403 || Status == 409;
+  return internal::SyncTokenRefused(Status);
 }
 
 std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {
@@ -306,36 +274,15 @@ std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {
   // A full reload asks for every member, whatever token the address book holds; a listing
   // cut short continues from the token of its last round.
   const std::string token = FSynching || FListingContinues ? Card->SyncToken : std::string();
-  std::string body =
-      std::string(
-          "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">") +
-      kCRLF;
-  body += token.empty() ? std::string("<D:sync-token />")
-                        : "<D:sync-token>" + XmlEscapeText(token) + "</D:sync-token>";
-  body += kCRLF;
-  // RFC 6578 requires the sync level; servers that hold to it refuse a REPORT without one.
-  body +=
-      "<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype /><D:address-data "
-      "/></D:prop></D:sync-collection>";
-  body += kCRLF;
-  return body;
+  return internal::SyncCollectionBody(token, "<D:getetag /><D:getcontenttype /><D:address-data />");
 }
 
 std::string TCustomCardDav::ProvideItemDataRequest(TWebDavItemCollection* AItems) {
-  std::string body =
+  return internal::MultigetBody(
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:addressbook-multiget "
       "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:prop xmlns:D=\"DAV:\"><D:getetag "
-      "/><C:address-data/></D:prop>";
-  body += kCRLF;
-  for (int i = 0; i < AItems->Count(); ++i) {
-    const TWebDavItem* item = AItems->Items(i);
-    if (!IsMarked(item)) continue;
-    body += "<D:href xmlns:D=\"DAV:\">" + XmlEscapeText(item->Referer()) + "</D:href>";
-    body += kCRLF;
-  }
-  body += "</C:addressbook-multiget>";
-  body += kCRLF;
-  return body;
+      "/><C:address-data/></D:prop>",
+      "C:addressbook-multiget", AItems);
 }
 
 void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) {
@@ -358,7 +305,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
       continue;
     }
     if (name != "response") continue;
-    if (IsTruncationMarker(child, card)) {
+    if (card && internal::IsTruncationMarker(child, card->Referer)) {
       FListingTruncated = true;
       continue;
     }
@@ -408,12 +355,7 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
     for (const TXmlNode& c : response.ChildNodes()) {
       const std::string part = c.LocalName();
       if (part == "href") {
-        const std::string href = c.Text();
-        // Replies usually keep the order of the request; the lookup covers those that do not.
-        if (index < AItems->Count() && AItems->Items(index)->Referer() == href)
-          current = AItems->Items(index);
-        else
-          current = AItems->GetItemByReferer(href);
+        current = internal::MultigetTarget(AItems, index, c.Text(), true);
       } else if (part == "propstat" && current) {
         for (const TXmlNode& prop : c.ChildNodes()) {
           if (prop.LocalName() != "prop") continue;
@@ -431,10 +373,7 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
 }
 
 void TCustomCardDav::ForgetItems(const TWebDavItemCollection* AItems) {
-  for (int i = FCardItems->Count() - 1; i >= 0; --i) {
-    const TWebDavItem* item = FCardItems->TWebDavItemList::Items(i);
-    if (item->Collection() == AItems) FCardItems->TListOf<TWebDavItem>::Delete(i);
-  }
+  internal::ForgetItemsOf(FCardItems.get(), AItems);
 }
 
 void TCustomCardDav::Fillitems() {
@@ -442,7 +381,9 @@ void TCustomCardDav::Fillitems() {
   for (int i = 0; i < FCards->Count(); ++i) {
     TCardDavItemCollection* items = FCards->Items(i)->Items();
     for (int k = 0; k < items->Count(); ++k)
-      if (items->Items(k)->ItemType() == wiFile) FCardItems->Add(items->Items(k));
+      if (items->Items(k)->ItemType() == wiFile &&
+          (FCardDavFilter == nullptr || FCardDavFilter->Check(items->Items(k))))
+        FCardItems->Add(items->Items(k));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Rtti.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {
@@ -19,6 +20,7 @@ namespace {
         .Property("IgnoreCertificateError", &TWebDavBase::IgnoreCertificateError,
                   &TWebDavBase::SetIgnoreCertificateError)
         .Default(false)
+        .Property("Filter", &TCustomCardDav::Filter, &TCustomCardDav::SetFilter)
         .Property("Username", &TWexCardDav::PublishedUsername, &TWebDavBase::SetUsername)
         .Property("Password", &TWebDavBase::Password, &TWebDavBase::SetPassword)
         .Secret()

@@ -50,6 +50,15 @@ const std::string kInboxBody =
     "<schedule-default-calendar-URL xmlns=\"urn:ietf:params:xml:ns:caldav\" />"
     "</D:prop></D:propfind>";
 
+// The listing bodies of the refresh that follows the discovery.
+const std::string kListingBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:getetag /><D:getcontenttype /></D:prop></D:propfind>";
+const std::string kFirstSyncBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n"
+    "<D:sync-token />\r\n<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype "
+    "/></D:prop></D:sync-collection>\r\n";
+
 struct Step {
   std::string Method;
   std::string Host;  // the Host header: the port only where it is not the default
@@ -65,6 +74,14 @@ Step Propfind(std::string Host, std::string Target, std::string Depth, std::stri
   return {"PROPFIND", std::move(Host), std::move(Target), std::move(Depth), std::move(Body)};
 }
 
+Step Listing(std::string Host, std::string Target) {
+  return {"PROPFIND", std::move(Host), std::move(Target), "1", kListingBody};
+}
+// A first synchronisation: ForceSynchronize is on by default.
+Step FirstSync(std::string Host, std::string Target) {
+  return {"REPORT", std::move(Host), std::move(Target), "1", kFirstSyncBody};
+}
+
 void ExpectConversation(const std::vector<RecordedRequest>& Got, const std::vector<Step>& Want) {
   ASSERT_EQ(Got.size(), Want.size());
   for (std::size_t i = 0; i < Want.size(); ++i) {
@@ -75,18 +92,19 @@ void ExpectConversation(const std::vector<RecordedRequest>& Got, const std::vect
     EXPECT_EQ(Got[i].Header("Depth"), Want[i].Depth);
     EXPECT_EQ(Got[i].Body, Want[i].Body);
     EXPECT_TRUE(Got[i].Tls);
-    if (Want[i].Method == "PROPFIND") {
+    if (Want[i].Method != "OPTIONS") {
       EXPECT_EQ(Got[i].Header("Content-Type"), "text/xml; charset=utf-8");
     }
   }
 }
 
 // The whole discovery of a server with a scheduling inbox and outbox inside the home set,
-// which lies on the host Moved.
+// which lies on the host Moved, and the refresh of its calendars (Refreshed).
 std::vector<Step> ConversationWithScheduling(const std::string& First, const std::string& Moved,
                                              const std::string& Start, const std::string& Principal,
-                                             const std::string& Home) {
-  return {
+                                             const std::string& Home,
+                                             const std::vector<Step>& Refreshed) {
+  std::vector<Step> steps = {
       Options(First, Start),
       Propfind(First, Start, "0", kLookupBody),
       Propfind(First, Principal, "0", kPrincipalBody),
@@ -96,11 +114,16 @@ std::vector<Step> ConversationWithScheduling(const std::string& First, const std
       Propfind(Moved, Home, "1", kHomeSetBody),
       Propfind(Moved, Home + "inbox/", "0", kInboxBody),
   };
+  steps.insert(steps.end(), Refreshed.begin(), Refreshed.end());
+  return steps;
 }
 
 std::vector<Step> StandardConversation() {
-  return ConversationWithScheduling("dav.fake.test:8443", "p07-caldav.fake.test", "/dav/",
-                                    "/principals/alice/", "/calendars/alice/");
+  return ConversationWithScheduling(
+      "dav.fake.test:8443", "p07-caldav.fake.test", "/dav/", "/principals/alice/",
+      "/calendars/alice/",
+      {FirstSync("p07-caldav.fake.test", "/calendars/alice/work/"),
+       Listing("p07-caldav.fake.test", "/calendars/alice/personal/")});
 }
 
 std::vector<std::string> Names(const TCalDavCalendarCollection& Calendars) {
@@ -144,7 +167,7 @@ TEST_F(CalDavDiscovery, StandardServerFollowsTheAbsoluteHomeSet) {
   EXPECT_EQ(info->HomesetPath(), "/calendars/alice/");
   EXPECT_EQ(info->UsersetOptions(), nullptr);
   EXPECT_EQ(dav->DefaultCalendarPath(), "/calendars/alice/Work");
-  EXPECT_NE(dav->Result().find("schedule-default-calendar-URL"), std::string::npos);
+  EXPECT_EQ(dav->Result().find("<D:multistatus xmlns:D=\"DAV:\"/>"), 39u);  // the last listing
 
   // The home set and the scheduling collections are dropped; the inbox listed as a calendar
   // would be too.
@@ -197,6 +220,7 @@ TEST_F(CalDavDiscovery, HomeSetOverHttpNeverLeavesTls) {
                                           Propfind(a, "/principals/alice/", "0", kPrincipalBody),
                                           Options(a, "/calendars/alice/"),
                                           Propfind(a, "/calendars/alice/", "1", kHomeSetBody),
+                                          Listing(a, "/calendars/alice/work/"),
                                       });
   EXPECT_EQ(dav->Url(), "https://dav.fake.test");
   EXPECT_EQ(dav->CalDavInfo()->HomesetPath(), "/calendars/alice/");
@@ -226,6 +250,7 @@ TEST_F(CalDavDiscovery, YahooAppendsTheMailDomainAndSkipsTheMissingInbox) {
                          Propfind(y, p, "0", kPrincipalBody),
                          Options(y, "/dav/alice@yahoo.com/Calendar/"),
                          Propfind(y, "/dav/alice@yahoo.com/Calendar/", "1", kHomeSetBody),
+                         Listing(y, "/dav/alice@yahoo.com/Calendar/Family/"),
                      });
   // The credentials are the plain user name.
   for (const RecordedRequest& r : fake.Requests())
@@ -247,9 +272,11 @@ TEST_F(CalDavDiscovery, ICloudMovesToThePartitionHostAndKnowsItsInboxByPath) {
   EXPECT_EQ(dav->Url(), "https://caldav.icloud.com");
   EXPECT_FALSE(dav->BasicAuthentication());
   dav->Open();
-  ExpectConversation(fake.Requests(),
-                     ConversationWithScheduling("caldav.icloud.com", "p07-caldav.icloud.com", "/",
-                                                "/123456/principal/", "/123456/calendars/"));
+  ExpectConversation(
+      fake.Requests(),
+      ConversationWithScheduling("caldav.icloud.com", "p07-caldav.icloud.com", "/",
+                                 "/123456/principal/", "/123456/calendars/",
+                                 {Listing("p07-caldav.icloud.com", "/123456/calendars/home/")}));
   EXPECT_EQ(dav->Url(), "https://p07-caldav.icloud.com:443");
   EXPECT_TRUE(dav->CalDavInfo()->HaveInbox);
   // The home set lists the inbox by a path in other letters and without the last "/": it is

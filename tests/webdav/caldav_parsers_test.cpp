@@ -387,7 +387,7 @@ TEST(CalDavComponent, PublishedProperties) {
             (std::vector<std::string>{"Name", "Timeout", "ForceSynchronize", "Synchronizer",
                                       "BeforeExecuteCommand", "AfterExecuteCommand", "Username",
                                       "Password", "Url", "IgnoreCertificateError", "Active",
-                                      "vCalendar", "CalendarName", "Version"}));
+                                      "vCalendar", "Filter", "CalendarName", "Version"}));
   for (const TPropInfo* prop : cls->Properties()) {
     SCOPED_TRACE(prop->Name());
     EXPECT_NO_THROW(prop->PropType());

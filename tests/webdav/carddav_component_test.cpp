@@ -176,10 +176,10 @@ TEST(CardDavClasses, PublishedProperties) {
     names.push_back(prop->Name());
     EXPECT_EQ(prop->IsSecret(), prop->Name() == "Password") << prop->Name();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Timeout", "Synchronizer", "DisplayText",
-                                             "BeforeExecuteCommand", "AfterExecuteCommand",
-                                             "IgnoreCertificateError", "Username", "Password",
-                                             "Url", "Active", "ForceSynchronize", "Version"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Name", "Timeout", "Synchronizer", "DisplayText", "BeforeExecuteCommand",
+                       "AfterExecuteCommand", "IgnoreCertificateError", "Filter", "Username",
+                       "Password", "Url", "Active", "ForceSynchronize", "Version"}));
   EXPECT_TRUE(dav->ForceSynchronize());
   EXPECT_EQ(dav->Timeout(), 10000u);
   EXPECT_EQ(ClassOf(MakeComponent<TiCloudContacts>().get())->ClassName(), "TiCloudContacts");

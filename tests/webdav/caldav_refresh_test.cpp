@@ -1,0 +1,240 @@
+// The CalDAV refresh against the loopback fake: the route per calendar (listing verb, Depth,
+// exact bodies), the multiget of the marked items only, the sync token through failures, a
+// listing cut short, an HTTP error on one calendar; and the reply parsers on their own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/CloudvCal.h"
+#include "platform/Classes.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "webdav/CloudCalDav.h"
+#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavItems.h"
+
+namespace nephora::webdav {
+namespace caldav_refresh_test {
+
+using test::CalDavPreset;
+using test::FakeService;
+using test::RecordedRequest;
+
+const std::string kCalendarQueryBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+    "<C:calendar-query xmlns:D=\"DAV:\"\r\n"
+    "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">\r\n"
+    "<D:prop>\r\n<D:getetag/>\r\n<C:calendar-data/>\r\n</D:prop>\r\n<C:filter>\r\n"
+    "<C:comp-filter name=\"VCALENDAR\">\r\n<C:comp-filter name=\"VEVENT\">\r\n"
+    "<C:time-range start=\"19000101T000000Z\"\r\nend=\"21000101T000000Z\"/>\r\n"
+    "</C:comp-filter>\r\n</C:comp-filter>\r\n</C:filter>\r\n</C:calendar-query>\r\n";
+
+std::string SyncBody(const std::string& TokenElement) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n" +
+         TokenElement +
+         "\r\n<D:sync-level>1</D:sync-level><D:prop><D:getetag /><D:getcontenttype "
+         "/></D:prop></D:sync-collection>\r\n";
+}
+
+std::string MultigetBody(const std::vector<std::string>& Hrefs) {
+  std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:calendar-multiget "
+      "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:prop xmlns:D=\"DAV:\"><D:getetag "
+      "/><C:calendar-data /></D:prop>\r\n";
+  for (const std::string& href : Hrefs)
+    body += "<D:href xmlns:D=\"DAV:\">" + href + "</D:href>\r\n";
+  return body + "</C:calendar-multiget>\r\n";
+}
+
+const std::string kWork = "/calendars/alice/work/";
+
+class CalDavRefresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.Route("dav.fake.test", 8443);
+    fake.Play(CalDavPreset::Script("standard"));
+    dav->SetUsername("alice");
+    dav->SetPassword("s3cret-pw");
+    dav->SetUrl("https://dav.fake.test:8443/dav/");
+    dav->SetForceSynchronize(false);
+    dav->Open();
+    ASSERT_TRUE(dav->Active());
+    work = dav->Calendars()->Items(0);
+    personal = dav->Calendars()->Items(1);
+    ASSERT_EQ(work->Referer, kWork);
+    fake.Play(std::string(NEPHORA_TEST_DATA) + "/caldav-refresh/conversation.txt");
+    seen = fake.RequestCount();
+  }
+
+  // The requests since the last call.
+  std::vector<RecordedRequest> NewRequests() {
+    std::vector<RecordedRequest> all = fake.Requests();
+    std::vector<RecordedRequest> fresh(all.begin() + static_cast<long>(seen), all.end());
+    seen = all.size();
+    return fresh;
+  }
+
+  std::string Summary(int Index) {
+    return work->Items()->Items(Index)->vCalendar()->vEvents()->Items(0)->Summary;
+  }
+
+  FakeService fake{CalDavPreset::Options()};
+  std::unique_ptr<TWexCalDav> dav = MakeComponent<TWexCalDav>();
+  TCalDavCalendar* work = nullptr;
+  TCalDavCalendar* personal = nullptr;
+  std::size_t seen = 0;
+};
+
+TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
+  // 1. A full refresh: calendar-query although "work" supports sync-collection; the multiget
+  // carries the escaped hrefs and no Depth; "personal" fails with 500 and raises nothing.
+  ASSERT_NO_THROW(dav->Refresh());
+  std::vector<RecordedRequest> r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Method, "REPORT");
+  EXPECT_EQ(r[0].Header("Depth"), "1");
+  EXPECT_EQ(r[0].Body, kCalendarQueryBody);
+  EXPECT_EQ(r[1].Method, "REPORT");
+  EXPECT_EQ(r[1].Target, kWork);
+  EXPECT_FALSE(r[1].HasHeader("Depth"));
+  EXPECT_EQ(r[1].Header("Content-Type"), "text/xml; charset=utf-8");
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics", kWork + "b&amp;c.ics"}));
+  EXPECT_EQ(r[2].Method, "PROPFIND");
+  ASSERT_EQ(work->Items()->Count(), 2);  // the calendar's own response is no item
+  EXPECT_EQ(work->Items()->Items(0)->ItemState(), wdisInsertedInServer);
+  EXPECT_EQ(work->Items()->Items(1)->Referer(), kWork + "b&c.ics");
+  EXPECT_EQ(Summary(0), "Ay");  // filled from its own href, not by position
+  EXPECT_EQ(Summary(1), "Bee");
+  EXPECT_TRUE(work->RefreshCompleted());
+  EXPECT_FALSE(personal->RefreshCompleted());
+  EXPECT_EQ(dav->Items()->Count(), 2);
+
+  // 2. Sync without a token: the changed and the removed event are marked and fetched.
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics", kWork + "b&amp;c.ics", kWork + "d.ics"}));
+  EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
+  ASSERT_EQ(work->Items()->Count(), 3);
+  const TCalDavItem* removed = work->Items()->Items(2);
+  EXPECT_EQ(removed->ItemState(), wdisUpdatedInServer);
+  EXPECT_EQ(removed->Status(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(work->Items()->Items(0)->ItemState(), wdisUpdatedInServer);
+  EXPECT_EQ(work->Items()->Items(0)->ETag(), "\"a2\"");
+  EXPECT_EQ(Summary(0), "Ay again");
+
+  // 3. The token goes out escaped; the multiget fails, so the token the listing brought is
+  // not kept.
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token>http://fake.test/sync/1?a&amp;b</D:sync-token>"));
+  EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
+  EXPECT_FALSE(work->RefreshCompleted());
+
+  // 4. A refused token (403) is dropped: the next sync starts over.
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(work->SyncToken, "");
+
+  // 5. A listing cut short continues from the token it brought, then one multiget.
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
+  EXPECT_EQ(r[1].Body, SyncBody("<D:sync-token>p1</D:sync-token>"));
+  EXPECT_NE(r[2].Body.find(kWork + "e.ics"), std::string::npos);
+  EXPECT_NE(r[2].Body.find(kWork + "f.ics"), std::string::npos);
+  EXPECT_EQ(work->SyncToken, "p2");
+  EXPECT_TRUE(work->RefreshCompleted());
+}
+
+// The parsers on their own, on a calendar of a client that is not connected.
+class CalDavReplyParsers : public ::testing::Test {
+ protected:
+  struct Probe : TWexCalDav {
+    explicit Probe(TComponent* AOwner) : TWexCalDav(AOwner) {}
+    void SetSynching(bool Value) { FSynching = Value; }
+  };
+  void SetUp() override {
+    calendar = dav->Calendars()->Add();
+    calendar->Name = "Work";
+    calendar->Referer = kWork;
+  }
+  std::unique_ptr<Probe> dav = MakeComponent<Probe>();
+  TCalDavCalendar* calendar = nullptr;
+};
+
+TEST_F(CalDavReplyParsers, PropfindListingOfAFullRefreshRebuildsTheItems) {
+  calendar->Items()->Add()->SetReferer(kWork + "old.ics");
+  const std::string reply =
+      "<multistatus xmlns=\"DAV:\"><response><href>" + kWork +
+      "</href></response><response><href>" + kWork +
+      "x.ics</href><propstat><prop><getetag>\"x\"</getetag></prop></propstat></response>"
+      "<response><href>" +
+      kWork + "y.ics</href></response></multistatus>";
+  dav->DispatchPropfind(reply, calendar->Items());
+  ASSERT_EQ(calendar->Items()->Count(), 2);
+  EXPECT_EQ(calendar->Items()->Items(0)->ETag(), "\"x\"");
+  EXPECT_EQ(calendar->Items()->Items(1)->ItemState(), wdisInsertedInServer);
+  EXPECT_EQ(dav->Result(), reply);
+}
+
+TEST_F(CalDavReplyParsers, IncrementalListingMarksKnownAndNewItems) {
+  TCalDavItem* known = calendar->Items()->Add();
+  known->SetReferer(kWork + "Known.ics");
+  TCalDavItem* untouched = calendar->Items()->Add();
+  untouched->SetReferer(kWork + "other.ics");
+  dav->SetSynching(true);
+  dav->DispatchPropfind("<multistatus xmlns=\"DAV:\"><response><href> " + kWork +
+                            "known.ICS </href></response><response><href>" + kWork +
+                            "new.ics</href></response></multistatus>",
+                        calendar->Items());
+  ASSERT_EQ(calendar->Items()->Count(), 3);
+  EXPECT_EQ(known->ItemState(), wdisUpdatedInServer);
+  EXPECT_EQ(untouched->ItemState(), wdisNone);
+  EXPECT_EQ(calendar->Items()->Items(2)->ItemState(), wdisUpdatedInServer);
+  // Only the marked items are asked for.
+  EXPECT_EQ(dav->ProvideItemDataRequest(calendar->Items()),
+            MultigetBody({kWork + "Known.ics", kWork + "new.ics"}));
+}
+
+TEST_F(CalDavReplyParsers, MultigetReplyNeverAddsItemsNorReadsStatus) {
+  TCalDavItem* item = calendar->Items()->Add();
+  item->SetReferer(kWork + "a.ics");
+  item->SetItemState(wdisUpdatedInServer);
+  dav->DispatchReport(
+      "<multistatus xmlns=\"DAV:\"><response><href>" + kWork +
+          "zzz.ics</href><propstat><prop><getetag>\"z\"</getetag></prop></propstat></response>"
+          "<response><href>" +
+          kWork + "A.ICS</href><status>HTTP/1.1 404 Not Found</status></response></multistatus>",
+      calendar->Items());
+  EXPECT_EQ(calendar->Items()->Count(), 1);
+  EXPECT_EQ(item->Status(), "");
+  EXPECT_EQ(item->ETag(), "");
+  EXPECT_EQ(item->ItemState(), wdisUpdatedInServer);
+}
+
+TEST_F(CalDavReplyParsers, ReportBodyFollowsTheRouteAndTheServerRange) {
+  TCalDavOptions* options = calendar->Options();
+  options->SetSupportedReports(TCalDavReportTypes{cdrtSyncCollection});
+  EXPECT_EQ(dav->ProvideReportRequest(calendar), kCalendarQueryBody);  // not synchronising
+  dav->SetSynching(true);
+  calendar->SyncToken = "a<b";
+  EXPECT_EQ(dav->ProvideReportRequest(calendar), SyncBody("<D:sync-token>a&lt;b</D:sync-token>"));
+  options->SetSupportedReports({});
+  dav->ServerStartDate = EncodeDate(2026, 2, 3) + EncodeTime(4, 5, 6, 0);
+  const std::string body = dav->ProvideReportRequest(calendar);
+  EXPECT_NE(body.find("<C:time-range start=\"20260203T040506Z\"\r\nend=\"21000101T000000Z\"/>"),
+            std::string::npos);
+  EXPECT_EQ(dav->TCustomWebDav::ProvideReportRequest(), "");
+  // A calendar without items that a listing marked sends no multiget; its body has no href.
+  EXPECT_EQ(dav->ProvideItemDataRequest(calendar->Items()), MultigetBody({}));
+}
+
+}  // namespace caldav_refresh_test
+}  // namespace nephora::webdav
