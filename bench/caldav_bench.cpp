@@ -29,16 +29,17 @@ namespace {
 constexpr int kEvents = 5000;
 constexpr int kChanged = 50;
 
-std::string Events(int Count, int ChangedUpTo) {
-  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+// Writes events 0 .. Count-1 as event-<n>.ics into the calendar's storage folder, those below
+// ChangedUpTo with another summary.
+void WriteEvents(const std::string& Folder, int Count, int ChangedUpTo) {
   for (int i = 0; i < Count; ++i) {
     const std::string day = std::to_string(10 + i % 18);
-    text += "BEGIN:VEVENT\r\nUID:event-" + std::to_string(i) +
-            "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:202603" + day + "T090000Z\r\nDTEND:202603" +
-            day + "T100000Z\r\nSUMMARY:Event " + std::to_string(i) +
-            (i < ChangedUpTo ? " changed" : "") + "\r\nEND:VEVENT\r\n";
+    std::ofstream(Folder + "event-" + std::to_string(i) + ".ics", std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:event-"
+        << i << "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:202603" << day
+        << "T090000Z\r\nDTEND:202603" << day << "T100000Z\r\nSUMMARY:Event " << i
+        << (i < ChangedUpTo ? " changed" : "") << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   }
-  return text + "END:VCALENDAR\r\n";
 }
 
 double Seconds(std::chrono::steady_clock::time_point Start) {
@@ -54,9 +55,10 @@ void BM_CalDav5000Events(benchmark::State& state) {
     std::unique_ptr<test::TDavPeer> peer = test::StartRadicale();
     const std::string path = peer->CalendarHome() + "bench/";
     if (peer->MakeCalendar(path, "Bench") != 201) throw std::runtime_error("MKCALENDAR");
-    // One PUT of the whole calendar makes one item per UID (PEERS.md).
-    if (peer->Put(path, Events(kEvents, 0), "text/calendar") >= 300)
-      throw std::runtime_error("seeding failed");
+    // Seeded as files in Radicale's storage: a PUT of 5,000 events takes longer than the
+    // harness lets a request run.
+    const std::string storage = peer->Folder() + "/collections/collection-root" + path;
+    WriteEvents(storage, kEvents, 0);
 
     // The library: discovery and first full refresh (Open), then a sync that takes the token,
     // then the timed sync after 50 changes.
@@ -79,8 +81,10 @@ void BM_CalDav5000Events(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     dav->Open();
     const double libFirst = Seconds(start);
-    webdav::TCalDavCalendar* calendar =
-        dav->Calendars()->Items(dav->Calendars()->FindIndexByName("Bench"));
+    webdav::TCalDavCalendar* calendar = nullptr;
+    for (int i = 0; i < dav->Calendars()->Count(); ++i)
+      if (dav->Calendars()->Items(i)->Referer == path) calendar = dav->Calendars()->Items(i);
+    if (!calendar) throw std::runtime_error("calendar not found");
     const int firstRequests = listings + multigets + others;
     const int firstMultigets = multigets;
     const int firstItems = calendar->Items()->Count();
@@ -110,9 +114,8 @@ void BM_CalDav5000Events(benchmark::State& state) {
     Run(vds + "sync > " + folder + "/sync1.log 2>&1");
     const double vdsFirst = Seconds(start);
 
-    // 50 events change on the server (one whole-calendar PUT keeps the others as they were).
-    if (peer->Put(path, Events(kEvents, kChanged), "text/calendar") >= 300)
-      throw std::runtime_error("changing failed");
+    // 50 events change on the server.
+    WriteEvents(storage, kChanged, kChanged);
 
     listings = multigets = others = 0;
     start = std::chrono::steady_clock::now();
