@@ -9,12 +9,14 @@
 #include <string>
 
 #include "core/CloudEncoders.h"
+#include "formats/CloudvCal.h"
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
 #include "support/DavPeers.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavItems.h"
 
 namespace nephora::webdav {
 namespace caldav_peers_test {
@@ -129,6 +131,84 @@ TEST_P(CalDavPeer, TheLogHoldsRepliesButNeverThePassword) {
   EXPECT_NE(log.find("Tasks"), std::string::npos) << "the home-set reply is logged";
   EXPECT_EQ(log.find(peer->Password()), std::string::npos);
   EXPECT_EQ(log.find(Base64Encode(peer->User() + ":" + peer->Password())), std::string::npos);
+}
+
+std::string EventIcs(const std::string& Uid, const std::string& Summary) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:" + Uid +
+         "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260301T090000Z\r\nDTEND:20260301T100000Z\r\n"
+         "SUMMARY:" +
+         Summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// The first summary of the item with that address in the calendar; "" when none.
+std::string SummaryAt(const TCalDavCalendar* Calendar, const std::string& Href) {
+  TWebDavItem* item = Calendar->Items()->FindByReferer(Href);
+  if (!item) return {};
+  const TvEventCollection* events = static_cast<TCalDavItem*>(item)->vCalendar()->vEvents();
+  return events->Count() ? events->Items(0)->Summary : std::string();
+}
+
+int ListIndexOf(const TCalDavItemList& List, const TWebDavItem* Item) {
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Items(i) == Item) return i;
+  return -1;
+}
+
+TEST_P(CalDavPeer, RefreshSyncInsertUpdateDelete) {
+  const std::string home = peer->CalendarHome() + "work/";
+  ASSERT_EQ(201, peer->Put(home + "e1.ics", EventIcs("e1", "First"), "text/calendar"));
+  ASSERT_EQ(201, peer->Put(home + "e2.ics", EventIcs("e2", "Second"), "text/calendar"));
+  dav->SetForceSynchronize(false);
+  dav->Open();
+  ASSERT_TRUE(dav->Active()) << peer->ServerLog();
+  TCalDavCalendar* work = dav->Calendars()->Items(dav->Calendars()->FindIndexByName("Work"));
+  ASSERT_EQ(work->Items()->Count(), 2);
+  EXPECT_EQ(SummaryAt(work, home + "e1.ics"), "First");
+  EXPECT_EQ(SummaryAt(work, home + "e2.ics"), "Second");
+  dav->Refresh();  // a full refresh rebuilds the same items
+  ASSERT_EQ(work->Items()->Count(), 2);
+  EXPECT_TRUE(work->RefreshCompleted());
+  EXPECT_EQ(dav->Items()->Count(), 2);
+
+  // Sync: the first one brings a token and everything; after a change on the server the next
+  // lists and fetches only the changed event. (The storage exchange, which is not part of
+  // this client yet, marks what it took over as done; the test does it here.)
+  dav->Sync();
+  EXPECT_FALSE(work->SyncToken.empty());
+  for (int i = 0; i < work->Items()->Count(); ++i)
+    work->Items()->Items(i)->SetItemState(wdisDoneInServer);
+  ASSERT_LT(peer->Put(home + "e1.ics", EventIcs("e1", "First moved"), "text/calendar"), 300)
+      << peer->ServerLog();
+  dav->Sync();
+  EXPECT_TRUE(work->RefreshCompleted());
+  EXPECT_EQ(SummaryAt(work, home + "e1.ics"), "First moved");
+  EXPECT_EQ(work->Items()->FindByReferer(home + "e1.ics")->ItemState(), wdisUpdatedInServer);
+  EXPECT_EQ(work->Items()->FindByReferer(home + "e2.ics")->ItemState(), wdisDoneInServer);
+
+  // Insert with a filled calendar, then Post: read back with a plain GET.
+  TCalDavItem* item = dav->Items()->Insert("Work");
+  TvEvent* event = item->vCalendar()->vEvents()->Add();
+  event->Summary = "Inserted";
+  event->DTStart = EncodeDate(2026, 4, 1) + EncodeTime(9, 0, 0, 0);
+  event->DTEnd = EncodeDate(2026, 4, 1) + EncodeTime(10, 0, 0, 0);
+  const std::string href = item->Referer();
+  ASSERT_EQ(href.rfind(home, 0), 0u) << href;
+  dav->Items()->Post();
+  test::TDavPeerReply got = peer->Get(href);
+  EXPECT_EQ(got.Status, 200) << peer->ServerLog();
+  EXPECT_NE(got.Body.find("SUMMARY:Inserted"), std::string::npos) << got.Body;
+  EXPECT_NE(got.Body.find("UID:" + event->UID), std::string::npos) << got.Body;
+
+  // Update and Delete through the list.
+  event->Summary = "Changed";
+  dav->Items()->SetCurrentIndex(ListIndexOf(*dav->Items(), item));
+  dav->Items()->Update();
+  dav->Items()->Post();
+  got = peer->Get(href);
+  EXPECT_NE(got.Body.find("SUMMARY:Changed"), std::string::npos) << got.Body;
+  dav->Items()->Delete(ListIndexOf(*dav->Items(), item));
+  dav->Items()->Post();
+  EXPECT_EQ(peer->Get(href).Status, 404);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CalDavPeer, ::testing::Values("Radicale", "Xandikos"),
