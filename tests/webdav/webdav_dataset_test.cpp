@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/TypInfo.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCardDav.h"
@@ -190,6 +192,56 @@ TEST(WebDavDataSetColumns, ConnectedItemsAreKeptOnceAndFreedWithTheDataSet) {
   // The owned collection-field data set went with it; the unowned one is its holder's.
   EXPECT_EQ(form->ComponentCount(), before - 2);
   EXPECT_EQ(unowned->Told, std::vector<std::string>{});
+}
+
+TEST(WebDavDataSetColumns, PublishedProperties) {
+  const TClass* wex = GetClass("TWexWebDavDataSet");
+  std::vector<std::string> names;
+  for (const TPropInfo* prop : wex->Properties()) names.push_back(prop->Name());
+  const auto own = std::find(names.begin(), names.end(), "DefaultImageFormat");
+  ASSERT_NE(own, names.end());
+  EXPECT_EQ(std::vector<std::string>(own, names.end()),
+            (std::vector<std::string>{"DefaultImageFormat",
+                                      "InsertAction",
+                                      "QueryComponent",
+                                      "Storage",
+                                      "Active",
+                                      "Filter",
+                                      "Filtered",
+                                      "ReadOnly",
+                                      "BeforeOpen",
+                                      "AfterOpen",
+                                      "BeforeClose",
+                                      "AfterClose",
+                                      "BeforeInsert",
+                                      "AfterInsert",
+                                      "BeforeEdit",
+                                      "AfterEdit",
+                                      "BeforePost",
+                                      "AfterPost",
+                                      "BeforeCancel",
+                                      "AfterCancel",
+                                      "BeforeDelete",
+                                      "AfterDelete",
+                                      "BeforeScroll",
+                                      "AfterScroll",
+                                      "BeforeRefresh",
+                                      "AfterRefresh",
+                                      "OnDeleteError",
+                                      "OnEditError",
+                                      "OnNewRecord",
+                                      "OnPostError"}));
+
+  auto dataSet = MakeComponent<TWexWebDavDataSet>();
+  EXPECT_EQ(GetPropText(dataSet.get(), GetPropInfo(dataSet.get(), "DefaultImageFormat")),
+            "wifJpeg");
+  EXPECT_EQ(GetPropText(dataSet.get(), GetPropInfo(dataSet.get(), "QueryComponent")), "wdctCalDav");
+  SetPropText(dataSet.get(), GetPropInfo(dataSet.get(), "InsertAction"), "iaChooseFolder");
+  EXPECT_EQ(dataSet->InsertAction, iaChooseFolder);
+  EXPECT_THROW(
+      SetPropText(dataSet.get(), GetPropInfo(dataSet.get(), "DefaultImageFormat"), "wifTiff"),
+      Exception);
+  EXPECT_EQ(dataSet->DefaultImageFormat(), wifJpeg);
 }
 
 // A storage holding two accounts, alice and bob, each with calendars and an address book,
