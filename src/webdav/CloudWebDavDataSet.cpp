@@ -9,6 +9,7 @@
 #include "formats/CloudvCardRecords.h"
 #include "platform/Streams.h"
 #include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorage.h"
 
@@ -76,8 +77,28 @@ bool IsCalendarColumn(const std::string& Name) {
 
 }  // namespace
 
+class TCustomWebDavDataSet::TOwnerLink final : public internal::IWebDavDataSetOwner {
+ public:
+  explicit TOwnerLink(TCustomWebDavDataSet& DataSet) : FDataSet(DataSet) {}
+
+  void QueryItems(const std::string& Service, const std::string& Username,
+                  TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType) override {
+    if (FDataSet.FStorage != nullptr)
+      FDataSet.FStorage->QueryItems(Service, Username, Items, ComponentType);
+  }
+  TWDComponentType QueryComponent() const override { return FDataSet.QueryComponent(); }
+  void Fillitems() override { FDataSet.Fillitems(); }
+  void Refresh() override { FDataSet.Refresh(); }
+  const TFormatSettings& DisplayFormatSettings() const override { return FDataSet.FormatSettings; }
+
+ private:
+  TCustomWebDavDataSet& FDataSet;
+};
+
 TCustomWebDavDataSet::TCustomWebDavDataSet(TComponent* AOwner)
-    : TCustomClientDataSet(AOwner), FUsers(std::make_unique<TWebDavDataSetUserCollection>(this)) {
+    : TCustomClientDataSet(AOwner),
+      FOwnerLink(std::make_unique<TOwnerLink>(*this)),
+      FUsers(std::make_unique<TWebDavDataSetUserCollection>(FOwnerLink.get())) {
   ResetFields();
   CreateTable();
 }
@@ -171,12 +192,6 @@ TWexvCalendar* TCustomWebDavDataSet::vCalendar() {
     }
   }
   return FinternalvCalendar.get();
-}
-
-void TCustomWebDavDataSet::QueryItems(const std::string& Service, const std::string& Username,
-                                      TWebDavDataSetItemCollection* Items,
-                                      TWDComponentType ComponentType) {
-  if (FStorage != nullptr) FStorage->QueryItems(Service, Username, Items, ComponentType);
 }
 
 void TCustomWebDavDataSet::SetActive(bool Value) {

@@ -10,7 +10,6 @@
 
 #include "platform/DBClient.h"
 #include "platform/Images.h"
-#include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
@@ -45,7 +44,7 @@ class TCustomWebDavCollectionFieldDataSet : public TCustomClientDataSet {
 /// collection-field data sets that belong to an owner (one without an owner belongs to the
 /// caller's std::unique_ptr). The storage is not owned; its reference is cleared when the
 /// storage is freed. Main thread only.
-class TCustomWebDavDataSet : public TCustomClientDataSet, public internal::IWebDavDataSetOwner {
+class TCustomWebDavDataSet : public TCustomClientDataSet {
  public:
   /// Defines the columns and makes the empty table, which stays closed until a storage is
   /// assigned and the data set is opened.
@@ -66,7 +65,7 @@ class TCustomWebDavDataSet : public TCustomClientDataSet, public internal::IWebD
   /// unless QueryComponent is wdctCalDav.
   TWexvCalendar* vCalendar();
 
-  TWDComponentType QueryComponent() const override { return FQueryComponent; }
+  TWDComponentType QueryComponent() const noexcept { return FQueryComponent; }
   /// Stores the value, drops both parsed objects and refreshes from the storage.
   void SetQueryComponent(TWDComponentType Value);
   /// The format a contact photo is re-encoded to at post (default jpeg).
@@ -87,12 +86,7 @@ class TCustomWebDavDataSet : public TCustomClientDataSet, public internal::IWebD
   void Refresh() override;
   /// Rebuilds the records from the selected accounts and folders (the storage is not asked
   /// for the accounts again).
-  void Fillitems() override;
-
-  // The tree's view of this data set.
-  void QueryItems(const std::string& Service, const std::string& Username,
-                  TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType) override;
-  const TFormatSettings& DisplayFormatSettings() const override { return FormatSettings; }
+  void Fillitems();
 
  protected:
   /// Data events reach the data sources only while the data set is not loading.
@@ -116,8 +110,14 @@ class TCustomWebDavDataSet : public TCustomClientDataSet, public internal::IWebD
   bool FLoading = false;
 
  private:
+  /// What the accounts tree asks of this data set (its owner interface), kept out of this
+  /// header.
+  class TOwnerLink;
+
   /// Closes, re-creates the empty table and opens, without starting another refresh.
   void RecreateTable();
+
+  std::unique_ptr<TOwnerLink> FOwnerLink;
 
   TWICImageFormat FDefaultImageFormat = wifJpeg;
   std::vector<TComponent*> FConnectedItems;
