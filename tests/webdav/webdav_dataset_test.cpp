@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/CloudvCal.h"
@@ -299,6 +300,10 @@ class WebDavDataSetTest : public ::testing::Test {
   }
 
   std::string Column(const char* Name) const { return FDataSet->FieldByName(Name)->AsString(); }
+  // Each column of the current record against its expected text.
+  void ExpectColumns(const std::vector<std::pair<const char*, std::string>>& Expected) const {
+    for (const auto& [name, value] : Expected) EXPECT_EQ(Column(name), value) << name;
+  }
   std::vector<std::string> Paths() {
     std::vector<std::string> paths;
     for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
@@ -334,27 +339,31 @@ TEST_F(WebDavDataSetTest, CalendarRecordsInAccountFolderItemOrder) {
   const std::string meeting = DataSetFixture("meeting.ics");
   const auto expected = ParseDataSetText<TWexvCalendar>(meeting);
   const TvEvent& event = *expected->vEvents()->Items(0);
-  EXPECT_EQ(Column("Data"), meeting);
-  EXPECT_EQ(Column("HRef"), "/cal/alice/work/meeting.ics");
-  EXPECT_EQ(Column("Etag"), "");
-  EXPECT_EQ(Column("ContentType"), "text/calendar; charset=utf-8");
-  EXPECT_EQ(Column("ItemState"), "");
+  ExpectColumns({
+      {"Data", meeting},
+      {"HRef", "/cal/alice/work/meeting.ics"},
+      {"Etag", ""},
+      {"ContentType", "text/calendar; charset=utf-8"},
+      {"ItemState", ""},
+  });
   EXPECT_DOUBLE_EQ(FDataSet->FieldByName("CreationDateTime")->AsDateTime(), 46000.5);
   EXPECT_DOUBLE_EQ(FDataSet->FieldByName("ModifiedDateTime")->AsDateTime(), 46001.25);
   EXPECT_NE(Column("DisplayText").find("Team meeting"), std::string::npos);
-  EXPECT_EQ(Column("VCalendar_Summary"), "Team meeting");
   EXPECT_DOUBLE_EQ(FDataSet->FieldByName("VCalendar_StartDateTime")->AsDateTime(), event.DTStart);
   EXPECT_DOUBLE_EQ(FDataSet->FieldByName("VCalendar_EndDateTime")->AsDateTime(), event.DTEnd);
-  EXPECT_EQ(Column("VCalendar_Location"), "Room 4");
-  EXPECT_EQ(Column("VCalendar_Description"), "Agenda\r\nMinutes\r\n");
-  EXPECT_EQ(Column("VCalendar_Url"), "https://example.org/meeting");
-  EXPECT_EQ(Column("VCalendar_Priority"), "3");
-  EXPECT_EQ(Column("VCalendar_Status"), "confirmed");
-  EXPECT_EQ(Column("VCalendar_Classification"), "private");
-  EXPECT_EQ(Column("VCalendar_Category"), std::to_string(EventCategoriesToBits(event.Categories)));
+  ExpectColumns({
+      {"VCalendar_Summary", "Team meeting"},
+      {"VCalendar_Location", "Room 4"},
+      {"VCalendar_Description", "Agenda\r\nMinutes\r\n"},
+      {"VCalendar_Url", "https://example.org/meeting"},
+      {"VCalendar_Priority", "3"},
+      {"VCalendar_Status", "confirmed"},
+      {"VCalendar_Classification", "private"},
+      {"VCalendar_Category", std::to_string(EventCategoriesToBits(event.Categories))},
+      {"VCalendar_Recurrency", event.Recurrency},
+      {"VCalendar_TimeZone", event.vTimeZone()->ToXml()},
+  });
   EXPECT_NE(Column("VCalendar_Category"), "0");
-  EXPECT_EQ(Column("VCalendar_Recurrency"), event.Recurrency);
-  EXPECT_EQ(Column("VCalendar_TimeZone"), event.vTimeZone()->ToXml());
   EXPECT_TRUE(FDataSet->FieldByName("VCard_FirstName")->IsNull());
 
   // A calendar without an event: the item columns only, no caption.
@@ -403,19 +412,21 @@ TEST_F(WebDavDataSetTest, CardModeReloadsFromTheStorage) {
 
   const auto expected = ParseDataSetText<TWexvCard>(DataSetFixture("carol.vcf"));
   const TvContact& carol = *expected->vContacts()->Items(0);
-  EXPECT_EQ(Column("VCard_FirstName"), "Carol");
-  EXPECT_EQ(Column("VCard_LastName"), "Carter");
-  EXPECT_EQ(Column("VCard_FullName"), "Carol Carter");
-  EXPECT_EQ(Column("VCard_Nickname"), "Caz");
-  EXPECT_EQ(Column("VCard_Nameprefix"), "Dr.");
-  EXPECT_EQ(Column("VCard_Namesuffix"), "PhD");
-  EXPECT_EQ(Column("VCard_Company"), "Acme");
-  EXPECT_EQ(Column("VCard_JobTitle"), "Engineer");
-  EXPECT_EQ(Column("VCard_Profession"), carol.Profession);
-  EXPECT_EQ(Column("VCard_Note"), "First line\r\nSecond line\r\n");
-  EXPECT_EQ(Column("VCard_Source"), "https://dav.example.org/carol.vcf");
-  EXPECT_EQ(Column("VCard_WebSiteUrl"), "https://carol.example.org/");
-  EXPECT_EQ(Column("VCard_Categories"), "Friends\r\nWork\r\n");
+  ExpectColumns({
+      {"VCard_FirstName", "Carol"},
+      {"VCard_LastName", "Carter"},
+      {"VCard_FullName", "Carol Carter"},
+      {"VCard_Nickname", "Caz"},
+      {"VCard_Nameprefix", "Dr."},
+      {"VCard_Namesuffix", "PhD"},
+      {"VCard_Company", "Acme"},
+      {"VCard_JobTitle", "Engineer"},
+      {"VCard_Profession", carol.Profession},
+      {"VCard_Note", "First line\r\nSecond line\r\n"},
+      {"VCard_Source", "https://dav.example.org/carol.vcf"},
+      {"VCard_WebSiteUrl", "https://carol.example.org/"},
+      {"VCard_Categories", "Friends\r\nWork\r\n"},
+  });
   EXPECT_DOUBLE_EQ(FDataSet->FieldByName("VCard_Birthday")->AsDateTime(), carol.BirthDay);
   EXPECT_EQ(Column("VCard_Address"), carol.Addresses()->ToXml());
   EXPECT_EQ(Column("VCard_Phone"), carol.PhoneNumbers()->ToXml());
