@@ -9,6 +9,9 @@ namespace {
 
 [[maybe_unused]] const TTypeInfo* const FontStyleType =
     RegisterEnum<TFontStyle>("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+[[maybe_unused]] const TTypeInfo* const WICImageFormatType = RegisterEnum<TWICImageFormat>(
+    "TWICImageFormat",
+    {"wifBmp", "wifPng", "wifJpeg", "wifGif", "wifTiff", "wifWMPhoto", "wifOther"});
 [[maybe_unused]] const bool FontStylesNamed = [] {
   RegisterTypeName<TFontStyles>("TFontStyles");
   return true;

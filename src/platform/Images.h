@@ -109,6 +109,9 @@ class TGIFImage : public TGraphicOf<TGIFImage> {
   bool TakesPixels() const override { return true; }
 };
 
+/// The formats the imaging class names: bitmap, PNG, JPEG, GIF, TIFF, HD photo, other.
+enum TWICImageFormat { wifBmp, wifPng, wifJpeg, wifGif, wifTiff, wifWMPhoto, wifOther };
+
 /// TIFF images (either byte order; the first page).
 class TWICImage : public TGraphicOf<TWICImage> {
  public:

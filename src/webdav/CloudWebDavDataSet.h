@@ -1,0 +1,141 @@
+#pragma once
+// The WebDAV data set: the calendar events or contacts a sync storage holds, shown as an
+// in-memory client data set with one record per stored item and one column per property.
+// This file holds the read side (columns, filling, browsing); the collection-field data
+// sets that edit the XML columns of a record connect themselves to it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/DBClient.h"
+#include "platform/Images.h"
+#include "webdav/CloudWebDavItems.h"
+
+namespace nephora {
+class TWexvCard;
+class TWexvCalendar;
+}  // namespace nephora
+
+namespace nephora::webdav {
+
+class TCustomWebDavStorage;
+class TWebDavDataSetItem;
+class TWebDavDataSetUserCollection;
+
+/// How a new record finds its folder.
+enum TWDDataSetInsertAction { iaChooseDefaultFolder, iaChooseFolder };
+
+/// A detail data set over an XML column of a WebDAV data set's record. Here only what the
+/// parent data set calls: Notify.
+class TCustomWebDavCollectionFieldDataSet : public TCustomClientDataSet {
+ public:
+  using TCustomClientDataSet::TCustomClientDataSet;
+
+  std::string ClassName() const override { return "TCustomWebDavCollectionFieldDataSet"; }
+
+  /// Told by the parent data set: the name of a column whose value changed, "##MODIFIED"
+  /// before a post or a move, "" after a fill, a move or a parse. The base does nothing.
+  virtual void Notify(const std::string& /*FieldName*/) {}
+};
+
+/// The WebDAV data set. Owns Accounts, the parsed card and calendar of the current record
+/// and the list of connected components; when freed, it also frees the connected
+/// collection-field data sets that belong to an owner (one without an owner belongs to the
+/// caller's std::unique_ptr). The storage is not owned; its reference is cleared when the
+/// storage is freed. Main thread only.
+class TCustomWebDavDataSet : public TCustomClientDataSet {
+ public:
+  /// Defines the columns and makes the empty table, which stays closed until a storage is
+  /// assigned and the data set is opened.
+  explicit TCustomWebDavDataSet(TComponent* AOwner);
+  ~TCustomWebDavDataSet() override;
+
+  std::string ClassName() const override { return "TCustomWebDavDataSet"; }
+
+  /// The components connected to this data set (collection-field data sets), in order.
+  const std::vector<TComponent*>& ConnectedItems() const noexcept { return FConnectedItems; }
+  /// Appends AComponent unless it is already connected.
+  void ConnectComponents(TComponent* AComponent);
+  void DisconnectComponents(TComponent* AComponent);
+
+  /// The parsed card of the current record; nullptr unless QueryComponent is wdctCardDav.
+  TWexvCard* vCard();
+  /// The parsed calendar of the current record (read from "Data" when first made); nullptr
+  /// unless QueryComponent is wdctCalDav.
+  TWexvCalendar* vCalendar();
+
+  TWDComponentType QueryComponent() const noexcept { return FQueryComponent; }
+  /// Stores the value, drops both parsed objects and refreshes from the storage.
+  void SetQueryComponent(TWDComponentType Value);
+  /// The format a contact photo is re-encoded to at post (default jpeg).
+  TWICImageFormat DefaultImageFormat() const noexcept { return FDefaultImageFormat; }
+  /// Only png, jpeg and gif; other values raise and leave the property unchanged.
+  void SetDefaultImageFormat(TWICImageFormat Value);
+  TWDDataSetInsertAction InsertAction = iaChooseDefaultFolder;
+  /// The accounts tree the storage fills.
+  TWebDavDataSetUserCollection* Accounts() const noexcept { return FUsers.get(); }
+  TCustomWebDavStorage* Storage() const noexcept { return FStorage; }
+  void SetStorage(TCustomWebDavStorage* Value);
+
+  /// Without a storage nothing happens; opening refreshes from the storage.
+  void SetActive(bool Value) override;
+  /// Moves and parses the new current record; the connected data sets are told around it.
+  int MoveBy(int Distance) override;
+  /// Reloads the accounts from the storage and the records from them; nothing when closed.
+  void Refresh() override;
+  /// Rebuilds the records from the selected accounts and folders (the storage is not asked
+  /// for the accounts again).
+  void Fillitems();
+
+ protected:
+  /// Data events reach the data sources only while the data set is not loading.
+  void DataEvent(TDataEvent Event, const TDataEventInfo& Info) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  /// Clears the field definitions and defines the 41 columns.
+  void ResetFields();
+  /// The record's item, type and state columns from Item.
+  void FillFields(TWebDavDataSetItem& Item);
+  /// Parses the current record's "Data" into the card or calendar of the mode.
+  void LoadComponentData();
+  /// Tells every connected collection-field data set.
+  void NotifyFields(const std::string& FieldName);
+  /// Sets the loading flag; "ETag" and "DisplayText" are writable exactly while loading.
+  /// (Hides the component's stream-loading flag setter, which the streaming layer reaches
+  /// through TComponent.)
+  void SetLoading(bool Value);
+
+  /// Set while the data set fills or posts records itself.
+  bool FLoading = false;
+
+ private:
+  /// What the accounts tree asks of this data set (its owner interface), kept out of this
+  /// header.
+  class TOwnerLink;
+
+  /// Closes, re-creates the empty table and opens, without starting another refresh.
+  void RecreateTable();
+
+  std::unique_ptr<TOwnerLink> FOwnerLink;
+
+  TWICImageFormat FDefaultImageFormat = wifJpeg;
+  std::vector<TComponent*> FConnectedItems;
+  std::unique_ptr<TWexvCard> FInternalvCard;
+  std::unique_ptr<TWexvCalendar> FinternalvCalendar;
+  bool DonotReEnter = false;
+  TCustomWebDavStorage* FStorage = nullptr;
+  std::unique_ptr<TWebDavDataSetUserCollection> FUsers;
+  TWDComponentType FQueryComponent = wdctCalDav;
+};
+
+/// The palette's WebDAV data set: publishes DefaultImageFormat, InsertAction,
+/// QueryComponent, Storage and the client data set's properties and events.
+class TWexWebDavDataSet : public TCustomWebDavDataSet {
+ public:
+  using TCustomWebDavDataSet::TCustomWebDavDataSet;
+
+  std::string ClassName() const override { return "TWexWebDavDataSet"; }
+};
+
+}  // namespace nephora::webdav
