@@ -16,3 +16,4 @@
 #include "webdav/CloudWebDavStorage.h"
 #include "webdav/CloudWebDavStorageTarget.h"
 #include "webdav/CloudWebDavDataSetTree.h"
+#include "webdav/CloudWebDavDataSet.h"
