@@ -1,6 +1,11 @@
 #include "webdav/CloudWebDavStorageTarget.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Streams.h"
 #include "platform/Xml.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -74,7 +79,11 @@ TWebDavSyncStorageTarget::TWebDavSyncStorageTarget()
       FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>()) {}
 
 TWebDavSyncStorageTarget::~TWebDavSyncStorageTarget() {
-  Save(wdctWebDav, true);
+  try {
+    Save(wdctWebDav, true);
+  } catch (...) {
+    // A destructor cannot report: the file keeps its last good content.
+  }
 }
 
 void TWebDavSyncStorageTarget::Assign(const TPersistent* Source) {
@@ -113,6 +122,13 @@ void TWebDavSyncStorageTarget::SetIsDefault(bool Value) {
 
 void TWebDavSyncStorageTarget::SetLocation(const std::string& Value) {
   FLocation = Value;
+  FLocationLoadFailed = false;
+  try {
+    LoadfromFile(Value);
+  } catch (...) {
+    FLocationLoadFailed = true;
+    throw;
+  }
 }
 
 TWDSyncCategory* TWebDavSyncStorageTarget::Category(const std::string& Service,
@@ -304,7 +320,7 @@ void TWebDavSyncStorageTarget::ClearItems(const std::string& Service, const std:
 }
 
 void TWebDavSyncStorageTarget::ClearStorage() {
-  FCategories->Clear();
+  if (StorageObject != wdssDB) FCategories->Clear();  // the database keeps its tables
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,14 +411,98 @@ void TWebDavSyncStorageTarget::SaveCardDav(TCustomCardDav* CardDav) {
 
 void TWebDavSyncStorageTarget::Save(TWDComponentType ComponentType, bool SaveAll) {
   if (!SaveAll && !Serves(ComponentType)) return;
-  if (StorageObject != wdssXmlFile || FLocation.empty()) return;
-  try {
-    ValidateStorage(true);
-    // Writing the file comes with the XML file format; until then the kind keeps its data
-    // in memory only.
-  } catch (...) {
-    // A failed save is not reported (the caller may be a destructor).
+  if (StorageObject != wdssXmlFile || FLocation.empty() || FLocationLoadFailed) return;
+  ValidateStorage(true);
+  SaveToFile(FLocation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The XML form
+
+std::string TWebDavSyncStorageTarget::ToXml() {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("storage");
+  for (const TWDSyncCategory* category : *FCategories) {
+    TXmlNode node = root.AddChild("category");
+    AddTextChild(node, "sync-token", category->SyncToken);
+    AddTextChild(node, "username", category->Username);
+    AddTextChild(node, "service", category->Service);
+    AddTextChild(node, "data", category->Data);
+    AddTextChild(node, "listtype", category->ListType);
+    TXmlNode items = node.AddChild("items");
+    for (const TWDSyncItem* stored : *category->Items()) {
+      TXmlNode item = items.AddChild("item");
+      AddTextChild(item, "path", stored->Path);
+      AddTextChild(item, "data", stored->Data);
+      AddTextChild(item, "contentype", stored->ContentType);
+      AddTextChild(item, "itemstate", stored->ItemState);
+      AddTextChild(item, "etag", stored->ETag);
+    }
   }
+  return document.XML();
+}
+
+void TWebDavSyncStorageTarget::LoadFromXml(const std::string& XMLData) {
+  // Parse before clearing: a store that does not parse must not cost the loaded data.
+  TXmlDocument document;
+  document.LoadFromXML(XMLData);
+  ClearStorage();
+  for (const TXmlNode& node : document.DocumentElement().ChildNodes()) {
+    if (node.LocalName() != "category") continue;
+    TWDSyncCategory* category = FCategories->Add();
+    for (const TXmlNode& field : node.ChildNodes()) {
+      const std::string name = field.LocalName();
+      if (name == "sync-token")
+        category->SyncToken = field.Text();
+      else if (name == "data")
+        category->Data = field.Text();
+      else if (name == "listtype")
+        category->ListType = field.Text();
+      else if (name == "username")
+        category->Username = field.Text();
+      else if (name == "service")
+        category->Service = field.Text();
+      else if (name == "items")
+        for (const TXmlNode& child : field.ChildNodes()) {
+          TWDSyncItem* stored = category->Items()->Add();
+          if (child.LocalName() != "item") continue;
+          for (const TXmlNode& value : child.ChildNodes()) {
+            const std::string key = value.LocalName();
+            if (key == "path")
+              stored->Path = value.Text();
+            else if (key == "data")
+              stored->Data = value.Text();
+            else if (key == "contentype")
+              stored->ContentType = value.Text();
+            else if (key == "itemstate")
+              stored->ItemState = value.Text();
+            else if (key == "etag")
+              stored->ETag = value.Text();
+          }
+        }
+    }
+  }
+}
+
+void TWebDavSyncStorageTarget::SaveToStream(TStream* Stream) {
+  const std::string bytes = ToXml();
+  Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TWebDavSyncStorageTarget::LoadFromStream(TStream* Stream) {
+  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(Stream->Size(), 0)), '\0');
+  bytes.resize(static_cast<std::size_t>(Stream->Read(bytes.data(), Stream->Size())));
+  LoadFromXml(bytes);  // the document decodes UTF-8, invalid bytes as U+FFFD
+}
+
+void TWebDavSyncStorageTarget::SaveToFile(const std::string& FileName) {
+  WriteFileAtomic(FileName, ToXml(), 0600);
+}
+
+void TWebDavSyncStorageTarget::LoadfromFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return;
+  TFileStream stream(FileName, fmOpenRead);
+  LoadFromStream(&stream);
 }
 
 bool TWebDavSyncStorageTarget::ValidateStorage(bool RaiseError) {

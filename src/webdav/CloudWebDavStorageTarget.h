@@ -10,6 +10,10 @@
 #include "platform/Events.h"
 #include "webdav/CloudWebDavItems.h"
 
+namespace nephora {
+class TStream;
+}
+
 namespace nephora::webdav {
 
 class TCustomCalDav;
@@ -85,7 +89,9 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   TWDComponentTypes SupportedComponents;
   TWebDavStorageObject StorageObject = wdssInMemory;
   const std::string& Location() const noexcept { return FLocation; }
-  /// Keeps the file name. (Loading an existing file comes with the XML file format.)
+  /// Keeps the file name and, when that file exists, loads it at once (whatever the kind),
+  /// replacing the categories. A load error propagates and keeps the target from writing
+  /// the file until Location is set again, so an unreadable store is never overwritten.
   void SetLocation(const std::string& Value);
   TWDStorageSetSyncEvent OnSetSyncToken;
   TWDStorageGetSyncEvent OnGetSyncToken;
@@ -134,8 +140,27 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   /// Keeps the client's folder list (address books) under "CARDDAV;" + its principal path.
   void SaveCardDav(TCustomCardDav* CardDav);
   /// Writes the XML file of an XML-file target with a Location when SaveAll is true or the
-  /// target serves ComponentType. Never raises.
+  /// target serves ComponentType. A file error propagates (the destructor drops it); after a
+  /// failed load from Location nothing is written.
   void Save(TWDComponentType ComponentType, bool SaveAll);
+
+  // The target's XML form: root "storage", a "category" per category with "sync-token",
+  // "username", "service", "data", "listtype" and "items" ("item": "path", "data",
+  // "contentype", "itemstate", "etag"). Item dates are not kept.
+  std::string ToXml();
+  /// Parses XMLData first (raising EXmlParseError and changing nothing when it is not
+  /// well-formed), then replaces the categories by those of the text (the database kind
+  /// keeps its own and adds them).
+  void LoadFromXml(const std::string& XMLData);
+  /// Writes the UTF-8 bytes of ToXml at the stream's position.
+  void SaveToStream(TStream* Stream);
+  /// Reads the rest of the stream as UTF-8 and loads it.
+  void LoadFromStream(TStream* Stream);
+  /// Writes the file through a temporary file beside it, renamed over it, with mode 0600
+  /// (it holds calendars and contacts). Raises EFCreateError or EInOutError.
+  void SaveToFile(const std::string& FileName);
+  /// Loads the file when it exists; does nothing otherwise.
+  void LoadfromFile(const std::string& FileName);
   /// True when the target can be used; otherwise raises the first failed check's message
   /// (RaiseError) or answers false.
   bool ValidateStorage(bool RaiseError);
@@ -167,6 +192,7 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   std::unique_ptr<TWebDavStorageDBFieldMapping> FDBFieldMapping;
   bool FIsDefault = false;
   std::string FLocation;
+  bool FLocationLoadFailed = false;  // Location's file did not load: never write over it
 };
 
 }  // namespace nephora::webdav
