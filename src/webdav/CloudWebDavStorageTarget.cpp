@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/DB.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -76,7 +78,7 @@ void AddTextChild(TXmlNode Parent, const char* Name, const std::string& Value) {
 
 TWebDavSyncStorageTarget::TWebDavSyncStorageTarget()
     : FCategories(std::make_unique<TWdSyncCategoryCollection>(this)),
-      FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>()) {}
+      FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>(this)) {}
 
 TWebDavSyncStorageTarget::~TWebDavSyncStorageTarget() {
   try {
@@ -145,7 +147,16 @@ void TWebDavSyncStorageTarget::SetSyncToken(const std::string& Service, const st
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnSetSyncToken, this, Service, Username, SyncToken)) return;
   ValidateStorage(true);
-  if (InMemory()) Category(Service, Username)->SyncToken = SyncToken;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* categories = DbCategories();
+    DbWriteRow(categories, false, [&] {
+      categories->FieldByName(Trim(FDBFieldMapping->CategoryMapping()->SyncTokenField))
+          ->SetAsString(SyncToken);
+    });
+  } else if (InMemory()) {
+    Category(Service, Username)->SyncToken = SyncToken;
+  }
 }
 
 std::string TWebDavSyncStorageTarget::GetSyncToken(const std::string& Service,
@@ -159,6 +170,12 @@ std::string TWebDavSyncStorageTarget::GetSyncToken(const std::string& Service,
     if (handled) return token;
   }
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbCategories()
+        ->FieldByName(Trim(FDBFieldMapping->CategoryMapping()->SyncTokenField))
+        ->AsString();
+  }
   return InMemory() ? Category(Service, Username)->SyncToken : std::string();
 }
 
@@ -171,6 +188,8 @@ bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::str
   ValidateStorage(true);
   bool result = false;
   if (TargetCheckHandled(OnExists, this, Service, Username, Item, result)) return result;
+  if (StorageObject == wdssDB)
+    return CheckForDbCategory(Username, Service) && DbLocateItem(Item->Referer());
   return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer());
 }
 
@@ -179,6 +198,10 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnInsert, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbWriteRow(DbItems(), true, [&] { SetItemFieldValues(Username, Service, Item); });
+  }
   if (!InMemory()) return;
   StoreItem(Category(Service, Username)->Items(), *Item);  // the stored mark stays
 }
@@ -190,6 +213,12 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
   if (TargetHandled(OnUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    if (DbLocateItem(Item->Referer()))
+      DbWriteRow(DbItems(), false, [&] { SetItemFieldValues(Username, Service, Item); });
+    return;
+  }
   if (!InMemory()) return;
   TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   switch (Item->ItemState()) {
@@ -208,6 +237,11 @@ void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDelete, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    if (DbLocateItem(Item->Referer())) DbItems()->Delete();
+    return;
+  }
   if (!InMemory()) return;
   TWdSyncItemCollection* items = Category(Service, Username)->Items();
   const int index = items->GetIndex(Item->Referer());
@@ -223,6 +257,8 @@ bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::str
   ValidateStorage(true);
   bool result = false;
   if (TargetCheckHandled(OnDataSetExists, this, Service, Username, Item, result)) return result;
+  if (StorageObject == wdssDB)
+    return CheckForDbCategory(Username, Service) && DbLocateItem(Item->Referer);
   return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer);
 }
 
@@ -231,6 +267,15 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDataSetInsert, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    return DbWriteRow(items, true, [&] {
+      SetItemFieldValues(Username, Service, Item);
+      items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField))
+          ->SetAsString(kInserted);
+    });
+  }
   if (!InMemory()) return;
   StoreItem(Category(Service, Username)->Items(), *Item)->ItemState = Item->ItemState;
 }
@@ -242,6 +287,16 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
   if (TargetHandled(OnDataSetUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    if (!DbLocateItem(Item->Referer)) return;
+    return DbWriteRow(items, false, [&] {
+      SetItemFieldValues(Username, Service, Item);
+      TField* state = items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField));
+      if (state->AsString().empty()) state->SetAsString("UPDATED");
+    });
+  }
   if (!InMemory()) return;
   TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   // An item not yet on the server stays "INSERTED" whatever the data set says.
@@ -253,6 +308,14 @@ void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDataSetDelete, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    if (!DbLocateItem(Item->Referer)) return;
+    TField* state = items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField));
+    if (state->AsString() == kInserted) return items->Delete();
+    return DbWriteRow(items, false, [&] { state->SetAsString(kDeleted); });
+  }
   if (!InMemory()) return;
   TWdSyncItemCollection* items = Category(Service, Username)->Items();
   const int index = items->GetIndex(Item->Referer);
@@ -273,6 +336,10 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnQueryItems, this, Service, Username, Items)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbQueryItems(Items);
+  }
   if (!InMemory()) return;
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
     if (Items->FindIndexByReferer(stored->Path) != -1) continue;
@@ -295,6 +362,10 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnDataSetQueryItems, this, Service, Username, Items)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbQueryItems(Items, ComponentType);
+  }
   if (!InMemory()) return;
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
     if (stored->ItemState == kDeleted) continue;
@@ -306,17 +377,36 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
     item->ModifiedDateTIme = stored->ModifiedDateTIme;
     item->ContentType = stored->ContentType;
     item->ComponentType = ComponentType;
-    const TWDContentType kind = item->WDContentType();
-    const bool suits = (kind == ctvCard && ComponentType == wdctCardDav) ||
-                       (kind == ctvCalendar && ComponentType == wdctCalDav);
-    if (!suits) Items->Delete(item->Index());
+    if (!Suits(item, ComponentType)) Items->Delete(item->Index());
   }
 }
 
 void TWebDavSyncStorageTarget::ClearItems(const std::string& Service, const std::string& Username) {
   if (TargetHandled(OnClear, this, Service, Username)) return;
   ValidateStorage(true);
-  if (InMemory()) Category(Service, Username)->Items()->Clear();
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    // Only the category's rows, whatever ApplyFilterForQueryItems says: a full refresh of
+    // one folder must not wipe the items of every other folder and account.
+    DbFilterItems(true);
+    TDataSet* items = DbItems();
+    try {
+      for (items->First(); !items->IsEmpty();) items->Delete();
+    } catch (...) {
+      DbFilterItems(false);
+      throw;
+    }
+    DbFilterItems(false);
+  } else if (InMemory()) {
+    Category(Service, Username)->Items()->Clear();
+  }
+}
+
+bool TWebDavSyncStorageTarget::Suits(const TWebDavDataSetItem* Item,
+                                     TWDComponentType ComponentType) {
+  const TWDContentType kind = Item->WDContentType();
+  return (kind == ctvCard && ComponentType == wdctCardDav) ||
+         (kind == ctvCalendar && ComponentType == wdctCalDav);
 }
 
 void TWebDavSyncStorageTarget::ClearStorage() {
@@ -333,6 +423,7 @@ void TWebDavSyncStorageTarget::QueryUsersAndFolder(TWebDavDataSetUserCollection*
   if (!Serves(kind)) return;
   ValidateStorage(true);
   Accounts->Clear();
+  if (StorageObject == wdssDB) return DbQueryUsersAndFolder(Accounts, kind);
   if (!InMemory() || kind == wdctWebDav) return;
   const char* const listType = kind == wdctCalDav ? "CALDAVFOLDERS" : "CARDDAVFOLDERS";
   for (const TWDSyncCategory* category : *FCategories) {
@@ -385,6 +476,15 @@ void TWebDavSyncStorageTarget::KeepFolderList(const std::string& Service,
                                               const std::string& Username,
                                               const std::string& ListType,
                                               const std::string& Data) {
+  if (StorageObject == wdssDB) {
+    const TWebDavSynceCategoryFMapping& m = *FDBFieldMapping->CategoryMapping();
+    CheckForDbCategory(Username, Service);
+    TDataSet* categories = DbCategories();
+    return DbWriteRow(categories, false, [&] {
+      categories->FieldByName(Trim(m.DataField))->SetAsString(Data);
+      categories->FieldByName(Trim(m.ListTypeField))->SetAsString(ListType);
+    });
+  }
   if (!InMemory()) return;
   TWDSyncCategory* category = Category(Service, Username);
   category->Data = Data;
@@ -506,7 +606,8 @@ void TWebDavSyncStorageTarget::LoadfromFile(const std::string& FileName) {
 }
 
 bool TWebDavSyncStorageTarget::ValidateStorage(bool RaiseError) {
-  if (StorageObject != wdssCustom) return true;  // the database checks come with that kind
+  if (StorageObject == wdssDB) return ValidateDB(RaiseError);
+  if (StorageObject != wdssCustom) return true;
   const struct {
     bool Assigned;
     const char* Message;

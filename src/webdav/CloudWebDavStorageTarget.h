@@ -3,16 +3,19 @@
 // lists of its clients (in memory, in an XML file, in a database, or with application
 // handlers), and the events through which an application may take over any operation.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Classes.h"
 #include "platform/Events.h"
+#include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
+class TDataSet;
 class TStream;
-}
+}  // namespace nephora
 
 namespace nephora::webdav {
 
@@ -48,13 +51,6 @@ using TWDStorageExecuteDataSetItemCollectionEvent =
     TEvent<TObject*, const std::string&, const std::string&, TWebDavDataSetItemCollection*, bool&>;
 /// Handled is passed by value: the handler cannot take anything over (nothing raises it).
 using TWDStorageCheckCategoryEvent = TEvent<TObject*, const std::string&, const std::string&, bool>;
-
-/// How a database target maps its two tables; an empty holder until the database kind is
-/// built.
-class TWebDavStorageDBFieldMapping : public TPersistent {
- public:
-  std::string ClassName() const override { return "TWebDavStorageDBFieldMapping"; }
-};
 
 /// One place where a storage keeps its data; an item of the storage's StorageTargets, which
 /// owns it. The target owns its categories (the in-memory data) and its database mapping.
@@ -170,6 +166,18 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   std::string LoadItem(const std::string& Service, const std::string& UsernName,
                        const std::string& Path, TWebDavItem*& Item);
 
+  // Database kind, used by the operations above.
+  /// Makes the category row of (Service, Username) the category table's current row (exact
+  /// match), inserting and posting it when missing. Always true; data-set errors propagate.
+  bool CheckForDbCategory(const std::string& Username, const std::string& Service);
+  /// Writes the item into the item row being inserted or edited: the mapped columns, then
+  /// the foreign key from the current category row. A WebDAV item not changed in the client
+  /// also gets an empty state column and the state wdisNone.
+  void SetItemFieldValues(const std::string& Username, const std::string& Service,
+                          TWebDavItem* Item);
+  void SetItemFieldValues(const std::string& Username, const std::string& Service,
+                          TWebDavDataSetItem* Item);
+
   /// "UPDATED", "INSERTED" and "DELETED" (exactly) to the client states; wdisNone otherwise.
   static TWebdavItemState ConvertStrToItemState(const std::string& Value);
 
@@ -185,6 +193,23 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
     return StorageObject == wdssInMemory || StorageObject == wdssXmlFile;
   }
   TWDSyncCategory* Category(const std::string& Service, const std::string& Username);
+  bool ValidateDB(bool RaiseError);
+  TDataSet* DbItems() const;
+  TDataSet* DbCategories() const;
+  /// The current category row's key value as written into an item row's foreign key.
+  std::string DbCategoryKey() const;
+  /// Makes the current category's item row with Path current; false when there is none.
+  bool DbLocateItem(const std::string& Path);
+  /// Restricts the item table to the current category's rows (or lifts the restriction).
+  void DbFilterItems(bool On);
+  /// Puts DataSet's current row in insert or edit state, runs Write and posts the row; a
+  /// failure cancels the row before it propagates.
+  static void DbWriteRow(TDataSet* DataSet, bool Insert, const std::function<void()>& Write);
+  /// Whether a data-set item of that content suits the component type being queried.
+  static bool Suits(const TWebDavDataSetItem* Item, TWDComponentType ComponentType);
+  void DbQueryItems(TWebDavItemCollection* Items);
+  void DbQueryItems(TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType);
+  void DbQueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts, TWDComponentType Kind);
   void KeepFolderList(const std::string& Service, const std::string& Username,
                       const std::string& ListType, const std::string& Data);
 
