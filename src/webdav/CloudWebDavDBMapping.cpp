@@ -134,6 +134,22 @@ void TWebDavDBDataSourceRef::Set(TDataSource* Value) {
   FWatch->Watch(Value);
 }
 
+TDataSource* TWebDavSyncItemFMapping::GetDataSource() const noexcept {
+  return FDataSource.Get();
+}
+
+void TWebDavSyncItemFMapping::SetDataSource(TDataSource* Value) {
+  FDataSource.Set(Value);
+}
+
+TDataSource* TWebDavSynceCategoryFMapping::GetDataSource() const noexcept {
+  return FDataSource.Get();
+}
+
+void TWebDavSynceCategoryFMapping::SetDataSource(TDataSource* Value) {
+  FDataSource.Set(Value);
+}
+
 void TWebDavSyncItemFMapping::Assign(const TPersistent* Source) {
   const auto* source = dynamic_cast<const TWebDavSyncItemFMapping*>(Source);
   if (source == nullptr) return TPersistent::Assign(Source);

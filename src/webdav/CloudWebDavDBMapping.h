@@ -58,8 +58,9 @@ class TWebDavSyncItemFMapping : public TPersistent {
   std::string CreationDateField;
   std::string ModifiedDateField;
   /// The item table's data source (not owned; only the reference is stored).
-  TDataSource* GetDataSource() const noexcept { return FDataSource.Get(); }
-  void SetDataSource(TDataSource* Value) { FDataSource.Set(Value); }
+  /// Out of line: the design-time plug-in binds to these by name.
+  TDataSource* GetDataSource() const noexcept;
+  void SetDataSource(TDataSource* Value);
 
   TWebDavSyncStorageTarget* Target() const noexcept { return FTarget; }
 
@@ -84,8 +85,9 @@ class TWebDavSynceCategoryFMapping : public TPersistent {
   std::string UsernameField;
   std::string ServiceField;
   /// The category table's data source (not owned; only the reference is stored).
-  TDataSource* GetDataSource() const noexcept { return FDataSource.Get(); }
-  void SetDataSource(TDataSource* Value) { FDataSource.Set(Value); }
+  /// Out of line: the design-time plug-in binds to these by name.
+  TDataSource* GetDataSource() const noexcept;
+  void SetDataSource(TDataSource* Value);
 
   TWebDavSyncStorageTarget* Target() const noexcept { return FTarget; }
 
