@@ -18,6 +18,7 @@
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorage.h"
+#include "webdav_folder_owner.h"
 
 namespace nephora::webdav {
 namespace {
@@ -339,20 +340,6 @@ TEST_F(DbTarget, ARowThatCannotBeWrittenIsCancelled) {
   EXPECT_TRUE(ItemRows().empty());
 }
 
-// The data set that asks for folder lists.
-class FolderOwner : public TPersistent, public internal::IWebDavDataSetOwner {
- public:
-  void QueryItems(const std::string&, const std::string&, TWebDavDataSetItemCollection*,
-                  TWDComponentType) override {}
-  TWDComponentType QueryComponent() const override { return Component; }
-  void Fillitems() override {}
-  void Refresh() override {}
-  const TFormatSettings& DisplayFormatSettings() const override { return Settings; }
-
-  TWDComponentType Component = wdctCalDav;
-  TFormatSettings Settings;
-};
-
 TEST_F(DbTarget, FolderListsPerComponentType) {
   const std::string list =
       "<caldavfolders><displaytext>Alice</displaytext><folder><displaytext>Work</displaytext>"
@@ -382,7 +369,7 @@ TEST_F(DbTarget, FolderListsPerComponentType) {
                      {wdctWebDav, "DAV;/files/"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service);
-    FolderOwner owner;
+    FolderListOwner owner;
     owner.Component = c.kind;
     TWebDavDataSetUserCollection accounts(&owner);
     accounts.Add()->Service = "stale";
