@@ -1,6 +1,7 @@
 #include "webdav/CloudWebDavStorage.h"
 
 #include "platform/SysUtils.h"
+#include "platform/Xml.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 
@@ -130,7 +131,24 @@ void TWebDavSyncStorageBase::SynchronizeItem(const std::string& Service,
 }
 
 std::string TWebDavSyncStorageBase::ToXml() {
-  return {};
+  // A summary over every target; nothing reads it back.
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("webdav-storage");
+  for (const TWebDavSyncStorageTarget* target : *FStorageTargets) {
+    TXmlNode storage = root.AddChild("storage");
+    for (const TWDSyncCategory* category : *target->Categories()) {
+      TXmlNode node = storage.AddChild("category");
+      node.AddChild("sync-token").SetText(category->SyncToken);
+      node.AddChild("username").SetText(category->Username);
+      node.AddChild("service").SetText(category->Service);
+      for (const TWDSyncItem* stored : *category->Items()) {
+        TXmlNode item = node.AddChild("item");
+        item.AddChild("path").SetText(stored->Path);
+        item.AddChild("data").SetText(stored->Data);
+      }
+    }
+  }
+  return document.XML();
 }
 
 void TWebDavSyncStorageBase::Save(TWDComponentType ComponentType) {

@@ -128,7 +128,7 @@ class TWebDavSyncStorageBase : public TBaseConnectedComponent {
   /// Updates, inserts or deletes by the item's server state; other states do nothing.
   virtual void SynchronizeItem(const std::string& Service, const std::string& Username,
                                TWebDavItem* Item);
-  /// The storage's XML form; empty until the XML file format is built.
+  /// A summary XML form over every target ("webdav-storage"); nothing reads it back.
   virtual std::string ToXml();
   virtual void Save(TWDComponentType ComponentType);
   virtual void InsertItem(const std::string& Service, const std::string& Username,

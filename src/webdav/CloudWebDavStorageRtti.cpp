@@ -13,9 +13,6 @@ namespace {
     RegisterEnum<TWebDavStorageObject>("TWebDavStorageObject",
                                        {"wdssInMemory", "wdssXmlFile", "wdssDB", "wdssCustom"});
 
-[[maybe_unused]] const TClass* const DBFieldMappingClass =
-    RegisterClass<TWebDavStorageDBFieldMapping, TPersistent>("TWebDavStorageDBFieldMapping");
-
 [[maybe_unused]] const TClass* const StorageTargetClass =
     RegisterClass<TWebDavSyncStorageTarget, TCollectionItem>("TWebDavSyncStorageTarget")
         .Property("DBFieldMapping", &TWebDavSyncStorageTarget::DBFieldMapping)

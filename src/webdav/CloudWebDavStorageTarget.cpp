@@ -1,6 +1,13 @@
 #include "webdav/CloudWebDavStorageTarget.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/DB.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -71,10 +78,14 @@ void AddTextChild(TXmlNode Parent, const char* Name, const std::string& Value) {
 
 TWebDavSyncStorageTarget::TWebDavSyncStorageTarget()
     : FCategories(std::make_unique<TWdSyncCategoryCollection>(this)),
-      FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>()) {}
+      FDBFieldMapping(std::make_unique<TWebDavStorageDBFieldMapping>(this)) {}
 
 TWebDavSyncStorageTarget::~TWebDavSyncStorageTarget() {
-  Save(wdctWebDav, true);
+  try {
+    Save(wdctWebDav, true);
+  } catch (...) {
+    // A destructor cannot report: the file keeps its last good content.
+  }
 }
 
 void TWebDavSyncStorageTarget::Assign(const TPersistent* Source) {
@@ -113,6 +124,13 @@ void TWebDavSyncStorageTarget::SetIsDefault(bool Value) {
 
 void TWebDavSyncStorageTarget::SetLocation(const std::string& Value) {
   FLocation = Value;
+  FLocationLoadFailed = false;
+  try {
+    LoadfromFile(Value);
+  } catch (...) {
+    FLocationLoadFailed = true;
+    throw;
+  }
 }
 
 TWDSyncCategory* TWebDavSyncStorageTarget::Category(const std::string& Service,
@@ -129,7 +147,16 @@ void TWebDavSyncStorageTarget::SetSyncToken(const std::string& Service, const st
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnSetSyncToken, this, Service, Username, SyncToken)) return;
   ValidateStorage(true);
-  if (InMemory()) Category(Service, Username)->SyncToken = SyncToken;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* categories = DbCategories();
+    DbWriteRow(categories, false, [&] {
+      categories->FieldByName(Trim(FDBFieldMapping->CategoryMapping()->SyncTokenField))
+          ->SetAsString(SyncToken);
+    });
+  } else if (InMemory()) {
+    Category(Service, Username)->SyncToken = SyncToken;
+  }
 }
 
 std::string TWebDavSyncStorageTarget::GetSyncToken(const std::string& Service,
@@ -143,6 +170,12 @@ std::string TWebDavSyncStorageTarget::GetSyncToken(const std::string& Service,
     if (handled) return token;
   }
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbCategories()
+        ->FieldByName(Trim(FDBFieldMapping->CategoryMapping()->SyncTokenField))
+        ->AsString();
+  }
   return InMemory() ? Category(Service, Username)->SyncToken : std::string();
 }
 
@@ -155,6 +188,8 @@ bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::str
   ValidateStorage(true);
   bool result = false;
   if (TargetCheckHandled(OnExists, this, Service, Username, Item, result)) return result;
+  if (StorageObject == wdssDB)
+    return CheckForDbCategory(Username, Service) && DbLocateItem(Item->Referer());
   return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer());
 }
 
@@ -163,6 +198,10 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnInsert, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbWriteRow(DbItems(), true, [&] { SetItemFieldValues(Username, Service, Item); });
+  }
   if (!InMemory()) return;
   StoreItem(Category(Service, Username)->Items(), *Item);  // the stored mark stays
 }
@@ -174,6 +213,12 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
   if (TargetHandled(OnUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    if (DbLocateItem(Item->Referer()))
+      DbWriteRow(DbItems(), false, [&] { SetItemFieldValues(Username, Service, Item); });
+    return;
+  }
   if (!InMemory()) return;
   TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   switch (Item->ItemState()) {
@@ -192,6 +237,11 @@ void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDelete, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    if (DbLocateItem(Item->Referer())) DbItems()->Delete();
+    return;
+  }
   if (!InMemory()) return;
   TWdSyncItemCollection* items = Category(Service, Username)->Items();
   const int index = items->GetIndex(Item->Referer());
@@ -207,6 +257,8 @@ bool TWebDavSyncStorageTarget::Exists(const std::string& Service, const std::str
   ValidateStorage(true);
   bool result = false;
   if (TargetCheckHandled(OnDataSetExists, this, Service, Username, Item, result)) return result;
+  if (StorageObject == wdssDB)
+    return CheckForDbCategory(Username, Service) && DbLocateItem(Item->Referer);
   return InMemory() && Category(Service, Username)->Items()->Exists(Item->Referer);
 }
 
@@ -215,6 +267,15 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDataSetInsert, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    return DbWriteRow(items, true, [&] {
+      SetItemFieldValues(Username, Service, Item);
+      items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField))
+          ->SetAsString(kInserted);
+    });
+  }
   if (!InMemory()) return;
   StoreItem(Category(Service, Username)->Items(), *Item)->ItemState = Item->ItemState;
 }
@@ -226,6 +287,16 @@ void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std:
   if (!Exists(Service, Username, Item)) return InsertItem(Service, Username, Item);
   if (TargetHandled(OnDataSetUpdate, this, Service, Username, Item)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    if (!DbLocateItem(Item->Referer)) return;
+    return DbWriteRow(items, false, [&] {
+      SetItemFieldValues(Username, Service, Item);
+      TField* state = items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField));
+      if (state->AsString().empty()) state->SetAsString("UPDATED");
+    });
+  }
   if (!InMemory()) return;
   TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
   // An item not yet on the server stays "INSERTED" whatever the data set says.
@@ -237,6 +308,14 @@ void TWebDavSyncStorageTarget::DeleteItem(const std::string& Service, const std:
   if (!ItemSupported(Item)) return;
   ValidateStorage(true);
   if (TargetHandled(OnDataSetDelete, this, Service, Username, Item)) return;
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    TDataSet* items = DbItems();
+    if (!DbLocateItem(Item->Referer)) return;
+    TField* state = items->FieldByName(Trim(FDBFieldMapping->ItemMapping()->ItemStateField));
+    if (state->AsString() == kInserted) return items->Delete();
+    return DbWriteRow(items, false, [&] { state->SetAsString(kDeleted); });
+  }
   if (!InMemory()) return;
   TWdSyncItemCollection* items = Category(Service, Username)->Items();
   const int index = items->GetIndex(Item->Referer);
@@ -257,6 +336,10 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnQueryItems, this, Service, Username, Items)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbQueryItems(Items);
+  }
   if (!InMemory()) return;
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
     if (Items->FindIndexByReferer(stored->Path) != -1) continue;
@@ -279,6 +362,10 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   if (!Serves(ComponentType)) return;
   if (TargetHandled(OnDataSetQueryItems, this, Service, Username, Items)) return;
   ValidateStorage(true);
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    return DbQueryItems(Items, ComponentType);
+  }
   if (!InMemory()) return;
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
     if (stored->ItemState == kDeleted) continue;
@@ -290,21 +377,40 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
     item->ModifiedDateTIme = stored->ModifiedDateTIme;
     item->ContentType = stored->ContentType;
     item->ComponentType = ComponentType;
-    const TWDContentType kind = item->WDContentType();
-    const bool suits = (kind == ctvCard && ComponentType == wdctCardDav) ||
-                       (kind == ctvCalendar && ComponentType == wdctCalDav);
-    if (!suits) Items->Delete(item->Index());
+    if (!Suits(item, ComponentType)) Items->Delete(item->Index());
   }
 }
 
 void TWebDavSyncStorageTarget::ClearItems(const std::string& Service, const std::string& Username) {
   if (TargetHandled(OnClear, this, Service, Username)) return;
   ValidateStorage(true);
-  if (InMemory()) Category(Service, Username)->Items()->Clear();
+  if (StorageObject == wdssDB) {
+    CheckForDbCategory(Username, Service);
+    // Only the category's rows, whatever ApplyFilterForQueryItems says: a full refresh of
+    // one folder must not wipe the items of every other folder and account.
+    DbFilterItems(true);
+    TDataSet* items = DbItems();
+    try {
+      for (items->First(); !items->IsEmpty();) items->Delete();
+    } catch (...) {
+      DbFilterItems(false);
+      throw;
+    }
+    DbFilterItems(false);
+  } else if (InMemory()) {
+    Category(Service, Username)->Items()->Clear();
+  }
+}
+
+bool TWebDavSyncStorageTarget::Suits(const TWebDavDataSetItem* Item,
+                                     TWDComponentType ComponentType) {
+  const TWDContentType kind = Item->WDContentType();
+  return (kind == ctvCard && ComponentType == wdctCardDav) ||
+         (kind == ctvCalendar && ComponentType == wdctCalDav);
 }
 
 void TWebDavSyncStorageTarget::ClearStorage() {
-  FCategories->Clear();
+  if (StorageObject != wdssDB) FCategories->Clear();  // the database keeps its tables
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,6 +423,7 @@ void TWebDavSyncStorageTarget::QueryUsersAndFolder(TWebDavDataSetUserCollection*
   if (!Serves(kind)) return;
   ValidateStorage(true);
   Accounts->Clear();
+  if (StorageObject == wdssDB) return DbQueryUsersAndFolder(Accounts, kind);
   if (!InMemory() || kind == wdctWebDav) return;
   const char* const listType = kind == wdctCalDav ? "CALDAVFOLDERS" : "CARDDAVFOLDERS";
   for (const TWDSyncCategory* category : *FCategories) {
@@ -369,6 +476,15 @@ void TWebDavSyncStorageTarget::KeepFolderList(const std::string& Service,
                                               const std::string& Username,
                                               const std::string& ListType,
                                               const std::string& Data) {
+  if (StorageObject == wdssDB) {
+    const TWebDavSynceCategoryFMapping& m = *FDBFieldMapping->CategoryMapping();
+    CheckForDbCategory(Username, Service);
+    TDataSet* categories = DbCategories();
+    return DbWriteRow(categories, false, [&] {
+      categories->FieldByName(Trim(m.DataField))->SetAsString(Data);
+      categories->FieldByName(Trim(m.ListTypeField))->SetAsString(ListType);
+    });
+  }
   if (!InMemory()) return;
   TWDSyncCategory* category = Category(Service, Username);
   category->Data = Data;
@@ -395,18 +511,103 @@ void TWebDavSyncStorageTarget::SaveCardDav(TCustomCardDav* CardDav) {
 
 void TWebDavSyncStorageTarget::Save(TWDComponentType ComponentType, bool SaveAll) {
   if (!SaveAll && !Serves(ComponentType)) return;
-  if (StorageObject != wdssXmlFile || FLocation.empty()) return;
-  try {
-    ValidateStorage(true);
-    // Writing the file comes with the XML file format; until then the kind keeps its data
-    // in memory only.
-  } catch (...) {
-    // A failed save is not reported (the caller may be a destructor).
+  if (StorageObject != wdssXmlFile || FLocation.empty() || FLocationLoadFailed) return;
+  ValidateStorage(true);
+  SaveToFile(FLocation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The XML form
+
+std::string TWebDavSyncStorageTarget::ToXml() {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("storage");
+  for (const TWDSyncCategory* category : *FCategories) {
+    TXmlNode node = root.AddChild("category");
+    AddTextChild(node, "sync-token", category->SyncToken);
+    AddTextChild(node, "username", category->Username);
+    AddTextChild(node, "service", category->Service);
+    AddTextChild(node, "data", category->Data);
+    AddTextChild(node, "listtype", category->ListType);
+    TXmlNode items = node.AddChild("items");
+    for (const TWDSyncItem* stored : *category->Items()) {
+      TXmlNode item = items.AddChild("item");
+      AddTextChild(item, "path", stored->Path);
+      AddTextChild(item, "data", stored->Data);
+      AddTextChild(item, "contentype", stored->ContentType);
+      AddTextChild(item, "itemstate", stored->ItemState);
+      AddTextChild(item, "etag", stored->ETag);
+    }
+  }
+  return document.XML();
+}
+
+void TWebDavSyncStorageTarget::LoadFromXml(const std::string& XMLData) {
+  // Parse before clearing: a store that does not parse must not cost the loaded data.
+  TXmlDocument document;
+  document.LoadFromXML(XMLData);
+  ClearStorage();
+  for (const TXmlNode& node : document.DocumentElement().ChildNodes()) {
+    if (node.LocalName() != "category") continue;
+    TWDSyncCategory* category = FCategories->Add();
+    for (const TXmlNode& field : node.ChildNodes()) {
+      const std::string name = field.LocalName();
+      if (name == "sync-token")
+        category->SyncToken = field.Text();
+      else if (name == "data")
+        category->Data = field.Text();
+      else if (name == "listtype")
+        category->ListType = field.Text();
+      else if (name == "username")
+        category->Username = field.Text();
+      else if (name == "service")
+        category->Service = field.Text();
+      else if (name == "items")
+        for (const TXmlNode& child : field.ChildNodes()) {
+          TWDSyncItem* stored = category->Items()->Add();
+          if (child.LocalName() != "item") continue;
+          for (const TXmlNode& value : child.ChildNodes()) {
+            const std::string key = value.LocalName();
+            if (key == "path")
+              stored->Path = value.Text();
+            else if (key == "data")
+              stored->Data = value.Text();
+            else if (key == "contentype")
+              stored->ContentType = value.Text();
+            else if (key == "itemstate")
+              stored->ItemState = value.Text();
+            else if (key == "etag")
+              stored->ETag = value.Text();
+          }
+        }
+    }
   }
 }
 
+void TWebDavSyncStorageTarget::SaveToStream(TStream* Stream) {
+  const std::string bytes = ToXml();
+  Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TWebDavSyncStorageTarget::LoadFromStream(TStream* Stream) {
+  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(Stream->Size(), 0)), '\0');
+  bytes.resize(static_cast<std::size_t>(Stream->Read(bytes.data(), Stream->Size())));
+  LoadFromXml(bytes);  // the document decodes UTF-8, invalid bytes as U+FFFD
+}
+
+void TWebDavSyncStorageTarget::SaveToFile(const std::string& FileName) {
+  WriteFileAtomic(FileName, ToXml(), 0600);
+}
+
+void TWebDavSyncStorageTarget::LoadfromFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return;
+  TFileStream stream(FileName, fmOpenRead);
+  LoadFromStream(&stream);
+}
+
 bool TWebDavSyncStorageTarget::ValidateStorage(bool RaiseError) {
-  if (StorageObject != wdssCustom) return true;  // the database checks come with that kind
+  if (StorageObject == wdssDB) return ValidateDB(RaiseError);
+  if (StorageObject != wdssCustom) return true;
   const struct {
     bool Assigned;
     const char* Message;

@@ -3,12 +3,19 @@
 // lists of its clients (in memory, in an XML file, in a database, or with application
 // handlers), and the events through which an application may take over any operation.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Classes.h"
 #include "platform/Events.h"
+#include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavItems.h"
+
+namespace nephora {
+class TDataSet;
+class TStream;
+}  // namespace nephora
 
 namespace nephora::webdav {
 
@@ -45,13 +52,6 @@ using TWDStorageExecuteDataSetItemCollectionEvent =
 /// Handled is passed by value: the handler cannot take anything over (nothing raises it).
 using TWDStorageCheckCategoryEvent = TEvent<TObject*, const std::string&, const std::string&, bool>;
 
-/// How a database target maps its two tables; an empty holder until the database kind is
-/// built.
-class TWebDavStorageDBFieldMapping : public TPersistent {
- public:
-  std::string ClassName() const override { return "TWebDavStorageDBFieldMapping"; }
-};
-
 /// One place where a storage keeps its data; an item of the storage's StorageTargets, which
 /// owns it. The target owns its categories (the in-memory data) and its database mapping.
 /// Every data operation runs four steps: the gate (does the target serve the component
@@ -85,7 +85,9 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   TWDComponentTypes SupportedComponents;
   TWebDavStorageObject StorageObject = wdssInMemory;
   const std::string& Location() const noexcept { return FLocation; }
-  /// Keeps the file name. (Loading an existing file comes with the XML file format.)
+  /// Keeps the file name and, when that file exists, loads it at once (whatever the kind),
+  /// replacing the categories. A load error propagates and keeps the target from writing
+  /// the file until Location is set again, so an unreadable store is never overwritten.
   void SetLocation(const std::string& Value);
   TWDStorageSetSyncEvent OnSetSyncToken;
   TWDStorageGetSyncEvent OnGetSyncToken;
@@ -134,8 +136,27 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   /// Keeps the client's folder list (address books) under "CARDDAV;" + its principal path.
   void SaveCardDav(TCustomCardDav* CardDav);
   /// Writes the XML file of an XML-file target with a Location when SaveAll is true or the
-  /// target serves ComponentType. Never raises.
+  /// target serves ComponentType. A file error propagates (the destructor drops it); after a
+  /// failed load from Location nothing is written.
   void Save(TWDComponentType ComponentType, bool SaveAll);
+
+  // The target's XML form: root "storage", a "category" per category with "sync-token",
+  // "username", "service", "data", "listtype" and "items" ("item": "path", "data",
+  // "contentype", "itemstate", "etag"). Item dates are not kept.
+  std::string ToXml();
+  /// Parses XMLData first (raising EXmlParseError and changing nothing when it is not
+  /// well-formed), then replaces the categories by those of the text (the database kind
+  /// keeps its own and adds them).
+  void LoadFromXml(const std::string& XMLData);
+  /// Writes the UTF-8 bytes of ToXml at the stream's position.
+  void SaveToStream(TStream* Stream);
+  /// Reads the rest of the stream as UTF-8 and loads it.
+  void LoadFromStream(TStream* Stream);
+  /// Writes the file through a temporary file beside it, renamed over it, with mode 0600
+  /// (it holds calendars and contacts). Raises EFCreateError or EInOutError.
+  void SaveToFile(const std::string& FileName);
+  /// Loads the file when it exists; does nothing otherwise.
+  void LoadfromFile(const std::string& FileName);
   /// True when the target can be used; otherwise raises the first failed check's message
   /// (RaiseError) or answers false.
   bool ValidateStorage(bool RaiseError);
@@ -144,6 +165,18 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   /// A hook: does nothing and answers empty text.
   std::string LoadItem(const std::string& Service, const std::string& UsernName,
                        const std::string& Path, TWebDavItem*& Item);
+
+  // Database kind, used by the operations above.
+  /// Makes the category row of (Service, Username) the category table's current row (exact
+  /// match), inserting and posting it when missing. Always true; data-set errors propagate.
+  bool CheckForDbCategory(const std::string& Username, const std::string& Service);
+  /// Writes the item into the item row being inserted or edited: the mapped columns, then
+  /// the foreign key from the current category row. A WebDAV item not changed in the client
+  /// also gets an empty state column and the state wdisNone.
+  void SetItemFieldValues(const std::string& Username, const std::string& Service,
+                          TWebDavItem* Item);
+  void SetItemFieldValues(const std::string& Username, const std::string& Service,
+                          TWebDavDataSetItem* Item);
 
   /// "UPDATED", "INSERTED" and "DELETED" (exactly) to the client states; wdisNone otherwise.
   static TWebdavItemState ConvertStrToItemState(const std::string& Value);
@@ -160,6 +193,23 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
     return StorageObject == wdssInMemory || StorageObject == wdssXmlFile;
   }
   TWDSyncCategory* Category(const std::string& Service, const std::string& Username);
+  bool ValidateDB(bool RaiseError);
+  TDataSet* DbItems() const;
+  TDataSet* DbCategories() const;
+  /// The current category row's key value as written into an item row's foreign key.
+  std::string DbCategoryKey() const;
+  /// Makes the current category's item row with Path current; false when there is none.
+  bool DbLocateItem(const std::string& Path);
+  /// Restricts the item table to the current category's rows (or lifts the restriction).
+  void DbFilterItems(bool On);
+  /// Puts DataSet's current row in insert or edit state, runs Write and posts the row; a
+  /// failure cancels the row before it propagates.
+  static void DbWriteRow(TDataSet* DataSet, bool Insert, const std::function<void()>& Write);
+  /// Whether a data-set item of that content suits the component type being queried.
+  static bool Suits(const TWebDavDataSetItem* Item, TWDComponentType ComponentType);
+  void DbQueryItems(TWebDavItemCollection* Items);
+  void DbQueryItems(TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType);
+  void DbQueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts, TWDComponentType Kind);
   void KeepFolderList(const std::string& Service, const std::string& Username,
                       const std::string& ListType, const std::string& Data);
 
@@ -167,6 +217,7 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   std::unique_ptr<TWebDavStorageDBFieldMapping> FDBFieldMapping;
   bool FIsDefault = false;
   std::string FLocation;
+  bool FLocationLoadFailed = false;  // Location's file did not load: never write over it
 };
 
 }  // namespace nephora::webdav

@@ -21,6 +21,7 @@
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorage.h"
+#include "webdav_folder_owner.h"
 
 namespace nephora::webdav {
 namespace {
@@ -346,19 +347,6 @@ TEST(SyncLinks, OwnedComponentsFreedWithTheirOwner) {
 
 // ---------------------------------------------------------------------------------------------
 // Folder lists of real clients, kept by the storage and read back by the data-set tree
-
-class FolderListOwner : public TPersistent, public internal::IWebDavDataSetOwner {
- public:
-  void QueryItems(const std::string&, const std::string&, TWebDavDataSetItemCollection*,
-                  TWDComponentType) override {}
-  TWDComponentType QueryComponent() const override { return Component; }
-  void Fillitems() override {}
-  void Refresh() override {}
-  const TFormatSettings& DisplayFormatSettings() const override { return Settings; }
-
-  TWDComponentType Component = wdctCalDav;
-  TFormatSettings Settings;
-};
 
 class FolderListTest : public ::testing::Test {
  protected:
