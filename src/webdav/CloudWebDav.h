@@ -15,5 +15,6 @@
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavStorage.h"
 #include "webdav/CloudWebDavStorageTarget.h"
+#include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavDataSet.h"
