@@ -18,3 +18,4 @@
 #include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavDataSet.h"
+#include "webdav/CloudWebDavCollectionFieldDataSet.h"

@@ -10,6 +10,7 @@
 
 #include "platform/DBClient.h"
 #include "platform/Images.h"
+#include "webdav/CloudWebDavCollectionFieldDataSet.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
@@ -25,19 +26,6 @@ class TWebDavDataSetUserCollection;
 
 /// How a new record finds its folder.
 enum TWDDataSetInsertAction { iaChooseDefaultFolder, iaChooseFolder };
-
-/// A detail data set over an XML column of a WebDAV data set's record. Here only what the
-/// parent data set calls: Notify.
-class TCustomWebDavCollectionFieldDataSet : public TCustomClientDataSet {
- public:
-  using TCustomClientDataSet::TCustomClientDataSet;
-
-  std::string ClassName() const override { return "TCustomWebDavCollectionFieldDataSet"; }
-
-  /// Told by the parent data set: the name of a column whose value changed, "##MODIFIED"
-  /// before a post or a move, "" after a fill, a move or a parse. The base does nothing.
-  virtual void Notify(const std::string& /*FieldName*/) {}
-};
 
 /// The WebDAV data set. Owns Accounts, the parsed card and calendar of the current record
 /// and the list of connected components; when freed, it also frees the connected

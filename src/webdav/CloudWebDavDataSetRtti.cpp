@@ -11,10 +11,6 @@ namespace {
 [[maybe_unused]] const TTypeInfo* const InsertActionType = RegisterEnum<TWDDataSetInsertAction>(
     "TWDDataSetInsertAction", {"iaChooseDefaultFolder", "iaChooseFolder"});
 
-[[maybe_unused]] const TClass* const CollectionFieldDataSetClass =
-    RegisterClass<TCustomWebDavCollectionFieldDataSet, TCustomClientDataSet>(
-        "TCustomWebDavCollectionFieldDataSet");
-
 [[maybe_unused]] const TClass* const CustomDataSetClass =
     RegisterClass<TCustomWebDavDataSet, TCustomClientDataSet>("TCustomWebDavDataSet");
 

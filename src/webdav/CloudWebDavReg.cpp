@@ -1,0 +1,33 @@
+#include "webdav/CloudWebDavReg.h"
+
+#include "platform/Registration.h"
+#include "platform/Rtti.h"
+#include "webdav/CloudCalDav.h"
+#include "webdav/CloudCardDav.h"
+#include "webdav/CloudWebDavClient.h"
+#include "webdav/CloudWebDavCollectionFieldDataSet.h"
+#include "webdav/CloudWebDavConnected.h"
+#include "webdav/CloudWebDavDataSet.h"
+#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudWebDavStorage.h"
+
+namespace nephora::webdav {
+
+void Register() {
+  RegisterComponents(kPalettePage, {
+                                       ClassOf<TWexWebDav>(),
+                                       ClassOf<TWexCalDav>(),
+                                       ClassOf<TWexCardDav>(),
+                                       ClassOf<TiCloudContacts>(),
+                                       ClassOf<TiCloudCalendar>(),
+                                       ClassOf<TWexCardDavFilter>(),
+                                       ClassOf<TWexCalDavFilter>(),
+                                       ClassOf<TWexWebDavFilter>(),
+                                       ClassOf<TWexWebDavStorage>(),
+                                       ClassOf<TWexWebDavSync>(),
+                                       ClassOf<TWexWebDavDataSet>(),
+                                       ClassOf<TWexWebDavCollectionFieldDataSet>(),
+                                   });
+}
+
+}  // namespace nephora::webdav
