@@ -89,6 +89,11 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   /// Rebuilds the records from the selected accounts and folders (the storage is not asked
   /// for the accounts again).
   void Fillitems();
+  /// Shows the users-and-folders dialog (webdav/CloudWebDavFoldersList.h) in its check mode.
+  void ShowViewDialog();
+  /// Shows the users-and-folders dialog in its choose mode with Folder preselected; the
+  /// chosen folder's path, or "" when none was chosen.
+  std::string SelectFolder(const std::string& Folder);
 
  protected:
   /// Data events reach the data sources only while the data set is not loading.
