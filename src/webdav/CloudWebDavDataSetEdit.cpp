@@ -281,7 +281,9 @@ bool TCustomWebDavDataSet::PostNewRecord() {
   TField* storagePath = FieldByName("StoragePath");
   TField* href = FieldByName("HRef");
   std::string path;
-  if (InsertAction == iaChooseDefaultFolder)
+  if (InsertAction == iaChooseFolder)
+    path = SelectFolder("");  // the dialog preselects the first folder
+  else
     path = FUsers->FindFolderByPath(storagePath->AsString())->Path();
   TWebDavDataSetFolder* folder = Trim(path).empty() ? nullptr : FUsers->FindFolderByPath(path);
   if (folder == nullptr) throw Exception("Invalid Folder " + path);

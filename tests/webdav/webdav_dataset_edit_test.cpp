@@ -17,14 +17,18 @@
 #include "platform/Environment.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Forms.h"
 #include "platform/Images.h"
 #include "platform/Streams.h"
+#include "platform/TreeView.h"
+#include "support/ModalWatchdog.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavDataSet.h"
 #include "webdav/CloudWebDavDataSetTree.h"
+#include "webdav/CloudWebDavFoldersList.h"
 #include "webdav/CloudWebDavStorage.h"
 #include "webdav/CloudWebDavStorageTarget.h"
 
@@ -399,6 +403,56 @@ TEST_F(WebDavDataSetEditTest, NewRecordWithoutAFolderFailsAndStaysInInsertMode) 
   EXPECT_EQ(FDataSet->State(), dsBrowse);
   EXPECT_EQ(TreeFolder(kEditCalAccount, kEditWork)->Items()->Count(), workItems + 1);
   EXPECT_EQ(Calls.size(), 1u);
+}
+
+TEST_F(WebDavDataSetEditTest, ChooseFolderAsksTheUserAndCancellingFailsThePost) {
+  FDataSet->Open();
+  FDataSet->InsertAction = iaChooseFolder;
+  struct Case {
+    const char* Name;
+    bool Ok;  // else "Cancel"
+    std::string Error;
+  } const cases[] = {
+      {"the home calendar chosen", true, ""},
+      {"dialog cancelled", false, "Invalid Folder "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Calls.clear();
+    FDataSet->Append();
+    Field("VCalendar_Summary")->SetAsString("Chosen");
+    bool shown = false;
+    SetModalScript([&](TForm& Form) {
+      shown = true;
+      auto& dialog = dynamic_cast<TWebDavFoldersListFrm&>(Form);
+      TTreeView& tree = *dialog.ListTreeUnChecked;
+      ASSERT_EQ(tree.Items().Count(), 3);  // alice, work, home
+      EXPECT_EQ(tree.Selected(), tree.Items().Item(1));
+      const TRect home = tree.Items().Item(2)->DisplayRect(true);
+      tree.LButtonDown(home.Left + 1, home.Top + 1);
+      (c.Ok ? dialog.Button1 : dialog.Button2)->Click();
+    });
+    test::ModalWatchdog watchdog;
+    try {
+      FDataSet->Post();
+      EXPECT_EQ(c.Error, "");
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.Error);
+    }
+    SetModalScript(nullptr);
+    EXPECT_TRUE(shown);
+    if (c.Error.empty()) {
+      EXPECT_EQ(Column("HRef"), "/cal/alice/home/4000000000-65535-7-49999.ics");
+      ASSERT_EQ(Calls.size(), 1u);
+      EXPECT_EQ(Calls[0].Service, kEditHome);
+    } else {
+      EXPECT_EQ(FDataSet->State(), dsInsert);
+      ExpectLoadingEnded();
+      EXPECT_TRUE(Calls.empty());
+      FDataSet->Cancel();
+    }
+  }
+  EXPECT_EQ(TreeFolder(kEditCalAccount, kEditHome)->Items()->Count(), 1);
 }
 
 TEST_F(WebDavDataSetEditTest, WebDavModeCancelsEveryInsert) {
