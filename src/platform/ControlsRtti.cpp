@@ -13,6 +13,7 @@ namespace {
 [[maybe_unused]] const TClass* const WinControlClass =
     RegisterClass<TWinControl, TControl>("TWinControl");
 [[maybe_unused]] const TClass* const FormClass = RegisterClass<TForm, TWinControl>("TForm");
+[[maybe_unused]] const TClass* const ButtonClass = RegisterClass<TButton, TWinControl>("TButton");
 [[maybe_unused]] const TClass* const WebBrowserClass =
     RegisterClass<TWebBrowser, TWinControl>("TWebBrowser");
 [[maybe_unused]] const TClass* const TreeViewClass =

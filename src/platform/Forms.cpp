@@ -1,7 +1,9 @@
 #include "platform/Forms.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/Graphics.h"
 #include "platform/Threads.h"
 
 namespace nephora {
@@ -34,10 +36,63 @@ TControl* TWinControl::Controls(int Index) const {
   return FControls[static_cast<std::size_t>(Index)];
 }
 
+void TWinControl::HandleNeeded() {
+  if (FHandleAllocated) return;
+  TCreateParams params;
+  CreateParams(params);
+  FWindowParams = params;
+  FHandleAllocated = true;
+  CreateWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandleAllocated) return;
+  FHandleAllocated = false;
+  FWindowParams = {};
+  HandleNeeded();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params = {};
+}
+
+void TWinControl::LButtonDown(int X, int Y) {
+  HandleNeeded();
+  TWMMouse message{X, Y};
+  WMLButtonDown(message);
+}
+
+void TWinControl::KeyDown(unsigned short Key) {
+  HandleNeeded();
+  TWMKey message{Key};
+  WMKeyDown(message);
+}
+
+void TWinControl::WMLButtonDown(TWMMouse& /*Message*/) {}
+
+void TWinControl::WMKeyDown(TWMKey& /*Message*/) {}
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
+  Width = 75;
+  Height = 25;
+}
+
+void TButton::Click() {
+  OnClick(this);
+}
+
 namespace {
 TScreen GScreen;
 std::vector<TForm*> GModalForms;  // main thread only, innermost last
+TModalScript GModalScript;        // main thread only
 }  // namespace
+
+TModalScript SetModalScript(TModalScript Script) {
+  return std::exchange(GModalScript, std::move(Script));
+}
 
 TScreen* const Screen = &GScreen;
 
@@ -48,7 +103,7 @@ TForm* TScreen::ActiveModalForm() const noexcept {
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), FFont(std::make_unique<TFont>()) {
   SetVisible(false);
   Width = 320;
   Height = 240;
@@ -94,7 +149,12 @@ TModalResult TForm::ShowModal() {
   GModalForms.push_back(this);
   Show();
   TCloseAction action = caHide;
+  TModalScript script = std::exchange(GModalScript, nullptr);
   try {
+    if (script) {
+      script(*this);
+      if (!alive) return mrCancel;
+    }
     for (;;) {
       CheckSynchronize(50);
       if (!alive) return mrCancel;  // freed by a step: touch nothing of it (it left the list)

@@ -204,12 +204,70 @@ bool TWICImage::CanLoadFromStream(TStream& Stream) {
   return head == std::string_view("II\x2A\x00", 4) || head == std::string_view("MM\x00\x2A", 4);
 }
 
+TWICImageFormat TWICImage::FormatOfBytes(std::string_view Bytes) {
+  const auto starts = [&](std::string_view Head) { return Bytes.substr(0, Head.size()) == Head; };
+  if (starts("BM")) return wifBmp;
+  if (starts("\xFF\xD8")) return wifJpeg;
+  if (starts(std::string_view("\x89PNG\r\n\x1A\n", 8))) return wifPng;
+  if (starts("GIF8")) return wifGif;
+  if (starts(std::string_view("II\x2A\x00", 4)) || starts(std::string_view("MM\x00\x2A", 4)))
+    return wifTiff;
+  if (starts("II\xBC")) return wifWMPhoto;
+  return wifOther;
+}
+
+TWICImageFormat TWICImage::ImageFormat() const {
+  return Bytes().empty() ? FImageFormat : FormatOfBytes(Bytes());
+}
+
+void TWICImage::SetImageFormat(TWICImageFormat Value) {
+  if (!Bytes().empty() && FormatOfBytes(Bytes()) != Value) EditRaster();
+  if (Value == FImageFormat) return;
+  FImageFormat = Value;
+  Changed();
+}
+
 void TWICImage::Decode(std::string_view Bytes, internal::TRaster& Out) const {
-  internal::DecodeTiff(Bytes, Out);
+  switch (FormatOfBytes(Bytes)) {
+    case wifBmp:
+      return internal::DecodeBmp(Bytes, Out);
+    case wifJpeg:
+      return internal::DecodeJpeg(Bytes, Out);
+    case wifPng:
+      return internal::DecodePng(Bytes, Out);
+    case wifGif:
+      return internal::DecodeGif(Bytes, Out);
+    case wifTiff:
+      return internal::DecodeTiff(Bytes, Out);
+    case wifWMPhoto:
+      internal::GraphicError("HD Photo images are not supported");
+    case wifOther:
+      break;
+  }
+  internal::GraphicError("Unsupported image format");
 }
 
 std::string TWICImage::Encode(const internal::TRaster& Pixels) const {
-  return internal::EncodeTiff(Pixels);
+  switch (FImageFormat) {
+    case wifBmp:
+      return internal::EncodeBmp(Pixels, Pixels.Alpha);
+    case wifJpeg:
+      return internal::EncodeJpeg(Pixels, TJPEGImage().CompressionQuality());
+    case wifPng:
+      return internal::EncodePng(Pixels);
+    case wifGif:
+      return internal::EncodeGif(Pixels);
+    case wifTiff:
+      return internal::EncodeTiff(Pixels);
+    case wifWMPhoto:
+    case wifOther:
+      break;
+  }
+  internal::GraphicError("Cannot write this image format");
+}
+
+void TWICImage::AssignFields(const TGraphic& Source) {
+  FImageFormat = static_cast<const TWICImage&>(Source).FImageFormat;
 }
 
 // ---- Icon -----------------------------------------------------------------------------------

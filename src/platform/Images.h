@@ -112,16 +112,32 @@ class TGIFImage : public TGraphicOf<TGIFImage> {
 /// The formats the imaging class names: bitmap, PNG, JPEG, GIF, TIFF, HD photo, other.
 enum TWICImageFormat { wifBmp, wifPng, wifJpeg, wifGif, wifTiff, wifWMPhoto, wifOther };
 
-/// TIFF images (either byte order; the first page).
+/// The imaging class: reads BMP, PNG, JPEG, GIF (the first frame) and TIFF (either byte
+/// order; the first page), judged by their leading bytes, and writes its pixels in
+/// ImageFormat. Icons, metafiles and HD photos are refused with EInvalidGraphic. The picture
+/// registry hands it TIFF files only; the other formats have classes of their own there.
 class TWICImage : public TGraphicOf<TWICImage> {
  public:
   std::string ClassName() const override { return "TWICImage"; }
+  /// The format of the loaded bytes; for a graphic built from pixels, the format they are
+  /// written in (TIFF unless set).
+  TWICImageFormat ImageFormat() const;
+  /// Sets the format the image is written in. Loaded bytes of another format are decoded and
+  /// dropped, so that the next save encodes the pixels anew (EInvalidGraphic when the bytes
+  /// cannot be decoded). Saving in wifWMPhoto or wifOther raises EInvalidGraphic.
+  void SetImageFormat(TWICImageFormat Value);
+  /// The format that leading bytes announce; wifOther for anything this class cannot read.
+  static TWICImageFormat FormatOfBytes(std::string_view Bytes);
   static bool CanLoadFromStream(TStream& Stream);
 
  protected:
   void Decode(std::string_view Bytes, internal::TRaster& Out) const override;
   std::string Encode(const internal::TRaster& Pixels) const override;
   bool TakesPixels() const override { return true; }
+  void AssignFields(const TGraphic& Source) override;
+
+ private:
+  TWICImageFormat FImageFormat = wifTiff;
 };
 
 /// Icon files; the largest entry (BMP or PNG-compressed) gives the size and the pixels.

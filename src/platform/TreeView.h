@@ -1,14 +1,44 @@
 #pragma once
 // Headless tree view: nodes with text, data, image indexes, expansion and one selected node,
-// and the change event that fires when the selection changes.
+// and the change event that fires when the selection changes. It also models what the
+// system's tree control keeps: each node's item state (its state image index), the
+// check-box style, the rows' geometry for hit tests, and the handling of a left button press
+// and of the space key.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Forms.h"
+#include "platform/Types.h"
 
 namespace nephora {
+
+/// Style bit of the tree control: a check box in front of every node (state image 1 is
+/// unchecked, 2 checked).
+inline constexpr unsigned TVS_CHECKBOXES = 0x0100;
+/// The state image index in the item state (bits 12 to 15).
+inline constexpr unsigned TVIS_STATEIMAGEMASK = 0xF000;
+constexpr unsigned IndexToStateImageMask(unsigned Index) noexcept {
+  return (Index & 0xFu) << 12;
+}
+
+/// Where a point lies relative to the rows of a tree view.
+enum THitTest {
+  htAbove,
+  htBelow,
+  htNowhere,
+  htOnItem,
+  htOnButton,
+  htOnIcon,
+  htOnIndent,
+  htOnLabel,
+  htOnRight,
+  htOnStateIcon,
+  htToLeft,
+  htToRight
+};
+using THitTests = TSet<THitTest>;
 
 class TTreeNodes;
 class TTreeView;
@@ -42,6 +72,16 @@ class TTreeNode {
   int SelectedIndex = -1;
   int ExpandedImageIndex = -1;
 
+  /// The state image index (0: none), kept in bits 12 to 15 of the item state.
+  int StateIndex() const noexcept { return static_cast<int>((FState & TVIS_STATEIMAGEMASK) >> 12); }
+  void SetStateIndex(int Value) noexcept;
+
+  /// The node's row (TextOnly false) or the rectangle of its text, in client coordinates;
+  /// empty while the node is hidden in a collapsed parent. See TTreeView for the geometry.
+  TRect DisplayRect(bool TextOnly) const;
+  /// The rectangle of the node's state image (its check box); empty when it has none.
+  TRect StateIconRect() const;
+
   TTreeNodes* Owner() const noexcept { return FOwner; }
   TTreeView* TreeView() const noexcept;
   /// The parent node; nullptr for a top-level node.
@@ -74,6 +114,7 @@ class TTreeNode {
 
  private:
   friend class TTreeNodes;
+  friend class TTreeView;
   explicit TTreeNode(TTreeNodes* AOwner, TTreeNode* AParent) : FOwner(AOwner), FParent(AParent) {}
   std::vector<std::unique_ptr<TTreeNode>>& Siblings() const noexcept;
 
@@ -81,6 +122,7 @@ class TTreeNode {
   TTreeNode* FParent;
   std::vector<std::unique_ptr<TTreeNode>> FChildren;
   bool FExpanded = false;
+  unsigned FState = 0;  // the item state of the system control
 };
 
 /// The nodes of a tree view. Count and Item walk all nodes in depth-first order.
@@ -111,12 +153,20 @@ class TTreeNodes {
   TTreeNode* GetFirstNode() const noexcept;
   int TopLevelCount() const noexcept { return static_cast<int>(FRoots.size()); }
 
+  /// Update mode (nested): a view in it is not redrawn; nothing else changes.
+  void BeginUpdate() noexcept { ++FUpdateCount; }
+  void EndUpdate() noexcept {
+    if (FUpdateCount > 0) --FUpdateCount;
+  }
+  int UpdateCount() const noexcept { return FUpdateCount; }
+
  private:
   friend class TTreeNode;
   TTreeNode* Insert(TTreeNode* Parent, const std::string& S, TObject* Data);
 
   TTreeView* FOwner;
   std::vector<std::unique_ptr<TTreeNode>> FRoots;
+  int FUpdateCount = 0;
 };
 
 /// Change event: sender and the newly selected node (nullptr when the selection was
@@ -126,6 +176,18 @@ using TTVChangedEvent = TEvent<TObject*, TTreeNode*>;
 /// A tree view. Selecting another node fires OnChange; removing the selected node (alone,
 /// with its parent, or by Clear) clears the selection and fires OnChange with nullptr.
 /// Images is not owned; the view forgets it when the image list is freed.
+///
+/// The system control's part, headless: item states (GetItemState, SetItemState) are kept
+/// in the nodes, so they survive a re-made window. With the check-box style (TVS_CHECKBOXES
+/// in the window's parameters) every node without a state image gets image 1 (unchecked)
+/// when the window is made or the node is added. Geometry: one row of ItemHeight pixels per
+/// shown node (top-level nodes and the children of expanded nodes), from y = 0, in
+/// depth-first order; a node of level L starts at x = (L + 1) * Indent (the first Indent
+/// holds the root's button), followed by its state image (16 pixels, when it has one), its
+/// image (16 pixels, when Images is set and its ImageIndex is not negative) and its text
+/// (CharWidth pixels per character plus 4). A left button press on a state image toggles it
+/// between 1 and 2; on the text or image (or anywhere on the row with RowSelect) it selects
+/// the node. The space key toggles the selected node's state image.
 class TTreeView : public TWinControl {
  public:
   explicit TTreeView(TComponent* AOwner);
@@ -147,14 +209,50 @@ class TTreeView : public TWinControl {
   void FullExpand();
   void FullCollapse();
 
+  /// The item state of Node (the bits of Mask). False, and State untouched, when the control
+  /// refuses: no node or a node of another tree. Makes the window when needed.
+  bool GetItemState(const TTreeNode* Node, unsigned Mask, unsigned& State);
+  /// Sets the bits of Mask in Node's item state to those of State; false when refused.
+  bool SetItemState(TTreeNode* Node, unsigned State, unsigned Mask);
+
+  /// The shown node whose row holds the point; nullptr for none.
+  TTreeNode* GetNodeAt(int X, int Y) const;
+  /// Where the point lies: on a row's state image, image, text, indent or right of it, or
+  /// above, below, left or right of the client area.
+  THitTests GetHitTestInfoAt(int X, int Y) const;
+
+  static constexpr int ItemHeight = 18;
+  static constexpr int CharWidth = 7;
+
+  /// Expand a node when it is selected by the mouse.
+  bool AutoExpand = false;
+  /// Keep the selection shown while the control has no focus (false) or hide it.
+  bool HideSelection = true;
+  /// A press anywhere on a row selects its node.
+  bool RowSelect = false;
+  /// Horizontal distance between levels, in pixels.
+  int Indent = 19;
+
   TTVChangedEvent OnChange;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateWnd() override;
+  /// The system control's handling: toggles a state image that was hit, selects the node.
+  void WMLButtonDown(TWMMouse& Message) override;
+  /// The system control's handling: the space key toggles the selected node's state image.
+  void WMKeyDown(TWMKey& Message) override;
 
  private:
   friend class TTreeNodes;
   friend class TTreeNode;
+
+  bool HasCheckBoxes() const noexcept;
+  /// State image 1 for a node without one, under the check-box style.
+  void GiveCheckBox(TTreeNode& Node) const noexcept;
+  static void ToggleStateImage(TTreeNode& Node) noexcept;
+  /// Row index of a shown node; -1 for a node hidden in a collapsed parent.
+  int RowOf(const TTreeNode* Node) const noexcept;
 
   TTreeNodes FItems;
   TTreeNode* FSelected = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
@@ -182,6 +183,15 @@ class TCustomCalDav : public TCustomWebDav {
   void DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) override;
   void ApplyFilter() override { Fillitems(); }
   void UnlinkTarget(TBaseConnectedComponent* Target) override;
+  /// Before the refresh, with a synchroniser: per calendar (system folders included), the
+  /// stored token (forgotten first unless synchronising) and items, whose client changes are
+  /// posted; without a token the calendar starts empty.
+  void LoadFromSynchronizer() override;
+  /// After the refresh, also a failed one: removed events (status 404) leave the calendars;
+  /// with a synchroniser every item goes to its storage, the tokens are stored and the
+  /// storage saves. A calendar whose refresh did not complete keeps its stored items and
+  /// token (an emptied one is stored) and none of its server changes are stored.
+  void Synchronize() override;
 
   /// Reads the principal reply: display name, inbox, outbox and the calendar home set, whose
   /// absolute href moves the server root (never from https to http).
@@ -214,6 +224,9 @@ class TCustomCalDav : public TCustomWebDav {
   TCalDavServerType FServerType = cdstStandard;
   std::string FServerRoot;
   bool FListingTruncated = false;  // the last listing reply was cut short (507)
+  // Calendars that started this refresh without a token: their stored items are cleared
+  // once their refresh completed.
+  std::vector<const TCalDavCalendar*> FStoredToClear;
 };
 
 /// The palette component of the CalDAV client.

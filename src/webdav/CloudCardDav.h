@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "webdav/CloudCardDavItems.h"
@@ -131,6 +132,15 @@ class TCustomCardDav : public TCustomWebDav {
   void UnlinkTarget(TBaseConnectedComponent* Target) override;
   /// Clears SyncToken and reloads every address book in full.
   void Refresh() override;
+  /// Before the refresh, with a synchroniser: per address book, the stored token (forgotten
+  /// first unless synchronising) and items, whose client changes are posted; without a token
+  /// the address book starts empty.
+  void LoadFromSynchronizer() override;
+  /// After the refresh, also a failed one: removed contacts (status 404) leave the address
+  /// books; with a synchroniser every item goes to its storage, the tokens are stored and
+  /// the storage saves. An address book whose refresh did not complete keeps its stored
+  /// items and token (an emptied one is stored) and none of its server changes are stored.
+  void Synchronize() override;
 
   // Discovery and reports.
   void DispatchAddressBookHomeSet(const std::string& Reply);
@@ -182,6 +192,9 @@ class TCustomCardDav : public TCustomWebDav {
   bool FListingContinues = false;
   // Set by DispatchReport when the reply was cut short.
   bool FListingTruncated = false;
+  // Address books that started this refresh without a token: their stored items are
+  // cleared once their refresh completed.
+  std::vector<const TCardDavCard*> FStoredToClear;
 };
 
 /// The palette's CardDAV client.

@@ -196,8 +196,9 @@ void TCardDavItemList::Post() {
 // TCustomCardDav: the refresh of the address books
 
 void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
-  LoadFromSynchronizer();
   try {
+    // A failing post of a stored change also ends the refresh; the storage still saves.
+    LoadFromSynchronizer();
     for (int i = 0; i < FCards->Count(); ++i) {
       TCardDavCard* card = FCards->Items(i);
       if (card->IsCardFolder()) RefreshCard(card);

@@ -41,7 +41,7 @@ class TDataSourceWatch : public TComponent {
 
 namespace {
 
-const char* const kDeletedItemState = "DELETED";
+const char* const kMappingDeleted = "DELETED";
 // The longest category key copied into an item row's foreign-key column, in characters.
 constexpr std::size_t kMaxKeyLength = 255;
 
@@ -367,7 +367,7 @@ void TWebDavSyncStorageTarget::DbQueryItems(TWebDavDataSetItemCollection* Items,
   try {
     for (rows->First(); !rows->Eof(); rows->Next()) {
       const std::string state = ReadText(rows, m.ItemStateField);
-      if (state == kDeletedItemState) continue;
+      if (state == kMappingDeleted) continue;
       TWebDavDataSetItem* item = Items->Add();
       item->Referer = ReadText(rows, m.PathField);
       item->Data = ReadText(rows, m.DataField);

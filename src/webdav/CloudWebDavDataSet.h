@@ -1,8 +1,9 @@
 #pragma once
 // The WebDAV data set: the calendar events or contacts a sync storage holds, shown as an
 // in-memory client data set with one record per stored item and one column per property.
-// This file holds the read side (columns, filling, browsing); the collection-field data
-// sets that edit the XML columns of a record connect themselves to it.
+// This file declares the read side (columns, filling, browsing) and the write side (column
+// changes, posts, inserts and deletes, in CloudWebDavDataSetEdit.cpp); the collection-field
+// data sets that edit the XML columns of a record connect themselves to it.
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 namespace nephora {
 class TWexvCard;
 class TWexvCalendar;
+class TvContact;
 }  // namespace nephora
 
 namespace nephora::webdav {
@@ -75,6 +77,11 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   /// Rebuilds the records from the selected accounts and folders (the storage is not asked
   /// for the accounts again).
   void Fillitems();
+  /// Shows the users-and-folders dialog (webdav/CloudWebDavFoldersList.h) in its check mode.
+  void ShowViewDialog();
+  /// Shows the users-and-folders dialog in its choose mode with Folder preselected; the
+  /// chosen folder's path, or "" when none was chosen.
+  std::string SelectFolder(const std::string& Folder);
 
  protected:
   /// Data events reach the data sources only while the data set is not loading.
@@ -97,6 +104,35 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   /// Set while the data set fills or posts records itself.
   bool FLoading = false;
 
+  // Editing (CloudWebDavDataSetEdit.cpp).
+  /// Every column write ends here: the value is stored, then SetDavValues(Field) runs.
+  void SetFieldData(TField* Field, const TFieldValue& Value) override;
+  /// Writes a changed column into the first event or contact of the current record at once
+  /// (one is added when there is none) and tells the connected data sets the column's name.
+  /// Nothing while loading.
+  virtual void SetDavValues(TField* Field);
+  /// Completes the first event or contact from the record's structured columns before it is
+  /// written: the time zone and description, or the photo (re-encoded in DefaultImageFormat,
+  /// at most 128 pixels a side, only when the record's photo was changed), note, addresses,
+  /// e-mail addresses and phone numbers. A photo that cannot be decoded raises
+  /// EInvalidGraphic.
+  virtual void LoadFieldData();
+  /// Writes the parsed calendar or card (giving events and contacts without an identifier a
+  /// new one) into "Data", the record's item and "DisplayText". A writer failure passes on
+  /// and changes none of them; with wdctWebDav nothing is written and nothing changes.
+  void InternalSaveToStream();
+  /// A new record starts from an empty calendar or card.
+  void InternalInsert() override;
+  void InternalEdit() override;
+  /// Posts an edited record as "UPDATED" or a new one, in its folder, as "INSERTED" to the
+  /// storage. "Invalid Path %s" when an edited record's "StoragePath" names no item,
+  /// "Invalid Folder %s" when a new record gets no folder; a failed post leaves the record in
+  /// its state, its item and the storage as they were, and loading ended.
+  void InternalPost() override;
+  /// Marks the record's item "DELETED" (it stays in its folder) and tells the storage;
+  /// "Invalid Path %s" when "StoragePath" names no item.
+  void InternalDelete() override;
+
  private:
   /// What the accounts tree asks of this data set (its owner interface), kept out of this
   /// header.
@@ -104,6 +140,12 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
 
   /// Closes, re-creates the empty table and opens, without starting another refresh.
   void RecreateTable();
+  /// The steps of InternalPost for an edited and for a new record; false when the insert
+  /// was cancelled.
+  void PostEditedRecord();
+  bool PostNewRecord();
+  /// Re-encodes the photo the record was given into the first contact and the "Photo" blob.
+  void LoadPhoto(TvContact& Contact);
 
   std::unique_ptr<TOwnerLink> FOwnerLink;
 
@@ -115,6 +157,8 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   TCustomWebDavStorage* FStorage = nullptr;
   std::unique_ptr<TWebDavDataSetUserCollection> FUsers;
   TWDComponentType FQueryComponent = wdctCalDav;
+  /// "Photo" was written since the current edit or insert began.
+  bool FPhotoChanged = false;
 };
 
 /// The palette's WebDAV data set: publishes DefaultImageFormat, InsertAction,

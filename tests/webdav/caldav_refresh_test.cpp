@@ -118,10 +118,9 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
   EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics", kWork + "b&amp;c.ics", kWork + "d.ics"}));
   EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
-  ASSERT_EQ(work->Items()->Count(), 3);
-  const TCalDavItem* removed = work->Items()->Items(2);
-  EXPECT_EQ(removed->ItemState(), wdisUpdatedInServer);
-  EXPECT_EQ(removed->Status(), "HTTP/1.1 404 Not Found");
+  // The removed event (404) leaves the calendar, also without a synchroniser.
+  ASSERT_EQ(work->Items()->Count(), 2);
+  EXPECT_EQ(work->Items()->FindByReferer(kWork + "d.ics"), nullptr);
   EXPECT_EQ(work->Items()->Items(0)->ItemState(), wdisUpdatedInServer);
   EXPECT_EQ(work->Items()->Items(0)->ETag(), "\"a2\"");
   EXPECT_EQ(Summary(0), "Ay again");
