@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/CloudvCal.h"
 #include "formats/CloudvCalRecords.h"
 #include "formats/CloudvCardRecords.h"
 #include "platform/Exceptions.h"
@@ -440,6 +441,74 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
   }
 }
 
+TEST_F(CollectionFieldTest, TheMastersPostStoresTheEditedRows) {
+  struct Case {
+    TWDDataSetCollectionField Kind;
+    TWDComponentType Master;
+    int Row;
+    const char* Field;
+    const char* Before;
+    const char* After;
+  } const cases[] = {
+      {wdcfPhone, wdctCardDav, 1, "istext", "False", "True"},
+      {wdcfAddress, wdctCardDav, 0, "city", "Berlin", "Potsdam"},
+      {wdcfEmailAddress, wdctCardDav, 0, "emailtype", "HOME", "WORK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Field);
+    OpenMaster(c.Master);
+    auto detail = Detail(c.Kind);
+    std::vector<std::string> expected = VisibleRows(*detail);
+    std::string& row = expected[static_cast<std::size_t>(c.Row)];
+    const std::string before = std::string(c.Field) + '=' + c.Before;
+    row.replace(row.find(before), before.size(), std::string(c.Field) + '=' + c.After);
+
+    detail->MoveBy(c.Row);
+    detail->Edit();
+    detail->FieldByName(c.Field)->SetAsString(c.After);
+    detail->Post();
+    FMaster->Post();
+    EXPECT_EQ(FMaster->State(), dsBrowse);
+    // Read again from the storage: the item holds the edit and everything else it had.
+    FMaster->Refresh();
+    EXPECT_EQ(VisibleRows(*detail), expected);
+  }
+
+  // In the contact itself: the phone types, the iPhone and main flags, the PO box and the
+  // preferred flags are kept; in the event, the whole time zone.
+  OpenMaster(wdctCardDav);
+  const TvContact& erin = *FMaster->vCard()->vContacts()->Items(0);
+  ASSERT_EQ(erin.PhoneNumbers()->Count(), 2);
+  const TvPhone& work = *erin.PhoneNumbers()->Items(1);
+  EXPECT_EQ(work.PhoneType, (TvPhoneTypes{ptText, ptVoice, ptFax, ptMain}));
+  EXPECT_EQ(work.FieldType, ftWork);
+  EXPECT_EQ(erin.PhoneNumbers()->Items(0)->PhoneType, (TvPhoneTypes{ptCell, ptiPhone}));
+  EXPECT_TRUE(erin.PhoneNumbers()->Items(0)->Preferred);
+  ASSERT_EQ(erin.Addresses()->Count(), 2);
+  EXPECT_EQ(erin.Addresses()->Items(0)->City, "Potsdam");
+  EXPECT_EQ(erin.Addresses()->Items(0)->POBox, "PO 12");
+  EXPECT_TRUE(erin.Addresses()->Items(0)->Preferred);
+  EXPECT_EQ(erin.Emails()->Items(0)->EmailType, ftWork);
+  EXPECT_TRUE(erin.Emails()->Items(0)->Preferred);
+
+  // The post reads the time zone into the event. (The calendar writer stores the zone
+  // definitions of the file or of the zone database, not this record, so only the parsed
+  // event shows it.)
+  FMaster->SetQueryComponent(wdctCalDav);
+  auto zoneRows = Detail(wdcfTimeZone);
+  zoneRows->Edit();
+  zoneRows->FieldByName("dlname")->SetAsString("EDST");
+  zoneRows->FieldByName("soffsetto")->SetAsInteger(-360);
+  zoneRows->Post();
+  FMaster->Post();
+  const TvTimeZone& zone = *FMaster->vCalendar()->vEvents()->Items(0)->vTimeZone();
+  EXPECT_EQ(zone.ID, "America/New_York");
+  EXPECT_EQ(zone.Daylight()->Name, "EDST");
+  EXPECT_EQ(zone.Daylight()->OffsetFrom, -300);
+  EXPECT_EQ(zone.Standard()->OffsetTo, -360);
+  EXPECT_EQ(DateTimeToEventStr(zone.Standard()->DTStart), "20071104T020000");
+}
+
 TEST_F(CollectionFieldTest, WriteBackOnlyWhenRowsChangedAndTheTextDiffers) {
   OpenMaster(wdctCardDav);
   auto detail = Detail(wdcfEmailAddress);
@@ -498,11 +567,14 @@ TEST_F(CollectionFieldTest, DeletionReachesTheMasterOnlyWhileItEdits) {
   EXPECT_EQ(MasterColumn("VCard_Phone"), original);
   EXPECT_EQ(detail->RecordCount(), 2);
 
-  // Editing: the move writes the remaining row into the record.
+  // Editing: the move writes the remaining row into the record, and the master's post
+  // stores the contact without the deleted phone.
   FMaster->Edit();
   detail->Delete();
   FMaster->Next();
   FMaster->Prior();
+  ASSERT_EQ(FMaster->vCard()->vContacts()->Items(0)->PhoneNumbers()->Count(), 1);
+  FMaster->Refresh();
   EXPECT_EQ(VisibleRows(*detail),
             std::vector<std::string>{
                 "phonenumber=+49 30 2222|istext=False|isvoice=True|isfax=True|iscell=False|"
