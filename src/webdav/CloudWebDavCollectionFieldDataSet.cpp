@@ -9,13 +9,13 @@
 namespace nephora::webdav {
 namespace {
 
-constexpr unsigned KindBit(TWDDataSetCollectionField Kind) {
+constexpr unsigned CollectionKindBit(TWDDataSetCollectionField Kind) {
   return 1u << static_cast<unsigned>(Kind);
 }
-constexpr unsigned kPhone = KindBit(wdcfPhone);
-constexpr unsigned kAddress = KindBit(wdcfAddress);
-constexpr unsigned kEmail = KindBit(wdcfEmailAddress);
-constexpr unsigned kZone = KindBit(wdcfTimeZone);
+constexpr unsigned kInPhones = CollectionKindBit(wdcfPhone);
+constexpr unsigned kInAddresses = CollectionKindBit(wdcfAddress);
+constexpr unsigned kInEmails = CollectionKindBit(wdcfEmailAddress);
+constexpr unsigned kInTimeZone = CollectionKindBit(wdcfTimeZone);
 
 struct TItemField {
   const char* Name;
@@ -29,40 +29,40 @@ struct TItemField {
 // the contact at the master's next post. The time-zone fields take the master column's own
 // form: integer offsets, dates as the compact date text.
 constexpr std::array<TItemField, 34> kItemFields{{
-    {"phonenumber", ftWideString, 255, kPhone},
-    {"istext", ftBoolean, 0, kPhone},
-    {"isvoice", ftBoolean, 0, kPhone},
-    {"isfax", ftBoolean, 0, kPhone},
-    {"iscell", ftBoolean, 0, kPhone},
-    {"isvideo", ftBoolean, 0, kPhone},
-    {"ispager", ftBoolean, 0, kPhone},
-    {"istextphone", ftBoolean, 0, kPhone},
-    {"emailaddress", ftWideString, 255, kEmail},
-    {"emailtype", ftWideString, 25, kEmail},
-    {"street", ftWideString, 255, kAddress},
-    {"country", ftWideString, 64, kAddress},
-    {"number", ftWideString, 64, kAddress},
-    {"postcode", ftWideString, 64, kAddress},
-    {"city", ftWideString, 64, kAddress},
-    {"region", ftWideString, 64, kAddress},
-    {"addresstype", ftString, 25, kAddress},
-    {"mailinglabel", ftWideMemo, 0, kAddress},
-    {"timezone", ftString, 25, kZone},
-    {"id", ftString, 25, kZone},
-    {"dloffsetfrom", ftInteger, 0, kZone},
-    {"dldtstart", ftString, 25, kZone},
-    {"dloffsetto", ftInteger, 0, kZone},
-    {"dlname", ftString, 64, kZone},
-    {"dlurl", ftString, 255, kZone},
-    {"soffsetfrom", ftInteger, 0, kZone},
-    {"sdtstart", ftString, 25, kZone},
-    {"soffsetto", ftInteger, 0, kZone},
-    {"sname", ftString, 64, kZone},
-    {"fieldtype", ftWideString, 25, kPhone},
-    {"preferred", ftBoolean, 0, kPhone | kAddress | kEmail},
-    {"isiPhone", ftBoolean, 0, kPhone},
-    {"isMain", ftBoolean, 0, kPhone},
-    {"pobox", ftWideString, 64, kAddress},
+    {"phonenumber", ftWideString, 255, kInPhones},
+    {"istext", ftBoolean, 0, kInPhones},
+    {"isvoice", ftBoolean, 0, kInPhones},
+    {"isfax", ftBoolean, 0, kInPhones},
+    {"iscell", ftBoolean, 0, kInPhones},
+    {"isvideo", ftBoolean, 0, kInPhones},
+    {"ispager", ftBoolean, 0, kInPhones},
+    {"istextphone", ftBoolean, 0, kInPhones},
+    {"emailaddress", ftWideString, 255, kInEmails},
+    {"emailtype", ftWideString, 25, kInEmails},
+    {"street", ftWideString, 255, kInAddresses},
+    {"country", ftWideString, 64, kInAddresses},
+    {"number", ftWideString, 64, kInAddresses},
+    {"postcode", ftWideString, 64, kInAddresses},
+    {"city", ftWideString, 64, kInAddresses},
+    {"region", ftWideString, 64, kInAddresses},
+    {"addresstype", ftString, 25, kInAddresses},
+    {"mailinglabel", ftWideMemo, 0, kInAddresses},
+    {"timezone", ftString, 25, kInTimeZone},
+    {"id", ftString, 25, kInTimeZone},
+    {"dloffsetfrom", ftInteger, 0, kInTimeZone},
+    {"dldtstart", ftString, 25, kInTimeZone},
+    {"dloffsetto", ftInteger, 0, kInTimeZone},
+    {"dlname", ftString, 64, kInTimeZone},
+    {"dlurl", ftString, 255, kInTimeZone},
+    {"soffsetfrom", ftInteger, 0, kInTimeZone},
+    {"sdtstart", ftString, 25, kInTimeZone},
+    {"soffsetto", ftInteger, 0, kInTimeZone},
+    {"sname", ftString, 64, kInTimeZone},
+    {"fieldtype", ftWideString, 25, kInPhones},
+    {"preferred", ftBoolean, 0, kInPhones | kInAddresses | kInEmails},
+    {"isiPhone", ftBoolean, 0, kInPhones},
+    {"isMain", ftBoolean, 0, kInPhones},
+    {"pobox", ftWideString, 64, kInAddresses},
 }};
 
 struct TKindNames {
@@ -80,10 +80,10 @@ constexpr TKindNames kKindNames[] = {
     {"VCalendar_TimeZone", "", "timezone"},
 };
 
-constexpr const char* kRootName = "webdavcollection";
-constexpr const char* kModified = "##MODIFIED";
+constexpr const char* kCollectionRoot = "webdavcollection";
+constexpr const char* kModifiedNotice = "##MODIFIED";
 
-bool IsEditing(const TDataSet& DataSet) {
+bool IsEditingRecord(const TDataSet& DataSet) {
   return DataSet.State() == dsEdit || DataSet.State() == dsInsert;
 }
 
@@ -168,7 +168,7 @@ void TCustomWebDavCollectionFieldDataSet::SetActive(bool Value) {
 
 void TCustomWebDavCollectionFieldDataSet::ApplyVisibility() {
   if (!Active()) return;
-  const unsigned kind = KindBit(FCollectionField);
+  const unsigned kind = CollectionKindBit(FCollectionField);
   for (const TItemField& f : kItemFields)
     if (TField* field = FindField(f.Name)) field->SetVisible((f.Kinds & kind) != 0);
 }
@@ -238,7 +238,7 @@ void TCustomWebDavCollectionFieldDataSet::ReadRows(const std::string& Text) {
 
 std::string TCustomWebDavCollectionFieldDataSet::WriteRows() {
   TXmlDocument doc;
-  TXmlNode root = doc.AddChild(kRootName);
+  TXmlNode root = doc.AddChild(kCollectionRoot);
   const std::string collection = CollectionNodeName();
   const std::string itemName = ItemNodeName();
   // Without a collection element, one item under the root takes the values of every row.
@@ -259,7 +259,7 @@ std::string TCustomWebDavCollectionFieldDataSet::WriteRows() {
 
 void TCustomWebDavCollectionFieldDataSet::SaveToParent() {
   if (!FChanged || FLoading || !Active() || FWebDavDataSet == nullptr ||
-      !IsEditing(*FWebDavDataSet))
+      !IsEditingRecord(*FWebDavDataSet))
     return;
   SetLoading(true);
   try {
@@ -278,7 +278,7 @@ void TCustomWebDavCollectionFieldDataSet::SaveToParent() {
 }
 
 void TCustomWebDavCollectionFieldDataSet::Notify(const std::string& AFieldname) {
-  if (AFieldname == kModified)
+  if (AFieldname == kModifiedNotice)
     SaveToParent();
   else if (AFieldname.empty() || AFieldname == GetFieldName())
     Refresh();
@@ -289,7 +289,7 @@ void TCustomWebDavCollectionFieldDataSet::InternalPost() {
   if (FLoading) return;
   FChanged = true;
   // The master's next post or move writes the rows back, which it does only while editing.
-  if (FWebDavDataSet != nullptr && FWebDavDataSet->Active() && !IsEditing(*FWebDavDataSet))
+  if (FWebDavDataSet != nullptr && FWebDavDataSet->Active() && !IsEditingRecord(*FWebDavDataSet))
     FWebDavDataSet->Edit();
 }
 

@@ -72,6 +72,8 @@ std::vector<std::string> VisibleRows(TDataSet& DataSet) {
   return rows;
 }
 
+struct CollectionRowEdit;
+
 // A storage with one account: an address book with Erin (two phones, two e-mail addresses,
 // two postal addresses) and Frank, and a calendar with an event in New York time and a
 // calendar object without an event. The master data set shows it.
@@ -115,6 +117,7 @@ class CollectionFieldTest : public ::testing::Test {
   std::string MasterColumn(const char* Name) const {
     return FMaster->FieldByName(Name)->AsString();
   }
+  std::unique_ptr<ProbedFieldDataSet> EditRow(const CollectionRowEdit& Edit);
   // A detail of the kind over the master.
   std::unique_ptr<ProbedFieldDataSet> Detail(TWDDataSetCollectionField Kind) {
     auto detail = MakeComponent<ProbedFieldDataSet>();
@@ -135,7 +138,7 @@ std::string ReadBackAsMasterForm(const std::string& Text) {
   return form.ToXml();
 }
 
-std::string ReplaceValue(std::string Text, const std::string& From, const std::string& To) {
+std::string ReplaceElementValue(std::string Text, const std::string& From, const std::string& To) {
   const std::size_t at = Text.find('>' + From + '<');
   if (at != std::string::npos) Text.replace(at + 1, From.size(), To);
   return Text;
@@ -363,18 +366,35 @@ TEST_F(CollectionFieldTest, RebuildOnTheEmptyTextAndTheKindsColumnOnly) {
   EXPECT_EQ(detail->RecordCount(), 1);
 }
 
+// One value of one row changed through the detail of a kind.
+struct CollectionRowEdit {
+  TWDDataSetCollectionField Kind;
+  TWDComponentType Master;
+  int Row;
+  const char* Field;
+  const char* Before;
+  const char* After;
+};
+
+// Opens the master, makes the detail, changes the value in the row and posts the row.
+std::unique_ptr<ProbedFieldDataSet> CollectionFieldTest::EditRow(const CollectionRowEdit& Edit) {
+  OpenMaster(Edit.Master);
+  auto detail = Detail(Edit.Kind);
+  detail->MoveBy(Edit.Row);
+  detail->Edit();
+  EXPECT_EQ(detail->FieldByName(Edit.Field)->AsString(), Edit.Before);
+  detail->FieldByName(Edit.Field)->SetAsString(Edit.After);
+  detail->Post();
+  return detail;
+}
+
 TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
   struct Case {
-    TWDDataSetCollectionField Kind;
-    TWDComponentType Master;
-    int Row;
-    const char* Field;
-    const char* Before;
-    const char* After;
+    CollectionRowEdit Edit;
     std::string Written;
     std::string (*ReadBack)(const std::string&);
   } const cases[] = {
-      {wdcfPhone, wdctCardDav, 1, "phonenumber", "+49 30 2222", "+49 30 9999",
+      {{wdcfPhone, wdctCardDav, 1, "phonenumber", "+49 30 2222", "+49 30 9999"},
        "<webdavcollection><phones>"
        "<phone><phonenumber>+49 170 1111</phonenumber><istext>False</istext>"
        "<isvoice>False</isvoice><isfax>False</isfax><iscell>True</iscell>"
@@ -388,7 +408,7 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
        "<isMain>True</isMain></phone>"
        "</phones></webdavcollection>\r\n",
        &ReadBackAsMasterForm<TvPhoneCollection>},
-      {wdcfAddress, wdctCardDav, 0, "city", "Berlin", "Potsdam",
+      {{wdcfAddress, wdctCardDav, 0, "city", "Berlin", "Potsdam"},
        "<webdavcollection><addresses>"
        "<address><street>1 Elm Road</street><country>Germany</country>"
        "<postcode>10115</postcode><city>Potsdam</city><region>BE</region>"
@@ -399,7 +419,8 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
        "<preferred>False</preferred></address>"
        "</addresses></webdavcollection>\r\n",
        &ReadBackAsMasterForm<TvAddressCollection>},
-      {wdcfEmailAddress, wdctCardDav, 1, "emailaddress", "erin@work.example", "erin@office.example",
+      {{wdcfEmailAddress, wdctCardDav, 1, "emailaddress", "erin@work.example",
+        "erin@office.example"},
        "<webdavcollection><emails>"
        "<email><emailaddress>erin@home.example</emailaddress><emailtype>HOME</emailtype>"
        "<preferred>True</preferred></email>"
@@ -407,7 +428,7 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
        "<preferred>False</preferred></email>"
        "</emails></webdavcollection>\r\n",
        &ReadBackAsMasterForm<TvEmailCollection>},
-      {wdcfTimeZone, wdctCalDav, 0, "dlname", "EDT", "EDST",
+      {{wdcfTimeZone, wdctCalDav, 0, "dlname", "EDT", "EDST"},
        "<webdavcollection><timezone><id>America/New_York</id>"
        "<dloffsetfrom>-300</dloffsetfrom><dldtstart>20070311T020000</dldtstart>"
        "<dloffsetto>-240</dloffsetto><dlname>EDST</dlname><soffsetfrom>-240</soffsetfrom>"
@@ -416,16 +437,10 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
        &ReadBackAsMasterForm<TvTimeZone>},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Field);
-    OpenMaster(c.Master);
-    auto detail = Detail(c.Kind);
+    SCOPED_TRACE(c.Edit.Field);
+    auto detail = EditRow(c.Edit);
     const std::string column = detail->GetFieldName();
-    const std::string original = MasterColumn(column.c_str());
-    detail->MoveBy(c.Row);
-    detail->Edit();
-    EXPECT_EQ(detail->FieldByName(c.Field)->AsString(), c.Before);
-    detail->FieldByName(c.Field)->SetAsString(c.After);
-    detail->Post();
+    const std::string original = MasterColumn(column.c_str());  // not written yet
     EXPECT_TRUE(detail->Changed());
     EXPECT_EQ(FMaster->State(), dsEdit);  // the post put the master into edit mode
 
@@ -436,37 +451,21 @@ TEST_F(CollectionFieldTest, EditedRowsAreWrittenBackAsXml) {
     EXPECT_FALSE(detail->Loading());
     // The master form's reader finds everything it wrote, the edit included: the iPhone and
     // main types of the phones and the PO box survive.
-    EXPECT_EQ(c.ReadBack(written), ReplaceValue(original, c.Before, c.After));
+    EXPECT_EQ(c.ReadBack(written), ReplaceElementValue(original, c.Edit.Before, c.Edit.After));
     FMaster->Cancel();
   }
 }
 
 TEST_F(CollectionFieldTest, TheMastersPostStoresTheEditedRows) {
-  struct Case {
-    TWDDataSetCollectionField Kind;
-    TWDComponentType Master;
-    int Row;
-    const char* Field;
-    const char* Before;
-    const char* After;
-  } const cases[] = {
+  const CollectionRowEdit cases[] = {
       {wdcfPhone, wdctCardDav, 1, "istext", "False", "True"},
       {wdcfAddress, wdctCardDav, 0, "city", "Berlin", "Potsdam"},
       {wdcfEmailAddress, wdctCardDav, 0, "emailtype", "HOME", "WORK"},
   };
-  for (const Case& c : cases) {
+  for (const CollectionRowEdit& c : cases) {
     SCOPED_TRACE(c.Field);
-    OpenMaster(c.Master);
-    auto detail = Detail(c.Kind);
-    std::vector<std::string> expected = VisibleRows(*detail);
-    std::string& row = expected[static_cast<std::size_t>(c.Row)];
-    const std::string before = std::string(c.Field) + '=' + c.Before;
-    row.replace(row.find(before), before.size(), std::string(c.Field) + '=' + c.After);
-
-    detail->MoveBy(c.Row);
-    detail->Edit();
-    detail->FieldByName(c.Field)->SetAsString(c.After);
-    detail->Post();
+    auto detail = EditRow(c);
+    std::vector<std::string> expected = VisibleRows(*detail);  // the rows as posted
     FMaster->Post();
     EXPECT_EQ(FMaster->State(), dsBrowse);
     // Read again from the storage: the item holds the edit and everything else it had.
