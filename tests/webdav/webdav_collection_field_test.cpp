@@ -591,6 +591,17 @@ TEST_F(CollectionFieldTest, FreeingTheDataSetWritesItsRowsBack) {
   detail.reset();
   EXPECT_NE(MasterColumn("VCard_Email").find("<emailtype>OTHER</emailtype>"), std::string::npos);
   FMaster->Cancel();
+
+  // An editing master freed first frees its owned detail, whose last write-back meets the
+  // master still whole.
+  auto form = MakeComponent<TComponent>();
+  auto* owned = CreateComponent<TWexWebDavCollectionFieldDataSet>(form.get());
+  owned->SetCollectionField(wdcfPhone);
+  owned->SetWebDavDataSet(FMaster.get());
+  owned->Delete();
+  FMaster->Edit();
+  FMaster.reset();
+  EXPECT_EQ(form->ComponentCount(), 0);
 }
 
 TEST_F(CollectionFieldTest, NoRecordsOrAnEmptyColumnLeaveTheTableEmpty) {
