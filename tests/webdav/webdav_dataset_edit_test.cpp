@@ -21,10 +21,13 @@
 #include "platform/Images.h"
 #include "platform/Streams.h"
 #include "platform/TreeView.h"
+#include "support/DavPeers.h"
 #include "support/ModalWatchdog.h"
+#include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudCardDavItems.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavDataSet.h"
 #include "webdav/CloudWebDavDataSetTree.h"
@@ -656,6 +659,64 @@ TEST_F(WebDavDataSetEditTest, UnreadablePhotoFailsThePostAndChangesNothing) {
   const TWebDavDataSetItem* item = FDataSet->Accounts()->FindItemByPath(Column("StoragePath"));
   EXPECT_EQ(item->ItemState, "");
   EXPECT_EQ(item->Data, data);
+}
+
+// ---- End to end -----------------------------------------------------------------------------
+
+// A contact edited and one inserted through the data set, over an XML-file storage, reach
+// Radicale at the next Sync of a CardDAV client linked to the same storage.
+TEST(WebDavDataSetEditPeer, EditedAndInsertedContactsReachTheServerAtTheNextSync) {
+  std::unique_ptr<test::TDavPeer> peer = test::StartRadicale();
+  const std::string book = peer->AddressBookHome() + "friends/";
+  ASSERT_EQ(201, peer->MakeAddressBook(book, "Friends"));
+  ASSERT_EQ(201, peer->Put(book + "mueller.vcf",
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mueller\r\nFN:Anna Müller\r\n"
+                           "N:Müller;Anna;;;\r\nEND:VCARD\r\n",
+                           "text/vcard; charset=utf-8"));
+
+  test::TempFolder folder;
+  auto storage = MakeComponent<TWexWebDavStorage>();
+  TWebDavSyncStorageTarget* target = storage->StorageTargets()->Add();
+  target->SupportedComponents = TWDComponentTypes{wdctCardDav};
+  target->StorageObject = wdssXmlFile;
+  target->SetLocation(folder.Path("contacts.xml"));
+  auto sync = MakeComponent<TWexWebDavSync>();
+  sync->SetStorage(storage.get());
+  auto dav = MakeComponent<TWexCardDav>();
+  dav->SetSynchronizer(sync.get());
+  dav->SetUrl(peer->Url(peer->PrincipalPath()));
+  dav->SetUsername(peer->User());
+  dav->SetPassword(peer->Password());
+  dav->Open();  // the first synchronisation fills the storage
+  ASSERT_TRUE(dav->Active()) << peer->ServerLog();
+
+  auto dataSet = MakeComponent<TWexWebDavDataSet>();
+  dataSet->SetStorage(storage.get());
+  dataSet->Open();
+  dataSet->SetQueryComponent(wdctCardDav);
+  ASSERT_TRUE(dataSet->Locate("VCard_FullName", {TFieldValue("Anna Müller")}));
+  dataSet->MoveBy(0);
+  const std::string path = dataSet->FieldByName("StoragePath")->AsString();
+  const std::string folderPath = path.substr(0, path.rfind('\\'));
+  dataSet->Edit();
+  dataSet->FieldByName("VCard_FirstName")->SetAsString("Annette");
+  dataSet->Post();
+
+  dataSet->Append();
+  dataSet->FieldByName("StoragePath")->SetAsString(folderPath);
+  dataSet->FieldByName("VCard_FullName")->SetAsString("Bo Berg");
+  dataSet->FieldByName("VCard_LastName")->SetAsString("Berg");
+  dataSet->Post();
+  const std::string inserted = dataSet->FieldByName("HRef")->AsString();
+  ASSERT_TRUE(inserted.starts_with(book)) << inserted;
+
+  dav->Sync();
+  const test::TDavPeerReply edited = peer->Get(book + "mueller.vcf");
+  EXPECT_EQ(edited.Status, 200);
+  EXPECT_NE(edited.Body.find("Annette"), std::string::npos) << edited.Body;
+  const test::TDavPeerReply added = peer->Get(inserted);
+  EXPECT_EQ(added.Status, 200) << peer->ServerLog();
+  EXPECT_NE(added.Body.find("FN:Bo Berg"), std::string::npos) << added.Body;
 }
 
 }  // namespace
