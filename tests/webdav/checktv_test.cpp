@@ -9,6 +9,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TreeView.h"
+#include "platform/TypInfo.h"
 #include "webdav/CloudCheckTV.h"
 
 namespace nephora::webdav {
@@ -174,6 +175,19 @@ TEST_F(CheckTreeViewTest, ANodeTheControlDoesNotKnowAbortsSilently) {
   EXPECT_THROW(tree->GetChecked(nullptr), EAbort);
   EXPECT_THROW(tree->SetChecked(foreign, true), EAbort);
   EXPECT_FALSE(other->GetChecked(foreign));
+}
+
+TEST(CheckTreeViewClass, PublishesTheHierarchyTheBoxesAndTheEvent) {
+  const TClass* cls = GetClass("TCheckTreeView");
+  ASSERT_NE(cls, nullptr);
+  std::vector<std::string> names;
+  for (const TPropInfo* prop : cls->Properties()) names.push_back(prop->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Name", "CheckHierarchy", "CheckBoxes",
+                                             "OnNodeCheckedChanged"}));
+  auto tree = MakeComponent<TCheckTreeView>();
+  EXPECT_EQ(GetPropText(tree.get(), GetPropInfo(tree.get(), "CheckBoxes")), "True");
+  SetPropText(tree.get(), GetPropInfo(tree.get(), "CheckHierarchy"), "[chCheckChilds]");
+  EXPECT_TRUE(tree->CheckHierarchy == TCheckHierarchySet{chCheckChilds});
 }
 
 }  // namespace
