@@ -185,7 +185,8 @@ using TTVChangedEvent = TEvent<TObject*, TTreeNode*>;
 /// depth-first order; a node of level L starts at x = (L + 1) * Indent (the first Indent
 /// holds the root's button), followed by its state image (16 pixels, when it has one), its
 /// image (16 pixels, when Images is set and its ImageIndex is not negative) and its text
-/// (CharWidth pixels per character plus 4). A left button press on a state image toggles it
+/// (CharWidth pixels per character plus 4). State images show (and can be hit) only while
+/// the window exists with the check-box style. A left button press on a state image toggles it
 /// between 1 and 2; on the text or image (or anywhere on the row with RowSelect) it selects
 /// the node. The space key toggles the selected node's state image.
 class TTreeView : public TWinControl {

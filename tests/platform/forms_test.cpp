@@ -217,5 +217,52 @@ TEST_F(FormsTest, ControlsLeaveTheirParentAndAFreedParentLetsGoOfItsControls) {
   EXPECT_EQ(b->Parent(), nullptr);
 }
 
+TEST_F(FormsTest, AModalScriptPlaysTheUserInsideTheNextModalLoopOnly) {
+  auto form = MakeComponent<TForm>();
+  TButton* ok = CreateComponent<TButton>(form.get());
+  ok->SetParent(form.get());
+  ok->OnClick = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, ok);
+    form->SetModalResult(mrOk);
+  };
+  bool queuedStepRan = false;
+  TThread::Queue([&] { queuedStepRan = true; });
+  std::vector<std::string> seen;
+  EXPECT_FALSE(SetModalScript([&](TForm& Form) {
+    seen.push_back(&Form == form.get() && Form.Visible() && Form.Modal() ? "shown" : "?");
+    seen.push_back(queuedStepRan ? "after a queued step" : "before queued steps");
+    ok->Click();
+  }));
+  {
+    test::ModalWatchdog watchdog;
+    EXPECT_EQ(form->ShowModal(), mrOk);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"shown", "before queued steps"}));
+  EXPECT_TRUE(queuedStepRan);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_FALSE(SetModalScript(nullptr)) << "the script was taken";
+
+  // A script waiting is handed back when replaced or withdrawn.
+  SetModalScript([](TForm&) {});
+  EXPECT_TRUE(SetModalScript(nullptr));
+}
+
+TEST_F(FormsTest, AModalScriptThatRaisesLeavesShowModal) {
+  auto form = MakeComponent<TForm>();
+  SetModalScript([](TForm&) { throw EInvalidOperation("script failed"); });
+  {
+    test::ModalWatchdog watchdog;
+    EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+  }
+  EXPECT_FALSE(form->Modal());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
+
+  // The close box (Close) ends the next run.
+  SetModalScript([](TForm& Form) { Form.Close(); });
+  test::ModalWatchdog watchdog;
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
 }  // namespace
 }  // namespace nephora

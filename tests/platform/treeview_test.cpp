@@ -5,8 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exceptions.h"
+
 namespace nephora {
 namespace {
+
+/// A tree view whose window has the system control's check-box style while Boxes is set.
+class CheckStyleTreeView : public TTreeView {
+ public:
+  using TTreeView::TTreeView;
+  bool Boxes = true;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TTreeView::CreateParams(Params);
+    if (Boxes) Params.Style |= TVS_CHECKBOXES;
+  }
+};
 
 class TreeViewTest : public ::testing::Test {
  protected:
@@ -34,7 +49,7 @@ class TreeViewTest : public ::testing::Test {
     return texts;
   }
 
-  std::unique_ptr<TTreeView> tree = MakeComponent<TTreeView>();
+  std::unique_ptr<TTreeView> tree = MakeComponent<CheckStyleTreeView>();
   TObject payload;
   TTreeNode *a, *a1, *a1x, *a2, *b;
   std::vector<std::string> changes;
@@ -142,6 +157,113 @@ TEST_F(TreeViewTest, AFreedImageListIsForgotten) {
   EXPECT_EQ(tree->Images(), images.get());
   images.reset();
   EXPECT_EQ(tree->Images(), nullptr);
+}
+
+// Rows (a expanded, a1 collapsed): 0 a, 1 a1, 2 a2, 3 b; Indent 19, ItemHeight 18.
+// a1: indent to 38, check box 38-54, image 54-70, text 70-88.
+TEST_F(TreeViewTest, HitTestsFindTheNodeAndThePartUnderAPoint) {
+  auto images = MakeComponent<TImageList>();
+  tree->SetImages(images.get());
+  a1->ImageIndex = 0;
+  a->Expand(false);
+  tree->HandleNeeded();
+  struct Case {
+    const char* name;
+    int x, y;
+    const char* node;  // nullptr: none
+    THitTests hit;
+  } const cases[] = {
+      {"a's button", 5, 5, "a", {htOnButton}},
+      {"a1's indent", 5, 23, "a1", {htOnIndent}},
+      {"a1's button", 20, 23, "a1", {htOnButton}},
+      {"a1's check box", 40, 23, "a1", {htOnItem, htOnStateIcon}},
+      {"a1's image", 60, 23, "a1", {htOnItem, htOnIcon}},
+      {"a1's text", 87, 35, "a1", {htOnItem, htOnLabel}},
+      {"right of a1's text", 88, 23, "a1", {htOnRight}},
+      {"a2 (a1x is hidden)", 60, 37, "a2", {htOnItem, htOnLabel}},
+      {"below the last row", 30, 4 * 18, nullptr, {htNowhere}},
+      {"above", 30, -1, nullptr, {htAbove}},
+      {"right of the client area", 121, 5, nullptr, {htToRight}},
+      {"below the client area", 5, 97, nullptr, {htBelow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTreeNode* node = tree->GetNodeAt(c.x, c.y);
+    EXPECT_EQ(node == nullptr ? "none" : node->Text, c.node == nullptr ? "none" : c.node);
+    EXPECT_TRUE(tree->GetHitTestInfoAt(c.x, c.y) == c.hit);
+  }
+  EXPECT_EQ(a1->StateIconRect(), Rect(38, 18, 54, 36));
+  EXPECT_EQ(a1->DisplayRect(true), Rect(70, 18, 88, 36));
+  EXPECT_EQ(a1->DisplayRect(false), Rect(0, 18, 121, 36));
+  EXPECT_EQ(a1x->DisplayRect(false), TRect{});
+}
+
+TEST_F(TreeViewTest, TheButtonAndTheSpaceKeyToggleStateImagesAsTheSystemControlDoes) {
+  tree->FullExpand();
+  // Nodes get state image 1 when the window is made with the style, and when added later.
+  EXPECT_EQ(a1->StateIndex(), 0);
+  tree->HandleNeeded();
+  EXPECT_EQ(a1->StateIndex(), 1);
+  EXPECT_EQ(tree->Items().AddChild(b, "b1")->StateIndex(), 1);
+
+  const TRect box = a1->StateIconRect();
+  tree->LButtonDown(box.Left, box.Top);
+  EXPECT_EQ(a1->StateIndex(), 2);
+  EXPECT_EQ(tree->Selected(), nullptr) << "a press on the box does not select";
+  tree->LButtonDown(box.Left, box.Top);
+  EXPECT_EQ(a1->StateIndex(), 1);
+
+  const TRect text = a2->DisplayRect(true);
+  tree->LButtonDown(text.Right, text.Top);  // right of the text: no selection without RowSelect
+  EXPECT_EQ(tree->Selected(), nullptr);
+  tree->RowSelect = true;
+  tree->AutoExpand = true;
+  a1->Collapse(false);
+  const TRect row = a1->DisplayRect(true);
+  tree->LButtonDown(row.Right + 10, row.Top);
+  EXPECT_EQ(tree->Selected(), a1);
+  EXPECT_TRUE(a1->Expanded());
+  EXPECT_EQ(a1->StateIndex(), 1);
+
+  tree->KeyDown(VK_SPACE);
+  EXPECT_EQ(a1->StateIndex(), 2);
+  tree->KeyDown('X');
+  EXPECT_EQ(a1->StateIndex(), 2);
+  EXPECT_EQ(changes, (std::vector<std::string>{"a1"}));
+}
+
+TEST_F(TreeViewTest, ItemStatesSurviveARemadeWindowWithoutTheStyle) {
+  tree->HandleNeeded();
+  unsigned state = 0;
+  ASSERT_TRUE(tree->SetItemState(a2, IndexToStateImageMask(2) | 0x0F, TVIS_STATEIMAGEMASK));
+  ASSERT_TRUE(tree->GetItemState(a2, 0xFFFF, state));
+  EXPECT_EQ(state, 0x2000u) << "only the bits of the mask were set";
+
+  static_cast<CheckStyleTreeView&>(*tree).Boxes = false;
+  tree->RecreateWnd();
+  EXPECT_EQ(tree->WindowParams().Style & TVS_CHECKBOXES, 0u);
+  EXPECT_EQ(a2->StateIndex(), 2);
+  EXPECT_EQ(a2->StateIconRect(), TRect{});  // no box to press without the style
+  tree->SetSelected(a2);
+  tree->KeyDown(VK_SPACE);
+  EXPECT_EQ(a2->StateIndex(), 2);
+
+  auto other = MakeComponent<TTreeView>();
+  TTreeNode* foreign = other->Items().Add(nullptr, "x");
+  state = 7;
+  EXPECT_FALSE(tree->GetItemState(foreign, TVIS_STATEIMAGEMASK, state));
+  EXPECT_FALSE(tree->GetItemState(nullptr, TVIS_STATEIMAGEMASK, state));
+  EXPECT_FALSE(tree->SetItemState(foreign, 0x1000, TVIS_STATEIMAGEMASK));
+  EXPECT_EQ(state, 7u);
+  EXPECT_EQ(foreign->StateIndex(), 0);
+
+  tree->Items().BeginUpdate();
+  tree->Items().BeginUpdate();
+  tree->Items().EndUpdate();
+  EXPECT_EQ(tree->Items().UpdateCount(), 1);
+  tree->Items().EndUpdate();
+  tree->Items().EndUpdate();
+  EXPECT_EQ(tree->Items().UpdateCount(), 0);
 }
 
 }  // namespace
