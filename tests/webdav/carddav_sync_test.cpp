@@ -57,6 +57,8 @@ class CardDavSync : public ::testing::Test {
     fake.Play(CardDavPreset::Script("sync"));
     target = storage->StorageTargets()->Add();
     target->SupportedComponents = TWDComponentTypes{wdctCardDav};
+    calendars = storage->StorageTargets()->Add();  // kept for CalDAV: never touched here
+    calendars->SupportedComponents = TWDComponentTypes{wdctCalDav};
     sync->SetStorage(storage.get());
     dav->SetSynchronizer(sync.get());
     dav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
@@ -90,6 +92,7 @@ class CardDavSync : public ::testing::Test {
   std::unique_ptr<TWexWebDavSync> sync = MakeComponent<TWexWebDavSync>();
   std::unique_ptr<TWexCardDav> dav = MakeComponent<TWexCardDav>();
   TWebDavSyncStorageTarget* target = nullptr;
+  TWebDavSyncStorageTarget* calendars = nullptr;
   std::size_t seen = 0;
 };
 

@@ -46,6 +46,11 @@ class RecordingStorage : public TWebDavSyncStorageBase {
     Calls.push_back("clear " + Service);
     TWebDavSyncStorageBase::ClearItems(Service, Username);
   }
+  void ClearItems(const std::string& Service, const std::string& Username,
+                  TWDComponentType ComponentType) override {
+    Calls.push_back("clear " + Service);
+    TWebDavSyncStorageBase::ClearItems(Service, Username, ComponentType);
+  }
 
   /// The calls since the last Take.
   std::vector<std::string> Take() {
