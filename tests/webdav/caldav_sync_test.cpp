@@ -56,7 +56,7 @@ class CalDavSync : public ::testing::Test {
     dav->SetPassword("s3cret-pw");
     dav->SetUrl("https://dav.fake.test:8443/dav/");
     dav->SetForceSynchronize(false);  // so that Refresh is a full reload; Sync synchronises
-    dav->Open();  // the discovery and a first (empty) synchronisation
+    dav->Open();                      // the discovery and a first (empty) synchronisation
     ASSERT_TRUE(dav->Active());
     ASSERT_EQ(dav->Calendars()->Count(), 2);
     storage->Take();
@@ -64,12 +64,7 @@ class CalDavSync : public ::testing::Test {
     seen = fake.RequestCount();
   }
 
-  std::vector<RecordedRequest> NewRequests() {
-    std::vector<RecordedRequest> all = fake.Requests();
-    std::vector<RecordedRequest> fresh(all.begin() + static_cast<long>(seen), all.end());
-    seen = all.size();
-    return fresh;
-  }
+  std::vector<RecordedRequest> NewRequests() { return RequestsSince(fake, seen); }
 
   // The stored event, as the data set would leave it after an edit made offline.
   void ChangeOffline(const std::string& Path, const std::string& Summary) {

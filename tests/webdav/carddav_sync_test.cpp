@@ -67,12 +67,7 @@ class CardDavSync : public ::testing::Test {
   }
 
   // The requests since the last call, as "METHOD TARGET".
-  std::vector<RecordedRequest> NewRequests() {
-    std::vector<RecordedRequest> all = fake.Requests();
-    std::vector<RecordedRequest> fresh(all.begin() + static_cast<long>(seen), all.end());
-    seen = all.size();
-    return fresh;
-  }
+  std::vector<RecordedRequest> NewRequests() { return RequestsSince(fake, seen); }
 
   // The stored contact, as the data set would leave it after an edit made offline.
   void ChangeOffline(const std::string& Name) {

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "dav_sync_recorder.h"
+#include "platform/Files.h"
 #include "platform/Streams.h"
 #include "support/DavPeers.h"
 #include "support/TempFolder.h"
@@ -33,13 +32,6 @@ std::string Event(const std::string& Uid, const std::string& Summary) {
 std::string Contact(const std::string& Uid, const std::string& Name) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + Uid + "\r\nFN:" + Name + "\r\nN:" + Name +
          ";;;;\r\nEND:VCARD\r\n";
-}
-
-std::string ReadFile(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The stored item of the folder whose path ends with Name; nullptr when none.
@@ -134,14 +126,14 @@ class DavSyncPeer : public ::testing::TestWithParam<std::string> {
 TEST_P(DavSyncPeer, KeepsTheFileInStepWithTheServer) {
   // The first synchronisation stores every event and contact and the tokens.
   SyncBoth();
-  ASSERT_NE(StoredEvent("e1.ics"), nullptr) << ReadFile(file);
+  ASSERT_NE(StoredEvent("e1.ics"), nullptr) << ReadFileBytes(file);
   ASSERT_NE(StoredEvent("e2.ics"), nullptr);
   ASSERT_NE(StoredCard("c1.vcf"), nullptr);
   ASSERT_NE(StoredCard("c2.vcf"), nullptr);
   EXPECT_NE(StoredEvent("e1.ics")->Data.find("SUMMARY:Event e1"), std::string::npos);
   EXPECT_NE(Token(calService), "");
   EXPECT_NE(Token(cardService), "");
-  EXPECT_NE(ReadFile(file).find("Person c2"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(file).find("Person c2"), std::string::npos);
 
   // Changes and deletions on the server arrive with the next Sync.
   ASSERT_EQ(2, peer->Put(calendar + "e1.ics", Event("e1", "Moved"), "text/calendar") / 100);
@@ -184,18 +176,18 @@ TEST_P(DavSyncPeer, KeepsTheFileInStepWithTheServer) {
 
   // The server goes away: a Sync leaves the file as it was; a Refresh keeps the items and
   // empties the tokens, as it always does first.
-  const std::string before = ReadFile(file);
+  const std::string before = ReadFileBytes(file);
   peer.reset();
   cal->Sync();  // a calendar's failure is not raised
   EXPECT_ANY_THROW(card->Sync());
-  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(ReadFileBytes(file), before);
   cal->Refresh();
   EXPECT_ANY_THROW(card->Refresh());
   EXPECT_NE(StoredEvent("e1.ics"), nullptr);
   EXPECT_NE(StoredCard("c1.vcf"), nullptr);
   EXPECT_EQ(Token(calService), "");
   EXPECT_EQ(Token(cardService), "");
-  EXPECT_NE(ReadFile(file).find("Edited offline"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(file).find("Edited offline"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, DavSyncPeer, ::testing::Values("Radicale", "Xandikos"),

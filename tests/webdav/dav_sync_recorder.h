@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeService.h"
 #include "webdav/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
@@ -59,6 +60,15 @@ class RecordingStorage : public TWebDavSyncStorageBase {
     return out;
   }
 };
+
+/// The requests Fake received since the Seen-th, which moves on past them.
+inline std::vector<test::RecordedRequest> RequestsSince(const test::FakeService& Fake,
+                                                        std::size_t& Seen) {
+  std::vector<test::RecordedRequest> all = Fake.Requests();
+  std::vector<test::RecordedRequest> fresh(all.begin() + static_cast<long>(Seen), all.end());
+  Seen = all.size();
+  return fresh;
+}
 
 /// The category of Target under (Service, Username); nullptr when none.
 inline TWDSyncCategory* StoredCategory(TWebDavSyncStorageTarget* Target, const std::string& Service,

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/Files.h"
 #include "support/DavPeers.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
@@ -20,18 +19,11 @@ namespace readme_sync_snippet {
 namespace nephora::webdav {
 namespace readme_sync_test {
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream in(Name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(ReadmeSync, TheSnippetIsTheReadmesAndKeepsAFileInStepWithRadicale) {
   const std::string snippet =
-      ReadFile(std::string(NEPHORA_TEST_DATA) + "/../webdav/readme_sync_snippet.inc");
+      ReadFileBytes(std::string(NEPHORA_TEST_DATA) + "/../webdav/readme_sync_snippet.inc");
   ASSERT_FALSE(snippet.empty());
-  EXPECT_NE(ReadFile(std::string(NEPHORA_TEST_DATA) + "/../../README.md")
+  EXPECT_NE(ReadFileBytes(std::string(NEPHORA_TEST_DATA) + "/../../README.md")
                 .find("```cpp\n" + snippet + "```"),
             std::string::npos)
       << "README.md no longer shows tests/webdav/readme_sync_snippet.inc";
@@ -54,14 +46,14 @@ TEST(ReadmeSync, TheSnippetIsTheReadmesAndKeepsAFileInStepWithRadicale) {
   test::TempFolder folder{"readme-sync"};
   const std::string file = folder.Path("pim.xml");
   readme_sync_snippet::KeepInStep(peer->BaseURL() + "/", peer->User(), peer->Password(), file);
-  const std::string stored = ReadFile(file);
+  const std::string stored = ReadFileBytes(file);
   EXPECT_NE(stored.find("SUMMARY:Standup"), std::string::npos) << peer->ServerLog();
   EXPECT_NE(stored.find("FN:Ada Lovelace"), std::string::npos) << peer->ServerLog();
   EXPECT_NE(stored.find("<sync-token>http"), std::string::npos);
 
   // Run again on the same file: it is read back and stays in step.
   readme_sync_snippet::KeepInStep(peer->BaseURL() + "/", peer->User(), peer->Password(), file);
-  EXPECT_NE(ReadFile(file).find("SUMMARY:Standup"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(file).find("SUMMARY:Standup"), std::string::npos);
 }
 
 }  // namespace readme_sync_test
