@@ -226,7 +226,7 @@ class TCustomCalDav : public TCustomWebDav {
   bool FListingTruncated = false;  // the last listing reply was cut short (507)
   // Calendars that started this refresh without a token: their stored items are cleared
   // once their refresh completed.
-  std::vector<const TCalDavCalendar*> FStoredToClear;
+  std::vector<const TCollectionItem*> FStoredToClear;
 };
 
 /// The palette component of the CalDAV client.

@@ -194,7 +194,7 @@ class TCustomCardDav : public TCustomWebDav {
   bool FListingTruncated = false;
   // Address books that started this refresh without a token: their stored items are
   // cleared once their refresh completed.
-  std::vector<const TCardDavCard*> FStoredToClear;
+  std::vector<const TCollectionItem*> FStoredToClear;
 };
 
 /// The palette's CardDAV client.

@@ -50,7 +50,8 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,
                           bool Completed, bool ClearStored) {
-  if (Storage != nullptr && Completed && ClearStored) Storage->ClearItems(Folder.Service, Username);
+  if (Storage != nullptr && Completed && ClearStored)
+    Storage->ClearItems(Folder.Service, Username, ComponentType);
   std::vector<TWebDavItem*> snapshot;
   snapshot.reserve(static_cast<std::size_t>(Folder.Items->Count()));
   for (int i = 0; i < Folder.Items->Count(); ++i) snapshot.push_back(Folder.Items->Items(i));

@@ -4,9 +4,12 @@
 // client changes before the refresh, handing its items to the storage afterwards.
 // Not part of the public API.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "webdav/CloudWebDavItems.h"
+#include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {
 class TWebDavSyncStorageBase;
@@ -44,5 +47,45 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,
                           bool Completed, bool ClearStored);
+
+/// The folders that started a refresh without a token (their stored items are cleared once
+/// their refresh completed).
+using TDavFoldersToClear = std::vector<const TCollectionItem*>;
+
+/// LoadDavFolder for every folder of Folders (calendars or address books), in order, after
+/// every folder was marked as not refreshed; nothing more without a synchroniser. View gives
+/// the TDavSyncFolder of a folder.
+template <class Folders, class ViewOf>
+void LoadDavFolders(TWebDavSyncBase* Synchronizer, const std::string& Username,
+                    TWDComponentType ComponentType, bool Synching, const Folders& Collection,
+                    ViewOf&& View, TDavFoldersToClear& ToClear) {
+  ToClear.clear();
+  // Only the folders this refresh reaches may count as refreshed.
+  for (int i = 0; i < Collection.Count(); ++i) Collection.Items(i)->SetRefreshCompleted(false);
+  if (Synchronizer == nullptr) return;
+  TWebDavSyncStorageBase& storage = *Synchronizer->Storage();
+  for (int i = 0; i < Collection.Count(); ++i)
+    if (LoadDavFolder(storage, Username, ComponentType, Synching, View(Collection.Items(i))))
+      ToClear.push_back(Collection.Items(i));
+}
+
+/// SynchronizeDavFolder for every folder of Folders, in order; gives the storage (nullptr
+/// without a synchroniser), which the caller has save the folder list and its data.
+template <class Folders, class ViewOf>
+TWebDavSyncStorageBase* SynchronizeDavFolders(TWebDavSyncBase* Synchronizer,
+                                              const std::string& Username,
+                                              TWDComponentType ComponentType,
+                                              const Folders& Collection, ViewOf&& View,
+                                              TDavFoldersToClear& ToClear) {
+  TWebDavSyncStorageBase* storage = Synchronizer ? Synchronizer->Storage() : nullptr;
+  for (int i = 0; i < Collection.Count(); ++i) {
+    const auto* folder = Collection.Items(i);
+    const bool clear = std::find(ToClear.begin(), ToClear.end(), folder) != ToClear.end();
+    SynchronizeDavFolder(storage, Username, ComponentType, View(Collection.Items(i)),
+                         folder->RefreshCompleted(), clear);
+  }
+  ToClear.clear();
+  return storage;
+}
 
 }  // namespace nephora::webdav::internal

@@ -227,6 +227,13 @@ void TWebDavSyncStorageBase::ClearItems(const std::string& Service, const std::s
   EachTarget([&](TWebDavSyncStorageTarget& t) { t.ClearItems(Service, Username); });
 }
 
+void TWebDavSyncStorageBase::ClearItems(const std::string& Service, const std::string& Username,
+                                        TWDComponentType ComponentType) {
+  EachTarget([&](TWebDavSyncStorageTarget& t) {
+    if (t.SupportedComponents.Contains(ComponentType)) t.ClearItems(Service, Username);
+  });
+}
+
 void TWebDavSyncStorageBase::ClearStorage() {
   EachTarget([](TWebDavSyncStorageTarget& t) { t.ClearStorage(); });
 }

@@ -160,6 +160,10 @@ class TWebDavSyncStorageBase : public TBaseConnectedComponent {
   virtual void QueryItems(const std::string& Service, const std::string& Username,
                           TWebDavDataSetItemCollection* Items, TWDComponentType ComponentType);
   virtual void ClearItems(const std::string& Service, const std::string& Username);
+  /// ClearItems on the targets that serve ComponentType only, so that a client never
+  /// touches a target kept for the other kind.
+  virtual void ClearItems(const std::string& Service, const std::string& Username,
+                          TWDComponentType ComponentType);
   virtual void ClearStorage();
 
   /// Has the default target for the component type of Accounts' data set refill Accounts.

@@ -57,6 +57,8 @@ class CardDavSync : public ::testing::Test {
     fake.Play(CardDavPreset::Script("sync"));
     target = storage->StorageTargets()->Add();
     target->SupportedComponents = TWDComponentTypes{wdctCardDav};
+    calendars = storage->StorageTargets()->Add();  // kept for CalDAV: never touched here
+    calendars->SupportedComponents = TWDComponentTypes{wdctCalDav};
     sync->SetStorage(storage.get());
     dav->SetSynchronizer(sync.get());
     dav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
@@ -65,12 +67,7 @@ class CardDavSync : public ::testing::Test {
   }
 
   // The requests since the last call, as "METHOD TARGET".
-  std::vector<RecordedRequest> NewRequests() {
-    std::vector<RecordedRequest> all = fake.Requests();
-    std::vector<RecordedRequest> fresh(all.begin() + static_cast<long>(seen), all.end());
-    seen = all.size();
-    return fresh;
-  }
+  std::vector<RecordedRequest> NewRequests() { return RequestsSince(fake, seen); }
 
   // The stored contact, as the data set would leave it after an edit made offline.
   void ChangeOffline(const std::string& Name) {
@@ -90,6 +87,7 @@ class CardDavSync : public ::testing::Test {
   std::unique_ptr<TWexWebDavSync> sync = MakeComponent<TWexWebDavSync>();
   std::unique_ptr<TWexCardDav> dav = MakeComponent<TWexCardDav>();
   TWebDavSyncStorageTarget* target = nullptr;
+  TWebDavSyncStorageTarget* calendars = nullptr;
   std::size_t seen = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeService.h"
 #include "webdav/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
@@ -46,6 +47,11 @@ class RecordingStorage : public TWebDavSyncStorageBase {
     Calls.push_back("clear " + Service);
     TWebDavSyncStorageBase::ClearItems(Service, Username);
   }
+  void ClearItems(const std::string& Service, const std::string& Username,
+                  TWDComponentType ComponentType) override {
+    Calls.push_back("clear " + Service);
+    TWebDavSyncStorageBase::ClearItems(Service, Username, ComponentType);
+  }
 
   /// The calls since the last Take.
   std::vector<std::string> Take() {
@@ -54,6 +60,15 @@ class RecordingStorage : public TWebDavSyncStorageBase {
     return out;
   }
 };
+
+/// The requests Fake received since the Seen-th, which moves on past them.
+inline std::vector<test::RecordedRequest> RequestsSince(const test::FakeService& Fake,
+                                                        std::size_t& Seen) {
+  std::vector<test::RecordedRequest> all = Fake.Requests();
+  std::vector<test::RecordedRequest> fresh(all.begin() + static_cast<long>(Seen), all.end());
+  Seen = all.size();
+  return fresh;
+}
 
 /// The category of Target under (Service, Username); nullptr when none.
 inline TWDSyncCategory* StoredCategory(TWebDavSyncStorageTarget* Target, const std::string& Service,
