@@ -10,6 +10,7 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCalRecords.h"
+#include "formats/CloudvCard.h"
 #include "formats/CloudvCardRecords.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
