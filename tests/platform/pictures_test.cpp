@@ -401,6 +401,40 @@ TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
   }
 }
 
+// RLE codes that leave the image (10x6, RLE8) or its data are refused; the same codes within
+// it load.
+TEST(Pictures, RleDataOutsideTheImageIsRefused) {
+  const std::string fixture = PictureFixture("codes-rle8.bmp");
+  const std::size_t dataAt = static_cast<unsigned char>(fixture[10]);
+  struct Case {
+    const char* name;
+    std::string data;
+    bool loads;
+  } const cases[] = {
+      {"runs that fill the image", std::string("\x3C\x01\x00\x01", 4), true},
+      {"a run past the end", std::string("\x3D\x01\x00\x01", 4), false},
+      {"an absolute run past the end",
+       std::string("\x3A\x01\x00\x03\x01\x02\x03\x00\x00\x01", 10), false},
+      {"a delta past the end", std::string("\x00\x02\x00\x07\x00\x01", 6), false},
+      {"an end of line past the last row", std::string(12, '\0') + std::string("\x00\x00", 2),
+       false},
+      {"no end of the bitmap", std::string("\x0A\x01\x00\x00", 4), false},
+      {"a code cut in two", std::string("\x0A\x01\x00", 3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fixture.substr(0, dataAt) + c.data;
+    TBitmap bmp;
+    TStringStream in(bytes);
+    if (c.loads) {
+      bmp.LoadFromStream(in);
+      EXPECT_EQ(bmp.Canvas().Pixels(9, 0), RGB(0, 0, 255));
+    } else {
+      EXPECT_THROW(bmp.LoadFromStream(in), EInvalidGraphic);
+    }
+  }
+}
+
 TEST(Pictures, TruncatedCopiesAreRefused) {
   for (const auto& c : PictureFixtures) {
     SCOPED_TRACE(c.file);

@@ -1,4 +1,5 @@
 #include "storage/onedrive/CloudCustomWinLive.h"
+#include "storage/onedrive/CloudCustomWinLive_p.h"
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
@@ -41,6 +42,10 @@ bool IsListedEntry(const TJSONObject* O) {
   return O != nullptr && (O->GetValue("file") != nullptr || O->GetValue("folder") != nullptr);
 }
 
+}  // namespace
+
+namespace internal {
+
 /// Fills Item from one element of a "value" array that IsListedEntry accepts.
 void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->FileName = TCloudBase::GetJSONProp(O, "name");
@@ -55,6 +60,10 @@ void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   ReadDates(O, Item);
   Item->ItemType = O->GetValue("folder") != nullptr ? ciFolder : ciFile;
 }
+
+}  // namespace internal
+
+namespace {
 
 void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
   if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
@@ -186,7 +195,7 @@ void TWexCustomSkyDrive::GetFolderTree(const std::string& folderid, TCloudItems*
   ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
     if (!IsListedEntry(O)) return;
     TCloudItem* item = Items->Add();
-    ReadEntry(O, item);
+    internal::ReadEntry(O, item);
     if (item->ItemType == ciFolder) folders.push_back(item);
   });
   // Each folder's subtree after its own listing has been read to its end.
@@ -225,7 +234,7 @@ TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hiera
   int added = 0;
   ReadPages(ItemsURL() + URLEncode(id) + "/children?top=30000", [&](const TJSONObject* O) {
     if (!IsListedEntry(O)) return;
-    ReadEntry(O, target->Add());
+    internal::ReadEntry(O, target->Add());
     ++added;
   });
   return added > 0 ? target : nullptr;
@@ -239,7 +248,7 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
   FSearchResults->Clear();
   const int elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
                                  [&](const TJSONObject* O) {
-                                   if (IsListedEntry(O)) ReadEntry(O, FSearchResults->Add());
+                                   if (IsListedEntry(O)) internal::ReadEntry(O, FSearchResults->Add());
                                  });
   return elements > 0 ? FSearchResults.get() : nullptr;
 }

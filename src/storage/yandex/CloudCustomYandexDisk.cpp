@@ -1,4 +1,5 @@
 #include "storage/yandex/CloudCustomYandexDisk.h"
+#include "storage/yandex/CloudCustomYandexDisk_p.h"
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
@@ -26,6 +27,10 @@ void ReadDates(const TJSONObject* O, TCloudItem* Item) {
   if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
 }
 
+}  // namespace
+
+namespace internal {
+
 /// Fills Item from one resource of an "_embedded"."items" array.
 void ReadResource(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = TCloudBase::GetJSONProp(O, "type") == "file" ? ciFile : ciFolder;
@@ -39,6 +44,10 @@ void ReadResource(const TJSONObject* O, TCloudItem* Item) {
   if (!size.empty()) Item->Size = static_cast<std::int64_t>(StrToInt64T(size));
   ReadDates(O, Item);
 }
+
+}  // namespace internal
+
+namespace {
 
 /// Hands each object of Reply's "_embedded"."items" to Take, in order.
 template <class F>
@@ -169,7 +178,7 @@ void TWexCustomYandexDisk::GetFolderTree(const std::string& FolderPath, TCloudIt
   const std::unique_ptr<TJSONObject> reply = Get(ResourceURL(FolderPath) + kLimit);
   ForEachResource(reply.get(), [&](const TJSONObject* O) {
     TCloudItem* item = Items->Add();
-    ReadResource(O, item);
+    internal::ReadResource(O, item);
     if (item->ItemType != ciFolder) return;
     item->SetFolder(Items->CreateSameClass(this, item));
     auto* folder = dynamic_cast<TYandexDiskItem*>(item);
@@ -204,7 +213,7 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hie
   const std::unique_ptr<TJSONObject> reply = Get(url);
   int added = 0;
   ForEachResource(reply.get(), [&](const TJSONObject* O) {
-    ReadResource(O, target->Add());
+    internal::ReadResource(O, target->Add());
     ++added;
   });
   return added > 0 ? target : nullptr;
