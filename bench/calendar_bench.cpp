@@ -73,17 +73,22 @@ const std::string& CalendarText() {
 
 double gBestNephoraSeconds = 0;
 
+// A fresh calendar each time, freed outside the timing (Python's parse is timed the same
+// way: the calendar read before is dropped first).
 void BM_Load_Nephora(benchmark::State& state) {
   const std::string& text = CalendarText();
-  auto calendar = MakeComponent<TWexvCalendar>();
   double best = 1e9;
   for (auto _ : state) {
+    auto calendar = MakeComponent<TWexvCalendar>();
     const auto start = std::chrono::steady_clock::now();
     TStringStream in(text);
     calendar->LoadFromStream(in);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                               .count());
     if (calendar->vEvents()->Count() != kEvents) state.SkipWithError("events lost");
+    state.PauseTiming();
+    calendar.reset();
+    state.ResumeTiming();
   }
   gBestNephoraSeconds = best;
   state.counters["events"] = kEvents;
@@ -97,7 +102,9 @@ double PythonSeconds(const std::string& FileName) {
       "from icalendar import Calendar\n"
       "data = open(sys.argv[1], 'rb').read()\n"
       "best = 1e9\n"
+      "cal = None\n"
       "for _ in range(3):\n"
+      "    cal = None\n"
       "    t = time.perf_counter()\n"
       "    cal = Calendar.from_ical(data)\n"
       "    best = min(best, time.perf_counter() - t)\n"

@@ -172,6 +172,8 @@ class TCalendarWriter {
       clean = WithoutNul(clean);
       text = clean;
     }
+    // A line that starts with a blank would read back as the continuation of the one before.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (FCollectZones) NoteZone(text);
     if (!FVersion2) {
       FTarget->WriteLn(std::string(text));

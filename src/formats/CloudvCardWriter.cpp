@@ -175,6 +175,8 @@ class TCardWriter {
   // as part of the value, and a line read with soft breaks and written as read must give
   // the same text as the writer's own (several readers do not join soft breaks either).
   void Line(std::string_view text) {
+    // A line that starts with a blank would read back as the continuation of the one before.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (F21 || internal::IsQuotedPrintableLine(text)) {
       FOut += internal::IsQuotedPrintableLine(text) ? internal::WithoutSoftBreak(text)
                                                     : std::string(text);

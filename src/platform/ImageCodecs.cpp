@@ -613,7 +613,7 @@ void CheckTiffDirectory(std::string_view B) {
 // (a code of 9 bits or more gives at most 4096), deflate at most 1032. A file whose data
 // cannot hold the pixels its directory declares is refused before pixel memory is taken;
 // other compressions are left to libtiff.
-void CheckTiffDataSize(TIFF* Tif, std::uint32_t Height) {
+void CheckTiffDataSize(TIFF* Tif, std::uint32_t Height, std::uint64_t FileSize) {
   std::uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(Tif, TIFFTAG_COMPRESSION, &compression);
   std::uint64_t ratio = 0;
@@ -636,8 +636,13 @@ void CheckTiffDataSize(TIFF* Tif, std::uint32_t Height) {
   }
   const bool tiled = TIFFIsTiled(Tif);
   const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(Tif) : TIFFNumberOfStrips(Tif);
+  // Only the bytes the file holds count: libtiff replaces counts it finds too small by the
+  // size the strip should have.
   std::uint64_t data = 0;
-  for (std::uint32_t i = 0; i < pieces; ++i) data += TIFFGetStrileByteCount(Tif, i);
+  for (std::uint32_t i = 0; i < pieces; ++i) {
+    const std::uint64_t at = TIFFGetStrileOffset(Tif, i);
+    if (at < FileSize) data += std::min(TIFFGetStrileByteCount(Tif, i), FileSize - at);
+  }
   const std::uint64_t needed =
       tiled ? TIFFTileSize64(Tif) * pieces : TIFFScanlineSize64(Tif) * Height;
   if (needed > (data + 64 * static_cast<std::uint64_t>(pieces) + 256) * ratio)
@@ -661,7 +666,7 @@ void DecodeTiff(std::string_view Bytes, TRaster& Out) {
   char reason[1024] = "";
   if (!TIFFRGBAImageOK(tif, reason))
     GraphicError(std::string("TIFF image is not valid: ") + reason);
-  CheckTiffDataSize(tif, height);
+  CheckTiffDataSize(tif, height, Bytes.size());
   std::uint16_t extra = 0;
   std::uint16_t* extraTypes = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
