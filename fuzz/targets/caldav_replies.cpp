@@ -3,6 +3,7 @@
 // the events it carries. Any text is read or refused with the library's own exception, and
 // every event read can be opened.
 
+#include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCal.h"
 #include "platform/Exceptions.h"
@@ -13,15 +14,8 @@
 namespace {
 
 using namespace nephora;
+using fuzz::Refused;
 using namespace nephora::webdav;
-
-template <class F>
-void Refused(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-  }
-}
 
 void OpenEvents(TCalDavCalendar& calendar) {
   for (int i = 0; i < calendar.Items()->Count(); ++i)

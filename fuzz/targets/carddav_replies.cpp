@@ -3,6 +3,7 @@
 // with the contacts it carries. Any text is read or refused with the library's own
 // exception, and every contact read can be opened.
 
+#include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCard.h"
 #include "platform/Exceptions.h"
@@ -12,15 +13,8 @@
 namespace {
 
 using namespace nephora;
+using fuzz::Refused;
 using namespace nephora::webdav;
-
-template <class F>
-void Refused(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-  }
-}
 
 }  // namespace
 

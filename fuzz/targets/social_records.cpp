@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
@@ -19,6 +20,8 @@
 namespace {
 
 using namespace nephora;
+using fuzz::ObjectsOf;
+using fuzz::Refused;
 
 // LinkedIn's profile reader is a protected member of the component.
 struct TLinkedInReader : linkedin::TWexCustomLinkedIn {
@@ -26,46 +29,24 @@ struct TLinkedInReader : linkedin::TWexCustomLinkedIn {
   using TWexCustomLinkedIn::ParseJSONProfile;
 };
 
-std::vector<const TJSONObject*> ObjectsOf(const TJSONValue& Root) {
-  std::vector<const TJSONValue*> queue{&Root};
-  std::vector<const TJSONObject*> objects;
-  for (std::size_t at = 0; at < queue.size() && objects.size() < 256; ++at) {
-    if (const auto* o = dynamic_cast<const TJSONObject*>(queue[at])) {
-      objects.push_back(o);
-      for (int i = 0; i < o->Count(); ++i) queue.push_back(o->Pairs(i)->JsonValue());
-    } else if (const auto* a = dynamic_cast<const TJSONArray*>(queue[at])) {
-      for (int i = 0; i < a->Count(); ++i) queue.push_back(a->Items(i));
-    }
-  }
-  return objects;
-}
-
-template <class F>
-void Read(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-  }
-}
-
 void Twitter(const TJSONObject* O) {
   using namespace nephora::twitter;
-  Read([&] { TTwitterProfile().FromJSON(O); });
-  Read([&] { TTWitterStatus().FromJSON(O); });
-  Read([&] { TTwitterConfiguration().FromJSON(O); });
-  Read([&] { TTWitterDirectMessage().FromJSON(O); });
+  Refused([&] { TTwitterProfile().FromJSON(O); });
+  Refused([&] { TTWitterStatus().FromJSON(O); });
+  Refused([&] { TTwitterConfiguration().FromJSON(O); });
+  Refused([&] { TTWitterDirectMessage().FromJSON(O); });
 }
 
 void Facebook(const TJSONObject* O) {
   using namespace nephora::facebook;
-  Read([&] { TFacebookObject().FromJSON(O); });
-  Read([&] { TFacebookProfile().FromJSON(O); });
-  Read([&] { TFacebookFeedItem().FromJSON(O); });
-  Read([&] { TFacebookAlbum().FromJSON(O); });
-  Read([&] { TFacebookPicture().FromJSON(O); });
-  Read([&] { TFacebookComment().FromJSON(O); });
-  Read([&] { TFacebookPage().FromJSON(O); });
-  Read([&] { TFacebookGroup().FromJSON(O); });
+  Refused([&] { TFacebookObject().FromJSON(O); });
+  Refused([&] { TFacebookProfile().FromJSON(O); });
+  Refused([&] { TFacebookFeedItem().FromJSON(O); });
+  Refused([&] { TFacebookAlbum().FromJSON(O); });
+  Refused([&] { TFacebookPicture().FromJSON(O); });
+  Refused([&] { TFacebookComment().FromJSON(O); });
+  Refused([&] { TFacebookPage().FromJSON(O); });
+  Refused([&] { TFacebookGroup().FromJSON(O); });
 }
 
 void Flickr(const TJSONObject* O) {
@@ -73,39 +54,39 @@ void Flickr(const TJSONObject* O) {
       flickr::TFlickrSets;
   TFlickrPhotos photos;
   for (const char* object : {"photos", "photoset"})
-    Read([&] { flickr::internal::ReadPhotos(O, object, &photos, true, true, true); });
+    Refused([&] { flickr::internal::ReadPhotos(O, object, &photos, true, true, true); });
   TFlickrSets sets;
-  Read([&] { flickr::internal::ReadSets(O, &sets); });
+  Refused([&] { flickr::internal::ReadSets(O, &sets); });
   TFlickrGalleries galleries;
-  Read([&] { flickr::internal::ReadGalleries(O, &galleries); });
+  Refused([&] { flickr::internal::ReadGalleries(O, &galleries); });
   TFlickrComments comments;
-  Read([&] { flickr::internal::ReadComments(O, comments); });
+  Refused([&] { flickr::internal::ReadComments(O, comments); });
 }
 
 void LinkedIn(TLinkedInReader& Reader, const TJSONObject* O) {
   using namespace linkedin;
-  Read([&] {
+  Refused([&] {
     TLinkedInProfile profile;
     Reader.ParseJSONProfile(&profile, O);
   });
-  Read([&] {
+  Refused([&] {
     TLinkedInCompany company;
     linkedin::internal::ReadCompanyInfo(O, &company);
   });
-  Read([&] {
+  Refused([&] {
     TLinkedInJob job;
     linkedin::internal::ReadJobInfo(O, &job);
   });
   std::int32_t count = 0;
-  Read([&] {
+  Refused([&] {
     TPeopleResults people;
     linkedin::internal::ReadPeopleResults(O, &people, count);
   });
-  Read([&] {
+  Refused([&] {
     TCompanyResults companies;
     linkedin::internal::ReadCompanyResults(O, &companies, count);
   });
-  Read([&] {
+  Refused([&] {
     TJobResults jobs;
     linkedin::internal::ReadJobResults(O, &jobs, count);
   });

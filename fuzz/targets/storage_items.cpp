@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
@@ -24,25 +25,12 @@
 namespace {
 
 using namespace nephora;
+using fuzz::ObjectsOf;
 
 // Dropbox's entry reader is a protected static member of the storage.
 struct TDropBoxReader : dropbox::TWexCustomDropBox {
   using TWexCustomDropBox::ReadEntry;
 };
-
-std::vector<const TJSONObject*> ObjectsOf(const TJSONValue& Root) {
-  std::vector<const TJSONValue*> queue{&Root};
-  std::vector<const TJSONObject*> objects;
-  for (std::size_t at = 0; at < queue.size() && objects.size() < 256; ++at) {
-    if (const auto* o = dynamic_cast<const TJSONObject*>(queue[at])) {
-      objects.push_back(o);
-      for (int i = 0; i < o->Count(); ++i) queue.push_back(o->Pairs(i)->JsonValue());
-    } else if (const auto* a = dynamic_cast<const TJSONArray*>(queue[at])) {
-      for (int i = 0; i < a->Count(); ++i) queue.push_back(a->Items(i));
-    }
-  }
-  return objects;
-}
 
 template <class TStorage, class F>
 void ReadInto(const std::vector<const TJSONObject*>& Objects, F&& Read) {

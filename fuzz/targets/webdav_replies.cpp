@@ -2,6 +2,7 @@
 // the principal reader and the OPTIONS header readers (WebDAV and CalDAV). Any text is read
 // or refused with the library's own exception, and what was read can be walked.
 
+#include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "platform/Exceptions.h"
 #include "webdav/CloudCalDav.h"
@@ -11,15 +12,8 @@
 namespace {
 
 using namespace nephora;
+using fuzz::Refused;
 using namespace nephora::webdav;
-
-template <class F>
-void Refused(F&& f) {
-  try {
-    f();
-  } catch (const Exception&) {
-  }
-}
 
 }  // namespace
 
