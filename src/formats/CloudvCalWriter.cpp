@@ -47,10 +47,10 @@ std::string CalWithoutControls(std::string_view s) {
   return out;
 }
 
-// NUL never reaches a written line: it stands as U+FFFD.
+// NUL never reaches a written line: it is left out, as the reader leaves out the control
+// characters around a value (a block's name keeps its meaning).
 std::string WithoutNul(std::string text) {
-  for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
-    text.replace(at, 1, "\xEF\xBF\xBD");
+  std::erase(text, '\0');
   return text;
 }
 
