@@ -294,8 +294,8 @@ class TCalendarWriter {
 
   // Kept lines go out as they were read, with blocks balanced: an END that closes no block
   // of the list is left out, blocks the list leaves open are closed, and a line that would
-  // open another event or calendar at the list's own level is left out. Line breaks cannot
-  // be part of a line.
+  // open another event or calendar at the list's own level is left out. Line breaks and NUL
+  // cannot be part of a line.
   void KeptLines(const std::vector<std::string>& lines,
                  const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
@@ -307,9 +307,11 @@ class TCalendarWriter {
       return block;
     };
     for (const std::string& line : lines) {
+      // Without the characters no line is written with, so that a block is judged by the
+      // name it will be read back with ("VC\0ALENDAR" is a calendar once written).
       std::string clean;
       for (const char c : line)
-        if (c != '\r' && c != '\n') clean += c;
+        if (c != '\r' && c != '\n' && c != '\0') clean += c;
       internal::TContentLine cl;
       const bool parsed = internal::ParseContentLine(clean, cl);
       const std::string name = parsed ? UpperCase(cl.Name) : "";
