@@ -470,6 +470,9 @@ void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
   std::string line;
   while (!lines.Eof()) {
     lines.ReadLn(line);
+    // NUL is no part of a line: left out here as the writer leaves it out, so that a line
+    // means the same when it is read back ("PR\0ODID" is a PRODID once written).
+    std::erase(line, '\0');
     physical.push_back(line);
   }
   TCalendarReader(Calendar).Read(UnfoldLines(physical));
