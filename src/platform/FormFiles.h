@@ -142,7 +142,7 @@ class TWriter : public TFiler {
 /// keeps its class, its message prefixed with the line. When reading fails, the components
 /// the reader made are freed, and the components read into keep what was set so far, with
 /// csLoading and csReading cleared. An exception from Loaded passes on after every read
-/// component's Loaded has run.
+/// component's Loaded has run (a root the reader made is then freed).
 class TReader : public TFiler {
  public:
   explicit TReader(TStream& Stream);

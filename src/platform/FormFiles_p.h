@@ -10,6 +10,10 @@ namespace nephora::internal {
 inline constexpr std::string_view kFormFileMagic = "nephora-form";
 inline constexpr int kFormFileVersion = 1;
 
+/// Deepest nesting of blocks a form may have: the writer refuses to go deeper (an object
+/// graph with a cycle), and the reader refuses deeper input rather than recurse.
+inline constexpr int kMaxFormDepth = 100;
+
 /// Bytes per line of a "bytes" block.
 inline constexpr std::size_t kFormBytesPerLine = 32;
 

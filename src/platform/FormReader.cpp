@@ -16,9 +16,6 @@ namespace nephora {
 
 namespace {
 
-/// Deepest nesting of blocks a form may have; deeper input is refused rather than recursed.
-constexpr int kMaxFormDepth = 100;
-
 constexpr std::string_view kLinePrefix = "Form file line ";
 
 struct TFormLine {
@@ -232,7 +229,7 @@ class TFormReaderWalk {
   }
 
   void Component(TComponent& C, const THead& H, int Depth) {
-    if (Depth > kMaxFormDepth) FailAt(H.Line, "the form nests too deeply");
+    if (Depth > internal::kMaxFormDepth) FailAt(H.Line, "the form nests too deeply");
     if (!H.Name.empty() && C.Name() != H.Name) AtLine(H.Line, [&] { C.SetName(H.Name); });
     FF.Loaded.push_back(&C);
     C.SetLoading(true);
@@ -439,7 +436,7 @@ class TFormReaderWalk {
     }
     if (Value != "object" && Value != "collection" && Value != "strings")
       FailAt(Line, "property " + P->Name() + " takes an object, not " + std::string(Value));
-    if (Depth + 1 > kMaxFormDepth) FailAt(Line, "the form nests too deeply");
+    if (Depth + 1 > internal::kMaxFormDepth) FailAt(Line, "the form nests too deeply");
     TObject* target = AtLine(Line, [&] { return GetObjectProp(&Obj, P); });
     if (target == nullptr) FailAt(Line, "property " + P->Name() + " holds no object to read into");
     if (Value == "collection") {
@@ -455,6 +452,8 @@ class TFormReaderWalk {
       if (component != nullptr) {
         if (!component->IsSubComponent() || component->Owner() != dynamic_cast<TComponent*>(&Obj))
           FailAt(Line, "property " + P->Name() + " refers to a component: it takes @name");
+        if (std::find(FF.Loaded.begin(), FF.Loaded.end(), component) != FF.Loaded.end())
+          FailAt(Line, "property " + P->Name() + " appears twice");
         FF.Loaded.push_back(component);
         component->SetLoading(true);
         component->SetReading(true);
@@ -478,7 +477,7 @@ class TFormReaderWalk {
       const TFormLine line = Next();
       if (line.Text == "end") return;
       if (line.Text != "item") FailAt(line.No, "expected \"item\" or \"end\"");
-      if (Depth + 1 > kMaxFormDepth) FailAt(line.No, "the form nests too deeply");
+      if (Depth + 1 > internal::kMaxFormDepth) FailAt(line.No, "the form nests too deeply");
       TCollectionItem* item = AtLine(line.No, [&] { return Target.Add(); });
       Block(*item, Depth + 1);
     }

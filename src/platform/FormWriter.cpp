@@ -159,6 +159,9 @@ class TFormWriterWalk {
   TFormWriterWalk(TWriter& W, TWriter::TImpl& F) : FW(W), FF(F) {}
 
   void Line(std::string_view Text) {
+    if (FF.Depth > internal::kMaxFormDepth)
+      throw EWriteError("Cannot write a form nested more than " +
+                        std::to_string(internal::kMaxFormDepth) + " levels deep");
     FF.Out.append(static_cast<std::size_t>(FF.Depth) * 2, ' ');
     FF.Out.append(Text);
     FF.Out += '\n';
