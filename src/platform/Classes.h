@@ -26,6 +26,20 @@ class EComponentError : public Exception {
 namespace internal {
 /// Raises EListError "List index out of bounds (<Index>)".
 [[noreturn]] void RaiseListIndexError(int Index);
+
+/// Keeps a BeginUpdate/EndUpdate pair (of a collection, a string list) balanced when the work
+/// in between raises.
+template <class T>
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+  ~TUpdateScope() { FTarget.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  T& FTarget;
+};
 }  // namespace internal
 
 /// A set of values of a plain enumeration whose values lie in 0..63, as the platform's set

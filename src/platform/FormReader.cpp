@@ -139,19 +139,6 @@ TComponent* OwnedComponent(const TComponent& AOwner, std::string_view Name) {
   return nullptr;
 }
 
-/// Holds a collection's or string list's updates back until it is read whole.
-template <class T>
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
-  ~TUpdateBracket() { FTarget.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  T& FTarget;
-};
-
 }  // namespace
 
 struct TReader::TImpl {
@@ -471,7 +458,7 @@ class TFormReaderWalk {
   }
 
   void Collection(TCollection& Target, int Depth) {
-    TUpdateBracket<TCollection> bracket(Target);
+    internal::TUpdateScope<TCollection> scope(Target);
     Target.Clear();
     while (true) {
       const TFormLine line = Next();
@@ -484,7 +471,7 @@ class TFormReaderWalk {
   }
 
   void Strings(TStrings& Target) {
-    TUpdateBracket<TStrings> bracket(Target);
+    internal::TUpdateScope<TStrings> scope(Target);
     Target.Clear();
     while (true) {
       const TFormLine line = Next();

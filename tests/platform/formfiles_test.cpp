@@ -400,7 +400,7 @@ TEST(FormFiles, DefaultsStoredFlagsAndSecretsDecideWhatIsWritten) {
       {"empty collection", [](TFixtureRoot&) {}, "  Entries = collection", false},
       {"empty string list", [](TFixtureRoot&) {}, "  Lines = strings", false},
       {"no reference", [](TFixtureRoot& r) { r.Buddy = nullptr; }, "  Buddy = @", false},
-      {"reference to the form itself",
+      {"reference to an owned component",
        [](TFixtureRoot& r) {
          auto* c = CreateComponent<TFixtureChild>(&r);
          c->SetName("Only");
@@ -409,7 +409,7 @@ TEST(FormFiles, DefaultsStoredFlagsAndSecretsDecideWhatIsWritten) {
        },
        "  Buddy = @Only", true},
       {"handler that is no published method",
-       [](TFixtureRoot& r) { r.OnAction = [](TObject*) {}; }, "  OnAction", false},
+       [](TFixtureRoot& r) { r.OnAction = [](TObject*) {}; }, "  OnAction = ", false},
       {"defined property without data", [](TFixtureRoot& r) { r.Tokens.clear(); },
        "  Tokens = \"\"", false},
   };
@@ -418,9 +418,7 @@ TEST(FormFiles, DefaultsStoredFlagsAndSecretsDecideWhatIsWritten) {
     auto root = MakeComponent<TFixtureRoot>();
     c.set(*root);
     const std::string text = WriteForm(*root, c.storeSecrets);
-    const bool found = HasLine(text, c.line) || (std::string(c.line) == "  OnAction" &&
-                                                 text.find("OnAction") != std::string::npos);
-    EXPECT_EQ(found, c.written) << text;
+    EXPECT_EQ(HasLine(text, c.line), c.written) << text;
   }
 }
 
