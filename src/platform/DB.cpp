@@ -353,7 +353,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
   internal::TDataSetTable& t = *FTable;
   int index = 0;
   for (const internal::TDataSetRow* row = t.FirstShownRow(); row != nullptr;
-       row = internal::TDataSetTable::NextShownRow(row)) {
+       row = t.NextShownRow(row)) {
     if (!row->Visible) continue;
     const std::vector<TFieldValue>& values = row->Values;
     bool match = true;

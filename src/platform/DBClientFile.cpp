@@ -132,6 +132,7 @@ class TDataSetFileReader {
       Damaged(e.Message());
     }
     const TXmlNode root = doc.DocumentElement();
+    if (root.IsNull()) Damaged("it holds no XML document");
     if (root.NodeName() != kDataSetRoot)
       DatabaseError("File \"" + FFileName + "\" is not a data set file", FDataSet);
     if (root.GetAttribute("version") != kDataSetVersion)

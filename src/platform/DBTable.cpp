@@ -83,12 +83,14 @@ void TDataSetTable::RotateUp(TDataSetRow* Row) noexcept {
 }
 
 TDataSetRow* TDataSetTable::FirstShownRow() const noexcept {
+  if (FOrder == nullptr) return FHead;  // the list is quicker to walk than the tree
   TDataSetRow* n = FRoot;
   while (n != nullptr && n->Left != nullptr) n = n->Left;
   return n;
 }
 
-TDataSetRow* TDataSetTable::NextShownRow(const TDataSetRow* Row) noexcept {
+TDataSetRow* TDataSetTable::NextShownRow(const TDataSetRow* Row) const noexcept {
+  if (FOrder == nullptr) return Row->Next;
   if (Row->Right != nullptr) {
     TDataSetRow* n = Row->Right;
     while (n->Left != nullptr) n = n->Left;

@@ -98,7 +98,7 @@ struct TDataSetTable {
   static TDataSetRow* NextRow(const TDataSetRow* Row) noexcept { return Row->Next; }
   /// The first row in shown order (visible or not), and the one after Row; nullptr at the end.
   TDataSetRow* FirstShownRow() const noexcept;
-  static TDataSetRow* NextShownRow(const TDataSetRow* Row) noexcept;
+  TDataSetRow* NextShownRow(const TDataSetRow* Row) const noexcept;
 
   /// The row order in force; nullptr: table order.
   const TRowOrder* Order() const noexcept { return FOrder.get(); }
