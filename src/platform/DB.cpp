@@ -146,14 +146,7 @@ void TDataSet::OpenTable() {
   if (FFieldDefs.Count() == 0) {
     // Definitions come from the table when none are given.
     if (!t.Created) Error("Missing data provider or data packet");
-    for (const auto& column : t.Columns) {
-      TFieldDef* def = FFieldDefs.Add();
-      def->Name = column.Name;
-      def->DataType = column.DataType;
-      def->Size = column.Size;
-      def->Attributes = column.Attributes;
-      def->FieldKind = column.FieldKind;
-    }
+    for (const auto& column : t.Columns) internal::AddFieldDef(FFieldDefs, column);
   }
   std::vector<internal::TDataSetTable::TColumn> columns;
   for (const TFieldDef* def : FFieldDefs)
@@ -610,23 +603,33 @@ std::unique_ptr<internal::TFilterExpr> TDataSet::ParseFilter(const std::string& 
                                       !Options.Contains(foNoPartialCompare));
 }
 
+class TDataSet::TTempRecord {
+ public:
+  TTempRecord(TDataSet& DataSet, TDataSetState State, const std::vector<TFieldValue>* Record)
+      : FDataSet(DataSet),
+        FState(std::exchange(DataSet.FState, State)),
+        FRecord(std::exchange(DataSet.FTempRecord, Record)) {}
+  ~TTempRecord() {
+    FDataSet.FState = FState;
+    FDataSet.FTempRecord = FRecord;
+  }
+  TTempRecord(const TTempRecord&) = delete;
+  TTempRecord& operator=(const TTempRecord&) = delete;
+
+ private:
+  TDataSet& FDataSet;
+  TDataSetState FState;
+  const std::vector<TFieldValue>* FRecord;
+};
+
 bool TDataSet::IsVisible(const std::vector<TFieldValue>& Record) {
   if (!FFiltered) return true;
   if (FFilterExpr != nullptr && !FFilterExpr->Matches(Record)) return false;
   if (!FOnFilterRecord.Assigned()) return true;
   // The handler reads Record through the fields, in the filter state.
-  const TDataSetState state = std::exchange(FState, dsFilter);
-  const std::vector<TFieldValue>* record = std::exchange(FTempRecord, &Record);
+  const TTempRecord filtering(*this, dsFilter, &Record);
   bool accept = true;
-  try {
-    FOnFilterRecord(this, accept);
-  } catch (...) {
-    FState = state;
-    FTempRecord = record;
-    throw;
-  }
-  FState = state;
-  FTempRecord = record;
+  FOnFilterRecord(this, accept);
   return accept;
 }
 
@@ -685,17 +688,8 @@ void TDataSet::CalculateFields(const std::vector<TFieldValue>* Record) {
   if (!FHasCalcFields) return;
   std::fill(FCalcValues.begin(), FCalcValues.end(), TFieldValue());
   if (Record == nullptr) return;
-  const TDataSetState state = std::exchange(FState, dsCalcFields);
-  const std::vector<TFieldValue>* record = std::exchange(FTempRecord, Record);
-  try {
-    DoOnCalcFields();
-  } catch (...) {
-    FState = state;
-    FTempRecord = record;
-    throw;
-  }
-  FState = state;
-  FTempRecord = record;
+  const TTempRecord calculating(*this, dsCalcFields, Record);
+  DoOnCalcFields();
 }
 
 void TDataSet::CalculateFields() {

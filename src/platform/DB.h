@@ -276,6 +276,8 @@ class TDataSet : public TComponent {
   /// Clears the calculated fields and has OnCalcFields set them for Record (nullptr: none).
   void CalculateFields(const std::vector<TFieldValue>* Record);
   TFieldValue CalcFieldValue(int Index) const;
+  /// Puts the data set in State, reading Record, until it goes out of scope.
+  class TTempRecord;
   void ClampCursor() noexcept;
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source) noexcept;

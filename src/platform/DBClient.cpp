@@ -154,30 +154,15 @@ std::unique_ptr<internal::TRowOrder> TCustomClientDataSet::MakeOrder(
   return std::make_unique<internal::TIndexOrder>(std::move(keys));
 }
 
-void TCustomClientDataSet::SetIndexFieldNames(const std::string& Value) {
+void TCustomClientDataSet::SetIndex(const std::string& FieldNames, const std::string& Name) {
+  std::unique_ptr<internal::TRowOrder> order;
   if (Active()) {
     CheckBrowseMode();
-    auto order = MakeOrder(Value, {});
-    FIndexFieldNames = Value;
-    FIndexName.clear();
-    SetRecordOrder(std::move(order));
-    return;
+    order = MakeOrder(FieldNames, Name);
   }
-  FIndexFieldNames = Value;
-  FIndexName.clear();
-}
-
-void TCustomClientDataSet::SetIndexName(const std::string& Value) {
-  if (Active()) {
-    CheckBrowseMode();
-    auto order = MakeOrder({}, Value);
-    FIndexName = Value;
-    FIndexFieldNames.clear();
-    SetRecordOrder(std::move(order));
-    return;
-  }
-  FIndexName = Value;
-  FIndexFieldNames.clear();
+  FIndexFieldNames = FieldNames;
+  FIndexName = Name;
+  if (Active()) SetRecordOrder(std::move(order));
 }
 
 void TCustomClientDataSet::SetIndexDefs(TIndexDefs* Value) {

@@ -92,10 +92,10 @@ class TCustomClientDataSet : public TDataSet {
   void SetIndexDefs(TIndexDefs* Value);
   const std::string& IndexFieldNames() const noexcept { return FIndexFieldNames; }
   /// Raises "Field '<name>' not found" for an unknown field, changing nothing.
-  void SetIndexFieldNames(const std::string& Value);
+  void SetIndexFieldNames(const std::string& Value) { SetIndex(Value, {}); }
   const std::string& IndexName() const noexcept { return FIndexName; }
   /// Raises "Index '<name>' not found" for a name IndexDefs does not hold, changing nothing.
-  void SetIndexName(const std::string& Value);
+  void SetIndexName(const std::string& Value) { SetIndex({}, Value); }
 
   TAggregates* Aggregates() const noexcept { return FAggregates.get(); }
   void SetAggregates(TAggregates* Value);
@@ -140,6 +140,8 @@ class TCustomClientDataSet : public TDataSet {
   friend class TAggregate;
   friend class internal::TAggregateObserver;
 
+  /// Sets the index by its fields or by its name (the other one empty).
+  void SetIndex(const std::string& FieldNames, const std::string& Name);
   /// The order of an index over the open fields; nullptr for none.
   std::unique_ptr<internal::TRowOrder> MakeOrder(const std::string& FieldNames,
                                                  const std::string& Name) const;

@@ -316,13 +316,7 @@ void TCustomClientDataSet::LoadFile(const std::string& AFileName) {
   TFieldDefs& defs = *FieldDefs();
   defs.BeginUpdate();
   defs.Clear();
-  for (const auto& column : reader.Columns) {
-    TFieldDef* def = defs.Add();
-    def->Name = column.Name;
-    def->DataType = column.DataType;
-    def->Size = column.Size;
-    def->Attributes = column.Attributes;
-  }
+  for (const auto& column : reader.Columns) internal::AddFieldDef(defs, column);
   for (const auto& def : calculated) defs.Add()->Assign(def.get());
   defs.EndUpdate();
   CreateTable();

@@ -77,6 +77,14 @@ class TExprLexer {
     Fail();
   }
 
+  /// After a term: false at the end of the text, true for "and"; anything else fails.
+  bool NextAnd() {
+    const TExprToken next = Next();
+    if (next.Kind == tkEnd) return false;
+    if (next.Kind != tkName || !SameText(next.Text, "and")) Fail();
+    return true;
+  }
+
   /// The next token must be the word Word (letter case ignored).
   void Expect(const char* Word) {
     const TExprToken t = Next();
@@ -161,9 +169,7 @@ std::unique_ptr<TFilterExpr> TFilterExpr::Parse(const std::string& Text, const T
     TTerm term{&field, ReadLiteral(literal, field, lexer), partial, {}};
     if (CaseInsensitive && text && !term.Value.IsNull()) term.Folded = FoldCase(term.Value.Text());
     expr->FTerms.push_back(std::move(term));
-    const TExprToken next = lexer.Next();
-    if (next.Kind == tkEnd) break;
-    if (next.Kind != tkName || !SameText(next.Text, "and")) lexer.Fail();
+    if (!lexer.NextAnd()) break;
   }
   return expr;
 }
@@ -211,9 +217,7 @@ std::unique_ptr<TConstraintExpr> TConstraintExpr::Parse(const std::string& Text,
     }
     if (term.Op != opNotNull) term.Value = ReadLiteral(lexer.Next(), field, lexer);
     expr->FTerms.push_back(std::move(term));
-    const TExprToken next = lexer.Next();
-    if (next.Kind == tkEnd) break;
-    if (next.Kind != tkName || !SameText(next.Text, "and")) lexer.Fail();
+    if (!lexer.NextAnd()) break;
   }
   return expr;
 }

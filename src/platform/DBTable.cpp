@@ -277,6 +277,15 @@ void TDataSetTable::Clear() noexcept {
   if (Observer != nullptr) Observer->RowsReset();
 }
 
+void AddFieldDef(TFieldDefs& Defs, const TDataSetTable::TColumn& Column) {
+  TFieldDef* def = Defs.Add();
+  def->Name = Column.Name;
+  def->DataType = Column.DataType;
+  def->Size = Column.Size;
+  def->Attributes = Column.Attributes;
+  def->FieldKind = Column.FieldKind;
+}
+
 void TDataSetTable::MoveTo(int Index) noexcept {
   Current = Index;
   Sync();

@@ -169,4 +169,7 @@ struct TDataSetTable {
   std::unique_ptr<TRowOrder> FOrder;
 };
 
+/// Adds a field definition of Column to Defs.
+void AddFieldDef(TFieldDefs& Defs, const TDataSetTable::TColumn& Column);
+
 }  // namespace nephora::internal

@@ -58,6 +58,17 @@ std::unique_ptr<TClientDataSet> EveryTypeDataSet() {
   return ds;
 }
 
+// An open data set with one record: X = 1.
+std::unique_ptr<TClientDataSet> OneRecord() {
+  auto ds = MakeComponent<TClientDataSet>();
+  ds->FieldDefs()->Add("X", ftInteger);
+  ds->CreateDataSet();
+  ds->Append();
+  ds->FieldByName("X")->SetAsInteger(1);
+  ds->Post();
+  return ds;
+}
+
 TEST(DataSetFile, RoundTripsEveryKindOfValueInTableOrder) {
   TempFolder dir;
   const std::string file = dir.Path("data.xml");
@@ -234,12 +245,7 @@ TEST(DataSetFile, DamagedOrForeignFilesLoadNothing) {
        "<rows> holds a <record>"},
   };
 
-  auto ds = MakeComponent<TClientDataSet>();
-  ds->FieldDefs()->Add("X", ftInteger);
-  ds->CreateDataSet();
-  ds->Append();
-  ds->FieldByName("X")->SetAsInteger(1);
-  ds->Post();
+  auto ds = OneRecord();
   ds->Close();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,12 +272,7 @@ TEST(DataSetFile, DamagedOrForeignFilesLoadNothing) {
 
 TEST(DataSetFile, AFailedSaveKeepsTheDataSetOpen) {
   TempFolder dir;
-  auto ds = MakeComponent<TClientDataSet>();
-  ds->FieldDefs()->Add("X", ftInteger);
-  ds->CreateDataSet();
-  ds->Append();
-  ds->FieldByName("X")->SetAsInteger(1);
-  ds->Post();
+  auto ds = OneRecord();
   try {
     ds->SaveToFile();
     ADD_FAILURE() << "no error";
