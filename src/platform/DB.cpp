@@ -110,6 +110,8 @@ void TDataSet::OpenCursor() {
 
 void TDataSet::CloseCursor() {
   CloseTable();
+  // Back to table order, in which the next opening may set another.
+  FTable->SetOrder(nullptr);
 }
 
 void TDataSet::Loaded() {
@@ -212,7 +214,6 @@ void TDataSet::CloseTable() {
   FCalcValues.clear();
   FHasCalcFields = false;
   t.Observer = nullptr;
-  t.SetOrder(nullptr);
   t.Buffer.clear();
   t.InsertBeforeId = 0;
   t.MoveTo(-1);

@@ -209,7 +209,7 @@ class TDataSet : public TComponent {
   virtual void InitFieldDefs() {}
   /// Opening and closing proper, between the before and after events: OpenCursor makes the
   /// fields, reads the filter and puts the cursor on the first record (an exception leaves
-  /// the data set closed); CloseCursor frees the fields.
+  /// the data set closed); CloseCursor frees the fields and returns to table order.
   virtual void OpenCursor();
   virtual void CloseCursor();
 
