@@ -20,10 +20,19 @@ GpGraphics::GpGraphics(cairo_surface_t* Target, std::shared_ptr<TBitmapPixels> O
 }
 
 GpGraphics::~GpGraphics() {
+  if (Clip) cairo_surface_destroy(Clip);
   cairo_destroy(Cr);
   cairo_surface_flush(Surface);
   cairo_surface_destroy(Surface);
   if (Pixels) --Pixels->Surfaces;
+}
+
+int GpGraphics::Width() const noexcept {
+  return cairo_image_surface_get_width(Surface);
+}
+
+int GpGraphics::Height() const noexcept {
+  return cairo_image_surface_get_height(Surface);
 }
 
 namespace {
@@ -80,19 +89,22 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
     cairo_destroy(Cr);
     Cr = cairo_create(Surface);
   }
-  const int width = cairo_image_surface_get_width(Surface);
-  const int height = cairo_image_surface_get_height(Surface);
   cairo_save(Cr);
   if (Op.World)
     cairo_set_matrix(Cr, &World);
   else
     cairo_identity_matrix(Cr);
   cairo_set_antialias(Cr, Smoothed(Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_operator(Cr, Op.Operator);
   cairo_set_fill_rule(Cr, Op.Rule);
+  // The source is fixed to world coordinates before Prepare may change the transform (a
+  // one-pixel pen strokes in the surface's pixels).
+  cairo_set_source(Cr, Op.Source);
+  // With a clip, drawing goes into a group first, which then reaches the pixels through the
+  // clip's mask.
+  if (Clip) cairo_push_group(Cr);
+  cairo_set_operator(Cr, Clip ? CAIRO_OPERATOR_OVER : Op.Operator);
   cairo_new_path(Cr);
   Prepare(Cr);
-  cairo_set_source(Cr, Op.Source);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (Op.Kind == pkFill)
     cairo_fill_extents(Cr, &x1, &y1, &x2, &y2);
@@ -100,13 +112,38 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
     cairo_stroke_extents(Cr, &x1, &y1, &x2, &y2);
   else
     cairo_clip_extents(Cr, &x1, &y1, &x2, &y2);
-  const cairo_rectangle_int_t box = DeviceBox(Cr, x1, y1, x2, y2, width, height);
-  if (Op.Kind == pkFill)
-    cairo_fill(Cr);
-  else if (Op.Kind == pkStroke)
+  cairo_rectangle_int_t box = DeviceBox(Cr, x1, y1, x2, y2, Width(), Height());
+  cairo_path_t* flat = Op.Pen ? cairo_copy_path_flat(Cr) : nullptr;
+  if (flat && flat->status == CAIRO_STATUS_SUCCESS) {
+    // A stroke and its end caps are one shape: their coverage is gathered first, so that
+    // where they overlap nothing is painted twice.
+    cairo_path_t* path = cairo_copy_path(Cr);
+    cairo_push_group_with_content(Cr, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(Cr, 0, 0, 0, 1);
+    cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
+    cairo_new_path(Cr);
+    cairo_append_path(Cr, path);
     cairo_stroke(Cr);
-  else
+    if (Op.Pen->CapsPath(Cr, flat)) cairo_fill(Cr);
+    cairo_pattern_t* coverage = cairo_pop_group(Cr);
+    cairo_mask(Cr, coverage);
+    cairo_pattern_destroy(coverage);
+    cairo_path_destroy(path);
+    box = {0, 0, Width(), Height()};
+  } else if (Op.Kind == pkFill) {
+    cairo_fill(Cr);
+  } else if (Op.Kind == pkStroke) {
+    cairo_stroke(Cr);
+  } else {
     cairo_paint(Cr);
+  }
+  if (flat) cairo_path_destroy(flat);
+  if (Clip) {
+    cairo_pop_group_to_source(Cr);
+    cairo_identity_matrix(Cr);
+    cairo_set_operator(Cr, Op.Operator);
+    cairo_mask_surface(Cr, Clip, 0, 0);
+  }
   cairo_restore(Cr);
   const Status status = CairoStatus(cairo_status(Cr));
   cairo_surface_flush(Surface);
@@ -116,13 +153,44 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
 
 Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
                         const std::function<void(cairo_t*)>& AddPath) {
-  cairo_pattern_t* source = Brush.Pattern();
+  cairo_pattern_t* source = Brush.Pattern(World);
   TRenderOp op;
   op.Source = source;
   op.Rule = Rule;
   const Status status = Render(op, AddPath);
   cairo_pattern_destroy(source);
   return status;
+}
+
+Status GpGraphics::Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath) {
+  cairo_pattern_t* source = Pen.Brush->Pattern(World);
+  TRenderOp op;
+  op.Source = source;
+  op.Kind = pkStroke;
+  op.Pen = Pen.EndCap == LineCapFlat ? nullptr : &Pen;
+  const Status status = Render(op, [&](cairo_t* cr) {
+    AddPath(cr);
+    Pen.Apply(cr);
+  });
+  cairo_pattern_destroy(source);
+  return status;
+}
+
+void GpGraphics::CombineClip(cairo_surface_t* Shape, CombineMode Mode) {
+  if (!Clip) {
+    if (Mode == CombineModeReplace) {
+      Clip = Shape;
+      return;
+    }
+    // No clip is every pixel.
+    Clip = cairo_image_surface_create(CAIRO_FORMAT_A8, Width(), Height());
+    cairo_t* cr = cairo_create(Clip);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  CombineMask(Clip, Shape, Mode);
+  cairo_surface_destroy(Shape);
 }
 
 // ---- Making and freeing ---------------------------------------------------------------------
@@ -160,9 +228,7 @@ Status GdipDeleteGraphics(GpGraphics* Graphics) noexcept {
 Status GdipGraphicsClear(GpGraphics* Graphics, ARGB Color) noexcept {
   if (!Graphics) return InvalidParameter;
   return Guarded([&] {
-    cairo_pattern_t* colour =
-        cairo_pattern_create_rgba((Color >> 16 & 0xFF) / 255.0, (Color >> 8 & 0xFF) / 255.0,
-                                  (Color & 0xFF) / 255.0, (Color >> 24) / 255.0);
+    cairo_pattern_t* colour = ColourPattern(Color);
     TRenderOp op;
     op.Source = colour;
     op.Kind = pkPaint;
@@ -282,10 +348,6 @@ Status GdipGetTextRenderingHint(GpGraphics* Graphics, TextRenderingHint* Hint) n
 
 namespace {
 
-cairo_fill_rule_t FillRule(FillMode Mode) {
-  return Mode == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
-}
-
 // An ellipse inside the box, as a path in the current user space.
 void AddEllipsePath(cairo_t* Cr, double X, double Y, double Width, double Height) {
   cairo_save(Cr);
@@ -307,7 +369,7 @@ Status FillPolygonPoints(GpGraphics* Graphics, GpBrush* Brush, const P* Points, 
     if (!AllFinite({static_cast<double>(Points[i].X), static_cast<double>(Points[i].Y)}))
       return InvalidParameter;
   return Guarded([&] {
-    return Graphics->Fill(*Brush, FillRule(Mode), [&](cairo_t* cr) {
+    return Graphics->Fill(*Brush, CairoFillRule(Mode), [&](cairo_t* cr) {
       cairo_move_to(cr, Points[0].X, Points[0].Y);
       for (std::int32_t i = 1; i < Count; ++i) cairo_line_to(cr, Points[i].X, Points[i].Y);
       cairo_close_path(cr);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/gdiplus/GdiPlusRegion.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 
 namespace nephora::gdiplus {
@@ -55,6 +56,35 @@ Status GdipFillEllipse(GpGraphics* Graphics, GpBrush* Brush, float X, float Y, f
                        float Height) noexcept;
 Status GdipFillEllipseI(GpGraphics* Graphics, GpBrush* Brush, std::int32_t X, std::int32_t Y,
                         std::int32_t Width, std::int32_t Height) noexcept;
+
+// Filled paths, and outlines with a pen. A rectangle or ellipse of zero or negative width or
+// height draws nothing.
+Status GdipFillPath(GpGraphics* Graphics, GpBrush* Brush, GpPath* Path) noexcept;
+Status GdipDrawPath(GpGraphics* Graphics, GpPen* Pen, GpPath* Path) noexcept;
+Status GdipDrawLine(GpGraphics* Graphics, GpPen* Pen, float X1, float Y1, float X2,
+                    float Y2) noexcept;
+Status GdipDrawRectangle(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
+                         float Height) noexcept;
+Status GdipDrawPolygon(GpGraphics* Graphics, GpPen* Pen, const TGPPointF* Points,
+                       std::int32_t Count) noexcept;
+Status GdipDrawPolygonI(GpGraphics* Graphics, GpPen* Pen, const TGPPoint* Points,
+                        std::int32_t Count) noexcept;
+Status GdipDrawEllipse(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
+                       float Height) noexcept;
+Status GdipDrawEllipseI(GpGraphics* Graphics, GpPen* Pen, std::int32_t X, std::int32_t Y,
+                        std::int32_t Width, std::int32_t Height) noexcept;
+/// As GdipAddPathArc.
+Status GdipDrawArc(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width, float Height,
+                   float StartAngle, float SweepAngle) noexcept;
+
+// Clipping: every drawing call, clearing included, changes only the pixels inside the clip.
+// The shape is taken under the current world transform and the clip then stays on the
+// surface's pixels when the transform changes. No clip at first (all pixels).
+Status GdipSetClipRect(GpGraphics* Graphics, float X, float Y, float Width, float Height,
+                       CombineMode Mode) noexcept;
+Status GdipSetClipPath(GpGraphics* Graphics, GpPath* Path, CombineMode Mode) noexcept;
+Status GdipSetClipRegion(GpGraphics* Graphics, GpRegion* Region, CombineMode Mode) noexcept;
+Status GdipResetClip(GpGraphics* Graphics) noexcept;
 
 // Images (bitmaps; a metafile answers NotImplemented). An image is 96 pixels per inch: at a
 // point it is drawn at its size in pixels.

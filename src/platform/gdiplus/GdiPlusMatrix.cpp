@@ -31,24 +31,28 @@ Status CombineMatrix(cairo_matrix_t& M, const cairo_matrix_t& Op, MatrixOrder Or
   return Ok;
 }
 
-cairo_matrix_t RotationMatrix(double Degrees) noexcept {
+void SinCosDegrees(double Degrees, double& Sin, double& Cos) noexcept {
   double turn = std::fmod(Degrees, 360.0);
   if (turn < 0) turn += 360.0;
-  double s, c;
   // Quarter turns are exact, so that turned points land on whole coordinates.
   if (turn == 0) {
-    s = 0, c = 1;
+    Sin = 0, Cos = 1;
   } else if (turn == 90) {
-    s = 1, c = 0;
+    Sin = 1, Cos = 0;
   } else if (turn == 180) {
-    s = 0, c = -1;
+    Sin = 0, Cos = -1;
   } else if (turn == 270) {
-    s = -1, c = 0;
+    Sin = -1, Cos = 0;
   } else {
     const double radians = turn * std::numbers::pi / 180.0;
-    s = std::sin(radians);
-    c = std::cos(radians);
+    Sin = std::sin(radians);
+    Cos = std::cos(radians);
   }
+}
+
+cairo_matrix_t RotationMatrix(double Degrees) noexcept {
+  double s, c;
+  SinCosDegrees(Degrees, s, c);
   cairo_matrix_t m;
   cairo_matrix_init(&m, c, s, -s, c, 0, 0);
   return m;

@@ -188,6 +188,13 @@ using GpBitmap = GpImage;
 /// Any brush; calls for one kind answer InvalidParameter for a brush of another kind.
 struct GpBrush;
 using GpSolidFill = GpBrush;
+using GpHatch = GpBrush;
+using GpTexture = GpBrush;
+using GpLineGradient = GpBrush;
+using GpPathGradient = GpBrush;
+struct GpPen;
+struct GpPath;
+struct GpRegion;
 /// Colour adjustments applied when an image is drawn.
 struct GpImageAttributes;
 

@@ -18,18 +18,6 @@ namespace {
 
 using GdiPlusGraphics = GdiPlusTest;
 
-// A bitmap filled with Background and a surface on it.
-struct Board {
-  explicit Board(int Width = 40, int Height = 40, ARGB Background = White,
-                 PixelFormat Format = PixelFormat32bppARGB)
-      : Bitmap(NewArgbBitmap(Width, Height, Format)), Surface(GraphicsOn(Bitmap.get())) {
-    EXPECT_EQ(GdipGraphicsClear(Surface.get(), Background), Ok);
-  }
-  ARGB At(int X, int Y) const { return PixelOf(Bitmap.get(), X, Y); }
-  ImagePtr Bitmap;
-  GraphicsPtr Surface;
-};
-
 TEST_F(GdiPlusGraphics, SolidFillsBlendByAlpha) {
   Board b;
   BrushPtr red = SolidBrush(Red), halfBlue = SolidBrush(0x800000FFu);
@@ -234,8 +222,20 @@ TEST_F(GdiPlusGraphics, SurfaceOnACanvasKeepsItsStateApart) {
   EXPECT_EQ(back.Canvas().Pixels(12, 2), clRed);
   EXPECT_TRUE(ColorNear(back.Canvas().Pixels(15, 15), RGB(127, 127, 255), 1));
 
-  // A surface without alpha clears to opaque black when asked for transparency.
+  // Pixels without alpha take a see-through colour as laid over black, and every reader
+  // agrees on it: the surface, the canvas, and the bitmap saved and read again.
+  ASSERT_EQ(GdipGraphicsClear(g.get(), 0x800000FFu), Ok);
+  bmp.Canvas().Changed();
+  EXPECT_TRUE(ColorNear(bmp.Canvas().Pixels(3, 3), RGB(0, 0, 128), 1));
+  TMemoryStream cleared;
+  bmp.SaveToStream(cleared);
+  cleared.SetPosition(0);
+  TBitmap clearedBack;
+  clearedBack.LoadFromStream(cleared);
+  EXPECT_TRUE(ColorNear(clearedBack.Canvas().Pixels(3, 3), RGB(0, 0, 128), 1));
   Board rgb(4, 4, Red, PixelFormat24bppRGB);
+  ASSERT_EQ(GdipGraphicsClear(rgb.Surface.get(), 0x800000FFu), Ok);
+  EXPECT_TRUE(ArgbNear(rgb.At(1, 1), 0xFF000080u, 1));
   ASSERT_EQ(GdipGraphicsClear(rgb.Surface.get(), Transparent), Ok);
   EXPECT_EQ(rgb.At(1, 1), Black);
 }

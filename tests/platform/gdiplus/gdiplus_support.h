@@ -42,7 +42,19 @@ struct BrushDeleter {
 struct MatrixDeleter {
   void operator()(GpMatrix* M) const { EXPECT_EQ(GdipDeleteMatrix(M), Ok); }
 };
+struct PenDeleter {
+  void operator()(GpPen* P) const { EXPECT_EQ(GdipDeletePen(P), Ok); }
+};
+struct PathDeleter {
+  void operator()(GpPath* P) const { EXPECT_EQ(GdipDeletePath(P), Ok); }
+};
+struct RegionDeleter {
+  void operator()(GpRegion* R) const { EXPECT_EQ(GdipDeleteRegion(R), Ok); }
+};
 using ImagePtr = std::unique_ptr<GpImage, ImageDisposer>;
+using PenPtr = std::unique_ptr<GpPen, PenDeleter>;
+using PathPtr = std::unique_ptr<GpPath, PathDeleter>;
+using RegionPtr = std::unique_ptr<GpRegion, RegionDeleter>;
 using GraphicsPtr = std::unique_ptr<GpGraphics, GraphicsDeleter>;
 using BrushPtr = std::unique_ptr<GpBrush, BrushDeleter>;
 using MatrixPtr = std::unique_ptr<GpMatrix, MatrixDeleter>;
@@ -72,6 +84,18 @@ inline BrushPtr SolidBrush(ARGB Color) {
   return BrushPtr(b);
 }
 
+inline PenPtr SolidPen(ARGB Color, float Width) {
+  GpPen* p = nullptr;
+  EXPECT_EQ(GdipCreatePen1(Color, Width, UnitWorld, &p), Ok);
+  return PenPtr(p);
+}
+
+inline PathPtr NewPath(FillMode Mode = FillModeAlternate) {
+  GpPath* p = nullptr;
+  EXPECT_EQ(GdipCreatePath(Mode, &p), Ok);
+  return PathPtr(p);
+}
+
 inline ARGB PixelOf(GpImage* Bitmap, int X, int Y) {
   ARGB c = 0;
   EXPECT_EQ(GdipBitmapGetPixel(Bitmap, X, Y, &c), Ok) << X << "," << Y;
@@ -98,6 +122,19 @@ inline constexpr ARGB Blue = 0xFF0000FFu;
 inline constexpr ARGB White = 0xFFFFFFFFu;
 inline constexpr ARGB Black = 0xFF000000u;
 inline constexpr ARGB Transparent = 0x00000000u;
+
+/// A bitmap filled with Background and a drawing surface on it.
+struct Board {
+  explicit Board(int Width = 40, int Height = 40, ARGB Background = 0xFFFFFFFFu,
+                 PixelFormat Format = PixelFormat32bppARGB)
+      : Bitmap(NewArgbBitmap(Width, Height, Format)), Surface(GraphicsOn(Bitmap.get())) {
+    EXPECT_EQ(GdipGraphicsClear(Surface.get(), Background), Ok);
+  }
+  ARGB At(int X, int Y) const { return PixelOf(Bitmap.get(), X, Y); }
+  GpGraphics* G() const { return Surface.get(); }
+  ImagePtr Bitmap;
+  GraphicsPtr Surface;
+};
 
 /// Probes the four quarters of the picture fixtures' sample: red, green, blue and white.
 inline void ExpectQuartersOf(GpImage* Image, int Tolerance) {
