@@ -7,8 +7,9 @@ namespace nephora::gdiplus {
 
 namespace {
 
+template <class F>
 Status StrokeOn(GpGraphics* Graphics, GpPen* Pen, std::initializer_list<double> Values,
-                const std::function<void(cairo_t*)>& AddPath) {
+                F&& AddPath) {
   if (!Graphics || !Pen || !AllFinite(Values)) return InvalidParameter;
   return Guarded([&] { return Graphics->Stroke(*Pen, AddPath); });
 }

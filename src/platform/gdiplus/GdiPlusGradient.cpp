@@ -229,19 +229,23 @@ cairo_pattern_t* TPathGradientBrush::Pattern(const cairo_matrix_t&) const {
       left = std::min(left, p.X), right = std::max(right, p.X);
       top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
     }
-  const int w = static_cast<int>(std::clamp(std::ceil(right - left), 1.0, 4096.0));
-  const int h = static_cast<int>(std::clamp(std::ceil(bottom - top), 1.0, 4096.0));
+  // One tile pixel per world unit, at most 4096 a side; the tile spans the box exactly.
+  constexpr double MaxTileSide = 4096;
+  const double boxW = std::max(right - left, 1e-3), boxH = std::max(bottom - top, 1e-3);
+  const int w = static_cast<int>(std::clamp(std::ceil(boxW), 1.0, MaxTileSide));
+  const int h = static_cast<int>(std::clamp(std::ceil(boxH), 1.0, MaxTileSide));
+  cairo_matrix_t toTile;
+  cairo_matrix_init_scale(&toTile, w / boxW, h / boxH);
+  cairo_matrix_translate(&toTile, -left, -top);
   cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(tile);
-  cairo_translate(cr, -left, -top);
+  cairo_set_matrix(cr, &toTile);
   cairo_set_source(cr, mesh);
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_pattern_destroy(mesh);
   cairo_pattern_t* pattern = TilePattern(tile, Wrap);
   cairo_surface_destroy(tile);
-  cairo_matrix_t toTile;
-  cairo_matrix_init_translate(&toTile, -left, -top);
   cairo_pattern_set_matrix(pattern, &toTile);
   return pattern;
 }
