@@ -49,8 +49,7 @@ struct TLinearBrush : GpBrush {
 };
 
 TLinearBrush* AsLinear(GpBrush* Brush) {
-  return Brush && Brush->Type() == BrushTypeLinearGradient ? static_cast<TLinearBrush*>(Brush)
-                                                           : nullptr;
+  return BrushOfKind<TLinearBrush>(Brush, BrushTypeLinearGradient);
 }
 
 Status NewLinear(double X1, double Y1, double X2, double Y2, ARGB Color1, ARGB Color2,
@@ -138,8 +137,7 @@ struct TPathGradientBrush : GpBrush {
 };
 
 TPathGradientBrush* AsPathGradient(GpBrush* Brush) {
-  return Brush && Brush->Type() == BrushTypePathGradient ? static_cast<TPathGradientBrush*>(Brush)
-                                                         : nullptr;
+  return BrushOfKind<TPathGradientBrush>(Brush, BrushTypePathGradient);
 }
 
 // Outline vertices with their colour, after flattening Bezier curves.

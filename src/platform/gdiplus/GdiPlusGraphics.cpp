@@ -254,11 +254,7 @@ namespace {
 // Combines Op into the world transform unless the result has no inverse.
 Status ChangeWorld(GpGraphics* Graphics, const cairo_matrix_t& Op, MatrixOrder Order) {
   if (!Graphics) return InvalidParameter;
-  cairo_matrix_t world = Graphics->World;
-  if (const Status s = CombineMatrix(world, Op, Order); s != Ok) return s;
-  if (!MatrixInvertible(world)) return InvalidParameter;
-  Graphics->World = world;
-  return Ok;
+  return CombineInvertible(Graphics->World, Op, Order);
 }
 
 }  // namespace

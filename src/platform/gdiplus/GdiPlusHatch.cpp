@@ -127,7 +127,7 @@ struct THatchBrush : GpBrush {
 };
 
 THatchBrush* AsHatch(GpBrush* Brush) {
-  return Brush && Brush->Type() == BrushTypeHatchFill ? static_cast<THatchBrush*>(Brush) : nullptr;
+  return BrushOfKind<THatchBrush>(Brush, BrushTypeHatchFill);
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ bool MatrixInvertible(const cairo_matrix_t& M) noexcept {
          cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
+Status CombineInvertible(cairo_matrix_t& M, const cairo_matrix_t& Op, MatrixOrder Order) noexcept {
+  cairo_matrix_t result = M;
+  if (const Status s = CombineMatrix(result, Op, Order); s != Ok) return s;
+  if (!MatrixInvertible(result)) return InvalidParameter;
+  M = result;
+  return Ok;
+}
+
 namespace {
 
 // The nearest whole number, held within the range of the integer points.

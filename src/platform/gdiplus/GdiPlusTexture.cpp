@@ -70,8 +70,7 @@ struct TTextureBrush : GpBrush {
 };
 
 TTextureBrush* AsTexture(GpBrush* Brush) {
-  return Brush && Brush->Type() == BrushTypeTextureFill ? static_cast<TTextureBrush*>(Brush)
-                                                        : nullptr;
+  return BrushOfKind<TTextureBrush>(Brush, BrushTypeTextureFill);
 }
 
 // A texture of the part (X, Y, Width, Height) of the image, or of all of it when Whole.
@@ -109,11 +108,7 @@ Status NewTexture(GpImage* Image, WrapMode Wrap, bool Whole, double X, double Y,
 Status ChangeTextureTransform(GpTexture* Brush, const cairo_matrix_t& Op, MatrixOrder Order) {
   TTextureBrush* texture = AsTexture(Brush);
   if (!texture) return InvalidParameter;
-  cairo_matrix_t m = texture->Transform;
-  if (const Status s = CombineMatrix(m, Op, Order); s != Ok) return s;
-  if (!MatrixInvertible(m)) return InvalidParameter;
-  texture->Transform = m;
-  return Ok;
+  return CombineInvertible(texture->Transform, Op, Order);
 }
 
 }  // namespace

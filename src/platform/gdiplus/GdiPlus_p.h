@@ -55,6 +55,9 @@ void SinCosDegrees(double Degrees, double& Sin, double& Cos) noexcept;
 cairo_matrix_t RotationMatrix(double Degrees) noexcept;
 /// Whether M has an inverse that Cairo accepts.
 bool MatrixInvertible(const cairo_matrix_t& M) noexcept;
+/// Combines Op into M as CombineMatrix does, unless the result has no inverse
+/// (InvalidParameter, M unchanged): for transforms that drawing must be able to undo.
+Status CombineInvertible(cairo_matrix_t& M, const cairo_matrix_t& Op, MatrixOrder Order) noexcept;
 
 // ---- Images ---------------------------------------------------------------------------------
 
@@ -142,6 +145,12 @@ struct GpBrush {
   virtual cairo_pattern_t* Pattern(const cairo_matrix_t& World) const = 0;
   virtual std::unique_ptr<GpBrush> Clone() const = 0;
 };
+
+/// Brush as the class T of its kind, or null when it is nil or of another kind.
+template <class T>
+T* BrushOfKind(GpBrush* Brush, BrushType Kind) noexcept {
+  return Brush && Brush->Type() == Kind ? static_cast<T*>(Brush) : nullptr;
+}
 
 std::unique_ptr<GpBrush> NewSolidBrush(ARGB Color);
 bool ValidWrapMode(WrapMode Wrap) noexcept;
