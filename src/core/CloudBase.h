@@ -237,6 +237,11 @@ class TCloudBase : public TComponent {
   /// status. A download accepts the status and LastRequestError() == 0.
   int HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& Headers,
                    const std::string& FileName, std::int64_t Size);
+  /// The rule of every download: Status is 2xx and the reply was read to its end
+  /// (LastRequestError() == 0). LastError is never reset by a download.
+  bool DownloadSucceeded(int Status) const noexcept {
+    return Status >= 200 && Status < 300 && FLastRequestError == 0;
+  }
   /// GET of Url parsed as UTF-8 JSON (a byte-order mark skipped, TAB, LF and CR removed):
   /// the object, nullptr when the reply does not parse; raises EInvalidCast "Invalid class
   /// typecast" when it is JSON but not an object.

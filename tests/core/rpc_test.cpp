@@ -25,7 +25,7 @@ class TRpcProbe : public TCloudBase {
 
 // A rule as a service writes one: 2xx and an object without "error".
 bool IsProbeError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 class RpcTest : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(RpcTest, TheReplyKeepsStatusAskedHeadersAndTheBodyDecodedOnce) {
     const TRpcReply reply = SendRpc(*FProbe, request);
     EXPECT_EQ(reply.Status, c.status);
     EXPECT_EQ(reply.Text, c.text);
-    EXPECT_EQ(reply.Object != nullptr, c.object);
+    EXPECT_EQ(reply.Object() != nullptr, c.object);
     ASSERT_EQ(reply.Headers.size(), 1u) << "only the headers asked for that came";
     EXPECT_EQ(reply.Header("X-Request-ID"), "r1");
   }
@@ -100,7 +100,7 @@ TEST_F(RpcTest, AReplyCutShortIsRecordedWithoutRaising) {
   FFake.On("POST", "/rpc").Reply(cut);
   const TRpcReply reply = SendRpc(*FProbe, Request("/rpc"));
   EXPECT_EQ(reply.Text, "{\"ent");
-  EXPECT_EQ(reply.Object, nullptr);
+  EXPECT_EQ(reply.Object(), nullptr);
   EXPECT_NE(FProbe->LastRequestError(), 0u);
   EXPECT_EQ(FProbe->LastError(), static_cast<std::int32_t>(FProbe->LastRequestError()));
 }

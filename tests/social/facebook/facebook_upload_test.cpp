@@ -10,6 +10,7 @@
 #include "platform/Json.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -79,7 +80,9 @@ TEST_F(FacebookPhotoUpload, TargetTokenAndParts) {
     const test::RecordedRequest r = graph.Request(0);
     EXPECT_EQ(r.Target, c.path);
     EXPECT_EQ(r.Header("Authorization"), "Bearer " + c.bearer);
-    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+    const std::string b = test::MultipartBoundary(r);
+    EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
     EXPECT_EQ(FacebookParsedParts(r, folder_.Path()), c.parts);
   }
 }

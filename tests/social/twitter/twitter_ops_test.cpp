@@ -14,6 +14,7 @@
 #include "platform/StringList.h"
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
+#include "support/Multipart.h"
 #include "support/PythonScript.h"
 
 namespace nephora::test {
@@ -339,12 +340,15 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   EXPECT_EQ(c.UploadMedia(plain), "710");
   RecordedRequest r = fake_.Requests().back();
   EXPECT_EQ(r.Header("Host"), "upload.twitter.com");
-  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
-  EXPECT_EQ(r.Body,
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"media\"; filename=\"pic.png\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n"
-            "PNG\x01\x02\r\n--AaB03x--\r\n");
+  std::string b = MultipartBoundary(r);
+  EXPECT_TRUE(IsRequestBoundary(b)) << b;
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
+  EXPECT_EQ(r.Body, WithBoundary("--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"media\"; "
+                                 "filename=\"pic.png\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n"
+                                 "PNG\x01\x02\r\n--AaB03x--\r\n",
+                                 b));
 
   const std::string odd = folder_.Path("\xC3\xA9t\xC3\xA9 \"q\"\r\nx.png");
   std::ofstream(odd, std::ios::binary) << "data";
@@ -359,14 +363,17 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
       .Reply(FakeReply::Json(200, R"({"id_str":"77"})"));
   EXPECT_EQ(c.TweetWithMedia("hi", plain), "76");
   r = fake_.Requests().back();
-  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
-  EXPECT_EQ(r.Body,
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"media[]\"; filename=\"pic.png\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n"
-            "PNG\x01\x02\r\n--AaB03x--\r\n");
+  b = MultipartBoundary(r);
+  EXPECT_TRUE(IsRequestBoundary(b)) << b;
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
+  EXPECT_EQ(r.Body, WithBoundary("--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
+                                 "--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"media[]\"; "
+                                 "filename=\"pic.png\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n"
+                                 "PNG\x01\x02\r\n--AaB03x--\r\n",
+                                 b));
   EXPECT_EQ(c.TweetWithMedia("caf\xC3\xA9", odd), "77");
   r = fake_.Requests().back();
   EXPECT_EQ(TwitterPythonReads("multipart_parts.py",

@@ -9,6 +9,7 @@
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
 #include "support/StorageContract.h"
 #include "support/WithTokens.h"
 
@@ -47,7 +48,7 @@ struct BoxTraits {
   static std::size_t ContentRequest() { return 1; }
   static std::string SentContent(const RecordedRequest& R) {
     const std::size_t from = R.Body.find("application/octet-stream\r\n\r\n");
-    const std::size_t to = R.Body.rfind("\r\n--AaB03x--\r\n");
+    const std::size_t to = R.Body.rfind("\r\n--" + MultipartBoundary(R) + "--\r\n");
     if (from == std::string::npos || to == std::string::npos) return std::string();
     const std::size_t start = from + 28;
     return R.Body.substr(start, to - start);
