@@ -15,6 +15,7 @@
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
 #include "support/Multipart.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 
 namespace nephora::test {
@@ -382,5 +383,90 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   ExpectAllSigned();
 }
 
+// An error page ends the direct-message paging: the cursor becomes empty, so that a loop
+// over HasNextDirectMessages ends; the friends paging ends the same way.
+TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  fake_.On("GET", "/1.1/direct_messages/events/list.json")
+      .Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":"C1"})"))
+      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
+  fake_.On("GET", "/1.1/friends/ids.json")
+      .Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":"F1"})"))
+      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
+  EXPECT_TRUE(c.GetDirectMessages());
+  int pages = 0;
+  while (c.HasNextDirectMessages() && ++pages < 5) EXPECT_FALSE(c.GetNextDirectMessages());
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(c.GetFriends(), 1);
+  pages = 0;
+  while (c.HasNextFriends() && ++pages < 5) EXPECT_EQ(c.GetNextFriends(), -1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(fake_.RequestCount(), 4u);
+  ExpectAllSigned();
+}
+
+// Each paging follows its cursor page by page until HasNext answers false; the answer of
+// the last page tells whether it ended with an error.
+struct TwitterMessagePaging {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey(kFrameKey);
+    C.App()->SetSecret(kFrameSecret);
+    C.SetTokens(kFrameToken);
+    C.SetAccessSecret(kFrameTokenSecret);
+  }
+  static std::string Next() { return "C1"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", "/1.1/direct_messages/events/list.json");
+    if (Repeat)
+      route.Serve(
+          RepeatedPage(FakeReply::Json(200, R"({"events":[],"next_cursor":")" + Next + "\"}")));
+    else
+      route.Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":")" + Next + "\"}"));
+  }
+  static std::string List(Component& C) {
+    bool ok = C.GetDirectMessages();
+    int pages = 1;
+    while (C.HasNextDirectMessages() && pages < 10) {
+      ok = C.GetNextDirectMessages();
+      ++pages;
+    }
+    return pages == 10 ? "the paging did not end" : ok ? "" : "its last page failed";
+  }
+};
+
+struct TwitterFriendPaging {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) {
+    TwitterMessagePaging::SignIn(C);
+    C.Profile()->ScreenName = "me";
+  }
+  static std::string Next() { return "F1"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", "/1.1/friends/ids.json");
+    if (Repeat)
+      route.Serve(
+          RepeatedPage(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":")" + Next + "\"}")));
+    else
+      route.Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":")" + Next + "\"}"));
+  }
+  static std::string List(Component& C) {
+    int count = C.GetFriends();
+    int pages = 1;
+    while (C.HasNextFriends() && pages < 10) {
+      count = C.GetNextFriends();
+      ++pages;
+    }
+    return pages == 10 ? "the paging did not end" : count >= 0 ? "" : "its last page failed";
+  }
+};
+
 }  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMessages, PagingConformance, TwitterMessagePaging);
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterFriends, PagingConformance, TwitterFriendPaging);
+
 }  // namespace nephora::test

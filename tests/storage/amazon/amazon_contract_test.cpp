@@ -9,6 +9,7 @@
 #include "core/CloudEncoders.h"
 #include "platform/Cast.h"
 #include "storage/amazon/AmazonTest.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::test {
@@ -64,5 +65,33 @@ struct AmazonTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, StorageContract, AmazonTraits);
+
+// The node listings page by token.
+struct AmazonPagingTraits {
+  using Component = amazon::test::AmazonUnderTest;
+  static FakeService::Options Fake() { return AmazonPreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SignIn(); }
+  static std::string Next() { return "token-2"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", "/nodes");
+    if (Repeat)
+      route.Serve(RepeatedPage(
+          FakeReply::Json(200,
+                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
+                          "\"nextToken\": \"" +
+                              Next + "\"}")));
+    else
+      route.Reply(
+          FakeReply::Json(200,
+                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
+                          "\"nextToken\": \"" +
+                              Next + "\"}"));
+  }
+  static std::string List(Component& Drive) {
+    return ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, PagingConformance, AmazonPagingTraits);
 
 }  // namespace nephora::test

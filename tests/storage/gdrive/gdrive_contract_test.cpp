@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "support/FakePresets.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::gdrive {
@@ -103,9 +104,33 @@ struct GDriveTraits {
   }
 };
 
+// The file listing pages by next link.
+struct GDrivePagingTraits {
+  using Component = TContractGDrive;
+  static constexpr bool NextLinks = true;
+  static FakeService::Options Fake() { return GDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetAccessToken("tok"); }
+  static std::string Next() {
+    return std::string("https://www.googleapis.com") + GDrivePreset::Files + "?pageToken=2";
+  }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    const std::string page = "{\"items\": [" + GDriveContractResource("f1", "a.txt", "text/plain") +
+                             "], \"nextLink\": \"" + Next + "\"}";
+    auto& route = Fake.On("GET", GDrivePreset::Files);
+    if (Repeat)
+      route.Serve(test::RepeatedPage(FakeReply::Json(200, page)));
+    else
+      route.Reply(FakeReply::Json(200, page));
+  }
+  static std::string List(Component& Drive) {
+    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gdrive
 
 namespace nephora::test {
 INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
 }  // namespace nephora::test

@@ -12,6 +12,7 @@
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -403,5 +404,31 @@ TEST_F(OneDrive, TokenTestRefreshAndLogout) {
   EXPECT_EQ(fake.RequestCount(), 1u);
 }
 
+// The folder listing pages by next link.
+struct OneDrivePagingTraits {
+  using Component = test::WithTokens<TWexOneDrive>;
+  static constexpr bool NextLinks = true;
+  static FakeService::Options Fake() { return OneDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetTokens("T+/="); }
+  static std::string Next() {
+    return "https://api.onedrive.com" + Children("root") + "?$skiptoken=2";
+  }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", Children("root"));
+    if (Repeat)
+      route.Serve(test::RepeatedPage(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next))));
+    else
+      route.Reply(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next)));
+  }
+  static std::string List(Component& Drive) {
+    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::onedrive
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(OneDrive, PagingConformance,
+                               nephora::onedrive::OneDrivePagingTraits);
+}  // namespace nephora::test
