@@ -16,8 +16,10 @@ def text(value):
 
 
 def main():
+    # parsebytes keeps the line ends of every part as sent (parse would read a file in text
+    # mode, where CR LF becomes LF).
     with open(sys.argv[1], "rb") as f:
-        message = BytesParser(policy=policy.HTTP).parse(f)
+        message = BytesParser(policy=policy.HTTP).parsebytes(f.read())
     if not message.is_multipart():
         print("not multipart")
         return 1

@@ -12,6 +12,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -260,5 +261,31 @@ TEST_F(FlickrUploadToSet, AnExistingSetIsUsedAndAFailedUploadAddsNothing) {
   EXPECT_EQ(flickr_->AddPhotoToSet(dir_.Path("p/one.jpg"), "Other", ""), nullptr);
 }
 
+// A photo goes in a multipart POST after its title, which travels URL-encoded.
+struct FlickrPhotoTraits {
+  using Component = test::WithTokens<TWexFlickr>;
+  static test::FakeService::Options Fake() { return FlickrPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("app key");
+    C.App()->SetSecret("app&secret");
+    C.SetTokens("72157-token");
+    C.SetAccessSecret("token~secret");
+  }
+  static void ScriptUpload(test::FakeService& Fake) {
+    Fake.On("POST", "/services/upload/")
+        .Reply(FakeReply::Text(200, "<rsp stat=\"ok\"><photoid>8</photoid></rsp>", "text/xml"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string& Caption) {
+    EXPECT_NE(C.UploadPhotoToStream(File, Caption, ""), nullptr);
+  }
+  static std::string FilePart() { return "photo"; }
+  static std::string CaptionPart() { return "title"; }
+  static std::string SentCaption(const std::string& Caption) { return URLEncode(Caption); }
+};
+
 }  // namespace
 }  // namespace nephora::flickr
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Flickr, MultipartConformance, nephora::flickr::FlickrPhotoTraits);
+}  // namespace nephora::test

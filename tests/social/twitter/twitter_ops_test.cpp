@@ -15,6 +15,7 @@
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
 #include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 
@@ -464,8 +465,40 @@ struct TwitterFriendPaging {
   }
 };
 
+// The media upload and the tweet with a picture are multipart POSTs.
+struct TwitterMediaUpload {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) { TwitterMessagePaging::SignIn(C); }
+  static void ScriptUpload(FakeService& Fake) {
+    Fake.On("POST", TwitterPreset::MediaUpload)
+        .Reply(FakeReply::Json(200, R"({"media_id_string":"710"})"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string&) {
+    EXPECT_EQ(C.UploadMedia(File), "710");
+  }
+  static std::string FilePart() { return "media"; }
+};
+
+struct TwitterTweetWithMedia {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) { TwitterMessagePaging::SignIn(C); }
+  static void ScriptUpload(FakeService& Fake) {
+    Fake.On("POST", "/1.1/statuses/update_with_media.json")
+        .Reply(FakeReply::Json(200, R"({"id_str":"76"})"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string& Caption) {
+    EXPECT_EQ(C.TweetWithMedia(Caption, File), "76");
+  }
+  static std::string FilePart() { return "media[]"; }
+  static std::string CaptionPart() { return "status"; }
+};
+
 }  // namespace
 
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMedia, MultipartConformance, TwitterMediaUpload);
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterTweet, MultipartConformance, TwitterTweetWithMedia);
 INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMessages, PagingConformance, TwitterMessagePaging);
 INSTANTIATE_TYPED_TEST_SUITE_P(TwitterFriends, PagingConformance, TwitterFriendPaging);
 

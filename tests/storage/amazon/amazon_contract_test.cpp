@@ -9,6 +9,7 @@
 #include "core/CloudEncoders.h"
 #include "platform/Cast.h"
 #include "storage/amazon/AmazonTest.h"
+#include "support/MultipartConformance.h"
 #include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
@@ -93,5 +94,20 @@ struct AmazonPagingTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, PagingConformance, AmazonPagingTraits);
+
+// The upload is one multipart POST: the metadata, then the file.
+struct AmazonMultipartTraits {
+  using Component = amazon::test::AmazonUnderTest;
+  static FakeService::Options Fake() { return AmazonPreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SignIn(); }
+  static void ScriptUpload(FakeService& Fake) { AmazonTraits::ScriptUpload(Fake, "photo.jpg", 0); }
+  static void Upload(Component& Drive, const std::string& File, const std::string&) {
+    ASSERT_NE(Drive.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "content"; }
+  static std::string BoundaryBase() { return "b7463f78-28ee-4120-a94d-838c79635e9f"; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, MultipartConformance, AmazonMultipartTraits);
 
 }  // namespace nephora::test

@@ -10,6 +10,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/StorageContract.h"
 #include "support/WithTokens.h"
 
@@ -87,5 +88,20 @@ struct BoxTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Box, StorageContract, BoxTraits);
+
+// The file goes in a multipart POST after its "attributes" part, as the new version of the
+// placeholder uploaded first.
+struct BoxMultipartTraits {
+  using Component = BoxTraits::Component;
+  static FakeService::Options Fake() { return BoxPreset::Options(); }
+  static void SignIn(Component& S) { S.SetTokens("token"); }
+  static void ScriptUpload(FakeService& F) { BoxTraits::ScriptUpload(F, "photo.jpg", 0); }
+  static void Upload(Component& S, const std::string& File, const std::string&) {
+    ASSERT_NE(S.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "file"; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Box, MultipartConformance, BoxMultipartTraits);
 
 }  // namespace nephora::test

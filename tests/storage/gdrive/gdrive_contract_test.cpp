@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "support/FakePresets.h"
+#include "support/MultipartConformance.h"
 #include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
@@ -127,10 +128,24 @@ struct GDrivePagingTraits {
   }
 };
 
+// The content of a new file goes in a multipart PUT.
+struct GDriveMultipartTraits {
+  using Component = TContractGDrive;
+  static FakeService::Options Fake() { return GDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetAccessToken("tok"); }
+  static void ScriptUpload(FakeService& Fake) { GDriveTraits::ScriptUpload(Fake, "photo.jpg", 0); }
+  static void Upload(Component& Drive, const std::string& File, const std::string&) {
+    ASSERT_NE(Drive.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "userfile"; }
+};
+
 }  // namespace
 }  // namespace nephora::gdrive
 
 namespace nephora::test {
 INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
 INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, MultipartConformance,
+                               nephora::gdrive::GDriveMultipartTraits);
 }  // namespace nephora::test
