@@ -111,15 +111,20 @@ std::string OriginOf(std::string_view Url) {
   return scheme + "://" + LowerCase(host) + ":" + port;
 }
 
-// The host (and port when written) of an address, as an error text names it.
+// The host (and port when written) of an address, as an error text names it; the whole
+// authority when the address holds what a client may read otherwise.
 std::string HostOf(std::string_view Url) {
   std::string_view rest = Url;
   if (const std::size_t sep = rest.find("://"); sep != std::string_view::npos)
     rest.remove_prefix(sep + 3);
   rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos)
+  const bool odd = rest.find('\\') != std::string_view::npos;
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos && !odd)
     rest.remove_prefix(at + 1);
-  return SanitizeUTF8(rest);
+  std::string host;
+  for (const char c : SanitizeUTF8(rest))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) host += c;
+  return host;
 }
 
 }  // namespace
