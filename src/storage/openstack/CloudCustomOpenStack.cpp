@@ -310,7 +310,7 @@ TCloudItem* TWexCustomOpenStack::Upload(TCloudItem* Folder, const std::string& F
   upload.FileName = FileName;
   upload.Headers = AuthHeader();
   AddHeader(upload.Headers, "X-Detect-Content-Type", "true");
-  // HTTP/1.x keeps the server's case: Swift writes "Etag".
+  // The server's own letter case is kept: Swift writes "Etag".
   upload.ReplyHeaders = {"Etag"};
   const TRpcReply reply = TRpcClient(*this, IsOpenStackError).Upload(std::move(upload));
   // An error reply that happens to carry an "Etag" header is no upload; the header counts
