@@ -211,6 +211,22 @@ class TCloudStorage : public TCloudBase {
   /// answered for the root.
   bool WalkFolderTree(TCloudItems& Root, const TFolderLister& List,
                       const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr);
+  /// WalkFolderTree for a service whose folders are named by a text field of its item class
+  /// Item (an identifier or a path): ListInto(name, Into) lists one folder, RootName the
+  /// root's; a folder item of another class is not listed.
+  template <class Item>
+  bool WalkFolderTree(TCloudItems& Root, const std::string& RootName, std::string Item::*Name,
+                      const std::function<bool(const std::string&, TCloudItems&)>& ListInto,
+                      const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr) {
+    return WalkFolderTree(
+        Root,
+        [&](TCloudItem* Folder, TCloudItems& Into) {
+          if (Folder == nullptr) return ListInto(RootName, Into);
+          const auto* folder = dynamic_cast<const Item*>(Folder);
+          return folder != nullptr && ListInto(folder->*Name, Into);
+        },
+        Descend);
+  }
 
   /// The service's API root address.
   std::string FAPIBase;

@@ -244,12 +244,9 @@ void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNet
   if (Items == nullptr) return;
   const std::string id = FolderName.empty() ? std::string("0") : ResolveID(FolderName);
   Items->Clear();
-  WalkFolderTree(*Items, [&](TCloudItem* Folder, TCloudItems& Into) {
-    const auto* folder = dynamic_cast<const TBoxNetItem*>(Folder);
-    if (Folder != nullptr && folder == nullptr) return false;
-    ReadFolder(folder != nullptr ? folder->ID : id, [&](const TJSONObject* O) {
-      static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O);
-    });
+  WalkFolderTree(*Items, id, &TBoxNetItem::ID, [&](const std::string& ID, TCloudItems& Into) {
+    ReadFolder(
+        ID, [&](const TJSONObject* O) { static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O); });
     return true;
   });
 }

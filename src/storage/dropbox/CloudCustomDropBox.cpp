@@ -245,11 +245,9 @@ void TWexCustomDropBox::GetDriveInfo() {
 
 bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
   if (Items == nullptr) return false;
-  return WalkFolderTree(*Items, [&](TCloudItem* Folder, TCloudItems& Into) {
-    if (Folder == nullptr) return ListFolderInto(FolderName, Into);
-    const auto* folder = dynamic_cast<const TDropBoxItem*>(Folder);
-    return folder != nullptr && ListFolderInto(folder->Path, Into);
-  });
+  return WalkFolderTree(
+      *Items, FolderName, &TDropBoxItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
 }
 
 bool TWexCustomDropBox::ListFolderInto(const std::string& Path, TCloudItems& Items) {

@@ -200,12 +200,8 @@ void TWexCustomHiDrive::GetDriveInfo() {
 bool TWexCustomHiDrive::GetFolderInfo(const std::string& FolderName, THiDriveItems* Items) {
   if (FToken_Access.empty() || Items == nullptr) return false;
   return WalkFolderTree(
-      *Items,
-      [&](TCloudItem* Folder, TCloudItems& Into) {
-        const auto* folder = dynamic_cast<const THiDriveItem*>(Folder);
-        if (Folder != nullptr && folder == nullptr) return false;
-        return ListDirInto(folder != nullptr ? folder->Path : FolderName, Into);
-      },
+      *Items, FolderName, &THiDriveItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListDirInto(Path, Into); },
       [&](const TCloudItem& Folder) {
         // A folder that names itself would be read for ever.
         const auto* parent = dynamic_cast<const THiDriveItem*>(Folder.ParentFolder());

@@ -173,18 +173,16 @@ void TWexCustomSkyDrive::GetDriveInfo() {
 
 void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items) {
   if (Items == nullptr) return;
-  WalkFolderTree(*Items, [&](TCloudItem* Folder, TCloudItems& Into) {
-    const auto* folder = dynamic_cast<const TSkyDriveItem*>(Folder);
-    if (Folder != nullptr && folder == nullptr) return false;
-    ListFolderInto(folder != nullptr ? folder->ID : folderid, Into);
-    return true;
-  });
+  WalkFolderTree(
+      *Items, folderid, &TSkyDriveItem::ID,
+      [&](const std::string& ID, TCloudItems& Into) { return ListFolderInto(ID, Into); });
 }
 
-void TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems& Items) {
+bool TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems& Items) {
   ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
     if (IsListedEntry(O)) ReadEntry(O, Items.Add());
   });
+  return true;
 }
 
 TCloudItems* TWexCustomSkyDrive::GetFolderList(TCloudItem* Folder) {

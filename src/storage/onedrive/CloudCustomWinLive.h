@@ -175,7 +175,7 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   /// number of elements seen.
   int ReadPages(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
   /// Appends the folder's files and folders (every page) to Items.
-  void ListFolderInto(const std::string& folderid, TCloudItems& Items);
+  bool ListFolderInto(const std::string& folderid, TCloudItems& Items);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
 
   std::string FFolderID;

@@ -148,17 +148,15 @@ void TWexCustomYandexDisk::GetDriveInfo() {
 void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
                                                TYandexDiskItems* Items) {
   if (Items == nullptr) return;
-  WalkFolderTree(*Items, [&](TCloudItem* Folder, TCloudItems& Into) {
-    const auto* folder = dynamic_cast<const TYandexDiskItem*>(Folder);
-    if (Folder != nullptr && folder == nullptr) return false;
-    ListFolderInto(folder != nullptr ? folder->Path : FolderPath, Into);
-    return true;
-  });
+  WalkFolderTree(
+      *Items, FolderPath, &TYandexDiskItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
 }
 
-void TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudItems& Items) {
+bool TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudItems& Items) {
   const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", ResourceURL(FolderPath) + kLimit);
   ForEachResource(reply.get(), [&](const TJSONObject* O) { ReadResource(O, Items.Add()); });
+  return reply != nullptr;
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderList(TCloudItem* Folder) {

@@ -128,7 +128,7 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   /// The "href" of a GET or PUT of Url; empty when the service answers none.
   std::string TransferAddress(const std::string& Verb, const std::string& Url);
   /// Appends the resources of the folder FolderPath to Items.
-  void ListFolderInto(const std::string& FolderPath, TCloudItems& Items);
+  bool ListFolderInto(const std::string& FolderPath, TCloudItems& Items);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
 
   std::string FFolderID;

@@ -407,8 +407,26 @@ TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
   ExpectAllSigned();
 }
 
-// Each paging follows its cursor page by page until HasNext answers false; the answer of
-// the last page tells whether it ended with an error.
+// The first page of Path, whose body names the next cursor; with Repeat every later page
+// names it again.
+void ScriptCursorPages(FakeService& Fake, const char* Path, const std::string& Body, bool Repeat) {
+  auto& route = Fake.On("GET", Path);
+  if (Repeat)
+    route.Serve(RepeatedPage(FakeReply::Json(200, Body)));
+  else
+    route.Reply(FakeReply::Json(200, Body));
+}
+
+// Follows a paging page by page while HasNext answers true (ten pages at most); the answer
+// of its last page tells whether it ended with an error.
+template <class HasNext, class Next>
+std::string PageToTheEnd(bool FirstOk, HasNext HasNextPage, Next NextPage) {
+  bool ok = FirstOk;
+  int pages = 1;
+  for (; HasNextPage() && pages < 10; ++pages) ok = NextPage();
+  return pages == 10 ? "the paging did not end" : ok ? "" : "its last page failed";
+}
+
 struct TwitterMessagePaging {
   using Component = TwitterFrameProbe;
   static FakeService::Options Fake() { return TwitterPreset::Options(); }
@@ -420,21 +438,13 @@ struct TwitterMessagePaging {
   }
   static std::string Next() { return "C1"; }
   static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    auto& route = Fake.On("GET", "/1.1/direct_messages/events/list.json");
-    if (Repeat)
-      route.Serve(
-          RepeatedPage(FakeReply::Json(200, R"({"events":[],"next_cursor":")" + Next + "\"}")));
-    else
-      route.Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":")" + Next + "\"}"));
+    ScriptCursorPages(Fake, "/1.1/direct_messages/events/list.json",
+                      R"({"events":[],"next_cursor":")" + Next + "\"}", Repeat);
   }
   static std::string List(Component& C) {
-    bool ok = C.GetDirectMessages();
-    int pages = 1;
-    while (C.HasNextDirectMessages() && pages < 10) {
-      ok = C.GetNextDirectMessages();
-      ++pages;
-    }
-    return pages == 10 ? "the paging did not end" : ok ? "" : "its last page failed";
+    return PageToTheEnd(
+        C.GetDirectMessages(), [&] { return C.HasNextDirectMessages(); },
+        [&] { return C.GetNextDirectMessages(); });
   }
 };
 
@@ -447,21 +457,13 @@ struct TwitterFriendPaging {
   }
   static std::string Next() { return "F1"; }
   static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    auto& route = Fake.On("GET", "/1.1/friends/ids.json");
-    if (Repeat)
-      route.Serve(
-          RepeatedPage(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":")" + Next + "\"}")));
-    else
-      route.Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":")" + Next + "\"}"));
+    ScriptCursorPages(Fake, "/1.1/friends/ids.json",
+                      R"({"ids":[1],"next_cursor_str":")" + Next + "\"}", Repeat);
   }
   static std::string List(Component& C) {
-    int count = C.GetFriends();
-    int pages = 1;
-    while (C.HasNextFriends() && pages < 10) {
-      count = C.GetNextFriends();
-      ++pages;
-    }
-    return pages == 10 ? "the paging did not end" : count >= 0 ? "" : "its last page failed";
+    return PageToTheEnd(
+        C.GetFriends() >= 0, [&] { return C.HasNextFriends(); },
+        [&] { return C.GetNextFriends() >= 0; });
   }
 };
 
