@@ -363,7 +363,9 @@ TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
     }
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(fetched.size(), c.sent.empty() ? 1u : 2u);
-    if (!c.sent.empty()) EXPECT_EQ(fetched.back(), c.sent);
+    if (!c.sent.empty()) {
+      EXPECT_EQ(fetched.back(), c.sent);
+    }
   }
 
   // A cursor that comes back ends the listing after the page that named it again.
