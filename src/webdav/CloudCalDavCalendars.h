@@ -56,6 +56,9 @@ class TCalDavCalendar : public TCollectionItem {
   /// True when the last Refresh brought both the listing and the data.
   bool RefreshCompleted() const noexcept { return FRefreshCompleted; }
   void SetRefreshCompleted(bool Value) noexcept { FRefreshCompleted = Value; }
+  /// The text of the error that ended the last Refresh; empty when it did not fail.
+  const std::string& RefreshError() const noexcept { return FRefreshError; }
+  void SetRefreshError(const std::string& Value) { FRefreshError = Value; }
 
  private:
   friend class TCalDavCalendarCollection;
@@ -65,6 +68,7 @@ class TCalDavCalendar : public TCollectionItem {
   std::unique_ptr<TCalDavOptions> FOptions;
   bool FSelected = true;
   bool FRefreshCompleted = false;
+  std::string FRefreshError;
 };
 
 /// The calendars of a CalDAV client, which owns the collection.

@@ -176,10 +176,11 @@ TEST(CardDavClasses, PublishedProperties) {
     names.push_back(prop->Name());
     EXPECT_EQ(prop->IsSecret(), prop->Name() == "Password") << prop->Name();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Name", "Timeout", "Synchronizer", "DisplayText", "BeforeExecuteCommand",
-                       "AfterExecuteCommand", "IgnoreCertificateError", "Filter", "Username",
-                       "Password", "Url", "Active", "ForceSynchronize", "Version"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Name", "Timeout", "TotalTimeout", "Synchronizer",
+                                      "DisplayText", "BeforeExecuteCommand", "AfterExecuteCommand",
+                                      "IgnoreCertificateError", "Filter", "Username", "Password",
+                                      "Url", "Active", "ForceSynchronize", "Version"}));
   EXPECT_TRUE(dav->ForceSynchronize());
   EXPECT_EQ(dav->Timeout(), 10000u);
   EXPECT_EQ(ClassOf(MakeComponent<TiCloudContacts>().get())->ClassName(), "TiCloudContacts");
@@ -276,27 +277,56 @@ TEST_F(CardDavComponentTest, AnErrorInOneAddressBookPropagates) {
 }
 
 TEST_F(CardDavComponentTest, AFailedRefreshGivesTheTokenBackOrDropsARefusedOne) {
+  FakeReply dropped;
+  dropped.Raw = "HTTP/1.1 2";  // the connection ends inside the status line
+  const std::string x = "/dav/addressbooks/alice/contacts/x.vcf";
   const struct {
     const char* Name;
     std::vector<FakeReply> Replies;
+    bool Raises;
     const char* TokenAfter;
+    std::vector<std::string> Tokens;  // the token of each sync-collection REPORT sent
   } cases[] = {
       {"MultigetFails",
-       {SyncReply({"/dav/addressbooks/alice/contacts/x.vcf"}, "t-new"), FakeReply::Text(500, "")},
-       "http://fake/sync/1"},
-      {"TokenRefused", {FakeReply::Text(403, "")}, ""},
-      {"TokenConflict", {FakeReply::Text(409, "")}, ""},
-      {"ListingFails", {FakeReply::Text(502, "")}, "http://fake/sync/1"},
+       {SyncReply({x}, "t-new"), FakeReply::Text(500, "")},
+       true,
+       "http://fake/sync/1",
+       {"http://fake/sync/1"}},
+      // Any status refuses the token (Xandikos answers 500): once, the listing starts over.
+      {"RefusedThenListedInFull",
+       {FakeReply::Text(500, ""), SyncReply({x}, "t-full"), CardsReply({x})},
+       false,
+       "t-full",
+       {"http://fake/sync/1", ""}},
+      {"RefusedTwice",
+       {FakeReply::Text(403, ""), FakeReply::Text(409, "")},
+       true,
+       "",
+       {"http://fake/sync/1", ""}},
+      {"ConnectionDropped", {dropped}, true, "http://fake/sync/1", {"http://fake/sync/1"}},
   };
   OpenStandard();
+  Card(1)->SetAddressBook(false);  // only the first address book
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Card(0)->SyncToken = "http://fake/sync/1";
+    const std::size_t before = FFake.RequestCount();
     FakeRoute& route = FFake.On("REPORT", kContacts);
     for (const FakeReply& reply : c.Replies) route.Reply(reply);
-    EXPECT_THROW(FDav->Sync(), Exception);
+    if (c.Raises)
+      EXPECT_THROW(FDav->Sync(), Exception);
+    else
+      EXPECT_NO_THROW(FDav->Sync());
     EXPECT_EQ(Card(0)->SyncToken, c.TokenAfter);
-    EXPECT_FALSE(Card(0)->RefreshCompleted());
+    EXPECT_EQ(Card(0)->RefreshCompleted(), !c.Raises);
+    const std::vector<RecordedRequest> r = FFake.Requests();
+    for (std::size_t i = 0; i < c.Tokens.size(); ++i)
+      EXPECT_EQ(r.at(before + i).Body, SyncBody(c.Tokens[i]));
+    if (!c.Raises) {
+      // Started over: only what the full listing named is left.
+      ASSERT_EQ(Card(0)->Items()->Count(), 1);
+      EXPECT_EQ(Card(0)->Items()->Items(0)->Referer(), x);
+    }
   }
 }
 
@@ -356,10 +386,15 @@ TEST_F(CardDavComponentTest, InsertPutsTheContactIntoTheAddressBookThatReceivesI
   contact->FirstName = "Jürgen";
   contact->LastName = "Müller";
   const std::string target = item->Referer();
-  FFake.On("PUT", target).Reply(FakeReply::Text(201, ""));
+  FakeReply created = FakeReply::Text(201, "");
+  created.Headers = {{"ETag", "\"n1\""}};
+  FFake.On("PUT", target).Reply(created);
   FDav->Items()->Post();
   const RecordedRequest put = FFake.Requests().back();
   EXPECT_EQ(put.Method, "PUT");
+  EXPECT_EQ(put.Header("If-None-Match"), "*");  // never over an existing resource
+  EXPECT_FALSE(put.HasHeader("If-Match"));
+  EXPECT_EQ(item->ETag(), "\"n1\"");
   EXPECT_EQ(put.Header("Content-Type"), "text/vcard; charset=utf-8");
   EXPECT_NE(put.Body.find("VERSION:3.0"), std::string::npos);
   EXPECT_NE(put.Body.find("Müller;Jürgen"), std::string::npos);
