@@ -13,6 +13,9 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDavStorage.h"
+#include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {
 namespace {
@@ -400,6 +403,57 @@ TEST_F(CardDavComponentTest, InsertPutsTheContactIntoTheAddressBookThatReceivesI
   EXPECT_NE(put.Body.find("Müller;Jürgen"), std::string::npos);
   EXPECT_EQ(item->ItemState(), wdisDoneInServer);
   EXPECT_FALSE(contact->ID.empty());
+}
+
+// A stored change that the server refuses because the contact changed there is kept with its
+// mark and the tag it was read with; the refresh goes on and brings the server's version
+// beside it; then the conflict is raised. A full refresh, which clears the stored contacts,
+// keeps the change as well.
+TEST_F(CardDavComponentTest, AConflictKeepsTheStoredChangeBesideTheServersVersion) {
+  OpenStandard();
+  Card(1)->SetAddressBook(false);  // only the first address book
+  auto storage = MakeComponent<TWexWebDavStorage>();
+  TWebDavSyncStorageTarget* target = storage->StorageTargets()->Add();
+  target->SupportedComponents = TWDComponentTypes{wdctCardDav};
+  auto sync = MakeComponent<TWexWebDavSync>();
+  sync->SetStorage(storage.get());
+  FDav->SetSynchronizer(sync.get());
+  const std::string service = std::string("CARDDAV;") + kContacts;
+  const std::string anna = std::string(kContacts) + "anna.vcf";
+  TWDSyncCategory* category = target->Categories()->GetCategory(service, "alice");
+  category->SyncToken = "http://fake/sync/1";
+  TWDSyncItem* stored = category->Items()->Add();
+  stored->Path = anna;
+  stored->Data = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:anna\r\nFN:Anna Mine\r\nEND:VCARD\r\n";
+  stored->ETag = "\"a1\"";
+  stored->ContentType = "text/vcard; charset=utf-8";
+  stored->ItemState = "UPDATED";
+
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "Refresh" : "Sync");
+    const std::size_t before = FFake.RequestCount();
+    FFake.On("PUT", anna).Reply(FakeReply::Text(412, ""));
+    FFake.On("REPORT", kContacts)
+        .Reply(SyncReply({anna}, full ? "t3" : "t2"))
+        .Reply(CardsReply({anna}));
+    EXPECT_THROW(full ? FDav->Refresh() : FDav->Sync(), EWebDavConflict);
+    EXPECT_EQ(FFake.Request(before).Header("If-Match"), "\"a1\"");
+    // Both versions are there: the change to send and the server's.
+    TCardDavItemCollection& items = *Card(0)->Items();
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(0)->ItemState(), wdisUpdatedInClient);
+    EXPECT_EQ(items.Items(0)->ETag(), "\"a1\"");
+    EXPECT_EQ(items.Items(0)->vCard()->vContacts()->Items(0)->FullName, "Anna Mine");
+    EXPECT_EQ(items.Items(1)->Referer(), anna);
+    EXPECT_EQ(items.Items(1)->vCard()->vContacts()->Items(0)->FullName, anna);
+    EXPECT_EQ(FDav->Items()->Count(), 2);
+    // The storage keeps the change to send, never the server's version over it.
+    ASSERT_EQ(category->Items()->Count(), 1);
+    EXPECT_EQ(category->Items()->Items(0)->ItemState, "UPDATED");
+    EXPECT_EQ(category->Items()->Items(0)->ETag, "\"a1\"");
+    EXPECT_NE(category->Items()->Items(0)->Data.find("FN:Anna Mine"), std::string::npos);
+    EXPECT_EQ(category->SyncToken, full ? "t3" : "t2");
+  }
 }
 
 }  // namespace
