@@ -322,7 +322,7 @@ TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
   auto dav = MakeComponent<TWexWebDav>();
   dav->SetUrl(server.Url());
   dav->SetTimeout(3000);  // idle: never reached, a byte comes every second
-  dav->SetTotalTimeout(2500);
+  dav->SetTotalTimeout(1500);
   dav->SetActive(true);
   ASSERT_TRUE(dav->Active());
   const auto start = std::chrono::steady_clock::now();
@@ -333,7 +333,7 @@ TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
     EXPECT_EQ(e.Message(), "HttpSendRequest Error 12002 Description The operation timed out");
   }
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 2s);  // not an earlier failure of some other kind
+  EXPECT_GE(took, 1s);   // not an earlier failure of some other kind
   EXPECT_LT(took, 10s);  // the whole reply would take a minute and a half
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_LT(server.BytesSent(), reply.size());
