@@ -454,6 +454,18 @@ TEST_F(CardDavComponentTest, AConflictKeepsTheStoredChangeBesideTheServersVersio
     EXPECT_NE(category->Items()->Items(0)->Data.find("FN:Anna Mine"), std::string::npos);
     EXPECT_EQ(category->SyncToken, full ? "t3" : "t2");
   }
+
+  // Settled in the storage: the change given the tag of the server's version goes up.
+  category->Items()->Items(0)->ETag = Card(0)->Items()->Items(1)->ETag();
+  const std::size_t before = FFake.RequestCount();
+  FakeReply written = FakeReply::Text(204, "");
+  written.Headers = {{"ETag", "\"a9\""}};
+  FFake.On("PUT", anna).Reply(written);
+  FFake.On("REPORT", kContacts).Reply(SyncReply({}, "t4"));
+  EXPECT_NO_THROW(FDav->Sync());
+  EXPECT_EQ(FFake.Request(before).Header("If-Match"), "\"1\"");
+  EXPECT_EQ(category->Items()->Items(0)->ItemState, "");
+  EXPECT_EQ(category->Items()->Items(0)->ETag, "\"a9\"");
 }
 
 }  // namespace
