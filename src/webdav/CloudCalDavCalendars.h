@@ -49,9 +49,11 @@ class TCalDavCalendar : public TCollectionItem {
   /// True when the last status seen is exactly "HTTP/1.1 200 OK".
   bool Loaded() const noexcept { return Status == "HTTP/1.1 200 OK"; }
   /// Loads the calendar's events: a listing (sync-collection or calendar-query REPORT, or a
-  /// PROPFIND), then one calendar-multiget of the items it marked. Errors are dropped: the
-  /// calendar keeps what it reached, and a sync token whose changes were not all fetched goes
-  /// back to the one it had (empty when the server refused it).
+  /// PROPFIND), then one calendar-multiget of the items it marked. A sync token the server
+  /// refuses is dropped and the listing starts over without it, once. Errors are not raised:
+  /// the calendar keeps what it reached, RefreshError() holds the text, the client's
+  /// OnRefreshError fires, and a sync token whose changes were not all fetched goes back to
+  /// the one it had (empty when the server refused it).
   void Refresh();
   /// True when the last Refresh brought both the listing and the data.
   bool RefreshCompleted() const noexcept { return FRefreshCompleted; }
