@@ -124,8 +124,8 @@ TEST_P(DavWritesPeer, ARefreshThatTimesOutIsVisible) {
     if (Failed == calendar) errors.push_back(Text);
   };
   for (TWebDavBase* client : {static_cast<TWebDavBase*>(dav.get()), static_cast<TWebDavBase*>(cards.get())}) {
-    client->SetTimeout(200);       // no data for that long
-    client->SetTotalTimeout(500);  // and the TLS handshake is bounded too
+    client->SetTimeout(150);       // no data for that long
+    client->SetTotalTimeout(300);  // and the TLS handshake is bounded too
   }
   Peer->Hold(true);
   EXPECT_NO_THROW(dav->Sync());
@@ -315,7 +315,9 @@ TEST_P(DavWritesPeer, CardsComeBackInTheirOwnVersion) {
   TCardDavCard* book = AddressBookOf(*dav);
   ASSERT_NE(book, nullptr);
 
-  test::TempFolder expected("dav-writes-expected"), got("dav-writes-got");
+  // What each write should give and what the server gave, side by side for one run of the
+  // independent parser: "<round><file>" and "<round><file>.want.vcf".
+  test::TempFolder outputs("dav-writes-cards");
   auto check = [&](const std::string& Round, const std::string& NewName) {
     for (const auto& c : cards) {
       SCOPED_TRACE(Round + " " + c.File);
@@ -323,8 +325,8 @@ TEST_P(DavWritesPeer, CardsComeBackInTheirOwnVersion) {
       EXPECT_NE(body.find(c.Version), std::string::npos) << body;
       std::string want = c.Text;
       want.replace(want.find(c.OldName), std::string(c.OldName).size(), NewName);
-      WriteFileAtomic(expected.Path(Round + c.File), want);
-      WriteFileAtomic(got.Path(Round + c.File), body);
+      WriteFileAtomic(outputs.Path(Round + c.File + ".want.vcf"), want);
+      WriteFileAtomic(outputs.Path(Round + c.File), body);
     }
   };
 
@@ -353,12 +355,25 @@ TEST_P(DavWritesPeer, CardsComeBackInTheirOwnVersion) {
   check("sync-", "Changed offline");
 
   int status = 0;
-  const std::string want = test::RunPythonScript("vcard/vcard_values.py", expected.Path(), status);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << want;
-  const std::string have = test::RunPythonScript("vcard/vcard_values.py", got.Path(), status);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << have;
-  EXPECT_EQ(have.find("error:"), std::string::npos) << have;
-  EXPECT_EQ(have, want);
+  const std::string text = test::RunPythonScript("vcard/vcard_values.py", outputs.Path(), status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  EXPECT_EQ(text.find("error:"), std::string::npos) << text;
+  std::map<std::string, std::string> values;  // by file
+  std::string file;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("== ", 0) == 0)
+      file = line.substr(3);
+    else
+      values[file] += line + "\n";
+  }
+  ASSERT_EQ(values.size(), 8u);
+  for (const auto& [name, read] : values) {
+    if (name.size() > 9 && name.compare(name.size() - 9, 9, ".want.vcf") == 0) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read, values[name + ".want.vcf"]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, DavWritesPeer, ::testing::Values("Radicale", "Xandikos"),

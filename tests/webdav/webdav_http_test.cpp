@@ -322,7 +322,7 @@ TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
   auto dav = MakeComponent<TWexWebDav>();
   dav->SetUrl(server.Url());
   dav->SetTimeout(3000);  // idle: never reached, a byte comes every second
-  dav->SetTotalTimeout(1500);
+  dav->SetTotalTimeout(1000);
   dav->SetActive(true);
   ASSERT_TRUE(dav->Active());
   const auto start = std::chrono::steady_clock::now();
