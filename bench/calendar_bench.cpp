@@ -56,10 +56,10 @@ const std::string& CalendarText() {
       const std::string day = "2026" + Two(1 + i % 12) + Two(1 + i % 28);
       const std::string hour = Two(8 + i % 10);
       t += "BEGIN:VEVENT\r\nUID:event-" + std::to_string(i) +
-           "@bench.example\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=" + zone + ":" + day +
-           "T" + hour + "0000\r\nDTEND;TZID=" + zone + ":" + day + "T" + hour +
-           "3000\r\nSUMMARY:Meeting " + std::to_string(i) +
-           " with the team\r\nLOCATION:Room " + std::to_string(i % 40) +
+           "@bench.example\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=" + zone + ":" + day + "T" +
+           hour + "0000\r\nDTEND;TZID=" + zone + ":" + day + "T" + hour +
+           "3000\r\nSUMMARY:Meeting " + std::to_string(i) + " with the team\r\nLOCATION:Room " +
+           std::to_string(i % 40) +
            "\r\nDESCRIPTION:Agenda:\\n1. Status\\n2. Plans\\, risks and questions\r\n"
            "CATEGORIES:BUSINESS\r\nRRULE:" +
            rules[i % 4] +
@@ -83,8 +83,8 @@ void BM_Load_Nephora(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     TStringStream in(text);
     calendar->LoadFromStream(in);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (calendar->vEvents()->Count() != kEvents) state.SkipWithError("events lost");
     state.PauseTiming();
     calendar.reset();

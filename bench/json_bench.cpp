@@ -276,9 +276,7 @@ void BM_Write_Nlohmann(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Read_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_RapidJSONSax)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_RapidJSONSax)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

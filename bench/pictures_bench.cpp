@@ -10,10 +10,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
-#include <zlib.h>
 
 #include "platform/Graphics.h"
 #include "platform/Images.h"
@@ -44,8 +44,9 @@ void PngChunk(std::string& Png, const char* Type, const std::string& Data) {
   PutBE(Png, static_cast<std::uint32_t>(Data.size()), 4);
   const std::string body = Type + Data;
   Png += body;
-  PutBE(Png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                              static_cast<uInt>(body.size()))),
+  PutBE(Png,
+        static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))),
         4);
 }
 
@@ -88,9 +89,8 @@ std::string Jpeg() {
 // A little-endian TIFF of one uncompressed 8-bit grey strip of 16 bytes.
 std::string Tiff() {
   std::string t("II\x2A\x00\x08\x00\x00\x00", 8);
-  const std::uint32_t entries[][3] = {{256, 4, kSide}, {257, 4, kSide}, {258, 3, 8},
-                                      {262, 3, 1},     {273, 4, 200},   {278, 4, kSide},
-                                      {279, 4, 16}};
+  const std::uint32_t entries[][3] = {{256, 4, kSide}, {257, 4, kSide}, {258, 3, 8}, {262, 3, 1},
+                                      {273, 4, 200},   {278, 4, kSide}, {279, 4, 16}};
   PutLE(t, 7, 2);
   for (const auto& e : entries) {
     PutLE(t, e[0], 2);

@@ -25,8 +25,8 @@ using fuzz::Refused;
 
 // LinkedIn's profile reader is a protected member of the component.
 struct TLinkedInReader : linkedin::TWexCustomLinkedIn {
-  using TWexCustomLinkedIn::TWexCustomLinkedIn;
   using TWexCustomLinkedIn::ParseJSONProfile;
+  using TWexCustomLinkedIn::TWexCustomLinkedIn;
 };
 
 void Twitter(const TJSONObject* O) {

@@ -49,9 +49,8 @@ NEPHORA_FUZZ_TARGET(storage_items, "fuzz/seeds/storage") {
   const std::unique_ptr<TJSONValue> reply = ParseJSONValue(Data);
   if (!reply) return;
   const std::vector<const TJSONObject*> objects = ObjectsOf(*reply);
-  ReadInto<dropbox::TWexDropBox>(objects, [](const TJSONObject* O, TCloudItem* Item) {
-    TDropBoxReader::ReadEntry(O, Item);
-  });
+  ReadInto<dropbox::TWexDropBox>(
+      objects, [](const TJSONObject* O, TCloudItem* Item) { TDropBoxReader::ReadEntry(O, Item); });
   ReadInto<gdrive::TWexGDrive>(objects, [](const TJSONObject* O, TCloudItem* Item) {
     static_cast<gdrive::TGDriveItem*>(Item)->FromJSON(O);
     gdrive::TGoogleProfile().FromJSON(O);

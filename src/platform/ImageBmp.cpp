@@ -378,8 +378,7 @@ void DecodeIcon(std::string_view Bytes, TRaster& Out) {
     return;
   }
   TDibLayout d = ReadDibHeader(image);
-  if (d.HeaderSize == 12 || d.TopDown || d.Height % 2 || d.Compression == 1 ||
-      d.Compression == 2)
+  if (d.HeaderSize == 12 || d.TopDown || d.Height % 2 || d.Compression == 1 || d.Compression == 2)
     GraphicError("Icon image is not valid");
   d.Height /= 2;  // the colour rows, then the AND mask rows
   const std::size_t pixelsAt = d.PaletteAt + d.PaletteCount * d.PaletteEntrySize;

@@ -113,7 +113,8 @@ TEST(Pictures, DecodeAsImageMagickDoes) {
     ASSERT_EQ(magick.size(), static_cast<std::size_t>(w * h * 3) * bytes);
     auto sample = [&](std::size_t i) -> std::uint8_t {
       const auto* p = reinterpret_cast<const unsigned char*>(magick.data() + i * bytes);
-      return static_cast<std::uint8_t>(bytes == 1 ? p[0] : ((p[1] << 8 | p[0]) * 255 + 32767) / 65535);
+      return static_cast<std::uint8_t>(bytes == 1 ? p[0]
+                                                  : ((p[1] << 8 | p[0]) * 255 + 32767) / 65535);
     };
     TBitmap probe;
     probe.Assign(picture.Graphic());
@@ -413,8 +414,8 @@ TEST(Pictures, RleDataOutsideTheImageIsRefused) {
   } const cases[] = {
       {"runs that fill the image", std::string("\x3C\x01\x00\x01", 4), true},
       {"a run past the end", std::string("\x3D\x01\x00\x01", 4), false},
-      {"an absolute run past the end",
-       std::string("\x3A\x01\x00\x03\x01\x02\x03\x00\x00\x01", 10), false},
+      {"an absolute run past the end", std::string("\x3A\x01\x00\x03\x01\x02\x03\x00\x00\x01", 10),
+       false},
       {"a delta past the end", std::string("\x00\x02\x00\x07\x00\x01", 6), false},
       {"an end of line past the last row", std::string(12, '\0') + std::string("\x00\x00", 2),
        false},

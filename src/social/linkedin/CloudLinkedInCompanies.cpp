@@ -57,8 +57,8 @@ void ReadLocation(TLinkedInLocation* L, const TJSONObject* O) {
 }  // namespace
 
 TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
-  const TRpcReply reply = ApiGet("companies/" + URLEncode(ID) + kCompanyFields);
-  if (reply.Object != nullptr) internal::ReadCompanyInfo(reply.Object.get(), FCompany.get());
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("companies/" + URLEncode(ID) + kCompanyFields));
+  if (reply.Object() != nullptr) internal::ReadCompanyInfo(reply.Object(), FCompany.get());
   return FCompany.get();
 }
 
@@ -85,8 +85,8 @@ void internal::ReadCompanyInfo(const TJSONObject* O, TLinkedInCompany* C) {
 }
 
 TLinkedInJob* TWexCustomLinkedIn::GetJobInfo(const std::string& ID) {
-  const TRpcReply reply = ApiGet("jobs/" + URLEncode(ID) + kJobFields);
-  if (reply.Object != nullptr) internal::ReadJobInfo(reply.Object.get(), FJob.get());
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("jobs/" + URLEncode(ID) + kJobFields));
+  if (reply.Object() != nullptr) internal::ReadJobInfo(reply.Object(), FJob.get());
   return FJob.get();
 }
 

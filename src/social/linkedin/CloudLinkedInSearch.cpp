@@ -58,8 +58,8 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "last-name", SP.LastName);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  internal::ReadPeopleResults(reply.Object.get(), FPeopleResults.get(), ResultCount);
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  internal::ReadPeopleResults(reply.Object(), FPeopleResults.get(), ResultCount);
   return FPeopleResults.get();
 }
 
@@ -80,8 +80,8 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.IndustryCode > 0) AddFilter(query, "facet", "industry," + IntToStr(SP.IndustryCode));
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  internal::ReadCompanyResults(reply.Object.get(), FCompanyResults.get(), ResultCount);
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  internal::ReadCompanyResults(reply.Object(), FCompanyResults.get(), ResultCount);
   return FCompanyResults.get();
 }
 
@@ -104,8 +104,8 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "job-title", SP.JobTitle);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  internal::ReadJobResults(reply.Object.get(), FJobResults.get(), ResultCount);
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  internal::ReadJobResults(reply.Object(), FJobResults.get(), ResultCount);
   return FJobResults.get();
 }
 
