@@ -27,7 +27,8 @@ enum TPixelFormat { pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 
 /// A device-independent bitmap, saved as a BMP file (bottom-up, 24 or 32 bits per pixel).
-/// Loads BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up or top-down.
+/// Loads BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up or top-down, and RLE4
+/// and RLE8 files (bottom-up).
 class TBitmap : public TGraphicOf<TBitmap> {
  public:
   TBitmap();
