@@ -64,7 +64,11 @@ void TWexBoxNetDrive::DoAuth() {
 std::string TWexBoxNetDrive::GetPath() {
   // A new file of a unique name with mode 0600: no other file is emptied.
   std::string name;
-  close(CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + "nephora-box-", name));
+  try {
+    close(CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + "nephora-box-", name));
+  } catch (const EFCreateError& e) {
+    throw EInOutError(e.Message());
+  }
   return name;
 }
 
