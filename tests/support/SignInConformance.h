@@ -340,7 +340,10 @@ TYPED_TEST_P(SignInConformance, HalfSentAndTrickledRequestsHoldNothing) {
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(LoopbackGet(this->port_, "/?state=" + state + "&code=4%2Fab+c"), kSignInAnswerOK);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2))
+      << "the redirect waited for the other requests";
   this->Pump(2);
   EXPECT_EQ(this->events_, (std::vector<std::string>{"token", "connected"}));
 
