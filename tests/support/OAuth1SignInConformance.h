@@ -59,15 +59,9 @@ inline FakeReply OAuth1FormReply(int Status, std::string Body) {
 
 /// A token-leg reply that stalls after its headers, or trickles one byte every 300 ms.
 inline FakeReply OAuth1SlowReply(bool Trickle) {
-  FakeReply slow =
-      OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&padding=..............");
-  if (Trickle) {
-    slow.PieceSize = 1;
-    slow.PieceDelay = std::chrono::milliseconds(300);
-  } else {
-    slow.StallAfter = 0;
-  }
-  return slow;
+  return SlowedReply(
+      OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&padding=.............."),
+      Trickle);
 }
 
 inline const char* OAuth1SignInModeName(int Mode) {
@@ -296,11 +290,7 @@ TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothi
     this->SignIn(mode, nullptr);
     if (mode != osWindow) strays();
     this->JoinBrowser();
-    const std::vector<std::string> expected =
-        mode == osWindow ? std::vector<std::string>{"closed", "token", "connected"}
-                         : std::vector<std::string>{"token", "connected"};
-    this->PumpEvents(expected.size());
-    EXPECT_EQ(this->events_, expected);
+    this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {true}));
     EXPECT_EQ(this->page_, mode == osSystemBrowser ? kSignInAnswerOK : "");
     this->on_page_ = nullptr;
   }
@@ -553,13 +543,7 @@ TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         return "/?denied=" + t;
       });
       this->JoinBrowser();
-      const std::vector<std::string> expected =
-          mode == osWindow
-              ? std::vector<std::string>{"closed", "denied", "closed", "token", "connected"}
-              : std::vector<std::string>{"denied", "token", "connected"};
-      this->PumpEvents(expected.size());
-      this->JoinBrowser();
-      EXPECT_EQ(this->events_, expected);
+      this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
       EXPECT_EQ(QueryValue(this->consent_, "oauth_token"), "R2");
     }

@@ -59,14 +59,8 @@ inline const char* SignInModeName(SignInMode Mode) {
 
 /// A token reply that stalls after its headers, or trickles one byte every 300 ms.
 inline FakeReply SlowTokenReply(bool Trickle) {
-  FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
-  if (Trickle) {
-    slow.PieceSize = 1;
-    slow.PieceDelay = std::chrono::milliseconds(300);
-  } else {
-    slow.StallAfter = 0;
-  }
-  return slow;
+  return SlowedReply(FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"),
+                     Trickle);
 }
 
 /// A connection to the loopback listener that sends Text (and more with Send) and stays open
@@ -309,11 +303,7 @@ TYPED_TEST_P(SignInConformance, StrayRequestsAreAnsweredAndIgnored) {
     this->SignIn(mode, nullptr);
     if (mode != smWindow) strays();
     this->JoinBrowser();
-    const std::vector<std::string> expected =
-        mode == smWindow ? std::vector<std::string>{"closed", "token", "connected"}
-                         : std::vector<std::string>{"token", "connected"};
-    this->PumpEvents(expected.size());
-    EXPECT_EQ(this->events_, expected);
+    this->ExpectEvents(this->OutcomeEvents(mode == smWindow, {true}));
     EXPECT_EQ(this->page_, answers ? kSignInAnswerOK : "");
   }
 }
@@ -527,13 +517,7 @@ TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         return "/?state=" + s + "&error=access_denied";
       });
       this->JoinBrowser();
-      const std::vector<std::string> expected =
-          mode == smWindow
-              ? std::vector<std::string>{"closed", "denied", "closed", "token", "connected"}
-              : std::vector<std::string>{"denied", "token", "connected"};
-      this->PumpEvents(expected.size());
-      this->JoinBrowser();
-      EXPECT_EQ(this->events_, expected);
+      this->ExpectEvents(this->OutcomeEvents(mode == smWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
       EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
     }

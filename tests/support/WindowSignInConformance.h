@@ -107,15 +107,7 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
   }
   /// The events a granted or denied sign-in gives in Mode.
   static std::vector<std::string> Events(WindowSignInMode Mode, bool Granted) {
-    std::vector<std::string> events;
-    if (Mode == wmWindow) events.push_back("closed");
-    if (Granted) {
-      events.push_back("token");
-      events.push_back("connected");
-    } else {
-      events.push_back("denied");
-    }
-    return events;
+    return Base::OutcomeEvents(Mode == wmWindow, {Granted});
   }
 
   ScriptedBrowser script_;
@@ -482,9 +474,7 @@ TYPED_TEST_P(WindowSignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         this->SignIn(mode, answer("?code=c&state="));
       };
       this->SignIn(mode, answer(failedExchange ? "?code=c&state=" : "?error=access_denied&state="));
-      std::vector<std::string> expected = this->Events(mode, false);
-      for (const std::string& e : this->Events(mode, true)) expected.push_back(e);
-      EXPECT_EQ(this->events_, expected);
+      EXPECT_EQ(this->events_, this->OutcomeEvents(mode == wmWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
       EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
     }
@@ -498,14 +488,9 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
     for (const bool trickle : {false, true}) {
       SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + (trickle ? ", trickling" : ", stalled"));
       FakeService fake(this->TokenHost());
-      FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
-      if (trickle) {
-        slow.PieceSize = 1;
-        slow.PieceDelay = std::chrono::milliseconds(300);
-      } else {
-        slow.StallAfter = 0;
-      }
-      fake.On("POST", TypeParam::TokenPath).Reply(slow);
+      fake.On("POST", TypeParam::TokenPath)
+          .Reply(SlowedReply(
+              FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
       this->events_.clear();
       const std::string target = this->Redirect();
       const auto start = std::chrono::steady_clock::now();
