@@ -220,8 +220,8 @@ int CreatePrivateFile(const std::string& prefix, std::string& name) {
 }
 
 TTempFile::TTempFile(std::string_view prefix) {
-  const int fd = CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + std::string(prefix),
-                                   FName);
+  const int fd =
+      CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + std::string(prefix), FName);
   ::close(fd);
 }
 

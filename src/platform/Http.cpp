@@ -873,7 +873,8 @@ struct THttpRequest::Impl {
   bool TooSlow() {
     if (!Connected || Timeouts.LowSpeedBytes <= 0 || Timeouts.LowSpeedSeconds <= 0) return false;
     const Clock::duration window = std::chrono::seconds(Timeouts.LowSpeedSeconds);
-    if (SpeedSamples.empty() || Waited - SpeedSamples.back().first >= std::chrono::milliseconds(100))
+    if (SpeedSamples.empty() ||
+        Waited - SpeedSamples.back().first >= std::chrono::milliseconds(100))
       SpeedSamples.emplace_back(Waited, Moved);
     // The oldest sample kept is the newest one that lies a whole window back.
     while (SpeedSamples.size() >= 2 && Waited - SpeedSamples[1].first >= window)

@@ -98,10 +98,8 @@ TEST_F(RequestBoundsTest, OnlyAnApiCallEndsAtItsTotalDeadline) {
     bool whole;
   } const cases[] = {
       {"text GET", "GET", [&] { FProbe->HttpsGet(FFake.Url("/slow")); }, false},
-      {"request layer", "POST",
-       [&] { TRpcClient(*FProbe, IsBoundsProbeError).Send(rpc); }, false},
-      {"download", "GET", [&] { FProbe->HttpsGetFile(FFake.Url("/slow"), {}, target, 0); },
-       true},
+      {"request layer", "POST", [&] { TRpcClient(*FProbe, IsBoundsProbeError).Send(rpc); }, false},
+      {"download", "GET", [&] { FProbe->HttpsGetFile(FFake.Url("/slow"), {}, target, 0); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,8 +134,8 @@ TEST_F(RequestBoundsTest, AnUploadAnsweredEarlyReportsTheStatusSent) {
       {"file upload", "POST",
        [&] {
          std::string headers;
-         const std::string body = FProbe->HttpsPut(FFake.Url("/up"), FDir.Path(), "big.bin", {},
-                                                   "", hcPost, headers);
+         const std::string body =
+             FProbe->HttpsPut(FFake.Url("/up"), FDir.Path(), "big.bin", {}, "", hcPost, headers);
          return headers.substr(0, headers.find("\r\n")) + "|" + body;
        },
        "HTTP/1.1 500 Internal Server Error|refused"},
@@ -152,8 +150,8 @@ TEST_F(RequestBoundsTest, AnUploadAnsweredEarlyReportsTheStatusSent) {
        [&] {
          TStringStream data(big);
          std::string response;
-         const int status = FProbe->HttpsPost("big.bin", "api.fake.test", "/up", {}, data,
-                                              response);
+         const int status =
+             FProbe->HttpsPost("big.bin", "api.fake.test", "/up", {}, data, response);
          return std::to_string(status);
        },
        "500"},

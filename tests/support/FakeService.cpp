@@ -393,9 +393,9 @@ struct FakeService::Impl {
   }
 
   // The body length after which a request of a BreakBody (or AnswerEarly) route is cut.
-  std::optional<std::size_t> BreakLimit(const RecordedRequest& req,
-                                        std::optional<std::size_t> FakeRoute::State::*which =
-                                            &FakeRoute::State::BreakAfter) {
+  std::optional<std::size_t> BreakLimit(
+      const RecordedRequest& req,
+      std::optional<std::size_t> FakeRoute::State::*which = &FakeRoute::State::BreakAfter) {
     std::lock_guard lock(Lock);
     for (auto& route : Routes) {
       if (!(route.*which) || route.Method != req.Method) continue;

@@ -60,8 +60,7 @@ inline FakeReply OAuth1FormReply(int Status, std::string Body) {
 /// A token-leg reply that stalls after its headers, or trickles one byte every 300 ms.
 inline FakeReply OAuth1SlowReply(bool Trickle) {
   return SlowedReply(
-      OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&padding=.............."),
-      Trickle);
+      OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&padding=.............."), Trickle);
 }
 
 inline const char* OAuth1SignInModeName(int Mode) {
@@ -539,9 +538,8 @@ TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         this->JoinBrowser();
         this->SignIn(mode, OAuth1Consent());
       };
-      this->SignIn(mode, failedLeg ? OAuth1Consent() : [](const std::string& t) {
-        return "/?denied=" + t;
-      });
+      this->SignIn(
+          mode, failedLeg ? OAuth1Consent() : [](const std::string& t) { return "/?denied=" + t; });
       this->JoinBrowser();
       this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
@@ -620,16 +618,13 @@ TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTou
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn,
-                            CallbacksWithoutTheRequestTokenChangeNothing,
-                            RefusalsAndFailedExchangesEndAsDenied,
-                            ARequestTokenReplyWithoutTokensStillShowsThePage,
-                            ASecondSignInReusesTheListener, AMissingKeyRaisesBeforeAnyRequest,
-                            DestructionFreesThePortAndDropsAPendingOutcome,
-                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-                            ClosingTheWindowAbandonsTheSignIn,
-                            ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-                            ARetryFromOnAccessDeniedSignsIn, ASlowLegEndsAsDeniedAtTheDeadline,
-                            AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain);
+REGISTER_TYPED_TEST_SUITE_P(
+    OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn,
+    CallbacksWithoutTheRequestTokenChangeNothing, RefusalsAndFailedExchangesEndAsDenied,
+    ARequestTokenReplyWithoutTokensStillShowsThePage, ASecondSignInReusesTheListener,
+    AMissingKeyRaisesBeforeAnyRequest, DestructionFreesThePortAndDropsAPendingOutcome,
+    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
+    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ARetryFromOnAccessDeniedSignsIn,
+    ASlowLegEndsAsDeniedAtTheDeadline, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain);
 
 }  // namespace nephora::test

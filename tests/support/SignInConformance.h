@@ -513,9 +513,10 @@ TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         this->JoinBrowser();
         this->SignIn(mode, RedirectWithCode());
       };
-      this->SignIn(mode, failedExchange ? RedirectWithCode() : [](const std::string& s) {
-        return "/?state=" + s + "&error=access_denied";
-      });
+      this->SignIn(
+          mode, failedExchange ? RedirectWithCode() : [](const std::string& s) {
+            return "/?state=" + s + "&error=access_denied";
+          });
       this->JoinBrowser();
       this->ExpectEvents(this->OutcomeEvents(mode == smWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
@@ -632,10 +633,9 @@ REGISTER_TYPED_TEST_SUITE_P(
     SignInConformance, ARedirectWithTheRightStateEndsTheSignIn, StrayRequestsAreAnsweredAndIgnored,
     ANewSignInRestartsTheListenerOnTheCurrentPort, DestructionFreesThePortAndDropsAPendingOutcome,
     HalfSentAndTrickledRequestsHoldNothing, TheWindowClosesBeforeTheOutcomeEvents,
-    ASystemBrowserThatCannotOpenEndsAsDenied,
-    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
-    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ASlowExchangeEndsAtItsDeadline,
-    DestructionDuringAnExchangeReturnsWithinASecond, ClosingTheWindowAbandonsTheSignIn,
-    AFreedBrowserControlStillLetsTheWindowClose);
+    ASystemBrowserThatCannotOpenEndsAsDenied, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
+    ARetryFromOnAccessDeniedSignsIn, ASecondDoAuthWhileTheWindowIsShownChangesNothing,
+    ASlowExchangeEndsAtItsDeadline, DestructionDuringAnExchangeReturnsWithinASecond,
+    ClosingTheWindowAbandonsTheSignIn, AFreedBrowserControlStillLetsTheWindowClose);
 
 }  // namespace nephora::test

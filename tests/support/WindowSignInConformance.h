@@ -486,7 +486,8 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
   SetOAuth2ExchangeDeadline(std::chrono::seconds(1));
   for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
     for (const bool trickle : {false, true}) {
-      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + (trickle ? ", trickling" : ", stalled"));
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) +
+                   (trickle ? ", trickling" : ", stalled"));
       FakeService fake(this->TokenHost());
       fake.On("POST", TypeParam::TokenPath)
           .Reply(SlowedReply(
