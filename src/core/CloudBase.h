@@ -237,6 +237,11 @@ class TCloudBase : public TComponent {
   /// status. A download accepts the status and LastRequestError() == 0.
   int HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& Headers,
                    const std::string& FileName, std::int64_t Size);
+  /// The rule of every download: Status is 2xx and the reply was read to its end
+  /// (LastRequestError() == 0). LastError is never reset by a download.
+  bool DownloadSucceeded(int Status) const noexcept {
+    return Status >= 200 && Status < 300 && FLastRequestError == 0;
+  }
   /// GET of Url parsed as UTF-8 JSON (a byte-order mark skipped, TAB, LF and CR removed):
   /// the object, nullptr when the reply does not parse; raises EInvalidCast "Invalid class
   /// typecast" when it is JSON but not an object.
@@ -338,7 +343,9 @@ class TCloudBase : public TComponent {
                std::string& Response);
 
   /// Uploads the local file tgtfn (the last segment of url when empty) in folder tgtdir to
-  /// url, framed as HttpCommand says, in 4096-byte blocks with upload progress events.
+  /// url, framed as HttpCommand says, in 4096-byte blocks with upload progress events. A
+  /// multipart body takes a boundary of its own ("AaB03x" and 24 random hex digits), to which
+  /// the boundary lines of customdata ("--AaB03x" at the start of a line) move.
   /// Answers the reply body whatever the status; empty text when the file does not exist
   /// (nothing is sent) or the request cannot be made. Transport failures leave their error
   /// in LastError. HttpResponseHeader gets the first 2,048 characters of the reply headers.

@@ -198,11 +198,13 @@ template class TCloudWinLayer<TCloudStorage>;
 // ---------------------------------------------------------------------------------------------
 
 void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItems* Items,
-                       int FolderExpandedImage) {
+                       int FolderExpandedImage,
+                       const std::function<void(TTreeNode*, TCloudItem*)>& Added) {
   const bool withImages = ATreeView.Images() != nullptr;
   for (int i = 0; Items != nullptr && i < Items->Count(); ++i) {
     TCloudItem* item = Items->Items(i);
     TTreeNode* node = ATreeView.Items().AddChildObject(Parent, item->FileName, item);
+    if (Added) Added(node, item);
     if (withImages) {
       if (item->ItemType == ciFolder) {
         node->ImageIndex = 0;
@@ -213,7 +215,7 @@ void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItem
       }
     }
     if (item->ItemType == ciFolder && item->Folder() != nullptr)
-      AddCloudItemNodes(ATreeView, node, item->Folder(), FolderExpandedImage);
+      AddCloudItemNodes(ATreeView, node, item->Folder(), FolderExpandedImage, Added);
   }
 }
 

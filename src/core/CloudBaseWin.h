@@ -3,6 +3,7 @@
 // a modal window with a browser control (or in a browser control of the application), the
 // window settings, the abstract image uploader and the tree-view filler of storages.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -151,9 +152,10 @@ class TCloudStorageWin : public TCloudWinLayer<TCloudStorage> {
 /// Adds a node for each item of Items under Parent (at the top level without one), depth
 /// first into each folder's sub-collection: text FileName, data the item. With an image list,
 /// folders get image 0 and expanded image FolderExpandedImage, files image 1 and selected
-/// image 1. Nothing happens without Items.
+/// image 1. Nothing happens without Items. Added, when given, learns of each node made.
 void AddCloudItemNodes(TTreeView& ATreeView, TTreeNode* Parent, const TCloudItems* Items,
-                       int FolderExpandedImage);
+                       int FolderExpandedImage,
+                       const std::function<void(TTreeNode*, TCloudItem*)>& Added = nullptr);
 
 /// A TCloudBaseWin that uploads images and answers their address.
 class TCloudImageToURL : public TCloudBaseWin {

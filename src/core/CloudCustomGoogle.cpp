@@ -1,6 +1,8 @@
 #include "core/CloudCustomGoogle.h"
 
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
+#include "platform/Cast.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 
@@ -15,12 +17,15 @@ std::unique_ptr<TJSONObject> ReplyObject(std::string_view Reply, bool RaiseOnOth
   if (Reply.substr(0, 3) == "\xEF\xBB\xBF") Reply.remove_prefix(3);
   std::unique_ptr<TJSONValue> value = ParseJSONValue(TCloudBase::FixupJSON(Reply));
   if (!value) return nullptr;
-  if (auto* o = dynamic_cast<TJSONObject*>(value.get())) {
-    value.release();
-    return std::unique_ptr<TJSONObject>(o);
-  }
-  if (RaiseOnOther) throw EInvalidCast("Invalid class typecast");
-  return nullptr;
+  if (RaiseOnOther) As<TJSONObject>(value.get());
+  if (dynamic_cast<TJSONObject*>(value.get()) == nullptr) return nullptr;
+  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
+}
+
+// Google's rule for its account services: a 2xx object without "error".
+bool IsGoogleAccountError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
 }
 
 TCoreCloudHeaders BearerHeader(const std::string& AccessToken) {
@@ -83,7 +88,7 @@ bool TCloudCustomGoogle::RefreshAccess() {
                            {"client_secret", App()->Secret()},
                            {"refresh_token", FToken_Refresh},
                            {"grant_type", "refresh_token"}});
-  if (reply.Reply == TOAuth2Tokens::rsOtherJSON) throw EInvalidCast("Invalid class typecast");
+  if (reply.Reply == TOAuth2Tokens::rsOtherJSON) internal::RaiseInvalidCast();
   if (!reply.Granted()) return false;
   FToken_Access = reply.Access;
   return true;
@@ -96,6 +101,18 @@ void TCloudCustomGoogle::GetUserInfo() {
   if (reply.empty()) return;
   const auto o = ReplyObject(reply, true);
   if (o && GetJSONValue(o.get(), "error") == nullptr) FProfile->FromJSON(o.get());
+}
+
+std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view APIHost,
+                                       const std::string& AccessToken) {
+  // The token goes in a form body, so it never appears in an address or a log line.
+  TRpcRequest request;
+  request.Url = "https://" + std::string(APIHost) + "/oauth2/v1/tokeninfo";
+  AddHeader(request.Headers, "Authorization", "Bearer " + AccessToken);
+  AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
+  request.Body = "access_token=" + URLEncode(AccessToken);
+  const auto reply = TRpcClient(Component, IsGoogleAccountError).Call(std::move(request));
+  return reply ? TCloudBase::GetJSONInt(reply.get(), "expires_in") : 0;
 }
 
 std::string GoogleLocaleParam(TCloudLocale Locale) {

@@ -2,8 +2,10 @@
 // The Google account base: Google's OAuth 2.0 endpoints, default scopes, token test and
 // refresh, the user profile and the language parameter of the consent page.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/CloudBaseWin.h"
 
@@ -39,6 +41,12 @@ inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 
 /// "&hl=" and the consent page's language code of Locale; empty for lcDefault.
 std::string GoogleLocaleParam(TCloudLocale Locale);
+
+/// The seconds AccessToken has left, by Google's token information on APIHost (its
+/// "expires_in"); 0 when the service answers none. Every Google service asks it so; the
+/// token travels in a form body, never in an address.
+std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view APIHost,
+                                       const std::string& AccessToken);
 
 /// A sign-in window component with Google's account operations. Owns its Profile.
 /// Main thread only.

@@ -280,24 +280,14 @@ std::string TCloudBase::OAuthEncryptHMACSha1(std::string_view Message, std::stri
 std::string TCloudBase::GetOAuthHeader(const std::string& AppKey, const std::string& AccessToken,
                                        const std::string& TS, const std::string& Nonce,
                                        const std::string& Sig) const {
-  // The timestamp and nonce are ours (digits, hex) and go as given; the rest is encoded,
-  // which also keeps quotes and line breaks out of the header.
-  const std::pair<const char*, std::string> items[] = {
-      {"oauth_consumer_key", internal::OAuthPercentEncode(AppKey)},
-      {"oauth_signature_method", "HMAC-SHA1"},
-      {"oauth_timestamp", internal::OAuthPercentEncode(TS)},
-      {"oauth_nonce", internal::OAuthPercentEncode(Nonce)},
-      {"oauth_signature", internal::OAuthPercentEncode(Sig)},
-      {"oauth_version", "1.0"},
-      {"oauth_token", internal::OAuthPercentEncode(AccessToken)}};
-  std::string out = "OAuth ";
-  bool first = true;
-  for (const auto& [name, value] : items) {
-    if (!first) out += ',';
-    first = false;
-    out += std::string(name) + "=\"" + value + '"';
-  }
-  return out + "\r\n";
+  return OAuth1HeaderValue({{"oauth_consumer_key", AppKey},
+                            {"oauth_signature_method", "HMAC-SHA1"},
+                            {"oauth_timestamp", TS},
+                            {"oauth_nonce", Nonce},
+                            {"oauth_signature", Sig},
+                            {"oauth_version", "1.0"},
+                            {"oauth_token", AccessToken}}) +
+         "\r\n";
 }
 
 std::string TCloudBase::EncodeParams(const TStrings& List, std::string_view Delimiter, bool Quoted,
@@ -339,6 +329,80 @@ bool TCloudBase::ParseTokens(std::string_view jsonresult, std::string& Token, st
   Token = TokenValue(jsonresult, "oauth_token=");
   Secret = TokenValue(jsonresult, "oauth_token_secret=");
   return !Token.empty() && !Secret.empty();
+}
+
+// --- The request layer's signing (CloudRpc.h) ----------------------------------------------
+
+std::string OAuth1FormText(const TOAuthParams& Params) {
+  std::string out;
+  for (const auto& [name, value] : Params) {
+    if (!out.empty()) out += '&';
+    out += internal::OAuthPercentEncode(name) + '=' + internal::OAuthPercentEncode(value);
+  }
+  return out;
+}
+
+std::string OAuth1HeaderValue(const TOAuthParams& Params) {
+  // Every value is encoded once, which also keeps quotes and line breaks out of the header.
+  std::string out = "OAuth ";
+  bool first = true;
+  for (const auto& [name, value] : Params) {
+    if (!first) out += ',';
+    first = false;
+    out += name + "=\"" + internal::OAuthPercentEncode(value) + '"';
+  }
+  return out;
+}
+
+std::string OAuth1Signature(std::string_view Method, std::string_view Url,
+                            const TOAuthParams& Params, std::string_view ConsumerSecret,
+                            std::string_view TokenSecret) {
+  std::string key = internal::OAuthPercentEncode(ConsumerSecret) + '&';
+  if (!TokenSecret.empty()) key += internal::OAuthPercentEncode(TokenSecret);
+  return TCloudBase::OAuthEncryptHMACSha1(internal::OAuthSignatureBase(Method, Url, Params), key);
+}
+
+void SignOAuth1(const TCloudBase& Component, TRpcRequest& Request, const TOAuth1Keys& Keys,
+                unsigned Where, const TOAuthParams& Extra) {
+  const std::string ts = Component.GenerateTimeStamp();
+  const std::string nonce = Component.GenerateNonce();
+  TOAuthParams protocol = {{"oauth_consumer_key", Keys.ConsumerKey},
+                           {"oauth_nonce", nonce},
+                           {"oauth_signature_method", "HMAC-SHA1"},
+                           {"oauth_timestamp", ts}};
+  if (!Keys.Token.empty()) protocol.emplace_back("oauth_token", Keys.Token);
+  protocol.emplace_back("oauth_version", "1.0");
+
+  TOAuthParams covered = protocol;
+  covered.insert(covered.end(), Extra.begin(), Extra.end());
+  // A form body is signed (RFC 5849 3.4.1.3.1); any other body is not.
+  for (const TCoreCloudHeader& h : Request.Headers)
+    if (SameText(h.header, "Content-Type") &&
+        StartsText("application/x-www-form-urlencoded", Trim(h.value))) {
+      const TOAuthParams form = internal::OAuthParseParamText(Request.Body);
+      covered.insert(covered.end(), form.begin(), form.end());
+      break;
+    }
+  const std::string signature =
+      OAuth1Signature(Request.Verb, Request.Url, covered, Keys.ConsumerSecret, Keys.TokenSecret);
+
+  if (Where & o1Header) {
+    TOAuthParams header = {{"oauth_consumer_key", Keys.ConsumerKey},
+                           {"oauth_signature_method", "HMAC-SHA1"},
+                           {"oauth_timestamp", ts},
+                           {"oauth_nonce", nonce},
+                           {"oauth_signature", signature},
+                           {"oauth_version", "1.0"}};
+    if (!Keys.Token.empty()) header.emplace_back("oauth_token", Keys.Token);
+    TCoreCloudHeaders first;
+    AddHeader(first, "Authorization", OAuth1HeaderValue(header));
+    Request.Headers.insert(Request.Headers.begin(), first.front());
+  }
+  protocol.emplace_back("oauth_signature", signature);
+  if (Where & o1Query)
+    Request.Url +=
+        (Request.Url.find('?') == std::string::npos ? '?' : '&') + OAuth1FormText(protocol);
+  if (Where & o1Body) Request.Body += (Request.Body.empty() ? "" : "&") + OAuth1FormText(protocol);
 }
 
 }  // namespace nephora

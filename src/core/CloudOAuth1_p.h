@@ -6,13 +6,10 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "core/CloudRpc.h"  // TOAuthParams
 
 namespace nephora {
-
-/// Name and value pairs, unencoded, in the order given.
-using TOAuthParams = std::vector<std::pair<std::string, std::string>>;
 
 namespace internal {
 

@@ -397,6 +397,7 @@ TOAuth2WindowSignIn<Base>::TOAuth2WindowSignIn(TCloudWinLayer<Base>& Component)
 
 template <class Base>
 TOAuth2WindowSignIn<Base>::~TOAuth2WindowSignIn() {
+  FListener.reset();
   // The application's browser outlives the component: it must not call into a freed one.
   if (TWebBrowser* browser = FComponent.AuthBrowser()) {
     if (FSpec.OnBeforeNavigate && browser->OnBeforeNavigate2 == FSpec.OnBeforeNavigate)
@@ -413,6 +414,24 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   FActive = false;
   if (Spec.Prepare) Spec.Prepare();
+  if (Spec.LoopbackListener) {
+    const std::string callback = component.App()->CallBackURL();
+    const std::string host = LowerCase(RemovePortNumber(ExtractServer(callback)));
+    if (host == "localhost" || host == "127.0.0.1") {
+      TCloudListener::TSettings settings;
+      settings.Port = component.App()->CallBackPort;
+      settings.CallBackURL = callback;
+      settings.AnswerPage = false;
+      // No redirect parameters: every request gets an empty answer and decides nothing.
+      settings.Handler = [](const TStrings&, const std::atomic<bool>&) {
+        return TCloudListener::TDecision{};
+      };
+      if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
+      FListener->Start(std::move(settings));
+    } else if (FListener) {
+      FListener->Stop();
+    }
+  }
   FSpec = Spec;
   FState = NewSignInState();
   if (Spec.State != nullptr) *Spec.State = FState;
@@ -441,6 +460,12 @@ template <class Base>
 void TOAuth2WindowSignIn<Base>::Abandon() {
   if (!FActive) return;
   FActive = false;
+  End();
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::End() {
+  if (FListener) FListener->Stop();
   if (FSpec.Ended) FSpec.Ended();
 }
 
@@ -472,7 +497,8 @@ void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
 template <class Base>
 void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Implicit) {
   const bool foreign = !SameSignInState(FState, Redirect.Value("state"));
-  if (foreign && FSpec.IgnoreForeignState && !Redirect.Has("error")) return;
+  // An arrival without this sign-in's state is no answer to it, an "error" included.
+  if (foreign && FSpec.IgnoreForeignState) return;
   auto outcome = std::make_shared<TOutcome>();
   if (foreign || Redirect.Has("error")) {
     outcome->Denied = true;
@@ -486,7 +512,7 @@ void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Imp
     outcome->Denied = outcome->Code.empty();
   }
   FActive = false;  // one outcome per sign-in
-  if (FSpec.Ended) FSpec.Ended();
+  End();
   const std::uint64_t generation = FGeneration;
   // The events come after the window has closed: its modal loop ends once the navigation
   // handler returns, and the finishing step runs after that.

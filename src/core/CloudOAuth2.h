@@ -210,9 +210,15 @@ struct TOAuth2WindowSpec {
   /// Also take tokens handed over in the redirect itself (the implicit grant): a redirect
   /// carrying "access_token" or "authentication_token", seen in before-navigate.
   bool ImplicitTokens = false;
-  /// Ignore a redirect whose state is not this sign-in's (or that has none) unless it
+  /// Ignore a redirect whose state is not this sign-in's (or that has none), also one that
   /// carries "error": the sign-in keeps waiting instead of ending as denied.
   bool IgnoreForeignState = false;
+  /// For a callback address on "localhost" or "127.0.0.1": a listener on App.CallBackPort
+  /// answers the browser's request to it while the sign-in waits, so that the browser shows
+  /// no error page. It acts on nothing (the redirect is read from the navigation), stops when
+  /// the sign-in ends and is kept for the next sign-in; with another callback address a
+  /// listener left from an earlier sign-in is stopped.
+  bool LoopbackListener = false;
   /// Runs once when the sign-in has ended, decided by a redirect (before the window closes
   /// and the events fire) or abandoned with the window; a service stops what it started
   /// for the sign-in here. It must not free the component.
@@ -264,11 +270,15 @@ class TOAuth2WindowSignIn {
   void NavigateComplete(const std::string& URL);
   /// A sign-in was started and has not ended yet.
   bool Active() const noexcept { return FActive; }
+  /// The listener of LoopbackListener; nullptr before the first sign-in that started it.
+  TCloudListener* Listener() const noexcept { return FListener.get(); }
 
  private:
   struct TOutcome;
   void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
   void Abandon();
+  /// Stops the listener, then runs the spec's Ended.
+  void End();
   void Finish(std::uint64_t Generation, const std::shared_ptr<const TOutcome>& Outcome);
 
   TCloudWinLayer<Base>& FComponent;
@@ -276,6 +286,7 @@ class TOAuth2WindowSignIn {
   std::string FState;
   std::uint64_t FGeneration = 0;
   bool FActive = false;
+  std::unique_ptr<TCloudListener> FListener;
 };
 
 /// The browser control's two navigation handlers of a window component that signs in with

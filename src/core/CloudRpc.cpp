@@ -1,4 +1,5 @@
-// The service request layer over the request frame (CloudTransfer_p.h).
+// The service request layer over the request frame (CloudTransfer_p.h) and the upload engine
+// (CloudUpload_p.h).
 
 #include "core/CloudRpc.h"
 
@@ -6,9 +7,14 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudTransfer_p.h"
+#include "core/CloudUpload_p.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/Json.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Xml.h"
 
 namespace nephora {
 
@@ -40,18 +46,116 @@ void WriteString(std::string& Out, std::string_view Text, bool Ascii) {
     TJSONString(std::string(Text)).WriteTo(Out);
 }
 
+// The reply's body decoded once: byte-order mark dropped, invalid UTF-8 as U+FFFD, parsed as
+// JSON whatever its kind, and as XML when asked.
+void DecodeReply(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
+  if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
+  Reply.Text = SanitizeUTF8(Bytes);
+  Reply.Value = ParseJSONValue(Reply.Text);
+  if (!Xml) return;
+  auto document = std::make_unique<TXmlDocument>();
+  try {
+    document->LoadFromXML(Reply.Text);
+    Reply.Xml = std::move(document);
+  } catch (const Exception&) {
+    // Not well-formed: no document.
+  }
+}
+
+// The headers asked for that came, under the name as the server wrote it.
+void KeepHeaders(TRpcReply& Reply, THttpRequest& Request, const std::vector<std::string>& Names) {
+  if (Names.empty()) return;
+  const TCoreCloudHeaders lines = internal::SplitRawHeaders(Request.RawHeaders());
+  for (const std::string& name : Names) {
+    bool found = false;
+    std::string value = Request.HeaderValue(name, &found);
+    if (!found) continue;
+    std::string written = name;
+    for (const TCoreCloudHeader& line : lines)
+      if (!line.header.empty() && SameText(Trim(line.header), name)) {
+        written = Trim(line.header);
+        break;
+      }
+    Reply.Headers.push_back({std::move(written), std::move(value)});
+  }
+}
+
+bool IsAbsolute(std::string_view Url) {
+  return Url.find("://") != std::string_view::npos;
+}
+
+// "scheme://host:port" of an absolute http or https address, in lower case, the port
+// written out; empty for anything else (a control character, a blank or a backslash in the
+// address, which a client may read differently, included).
+std::string OriginOf(std::string_view Url) {
+  for (const char c : Url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '\\') return std::string();
+  const std::size_t sep = Url.find("://");
+  if (sep == std::string_view::npos) return std::string();
+  const std::string scheme = LowerCase(std::string(Url.substr(0, sep)));
+  if (scheme != "http" && scheme != "https") return std::string();
+  std::string_view authority = Url.substr(sep + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  std::string host(authority);
+  std::string port = scheme == "https" ? "443" : "80";
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    port = host.substr(colon + 1);
+    host.erase(colon);
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos)
+      return std::string();
+  }
+  if (host.empty()) return std::string();
+  return scheme + "://" + LowerCase(host) + ":" + port;
+}
+
+// The host (and port when written) of an address, as an error text names it; the whole
+// authority when the address holds what a client may read otherwise.
+std::string HostOf(std::string_view Url) {
+  std::string_view rest = Url;
+  if (const std::size_t sep = rest.find("://"); sep != std::string_view::npos)
+    rest.remove_prefix(sep + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  const bool odd = rest.find('\\') != std::string_view::npos;
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos && !odd)
+    rest.remove_prefix(at + 1);
+  std::string host;
+  for (const char c : SanitizeUTF8(rest))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) host += c;
+  return host;
+}
+
 }  // namespace
+
+// --- Replies ------------------------------------------------------------------------------
 
 TRpcReply::TRpcReply() = default;
 TRpcReply::~TRpcReply() = default;
 TRpcReply::TRpcReply(TRpcReply&&) noexcept = default;
 TRpcReply& TRpcReply::operator=(TRpcReply&&) noexcept = default;
 
+const TJSONObject* TRpcReply::Object() const noexcept {
+  return dynamic_cast<const TJSONObject*>(Value.get());
+}
+
+const TJSONArray* TRpcReply::Array() const noexcept {
+  return dynamic_cast<const TJSONArray*>(Value.get());
+}
+
+std::unique_ptr<TJSONObject> TRpcReply::TakeObject() noexcept {
+  if (dynamic_cast<TJSONObject*>(Value.get()) == nullptr) return nullptr;
+  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(Value.release()));
+}
+
 std::string TRpcReply::Header(std::string_view Name) const {
   for (const TCoreCloudHeader& h : Headers)
     if (SameText(h.header, Name)) return h.value;
   return std::string();
 }
+
+// --- Requests and uploads -------------------------------------------------------------------
 
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   std::optional<TCloudBase::TWithholdLogBodies> withhold;
@@ -76,103 +180,274 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   TCloudTransfer::ReadReply(Component, *frame.Request, kRpcPiece, body);
   if (Component.LogLevel == llDetail)
     TCloudTransfer::LogBody(Component, "HTTPS POST RESULT:", body);
-
-  for (const std::string& name : Request.ReplyHeaders) {
-    bool found = false;
-    std::string value = frame.Request->HeaderValue(name, &found);
-    if (found) reply.Headers.push_back({name, std::move(value)});
-  }
-  std::string_view bytes = body;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  reply.Text = SanitizeUTF8(bytes);
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
-  if (dynamic_cast<TJSONObject*>(value.get()) != nullptr)
-    reply.Object.reset(static_cast<TJSONObject*>(value.release()));
+  KeepHeaders(reply, *frame.Request, Request.ReplyHeaders);
+  DecodeReply(reply, body, Request.ParseXml);
   return reply;
 }
 
-std::unique_ptr<TJSONObject> TRpcClient::Call(const TRpcRequest& Request) const {
-  TRpcReply reply = Send(Request);
-  if (IsError(reply)) return nullptr;
-  return std::move(reply.Object);
+TRpcReply RpcReplyOf(int Status, std::string_view Body) {
+  TRpcReply reply;
+  reply.Status = Status;
+  DecodeReply(reply, Body, false);
+  return reply;
 }
 
+TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload) {
+  TCloudTransfer::Log(Component, "HTTPS PUT: " + Upload.Url);
+  TRpcReply reply;
+  std::unique_ptr<TFileStream> file;
+  TStream* body = Upload.Stream;
+  std::string progress = Upload.ProgressName;
+  if (body == nullptr) {
+    if (!FileExists(Upload.FileName)) return reply;
+    file = std::make_unique<TFileStream>(Upload.FileName, fmOpenRead);
+    body = file.get();
+    if (progress.empty()) progress = Upload.FileName;
+  } else if (progress.empty()) {
+    progress = Upload.Url.substr(Upload.Url.rfind('/') + 1);
+  }
+  std::optional<internal::TMultipartFrame> frame;
+  if (Upload.Command == hcPostMultiPart || Upload.Command == hcPostMultiPartRelated ||
+      Upload.Command == hcPutMultiPart)
+    frame = internal::FrameMultipart(Upload.Command, Upload.Form);
+  struct TContext {
+    TRpcReply* Reply;
+    const std::vector<std::string>* Names;
+  } context{&reply, &Upload.ReplyHeaders};
+  const internal::TUploadOutcome outcome = internal::SendUpload(
+      Component, Upload.Url, Upload.Command, Upload.Stream != nullptr, Upload.Headers,
+      frame ? &*frame : nullptr, *body, progress, Upload.Stream == nullptr,
+      [](THttpRequest& Request, void* Context) {
+        auto* c = static_cast<TContext*>(Context);
+        KeepHeaders(*c->Reply, Request, *c->Names);
+      },
+      &context);
+  reply.Status = outcome.Status;
+  DecodeReply(reply, outcome.Body, false);
+  return reply;
+}
+
+// --- The client -----------------------------------------------------------------------------
+
+TRpcClient& TRpcClient::Base(std::string Address) {
+  FBase = std::move(Address);
+  return *this;
+}
+
+TRpcClient& TRpcClient::Authorization(std::string Value) {
+  FHeaders.insert(FHeaders.begin(), TCoreCloudHeader{"Authorization", std::move(Value)});
+  return *this;
+}
+
+TRpcClient& TRpcClient::Bearer(std::string_view Token) {
+  return Authorization("Bearer " + std::string(Token));
+}
+
+TRpcClient& TRpcClient::Header(std::string_view Name, std::string_view Value) {
+  AddHeader(FHeaders, Name, Value);
+  return *this;
+}
+
+TRpcClient& TRpcClient::OAuth1(TOAuth1Keys Keys, unsigned Where) {
+  FSigned = true;
+  FKeys = std::move(Keys);
+  FWhere = Where;
+  return *this;
+}
+
+std::string TRpcClient::Address(std::string Url) const {
+  return IsAbsolute(Url) ? Url : FBase + Url;
+}
+
+TRpcRequest TRpcClient::Prepare(TRpcRequest Request) const {
+  Request.Url = Address(std::move(Request.Url));
+  if (!FHeaders.empty())
+    Request.Headers.insert(Request.Headers.begin(), FHeaders.begin(), FHeaders.end());
+  if (FSigned) SignOAuth1(FComponent, Request, FKeys, FWhere);
+  return Request;
+}
+
+TRpcReply TRpcClient::Send(TRpcRequest Request) const {
+  return SendRpc(FComponent, Prepare(std::move(Request)));
+}
+
+TRpcReply TRpcClient::Send(std::string_view Verb, std::string_view Url, std::string Body) const {
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
+  request.Body = std::move(Body);
+  return Send(std::move(request));
+}
+
+std::unique_ptr<TJSONObject> TRpcClient::Call(TRpcRequest Request) const {
+  TRpcReply reply = Send(std::move(Request));
+  if (IsError(reply)) return nullptr;
+  return reply.TakeObject();
+}
+
+std::unique_ptr<TJSONObject> TRpcClient::Call(std::string_view Verb, std::string_view Url,
+                                              std::string Body) const {
+  TRpcReply reply = Send(Verb, Url, std::move(Body));
+  if (IsError(reply)) return nullptr;
+  return reply.TakeObject();
+}
+
+TRpcReply TRpcClient::Upload(TRpcUpload Upload) const {
+  Upload.Url = Address(std::move(Upload.Url));
+  if (!FHeaders.empty())
+    Upload.Headers.insert(Upload.Headers.begin(), FHeaders.begin(), FHeaders.end());
+  if (FSigned) {
+    TRpcRequest request;
+    request.Verb = internal::UploadVerb(Upload.Command, Upload.Stream != nullptr);
+    request.Url = std::move(Upload.Url);
+    request.Headers = std::move(Upload.Headers);
+    SignOAuth1(FComponent, request, FKeys, FWhere, Upload.SignedFields);
+    Upload.Url = std::move(request.Url);
+    Upload.Headers = std::move(request.Headers);
+  }
+  return UploadRpc(FComponent, Upload);
+}
+
+// --- JSON bodies ----------------------------------------------------------------------------
+
 TJSONBody& TJSONBody::Add(std::string_view Name, std::string_view Text) {
-  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr});
+  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, bool Value) {
-  FMembers.push_back({std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr});
+  FMembers.push_back(
+      {std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::int64_t Value) {
-  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr});
+  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const TJSONBody& Object) {
   FMembers.push_back({std::string(Name), kObject, std::string(),
-                      std::make_shared<const TJSONBody>(Object), nullptr});
+                      std::make_shared<const TJSONBody>(Object), nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<TJSONBody>& Objects) {
   FMembers.push_back({std::string(Name), kArray, std::string(), nullptr,
-                      std::make_shared<const std::vector<TJSONBody>>(Objects)});
+                      std::make_shared<const std::vector<TJSONBody>>(Objects), nullptr});
   return *this;
 }
 
-void TJSONBody::Write(std::string& Out, bool Ascii) const {
-  Out += '{';
+TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::string>& Texts) {
+  FMembers.push_back({std::string(Name), kStrings, std::string(), nullptr, nullptr,
+                      std::make_shared<const std::vector<std::string>>(Texts)});
+  return *this;
+}
+
+void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) const {
+  if (FMembers.empty()) {
+    Out += Layout.EmptyObject;
+    return;
+  }
+  Out += Layout.Open;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     const TMember& m = FMembers[i];
-    if (i > 0) Out += ", ";
+    if (i > 0) Out += Layout.Separator;
+    Out += Layout.Indent;
     WriteString(Out, m.Name, Ascii);
-    Out += ": ";
-    if (m.Kind == kString)
-      WriteString(Out, m.Value, Ascii);
-    else if (m.Kind == kLiteral)
-      Out += m.Value;
-    else if (m.Kind == kObject)
-      m.Object->Write(Out, Ascii);
-    else
-      WriteArray(Out, *m.Objects, Ascii);
+    Out += Layout.NameSeparator;
+    switch (m.Kind) {
+      case kString:
+        WriteString(Out, m.Value, Ascii);
+        break;
+      case kLiteral:
+        Out += m.Value;
+        break;
+      case kObject:
+        m.Object->Write(Out, Layout, Ascii);
+        break;
+      case kArray:
+      case kStrings: {
+        Out += '[';
+        const std::size_t count = m.Kind == kArray ? m.Objects->size() : m.Texts->size();
+        for (std::size_t k = 0; k < count; ++k) {
+          if (k > 0) Out += Layout.ArraySeparator;
+          if (m.Kind == kArray)
+            (*m.Objects)[k].Write(Out, Layout, Ascii);
+          else
+            WriteString(Out, (*m.Texts)[k], Ascii);
+        }
+        Out += ']';
+        break;
+      }
+    }
   }
-  Out += '}';
+  Out += Layout.Close;
 }
 
-void TJSONBody::WriteArray(std::string& Out, const std::vector<TJSONBody>& Objects, bool Ascii) {
-  Out += '[';
-  for (std::size_t i = 0; i < Objects.size(); ++i) {
-    if (i > 0) Out += ", ";
-    Objects[i].Write(Out, Ascii);
-  }
-  Out += ']';
-}
-
-std::string TJSONBody::Text() const {
+std::string TJSONBody::Text(const TJSONLayout& Layout) const {
   std::string out;
-  Write(out, false);
+  Write(out, Layout, false);
   return out;
 }
 
 std::string TJSONBody::HeaderText() const {
   std::string out;
-  Write(out, true);
+  Write(out, kJSONOneLine, true);
   return out;
 }
 
-int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch, int MaxPages) {
+// --- Paging ---------------------------------------------------------------------------------
+
+TPageTrail::TPageTrail(std::string_view FirstPage, std::vector<std::string> OwnOrigins)
+    : FFirstPage(FirstPage), FOrigin(OriginOf(FirstPage)) {
+  for (const std::string& origin : OwnOrigins) {
+    const std::string own = OriginOf(origin);
+    if (!own.empty()) FOwnOrigins.push_back(own);
+  }
+  FFollowed.insert(FFirstPage);
+}
+
+bool TPageTrail::Accept(std::string& Next, std::string& Why) {
+  if (!FFirstPage.empty()) {
+    // A next link: it names where the token goes, so it must stay on the service.
+    if (!IsAbsolute(Next)) Next = ResolveHttpUrl(FFirstPage, Next);
+    const std::string origin = OriginOf(Next);
+    bool own = !origin.empty() && origin == FOrigin;
+    for (const std::string& o : FOwnOrigins) own = own || origin == o;
+    if (!own) {
+      Why = "Next page on another host: " + HostOf(Next);
+      return false;
+    }
+  }
+  if (!FFollowed.insert(Next).second) {
+    Why = "Next page repeats an earlier one";
+    return false;
+  }
+  return true;
+}
+
+void TPageTrail::Restart() {
+  FFollowed.clear();
+  if (!FFirstPage.empty()) FFollowed.insert(FFirstPage);
+}
+
+int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
+                int MaxPages) {
   std::string next;
   int pages = 0;
   while (pages < MaxPages) {
     ++pages;
     next = Fetch(next);
     if (next.empty()) break;
+    std::string why;
+    if (!Trail.Accept(next, why)) throw Exception(why);
   }
   return pages;
+}
+
+int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch, int MaxPages) {
+  return PageThrough(TPageTrail(), Fetch, MaxPages);
 }
 
 }  // namespace nephora

@@ -1,7 +1,9 @@
 #pragma once
 // The request layer services build their operations on: a request sent through the
 // component's request frame, a reply value (status, the headers asked for, the body decoded
-// once and its JSON object), one named error rule per service, a JSON body builder and a
+// once, its JSON value and on request its XML document), uploads through the transfer engine
+// with the same reply, one named error rule per service, a client that holds a service's
+// defaults (base address, authorization, OAuth 1.0a signing), a JSON body builder and a
 // bounded pager for cursor and next-link listings.
 //
 // A service keeps its rule in one place (Dropbox: IsDropBoxError) and sends every operation
@@ -10,21 +12,36 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/CloudHttp.h"
+#include "core/CloudUpload.h"
 
 namespace nephora {
 
 class TCloudBase;
+class TJSONValue;
 class TJSONObject;
+class TJSONArray;
+class TStream;
+class TXmlDocument;
+
+/// Name and value pairs, unencoded, in the order given.
+using TOAuthParams = std::vector<std::pair<std::string, std::string>>;
 
 /// One request of a service's API.
 struct TRpcRequest {
+  TRpcRequest() = default;
+  TRpcRequest(std::string AVerb, std::string AUrl)
+      : Verb(std::move(AVerb)), Url(std::move(AUrl)) {}
+
   std::string Verb = "POST";
-  /// The full address ("https://host[:port]/path?query").
+  /// The full address ("https://host[:port]/path?query"), or one relative to the client's
+  /// base address (no "scheme://" in it).
   std::string Url;
   TCoreCloudHeaders Headers;
   std::string Body;
@@ -32,6 +49,8 @@ struct TRpcRequest {
   std::vector<std::string> ReplyHeaders;
   /// A token request: its reply carries tokens, so no body of it reaches the log.
   bool CarriesTokens = false;
+  /// Parse the reply as an XML document too (TRpcReply::Xml).
+  bool ParseXml = false;
 };
 
 /// A reply of a service, read whatever its status.
@@ -42,13 +61,23 @@ struct TRpcReply {
   TRpcReply& operator=(TRpcReply&&) noexcept;
 
   int Status = 0;
-  /// The reply headers asked for that came, in the order asked, with their values trimmed.
+  /// The reply headers asked for that came, in the order asked, each under its name as the
+  /// server wrote it, with its value trimmed.
   TCoreCloudHeaders Headers;
   /// The body as UTF-8 text: a byte-order mark dropped, invalid bytes as U+FFFD.
   std::string Text;
-  /// The body parsed as JSON when it is an object; nullptr otherwise. Owned by the reply.
-  std::unique_ptr<TJSONObject> Object;
+  /// The body parsed as JSON, whatever its kind; nullptr when it is no JSON.
+  std::unique_ptr<TJSONValue> Value;
+  /// With TRpcRequest::ParseXml, the body as an XML document (no DTD, no external
+  /// entities); nullptr when it is not well-formed XML.
+  std::unique_ptr<TXmlDocument> Xml;
 
+  /// Value when it is an object; nullptr otherwise. Owned by the reply.
+  const TJSONObject* Object() const noexcept;
+  /// Value when it is an array; nullptr otherwise. Owned by the reply.
+  const TJSONArray* Array() const noexcept;
+  /// Value taken over when it is an object; nullptr (and Value kept) otherwise.
+  std::unique_ptr<TJSONObject> TakeObject() noexcept;
   /// A 2xx status.
   bool Success() const noexcept { return Status >= 200 && Status < 300; }
   /// The value of a header asked for; empty when it did not come.
@@ -64,25 +93,138 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 /// short keeps what arrived and leaves its error in LastError and LastRequestError.
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
-/// The request layer of one service: its component and its error rule.
+/// The reply of a body that another routine of the core read (DoRequest, say): Status, and
+/// Body decoded once as SendRpc decodes it.
+TRpcReply RpcReplyOf(int Status, std::string_view Body);
+
+/// An upload through the core's transfer engine (HttpsPut's: the local file or a stream sent
+/// in 4096-byte blocks with upload progress events, memory flat), answered with the reply.
+struct TRpcUpload {
+  /// The full address, or one relative to the client's base address.
+  std::string Url;
+  /// The verb, the headers the core adds and the framing (see THTTPCommand).
+  THTTPCommand Command = hcPut;
+  TCoreCloudHeaders Headers;
+  /// The multipart commands: the parts before the file and the file's part header.
+  TMultipartForm Form;
+  /// The local file (folder and name); nothing is sent when it does not exist.
+  std::string FileName;
+  /// Or a stream, sent from its position to its end (the stream upload of HttpsPut).
+  TStream* Stream = nullptr;
+  /// The name the progress events carry; empty: the file's path, or the address's last
+  /// segment for a stream.
+  std::string ProgressName;
+  std::vector<std::string> ReplyHeaders;
+  /// Parameters an OAuth 1.0a signature covers besides the query (text parts of the form
+  /// that the service signs).
+  TOAuthParams SignedFields;
+};
+
+/// Sends Upload (logged as HttpsPut logs) and reads the reply whatever its status, decoded
+/// once as SendRpc decodes. A file that does not exist sends nothing: Status 0, no text.
+/// Transport failures leave their error in LastError and LastRequestError.
+TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload);
+
+/// The keys of OAuth 1.0a signing (RFC 5849, HMAC-SHA1).
+struct TOAuth1Keys {
+  std::string ConsumerKey;
+  std::string ConsumerSecret;
+  /// The token and its secret; an empty token is neither signed nor sent.
+  std::string Token;
+  std::string TokenSecret;
+};
+
+/// Where a signed request carries its protocol parameters and signature (combinable).
+enum TOAuth1Placement : unsigned { o1Header = 1, o1Query = 2, o1Body = 4 };
+
+/// Signs Request with Component's timestamp and nonce. The base string covers the verb, the
+/// address with the query written in it, a form body (Content-Type
+/// application/x-www-form-urlencoded) and Extra. The protocol parameters and the signature
+/// go into an "Authorization" header put first ("OAuth" and the pairs in the order
+/// oauth_consumer_key, oauth_signature_method, oauth_timestamp, oauth_nonce,
+/// oauth_signature, oauth_version, oauth_token), into the query, or into the form body, as
+/// Where says.
+void SignOAuth1(const TCloudBase& Component, TRpcRequest& Request, const TOAuth1Keys& Keys,
+                unsigned Where = o1Header, const TOAuthParams& Extra = {});
+/// The signature (base64) of a request of Method to Url (with its query) with Params.
+std::string OAuth1Signature(std::string_view Method, std::string_view Url,
+                            const TOAuthParams& Params, std::string_view ConsumerSecret,
+                            std::string_view TokenSecret);
+/// "name=value" pieces joined by "&", each name and value percent-encoded once as OAuth 1.0a
+/// encodes (RFC 3986, "~" kept), in the order given: a query or form body.
+std::string OAuth1FormText(const TOAuthParams& Params);
+/// An "Authorization" value: "OAuth " and name="value" pairs joined by ",", each value
+/// percent-encoded once, in the order given.
+std::string OAuth1HeaderValue(const TOAuthParams& Params);
+
+/// The request layer of one service: its component, its error rule and the defaults every
+/// request through it gets. Cheap to make; a service makes one where it sends.
 class TRpcClient {
  public:
   TRpcClient(TCloudBase& Component, TRpcErrorRule IsError)
       : FComponent(Component), FIsError(IsError) {}
 
-  TRpcReply Send(const TRpcRequest& Request) const { return SendRpc(FComponent, Request); }
+  /// Addresses without "scheme://" are appended to Address.
+  TRpcClient& Base(std::string Address);
+  /// Every request carries "Authorization" with Value first.
+  TRpcClient& Authorization(std::string Value);
+  /// "Authorization: Bearer " and Token.
+  TRpcClient& Bearer(std::string_view Token);
+  /// Every request carries this header line, after the authorization.
+  TRpcClient& Header(std::string_view Name, std::string_view Value);
+  /// Every request is signed with Keys (SignOAuth1) just before it is sent.
+  TRpcClient& OAuth1(TOAuth1Keys Keys, unsigned Where = o1Header);
+
+  /// The request with the defaults applied: the base address, the default headers before
+  /// its own, and the signature.
+  TRpcRequest Prepare(TRpcRequest Request) const;
+  TRpcReply Send(TRpcRequest Request) const;
+  /// Send of a request made of Verb, Url and Body.
+  TRpcReply Send(std::string_view Verb, std::string_view Url, std::string Body = {}) const;
   bool IsError(const TRpcReply& Reply) const { return FIsError(Reply); }
   /// The reply's object when the rule accepts the reply; nullptr for a service error.
-  std::unique_ptr<TJSONObject> Call(const TRpcRequest& Request) const;
+  std::unique_ptr<TJSONObject> Call(TRpcRequest Request) const;
+  std::unique_ptr<TJSONObject> Call(std::string_view Verb, std::string_view Url,
+                                    std::string Body = {}) const;
+  /// An upload with the defaults applied (signed as a request of the upload's verb with
+  /// its SignedFields), answered with its reply.
+  TRpcReply Upload(TRpcUpload Upload) const;
 
  private:
+  std::string Address(std::string Url) const;
+
   TCloudBase& FComponent;
   TRpcErrorRule FIsError;
+  std::string FBase;
+  TCoreCloudHeaders FHeaders;
+  bool FSigned = false;
+  TOAuth1Keys FKeys;
+  unsigned FWhere = o1Header;
 };
 
-/// Builds a JSON object text for a request body or a header: members in the order added,
-/// written as {"name": value, "name": value}. Strings are escaped by the library's JSON
-/// writer (invalid UTF-8 becomes U+FFFD); HeaderText writes pure ASCII instead.
+/// How TJSONBody lays its text out: Open, then each member after Indent ("name", the name
+/// separator, the value), members joined by Separator, then Close. Nested objects use the
+/// same pieces; an object without members is EmptyObject.
+struct TJSONLayout {
+  std::string_view Open = "{";
+  std::string_view Close = "}";
+  std::string_view Indent;
+  std::string_view Separator = ", ";
+  std::string_view NameSeparator = ": ";
+  std::string_view EmptyObject = "{}";
+  /// Between the elements of an array.
+  std::string_view ArraySeparator = ", ";
+};
+/// {"a": 1, "b": 2}: the default.
+inline constexpr TJSONLayout kJSONOneLine{};
+/// One member per line, two blanks before each, CR LF line ends.
+inline constexpr TJSONLayout kJSONLines{"{\r\n", "\r\n}", "  ", ",\r\n", ": ", "{}", ", "};
+/// No blanks: {"a":1,"b":2}.
+inline constexpr TJSONLayout kJSONCompact{"{", "}", "", ",", ":", "{}", ","};
+
+/// Builds a JSON object text for a request body or a header: members in the order added.
+/// Strings are escaped by the library's JSON writer (invalid UTF-8 becomes U+FFFD);
+/// HeaderText writes pure ASCII instead.
 class TJSONBody {
  public:
   TJSONBody& Add(std::string_view Name, std::string_view Text);
@@ -100,9 +242,11 @@ class TJSONBody {
   TJSONBody& Add(std::string_view Name, const TJSONBody& Object);
   /// An array of objects, written as [{...}, {...}].
   TJSONBody& Add(std::string_view Name, const std::vector<TJSONBody>& Objects);
+  /// An array of strings, written as ["...", "..."].
+  TJSONBody& Add(std::string_view Name, const std::vector<std::string>& Texts);
 
-  /// The JSON text.
-  std::string Text() const;
+  /// The JSON text, laid out as Layout says.
+  std::string Text(const TJSONLayout& Layout = kJSONOneLine) const;
   /// The JSON text in ASCII only, for a header value: in names and strings, the double
   /// quote, the backslash, every control character, DEL and every UTF-16 code unit from 128
   /// up become "\u" and four upper-case hex digits (a character beyond the basic plane thus
@@ -110,25 +254,57 @@ class TJSONBody {
   std::string HeaderText() const;
 
  private:
-  enum TKind { kString, kLiteral, kObject, kArray };
+  enum TKind { kString, kLiteral, kObject, kArray, kStrings };
   struct TMember {
     std::string Name;
     TKind Kind;
     std::string Value;  // the string, or the literal's text
     std::shared_ptr<const TJSONBody> Object;
     std::shared_ptr<const std::vector<TJSONBody>> Objects;  // the elements of an array
+    std::shared_ptr<const std::vector<std::string>> Texts;
   };
-  void Write(std::string& Out, bool Ascii) const;
-  static void WriteArray(std::string& Out, const std::vector<TJSONBody>& Objects, bool Ascii);
+  void Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) const;
   std::vector<TMember> FMembers;
 };
 
 /// Listings are read to their end, but never beyond this many pages.
 inline constexpr int kMaxListingPages = 100000;
 
+/// The next links or cursors one listing has followed. A cursor (an opaque text the service
+/// takes back) must not repeat one followed before; a next link must besides stay on the
+/// scheme, host and port of the listing's first page (a relative link is resolved against
+/// it), or on one of the service's own origins, since the token goes with it.
+class TPageTrail {
+ public:
+  /// A listing of cursors.
+  TPageTrail() = default;
+  /// A listing of next links whose first page is FirstPage; OwnOrigins are further
+  /// "scheme://host[:port]" the service names as its own.
+  explicit TPageTrail(std::string_view FirstPage, std::vector<std::string> OwnOrigins = {});
+
+  /// Whether Next may be followed. When it may, Next becomes what is to be sent (a relative
+  /// link resolved against the first page) and counts as followed from now on; otherwise
+  /// Why says why not: "Next page on another host: <host>" or "Next page repeats an earlier
+  /// one".
+  bool Accept(std::string& Next, std::string& Why);
+  /// Forgets every next link or cursor followed.
+  void Restart();
+
+ private:
+  std::string FFirstPage;
+  std::string FOrigin;  // "scheme://host:port" of the first page; empty for cursors
+  std::vector<std::string> FOwnOrigins;
+  std::set<std::string> FFollowed;
+};
+
 /// Walks a paged listing: Fetch reads the page that Next names (empty for the first) and
 /// answers the cursor or next link of the page after it, empty when the listing ends (or an
-/// error ends it). Stops after MaxPages pages. Answers the number of pages read.
+/// error ends it). Every next link or cursor goes through Trail first: one it refuses ends
+/// the listing with an Exception of its text, before anything is sent. Stops after MaxPages
+/// pages. Answers the number of pages read.
+int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
+                int MaxPages = kMaxListingPages);
+/// A listing of cursors (TPageTrail()).
 int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch,
                 int MaxPages = kMaxListingPages);
 

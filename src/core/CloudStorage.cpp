@@ -14,6 +14,11 @@ TCloudItem::TCloudItem() = default;
 
 TCloudItem::~TCloudItem() = default;
 
+TCloudItemRef TCloudItem::Ref() {
+  if (!FAlive) FAlive = std::make_shared<TCloudItem* const>(this);
+  return TCloudItemRef(FAlive);
+}
+
 void TCloudItem::SetFolder(std::unique_ptr<TCloudItems> Value) {
   if (Value.get() == FFolder.get()) {
     (void)Value.release();  // the same collection: keep the one owner
@@ -91,6 +96,34 @@ void TCloudStorage::DoConnected() {
   TCloudBase::DoConnected();
   if (watch.Freed()) return;  // freed by its handler
   if (FAdapter != nullptr) FAdapter->ConnectAdapter();
+}
+
+namespace {
+
+// The folder entries List added to Items get their sub-collections and are listed in turn.
+void WalkFolders(TCloudStorage& Storage, TCloudItems& Items, int From, int Depth,
+                 const std::function<bool(TCloudItem*, TCloudItems&)>& List,
+                 const std::function<bool(const TCloudItem&)>& Descend, int MaxDepth) {
+  const int count = Items.Count();
+  for (int i = From; i < count; ++i) {
+    TCloudItem* folder = Items.Items(i);
+    if (folder->ItemType != ciFolder) continue;
+    folder->SetFolder(Items.CreateSameClass(&Storage, folder));
+    if (Depth >= MaxDepth || (Descend && !Descend(*folder))) continue;
+    TCloudItems& into = *folder->Folder();
+    List(folder, into);
+    WalkFolders(Storage, into, 0, Depth + 1, List, Descend, MaxDepth);
+  }
+}
+
+}  // namespace
+
+bool TCloudStorage::WalkFolderTree(TCloudItems& Root, const TFolderLister& List,
+                                   const std::function<bool(const TCloudItem& Folder)>& Descend) {
+  const int from = Root.Count();
+  const bool listed = List(nullptr, Root);
+  WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
+  return listed;
 }
 
 std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {

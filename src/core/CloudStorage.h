@@ -5,6 +5,7 @@
 // provider of the lookup controls.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,25 @@ class TCloudStorage;
 class TCloudItems;
 
 enum TCloudItemType { ciFile, ciFolder };
+
+class TCloudItem;
+
+/// A reference to a TCloudItem that learns when the item is freed: Get answers the item
+/// while it lives and nullptr once it has been freed, never an item made later in its place.
+/// Main thread only.
+class TCloudItemRef {
+ public:
+  TCloudItemRef() = default;
+  TCloudItem* Get() const noexcept {
+    const std::shared_ptr<TCloudItem* const> item = FItem.lock();
+    return item ? *item : nullptr;
+  }
+
+ private:
+  friend class TCloudItem;
+  explicit TCloudItemRef(std::weak_ptr<TCloudItem* const> Item) : FItem(std::move(Item)) {}
+  std::weak_ptr<TCloudItem* const> FItem;
+};
 
 /// One file or folder of a storage. Its collection owns it; a folder item owns its
 /// sub-folder collection (Folder), which is nil until made.
@@ -61,8 +81,13 @@ class TCloudItem : public TCollectionItem {
   /// does not make collections of its own class (see TCloudItems::CreateSameClass).
   void CheckFolder();
 
+  /// A reference to this item that learns when the item is freed.
+  TCloudItemRef Ref();
+
  private:
   std::unique_ptr<TCloudItems> FFolder;
+  /// Made by the first Ref and dropped with the item, which ends every reference.
+  std::shared_ptr<TCloudItem* const> FAlive;
 };
 
 /// A collection of TCloudItem (or of a service's item class), belonging to a storage and,
@@ -173,6 +198,35 @@ class TCloudStorage : public TCloudBase {
   void AfterConstruction() override;
   /// Fires OnConnected, then tells the registered adapter.
   void DoConnected() override;
+
+  /// WalkFolderTree lists folders down to this depth (the root's entries are at depth 0).
+  static constexpr int kMaxFolderTreeDepth = 256;
+  /// Lists one folder's entries into Into, appending; Folder is nullptr for the root. Answers
+  /// false when the listing failed.
+  using TFolderLister = std::function<bool(TCloudItem* Folder, TCloudItems& Into)>;
+  /// Fills Root with the folder tree: List fills the root's entries, then each folder entry
+  /// gets a sub-collection of its collection's class (listing it) and is listed the same way,
+  /// depth first in collection order. Folders deeper than kMaxFolderTreeDepth, and those
+  /// Descend (when given) refuses, keep their sub-collection empty. Answers what List
+  /// answered for the root.
+  bool WalkFolderTree(TCloudItems& Root, const TFolderLister& List,
+                      const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr);
+  /// WalkFolderTree for a service whose folders are named by a text field of its item class
+  /// Item (an identifier or a path): ListInto(name, Into) lists one folder, RootName the
+  /// root's; a folder item of another class is not listed.
+  template <class Item>
+  bool WalkFolderTree(TCloudItems& Root, const std::string& RootName, std::string Item::*Name,
+                      const std::function<bool(const std::string&, TCloudItems&)>& ListInto,
+                      const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr) {
+    return WalkFolderTree(
+        Root,
+        [&](TCloudItem* Folder, TCloudItems& Into) {
+          if (Folder == nullptr) return ListInto(RootName, Into);
+          const auto* folder = dynamic_cast<const Item*>(Folder);
+          return folder != nullptr && ListInto(folder->*Name, Into);
+        },
+        Descend);
+  }
 
   /// The service's API root address.
   std::string FAPIBase;

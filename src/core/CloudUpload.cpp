@@ -42,53 +42,11 @@ bool IsMultipart(THTTPCommand Command) {
          Command == hcPutMultiPart;
 }
 
-const char* FileVerb(THTTPCommand Command) {
-  switch (Command) {
-    case hcPost:
-    case hcPostMultiPart:
-    case hcPostMultiPartRelated:
-      return "POST";
-    case hcPatch:
-      return "PATCH";
-    default:
-      return "PUT";
-  }
-}
-
-// Whether Needle stands in the text at Pos as the caller's own boundary line: "--" right
-// before it, at the start of the text or of a line.
+// Whether the text at Pos stands as the caller's own boundary line: "--" right before it,
+// at the start of the text or of a line.
 bool IsDelimiterAt(std::string_view Text, std::size_t Pos) {
   if (Pos < 2 || Text.substr(Pos - 2, 2) != "--") return false;
   return Pos == 2 || Text[Pos - 3] == '\n';
-}
-
-// Whether Needle occurs in Text other than as a boundary line.
-bool ContainsOutsideDelimiters(std::string_view Text, std::string_view Needle) {
-  for (std::size_t pos = Text.find(Needle); pos != std::string_view::npos;
-       pos = Text.find(Needle, pos + 1))
-    if (!IsDelimiterAt(Text, pos)) return true;
-  return false;
-}
-
-// Whether Stream from its position to its end contains Needle; the position is restored.
-bool StreamContains(TStream& Stream, std::string_view Needle) {
-  const std::int64_t start = Stream.Position();
-  std::vector<char> buffer(1 << 16);
-  std::string window;
-  bool found = false;
-  for (;;) {
-    const std::int64_t n = Stream.Read(buffer.data(), static_cast<std::int64_t>(buffer.size()));
-    if (n <= 0) break;
-    window.append(buffer.data(), static_cast<std::size_t>(n));
-    if (window.find(Needle) != std::string::npos) {
-      found = true;
-      break;
-    }
-    // Keep the tail that may begin a match spanning two blocks.
-    if (window.size() >= Needle.size()) window.erase(0, window.size() - Needle.size() + 1);
-  }
-  Stream.SetPosition(start);
-  return found;
 }
 
 // Everything after the last "/", then after the last "\".
@@ -107,155 +65,223 @@ std::string JoinPath(const std::string& Dir, const std::string& Name) {
   return Dir + "/" + Name;
 }
 
-}  // namespace
-
-internal::TMultipartFrame internal::FrameMultipart(
-    THTTPCommand Command, std::string_view CustomData,
-    const std::function<bool(std::string_view)>& BodyContains) {
-  TMultipartFrame frame;
-  frame.Boundary = std::string(kMultipartBoundary);
-  frame.CustomData = std::string(CustomData);
-  if (ContainsOutsideDelimiters(CustomData, kMultipartBoundary) ||
-      BodyContains(kMultipartBoundary)) {
-    std::string boundary;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      boundary = "nephora" + HexEncode(RandomBytes(12));
-      if (CustomData.find(boundary) == std::string_view::npos && !BodyContains(boundary)) break;
-    }
-    // The caller's boundary lines move to the new boundary.
-    std::string custom;
-    std::size_t from = 0;
-    for (std::size_t pos = CustomData.find(kMultipartBoundary); pos != std::string_view::npos;
-         pos = CustomData.find(kMultipartBoundary, pos + 1)) {
-      if (!IsDelimiterAt(CustomData, pos)) continue;
-      custom.append(CustomData.substr(from, pos - from));
-      custom += boundary;
-      from = pos + kMultipartBoundary.size();
-    }
-    custom.append(CustomData.substr(from));
-    frame.Boundary = std::move(boundary);
-    frame.CustomData = std::move(custom);
-  }
+internal::TMultipartFrame FrameWith(THTTPCommand Command, std::string Boundary,
+                                    std::string CustomData, bool Quoted, bool FinalLineBreak) {
+  internal::TMultipartFrame frame;
   const bool related = Command == hcPostMultiPartRelated;
   frame.ContentType = std::string(related ? "multipart/related" : "multipart/form-data") +
-                      "; boundary=" + frame.Boundary;
-  frame.Opening = related ? "\r\n" : "--" + frame.Boundary + "\r\n";
-  frame.Closing = "\r\n--" + frame.Boundary + "--\r\n";
+                      "; boundary=" + (Quoted ? "\"" + Boundary + "\"" : Boundary);
+  frame.Opening = related ? "\r\n" : "--" + Boundary + "\r\n";
+  frame.Closing = "\r\n--" + Boundary + "--" + (FinalLineBreak ? "\r\n" : "");
+  frame.CustomData = std::move(CustomData);
+  frame.Boundary = std::move(Boundary);
   return frame;
+}
+
+}  // namespace
+
+std::string internal::NewMultipartBoundary(std::string_view Base) {
+  return std::string(Base) + HexEncode(RandomBytes(12));
+}
+
+internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
+                                                   std::string_view CustomData) {
+  const std::string boundary = NewMultipartBoundary();
+  // The caller's boundary lines move to the request's boundary.
+  std::string custom;
+  std::size_t from = 0;
+  for (std::size_t pos = CustomData.find(kMultipartBoundary); pos != std::string_view::npos;
+       pos = CustomData.find(kMultipartBoundary, pos + 1)) {
+    if (!IsDelimiterAt(CustomData, pos)) continue;
+    custom.append(CustomData.substr(from, pos - from));
+    custom += boundary;
+    from = pos + kMultipartBoundary.size();
+  }
+  custom.append(CustomData.substr(from));
+  return FrameWith(Command, boundary, std::move(custom), false, true);
+}
+
+internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
+                                                   const TMultipartForm& Form) {
+  std::string boundary = NewMultipartBoundary(Form.Base());
+  std::string custom = Form.CustomData(boundary);
+  internal::TMultipartFrame frame = FrameWith(Command, std::move(boundary), std::move(custom),
+                                              Form.Quoted(), Form.FinalLineBreak());
+  // A related body opens with its first boundary line after the empty line.
+  if (Command == hcPostMultiPartRelated) frame.Opening += "--" + frame.Boundary + "\r\n";
+  return frame;
+}
+
+const char* internal::UploadVerb(THTTPCommand Command, bool Stream) {
+  switch (Command) {
+    case hcPost:
+    case hcPostMultiPart:
+    case hcPostMultiPartRelated:
+      return "POST";
+    case hcPatch:
+      return Stream ? "PUT" : "PATCH";
+    default:
+      return "PUT";
+  }
+}
+
+TMultipartForm& TMultipartForm::Part(std::string_view HeaderLines, std::string_view Body) {
+  FParts.emplace_back(std::string(HeaderLines), std::string(Body));
+  return *this;
+}
+
+TMultipartForm& TMultipartForm::Field(std::string_view Name, std::string_view Value) {
+  return Part("Content-Disposition: form-data; name=" + MultipartQuoted(Name) + "\r\n", Value);
+}
+
+TMultipartForm& TMultipartForm::FileHeader(std::string_view Header) {
+  FFileHeader = Header;
+  return *this;
+}
+
+TMultipartForm& TMultipartForm::BoundaryBase(std::string_view Base) {
+  FBase = Base;
+  return *this;
+}
+
+TMultipartForm& TMultipartForm::QuotedBoundary() {
+  FQuoted = true;
+  return *this;
+}
+
+TMultipartForm& TMultipartForm::NoFinalLineBreak() {
+  FFinalLineBreak = false;
+  return *this;
+}
+
+std::string TMultipartForm::CustomData(std::string_view Boundary) const {
+  std::string out;
+  for (const auto& [headers, body] : FParts) {
+    out += headers;
+    out += "\r\n";
+    out += body;
+    out += "\r\n--";
+    out += Boundary;
+    out += "\r\n";
+  }
+  return out + FFileHeader;
 }
 
 namespace {
 
-using internal::FrameMultipart;
+// The headers an upload adds, and its framing for the multipart commands.
+std::vector<std::pair<std::string, THttpHeaderMode>> UploadHeaders(
+    THTTPCommand Command, bool StreamForm, const std::string& Custom, std::int64_t Size,
+    const internal::TMultipartFrame* Frame) {
+  const std::string content = "Content-Length: " + IntToStr(Size) +
+                              "\r\nContent-Type: application/octet-stream"
+                              "\r\nContent-Transfer-Encoding: binary";
+  switch (Command) {
+    case hcPost:
+      return {{Custom, hmAdd}, {content, hmAddOrReplace}};
+    case hcPut:
+      return {{Custom, hmAdd}, {content, hmAdd}};
+    case hcPostMultiPart:
+    case hcPostMultiPartRelated:
+    case hcPutMultiPart:
+      return {{Custom + "Content-Type: " + Frame->ContentType + "\r\n\r\n", hmAdd}};
+    case hcPutNoHeader:
+      if (StreamForm) return {};
+      return {{"Content-Type: text/plain", hmAdd}};
+    case hcPutData:
+      return {{Custom, hmAdd}};
+    case hcPatch:
+      if (StreamForm) return {};
+      return {{Custom, hmAdd}, {content, hmAdd}};
+  }
+  return {};
+}
+
+}  // namespace
+
+internal::TUploadOutcome internal::SendUpload(TCloudBase& c, const std::string& Url,
+                                              THTTPCommand Command, bool StreamForm,
+                                              const TCoreCloudHeaders& CustomHeaders,
+                                              const TMultipartFrame* Frame, TStream& Body,
+                                              const std::string& ProgressName, bool Pause,
+                                              void (*OnReply)(THttpRequest&, void*),
+                                              void* Context) {
+  TUploadOutcome outcome;
+  const std::int64_t size = std::max<std::int64_t>(0, Body.Size() - Body.Position());
+  const std::string custom = TCloudTransfer::HeaderText(CustomHeaders);
+  auto frame = TCloudTransfer::Open(c, ExtractServer(Url), 443, UploadVerb(Command, StreamForm),
+                                    RemoveServer(Url), "HTTP/1.1",
+                                    hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), {}, {}, false);
+  if (!frame.Request) return outcome;
+  outcome.Sent = true;
+  THttpRequest& request = *frame.Request;
+  for (const auto& [text, mode] : UploadHeaders(Command, StreamForm, custom, size, Frame))
+    if (!text.empty() && request.AddHeaders(text, mode) != 0) return outcome;
+
+  std::int64_t total = size;
+  if (Frame != nullptr)
+    total += static_cast<std::int64_t>(Frame->Opening.size() + Frame->CustomData.size() +
+                                       Frame->Closing.size());
+  if (const std::uint32_t error = request.SendBegin(total)) {
+    TCloudTransfer::RecordFailure(c, error);
+    return outcome;
+  }
+
+  // The body is read in blocks of 4096 bytes with one progress event per block, but handed
+  // to the connection up to kBlocksPerWrite blocks at a time: a write per block would cost
+  // more than the transfer itself. Never more than announced is read, so a file that grows
+  // meanwhile cannot break the framing.
+  TSendPlan plan;
+  plan.Block = kBlock;
+  plan.BlocksPerWrite = kBlocksPerWrite;
+  plan.Limit = size;
+  plan.StopOnShortBlock = true;
+  plan.EventOnEmptyRead = false;
+  plan.ProgressName = ProgressName;
+  plan.EventTotal = size;
+  std::string opening, closing;
+  if (Frame != nullptr) {
+    opening = Frame->Opening + Frame->CustomData;
+    closing = Frame->Closing;
+  }
+  void (*pause)() = nullptr;
+  if (Pause)
+    pause = [] {
+      if (UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
+    };
+  const std::uint32_t failure =
+      TCloudTransfer::SendBody(c, request, Body, plan, opening, closing, pause);
+
+  // LastError keeps the first failure of the request.
+  if (!TCloudTransfer::ReadReply(c, request, kBlock, outcome.Body) && failure != 0)
+    TCloudTransfer::RecordFailure(c, failure);
+  if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, "HTTPS PUT RESULT:", outcome.Body);
+  outcome.Status = request.StatusCode();
+  if (OnReply != nullptr) OnReply(request, Context);
+  return outcome;
+}
+
+namespace {
+
 using internal::TMultipartFrame;
 
-// The steps of both uploads over the request frame.
-struct TUpload {
-  struct THeaders {
-    std::string Text;
-    THttpHeaderMode Mode;
-  };
-
-  // Body is read from its position; Size bytes of it are sent.
-  static std::string Send(TCloudBase& c, const std::string& Url, const char* Verb,
-                          const std::vector<THeaders>& Headers, const TMultipartFrame* Frame,
-                          TStream& Body, std::int64_t Size, const std::string& ProgressName,
-                          bool Pause, std::string* ResponseHeader) {
-    using internal::TCloudTransfer;
-    std::string result;
-    auto frame =
-        TCloudTransfer::Open(c, ExtractServer(Url), 443, Verb, RemoveServer(Url), "HTTP/1.1",
-                             hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), {}, {}, false);
-    if (!frame.Request) return result;
-    THttpRequest& request = *frame.Request;
-    for (const THeaders& h : Headers)
-      if (!h.Text.empty() && request.AddHeaders(h.Text, h.Mode) != 0) return result;
-
-    std::int64_t total = Size;
-    if (Frame != nullptr)
-      total += static_cast<std::int64_t>(Frame->Opening.size() + Frame->CustomData.size() +
-                                         Frame->Closing.size());
-    if (const std::uint32_t error = request.SendBegin(total)) {
-      TCloudTransfer::RecordFailure(c, error);
-      return result;
-    }
-
-    // The body is read in blocks of 4096 bytes with one progress event per block, but handed
-    // to the connection up to kBlocksPerWrite blocks at a time: a write per block would cost
-    // more than the transfer itself. Never more than announced is read, so a file that grows
-    // meanwhile cannot break the framing.
-    internal::TSendPlan plan;
-    plan.Block = kBlock;
-    plan.BlocksPerWrite = kBlocksPerWrite;
-    plan.Limit = Size;
-    plan.StopOnShortBlock = true;
-    plan.EventOnEmptyRead = false;
-    plan.ProgressName = ProgressName;
-    plan.EventTotal = Size;
-    std::string opening, closing;
-    if (Frame != nullptr) {
-      opening = Frame->Opening + Frame->CustomData;
-      closing = Frame->Closing;
-    }
-    void (*pause)() = nullptr;
-    if (Pause)
-      pause = [] {
-        if (UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
-      };
-    const std::uint32_t failure =
-        TCloudTransfer::SendBody(c, request, Body, plan, opening, closing, pause);
-
-    // LastError keeps the first failure of the request.
-    if (!TCloudTransfer::ReadReply(c, request, kBlock, result) && failure != 0)
-      TCloudTransfer::RecordFailure(c, failure);
-    if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, "HTTPS PUT RESULT:", result);
-    if (ResponseHeader != nullptr)
-      *ResponseHeader = request.RawHeaders().substr(0, kMaxResponseHeader);
-    return result;
-  }
-
-  // The headers an upload adds, and its framing for the multipart commands.
-  static std::vector<THeaders> HeadersFor(THTTPCommand Command, bool StreamForm,
-                                          const std::string& Custom, std::int64_t Size,
-                                          const TMultipartFrame* Frame) {
-    const std::string content = "Content-Length: " + IntToStr(Size) +
-                                "\r\nContent-Type: application/octet-stream"
-                                "\r\nContent-Transfer-Encoding: binary";
-    switch (Command) {
-      case hcPost:
-        return {{Custom, hmAdd}, {content, hmAddOrReplace}};
-      case hcPut:
-        return {{Custom, hmAdd}, {content, hmAdd}};
-      case hcPostMultiPart:
-      case hcPostMultiPartRelated:
-      case hcPutMultiPart:
-        return {{Custom + "Content-Type: " + Frame->ContentType + "\r\n\r\n", hmAdd}};
-      case hcPutNoHeader:
-        if (StreamForm) return {};
-        return {{"Content-Type: text/plain", hmAdd}};
-      case hcPutData:
-        return {{Custom, hmAdd}};
-      case hcPatch:
-        if (StreamForm) return {};
-        return {{Custom, hmAdd}, {content, hmAdd}};
-    }
-    return {};
-  }
-
-  static std::string Upload(TCloudBase& c, const std::string& Url, const char* Verb,
-                            bool StreamForm, const TCoreCloudHeaders& CustomHeaders,
-                            const std::string& CustomData, THTTPCommand Command, TStream& Body,
-                            const std::string& ProgressName, std::string* ResponseHeader) {
-    const std::int64_t size = std::max<std::int64_t>(0, Body.Size() - Body.Position());
-    std::unique_ptr<TMultipartFrame> frame;
-    if (IsMultipart(Command))
-      frame = std::make_unique<TMultipartFrame>(FrameMultipart(
-          Command, CustomData, [&](std::string_view b) { return StreamContains(Body, b); }));
-    const std::string custom = internal::TCloudTransfer::HeaderText(CustomHeaders);
-    return Send(c, Url, Verb, HeadersFor(Command, StreamForm, custom, size, frame.get()),
-                frame.get(), Body, size, ProgressName, !StreamForm, ResponseHeader);
-  }
-};
+// HttpsPut over the engine: the reply's bytes, and its first raw header lines.
+std::string PutWithCustomData(TCloudBase& c, const std::string& Url, bool StreamForm,
+                              const TCoreCloudHeaders& CustomHeaders, const std::string& CustomData,
+                              THTTPCommand Command, TStream& Body, const std::string& ProgressName,
+                              std::string* ResponseHeader) {
+  std::unique_ptr<TMultipartFrame> frame;
+  if (IsMultipart(Command))
+    frame = std::make_unique<TMultipartFrame>(internal::FrameMultipart(Command, CustomData));
+  void (*onReply)(THttpRequest&, void*) = nullptr;
+  if (ResponseHeader != nullptr)
+    onReply = [](THttpRequest& Request, void* Out) {
+      *static_cast<std::string*>(Out) = Request.RawHeaders().substr(0, kMaxResponseHeader);
+    };
+  return internal::SendUpload(c, Url, Command, StreamForm, CustomHeaders, frame.get(), Body,
+                              ProgressName, !StreamForm, onReply, ResponseHeader)
+      .Body;
+}
 
 }  // namespace
 
@@ -278,8 +304,8 @@ std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtd
   const std::string path = JoinPath(tgtdir, tgtfn.empty() ? LastSegment(url) : tgtfn);
   if (!FileExists(path)) return std::string();
   TFileStream file(path, fmOpenRead);
-  return TUpload::Upload(*this, url, FileVerb(HttpCommand), false, customheaders, customdata,
-                         HttpCommand, file, path, &HttpResponseHeader);
+  return PutWithCustomData(*this, url, false, customheaders, customdata, HttpCommand, file, path,
+                           &HttpResponseHeader);
 }
 
 std::string TCloudBase::HttpsPut(const std::string& url, const std::string& tgtdir,
@@ -293,10 +319,8 @@ std::string TCloudBase::HttpsPut(const std::string& url, TStream& AStream,
                                  const TCoreCloudHeaders& customheaders,
                                  const std::string& customdata, THTTPCommand HttpCommand) {
   Log("HTTPS PUT: " + url);
-  const bool post = HttpCommand == hcPost || HttpCommand == hcPostMultiPart ||
-                    HttpCommand == hcPostMultiPartRelated;
-  return TUpload::Upload(*this, url, post ? "POST" : "PUT", true, customheaders, customdata,
-                         HttpCommand, AStream, LastSegment(url), nullptr);
+  return PutWithCustomData(*this, url, true, customheaders, customdata, HttpCommand, AStream,
+                           LastSegment(url), nullptr);
 }
 
 }  // namespace nephora

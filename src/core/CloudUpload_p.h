@@ -1,35 +1,62 @@
 #pragma once
-// The multipart framing of the core's uploads (CloudUpload.cpp); not part of the public API.
+// The multipart framing and the send of the core's uploads (CloudUpload.cpp), shared by
+// TCloudBase::HttpsPut and the request layer's UploadRpc; not part of the public API.
 
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/CloudHttp.h"
 #include "core/CloudUpload.h"
 
 namespace nephora {
 
+class TCloudBase;
+class TStream;
+class THttpRequest;
+
 namespace internal {
 
-/// The boundary multipart bodies use unless their content contains it.
+/// The boundary line the framing texts of HttpsPut's custom data are written with.
 inline constexpr std::string_view kMultipartBoundary = "AaB03x";
+
+/// A boundary for one request that no one can guess: Base followed by 24 random hex digits.
+std::string NewMultipartBoundary(std::string_view Base = kMultipartBoundary);
 
 /// The framing texts of one multipart upload.
 struct TMultipartFrame {
   std::string Boundary;
   std::string ContentType;  // "multipart/form-data; boundary=..." or "multipart/related; ..."
-  std::string Opening;      // "--<boundary>" CR LF, or CR LF alone for a related body
-  std::string CustomData;   // the caller's part headers, its boundary lines set to Boundary
+  std::string Opening;      // "--<boundary>" CR LF, or CR LF alone for related custom data
+  std::string CustomData;   // the parts before the file, with the request's boundary lines
   std::string Closing;      // CR LF "--<boundary>--" CR LF
 };
 
-/// Frames CustomData and a body for Command (one of the three multipart commands). The
-/// boundary is "AaB03x" unless the body (BodyContains answers for it) or the text of
-/// CustomData outside its own boundary lines contains it; then a random one is taken that
-/// neither contains, and the caller's boundary lines ("--AaB03x" at the start of a line) are
-/// rewritten to it.
-TMultipartFrame FrameMultipart(THTTPCommand Command, std::string_view CustomData,
-                               const std::function<bool(std::string_view)>& BodyContains);
+/// The frame of HttpsPut's custom data for Command (one of the three multipart commands),
+/// with a new boundary: the caller's boundary lines ("--AaB03x" at the start of a line)
+/// move to it.
+TMultipartFrame FrameMultipart(THTTPCommand Command, std::string_view CustomData);
+/// The frame of a form for Command, with a new boundary of the form's base.
+TMultipartFrame FrameMultipart(THTTPCommand Command, const TMultipartForm& Form);
+
+/// The verb of a file (Stream false) or stream upload of Command.
+const char* UploadVerb(THTTPCommand Command, bool Stream);
+
+/// What an upload's send brought back.
+struct TUploadOutcome {
+  bool Sent = false;  // the request was opened
+  int Status = 0;     // 0 when no status came
+  std::string Body;   // the reply's bytes
+};
+
+/// One upload of Body (from its position, its remaining bytes) over the transfer engine,
+/// framed by Frame for the multipart commands. Pause: the file upload's pause before the
+/// request ends. OnReply runs with the request once the reply has been read.
+TUploadOutcome SendUpload(TCloudBase& c, const std::string& Url, THTTPCommand Command,
+                          bool StreamForm, const TCoreCloudHeaders& CustomHeaders,
+                          const TMultipartFrame* Frame, TStream& Body,
+                          const std::string& ProgressName, bool Pause,
+                          void (*OnReply)(THttpRequest&, void*) = nullptr, void* Context = nullptr);
 
 }  // namespace internal
 

@@ -475,8 +475,8 @@ class TCalendarWriter {
     const TvReadProperty* end = read("DTEND");
     if (!AsRead(ev, end) && ev.DTEnd != 0) Date("DTEND", ev.DTEnd, end);
 
-    // Priority, status, class and transparency are written when read or set; iCalendar 2.0
-    // allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
+    // Priority, status, class, summary and transparency are written when read or set;
+    // iCalendar 2.0 allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
     const TvReadProperty* priority = read("PRIORITY");
     if (!AsRead(ev, priority) && (priority || ev.Priority != 0))
       Line("PRIORITY" + ParamsOf(priority) + ":" + IntToStr(ev.Priority));
@@ -492,7 +492,8 @@ class TCalendarWriter {
       Line("CLASS" + ParamsOf(cls) + ":" + ClassToStr(ev.Classification));
 
     const TvReadProperty* summary = read("SUMMARY");
-    if (!AsRead(ev, summary)) Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
+    if (!AsRead(ev, summary) && (summary || !ev.Summary.empty()))
+      Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
     const TvReadProperty* transp = read("TRANSP");
     if (!AsRead(ev, transp) && (transp || ev.Transp != etFree)) {
       if (FVersion2)

@@ -176,6 +176,33 @@ class TCardWriter {
     }
   }
 
+  // A line as it was read, in the version being written: as it stands when it was read in
+  // that version; otherwise with the parameters in this version's form and the value
+  // re-encoded (2.1's quoted-printable and charsets become UTF-8 text with "\n" for line
+  // breaks in 3.0 and 4.0; text beyond ASCII becomes quoted-printable UTF-8 in 2.1), base64
+  // data as it was with this version's encoding word.
+  void Reencoded(const TvCardLine& line, TvCardVersion readIn) {
+    internal::TContentLine cl;
+    if (readIn == FVersion || !internal::ParseContentLine(line.Text, cl)) return Raw(line);
+    const std::string head = Prefix(&line) + cl.Name + OtherParams(&line, true);
+    bool base64 = false;
+    for (const internal::TContentParam& p : cl.Params)
+      if ((SameText(p.Name, "ENCODING") || p.Name.empty()) &&
+          IsAnyOf(Trim(p.Value), {"B", "BASE64"}))
+        base64 = true;
+    if (base64) {
+      Line(head + (F21 ? ";ENCODING=BASE64:" : ";ENCODING=b:") + WithoutControls(cl.Value));
+      return;
+    }
+    std::string value = Trim(cl.Value);
+    if (cl.IsQuotedPrintable())
+      value = internal::CharsetToUTF8(internal::DecodeQuotedPrintable(value), cl.Charset());
+    else if (!IsValidUTF8(value))
+      value = internal::CharsetToUTF8(value, cl.Charset());
+    if (!F21) value = internal::EscapeText(value, "\\;,:");
+    Emit(head, value);
+  }
+
   // Backslash, "," and ";" (unless kept) escaped; line breaks become "\n" in 3.0 and 4.0 and
   // stay for the quoted-printable encoding of 2.1.
   std::string Escape(std::string_view value, std::string_view keep = {}) const {
@@ -340,7 +367,7 @@ class TCardWriter {
   void WriteKept(bool labels) {
     if (!FOrigin) return;
     for (const TvCardLine& line : FOrigin->Kept)
-      if (SameText(line.Parsed.Name, "LABEL") == labels) Raw(line);
+      if (SameText(line.Parsed.Name, "LABEL") == labels) Reencoded(line, FOrigin->Version);
   }
 
   // A single-valued text property: as read; or with the group and parameters of the line it
@@ -427,8 +454,13 @@ class TCardWriter {
   void WriteGeo() {
     if (AsRead("GEO")) return;
     const TvGeoLocation& g = *FContact.GeoLocation();
-    if (g.Latitude == 0 || g.Longitude == 0) return;
-    const TvCardLine* line = FirstLine(Prop("GEO"));
+    const TvCardOrigin* o = Prop("GEO");
+    const TvCardLine* line = FirstLine(o);
+    if (g.Latitude == 0 || g.Longitude == 0) {
+      // A position the reader could not read stays as it was written.
+      if (line && SameValue("GEO")) Reencoded(*line, o->Version);
+      return;
+    }
     // The form of the value differs between the versions: its type is the writer's.
     const std::string name = Prefix(line) + "GEO" + OtherParams(line, false);
     if (F40)
@@ -497,16 +529,23 @@ class TCardWriter {
     const TvCardOrigin* o = ItemOrigin(item);
     const TvCardLine* line = FirstLine(o);
     const bool same = SameValue(o, internal::ItemKey(item));
-    const bool sameParams = SameVersion(o) && o->ParamSnapshot == internal::ParamKey(item);
-    if (sameParams && same) {
+    const bool paramsAsRead =
+        o && !o->Lines.empty() && o->ParamSnapshot == internal::ParamKey(item);
+    if (paramsAsRead && SameVersion(o) && same) {
       Raw(*line);
       return;
     }
     const bool uri = KeepsUri(line, value);
-    Emit(Prefix(line) + name +
-             (sameParams ? OtherParams(line, same || uri)
-                         : newParams + OtherParams(line, same || uri, {"PREF"}, recordTypes)),
-         ValueText(o, same, value, {}, uri));
+    std::string params;
+    if (paramsAsRead && SameVersion(o))
+      params = OtherParams(line, same || uri);
+    else if (paramsAsRead)
+      // Read in another version: the type words as read (none added), the preference in
+      // this version's form.
+      params = PreferencePiece(item.Preferred) + OtherParams(line, same || uri, {"PREF"}, {"PREF"});
+    else
+      params = newParams + OtherParams(line, same || uri, {"PREF"}, recordTypes);
+    Emit(Prefix(line) + name + params, ValueText(o, same, value, {}, uri));
   }
 
   void WritePhone(const TvPhone& p) {
@@ -573,12 +612,14 @@ class TCardWriter {
       link = Trim(data);
     const std::string word = ImageWord(c.PhotoType);
     if (!link.empty()) {
+      // A link read without a picture type gets none: its type is not known.
+      const bool typed = !SameValue("PHOTO") || PhotoTypeRead();
       if (F21)
-        Text("PHOTO", ";VALUE=URL;TYPE=" + word, link);
+        Text("PHOTO", ";VALUE=URL" + (typed ? ";TYPE=" + word : std::string()), link);
       else if (F40)
-        Text("PHOTO", ";MEDIATYPE=image/" + LowerCase(word), link);
+        Text("PHOTO", typed ? ";MEDIATYPE=image/" + LowerCase(word) : std::string(), link);
       else
-        Text("PHOTO", ";VALUE=uri;TYPE=" + word, link);
+        Text("PHOTO", ";VALUE=uri" + (typed ? ";TYPE=" + word : std::string()), link);
       return;
     }
     const std::string base64 = WithoutControls(data);
@@ -594,6 +635,18 @@ class TCardWriter {
       FOut += " " + base64.substr(i, kPhotoLine) + "\r\n";
     // A vCard 2.1 base64 value ends with an empty line.
     if (F21) FOut += "\r\n";
+  }
+
+  // True when the PHOTO line read named the picture's type (a type or media type parameter,
+  // or a type word of 2.1).
+  bool PhotoTypeRead() const {
+    const TvCardLine* line = FirstLine(Prop("PHOTO"));
+    if (!line) return false;
+    for (const internal::TContentParam& p : line->Parsed.Params)
+      if (IsAnyOf(p.Name, {"TYPE", "MEDIATYPE"}) ||
+          (p.Name.empty() && IsAnyOf(Trim(p.Value), {"JPEG", "GIF", "PNG"})))
+        return true;
+    return false;
   }
 
   // --- dates ---------------------------------------------------------------------------------

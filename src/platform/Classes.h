@@ -26,6 +26,20 @@ class EComponentError : public Exception {
 namespace internal {
 /// Raises EListError "List index out of bounds (<Index>)".
 [[noreturn]] void RaiseListIndexError(int Index);
+
+/// Keeps a BeginUpdate/EndUpdate pair (of a collection, a string list) balanced when the work
+/// in between raises.
+template <class T>
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
+  ~TUpdateScope() { FTarget.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  T& FTarget;
+};
 }  // namespace internal
 
 /// A set of values of a plain enumeration whose values lie in 0..63, as the platform's set
@@ -76,6 +90,8 @@ class TObject {
   TObject& operator=(const TObject&) = default;
 };
 
+class TFiler;
+
 /// An object whose content can be copied into another with Assign.
 class TPersistent : public TObject {
  public:
@@ -96,6 +112,14 @@ class TPersistent : public TObject {
   /// overrides it to copy itself into classes that do not know it.
   virtual void AssignTo(TPersistent* Dest) const;
   [[noreturn]] void AssignError(const TPersistent* Source) const;
+
+  /// Declares the properties this class stores in form files itself, beside its published
+  /// ones, with Filer.DefineProperty or Filer.DefineBinaryProperty (platform/FormFiles.h).
+  /// Overrides call the inherited one. The base declares none.
+  virtual void DefineProperties(TFiler& /*Filer*/) {}
+
+ private:
+  friend class TFiler;
 };
 
 enum TOperation { opInsert, opRemove };
@@ -183,6 +207,10 @@ class TComponent : public TPersistent {
 
   /// Sets or clears csDesigning, for owned components too when SetChildren is true.
   void SetDesigning(bool Value, bool SetChildren = true);
+  /// A subcomponent is one its owner makes for itself and publishes as a property: a form
+  /// file stores it inside that property, never as an owned component of its own.
+  bool IsSubComponent() const noexcept { return FSubComponent; }
+  void SetSubComponent(bool Value) noexcept { FSubComponent = Value; }
   /// Flags set by the streaming layer while it reads or writes this component.
   void SetLoading(bool Value) { SetStateFlag(csLoading, Value); }
   void SetReading(bool Value) { SetStateFlag(csReading, Value); }
@@ -219,6 +247,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
+  bool FSubComponent = false;
 };
 
 /// Constructs T(AOwner, args...), runs its AfterConstruction and returns it; AOwner (never

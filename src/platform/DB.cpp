@@ -1,6 +1,7 @@
 #include "platform/DB.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/DBTable_p.h"
 #include "platform/DB_p.h"
@@ -61,6 +62,7 @@ bool TDataSet::HasTable() const noexcept {
 
 const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
   const internal::TDataSetTable& t = *FTable;
+  if (FTempRecord != nullptr) return FTempRecord;
   if (t.Deleting) return &t.Deleted;
   switch (FState) {
     case dsEdit:
@@ -69,6 +71,8 @@ const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
     case dsBrowse:
       return t.CurrentRow ? &t.CurrentRow->Values : nullptr;
     case dsInactive:
+    case dsCalcFields:
+    case dsFilter:
       break;
   }
   return nullptr;
@@ -82,16 +86,32 @@ void TDataSet::SetActive(bool Value) {
   if (Value == Active()) return;
   if (Value) {
     DoBeforeOpen();
-    OpenTable();
+    OpenCursor();
+    try {
+      CalculateFields(FTable->CurrentRow ? &FTable->CurrentRow->Values : nullptr);
+    } catch (...) {
+      CloseCursor();
+      throw;
+    }
     SetState(dsBrowse);
     DoAfterOpen();
   } else {
     const bool destroying = ComponentState().Contains(csDestroying);
     if (!destroying) DoBeforeClose();
     SetState(dsInactive);
-    CloseTable();
+    CloseCursor();
     if (!destroying) DoAfterClose();
   }
+}
+
+void TDataSet::OpenCursor() {
+  OpenTable();
+}
+
+void TDataSet::CloseCursor() {
+  CloseTable();
+  // Back to table order, in which the next opening may set another.
+  FTable->SetOrder(nullptr);
 }
 
 void TDataSet::Loaded() {
@@ -112,7 +132,8 @@ void TDataSet::CreateTable() {
   internal::TDataSetTable& t = *FTable;
   t.Columns.clear();
   for (const TFieldDef* def : FFieldDefs)
-    t.Columns.push_back({def->Name, def->DataType, def->Size, def->Attributes});
+    t.Columns.push_back({def->Name, def->DataType, def->Size, def->Attributes, def->FieldKind});
+  t.SetOrder(nullptr);
   t.Clear();
   t.Created = true;
 }
@@ -127,17 +148,11 @@ void TDataSet::OpenTable() {
   if (FFieldDefs.Count() == 0) {
     // Definitions come from the table when none are given.
     if (!t.Created) Error("Missing data provider or data packet");
-    for (const auto& column : t.Columns) {
-      TFieldDef* def = FFieldDefs.Add();
-      def->Name = column.Name;
-      def->DataType = column.DataType;
-      def->Size = column.Size;
-      def->Attributes = column.Attributes;
-    }
+    for (const auto& column : t.Columns) internal::AddFieldDef(FFieldDefs, column);
   }
   std::vector<internal::TDataSetTable::TColumn> columns;
   for (const TFieldDef* def : FFieldDefs)
-    columns.push_back({def->Name, def->DataType, def->Size, def->Attributes});
+    columns.push_back({def->Name, def->DataType, def->Size, def->Attributes, def->FieldKind});
   if (t.Created) {
     // Under changed definitions a value stays where its column keeps name and kind.
     std::vector<int> from(columns.size(), -1);
@@ -145,7 +160,8 @@ void TDataSet::OpenTable() {
     for (std::size_t j = 0; j < columns.size(); ++j) {
       for (std::size_t k = 0; k < t.Columns.size(); ++k) {
         const auto& old = t.Columns[k];
-        if (SameText(old.Name, columns[j].Name) &&
+        if (SameText(old.Name, columns[j].Name) && old.FieldKind == fkData &&
+            columns[j].FieldKind == fkData &&
             (old.DataType == columns[j].DataType ||
              (internal::NativeKind(old.DataType) == fvString &&
               internal::NativeKind(columns[j].DataType) == fvString))) {
@@ -167,20 +183,24 @@ void TDataSet::OpenTable() {
   t.Columns = std::move(columns);
   t.Created = true;
 
+  FHasCalcFields = false;
   for (int i = 0; i < FFieldDefs.Count(); ++i) {
     const TFieldDef& def = *FFieldDefs.Items(i);
     if (def.DataType == ftBlob || def.DataType == ftMemo || def.DataType == ftWideMemo)
       FFields.FItems.push_back(std::make_unique<TBlobField>(this, def, i));
     else
       FFields.FItems.push_back(std::make_unique<TField>(this, def, i));
+    FHasCalcFields = FHasCalcFields || def.FieldKind == fkCalculated;
   }
+  FCalcValues.assign(FFields.FItems.size(), TFieldValue());
   try {
-    FFilterExpr = FFiltered ? ParseFilter(FFilter) : nullptr;
+    FFilterExpr = FFiltered ? ParseFilter(FFilter, FFilterOptions) : nullptr;
+    t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
   } catch (...) {
+    FFilterExpr.reset();
     FFields.FItems.clear();
     throw;
   }
-  t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
   t.MoveTo(t.Count() == 0 ? -1 : 0);
   FBof = true;
   FEof = t.Count() == 0;
@@ -191,6 +211,9 @@ void TDataSet::CloseTable() {
   internal::TDataSetTable& t = *FTable;
   FFilterExpr.reset();
   FFields.FItems.clear();
+  FCalcValues.clear();
+  FHasCalcFields = false;
+  t.Observer = nullptr;
   t.Buffer.clear();
   t.InsertBeforeId = 0;
   t.MoveTo(-1);
@@ -232,6 +255,7 @@ void TDataSet::First() {
   t.MoveTo(t.Count() == 0 ? -1 : 0);
   FBof = true;
   FEof = t.Count() == 0;
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
 }
@@ -243,6 +267,7 @@ void TDataSet::Last() {
   t.MoveTo(t.Count() - 1);
   FEof = true;
   FBof = t.Count() == 0;
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
 }
@@ -266,7 +291,10 @@ int TDataSet::MoveBy(int Distance) {
       moved = Distance;
     }
     t.MoveTo(t.Current + moved);
-    if (moved != 0) DataEvent(deDataSetScroll, {nullptr, moved});
+    if (moved != 0) {
+      CalculateFields();
+      DataEvent(deDataSetScroll, {nullptr, moved});
+    }
   }
   DoAfterScroll();
   return moved;
@@ -292,6 +320,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   DoBeforeScroll();
   t.MoveTo(t.IndexOf(row));
   FBof = FEof = false;
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterScroll();
 }
@@ -300,14 +329,8 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
                       TLocateOptions Options) {
   CheckBrowseMode();
   std::vector<const TField*> fields;
-  std::size_t start = 0;
-  while (start <= KeyFields.size()) {
-    std::size_t end = KeyFields.find(';', start);
-    if (end == std::string::npos) end = KeyFields.size();
-    const std::string name = Trim(std::string_view(KeyFields).substr(start, end - start));
-    if (!name.empty()) fields.push_back(FieldByName(name));
-    start = end + 1;
-  }
+  for (const std::string& name : internal::SplitFieldNames(KeyFields))
+    fields.push_back(FieldByName(name));
   if (fields.empty() || fields.size() != KeyValues.size())
     Error("Locate needs one key value for each key field");
   std::vector<TFieldValue> keys;
@@ -323,8 +346,8 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
   int index = 0;
-  for (const internal::TDataSetRow* row = t.FirstRow(); row != nullptr;
-       row = internal::TDataSetTable::NextRow(row)) {
+  for (const internal::TDataSetRow* row = t.FirstShownRow(); row != nullptr;
+       row = t.NextShownRow(row)) {
     if (!row->Visible) continue;
     const std::vector<TFieldValue>& values = row->Values;
     bool match = true;
@@ -335,6 +358,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
     if (match) {
       t.MoveTo(index);
       FBof = FEof = false;
+      CalculateFields();
       DataEvent(deDataSetChange, {});
       DoAfterScroll();
       return true;
@@ -404,11 +428,14 @@ void TDataSet::BeginInsertAppend() {
 
 void TDataSet::EndInsertAppend() {
   SetState(dsInsert);
+  std::fill(FCalcValues.begin(), FCalcValues.end(), TFieldValue());
   try {
     DoOnNewRecord();
+    CalculateFields();
   } catch (...) {
     FTable->Buffer.clear();
     SetState(dsBrowse);
+    CalculateFields();
     throw;
   }
   FModified = false;
@@ -436,25 +463,32 @@ void TDataSet::Append() {
 }
 
 void TDataSet::SetFieldData(TField* Field, const TFieldValue& Value) {
-  if (FState != dsEdit && FState != dsInsert) Error(kNotEditing);
+  if (FState == dsCalcFields && Field != nullptr && Field->DataSet() == this &&
+      Field->FieldKind() == fkCalculated) {
+    FCalcValues.at(static_cast<std::size_t>(Field->Index())) = Value;
+    return;
+  }
+  if (FState != dsEdit && FState != dsInsert && FState != dsCalcFields) Error(kNotEditing);
   if (Field == nullptr || Field->DataSet() != this)
     Error("The field does not belong to this dataset");
-  if (Field->ReadOnly) Error("Field '" + Field->FieldName() + "' cannot be modified");
+  if (Field->ReadOnly || FState == dsCalcFields || Field->FieldKind() == fkCalculated)
+    Error("Field '" + Field->FieldName() + "' cannot be modified");
   FTable->Buffer.at(static_cast<std::size_t>(Field->Index())) = Value;
   FModified = true;
+  if (AutoCalcFields) CalculateFields();
   DataEvent(deFieldChange, {Field, 0});
 }
 
 void TDataSet::InternalPost() {
   internal::TDataSetTable& t = *FTable;
   for (const auto& field : FFields.FItems)
-    if (field->Required && !field->ReadOnly &&
+    if (field->Required && !field->ReadOnly && field->FieldKind() == fkData &&
         t.Buffer[static_cast<std::size_t>(field->Index())].IsNull())
       Error("Field '" + field->FieldName() + "' must have a value");
   if (FState == dsEdit && t.CurrentRow != nullptr) {
     internal::TDataSetRow* row = t.CurrentRow;
     // Copied, not moved: hooks that run after this step still read the fields.
-    row->Values = t.Buffer;
+    t.Store(row, t.Buffer);
     t.PostedId = row->Id;
     if (!IsVisible(row->Values)) t.SetVisible(row, false);
     return;
@@ -486,6 +520,7 @@ void TDataSet::Post() {
   t.PostedId = 0;
   ClampCursor();
   SetState(dsBrowse);
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterPost();
 }
@@ -503,6 +538,7 @@ void TDataSet::Cancel() {
   FModified = false;
   ClampCursor();
   SetState(dsBrowse);
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterCancel();
   if (inserting) DoAfterScroll();
@@ -544,6 +580,7 @@ void TDataSet::Delete() {
   }
   finish();
   SetState(dsBrowse);
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterDelete();
   DoAfterScroll();
@@ -552,6 +589,7 @@ void TDataSet::Delete() {
 void TDataSet::Refresh() {
   CheckBrowseMode();
   DoBeforeRefresh();
+  CalculateFields();
   DataEvent(deDataSetChange, {});
   DoAfterRefresh();
 }
@@ -559,44 +597,121 @@ void TDataSet::Refresh() {
 // ---------------------------------------------------------------------------------------------
 // Filter
 
-std::unique_ptr<internal::TFilterExpr> TDataSet::ParseFilter(const std::string& Text) const {
+std::unique_ptr<internal::TFilterExpr> TDataSet::ParseFilter(const std::string& Text,
+                                                             TFilterOptions Options) const {
   if (Trim(Text).empty()) return nullptr;
-  return internal::TFilterExpr::Parse(Text, FFields, this);
+  return internal::TFilterExpr::Parse(Text, FFields, this, Options.Contains(foCaseInsensitive),
+                                      !Options.Contains(foNoPartialCompare));
 }
 
-bool TDataSet::IsVisible(const std::vector<TFieldValue>& Record) const {
-  return FFilterExpr == nullptr || FFilterExpr->Matches(Record);
+class TDataSet::TTempRecord {
+ public:
+  TTempRecord(TDataSet& DataSet, TDataSetState State, const std::vector<TFieldValue>* Record)
+      : FDataSet(DataSet),
+        FState(std::exchange(DataSet.FState, State)),
+        FRecord(std::exchange(DataSet.FTempRecord, Record)) {}
+  ~TTempRecord() {
+    FDataSet.FState = FState;
+    FDataSet.FTempRecord = FRecord;
+  }
+  TTempRecord(const TTempRecord&) = delete;
+  TTempRecord& operator=(const TTempRecord&) = delete;
+
+ private:
+  TDataSet& FDataSet;
+  TDataSetState FState;
+  const std::vector<TFieldValue>* FRecord;
+};
+
+bool TDataSet::IsVisible(const std::vector<TFieldValue>& Record) {
+  if (!FFiltered) return true;
+  if (FFilterExpr != nullptr && !FFilterExpr->Matches(Record)) return false;
+  if (!FOnFilterRecord.Assigned()) return true;
+  // The handler reads Record through the fields, in the filter state.
+  const TTempRecord filtering(*this, dsFilter, &Record);
+  bool accept = true;
+  FOnFilterRecord(this, accept);
+  return accept;
 }
 
-void TDataSet::ApplyFilter(std::unique_ptr<internal::TFilterExpr> Expr) {
-  FFilterExpr = std::move(Expr);
+void TDataSet::ChangeFilter(std::string Text, bool Filtered, TFilterOptions Options,
+                            TFilterRecordEvent Handler) {
+  if (!Active() || (!Filtered && !FFiltered)) {
+    FFilter = std::move(Text);
+    FFiltered = Filtered;
+    FFilterOptions = Options;
+    FOnFilterRecord = std::move(Handler);
+    return;
+  }
+  CheckBrowseMode();
+  std::unique_ptr<internal::TFilterExpr> expr = Filtered ? ParseFilter(Text, Options) : nullptr;
+  const auto swapAll = [&] {
+    std::swap(FFilter, Text);
+    std::swap(FFiltered, Filtered);
+    std::swap(FFilterOptions, Options);
+    std::swap(FOnFilterRecord, Handler);
+    std::swap(FFilterExpr, expr);
+  };
+  swapAll();
   internal::TDataSetTable& t = *FTable;
-  t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
+  try {
+    t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
+  } catch (...) {
+    swapAll();  // the refilter changed nothing
+    throw;
+  }
   t.MoveTo(t.Count() == 0 ? -1 : 0);
   First();
 }
 
 void TDataSet::SetFilter(const std::string& Value) {
-  if (Active() && FFiltered) {
-    CheckBrowseMode();
-    auto expr = ParseFilter(Value);
-    FFilter = Value;
-    ApplyFilter(std::move(expr));
-  } else {
-    FFilter = Value;
-  }
+  ChangeFilter(Value, FFiltered, FFilterOptions, FOnFilterRecord);
 }
 
 void TDataSet::SetFiltered(bool Value) {
   if (Value == FFiltered) return;
-  if (Active()) {
-    CheckBrowseMode();
-    auto expr = Value ? ParseFilter(FFilter) : nullptr;
-    FFiltered = Value;
-    ApplyFilter(std::move(expr));
-  } else {
-    FFiltered = Value;
-  }
+  ChangeFilter(FFilter, Value, FFilterOptions, FOnFilterRecord);
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions Value) {
+  if (Value == FFilterOptions) return;
+  ChangeFilter(FFilter, FFiltered, Value, FOnFilterRecord);
+}
+
+void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+  ChangeFilter(FFilter, FFiltered, FFilterOptions, Value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calculated fields and record order
+
+void TDataSet::CalculateFields(const std::vector<TFieldValue>* Record) {
+  if (!FHasCalcFields) return;
+  std::fill(FCalcValues.begin(), FCalcValues.end(), TFieldValue());
+  if (Record == nullptr) return;
+  const TTempRecord calculating(*this, dsCalcFields, Record);
+  DoOnCalcFields();
+}
+
+void TDataSet::CalculateFields() {
+  if (FHasCalcFields) CalculateFields(ActiveRecord());
+}
+
+TFieldValue TDataSet::CalcFieldValue(int Index) const {
+  if (FState == dsFilter || Index < 0 || static_cast<std::size_t>(Index) >= FCalcValues.size())
+    return {};
+  return FCalcValues[static_cast<std::size_t>(Index)];
+}
+
+void TDataSet::SetRecordOrder(std::unique_ptr<internal::TRowOrder> Order) {
+  internal::TDataSetTable& t = *FTable;
+  const internal::TDataSetRow* current = Active() ? t.CurrentRow : nullptr;
+  t.SetOrder(std::move(Order));
+  if (!Active()) return;
+  const int n = t.Count();
+  t.MoveTo(current != nullptr ? t.IndexOf(current) : (n == 0 ? -1 : 0));
+  FBof = FEof = n == 0;
+  DataEvent(deDataSetChange, {});
 }
 
 // ---------------------------------------------------------------------------------------------

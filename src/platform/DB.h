@@ -1,8 +1,8 @@
 #pragma once
 // Data sets of the class-library stand-in: an in-memory table of records with typed fields,
-// a cursor with the browse/edit/insert states, filters, Locate, bookmarks and the data-set
-// events; the data source through which other components reach a data set, and the data
-// link through which an observer is told of the data set's changes. Fields and field
+// a cursor with the browse/edit/insert states, filters, calculated fields, Locate, bookmarks
+// and the data-set events; the data source through which other components reach a data set, and the
+// data link through which an observer is told of the data set's changes. Fields and field
 // definitions are in platform/DBFields.h; the client data set in platform/DBClient.h.
 
 #include <cstdint>
@@ -17,7 +17,8 @@
 
 namespace nephora {
 
-enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+/// dsCalcFields while OnCalcFields runs, dsFilter while OnFilterRecord runs.
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
 
 /// What a data set tells its data sources and links.
 enum TDataEvent {
@@ -42,6 +43,12 @@ enum TDataAction { daFail, daAbort, daRetry };
 enum TLocateOption { loCaseInsensitive, loPartialKey };
 using TLocateOptions = TSet<TLocateOption>;
 
+/// How Filter compares texts: foCaseInsensitive ignores letter case (Unicode simple case
+/// folding); foNoPartialCompare reads a "*" at the end of a quoted text as itself rather than
+/// as "any continuation".
+enum TFilterOption { foCaseInsensitive, foNoPartialCompare };
+using TFilterOptions = TSet<TFilterOption>;
+
 /// A position in a data set that GotoBookmark returns to; empty when taken without a record.
 struct TBookmark {
   std::uint64_t Id = 0;
@@ -51,11 +58,14 @@ struct TBookmark {
 
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 using TDataSetErrorEvent = TEvent<TDataSet*, EDatabaseError&, TDataAction&>;
+/// Accept starts true; the handler clears it to hide the record it reads.
+using TFilterRecordEvent = TEvent<TDataSet*, bool&>;
 
 class TDataSource;
 namespace internal {
 struct TDataSetTable;
 class TFilterExpr;
+class TRowOrder;
 }  // namespace internal
 
 /// A table held in memory, with a cursor on one record.
@@ -65,6 +75,11 @@ class TFilterExpr;
 /// each value whose column keeps its name). Edit (on an empty data set: Append), Insert
 /// (before the current record) or Append, set fields, Post; Cancel drops the pending
 /// change; a move posts a modified record first and drops an unmodified new one.
+///
+/// Calculated fields (field definitions of kind fkCalculated) hold no stored value: whenever
+/// a record becomes current, a new record is begun or a record is posted, they are cleared
+/// and OnCalcFields sets them (state dsCalcFields, in which only they can be written); with
+/// AutoCalcFields also after each field change in edit or insert mode.
 ///
 /// The virtual Internal* steps, SetFieldData, SetActive, DataEvent, MoveBy, InitFieldDefs,
 /// Refresh and the Do* event steps are the points descendants override. Errors are
@@ -87,6 +102,8 @@ class TDataSet : public TComponent {
   TFormatSettings FormatSettings;
   /// A read-only data set refuses Edit, Insert, Append and Delete.
   bool ReadOnly = false;
+  /// Calculated fields are computed again after each field change in edit or insert mode.
+  bool AutoCalcFields = true;
 
   bool Active() const noexcept { return FState != dsInactive; }
   /// Opens (fields made, filter applied, first record current) or closes (pending change
@@ -149,11 +166,21 @@ class TDataSet : public TComponent {
               TLocateOptions Options = {});
 
   /// The filter: "Field = 'text'" (quotes doubled inside), "Field = 123", "[Field name] =
-  /// ...", joined with "and"; applied while Filtered is set. An empty text admits all.
+  /// ...", joined with "and"; applied while Filtered is set. An empty text admits all. A
+  /// quoted text ending in "*" matches the texts that begin with the rest, unless
+  /// FilterOptions holds foNoPartialCompare.
   const std::string& Filter() const noexcept { return FFilter; }
   void SetFilter(const std::string& Value);
   bool Filtered() const noexcept { return FFiltered; }
+  /// While Filtered, a record is shown when it matches Filter and OnFilterRecord accepts it.
+  /// When the filter or the handler raises, the setter changes nothing.
   void SetFiltered(bool Value);
+  TFilterOptions FilterOptions() const noexcept { return FFilterOptions; }
+  void SetFilterOptions(TFilterOptions Value);
+  /// Asked for each record while Filtered; it reads the record through the fields (state
+  /// dsFilter; calculated fields read null). Setting it applies the filter again.
+  const TFilterRecordEvent& OnFilterRecord() const noexcept { return FOnFilterRecord; }
+  void SetOnFilterRecord(const TFilterRecordEvent& Value);
 
   /// While disabled (counted), links and data sources hear nothing; the last
   /// EnableControls tells them of the whole change at once.
@@ -165,7 +192,7 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
   TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
   TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
-  TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh, OnNewRecord, OnCalcFields;
   TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
 
  protected:
@@ -180,6 +207,11 @@ class TDataSet : public TComponent {
   virtual void DataEvent(TDataEvent Event, const TDataEventInfo& Info);
   /// Builds FieldDefs when asked (TFieldDefs::Update); the base keeps what is defined.
   virtual void InitFieldDefs() {}
+  /// Opening and closing proper, between the before and after events: OpenCursor makes the
+  /// fields, reads the filter and puts the cursor on the first record (an exception leaves
+  /// the data set closed); CloseCursor frees the fields and returns to table order.
+  virtual void OpenCursor();
+  virtual void CloseCursor();
 
   /// Steps of the operations, run in their state: InternalInsert before dsInsert is set,
   /// InternalEdit copies the current record for editing, InternalPost checks required
@@ -196,6 +228,11 @@ class TDataSet : public TComponent {
   /// Makes the table's columns anew from FieldDefs, without records.
   void CreateTable();
   bool HasTable() const noexcept;
+  internal::TDataSetTable& Table() const noexcept { return *FTable; }
+  /// Computes the calculated fields of the active record again.
+  void CalculateFields();
+  /// Shows the records in Order (nullptr: table order), keeping the current record current.
+  void SetRecordOrder(std::unique_ptr<internal::TRowOrder> Order);
   [[noreturn]] void Error(const std::string& Message) const { DatabaseError(Message, this); }
   void CheckActive() const;
   void CheckInactive() const;
@@ -219,6 +256,7 @@ class TDataSet : public TComponent {
   virtual void DoBeforeRefresh() { BeforeRefresh(this); }
   virtual void DoAfterRefresh() { AfterRefresh(this); }
   virtual void DoOnNewRecord() { OnNewRecord(this); }
+  virtual void DoOnCalcFields() { OnCalcFields(this); }
 
  private:
   const std::vector<TFieldValue>* ActiveRecord() const;
@@ -230,9 +268,16 @@ class TDataSet : public TComponent {
   void CheckOperation(Op Operation, const TDataSetErrorEvent& ErrorEvent);
   void OpenTable();
   void CloseTable();
-  void ApplyFilter(std::unique_ptr<internal::TFilterExpr> Expr);
-  std::unique_ptr<internal::TFilterExpr> ParseFilter(const std::string& Text) const;
-  bool IsVisible(const std::vector<TFieldValue>& Record) const;
+  void ChangeFilter(std::string Text, bool Filtered, TFilterOptions Options,
+                    TFilterRecordEvent Handler);
+  std::unique_ptr<internal::TFilterExpr> ParseFilter(const std::string& Text,
+                                                     TFilterOptions Options) const;
+  bool IsVisible(const std::vector<TFieldValue>& Record);
+  /// Clears the calculated fields and has OnCalcFields set them for Record (nullptr: none).
+  void CalculateFields(const std::vector<TFieldValue>* Record);
+  TFieldValue CalcFieldValue(int Index) const;
+  /// Puts the data set in State, reading Record, until it goes out of scope.
+  class TTempRecord;
   void ClampCursor() noexcept;
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source) noexcept;
@@ -245,6 +290,13 @@ class TDataSet : public TComponent {
   TDataSetState FState = dsInactive;
   std::string FFilter;
   bool FFiltered = false;
+  TFilterOptions FFilterOptions;
+  TFilterRecordEvent FOnFilterRecord;
+  // The record that OnCalcFields or OnFilterRecord reads, and the calculated values of the
+  // current record (one slot per field).
+  const std::vector<TFieldValue>* FTempRecord = nullptr;
+  std::vector<TFieldValue> FCalcValues;
+  bool FHasCalcFields = false;
   bool FBof = true;
   bool FEof = true;
   bool FModified = false;

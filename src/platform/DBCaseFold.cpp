@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/DB_p.h"
@@ -122,6 +123,71 @@ bool FoldedMatch(std::string_view Text, std::u32string_view FoldedKey, bool Part
     if (c != k) return false;
   }
   return Partial || pos == Text.size();
+}
+
+}  // namespace nephora::internal
+
+namespace nephora::internal {
+
+namespace {
+
+// The next code point of Text from Pos, folded; ASCII without a table look-up.
+char32_t NextFolded(std::string_view Text, std::size_t& Pos) noexcept {
+  const auto b = static_cast<unsigned char>(Text[Pos]);
+  if (b < 0x80) {
+    ++Pos;
+    return b >= 'A' && b <= 'Z' ? b + 32u : b;
+  }
+  return FoldCase(DecodeUTF8Char(Text, Pos));
+}
+
+template <class T>
+int Sign(T A, T B) noexcept {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+// Floats with NaN last, so that the order stays a strict weak one.
+int CompareFloats(double A, double B) noexcept {
+  const bool na = std::isnan(A), nb = std::isnan(B);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  return Sign(A, B);
+}
+
+}  // namespace
+
+int CompareTexts(std::string_view A, std::string_view B, bool CaseInsensitive) noexcept {
+  std::size_t i = 0, j = 0;
+  while (i < A.size() && j < B.size()) {
+    const char32_t a = NextFolded(A, i), b = NextFolded(B, j);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (i < A.size() || j < B.size()) return i < A.size() ? 1 : -1;
+  if (CaseInsensitive) return 0;
+  // UTF-8 byte order is code point order.
+  const int c = A.compare(B);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareFieldValues(const TFieldValue& A, const TFieldValue& B, bool CaseInsensitive) noexcept {
+  const TFieldValueKind ka = A.Kind(), kb = B.Kind();
+  if (ka == fvNull || kb == fvNull) return ka == kb ? 0 : (ka == fvNull ? -1 : 1);
+  if (ka != kb) {
+    // One column holds one kind; a mix only meets integers and floats.
+    if ((ka == fvInteger || ka == fvFloat) && (kb == fvInteger || kb == fvFloat))
+      return CompareFloats(ka == fvInteger ? static_cast<double>(A.Integer()) : A.Float(),
+                           kb == fvInteger ? static_cast<double>(B.Integer()) : B.Float());
+    return Sign(static_cast<int>(ka), static_cast<int>(kb));
+  }
+  switch (ka) {
+    case fvString:
+      return CompareTexts(A.Text(), B.Text(), CaseInsensitive);
+    case fvInteger:
+      return Sign(A.Integer(), B.Integer());
+    case fvBoolean:
+      return Sign(A.Boolean(), B.Boolean());
+    default:
+      return CompareFloats(A.Float(), B.Float());
+  }
 }
 
 }  // namespace nephora::internal

@@ -97,6 +97,7 @@ void TFieldDef::Assign(const TPersistent* Source) {
     DataType = def->DataType;
     Size = def->Size;
     Attributes = def->Attributes;
+    FieldKind = def->FieldKind;
     return;
   }
   TCollectionItem::Assign(Source);
@@ -109,12 +110,13 @@ void TFieldDef::SetRequired(bool Value) {
     Attributes.Exclude(faRequired);
 }
 
-void TFieldDefs::Add(const std::string& Name, TFieldType DataType, int Size, bool Required) {
+TFieldDef* TFieldDefs::Add(const std::string& Name, TFieldType DataType, int Size, bool Required) {
   TFieldDef* def = Add();
   def->Name = Name;
   def->DataType = DataType;
   def->Size = Size;
   def->SetRequired(Required);
+  return def;
 }
 
 int TFieldDefs::IndexOf(const std::string& Name) const {
@@ -141,6 +143,7 @@ TField::TField(TDataSet* ADataSet, const TFieldDef& Def, int Index)
       FDataType(Def.DataType),
       FSize(Def.Size),
       FIndex(Index),
+      FFieldKind(Def.FieldKind),
       FVisible(!Def.Attributes.Contains(faHiddenCol)) {}
 
 std::string TField::ClassName() const {
@@ -190,6 +193,7 @@ void TField::SetVisible(bool Value) {
 }
 
 TFieldValue TField::Value() const {
+  if (FFieldKind == fkCalculated) return FDataSet->CalcFieldValue(FIndex);
   const std::vector<TFieldValue>* record = FDataSet->ActiveRecord();
   if (record == nullptr || static_cast<std::size_t>(FIndex) >= record->size()) return {};
   return (*record)[static_cast<std::size_t>(FIndex)];

@@ -50,6 +50,10 @@ enum TFieldType {
 enum TFieldAttribute { faHiddenCol, faReadonly, faRequired };
 using TFieldAttributes = TSet<TFieldAttribute>;
 
+/// A data field stores its value in the record; a calculated one is computed by the data
+/// set's OnCalcFields for the current record and never stored.
+enum TFieldKind { fkData, fkCalculated };
+
 enum TFieldValueKind { fvNull, fvString, fvInteger, fvFloat, fvBoolean, fvDateTime };
 
 /// A value held by a field, or given to Locate: null, text (also the bytes of a blob), a
@@ -86,7 +90,7 @@ class TFieldValue {
   std::variant<std::monostate, std::string, std::int64_t, double, bool, TDateTimeValue> FValue;
 };
 
-/// The definition of one field: name, type, size and attributes. Size is what a table
+/// The definition of one field: name, type, size, attributes and kind. Size is what a table
 /// declares (characters of a string, 0 for types without one); the in-memory table keeps
 /// longer values whole rather than cutting them.
 class TFieldDef : public TCollectionItem {
@@ -101,6 +105,7 @@ class TFieldDef : public TCollectionItem {
   TFieldType DataType = ftUnknown;
   int Size = 0;
   TFieldAttributes Attributes;
+  TFieldKind FieldKind = fkData;
 };
 
 /// The field definitions of a data set, from which its fields are made when it opens.
@@ -110,7 +115,7 @@ class TFieldDefs : public TCollectionOf<TFieldDef> {
   std::string ClassName() const override { return "TFieldDefs"; }
 
   using TCollectionOf<TFieldDef>::Add;
-  void Add(const std::string& Name, TFieldType DataType, int Size = 0, bool Required = false);
+  TFieldDef* Add(const std::string& Name, TFieldType DataType, int Size = 0, bool Required = false);
   /// Position of the definition of that name (ASCII case ignored); -1 when none.
   int IndexOf(const std::string& Name) const;
   /// As IndexOf; raises EDatabaseError "Field '<name>' not found" when none.
@@ -146,6 +151,7 @@ class TField : public TObject {
   int Size() const noexcept { return FSize; }
   /// Position among the data set's fields.
   int Index() const noexcept { return FIndex; }
+  TFieldKind FieldKind() const noexcept { return FFieldKind; }
   bool IsBlob() const noexcept;
 
   bool ReadOnly = false;
@@ -187,6 +193,7 @@ class TField : public TObject {
   TFieldType FDataType;
   int FSize;
   int FIndex;
+  TFieldKind FFieldKind;
   bool FVisible = true;
 };
 

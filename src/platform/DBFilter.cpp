@@ -5,21 +5,21 @@ namespace nephora::internal {
 
 namespace {
 
-enum TTokenKind { tkEnd, tkName, tkText, tkNumber, tkEquals };
+enum TExprTokenKind { tkEnd, tkName, tkText, tkNumber, tkEquals, tkNotEqual, tkLess, tkGreater };
 
-struct TToken {
-  TTokenKind Kind = tkEnd;
+struct TExprToken {
+  TExprTokenKind Kind = tkEnd;
   std::string Text;
 };
 
-/// Splits a filter text into names (plain or in brackets), quoted texts (quotes doubled
-/// inside), numbers and "=".
-class TFilterLexer {
+/// Splits a filter or constraint text into names (plain or in brackets), quoted texts
+/// (quotes doubled inside), numbers and the comparison signs "=", "<>", "<" and ">".
+class TExprLexer {
  public:
-  TFilterLexer(const std::string& Text, const TComponent* DataSet)
-      : FText(Text), FDataSet(DataSet) {}
+  TExprLexer(const std::string& Text, const char* What, const TComponent* DataSet)
+      : FText(Text), FWhat(What), FDataSet(DataSet) {}
 
-  TToken Next() {
+  TExprToken Next() {
     while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' ||
                                    FText[FPos] == '\r' || FText[FPos] == '\n'))
       ++FPos;
@@ -29,10 +29,22 @@ class TFilterLexer {
       ++FPos;
       return {tkEquals, "="};
     }
+    if (c == '<') {
+      if (FPos + 1 < FText.size() && FText[FPos + 1] == '>') {
+        FPos += 2;
+        return {tkNotEqual, "<>"};
+      }
+      ++FPos;
+      return {tkLess, "<"};
+    }
+    if (c == '>') {
+      ++FPos;
+      return {tkGreater, ">"};
+    }
     if (c == '[') {
       const std::size_t close = FText.find(']', FPos + 1);
       if (close == std::string::npos) Fail();
-      TToken t{tkName, FText.substr(FPos + 1, close - FPos - 1)};
+      TExprToken t{tkName, FText.substr(FPos + 1, close - FPos - 1)};
       FPos = close + 1;
       return t;
     }
@@ -65,8 +77,22 @@ class TFilterLexer {
     Fail();
   }
 
+  /// After a term: false at the end of the text, true for "and"; anything else fails.
+  bool NextAnd() {
+    const TExprToken next = Next();
+    if (next.Kind == tkEnd) return false;
+    if (next.Kind != tkName || !SameText(next.Text, "and")) Fail();
+    return true;
+  }
+
+  /// The next token must be the word Word (letter case ignored).
+  void Expect(const char* Word) {
+    const TExprToken t = Next();
+    if (t.Kind != tkName || !SameText(t.Text, Word)) Fail();
+  }
+
   [[noreturn]] void Fail() const {
-    DatabaseError("Invalid filter expression '" + FText + "'", FDataSet);
+    DatabaseError(std::string("Invalid ") + FWhat + " expression '" + FText + "'", FDataSet);
   }
 
  private:
@@ -77,43 +103,73 @@ class TFilterLexer {
   }
 
   const std::string& FText;
+  const char* FWhat;
   const TComponent* FDataSet;
   std::size_t FPos = 0;
 };
 
+// The literal as a value of Field's kind. A number compared with a text field is compared as
+// it is written.
+TFieldValue ReadLiteral(const TExprToken& Literal, const TField& Field, TExprLexer& Lexer) {
+  if (Literal.Kind == tkText ||
+      (Literal.Kind == tkNumber && NativeKind(Field.DataType()) == fvString))
+    return Field.Convert(TFieldValue(Literal.Text));
+  if (Literal.Kind == tkNumber) {
+    std::int64_t n = 0;
+    double d = 0;
+    if (TryStrToInt64(Literal.Text, n)) return Field.Convert(TFieldValue(n));
+    if (TryStrToFloat(Literal.Text, d)) return Field.Convert(TFieldValue(d));
+  }
+  Lexer.Fail();
+}
+
+const TField& ReadField(const TExprToken& Name, const TFields& Fields, const char* Use,
+                        const TComponent* DataSet, TExprLexer& Lexer) {
+  if (Name.Kind != tkName) Lexer.Fail();
+  const TField* field = Fields.FieldByName(Trim(Name.Text));
+  CheckDataField(*field, Use, DataSet);
+  return *field;
+}
+
 }  // namespace
 
+std::vector<std::string> SplitFieldNames(std::string_view Text) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= Text.size()) {
+    std::size_t end = Text.find(';', start);
+    if (end == std::string_view::npos) end = Text.size();
+    std::string name = Trim(Text.substr(start, end - start));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
+}
+
+void CheckDataField(const TField& Field, const char* Use, const TComponent* DataSet) {
+  if (Field.FieldKind() == fkCalculated)
+    DatabaseError("Calculated field '" + Field.FieldName() + "' cannot be used in " + Use, DataSet);
+}
+
 std::unique_ptr<TFilterExpr> TFilterExpr::Parse(const std::string& Text, const TFields& Fields,
-                                                const TComponent* DataSet) {
+                                                const TComponent* DataSet, bool CaseInsensitive,
+                                                bool Partial) {
   auto expr = std::make_unique<TFilterExpr>();
-  TFilterLexer lexer(Text, DataSet);
+  expr->FCaseInsensitive = CaseInsensitive;
+  TExprLexer lexer(Text, "filter", DataSet);
   for (;;) {
-    const TToken name = lexer.Next();
-    if (name.Kind != tkName) lexer.Fail();
-    const TField* field = Fields.FieldByName(Trim(name.Text));
+    const TField& field = ReadField(lexer.Next(), Fields, "a filter", DataSet, lexer);
     if (lexer.Next().Kind != tkEquals) lexer.Fail();
-    const TToken literal = lexer.Next();
-    TFieldValue value;
-    if (literal.Kind == tkText ||
-        (literal.Kind == tkNumber && NativeKind(field->DataType()) == fvString)) {
-      // A number compared with a text field is compared as it is written.
-      value = field->Convert(TFieldValue(literal.Text));
-    } else if (literal.Kind == tkNumber) {
-      std::int64_t n = 0;
-      double d = 0;
-      if (TryStrToInt64(literal.Text, n))
-        value = field->Convert(TFieldValue(n));
-      else if (TryStrToFloat(literal.Text, d))
-        value = field->Convert(TFieldValue(d));
-      else
-        lexer.Fail();
-    } else {
-      lexer.Fail();
-    }
-    expr->FTerms.push_back({field, std::move(value)});
-    const TToken next = lexer.Next();
-    if (next.Kind == tkEnd) break;
-    if (next.Kind != tkName || !SameText(next.Text, "and")) lexer.Fail();
+    TExprToken literal = lexer.Next();
+    const bool text = NativeKind(field.DataType()) == fvString;
+    // "Name = 'Jo*'" asks for the names that begin with "Jo".
+    const bool partial = Partial && text && literal.Kind == tkText && !literal.Text.empty() &&
+                         literal.Text.back() == '*';
+    if (partial) literal.Text.pop_back();
+    TTerm term{&field, ReadLiteral(literal, field, lexer), partial, {}};
+    if (CaseInsensitive && text && !term.Value.IsNull()) term.Folded = FoldCase(term.Value.Text());
+    expr->FTerms.push_back(std::move(term));
+    if (!lexer.NextAnd()) break;
   }
   return expr;
 }
@@ -121,8 +177,66 @@ std::unique_ptr<TFilterExpr> TFilterExpr::Parse(const std::string& Text, const T
 bool TFilterExpr::Matches(const std::vector<TFieldValue>& Record) const {
   for (const TTerm& term : FTerms) {
     const auto i = static_cast<std::size_t>(term.Field->Index());
-    if (i >= Record.size() || !SameFieldValue(*term.Field, Record[i], term.Value, false, false))
+    if (i >= Record.size() ||
+        !SameFieldValue(*term.Field, Record[i], term.Value, FCaseInsensitive, term.Partial,
+                        FCaseInsensitive ? &term.Folded : nullptr))
       return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TConstraintExpr> TConstraintExpr::Parse(const std::string& Text,
+                                                        const TFields& Fields,
+                                                        const TComponent* DataSet) {
+  auto expr = std::make_unique<TConstraintExpr>();
+  TExprLexer lexer(Text, "constraint", DataSet);
+  for (;;) {
+    const TField& field = ReadField(lexer.Next(), Fields, "a constraint", DataSet, lexer);
+    TTerm term{static_cast<std::size_t>(field.Index()), opNotNull, {}};
+    const TExprToken op = lexer.Next();
+    switch (op.Kind) {
+      case tkEquals:
+        term.Op = opEqual;
+        break;
+      case tkNotEqual:
+        term.Op = opNotEqual;
+        break;
+      case tkLess:
+        term.Op = opLess;
+        break;
+      case tkGreater:
+        term.Op = opGreater;
+        break;
+      case tkName:
+        if (!SameText(op.Text, "is")) lexer.Fail();
+        lexer.Expect("not");
+        lexer.Expect("null");
+        break;
+      default:
+        lexer.Fail();
+    }
+    if (term.Op != opNotNull) term.Value = ReadLiteral(lexer.Next(), field, lexer);
+    expr->FTerms.push_back(std::move(term));
+    if (!lexer.NextAnd()) break;
+  }
+  return expr;
+}
+
+bool TConstraintExpr::Holds(const std::vector<TFieldValue>& Record) const {
+  for (const TTerm& term : FTerms) {
+    if (term.Column >= Record.size()) return false;
+    const TFieldValue& value = Record[term.Column];
+    if (term.Op == opNotNull) {
+      if (value.IsNull()) return false;
+      continue;
+    }
+    if (value.IsNull() || term.Value.IsNull()) continue;
+    const int c = CompareFieldValues(value, term.Value, false);
+    const bool holds = term.Op == opEqual      ? c == 0
+                       : term.Op == opNotEqual ? c != 0
+                       : term.Op == opLess     ? c < 0
+                                               : c > 0;
+    if (!holds) return false;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// Published properties of the data sets and the data source.
+// Published properties of the data sets, their parts and the data source.
 
 #include "platform/DBRtti.h"
 
@@ -9,11 +9,53 @@
 namespace nephora {
 namespace {
 
+[[maybe_unused]] const TTypeInfo* const FilterOptionType =
+    RegisterEnum<TFilterOption>("TFilterOption", {"foCaseInsensitive", "foNoPartialCompare"});
+
+[[maybe_unused]] const TTypeInfo* const ParamTypeType = RegisterEnum<TParamType>(
+    "TParamType", {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"});
+
 [[maybe_unused]] const bool DataSetEventNames = [] {
   RegisterTypeName<TDataSetNotifyEvent>("TDataSetNotifyEvent");
   RegisterTypeName<TDataSetErrorEvent>("TDataSetErrorEvent");
+  RegisterTypeName<TFilterRecordEvent>("TFilterRecordEvent");
+  RegisterTypeName<TReconcileErrorEvent>("TReconcileErrorEvent");
+  RegisterTypeName<TRemoteEvent>("TRemoteEvent");
+  RegisterTypeName<TFilterOptions>("TFilterOptions");
   return true;
 }();
+
+[[maybe_unused]] const TClass* const IndexDefClass =
+    RegisterClass<TIndexDef, TCollectionItem>("TIndexDef")
+        .Property("Name", &TIndexDef::Name)
+        .Property("Fields", &TIndexDef::Fields)
+        .Property("DescFields", &TIndexDef::DescFields)
+        .Property("CaseInsFields", &TIndexDef::CaseInsFields);
+[[maybe_unused]] const TClass* const IndexDefsClass =
+    RegisterClass<TIndexDefs, TCollection>("TIndexDefs");
+
+[[maybe_unused]] const TClass* const AggregateClass =
+    RegisterClass<TAggregate, TCollectionItem>("TAggregate")
+        .Property("Active", &TAggregate::Active, &TAggregate::SetActive)
+        .Default(false)
+        .Property("AggregateName", &TAggregate::AggregateName)
+        .Property("Expression", &TAggregate::Expression, &TAggregate::SetExpression);
+[[maybe_unused]] const TClass* const AggregatesClass =
+    RegisterClass<TAggregates, TCollection>("TAggregates");
+
+[[maybe_unused]] const TClass* const CheckConstraintClass =
+    RegisterClass<TCheckConstraint, TCollectionItem>("TCheckConstraint")
+        .Property("CustomConstraint", &TCheckConstraint::CustomConstraint)
+        .Property("ErrorMessage", &TCheckConstraint::ErrorMessage);
+[[maybe_unused]] const TClass* const CheckConstraintsClass =
+    RegisterClass<TCheckConstraints, TCollection>("TCheckConstraints");
+
+[[maybe_unused]] const TClass* const ParamClass = RegisterClass<TParam, TCollectionItem>("TParam")
+                                                      .Property("Name", &TParam::Name)
+                                                      .Property("ParamType", &TParam::ParamType)
+                                                      .Default(ptUnknown)
+                                                      .Property("Value", &TParam::Value);
+[[maybe_unused]] const TClass* const ParamsClass = RegisterClass<TParams, TCollection>("TParams");
 
 [[maybe_unused]] const TClass* const DataSetClass = RegisterClass<TDataSet, TComponent>("TDataSet");
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/DBTable_p.h"
 
 namespace nephora::internal {
@@ -80,6 +82,105 @@ void TDataSetTable::RotateUp(TDataSetRow* Row) noexcept {
   Update(Row);
 }
 
+TDataSetRow* TDataSetTable::FirstShownRow() const noexcept {
+  if (FOrder == nullptr) return FHead;  // the list is quicker to walk than the tree
+  TDataSetRow* n = FRoot;
+  while (n != nullptr && n->Left != nullptr) n = n->Left;
+  return n;
+}
+
+TDataSetRow* TDataSetTable::NextShownRow(const TDataSetRow* Row) const noexcept {
+  if (FOrder == nullptr) return Row->Next;
+  if (Row->Right != nullptr) {
+    TDataSetRow* n = Row->Right;
+    while (n->Left != nullptr) n = n->Left;
+    return n;
+  }
+  while (Row->Parent != nullptr && Row->Parent->Right == Row) Row = Row->Parent;
+  return Row->Parent;
+}
+
+bool TDataSetTable::Before(const TDataSetRow* A, const TDataSetRow* B) const {
+  const int c = FOrder->Compare(A->Values, B->Values);
+  return c != 0 ? c < 0 : A->Seq < B->Seq;
+}
+
+void TDataSetTable::Build(const std::vector<TDataSetRow*>& Rows) {
+  // The tree whose in-order walk is Rows and whose priorities form a heap (a Cartesian
+  // tree), made in one pass with the right spine on a stack.
+  std::vector<TDataSetRow*> spine;
+  spine.reserve(64);
+  for (TDataSetRow* row : Rows) {
+    row->Parent = row->Left = row->Right = nullptr;
+    TDataSetRow* last = nullptr;
+    while (!spine.empty() && spine.back()->Priority < row->Priority) {
+      last = spine.back();
+      spine.pop_back();
+    }
+    row->Left = last;
+    if (last != nullptr) last->Parent = row;
+    if (!spine.empty()) {
+      spine.back()->Right = row;
+      row->Parent = spine.back();
+    }
+    spine.push_back(row);
+  }
+  FRoot = spine.empty() ? nullptr : spine.front();
+  Recount(FRoot);
+}
+
+void TDataSetTable::SetOrder(std::unique_ptr<TRowOrder> Order) {
+  if (Order == nullptr && FOrder == nullptr) return;
+  std::vector<TDataSetRow*> rows;
+  for (TDataSetRow* r = FHead; r != nullptr; r = r->Next) {
+    r->Seq = rows.size();
+    rows.push_back(r);
+  }
+  if (Order != nullptr) {
+    const TRowOrder& order = *Order;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&order](const TDataSetRow* a, const TDataSetRow* b) {
+                       return order.Compare(a->Values, b->Values) < 0;
+                     });
+  }
+  FOrder = std::move(Order);
+  Build(rows);
+  Sync();
+}
+
+void TDataSetTable::HangInOrder(TDataSetRow* Row) {
+  Row->Parent = Row->Left = Row->Right = nullptr;
+  Row->Shown = Row->Visible ? 1 : 0;
+  if (FRoot == nullptr) {
+    FRoot = Row;
+    return;
+  }
+  TDataSetRow* at = FRoot;
+  for (;;) {
+    TDataSetRow*& next = Before(Row, at) ? at->Left : at->Right;
+    if (next == nullptr) {
+      next = Row;
+      break;
+    }
+    at = next;
+  }
+  Row->Parent = at;
+  if (Row->Visible)
+    for (TDataSetRow* n = at; n != nullptr; n = n->Parent) ++n->Shown;
+  while (Row->Parent != nullptr && Row->Parent->Priority < Row->Priority) RotateUp(Row);
+}
+
+void TDataSetTable::Unhang(TDataSetRow* Row) noexcept {
+  // Sink the row until it has at most one child, then splice it out.
+  while (Row->Left != nullptr && Row->Right != nullptr)
+    RotateUp(Row->Left->Priority > Row->Right->Priority ? Row->Left : Row->Right);
+  TDataSetRow* parent = Row->Parent;
+  Replace(Row, Row->Left != nullptr ? Row->Left : Row->Right);
+  if (Row->Visible)
+    for (TDataSetRow* n = parent; n != nullptr; n = n->Parent) --n->Shown;
+  Row->Parent = Row->Left = Row->Right = nullptr;
+}
+
 TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible,
                                    TDataSetRow* Before) {
   auto owned = std::make_unique<TDataSetRow>();
@@ -89,6 +190,10 @@ TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible
   row->Visible = Visible;
   row->Shown = Visible ? 1 : 0;
   row->Priority = NextPriority();
+  if (FOrder != nullptr) {
+    Before = nullptr;
+    row->Seq = FTail != nullptr ? FTail->Seq + 1 : 0;
+  }
   FSlots.push_back(std::move(owned));
 
   row->Next = Before;
@@ -96,10 +201,12 @@ TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible
   (row->Prev ? row->Prev->Next : FHead) = row;
   (row->Next ? row->Next->Prev : FTail) = row;
 
-  // Hang the row where the in-order walk reaches it just before Before (or last).
-  if (FRoot == nullptr) {
+  if (FOrder != nullptr) {
+    HangInOrder(row);
+  } else if (FRoot == nullptr) {
     FRoot = row;
   } else {
+    // Hang the row where the in-order walk reaches it just before Before (or last).
     TDataSetRow* at;
     if (Before == nullptr) {
       at = FRoot;
@@ -118,18 +225,25 @@ TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible
       for (TDataSetRow* n = at; n != nullptr; n = n->Parent) ++n->Shown;
     while (row->Parent != nullptr && row->Parent->Priority < row->Priority) RotateUp(row);
   }
+  if (Visible && Observer != nullptr) Observer->RowShown(row->Values);
   Sync();
   return row;
 }
 
+void TDataSetTable::Store(TDataSetRow* Row, std::vector<TFieldValue> Values) {
+  if (Row->Visible && Observer != nullptr) Observer->RowHidden(Row->Values);
+  Row->Values = std::move(Values);
+  if (FOrder != nullptr) {
+    Unhang(Row);
+    HangInOrder(Row);
+  }
+  if (Row->Visible && Observer != nullptr) Observer->RowShown(Row->Values);
+  Sync();
+}
+
 void TDataSetTable::Erase(TDataSetRow* Row) noexcept {
-  // Sink the row until it has at most one child, then splice it out.
-  while (Row->Left != nullptr && Row->Right != nullptr)
-    RotateUp(Row->Left->Priority > Row->Right->Priority ? Row->Left : Row->Right);
-  TDataSetRow* parent = Row->Parent;
-  Replace(Row, Row->Left != nullptr ? Row->Left : Row->Right);
-  if (Row->Visible)
-    for (TDataSetRow* n = parent; n != nullptr; n = n->Parent) --n->Shown;
+  if (Row->Visible && Observer != nullptr) Observer->RowHidden(Row->Values);
+  Unhang(Row);
   (Row->Prev ? Row->Prev->Next : FHead) = Row->Next;
   (Row->Next ? Row->Next->Prev : FTail) = Row->Prev;
   if (CurrentRow == Row) CurrentRow = nullptr;
@@ -141,10 +255,16 @@ void TDataSetTable::Erase(TDataSetRow* Row) noexcept {
   Sync();
 }
 
-void TDataSetTable::SetVisible(TDataSetRow* Row, bool Visible) noexcept {
+void TDataSetTable::SetVisible(TDataSetRow* Row, bool Visible) {
   if (Row->Visible == Visible) return;
   Row->Visible = Visible;
   for (TDataSetRow* n = Row; n != nullptr; n = n->Parent) Update(n);
+  if (Observer != nullptr) {
+    if (Visible)
+      Observer->RowShown(Row->Values);
+    else
+      Observer->RowHidden(Row->Values);
+  }
   Sync();
 }
 
@@ -154,6 +274,16 @@ void TDataSetTable::Clear() noexcept {
   Current = -1;
   FFirstId += FSlots.size();
   FSlots.clear();
+  if (Observer != nullptr) Observer->RowsReset();
+}
+
+void AddFieldDef(TFieldDefs& Defs, const TDataSetTable::TColumn& Column) {
+  TFieldDef* def = Defs.Add();
+  def->Name = Column.Name;
+  def->DataType = Column.DataType;
+  def->Size = Column.Size;
+  def->Attributes = Column.Attributes;
+  def->FieldKind = Column.FieldKind;
 }
 
 void TDataSetTable::MoveTo(int Index) noexcept {

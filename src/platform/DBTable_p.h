@@ -1,10 +1,11 @@
 #pragma once
-// The table under TDataSet: its records in table order, which of them pass the filter, and
-// the cursor. The records sit in a balanced tree (a treap keyed by position) whose nodes
-// count the visible records below them, so that finding the n-th visible record, the
-// position of a record, inserting before a record and removing one take logarithmic time;
-// a bookmark finds its record by its number, and a list links the records in table order for
-// walks over the whole table.
+// The table under TDataSet: its records, which of them pass the filter, the order in which
+// they are shown, and the cursor. The records sit in a balanced tree (a treap) whose in-order
+// walk is the shown order and whose nodes count the visible records below them, so that
+// finding the n-th visible record, the position of a record, inserting and removing one take
+// logarithmic time; a bookmark finds its record by its number. A list links the records in
+// table order (the order they were added in, inserts placed before their record), which is
+// also the shown order unless a row order (an index) is set.
 
 #include <cstdint>
 #include <deque>
@@ -20,16 +21,37 @@ struct TDataSetRow {
   std::uint64_t Id = 0;
   std::vector<TFieldValue> Values;
   bool Visible = false;  // passes the filter
+  // Rank in table order while a row order is set: equal keys keep their table order.
+  std::uint64_t Seq = 0;
 
   // Neighbours in table order, for walks over the whole table.
   TDataSetRow* Prev = nullptr;
   TDataSetRow* Next = nullptr;
-  // Tree links; the in-order walk is the table order too.
+  // Tree links; the in-order walk is the shown order.
   TDataSetRow* Parent = nullptr;
   TDataSetRow* Left = nullptr;
   TDataSetRow* Right = nullptr;
   std::uint32_t Priority = 0;
   std::size_t Shown = 0;  // visible rows in this subtree
+};
+
+/// An order of records (an index): Compare answers <0, 0 or >0 as record A goes before, with
+/// or after record B. Keys are read by column position.
+class TRowOrder {
+ public:
+  virtual ~TRowOrder() = default;
+  virtual int Compare(const std::vector<TFieldValue>& A,
+                      const std::vector<TFieldValue>& B) const noexcept = 0;
+};
+
+/// Told of every change to the set of visible records (aggregates keep their values so).
+class TRowObserver {
+ public:
+  virtual ~TRowObserver() = default;
+  virtual void RowShown(const std::vector<TFieldValue>& Values) = 0;
+  virtual void RowHidden(const std::vector<TFieldValue>& Values) noexcept = 0;
+  /// Many rows changed at once (filter applied, table emptied).
+  virtual void RowsReset() noexcept = 0;
 };
 
 struct TDataSetTable {
@@ -38,6 +60,7 @@ struct TDataSetTable {
     TFieldType DataType;
     int Size;
     TFieldAttributes Attributes;
+    TFieldKind FieldKind;
   };
 
   bool Created = false;
@@ -59,6 +82,9 @@ struct TDataSetTable {
   TDataSetTable(const TDataSetTable&) = delete;
   TDataSetTable& operator=(const TDataSetTable&) = delete;
 
+  /// Told of changes to the visible rows; not owned (nullptr: none).
+  TRowObserver* Observer = nullptr;
+
   /// Number of visible rows.
   int Count() const noexcept { return FRoot ? static_cast<int>(FRoot->Shown) : 0; }
   /// The visible row at Index (0-based), or nullptr outside 0..Count()-1.
@@ -70,17 +96,36 @@ struct TDataSetTable {
   /// The first row in table order, and the one after Row; nullptr at the end.
   TDataSetRow* FirstRow() const noexcept { return FHead; }
   static TDataSetRow* NextRow(const TDataSetRow* Row) noexcept { return Row->Next; }
+  /// The first row in shown order (visible or not), and the one after Row; nullptr at the end.
+  TDataSetRow* FirstShownRow() const noexcept;
+  TDataSetRow* NextShownRow(const TDataSetRow* Row) const noexcept;
 
-  /// Adds a row with a new bookmark number before Before (nullptr: at the end).
+  /// The row order in force; nullptr: table order.
+  const TRowOrder* Order() const noexcept { return FOrder.get(); }
+  /// Sets the row order (nullptr: table order) and puts the rows in it; stable, so rows with
+  /// equal keys keep their table order. The cursor keeps its position, not its row.
+  void SetOrder(std::unique_ptr<TRowOrder> Order);
+
+  /// Adds a row with a new bookmark number. Without a row order it goes before Before
+  /// (nullptr: at the end); under one it goes to the end of the table order and to its place
+  /// in the row order, after the rows with equal keys.
   TDataSetRow* Insert(std::vector<TFieldValue> Values, bool Visible, TDataSetRow* Before);
+  /// Replaces the row's values; under a row order the row moves to its new place.
+  void Store(TDataSetRow* Row, std::vector<TFieldValue> Values);
   /// Removes and frees the row.
   void Erase(TDataSetRow* Row) noexcept;
-  void SetVisible(TDataSetRow* Row, bool Visible) noexcept;
-  /// Sets every row's visibility at once.
+  void SetVisible(TDataSetRow* Row, bool Visible);
+  /// Sets every row's visibility at once. IsVisible is asked for every row first, so that
+  /// when it raises nothing has changed.
   template <class Pred>
   void Refilter(Pred IsVisible) {
-    for (TDataSetRow* r = FirstRow(); r != nullptr; r = NextRow(r)) r->Visible = IsVisible(*r);
+    std::vector<char> visible;
+    for (TDataSetRow* r = FirstRow(); r != nullptr; r = NextRow(r))
+      visible.push_back(IsVisible(*r) ? 1 : 0);
+    std::size_t i = 0;
+    for (TDataSetRow* r = FirstRow(); r != nullptr; r = NextRow(r)) r->Visible = visible[i++] != 0;
     Recount(FRoot);
+    if (Observer != nullptr) Observer->RowsReset();
   }
   /// Removes every row; bookmark numbers go on counting.
   void Clear() noexcept;
@@ -102,6 +147,14 @@ struct TDataSetTable {
   void Replace(TDataSetRow* Old, TDataSetRow* New) noexcept;
   void RotateUp(TDataSetRow* Row) noexcept;
   std::uint32_t NextPriority() noexcept;
+  /// Takes the row out of the tree (not out of the list or the slots).
+  void Unhang(TDataSetRow* Row) noexcept;
+  /// Hangs a row that is in no tree at its place under the row order.
+  void HangInOrder(TDataSetRow* Row);
+  /// Row A goes before row B under the row order; ties by table order.
+  bool Before(const TDataSetRow* A, const TDataSetRow* B) const;
+  /// Makes the tree anew from the rows in the order given.
+  void Build(const std::vector<TDataSetRow*>& Rows);
 
   // The rows by bookmark number: FSlots[i] holds number FFirstId + i, or nullptr once that
   // row is removed. Numbers are never reused while the data set lives, so a bookmark of a
@@ -113,6 +166,10 @@ struct TDataSetTable {
   TDataSetRow* FHead = nullptr;
   TDataSetRow* FTail = nullptr;
   std::uint64_t FSeed = 0x9E3779B97F4A7C15u;
+  std::unique_ptr<TRowOrder> FOrder;
 };
+
+/// Adds a field definition of Column to Defs.
+void AddFieldDef(TFieldDefs& Defs, const TDataSetTable::TColumn& Column);
 
 }  // namespace nephora::internal

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the data-set sources: the kind of value each field type stores, the
-// comparison of Locate and filters, and the parsed filter.
+// comparisons of Locate, filters, indexes and constraints, and the parsed filter and
+// constraint expressions.
 
 #include <memory>
 #include <string>
@@ -28,18 +29,60 @@ std::u32string FoldCase(std::string_view Text);
 /// Whether Text, folded, equals FoldedKey, or with Partial starts with it.
 bool FoldedMatch(std::string_view Text, std::u32string_view FoldedKey, bool Partial) noexcept;
 
+/// Orders two texts: by their case-folded code points, then, unless CaseInsensitive, by their
+/// code points (so "a" and "A" sit together, "A" first). No language's collation applies.
+int CompareTexts(std::string_view A, std::string_view B, bool CaseInsensitive) noexcept;
+/// Orders two values of one column: null first; texts as CompareTexts; integers, floats and
+/// date-times by value (NaN after every number); false before true.
+int CompareFieldValues(const TFieldValue& A, const TFieldValue& B, bool CaseInsensitive) noexcept;
+
+/// The field names of a ";"-separated list, trimmed, empty entries left out.
+std::vector<std::string> SplitFieldNames(std::string_view Text);
+
+/// Raises EDatabaseError "Calculated field '<name>' cannot be used in <Use>" when Field is
+/// calculated: its value is not in the stored records.
+void CheckDataField(const TField& Field, const char* Use, const TComponent* DataSet);
+
 /// A parsed filter: comparisons "field = literal" joined with "and".
 class TFilterExpr {
  public:
   /// Parses Text against the open data set's fields; raises EDatabaseError for a syntax
-  /// error, an unknown field or a literal its field cannot hold.
+  /// error, an unknown or calculated field or a literal its field cannot hold. Texts compare
+  /// case-insensitively with CaseInsensitive; with Partial a quoted text ending in "*"
+  /// matches the texts that begin with the rest.
   static std::unique_ptr<TFilterExpr> Parse(const std::string& Text, const TFields& Fields,
-                                            const TComponent* DataSet);
+                                            const TComponent* DataSet, bool CaseInsensitive,
+                                            bool Partial);
   bool Matches(const std::vector<TFieldValue>& Record) const;
 
  private:
   struct TTerm {
     const TField* Field;
+    TFieldValue Value;
+    bool Partial;
+    std::u32string Folded;  // the folded key text when comparing without case
+  };
+  std::vector<TTerm> FTerms;
+  bool FCaseInsensitive = false;
+};
+
+/// A parsed record constraint: "field = literal", "field <> literal", "field < literal",
+/// "field > literal" and "field IS NOT NULL", joined with "and". A comparison with a null
+/// value holds (an unknown is no violation, as in SQL); texts compare as CompareTexts with
+/// case.
+class TConstraintExpr {
+ public:
+  /// Raises EDatabaseError "Invalid constraint expression '<text>'" for another form, and
+  /// the field's errors for an unknown or calculated field or a literal it cannot hold.
+  static std::unique_ptr<TConstraintExpr> Parse(const std::string& Text, const TFields& Fields,
+                                                const TComponent* DataSet);
+  bool Holds(const std::vector<TFieldValue>& Record) const;
+
+ private:
+  enum TOp { opEqual, opNotEqual, opLess, opGreater, opNotNull };
+  struct TTerm {
+    std::size_t Column;
+    TOp Op;
     TFieldValue Value;
   };
   std::vector<TTerm> FTerms;

@@ -110,6 +110,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), FFont(std::make_unique<T
 }
 
 TForm::~TForm() {
+  if (Application->MainForm() == this) Application->SetMainForm(nullptr);
   if (FModalAlive != nullptr) *FModalAlive = false;
   GModalForms.erase(std::remove(GModalForms.begin(), GModalForms.end(), this), GModalForms.end());
   TThread::RemoveQueuedEvents(this);

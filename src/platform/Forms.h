@@ -37,6 +37,15 @@ using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
 inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrAll = 9;
+inline constexpr TModalResult mrNoToAll = 10;
+inline constexpr TModalResult mrYesToAll = 11;
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };
 
@@ -233,6 +242,9 @@ class TForm : public TWinControl {
 /// What a test plays inside a modal loop, in the user's place: it clicks buttons, ticks
 /// nodes, closes the form (Close, as the close box does, or a handler that closes it).
 using TModalScript = std::function<void(TForm& Form)>;
+
+/// The platform's dialogs (input dialog, message boxes, file dialogs) are not forms: tests
+/// script them with TScriptedDialogs (platform/Dialogs.h).
 
 /// Test hook: the next ShowModal (of any form) takes Script and runs it once, on the main
 /// thread inside its modal loop, after the form has become visible and before any queued

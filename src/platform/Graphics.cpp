@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/FormFiles.h"
 #include "platform/Files.h"
 #include "platform/Graphics_p.h"
 #include "platform/Streams.h"
@@ -199,6 +200,13 @@ void TGraphic::WriteData(TStream& Stream) const {
       static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
   Stream.WriteBuffer(size, 4);
   Stream.WriteBuffer(bytes.Memory(), bytes.Size());
+}
+
+void TGraphic::DefineProperties(TFiler& Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      "Data", [this](TStream& S) { ReadData(S); }, [this](TStream& S) { WriteData(S); },
+      !Empty());
 }
 
 void TGraphic::Changed() {

@@ -194,9 +194,10 @@ class TGraphic : public TPersistent {
   /// graphic that has pixels. Other sources raise EConvertError.
   void Assign(const TPersistent* Source) override;
 
-  /// Form-file data: a 32-bit little-endian byte count and the saved image.
-  void ReadData(TStream& Stream);
-  void WriteData(TStream& Stream) const;
+  /// Form-file data (the defined property "Data"): a 32-bit little-endian byte count and
+  /// the saved image.
+  virtual void ReadData(TStream& Stream);
+  virtual void WriteData(TStream& Stream) const;
 
   /// A new, empty graphic of this object's class.
   virtual std::unique_ptr<TGraphic> NewOfSameClass() const = 0;
@@ -213,6 +214,9 @@ class TGraphic : public TPersistent {
   void SetRaster(const internal::TRaster& Value);
   /// Paints pixels scaled into R on Canvas, blending by their alpha.
   static void PaintPixels(TCanvas& Canvas, const internal::TRaster& Pixels, const TRect& R);
+
+  /// Stores ReadData/WriteData as the binary property "Data" when not empty.
+  void DefineProperties(TFiler& Filer) override;
 
   /// Decodes Bytes into Out; raises EInvalidGraphic for data it cannot read.
   virtual void Decode(std::string_view Bytes, internal::TRaster& Out) const = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/FormFiles.h"
 #include "platform/Graphics_p.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -475,6 +476,29 @@ void TPicture::LoadFromStream(TStream& Stream) {
   std::unique_ptr<TGraphic> graphic = cls->Create();
   graphic->LoadFromStream(Stream);
   Take(std::move(graphic));
+}
+
+void TPicture::DefineProperties(TFiler& Filer) {
+  TPersistent::DefineProperties(Filer);
+  const auto read = [this](TStream& S) {
+    unsigned char length = 0;
+    S.ReadBuffer(&length, 1);
+    std::string name(length, '\0');
+    if (length > 0) S.ReadBuffer(name.data(), length);
+    const TGraphicClass* cls = GraphicClassByName(name);
+    if (cls == nullptr) throw EReadError("Unknown graphic class " + name);
+    std::unique_ptr<TGraphic> graphic = cls->Create();
+    graphic->ReadData(S);
+    Take(std::move(graphic));
+  };
+  const auto write = [this](TStream& S) {
+    const std::string name = FGraphic->ClassName();
+    const auto length = static_cast<unsigned char>(name.size());
+    S.WriteBuffer(&length, 1);
+    S.WriteBuffer(name.data(), length);
+    FGraphic->WriteData(S);
+  };
+  Filer.DefineBinaryProperty("Data", read, write, FGraphic && !FGraphic->Empty());
 }
 
 void TPicture::SaveToStream(TStream& Stream) const {

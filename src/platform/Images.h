@@ -222,6 +222,11 @@ class TPicture : public TPersistent {
 
   TNotifyEvent OnChange;
 
+ protected:
+  /// Stores the graphic as the binary property "Data": its class name (a length byte and
+  /// the name) followed by the graphic's own form-file data.
+  void DefineProperties(TFiler& Filer) override;
+
  private:
   void Take(std::unique_ptr<TGraphic> Value);
   void GraphicChanged(TObject* Sender);

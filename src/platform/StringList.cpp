@@ -10,17 +10,7 @@ namespace nephora {
 
 namespace {
 
-/// Keeps a BeginUpdate/EndUpdate pair balanced when the work in between raises.
-class TUpdateGuard {
- public:
-  explicit TUpdateGuard(TStrings& S) : FStrings(S) { FStrings.BeginUpdate(); }
-  ~TUpdateGuard() { FStrings.EndUpdate(); }
-  TUpdateGuard(const TUpdateGuard&) = delete;
-  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
- private:
-  TStrings& FStrings;
-};
+using TUpdateGuard = internal::TUpdateScope<TStrings>;
 
 bool IsBlank(char C) {
   return static_cast<unsigned char>(C) <= ' ';

@@ -1,5 +1,5 @@
 #pragma once
-// The main-thread queue and the application object.
+// The main-thread queue and the application object (with its main form).
 //
 // Work that must run on the main thread (events of a component, closing a window) is posted
 // with TThread::Queue from any thread and runs later, in posting order, when the main thread
@@ -16,6 +16,8 @@
 #include "platform/Events.h"
 
 namespace nephora {
+
+class TForm;
 
 /// A step posted to the main thread.
 using TThreadProcedure = std::function<void()>;
@@ -75,12 +77,18 @@ class TApplication {
 
   TExceptionEvent OnException;
 
+  /// The application's main form: nullptr until the application sets one; a form that is
+  /// freed stops being it. Main thread only.
+  TForm* MainForm() const noexcept { return FMainForm; }
+  void SetMainForm(TForm* Form) noexcept { FMainForm = Form; }
+
   /// Set while the application shuts down; components skip work that only serves a running
   /// application (a WebDAV client's refresh when its filter changes). Starts false.
   std::atomic<bool> Terminated{false};
 
  private:
   std::atomic<std::uint64_t> FPumpCount{0};
+  TForm* FMainForm = nullptr;
 };
 
 /// The process-wide application object; lives as long as the process.

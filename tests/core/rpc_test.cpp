@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CloudBase.h"
 #include "core/CloudRpc.h"
+#include "core/CloudUpload.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
+#include "platform/Streams.h"
+#include "platform/Xml.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
+#include "support/OAuth1Oracle.h"
+#include "support/TempFolder.h"
 
 namespace nephora {
 namespace {
@@ -25,7 +34,7 @@ class TRpcProbe : public TCloudBase {
 
 // A rule as a service writes one: 2xx and an object without "error".
 bool IsProbeError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 class RpcTest : public ::testing::Test {
@@ -73,7 +82,7 @@ TEST_F(RpcTest, TheReplyKeepsStatusAskedHeadersAndTheBodyDecodedOnce) {
     const TRpcReply reply = SendRpc(*FProbe, request);
     EXPECT_EQ(reply.Status, c.status);
     EXPECT_EQ(reply.Text, c.text);
-    EXPECT_EQ(reply.Object != nullptr, c.object);
+    EXPECT_EQ(reply.Object() != nullptr, c.object);
     ASSERT_EQ(reply.Headers.size(), 1u) << "only the headers asked for that came";
     EXPECT_EQ(reply.Header("X-Request-ID"), "r1");
   }
@@ -100,9 +109,165 @@ TEST_F(RpcTest, AReplyCutShortIsRecordedWithoutRaising) {
   FFake.On("POST", "/rpc").Reply(cut);
   const TRpcReply reply = SendRpc(*FProbe, Request("/rpc"));
   EXPECT_EQ(reply.Text, "{\"ent");
-  EXPECT_EQ(reply.Object, nullptr);
+  EXPECT_EQ(reply.Object(), nullptr);
   EXPECT_NE(FProbe->LastRequestError(), 0u);
   EXPECT_EQ(FProbe->LastError(), static_cast<std::int32_t>(FProbe->LastRequestError()));
+}
+
+// Arrays and other JSON come parsed as well; XML is parsed on request, and a reply header
+// keeps the name the server wrote.
+TEST_F(RpcTest, TheReplyIsParsedWhateverItsKind) {
+  FakeReply xml = FakeReply::Text(200, "<feed><entry id=\"1\">caf\xC3\xA9</entry></feed>");
+  xml.Headers.emplace_back("ETag", "\"v1\"");
+  FFake.On("POST", "/rpc")
+      .Reply(FakeReply::Json(200, "[{\"a\": 1}, 2]"))
+      .Reply(xml)
+      .Reply(FakeReply::Text(200, "<feed><entry></feed>"));
+  TRpcReply array = SendRpc(*FProbe, Request("/rpc"));
+  ASSERT_NE(array.Array(), nullptr);
+  EXPECT_EQ(array.Array()->Count(), 2);
+  EXPECT_EQ(array.Object(), nullptr);
+  EXPECT_EQ(array.TakeObject(), nullptr);
+  EXPECT_NE(array.Value, nullptr) << "kept when it is no object";
+
+  TRpcRequest request = Request("/rpc");
+  request.ParseXml = true;
+  request.ReplyHeaders = {"etag"};
+  const TRpcReply feed = SendRpc(*FProbe, request);
+  ASSERT_NE(feed.Xml, nullptr);
+  EXPECT_EQ(feed.Xml->DocumentElement().ChildNodes()[0].Text(), "caf\xC3\xA9");
+  EXPECT_EQ(feed.Value, nullptr);
+  ASSERT_EQ(feed.Headers.size(), 1u);
+  EXPECT_EQ(feed.Headers[0].header, "ETag");
+  EXPECT_EQ(feed.Header("etag"), "\"v1\"");
+  EXPECT_EQ(SendRpc(*FProbe, request).Xml, nullptr) << "not well-formed";
+}
+
+// The client's defaults: relative addresses on the base, the authorization first, then the
+// default headers, then the request's own.
+TEST_F(RpcTest, TheClientAppliesTheServicesDefaults) {
+  FFake.On("GET", "/api/items").Reply(FakeReply::Json(200, "{}")).Repeat();
+  const TRpcClient client = TRpcClient(*FProbe, IsProbeError)
+                                .Base(FFake.Url("/api/"))
+                                .Bearer("T0K")
+                                .Header("Accept", "x/y");
+  TRpcRequest request;
+  request.Verb = "GET";
+  request.Url = "items";
+  AddHeader(request.Headers, "X-Own", "1");
+  EXPECT_NE(client.Call(request), nullptr);
+  EXPECT_NE(client.Call("GET", FFake.Url("/api/items?q=1")), nullptr) << "a full address as it is";
+  const auto first = FFake.Request(0);
+  EXPECT_EQ(first.Target, "/api/items");
+  std::vector<std::string> names = first.HeaderNames();
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& n) {
+                               return n == "Host" || n == "User-Agent" || n == "Content-Length";
+                             }),
+              names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Authorization", "Accept", "X-Own"}));
+  EXPECT_EQ(first.Header("Authorization"), "Bearer T0K");
+  EXPECT_EQ(FFake.Request(1).Target, "/api/items?q=1");
+}
+
+// An upload through the transfer engine answers the kit's reply: status, the headers asked
+// for, the body decoded once and parsed; a file that is not there sends nothing.
+TEST_F(RpcTest, AnUploadAnswersTheReply) {
+  test::TempFolder dir("nephora-rpc-upload");
+  const std::string file = dir.Path("a.bin");
+  WriteFileAtomic(file, "DATA", 0600);
+  FakeReply created = FakeReply::Json(201, "\xEF\xBB\xBF{\"id\": \"n1\"}");
+  created.Headers.emplace_back("Location", " /n1 ");
+  FFake.On("PUT", "/up").Reply(created);
+  TRpcUpload upload;
+  upload.Url = FFake.Url("/up");
+  upload.FileName = file;
+  upload.ReplyHeaders = {"location"};
+  const TRpcReply reply = TRpcClient(*FProbe, IsProbeError).Bearer("T").Upload(upload);
+  EXPECT_EQ(reply.Status, 201);
+  EXPECT_EQ(reply.Text, "{\"id\": \"n1\"}");
+  ASSERT_NE(reply.Object(), nullptr);
+  EXPECT_EQ(reply.Header("Location"), "/n1");
+  EXPECT_EQ(FFake.Request(0).Body, "DATA");
+  EXPECT_EQ(FFake.Request(0).Header("Authorization"), "Bearer T");
+
+  upload.FileName = dir.Path("missing.bin");
+  const TRpcReply none = UploadRpc(*FProbe, upload);
+  EXPECT_EQ(none.Status, 0);
+  EXPECT_EQ(FFake.RequestCount(), 1u);
+}
+
+// A form's parts and file are framed with a boundary of the request's own: a field or file
+// holding lines of the fixed boundary stays one part, as an independent parser reads it.
+TEST_F(RpcTest, AFormIsFramedWithABoundaryOfItsOwn) {
+  test::TempFolder dir("nephora-rpc-form");
+  const std::string injected =
+      "\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"evil\"\r\n\r\nx\r\n--AaB03x--\r\n";
+  WriteFileAtomic(dir.Path("f.bin"), "file" + injected, 0600);
+  FFake.On("POST", "/form").Reply(FakeReply::Json(200, "{}")).Repeat();
+  TRpcUpload upload;
+  upload.Url = FFake.Url("/form");
+  upload.Command = hcPostMultiPart;
+  upload.FileName = dir.Path("f.bin");
+  upload.Form.Field("caption", "text" + injected)
+      .FileHeader(FormDataPartHeader("file", "f.bin", "application/octet-stream"));
+  UploadRpc(*FProbe, upload);
+  const test::RecordedRequest r = FFake.Request(0);
+  EXPECT_TRUE(test::IsRequestBoundary(test::MultipartBoundary(r))) << r.Header("Content-Type");
+  const std::vector<test::ParsedPart> parts = test::ParseMultipart(r);
+  EXPECT_EQ(parts, (std::vector<test::ParsedPart>{{"caption", "-", "text" + injected},
+                                                  {"file", "f.bin", "file" + injected}}));
+
+  // A boundary base of the service's own, quoted, without a line break at the end.
+  TStringStream stream("s");
+  upload.Stream = &stream;
+  upload.Form = TMultipartForm().BoundaryBase("b-1").QuotedBoundary().NoFinalLineBreak().FileHeader(
+      "Content-Type: image/jpeg\r\n\r\n");
+  UploadRpc(*FProbe, upload);
+  const test::RecordedRequest own = FFake.Request(1);
+  const std::string b = test::MultipartBoundary(own);
+  EXPECT_TRUE(test::IsRequestBoundary(b, "b-1")) << b;
+  EXPECT_EQ(own.Header("Content-Type"), "multipart/form-data; boundary=\"" + b + "\"");
+  EXPECT_EQ(own.Body, "--" + b + "\r\nContent-Type: image/jpeg\r\n\r\ns\r\n--" + b + "--");
+}
+
+// The OAuth 1.0a signer places the signature in the header, the query or the body; it
+// covers the query and a form body (not another body), as python3-oauthlib checks.
+TEST_F(RpcTest, TheOAuth1SignerSignsWhereItIsAsked) {
+  FFake.On("POST", "/signed").Reply(FakeReply::Json(200, "{}")).Repeat();
+  const TOAuth1Keys keys{"ck~1", "c&s", "tok en", "t s"};
+  struct Case {
+    const char* name;
+    unsigned where;
+    const char* type;
+    std::string body;
+  } const cases[] = {
+      {"header, form body", o1Header, "application/x-www-form-urlencoded", "a=1%202&b=%26"},
+      {"query, JSON body", o1Query, "application/json", "{\"a\": 1}"},
+      {"body", o1Body, "application/x-www-form-urlencoded", "a=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRpcRequest request;
+    request.Url = FFake.Url("/signed?q=%C3%A9+x");
+    AddHeader(request.Headers, "Content-Type", c.type);
+    request.Body = c.body;
+    TRpcClient(*FProbe, IsProbeError).OAuth1(keys, c.where).Send(request);
+  }
+  const auto requests = FFake.Requests();
+  const auto verdicts = test::OAuthLibVerify(
+      requests, std::vector<test::OAuth1Secrets>(requests.size(), {"c&s", "t s"}));
+  ASSERT_EQ(verdicts.size(), std::size(cases));
+  for (std::size_t i = 0; i < verdicts.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(verdicts[i].Ok) << verdicts[i].Base;
+    EXPECT_EQ(verdicts[i].Param("oauth_token"), "tok en");
+  }
+  EXPECT_TRUE(
+      requests[0].Header("Authorization").starts_with("OAuth oauth_consumer_key=\"ck~1\","));
+  EXPECT_NE(requests[1].Target.find("oauth_signature="), std::string::npos);
+  EXPECT_EQ(requests[1].Body, "{\"a\": 1}");
+  EXPECT_NE(requests[2].Body.find("&oauth_signature="), std::string::npos);
 }
 
 TEST(JSONBody, WritesMembersInOrderWithTheLibrarysEscapes) {
@@ -122,6 +287,27 @@ TEST(JSONBody, WritesMembersInOrderWithTheLibrarysEscapes) {
   EXPECT_EQ(TJSONBody().Text(), "{}");
 }
 
+// The layouts a service's documentation shows; arrays of strings; an empty object.
+TEST(JSONBody, LaysItsTextOutAsAsked) {
+  const TJSONBody body = TJSONBody()
+                             .Add("name", "a\"b")
+                             .Add("labels", std::vector<std::string>{"x", "y\n"})
+                             .Add("folder", TJSONBody())
+                             .Add("inner", TJSONBody().Add("n", 1));
+  EXPECT_EQ(
+      body.Text(kJSONLines),
+      "{\r\n  \"name\": \"a\\\"b\",\r\n  \"labels\": [\"x\", \"y\\n\"],\r\n  \"folder\": {},\r\n"
+      "  \"inner\": {\r\n  \"n\": 1\r\n}\r\n}");
+  EXPECT_EQ(body.Text(kJSONCompact),
+            "{\"name\":\"a\\\"b\",\"labels\":[\"x\",\"y\\n\"],\"folder\":{},\"inner\":{\"n\":1}}");
+  constexpr TJSONLayout spaced{"{ ", " }", "", ", ", " : ", "{ }", ", "};
+  EXPECT_EQ(body.Text(spaced),
+            "{ \"name\" : \"a\\\"b\", \"labels\" : [\"x\", \"y\\n\"], \"folder\" : { }, "
+            "\"inner\" : { \"n\" : 1 } }");
+  for (const TJSONLayout* layout : {&kJSONOneLine, &kJSONLines, &kJSONCompact, &spaced})
+    EXPECT_NE(ParseJSONValue(body.Text(*layout)), nullptr) << body.Text(*layout);
+}
+
 TEST(PageThrough, FollowsTheCursorsAndStopsAtTheBound) {
   std::vector<std::string> asked;
   const int pages = PageThrough([&](const std::string& next) {
@@ -135,6 +321,65 @@ TEST(PageThrough, FollowsTheCursorsAndStopsAtTheBound) {
   EXPECT_EQ(PageThrough([&](const std::string&) { return "again" + std::to_string(++calls); }, 5),
             5);
   EXPECT_EQ(calls, 5) << "a listing that never ends stops at the bound";
+}
+
+// A next link is followed only on the first page's scheme, host and port (or an origin the
+// service names); one that leaves them, or that repeats, ends the listing before anything
+// is sent to it.
+TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
+  const std::string first = "https://api.test/v1/list?x=1";
+  struct Case {
+    const char* name;
+    std::string next;
+    std::string sent;  // what is fetched next; empty when refused
+    const char* error;
+  } const cases[] = {
+      {"same origin", "https://api.test/v1/list?page=2", "https://api.test/v1/list?page=2", ""},
+      {"host in capitals, port written", "https://API.test:443/v1/list?page=2",
+       "https://API.test:443/v1/list?page=2", ""},
+      {"relative link", "/v1/list?page=2", "https://api.test/v1/list?page=2", ""},
+      {"own origin", "https://files.api.test/p/2", "https://files.api.test/p/2", ""},
+      {"another host", "https://evil.test/p", "", "Next page on another host: evil.test"},
+      {"another port", "https://api.test:8443/p", "", "Next page on another host: api.test:8443"},
+      {"plain http", "http://api.test/p", "", "Next page on another host: api.test"},
+      {"user information", "https://api.test@evil.test/p", "",
+       "Next page on another host: evil.test"},
+      {"scheme-relative", "//evil.test/p", "", "Next page on another host: evil.test"},
+      {"a backslash", "https://evil.test\\@api.test/p", "",
+       "Next page on another host: evil.test\\@api.test"},
+      {"the first page again", first, "", "Next page repeats an earlier one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> fetched;
+    std::string error;
+    try {
+      PageThrough(TPageTrail(first, {"https://files.api.test"}), [&](const std::string& next) {
+        fetched.push_back(next);
+        return fetched.size() == 1 ? c.next : std::string();
+      });
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(fetched.size(), c.sent.empty() ? 1u : 2u);
+    if (!c.sent.empty()) {
+      EXPECT_EQ(fetched.back(), c.sent);
+    }
+  }
+
+  // A cursor that comes back ends the listing after the page that named it again.
+  std::vector<std::string> cursors;
+  try {
+    PageThrough([&](const std::string& next) {
+      cursors.push_back(next);
+      return cursors.size() < 3 ? "c" + std::to_string(cursors.size()) : std::string("c1");
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
+  }
+  EXPECT_EQ(cursors, (std::vector<std::string>{"", "c1", "c2"}));
 }
 
 }  // namespace

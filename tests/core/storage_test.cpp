@@ -46,6 +46,31 @@ class TTestStorage : public TCloudStorage {
   bool TestTokens() override { return true; }
 
   std::vector<std::string>* Log = nullptr;
+
+  /// The folder tree through the base's walker: every folder holds the folders named in
+  /// Tree (by its own name, "" for the root) and a file; "loop" holds a folder of its own
+  /// name for ever.
+  std::vector<std::string> Listed;
+  bool Walk(const std::vector<std::pair<std::string, std::vector<std::string>>>& Tree) {
+    Drive()->Clear();
+    return WalkFolderTree(
+        *Drive(),
+        [&](TCloudItem* Folder, TCloudItems& Into) {
+          const std::string name = Folder != nullptr ? Folder->FileName : std::string();
+          Listed.push_back(name);
+          for (const auto& [folder, children] : Tree)
+            if (folder == name)
+              for (const std::string& child : children) {
+                TCloudItem* item = Into.Add();
+                item->FileName = child;
+                item->ItemType = ciFolder;
+              }
+          Into.Add()->FileName = name + ".txt";
+          return name != "fails";
+        },
+        [](const TCloudItem& Folder) { return Folder.FileName != "skipped"; });
+  }
+  using TCloudStorage::kMaxFolderTreeDepth;
 };
 
 class RecordingAdapter : public ICloudStorageAdapter {
@@ -222,6 +247,25 @@ TEST_F(StorageTest, TheAdapterHearsOfConnectionsAfterOnConnectedAndOfDisconnects
   storage->Connect();
   storage->Disconnect();
   EXPECT_EQ(log, std::vector<std::string>{"OnConnected"});
+}
+
+// The walker lists each folder after its parent's whole listing, depth first, gives every
+// folder a sub-collection of the collection's class, leaves out the folders refused, and
+// stops at its depth bound.
+TEST_F(StorageTest, TheFolderWalkerListsTheTreeDepthFirstToItsBound) {
+  EXPECT_TRUE(storage->Walk({{"", {"a", "skipped", "b"}}, {"a", {"a1"}}, {"b", {"fails"}}}));
+  EXPECT_EQ(storage->Listed, (std::vector<std::string>{"", "a", "a1", "b", "fails"}));
+  const TCloudItems* drive = storage->Drive();
+  ASSERT_EQ(drive->Count(), 4);
+  ASSERT_NE(drive->Items(1)->Folder(), nullptr) << "a refused folder still gets its collection";
+  EXPECT_EQ(drive->Items(1)->Folder()->Count(), 0);
+  EXPECT_NE(dynamic_cast<const TTestItems*>(drive->Items(0)->Folder()), nullptr);
+  EXPECT_EQ(drive->Items(0)->Folder()->Folder(), drive->Items(0));
+  EXPECT_EQ(drive->Items(3)->Folder(), nullptr) << "a file";
+
+  storage->Listed.clear();
+  EXPECT_TRUE(storage->Walk({{"", {"loop"}}, {"loop", {"loop"}}}));
+  EXPECT_EQ(storage->Listed.size(), TTestStorage::kMaxFolderTreeDepth + 1u);
 }
 
 TEST_F(StorageTest, BaseOperationsReportNotSupported) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/Http.h"
 #include "platform/Streams.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
 #include "support/NetworkGuard.h"
 #include "support/ServiceTest.h"
 
@@ -64,13 +66,6 @@ Pairs OwnHeaders(const RecordedRequest& r) {
   for (const auto& h : r.Headers)
     if (h.first != "Host" && h.first != "User-Agent") own.push_back(h);
   return own;
-}
-
-// The boundary a multipart Content-Type names.
-std::string BoundaryOf(const RecordedRequest& r) {
-  const std::string type = r.Header("Content-Type");
-  const std::size_t at = type.find("boundary=");
-  return at == std::string::npos ? std::string() : type.substr(at + 9);
 }
 
 int GPauses = 0;
@@ -205,8 +200,19 @@ TEST_F(UploadTest, EachCommandFramesItsHeadersAndBody) {
     ASSERT_EQ(FFake.RequestCount(), before + 1);
     const RecordedRequest r = FFake.Request(before);
     EXPECT_EQ(r.RequestLine, c.line);
-    EXPECT_EQ(OwnHeaders(r), c.headers);
-    EXPECT_EQ(r.Body, c.body);
+    // A multipart body travels with a boundary of its own; otherwise it is as written.
+    const std::string b = test::MultipartBoundary(r);
+    Pairs headers = c.headers;
+    std::string body = c.body;
+    if (!b.empty()) {
+      EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+      body = test::WithBoundary(body, b);
+      for (auto& h : headers)
+        h.second =
+            h.first == "Content-Length" ? Length(body.size()) : test::WithBoundary(h.second, b);
+    }
+    EXPECT_EQ(OwnHeaders(r), headers);
+    EXPECT_EQ(r.Body, body);
     EXPECT_EQ(r.Header("Content-Length"), Length(r.Body.size()));
   }
   EXPECT_EQ(GPauses, 8) << "one pause per file upload, none for a stream";
@@ -240,7 +246,10 @@ TEST_F(UploadTest, TheAnnouncedLengthIsWhatIsSent) {
       EXPECT_EQ(FProbe->HttpsPut(FFake.Url("/u"), FDir, "f.bin", {}, kCustom, command), "ok");
       const RecordedRequest r = FFake.Request(before);
       EXPECT_EQ(r.Header("Content-Length"), Length(r.Body.size()));
-      EXPECT_EQ(r.Body, command == hcPost ? data : kOpen + kCustom + data + kClose);
+      const std::string b = test::MultipartBoundary(r);
+      EXPECT_EQ(r.Body, command == hcPost ? data
+                                          : test::WithBoundary(kOpen + kCustom, b) + data +
+                                                test::WithBoundary(kClose, b));
       // One event per block of 4096 bytes; none for the empty read that ends the loop.
       std::vector<TUploadProbe::Progress> expected;
       for (std::size_t sent = 4096; sent - 4096 < size; sent += 4096) {
@@ -329,32 +338,30 @@ TEST_F(UploadTest, AStreamIsSentFromItsPosition) {
   EXPECT_EQ(FProbe->Uploads, expected);
 }
 
-TEST_F(UploadTest, ContentHoldingTheBoundaryGetsAnotherOne) {
+// Every multipart request takes a boundary of its own that no one can guess, whatever its
+// content: the caller's boundary lines move to it, and a file or field text that holds the
+// fixed boundary cannot end a part.
+TEST_F(UploadTest, EveryMultipartRequestHasABoundaryOfItsOwn) {
   FFake.On("POST", "/u").Reply(FakeReply::Text(200, "ok")).Repeat();
   const std::string field =
       "Content-Disposition: form-data; name=\"title\"\r\n\r\nholiday\r\n--AaB03x\r\n" + kCustom;
-  // A boundary split over two blocks of the stream scan.
-  std::string straddling = Pattern(70000);
-  straddling.replace(65533, 6, "AaB03x");
-
   struct Case {
     const char* name;
     THTTPCommand command;
     std::string custom;
     std::string data;
-    bool changed;
   } const cases[] = {
-      {"plain content keeps AaB03x", hcPostMultiPart, field, "photo bytes", false},
-      {"in the file", hcPostMultiPart, field, "xx--AaB03x--yy", true},
+      {"plain content", hcPostMultiPart, field, "photo bytes"},
+      {"in the file", hcPostMultiPart, field, "xx\r\n--AaB03x--\r\nyy"},
       {"in a field value", hcPostMultiPart,
        "Content-Disposition: form-data; name=\"t\"\r\n\r\nsee AaB03x\r\n--AaB03x\r\n" + kCustom,
-       "photo bytes", true},
-      {"across two scanned blocks", hcPostMultiPart, kCustom, straddling, true},
+       "photo bytes"},
       {"related", hcPostMultiPartRelated,
        "preamble\r\n--AaB03x\r\nContent-Type: application/json\r\n\r\n{}\r\n--AaB03x\r\n"
        "Content-Type: image/png\r\n\r\n",
-       "png AaB03x", true},
+       "png AaB03x"},
   };
+  std::vector<std::string> seen;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool stream : {false, true}) {
@@ -367,15 +374,16 @@ TEST_F(UploadTest, ContentHoldingTheBoundaryGetsAnotherOne) {
       else
         FProbe->HttpsPut(FFake.Url("/u"), FDir, "f.bin", {}, c.custom, c.command);
       const RecordedRequest r = FFake.Request(before);
-      const std::string b = BoundaryOf(r);
-      EXPECT_EQ(b != "AaB03x", c.changed) << b;
-      ASSERT_FALSE(b.empty());
-      EXPECT_EQ(c.data.find(b), std::string::npos);
+      const std::string b = test::MultipartBoundary(r);
+      EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), b), 0) << "a new boundary per request";
+      seen.push_back(b);
       // The caller's boundary lines follow the boundary; its other text stays.
       std::string custom = c.custom;
       for (std::size_t at = 0; (at = custom.find("\n--AaB03x\r\n", at)) != std::string::npos;
            at += 3)
         custom.replace(at + 3, 6, b);
+      if (custom.starts_with("--AaB03x\r\n")) custom.replace(2, 6, b);
       const std::string opening = c.command == hcPostMultiPartRelated ? "\r\n" : "--" + b + "\r\n";
       EXPECT_EQ(r.Body, opening + custom + c.data + "\r\n--" + b + "--\r\n");
       EXPECT_EQ(r.Header("Content-Length"), Length(r.Body.size()));

@@ -129,7 +129,9 @@ TEST(vCalendarWriter, StartAfterEndIsSwapped) {
   EXPECT_EQ(swapped->DTStart, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
   EXPECT_EQ(swapped->DTEnd, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
   // An unset end is no end: the start stays the start, and no end is written.
-  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nSUMMARY:\r\n"), std::string::npos);
+  const std::size_t start = text.find("DTSTART:20240315T100000\r\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(text.compare(start + 25, 6, "DTEND:"), 0);
   EXPECT_EQ(text.find("18991230"), std::string::npos);
   EXPECT_EQ(openEnded->DTStart, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
   EXPECT_EQ(openEnded->DTEnd, 0);

@@ -135,6 +135,76 @@ TEST_F(FilterTest, PostedRecordsFollowTheFilter) {
   EXPECT_EQ(Keys(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
+TEST_F(FilterTest, HandlerAndOptionsJoinTheFilter) {
+  const TFilterRecordEvent evenKeys = [](TDataSet* d, bool& accept) {
+    accept = d->FieldByName("Key")->AsInteger() % 2 == 0;
+  };
+  struct Case {
+    const char* filter;
+    TFilterOptions options;
+    bool handler;
+    std::vector<int> keys;
+  } const cases[] = {
+      {"Name = 'ANN'", {}, false, {}},
+      {"Name = 'ANN'", {foCaseInsensitive}, false, {1, 4}},
+      {"Name = 'o''h*'", {foCaseInsensitive}, false, {3}},
+      {"Name = 'a*'", {}, false, {1, 4}},
+      {"Name = 'a*'", {foNoPartialCompare}, false, {}},
+      {"Name = '*'", {}, false, {1, 2, 3, 4, 5}},
+      {"Ref = '1*'", {}, false, {1}},
+      {"", {}, true, {2, 4}},
+      {"Service = 'ca*'", {}, true, {2, 4}},
+      {"Service = 'cal'", {}, true, {2}},
+      {"Service = 'CARD'", {foCaseInsensitive}, true, {4}},
+  };
+  FDataSet->SetFiltered(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    FDataSet->SetFilterOptions(c.options);
+    FDataSet->SetOnFilterRecord(c.handler ? evenKeys : TFilterRecordEvent());
+    FDataSet->SetFilter(c.filter);
+    EXPECT_EQ(Keys(), c.keys);
+  }
+  // A posted record is offered to the handler too.
+  FDataSet->SetFilter("");
+  Add("eve", "cal", 6);
+  Add("fay", "cal", 7);
+  EXPECT_EQ(Keys(), (std::vector<int>{2, 4, 6}));
+}
+
+TEST_F(FilterTest, HandlerReadsEachRecordAndItsErrorsChangeNothing) {
+  std::vector<int> offered;
+  std::vector<TDataSetState> states;
+  FDataSet->SetOnFilterRecord([&](TDataSet* d, bool& accept) {
+    offered.push_back(d->FieldByName("Key")->AsInteger());
+    states.push_back(d->State());
+    accept = d->FieldByName("Service")->AsString() == "card";
+  });
+  EXPECT_TRUE(offered.empty());  // not while unfiltered
+  FDataSet->SetFiltered(true);
+  EXPECT_EQ(offered, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(states, std::vector<TDataSetState>(5, dsFilter));
+  EXPECT_EQ(FDataSet->State(), dsBrowse);
+  EXPECT_EQ(Keys(), (std::vector<int>{3, 4}));
+  // A new handler applies at once.
+  FDataSet->SetOnFilterRecord(
+      [](TDataSet* d, bool& accept) { accept = d->FieldByName("Key")->AsInteger() > 3; });
+  EXPECT_EQ(Keys(), (std::vector<int>{4, 5}));
+
+  const TFilterRecordEvent failing = [](TDataSet* d, bool&) {
+    if (d->FieldByName("Key")->AsInteger() == 4) throw EDatabaseError("handler failed");
+  };
+  FDataSet->Last();
+  EXPECT_THROW(FDataSet->SetOnFilterRecord(failing), EDatabaseError);
+  EXPECT_EQ(FDataSet->FieldByName("Key")->AsInteger(), 5);
+  EXPECT_EQ(Keys(), (std::vector<int>{4, 5}));
+  FDataSet->SetFiltered(false);
+  FDataSet->SetOnFilterRecord(failing);
+  EXPECT_THROW(FDataSet->SetFiltered(true), EDatabaseError);
+  EXPECT_FALSE(FDataSet->Filtered());
+  EXPECT_EQ(Keys(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(FilterTest, LocateFindsTheFirstMatch) {
   struct Case {
     const char* name;

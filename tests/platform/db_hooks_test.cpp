@@ -311,5 +311,60 @@ TEST(DataSet, PublishedPropertiesReachTheDataSet) {
   EXPECT_EQ(GetPropInfo(ds.get(), "OnPostError")->TypeName(), "TDataSetErrorEvent");
 }
 
+TEST(ClientDataSet, ProviderPropertiesAndPartsKeepTheirValuesThroughTypeInformation) {
+  auto ds = MakeComponent<TClientDataSet>();
+  const auto prop = [&](const char* Name) { return GetPropInfo(ds.get(), Name); };
+  // The declared defaults are the values a new data set has, so streaming leaves them out.
+  for (const char* name : {"AutoCalcFields", "FetchOnDemand", "ObjectView", "AggregatesActive",
+                           "DisableStringTrim", "FilterOptions"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(prop(name)->HasDefault());
+    EXPECT_EQ(GetOrdProp(ds.get(), prop(name)), prop(name)->Default());
+  }
+  SetPropText(ds.get(), prop("FetchOnDemand"), "False");
+  SetPropText(ds.get(), prop("FilterOptions"), "[foCaseInsensitive]");
+  SetPropText(ds.get(), prop("CommandText"), "select * from t");
+  EXPECT_FALSE(ds->FetchOnDemand);
+  EXPECT_EQ(ds->FilterOptions(), TFilterOptions{foCaseInsensitive});
+  EXPECT_EQ(GetPropText(ds.get(), prop("CommandText")), "select * from t");
+
+  // Collection properties are the data set's own collections, assigned from others.
+  TParams params;
+  TParam* param = params.Add();
+  param->Name = "Id";
+  param->ParamType = ptInput;
+  param->Value = "7";
+  SetObjectProp(ds.get(), prop("Params"), &params);
+  EXPECT_EQ(GetObjectProp(ds.get(), prop("Params")), ds->Params());
+  EXPECT_EQ(ds->Params()->ParamByName("id")->Value, "7");
+  EXPECT_EQ(ds->Params()->FindParam("other"), nullptr);
+  EXPECT_EQ(GetPropText(ds->Params()->Items(0), GetPropInfo(ds->Params()->Items(0), "ParamType")),
+            "ptInput");
+  EXPECT_EQ(GetObjectProp(ds.get(), prop("Aggregates")), ds->Aggregates());
+  EXPECT_EQ(GetObjectProp(ds.get(), prop("IndexDefs")), ds->IndexDefs());
+  EXPECT_EQ(GetObjectProp(ds.get(), prop("Constraints")), ds->Constraints());
+
+  // The provider events hold their handlers; there is no provider to fire them.
+  EXPECT_EQ(prop("OnReconcileError")->TypeName(), "TReconcileErrorEvent");
+  EXPECT_EQ(prop("OnFilterRecord")->TypeName(), "TFilterRecordEvent");
+  EXPECT_EQ(prop("OnCalcFields")->TypeName(), "TDataSetNotifyEvent");
+  for (const char* name : {"BeforeApplyUpdates", "AfterApplyUpdates", "BeforeGetRecords",
+                           "AfterGetRecords", "BeforeRowRequest", "AfterRowRequest",
+                           "BeforeExecute", "AfterExecute", "BeforeGetParams", "AfterGetParams"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(prop(name)->TypeName(), "TRemoteEvent");
+  }
+  int fired = 0;
+  const TRemoteEvent counting = [&](TObject*, TFieldValue&) { ++fired; };
+  SetMethodProp(ds.get(), prop("BeforeGetRecords"), TMethod(counting));
+  EXPECT_TRUE(ds->BeforeGetRecords.Assigned());
+  ds->FieldDefs()->Add("N", ftInteger);
+  ds->CreateDataSet();
+  ds->Append();
+  ds->Post();
+  ds->Close();
+  EXPECT_EQ(fired, 0);
+}
+
 }  // namespace
 }  // namespace nephora

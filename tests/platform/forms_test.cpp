@@ -264,5 +264,15 @@ TEST_F(FormsTest, AModalScriptThatRaisesLeavesShowModal) {
   EXPECT_EQ(form->ShowModal(), mrCancel);
 }
 
+TEST_F(FormsTest, AFreedMainFormIsNoLongerTheApplicationsMainForm) {
+  auto main = MakeComponent<TForm>();
+  auto other = MakeComponent<TForm>();
+  Application->SetMainForm(main.get());
+  other.reset();
+  EXPECT_EQ(Application->MainForm(), main.get());
+  main.reset();
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
 }  // namespace
 }  // namespace nephora

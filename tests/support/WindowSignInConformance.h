@@ -163,7 +163,8 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
       const std::string target = this->Redirect();
       const std::string name = k.name;
       const bool ignored =
-          WindowForeignStateIgnored<TypeParam>() && (name == "another state" || name == "no state");
+          WindowForeignStateIgnored<TypeParam>() &&
+          (name == "another state" || name == "no state" || name == "only an error");
       this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
         EXPECT_FALSE(b.FireNavigation(target + k.query(State)));  // never cancelled
         if (ignored) {

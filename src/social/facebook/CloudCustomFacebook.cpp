@@ -18,7 +18,7 @@ constexpr const char* kTokenResource = "/oauth/access_token";
 }  // namespace
 
 bool IsFacebookError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 TWexCustomFacebook::TWexCustomFacebook(TComponent* AOwner)
@@ -55,33 +55,28 @@ void TWexCustomFacebook::SetAlbums(std::unique_ptr<TFacebookAlbumList> Value) {
   FAlbumProfile->SetAlbums(std::move(Value));
 }
 
-TRpcRequest TWexCustomFacebook::GraphRequest(std::string_view Verb, const std::string& PathAndQuery,
-                                             const std::string& Token) const {
-  TRpcRequest request;
-  request.Verb = std::string(Verb);
-  request.Url = APIBase + PathAndQuery;
-  if (!Token.empty()) AddHeader(request.Headers, "Authorization", "Bearer " + Token);
-  return request;
-}
-
-std::unique_ptr<TJSONObject> TWexCustomFacebook::GraphGet(const std::string& PathAndQuery,
-                                                          const std::string& Token) {
-  return TRpcClient(*this, IsFacebookError).Call(GraphRequest("GET", PathAndQuery, Token));
+TRpcClient TWexCustomFacebook::Rpc(const std::string& Token) {
+  TRpcClient client(*this, IsFacebookError);
+  client.Base(APIBase);
+  if (!Token.empty()) client.Bearer(Token);
+  return client;
 }
 
 std::string TWexCustomFacebook::GraphPostForm(
     const std::string& Path, const std::string& Token,
     std::initializer_list<std::pair<const char*, std::string>> Fields) {
-  TRpcRequest request = GraphRequest("POST", Path, Token);
-  AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
-  request.Body = "access_token=" + URLEncode(Token);
+  std::string body = "access_token=" + URLEncode(Token);
   for (const auto& [name, value] : Fields)
-    if (!value.empty()) request.Body += std::string("&") + name + "=" + URLEncode(value);
-  return GetJSONProp(TRpcClient(*this, IsFacebookError).Call(request).get(), "id");
+    if (!value.empty()) body += std::string("&") + name + "=" + URLEncode(value);
+  return GetJSONProp(Rpc(Token)
+                         .Header("Content-Type", "application/x-www-form-urlencoded")
+                         .Call("POST", Path, std::move(body))
+                         .get(),
+                     "id");
 }
 
 bool TWexCustomFacebook::TestTokens() {
-  return GraphGet("/me", FToken_Access) != nullptr;
+  return Rpc(FToken_Access).Call("GET", "/me") != nullptr;
 }
 
 void TWexCustomFacebook::GetAuthToken() {

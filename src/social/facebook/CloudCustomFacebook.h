@@ -15,7 +15,7 @@
 namespace nephora {
 class TJSONObject;
 struct TRpcReply;
-struct TRpcRequest;
+class TRpcClient;
 }  // namespace nephora
 
 namespace nephora::facebook {
@@ -136,12 +136,9 @@ class TWexCustomFacebook : public TCloudBaseWin {
   /// token. Raises the HTTP client's exception when the request fails.
   void GetAuthToken();
 
-  /// A request of Verb to APIBase + PathAndQuery with Token (when not empty) as its bearer
-  /// token.
-  TRpcRequest GraphRequest(std::string_view Verb, const std::string& PathAndQuery,
-                           const std::string& Token) const;
-  /// A Graph GET; its object, nullptr when the reply is an error (IsFacebookError).
-  std::unique_ptr<TJSONObject> GraphGet(const std::string& PathAndQuery, const std::string& Token);
+  /// The Graph request layer: the service's error rule, APIBase for paths and Token (when
+  /// not empty) as the bearer token; a page's operations use the page's token.
+  TRpcClient Rpc(const std::string& Token);
   /// A Graph form POST of Fields (name and value, each value URL-encoded; empty values left
   /// out) after "access_token=" and Token; the reply's "id", empty when it has none.
   std::string GraphPostForm(const std::string& Path, const std::string& Token,

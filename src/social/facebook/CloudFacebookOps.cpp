@@ -64,10 +64,10 @@ bool RefillFromData(List& Into, const TJSONObject* Reply) {
   return true;
 }
 
-// The part text before the file's bytes in a photo upload. The file name is written as a
-// quoted string in which '"', CR and LF cannot stand: they are percent-escaped, as browsers
-// send form file names.
-std::string PhotoPartText(const std::string& Msg, const std::string& FileName) {
+// The part header of the photo in an upload. The file name is written as a quoted string in
+// which '"', CR and LF cannot stand: they are percent-escaped, as browsers send form file
+// names.
+std::string PhotoPartHeader(const std::string& FileName) {
   std::string name;
   for (const char c : FileName) {
     if (c == '"')
@@ -79,9 +79,8 @@ std::string PhotoPartText(const std::string& Msg, const std::string& FileName) {
     else
       name += c;
   }
-  return "Content-Disposition: form-data; name=\"message\"\r\n\r\n" + QuarnUTF8Encode(Msg) +
-         "\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"source\"; filename=\"" +
-         SanitizeUTF8(name) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+  return "Content-Disposition: form-data; name=\"source\"; filename=\"" + SanitizeUTF8(name) +
+         "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 }
 
 }  // namespace
@@ -104,7 +103,7 @@ std::string FeedQuery(const std::string& ID, const char* Fields, std::int32_t Li
 }  // namespace
 
 int TWexCustomFacebook::ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset) {
-  const std::unique_ptr<TJSONObject> reply = GraphGet(Query, FToken_Access);
+  const std::unique_ptr<TJSONObject> reply = Rpc(FToken_Access).Call("GET", Query);
   const TJSONArray* data = DataArray(reply.get());
   if (data == nullptr) return 0;
   if (Offset == 0) Feed.Clear();
@@ -136,33 +135,38 @@ int TWexCustomFacebook::GetFeed(TFacebookGroup* Group, std::int32_t Count, std::
 
 bool TWexCustomFacebook::GetComments(TFacebookFeedItem* FeedItem) {
   if (FeedItem == nullptr) return false;
-  const auto reply = GraphGet(
-      ObjectPath(FeedItem->ID) + "/comments?fields=id,message,created_time,user_likes,from",
-      FToken_Access);
+  const auto reply =
+      Rpc(FToken_Access)
+          .Call("GET", ObjectPath(FeedItem->ID) +
+                           "/comments?fields=id,message,created_time,user_likes,from");
   return RefillFromData(*FeedItem->Comments(), reply.get());
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookProfile* Profile) {
   if (Profile == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(Profile->ID) + "/likes?fields=id,name", FToken_Access);
+  const auto reply =
+      Rpc(FToken_Access).Call("GET", ObjectPath(Profile->ID) + "/likes?fields=id,name");
   return RefillFromData(*Profile->Likes(), reply.get());
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookFeedItem* FeedItem) {
   if (FeedItem == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(FeedItem->ID) + "/likes?fields=id,name", FToken_Access);
+  const auto reply =
+      Rpc(FToken_Access).Call("GET", ObjectPath(FeedItem->ID) + "/likes?fields=id,name");
   return RefillFromData(*FeedItem->Likes(), reply.get());
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookComment* Comment) {
   if (Comment == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(Comment->ID) + "/likes?fields=id,name", FToken_Access);
+  const auto reply =
+      Rpc(FToken_Access).Call("GET", ObjectPath(Comment->ID) + "/likes?fields=id,name");
   return RefillFromData(*Comment->Likes(), reply.get());
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookPage* Page) {
   if (Page == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(Page->ID()) + "/insights/page_fans", Page->AccessToken());
+  const auto reply =
+      Rpc(Page->AccessToken()).Call("GET", ObjectPath(Page->ID()) + "/insights/page_fans");
   const TJSONArray* data = DataArray(reply.get());
   if (data == nullptr) return false;
   for (int i = 0; i < GetArraySize(data); ++i) {
@@ -205,7 +209,7 @@ void TWexCustomFacebook::GetUserInfo() {
 
 bool TWexCustomFacebook::GetProfileInfo(const std::string& ID, TFacebookProfile* Profile) {
   if (Profile == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(ID) + "?fields=" + kProfileFields, FToken_Access);
+  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(ID) + "?fields=" + kProfileFields);
   if (!reply) return false;
   Profile->FromJSON(reply.get());
   return true;
@@ -215,18 +219,18 @@ std::string TWexCustomFacebook::GetProfilePicture(const std::string& ID,
                                                   TFaceBookProfilePicture ASize) {
   static constexpr const char* kTypes[] = {"square", "small", "normal", "large"};
   const auto reply =
-      GraphGet(ObjectPath(ID) + "/picture?redirect=false&type=" + kTypes[static_cast<int>(ASize)],
-               std::string());
+      Rpc(std::string())
+          .Call("GET",
+                ObjectPath(ID) + "/picture?redirect=false&type=" + kTypes[static_cast<int>(ASize)]);
   return GetJSONProp(dynamic_cast<const TJSONObject*>(GetJSONValue(reply.get(), "data")), "url");
 }
 
 void TWexCustomFacebook::GetFriends(const std::string& UserID) {
   const std::string user = UserID.empty() ? std::string("me") : UserID;
   const TRpcReply reply =
-      TRpcClient(*this, IsFacebookError)
-          .Send(GraphRequest("GET", ObjectPath(user) + "/friends?fields=id,name", FToken_Access));
+      Rpc(FToken_Access).Send("GET", ObjectPath(user) + "/friends?fields=id,name");
   if (reply.Text.empty() || reply.Text.front() != '{' || IsFacebookError(reply)) return;
-  const TJSONArray* data = DataArray(reply.Object.get());
+  const TJSONArray* data = DataArray(reply.Object());
   if (data == nullptr) return;
   FFriendList->Clear();
   for (int i = 0; i < GetArraySize(data); ++i) {
@@ -236,19 +240,19 @@ void TWexCustomFacebook::GetFriends(const std::string& UserID) {
     friendProfile->ID = GetJSONProp(element, "id");
   }
   if (const auto* summary =
-          dynamic_cast<const TJSONObject*>(GetJSONValue(reply.Object.get(), "summary")))
+          dynamic_cast<const TJSONObject*>(GetJSONValue(reply.Object(), "summary")))
     FriendsCount = StrToInt(GetJSONProp(summary, "total_count"));
 }
 
 bool TWexCustomFacebook::GetGroups() {
   if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
-  const auto reply = GraphGet(ObjectPath(Profile()->ID) + "/groups", FToken_Access);
+  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(Profile()->ID) + "/groups");
   return RefillFromData(*FGroupList, reply.get());
 }
 
 bool TWexCustomFacebook::GetPages() {
   if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
-  const auto reply = GraphGet(ObjectPath(Profile()->ID) + "/accounts", FToken_Access);
+  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(Profile()->ID) + "/accounts");
   return RefillFromData(*FPageList, reply.get());
 }
 
@@ -258,10 +262,10 @@ bool TWexCustomFacebook::GetAlbums(TFacebookProfile* Profile) {
   if (Profile == nullptr) return false;
   const std::string user = Profile->ID.empty() ? std::string("me") : Profile->ID;
   const auto reply =
-      GraphGet(ObjectPath(user) +
-                   "/albums?fields=id,name,cover_photo,link,description,created_time,"
-                   "updated_time",
-               FToken_Access);
+      Rpc(FToken_Access)
+          .Call("GET", ObjectPath(user) +
+                           "/albums?fields=id,name,cover_photo,link,description,created_time,"
+                           "updated_time");
   return RefillFromData(*Profile->Albums(), reply.get());
 }
 
@@ -272,11 +276,11 @@ bool TWexCustomFacebook::GetAlbums(const std::string& ID) {
 
 bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
   if (Album == nullptr) return false;
-  const auto reply = GraphGet(ObjectPath(Album->ID) +
-                                  "/photos?fields=id,name,link,source,"
-                                  "created_time&limit=" +
-                                  IntToStr(kMaxPictures),
-                              FToken_Access);
+  const auto reply = Rpc(FToken_Access)
+                         .Call("GET", ObjectPath(Album->ID) +
+                                          "/photos?fields=id,name,link,source,"
+                                          "created_time&limit=" +
+                                          IntToStr(kMaxPictures));
   const TJSONArray* data = DataArray(reply.get());
   if (data == nullptr) return false;
   Album->Pictures()->Clear();
@@ -286,7 +290,7 @@ bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
 
 std::string TWexCustomFacebook::GetImageURL(const std::string& ImageID) {
   if (ImageID.empty()) return std::string();
-  const auto reply = GraphGet(ObjectPath(ImageID) + "?fields=id,source", FToken_Access);
+  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(ImageID) + "?fields=id,source");
   return GetJSONProp(reply.get(), "source");
 }
 
@@ -302,16 +306,17 @@ std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::str
 std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::string& FileName,
                                           TFacebookAlbum* Album, TFacebookPage* Page) {
   const std::string target = Album != nullptr ? Album->ID : std::string("me");
-  const TRpcRequest frame = GraphRequest("POST", ObjectPath(target) + "/photos",
-                                         Page != nullptr ? Page->AccessToken() : FToken_Access);
+  // Either delimiter separates the folder from the name.
   const std::size_t cut = FileName.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : FileName.substr(0, cut);
   const std::string name = cut == std::string::npos ? FileName : FileName.substr(cut + 1);
-  const std::string reply =
-      HttpsPut(frame.Url, folder, name, frame.Headers, PhotoPartText(Msg, name), hcPostMultiPart);
-  std::string_view text = reply;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return GetJSONProp(text, "id");
+  TRpcUpload upload;
+  upload.Url = ObjectPath(target) + "/photos";
+  upload.Command = hcPostMultiPart;
+  upload.FileName = cut == std::string::npos ? name : FileName.substr(0, cut) + "/" + name;
+  upload.Form.Field("message", QuarnUTF8Encode(Msg)).FileHeader(PhotoPartHeader(name));
+  const TRpcReply reply =
+      Rpc(Page != nullptr ? Page->AccessToken() : FToken_Access).Upload(std::move(upload));
+  return IsFacebookError(reply) ? std::string() : GetJSONProp(reply.Object(), "id");
 }
 
 }  // namespace nephora::facebook

@@ -22,7 +22,7 @@ bool FlickrStatOK(const TJSONValue* Value) {
 }
 
 bool IsFlickrError(const TRpcReply& Reply) {
-  return !FlickrStatOK(Reply.Object.get());
+  return !FlickrStatOK(Reply.Object());
 }
 
 TWexCustomFlickr::TWexCustomFlickr(TComponent* AOwner)
@@ -55,63 +55,43 @@ void TWexCustomFlickr::SetPhotoStream(const TFlickrPhotos* Value) {
   FPhotoStream->Assign(Value);
 }
 
-std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMethod,
-                                                          const TStrings* AParameters, bool Post) {
-  const std::string url =
-      std::string("https://") + internal::kFlickrAPIHost + internal::kFlickrRestPath;
-  const std::string& key = App()->Key();
-  // Whole Unix seconds: the daylight-bias variant is off by the part of an hour that some
-  // zones shift.
-  const std::string ts = GenerateTimeStamp();
-  const std::string nonce = GenerateNonce();
-
-  TStrings& params = *RequestParams();
-  params.Clear();
-  // An empty value leaves its parameter out (and drops an earlier one of the same name).
-  if (AParameters != nullptr)
-    for (int i = 0; i < AParameters->Count(); ++i)
-      params.SetValues(AParameters->Names(i), AParameters->ValueFromIndex(i));
-  const std::pair<const char*, std::string> fixed[] = {{"nojsoncallback", "1"},
-                                                       {"format", "json"},
-                                                       {"oauth_consumer_key", key},
-                                                       {"oauth_nonce", nonce},
-                                                       {"oauth_signature_method", "HMAC-SHA1"},
-                                                       {"oauth_timestamp", ts},
-                                                       {"oauth_token", FToken_Access},
-                                                       {"oauth_version", "1.0"},
-                                                       {"method", AMethod}};
-  for (const auto& [name, value] : fixed) params.SetValues(name, value);
-
-  const std::string signature = GetSignature(GetOAuthSigBase(url, key, Post ? "POST" : "GET"),
-                                             App()->Secret(), FToken_Access_Secret);
-  // Kept unencoded, so that SignURL encodes it exactly once like every other value.
-  params.Add("oauth_signature=" + signature);
-
-  TRpcRequest request;
-  request.Verb = Post ? "POST" : "GET";
-  request.Url = SignURL(url);
-  if (Post) {
-    AddHeader(request.Headers, "Authorization", OAuthHeaderLine(ts, nonce, signature));
-  }
-
-  const TRpcClient client(*this, IsFlickrError);
-  TRpcReply reply = client.Send(request);
-  FLastRequestData = reply.Text;
-  if (client.IsError(reply)) return nullptr;
-  return std::move(reply.Object);
+TRpcClient TWexCustomFlickr::Rpc(unsigned Where) {
+  TRpcClient client(*this, IsFlickrError);
+  client.OAuth1({App()->Key(), App()->Secret(), FToken_Access, FToken_Access_Secret}, Where);
+  return client;
 }
 
-std::string TWexCustomFlickr::OAuthHeaderLine(const std::string& ATS, const std::string& ANonce,
-                                              const std::string& ASignature) const {
-  std::string header = GetOAuthHeader(App()->Key(), FToken_Access, ATS, ANonce, ASignature);
-  header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
-  // Without an access token nothing was signed with one: send none in the header either.
-  if (FToken_Access.empty()) {
-    const std::string emptyToken = ",oauth_token=\"\"";
-    if (const std::size_t at = header.rfind(emptyToken); at != std::string::npos)
-      header.erase(at, emptyToken.size());
-  }
-  return header;
+std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMethod,
+                                                          const TStrings* AParameters, bool Post) {
+  // An empty value leaves its parameter out (and drops an earlier one of the same name); a
+  // name set again keeps its place.
+  TOAuthParams params;
+  const auto set = [&params](const std::string& Name, const std::string& Value) {
+    for (auto it = params.begin(); it != params.end(); ++it)
+      if (it->first == Name) {
+        if (Value.empty())
+          params.erase(it);
+        else
+          it->second = Value;
+        return;
+      }
+    if (!Value.empty()) params.emplace_back(Name, Value);
+  };
+  if (AParameters != nullptr)
+    for (int i = 0; i < AParameters->Count(); ++i)
+      set(AParameters->Names(i), AParameters->ValueFromIndex(i));
+  set("nojsoncallback", "1");
+  set("format", "json");
+  set("method", AMethod);
+
+  // Signed in the query; a POST carries the same signature in its header too.
+  const TRpcClient client = Rpc(Post ? o1Query | o1Header : o1Query);
+  TRpcReply reply = client.Send(Post ? "POST" : "GET",
+                                std::string("https://") + internal::kFlickrAPIHost +
+                                    internal::kFlickrRestPath + "?" + OAuth1FormText(params));
+  FLastRequestData = reply.Text;
+  if (client.IsError(reply)) return nullptr;
+  return reply.TakeObject();
 }
 
 std::unique_ptr<TJSONObject> TWexCustomFlickr::PerformGetURL(const std::string& AMethod,

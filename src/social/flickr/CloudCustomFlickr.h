@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
+#include "core/CloudRpc.h"
 #include "social/flickr/CloudFlickrRecords.h"
 
 namespace nephora {
 class TJSONObject;
 class TJSONValue;
 class TStrings;
-struct TRpcReply;
 }  // namespace nephora
 
 namespace nephora::flickr {
@@ -157,13 +157,14 @@ class TWexCustomFlickr : public TCloudBaseWin {
 
  private:
   friend class TFlickrPhoto;  // its downloads fire the download events
-  /// The "Authorization" header line of a call signed with ATS, ANonce and ASignature.
-  std::string OAuthHeaderLine(const std::string& ATS, const std::string& ANonce,
-                              const std::string& ASignature) const;
-  /// The multipart POST of AFileName after APartHeaders to APath on the upload host, signed
-  /// over ASigned (name=value lines) and the OAuth fields; the reply text.
-  std::string PostPhotoFile(const std::string& APath, const TStrings& ASigned,
-                            const std::string& APartHeaders, const std::string& AFileName);
+  /// The service's request layer: its error rule, every request signed with the access
+  /// token (Where: in the query, in the header or both).
+  TRpcClient Rpc(unsigned Where);
+  /// The multipart POST of AFileName after the text parts of Form to APath on the upload
+  /// host, signed in the header over ASigned (name and value, as the parts carry them) and
+  /// the OAuth fields; the reply text.
+  std::string PostPhotoFile(const std::string& APath, const TOAuthParams& ASigned,
+                            const TMultipartForm& Form, const std::string& AFileName);
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
 

@@ -197,8 +197,7 @@ bool TFlickrPhoto::Download(const std::string& ASize, const std::string& ATarget
 }
 
 bool TWexCustomFlickr::DownloadPhoto(const std::string& ATargetFile, const std::string& APhotoURL) {
-  const int status = HttpsGetFile(APhotoURL, TCoreCloudHeaders(), ATargetFile, 0);
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  return DownloadSucceeded(HttpsGetFile(APhotoURL, TCoreCloudHeaders(), ATargetFile, 0));
 }
 
 void internal::DownloadPhotosToFolder(TFlickrPhotos& Photos, const std::string& AFolder) {

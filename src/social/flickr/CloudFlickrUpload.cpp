@@ -14,14 +14,6 @@ namespace nephora::flickr {
 
 namespace {
 
-constexpr const char* kSeparatorLine = "--AaB03x\r\n";
-
-/// A text part: its header, the empty line, Value and CR LF.
-std::string TextPart(const char* Name, const std::string& Value) {
-  return "Content-Disposition: form-data; name=" + MultipartQuoted(Name) + "\r\n\r\n" + Value +
-         "\r\n";
-}
-
 std::string PhotoPart(const std::string& AFileName) {
   return FormDataPartHeader("photo", ExtractFileName(AFileName), "application/octet-stream");
 }
@@ -38,28 +30,17 @@ std::string PhotoIDOf(const std::string& Reply) {
 
 }  // namespace
 
-std::string TWexCustomFlickr::PostPhotoFile(const std::string& APath, const TStrings& ASigned,
-                                            const std::string& APartHeaders,
+std::string TWexCustomFlickr::PostPhotoFile(const std::string& APath, const TOAuthParams& ASigned,
+                                            const TMultipartForm& Form,
                                             const std::string& AFileName) {
-  const std::string url = std::string("https://") + internal::kFlickrUploadHost + APath;
-  const std::string ts = GenerateTimeStamp();
-  const std::string nonce = GenerateNonce();
-  TStrings& params = *RequestParams();
-  params.Clear();
-  for (int i = 0; i < ASigned.Count(); ++i)
-    if (!ASigned.ValueFromIndex(i).empty()) params.Add(ASigned.Strings(i));
-  const std::pair<const char*, std::string> oauth[] = {
-      {"oauth_consumer_key", App()->Key()},    {"oauth_nonce", nonce},
-      {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", ts},
-      {"oauth_token", FToken_Access},          {"oauth_version", "1.0"}};
-  for (const auto& [name, value] : oauth)
-    if (!value.empty()) params.Add(std::string(name) + "=" + value);
-  const std::string signature = GetSignature(GetOAuthSigBase(url, App()->Key(), "POST"),
-                                             App()->Secret(), FToken_Access_Secret);
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", OAuthHeaderLine(ts, nonce, signature));
-  return HttpsPut(url, ExtractFileDir(AFileName), ExtractFileName(AFileName), headers,
-                  APartHeaders + PhotoPart(AFileName), hcPostMultiPart);
+  TRpcUpload upload;
+  upload.Url = std::string("https://") + internal::kFlickrUploadHost + APath;
+  upload.Command = hcPostMultiPart;
+  upload.FileName = AFileName;
+  upload.Form = Form;
+  upload.Form.FileHeader(PhotoPart(AFileName));
+  upload.SignedFields = ASigned;
+  return Rpc(o1Header).Upload(std::move(upload)).Text;
 }
 
 TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName,
@@ -69,19 +50,13 @@ TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName
   bool allow = true;
   DoBeforeAddPhoto(file, allow);
   if (!allow) return nullptr;
-  TStringList signedParams;
-  std::string parts;
-  if (!ATitle.empty()) {
-    signedParams.Add("title=" + URLEncode(ATitle));
-    parts += TextPart("title", URLEncode(ATitle));
-  }
-  if (!ADescription.empty()) {
-    signedParams.Add("description=" + URLEncode(ADescription));
-    if (!parts.empty()) parts += kSeparatorLine;
-    parts += TextPart("description", URLEncode(ADescription));
-  }
-  if (!parts.empty()) parts += kSeparatorLine;
-  const std::string id = PhotoIDOf(PostPhotoFile("/services/upload/", signedParams, parts, file));
+  // The signature covers the texts as the parts carry them.
+  TOAuthParams signedParams;
+  TMultipartForm form;
+  if (!ATitle.empty()) signedParams.emplace_back("title", URLEncode(ATitle));
+  if (!ADescription.empty()) signedParams.emplace_back("description", URLEncode(ADescription));
+  for (const auto& [name, value] : signedParams) form.Field(name, value);
+  const std::string id = PhotoIDOf(PostPhotoFile("/services/upload/", signedParams, form, file));
   TFlickrPhoto* photo = nullptr;
   if (!id.empty()) {
     photo = FPhotoStream->Add();
@@ -106,11 +81,9 @@ TFlickrPhoto* TWexCustomFlickr::UploadPhotoToStream(const std::string& AFileName
 bool TWexCustomFlickr::ReplacePhoto(const std::string& AFileName, const std::string& PhotoID) {
   // The signature covers the text that travels in the part, as for the upload's title.
   const std::string id = URLEncode(PhotoID);
-  TStringList signedParams;
-  signedParams.Add("photo_id=" + id);
-  const std::string parts = TextPart("photo_id", id) + kSeparatorLine;
-  return PostPhotoFile("/services/replace/", signedParams, parts, AFileName).find("<photoid") !=
-         std::string::npos;
+  return PostPhotoFile("/services/replace/", {{"photo_id", id}},
+                       TMultipartForm().Field("photo_id", id), AFileName)
+             .find("<photoid") != std::string::npos;
 }
 
 TFlickrPhoto* TFlickrSet::AddAndUploadPhoto(const std::string& AFileName, const std::string& ATitle,

@@ -62,7 +62,7 @@ constexpr const char* kProfileFields[] = {"id",
 }  // namespace
 
 bool IsLinkedInError(const TRpcReply& Reply) {
-  return !Reply.Object || Reply.Object->GetValue("errorCode") != nullptr;
+  return !Reply.Object() || Reply.Object()->GetValue("errorCode") != nullptr;
 }
 
 TWexCustomLinkedIn::TWexCustomLinkedIn(TComponent* AOwner)
@@ -112,22 +112,18 @@ std::string TWexCustomLinkedIn::ApiUrl(const std::string& PathAndQuery) const {
   return url + "oauth2_access_token=" + URLEncode(FToken_Access);
 }
 
-TRpcReply TWexCustomLinkedIn::ApiGet(const std::string& PathAndQuery) {
-  TRpcRequest request;
-  request.Verb = "GET";
-  request.Url = ApiUrl(PathAndQuery);
-  AddHeader(request.Headers, "x-li-format", "json");
-  return SendRpc(*this, request);
+TRpcClient TWexCustomLinkedIn::Rpc() {
+  TRpcClient client(*this, IsLinkedInError);
+  client.Header("x-li-format", "json");
+  return client;
 }
 
 bool TWexCustomLinkedIn::ApiPostXml(const std::string& Path, const std::string& Body) {
-  TRpcRequest request;
-  request.Verb = "POST";
-  request.Url = ApiUrl(Path);
-  AddHeader(request.Headers, "Content-type", "text/xml");
-  AddHeader(request.Headers, "Content-Length", IntToStr(Body.size()));
-  request.Body = Body;
-  return SendRpc(*this, request).Status == 201;
+  return TRpcClient(*this, IsLinkedInError)
+             .Header("Content-type", "text/xml")
+             .Header("Content-Length", IntToStr(Body.size()))
+             .Send("POST", ApiUrl(Path), Body)
+             .Status == 201;
 }
 
 bool TWexCustomLinkedIn::TestTokens() {
@@ -136,24 +132,25 @@ bool TWexCustomLinkedIn::TestTokens() {
 }
 
 bool TWexCustomLinkedIn::GetDefaultProfile() {
-  const TRpcReply reply = ApiGet("people/~:(" + SelectorText() + ")");
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("people/~:(" + SelectorText() + ")"));
   // Only a top-level "errorCode" is an error: a member may use the word in a profile text.
   if (IsLinkedInError(reply)) return false;
-  ParseJSONProfile(FDefaultProfile.get(), reply.Object.get());
+  ParseJSONProfile(FDefaultProfile.get(), reply.Object());
   return true;
 }
 
 TLinkedInProfile* TWexCustomLinkedIn::GetProfile(const std::string& ID) {
-  const TRpcReply reply = ApiGet("people/id=" + URLEncode(ID) + ":(" + SelectorText() + ")");
-  if (reply.Object) ParseJSONProfile(FProfile.get(), reply.Object.get());
+  const TRpcReply reply =
+      Rpc().Send("GET", ApiUrl("people/id=" + URLEncode(ID) + ":(" + SelectorText() + ")"));
+  if (reply.Object()) ParseJSONProfile(FProfile.get(), reply.Object());
   return FProfile.get();
 }
 
 bool TWexCustomLinkedIn::GetConnections() {
-  const TRpcReply reply = ApiGet("people/~/connections");
-  if (!reply.Object) return false;
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("people/~/connections"));
+  if (!reply.Object()) return false;
   FConnections->Clear();
-  const auto* values = dynamic_cast<const TJSONArray*>(reply.Object->GetValue("values"));
+  const auto* values = dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("values"));
   for (int i = 0; values != nullptr && i < values->Count(); ++i) {
     const auto* item = dynamic_cast<const TJSONObject*>(values->Items(i));
     if (item == nullptr) continue;
@@ -170,29 +167,25 @@ bool TWexCustomLinkedIn::GetConnections() {
 
 void TWexCustomLinkedIn::GetAuthToken() {
   const std::string url = APIBase + kAccessTokenPath;
-  const TOAuthParams params = {{"oauth_consumer_key", App()->Key()},
-                               {"oauth_nonce", GenerateNonce()},
-                               {"oauth_signature_method", "HMAC-SHA1"},
-                               {"oauth_timestamp", GenerateTimeStamp()},
-                               {"oauth_token", FToken_Auth},
-                               {"oauth_verifier", Verifier},
-                               {"oauth_version", "1.0"}};
+  TOAuthParams params = {{"oauth_consumer_key", App()->Key()},
+                         {"oauth_nonce", GenerateNonce()},
+                         {"oauth_signature_method", "HMAC-SHA1"},
+                         {"oauth_timestamp", GenerateTimeStamp()},
+                         {"oauth_token", FToken_Auth},
+                         {"oauth_verifier", Verifier},
+                         {"oauth_version", "1.0"}};
   RequestParams()->Clear();
   for (const auto& [name, value] : params) RequestParams()->Add(name + "=" + value);
   const std::string paramText = internal::OAuthNormalizeParams(params);
-  const std::string signature = GetSignature(internal::OAuthSignatureBase("POST", url, params),
-                                             App()->Secret(), FToken_Auth_Secret);
-
-  // Every header value is encoded as it was signed; the signature once.
-  std::string header = "OAuth ";
-  for (const auto& [name, value] : params)
-    header += name + "=\"" + internal::OAuthPercentEncode(value) + "\",";
-  header += "oauth_signature=\"" + internal::OAuthPercentEncode(signature) + "\"";
+  const std::string signature =
+      OAuth1Signature("POST", url, params, App()->Secret(), FToken_Auth_Secret);
+  // The header lists the parameters in this order, the signature last.
+  params.emplace_back("oauth_signature", signature);
 
   TRpcRequest request;
   request.Verb = "POST";
   request.Url = url;
-  AddHeader(request.Headers, "Authorization", header);
+  AddHeader(request.Headers, "Authorization", OAuth1HeaderValue(params));
   request.Body = HTTPEncode(paramText);
 
   request.CarriesTokens = true;

@@ -13,6 +13,7 @@
 namespace nephora {
 class TJSONObject;
 class TStringList;
+class TRpcClient;
 struct TRpcReply;
 }  // namespace nephora
 
@@ -112,9 +113,8 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   std::string SelectorText() const;
   /// APIBase + "/v1/" + PathAndQuery with the access token appended to the query.
   std::string ApiUrl(const std::string& PathAndQuery) const;
-  /// A GET of APIBase + "/v1/" + PathAndQuery with the access token appended to the query
-  /// and the "x-li-format" header.
-  TRpcReply ApiGet(const std::string& PathAndQuery);
+  /// The service's request layer for reads: its error rule and "x-li-format: json".
+  TRpcClient Rpc();
   /// A POST of the XML document Body to APIBase + "/v1/" + Path with the access token in the
   /// query; true exactly for the status 201.
   bool ApiPostXml(const std::string& Path, const std::string& Body);

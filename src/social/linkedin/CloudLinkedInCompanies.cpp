@@ -56,8 +56,8 @@ void ReadLocation(TLinkedInLocation* L, const TJSONObject* O) {
 }  // namespace
 
 TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
-  const TRpcReply reply = ApiGet("companies/" + URLEncode(ID) + kCompanyFields);
-  const TJSONObject* O = reply.Object.get();
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("companies/" + URLEncode(ID) + kCompanyFields));
+  const TJSONObject* O = reply.Object();
   if (O == nullptr) return FCompany.get();
   TLinkedInCompany* C = FCompany.get();
   C->ID = Text(O, "id");
@@ -83,8 +83,8 @@ TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
 }
 
 TLinkedInJob* TWexCustomLinkedIn::GetJobInfo(const std::string& ID) {
-  const TRpcReply reply = ApiGet("jobs/" + URLEncode(ID) + kJobFields);
-  const TJSONObject* O = reply.Object.get();
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl("jobs/" + URLEncode(ID) + kJobFields));
+  const TJSONObject* O = reply.Object();
   if (O == nullptr) return FJob.get();
   TLinkedInJob* J = FJob.get();
   J->ID = Text(O, "id");

@@ -57,8 +57,8 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "last-name", SP.LastName);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  FillResults(ReadHits(reply.Object.get(), "people", ResultCount), FPeopleResults.get(),
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  FillResults(ReadHits(reply.Object(), "people", ResultCount), FPeopleResults.get(),
               [](TPeopleResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->FirstName = Text(O, "firstName");
@@ -74,8 +74,8 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.IndustryCode > 0) AddFilter(query, "facet", "industry," + IntToStr(SP.IndustryCode));
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  FillResults(ReadHits(reply.Object.get(), "companies", ResultCount), FCompanyResults.get(),
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  FillResults(ReadHits(reply.Object(), "companies", ResultCount), FCompanyResults.get(),
               [](TCompanyResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->CompanyName = Text(O, "name");
@@ -93,8 +93,8 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "job-title", SP.JobTitle);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = ApiGet(query);
-  FillResults(ReadHits(reply.Object.get(), "jobs", ResultCount), FJobResults.get(),
+  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  FillResults(ReadHits(reply.Object(), "jobs", ResultCount), FJobResults.get(),
               [](TJobResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->Description = Text(O, "descriptionSnippet");

@@ -1,7 +1,6 @@
 #include "social/twitter/CloudCustomTwitter.h"
 
 #include "core/CloudOAuth1SignIn.h"
-#include "core/CloudOAuth1_p.h"
 #include "core/CloudRpc.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
@@ -13,20 +12,10 @@ namespace {
 
 constexpr const char* kTwitterDevURL = "https://developer.twitter.com";
 
-/// "name=value" pieces joined by "&", each name and value percent-encoded once.
-std::string TwitterParamText(const TTwitterParams& Params) {
-  std::string out;
-  for (const auto& [name, value] : Params) {
-    if (!out.empty()) out += '&';
-    out += internal::OAuthPercentEncode(name) + '=' + internal::OAuthPercentEncode(value);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool IsTwitterError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("errors") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("errors") != nullptr;
 }
 
 TWexCustomTwitter::TWexCustomTwitter(TComponent* AOwner)
@@ -60,33 +49,25 @@ void TWexCustomTwitter::SetProfile(const TTwitterProfile* Value) {
   FProfile->Assign(Value);
 }
 
-std::string TWexCustomTwitter::SignedHeader(const TSignedCall& Call) {
-  const std::string& key = App()->Key();
-  std::string ts, nonce;
-  AddOAuthRequestParams(key, FToken_Access, ts, nonce);
-  for (const TTwitterParams* params : {&Call.Query, &Call.Form})
-    for (const auto& [name, value] : *params) RequestParams()->Add(name + '=' + value);
-  const std::string signature = GetSignature(GetOAuthSigBase(Call.Url, key, Call.Verb),
-                                             App()->Secret(), FToken_Access_Secret);
-  std::string header = GetOAuthHeader(key, FToken_Access, ts, nonce, signature);
-  header.erase(header.find_last_not_of("\r\n") + 1);  // the header line ends it
-  return header;
+TRpcClient TWexCustomTwitter::Rpc() {
+  TRpcClient client(*this, IsTwitterError);
+  client.OAuth1({App()->Key(), App()->Secret(), FToken_Access, FToken_Access_Secret});
+  return client;
 }
 
 TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
   TRpcRequest request;
   request.Verb = Call.Verb;
   request.Url = Call.Url;
-  if (!Call.Query.empty()) request.Url += '?' + TwitterParamText(Call.Query);
-  AddHeader(request.Headers, "Authorization", SignedHeader(Call));
+  if (!Call.Query.empty()) request.Url += '?' + OAuth1FormText(Call.Query);
   if (!Call.Form.empty()) {
-    request.Body = TwitterParamText(Call.Form);
+    request.Body = OAuth1FormText(Call.Form);
     AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
   } else {
     request.Body = Call.Body;
     if (!Call.ContentType.empty()) AddHeader(request.Headers, "Content-Type", Call.ContentType);
   }
-  return TRpcClient(*this, IsTwitterError).Send(request);
+  return Rpc().Send(std::move(request));
 }
 
 std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {
@@ -95,24 +76,20 @@ std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_vi
 }
 
 std::string TWexCustomTwitter::UploadSigned(const std::string& Url, const std::string& FileName,
-                                            const std::string& PartData, std::string_view Key) {
-  TSignedCall call;
-  call.Verb = "POST";
-  call.Url = Url;
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", SignedHeader(call));
-  // The upload answers the reply whatever its status; only an object reply is read.
-  const std::string reply = HttpsPut(Url, ExtractFileDir(FileName), ExtractFileName(FileName),
-                                     headers, PartData, hcPostMultiPart);
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(reply));
-  const auto* object = dynamic_cast<const TJSONObject*>(value.get());
-  return object != nullptr ? GetJSONProp(object, Key) : std::string();
+                                            const TMultipartForm& Form, std::string_view Key) {
+  TRpcUpload upload;
+  upload.Url = Url;
+  upload.Command = hcPostMultiPart;
+  upload.FileName = FileName;
+  upload.Form = Form;
+  const TRpcReply reply = Rpc().Upload(std::move(upload));
+  return IsTwitterError(reply) ? std::string() : GetJSONProp(reply.Object(), Key);
 }
 
 std::unique_ptr<TJSONObject> TWexCustomTwitter::CallSigned(const TSignedCall& Call) {
   TRpcReply reply = SendSigned(Call);
   if (IsTwitterError(reply)) return nullptr;
-  return std::move(reply.Object);
+  return reply.TakeObject();
 }
 
 bool TWexCustomTwitter::TestTokens() {

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "core/CloudBaseWin.h"
+#include "core/CloudRpc.h"
 #include "social/twitter/CloudTwitterRecords.h"
-
-namespace nephora {
-struct TRpcReply;
-}  // namespace nephora
 
 namespace nephora::twitter {
 
@@ -188,17 +185,18 @@ class TWexCustomTwitter : public TCloudBaseWin {
     std::string Body;
     std::string ContentType;
   };
-  /// The "Authorization" value of Call signed with the access token.
-  std::string SignedHeader(const TSignedCall& Call);
-  /// Signs Call with the access token (OAuth header) and sends it; the reply whatever its
-  /// status.
+  /// The service's request layer: its error rule, every request signed with the access
+  /// token in the header.
+  TRpcClient Rpc();
+  /// Sends Call through Rpc: the query and form parameters encoded once, signed; the reply
+  /// whatever its status.
   TRpcReply SendSigned(const TSignedCall& Call);
   /// The reply's "id_str" when the error rule accepts it; empty otherwise.
   std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
-  /// Uploads a local file as the one part after PartData, signed as a POST to Url without
-  /// parameters; the reply's Key text.
+  /// Uploads a local file as the part after the form's text parts, signed as a POST to Url
+  /// without parameters; the reply's Key text when the error rule accepts the reply.
   std::string UploadSigned(const std::string& Url, const std::string& FileName,
-                           const std::string& PartData, std::string_view Key);
+                           const TMultipartForm& Form, std::string_view Key);
   /// The reply object of Call; nullptr when the reply is not a JSON object, has an
   /// "errors" member or a status other than 2xx (the service's one error rule).
   std::unique_ptr<TJSONObject> CallSigned(const TSignedCall& Call);
@@ -207,6 +205,10 @@ class TWexCustomTwitter : public TCloudBaseWin {
   std::string APIBase;
   /// Cursor of the next page of direct messages; empty when there is none.
   std::string DMCursor;
+  /// The cursors the direct-message paging and the friends and followers paging followed
+  /// since their first page: a cursor that repeats ends the paging.
+  TPageTrail DMTrail;
+  TPageTrail IDTrail;
   std::unique_ptr<TStatusList> SearchList;
   /// Cursors of the last friends or followers page (one cursor for both).
   std::string PrevCursor;

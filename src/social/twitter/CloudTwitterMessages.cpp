@@ -36,19 +36,26 @@ bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor) {
   call.Query = {{"count", kTwitterDMPageSize}};
   if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
   const std::unique_ptr<TJSONObject> page = CallSigned(call);
+  // An error reply ends the paging: the same cursor would only fetch the same error.
+  DMCursor.clear();
   if (!page) return false;
-  DMCursor = GetJSONProp(page.get(), "next_cursor");
+  std::string next = GetJSONProp(page.get(), "next_cursor");
+  // A cursor followed before would read the same pages again, for ever: the paging ends.
+  std::string why;
+  const bool repeats = !next.empty() && !DMTrail.Accept(next, why);
+  if (!repeats) DMCursor = next;
   const TJSONValue* events = page->GetValue("events");
   if (events == nullptr) return false;
   if (const auto* items = dynamic_cast<const TJSONArray*>(events))
     for (int i = 0; i < items->Count(); ++i)
       FDirectMessages->Add()->FromJSON(
           As<const TJSONObject>(static_cast<const TJSONValue*>(items->Items(i))));
-  return true;
+  return !repeats;
 }
 
 bool TWexCustomTwitter::GetDirectMessages() {
   FDirectMessages->Clear();
+  DMTrail.Restart();
   return ReadDirectMessages(std::string());
 }
 
@@ -97,10 +104,9 @@ std::string TWexCustomTwitter::DirectMessageWithMedia(const std::string& Msg, st
 }
 
 std::string TWexCustomTwitter::UploadMedia(const std::string& FileName) {
-  const std::string part = "Content-Disposition: form-data; name=\"media\"; filename=" +
-                           MultipartQuoted(ExtractFileName(FileName)) +
-                           "\r\nContent-Type: application/octet-stream\r\n\r\n";
-  return UploadSigned(std::string(kTwitterUploadHost) + "/1.1/media/upload.json", FileName, part,
+  return UploadSigned(std::string(kTwitterUploadHost) + "/1.1/media/upload.json", FileName,
+                      TMultipartForm().FileHeader(FormDataPartHeader(
+                          "media", ExtractFileName(FileName), "application/octet-stream")),
                       "media_id_string");
 }
 

@@ -100,8 +100,7 @@ std::int32_t TWexCustomTwitter::GetStatusesInt(TStatusList* List, TTwitterStatus
   if (!UserName.empty()) call.Query.emplace_back("screen_name", UserName);
   call.Query.emplace_back("tweet_mode", "extended");
   const TRpcReply reply = SendSigned(call);
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
-  const auto* items = dynamic_cast<const TJSONArray*>(value.get());
+  const TJSONArray* items = reply.Array();
   if (items == nullptr) return -1;
   AppendStatuses(*List, *items, MaxID >= 0 ? 1 : 0);
   return List->Count();
@@ -124,8 +123,9 @@ TStatusList* TWexCustomTwitter::Search(const std::string& Query, std::int32_t Co
   const int start = StartIndexOverride >= 0 ? StartIndexOverride : (MaxID >= 0 ? 1 : 0);
   const TRpcReply reply = SendSigned(call);
   SearchList->Clear();
-  if (reply.Object)
-    if (const auto* statuses = dynamic_cast<const TJSONArray*>(reply.Object->GetValue("statuses")))
+  if (reply.Object())
+    if (const auto* statuses =
+            dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("statuses")))
       AppendStatuses(*SearchList, *statuses, start);
   return SearchList.get();
 }
@@ -151,12 +151,12 @@ std::string TWexCustomTwitter::TweetWithMedia(const std::string& Msg, const TStr
 }
 
 std::string TWexCustomTwitter::TweetWithMedia(const std::string& Msg, const std::string& FileName) {
-  const std::string parts = "Content-Disposition: form-data; name=\"status\"\r\n\r\n" + Msg +
-                            "\r\n--AaB03x\r\n"
-                            "Content-Disposition: form-data; name=\"media[]\"; filename=" +
-                            MultipartQuoted(ExtractFileName(FileName)) +
-                            "\r\nContent-Type: application/octet-stream\r\n\r\n";
-  return UploadSigned(APIBase + "statuses/update_with_media.json", FileName, parts, "id_str");
+  return UploadSigned(APIBase + "statuses/update_with_media.json", FileName,
+                      TMultipartForm()
+                          .Field("status", Msg)
+                          .FileHeader(FormDataPartHeader("media[]", ExtractFileName(FileName),
+                                                         "application/octet-stream")),
+                      "id_str");
 }
 
 std::string TWexCustomTwitter::Retweet(std::int64_t ID) {

@@ -17,20 +17,28 @@ constexpr int kTwitterLookupBatch = 40;
 
 std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List, bool First) {
   if (FProfile->ScreenName.empty()) return -1;
+  if (First) IDTrail.Restart();
   TSignedCall call;
   call.Url = APIBase + Path;
   call.Query = {{"cursor", First ? std::string("-1") : NextCursor},
                 {"screen_name", FProfile->ScreenName}};
   const std::unique_ptr<TJSONObject> page = CallSigned(call);
-  if (!page) return -1;
+  // An error reply ends the paging ("0": no next page), as a cursor that repeats does.
+  if (!page) {
+    NextCursor = "0";
+    return -1;
+  }
   if (First) List.Clear();
   NextCursor = GetJSONProp(page.get(), "next_cursor_str");
+  std::string why;
+  const bool repeats = NextCursor != "0" && !IDTrail.Accept(NextCursor, why);
+  if (repeats) NextCursor = "0";
   PrevCursor = GetJSONProp(page.get(), "previous_cursor_str");
   if (const auto* ids = dynamic_cast<const TJSONArray*>(page->GetValue("ids")))
     for (int i = 0; i < ids->Count(); ++i)
       if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
         List.Add()->ID = id;
-  return List.Count();
+  return repeats ? -1 : List.Count();
 }
 
 std::int32_t TWexCustomTwitter::GetFriends() {
@@ -58,8 +66,7 @@ bool TWexCustomTwitter::GetProfileInfo(std::int64_t ID, TTwitterProfile* Profile
   call.Url = APIBase + "users/lookup.json";
   call.Query = {{"user_id", IntToStr(ID)}};
   const TRpcReply reply = SendSigned(call);
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
-  if (const auto* users = dynamic_cast<const TJSONArray*>(value.get()))
+  if (const TJSONArray* users = reply.Array())
     for (int i = 0; i < users->Count(); ++i)
       JSONToProfile(dynamic_cast<const TJSONObject*>(users->Items(i)), Profile);
   return !Profile->ScreenName.empty();
@@ -91,8 +98,7 @@ bool TWexCustomTwitter::GetProfileListInfo(TProfileList* ProfileList) {
     call.Url = APIBase + "users/lookup.json";
     call.Query = {{"user_id", ids}};
     const TRpcReply reply = SendSigned(call);
-    const std::unique_ptr<TJSONValue> value = ParseJSONValue(reply.Text);
-    const auto* users = dynamic_cast<const TJSONArray*>(value.get());
+    const TJSONArray* users = reply.Array();
     if (users == nullptr) {
       all = false;
       continue;

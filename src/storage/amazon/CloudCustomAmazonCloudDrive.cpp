@@ -20,10 +20,11 @@ namespace nephora::amazon {
 
 namespace {
 
+// The start of every upload's boundary (the request adds random digits to it).
 constexpr const char* kBoundary = "b7463f78-28ee-4120-a94d-838c79635e9f";
-constexpr std::size_t kCopyBuffer = 1048576;
-// Folder trees deeper than this are not descended further.
-constexpr int kMaxTreeDepth = 256;
+// The layouts of the service's documented bodies.
+constexpr TJSONLayout kFolderLayout{"{ ", " }", "", ", ", " : ", "{}", ", "};
+constexpr TJSONLayout kTrashLayout{"{", "}", "", ", ", " : ", "{}", ", "};
 
 const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
   return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
@@ -75,7 +76,7 @@ void TAmazonCloudDriveItem::Assign(const TPersistent* Source) {
 }
 
 bool IsAmazonCloudDriveError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object;
+  return !Reply.Success() || !Reply.Object();
 }
 
 // --- TWexCustomAmazonCloudDrive -----------------------------------------------------------
@@ -99,19 +100,15 @@ std::unique_ptr<TCloudItems> TWexCustomAmazonCloudDrive::CreateCloudItems() {
   return std::make_unique<TAmazonCloudDriveItemCollection>(this, nullptr);
 }
 
-TRpcRequest TWexCustomAmazonCloudDrive::Request(const std::string& Verb,
-                                                const std::string& Url) const {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = Url;
-  AddHeader(request.Headers, "Authorization", "Bearer " + FToken_Access);
-  return request;
+TRpcClient TWexCustomAmazonCloudDrive::Rpc() {
+  TRpcClient client(*this, IsAmazonCloudDriveError);
+  client.Bearer(FToken_Access);
+  return client;
 }
 
 void TWexCustomAmazonCloudDrive::GetEndPoint() {
   const std::unique_ptr<TJSONObject> reply =
-      TRpcClient(*this, IsAmazonCloudDriveError)
-          .Call(Request("GET", "https://" + APIHost + "/drive/v1/account/endpoint"));
+      Rpc().Call("GET", "https://" + APIHost + "/drive/v1/account/endpoint");
   if (!reply) return;
   FMetadataUrl = Endpoint(GetJSONProp(reply.get(), "metadataUrl"));
   FContentUrl = Endpoint(GetJSONProp(reply.get(), "contentUrl"));
@@ -120,9 +117,7 @@ void TWexCustomAmazonCloudDrive::GetEndPoint() {
 bool TWexCustomAmazonCloudDrive::TestTokens() {
   GetEndPoint();
   if (FMetadataUrl.empty()) return false;
-  const std::unique_ptr<TJSONObject> info =
-      TRpcClient(*this, IsAmazonCloudDriveError)
-          .Call(Request("GET", FMetadataUrl + "/account/info"));
+  const std::unique_ptr<TJSONObject> info = Rpc().Call("GET", FMetadataUrl + "/account/info");
   return info && !GetJSONProp(info.get(), "status").empty();
 }
 
@@ -146,10 +141,10 @@ bool TWexCustomAmazonCloudDrive::RefreshAccess() {
 
 void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
                                            const std::function<bool(const TJSONObject*)>& Take) {
-  const TRpcClient client(*this, IsAmazonCloudDriveError);
+  const TRpcClient client = Rpc();
   PageThrough(
       [&](const std::string& token) {
-        const std::unique_ptr<TJSONObject> page = client.Call(Request("GET", PageURL(Url, token)));
+        const std::unique_ptr<TJSONObject> page = client.Call("GET", PageURL(Url, token));
         if (!page) return std::string();
         if (const auto* data = dynamic_cast<const TJSONArray*>(page->GetValue("data")))
           for (int i = 0; i < data->Count(); ++i)
@@ -161,37 +156,38 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
 }
 
 void TWexCustomAmazonCloudDrive::GetDriveInfo() {
-  LoadItemsFor("", Drive(), 0);
-}
-
-void TWexCustomAmazonCloudDrive::LoadItemsFor(const std::string& Path, TCloudItems* Items,
-                                              int Depth) {
-  Items->Clear();
-  std::string rootID;
-  std::vector<TAmazonCloudDriveItem*> folders;
-  ReadPages(FMetadataUrl + "/nodes" + Path, [&](const TJSONObject* O) {
-    if (GetJSONProp(O, "name").empty()) {
-      // The account's root node: its children are the drive. Only the top-level listing
-      // acts on it; refilling Drive from inside a sub-folder would free the collection being
-      // filled.
-      if (!Path.empty()) return true;
-      rootID = GetJSONProp(O, "id");
-      return false;
+  Drive()->Clear();
+  WalkFolderTree(*Drive(), [&](TCloudItem* Folder, TCloudItems& Into) {
+    if (Folder != nullptr) {
+      ListNodesInto(ChildrenPath(As<TAmazonCloudDriveItem>(Folder)->ID), Into, false);
+      return true;
     }
-    auto* item = As<TAmazonCloudDriveItem>(Items->Add());
-    item->FromJSON(O);
-    item->Path = Path;
-    if (item->ItemType == ciFolder) folders.push_back(item);
+    // The account's root node: its children are the drive.
+    const std::string rootID = ListNodesInto("", Into, true);
+    if (!rootID.empty()) {
+      Into.Clear();
+      ListNodesInto(ChildrenPath(rootID), Into, false);
+    }
     return true;
   });
-  if (!rootID.empty()) {
-    LoadItemsFor(ChildrenPath(rootID), Drive(), Depth + 1);
-    return;
-  }
-  for (TAmazonCloudDriveItem* folder : folders) {
-    folder->SetFolder(Items->CreateSameClass(this, folder));
-    if (Depth < kMaxTreeDepth) LoadItemsFor(ChildrenPath(folder->ID), folder->Folder(), Depth + 1);
-  }
+}
+
+std::string TWexCustomAmazonCloudDrive::ListNodesInto(const std::string& Path, TCloudItems& Items,
+                                                      bool FindRoot) {
+  std::string rootID;
+  ReadPages(FMetadataUrl + "/nodes" + Path, [&](const TJSONObject* O) {
+    if (GetJSONProp(O, "name").empty()) {
+      // The account's root node; in a folder's listing it is skipped.
+      if (!FindRoot) return true;
+      rootID = GetJSONProp(O, "id");
+      return false;  // later nodes are skipped
+    }
+    auto* item = As<TAmazonCloudDriveItem>(Items.Add());
+    item->FromJSON(O);
+    item->Path = Path;
+    return true;
+  });
+  return rootID;
 }
 
 TCloudItems* TWexCustomAmazonCloudDrive::GetFolderList(TCloudItem* Folder) {
@@ -217,24 +213,10 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bo
     target = SubFolder(folder);  // appended to, never cleared
   }
   const std::string path = folder != nullptr ? ChildrenPath(folder->ID) : std::string();
-  std::string rootID;
-  const auto take = [&](TCloudItems* Into, const std::string& Path, bool FindRoot) {
-    return [&, Into, Path, FindRoot](const TJSONObject* O) {
-      if (FindRoot && GetJSONProp(O, "name").empty()) {
-        rootID = GetJSONProp(O, "id");
-        return false;  // later nodes are skipped
-      }
-      auto* item = As<TAmazonCloudDriveItem>(Into->Add());
-      item->FromJSON(O);
-      item->Path = Path;
-      return true;
-    };
-  };
-  ReadPages(FMetadataUrl + "/nodes" + path, take(target, path, true));
+  const std::string rootID = ListNodesInto(path, *target, true);
   if (rootID.empty()) return target;
   Drive()->Clear();
-  const std::string rootPath = ChildrenPath(rootID);
-  ReadPages(FMetadataUrl + "/nodes" + rootPath, take(Drive(), rootPath, false));
+  ListNodesInto(ChildrenPath(rootID), *Drive(), false);
   return Drive();
 }
 
@@ -246,18 +228,13 @@ TCloudItems* TWexCustomAmazonCloudDrive::SearchList(const std::string& /*Query*/
 std::string TWexCustomAmazonCloudDrive::CreateAFolder(const std::string& ParentID,
                                                       const std::string& FolderName,
                                                       const std::string& LabelPrefix) {
-  const std::string name = EscapeJSONValue(FolderName);
-  const std::string label = EscapeJSONValue(LabelPrefix + " " + FolderName);
-  TRpcRequest request = Request("POST", FMetadataUrl + "/nodes");
-  if (ParentID.empty())
-    request.Body =
-        "{ \"name\" : \"" + name + "\", \"labels\" : [\"" + label + "\"],  \"kind\" : \"FOLDER\" }";
-  else
-    request.Body = "{ \"name\" : \"" + name + "\", \"labels\" : [\"" + label +
-                   "\"], \"parents\" : [\"" + EscapeJSONValue(ParentID) +
-                   "\"]  , \"kind\" : \"FOLDER\" }";
+  TJSONBody body;
+  body.Add("name", FolderName)
+      .Add("labels", std::vector<std::string>{LabelPrefix + " " + FolderName});
+  if (!ParentID.empty()) body.Add("parents", std::vector<std::string>{ParentID});
+  body.Add("kind", "FOLDER");
   const std::unique_ptr<TJSONObject> reply =
-      TRpcClient(*this, IsAmazonCloudDriveError).Call(request);
+      Rpc().Call("POST", FMetadataUrl + "/nodes", body.Text(kFolderLayout));
   const std::string id = reply ? GetJSONProp(reply.get(), "id") : std::string();
   if (id.empty()) throw Exception("Unable to create folder");
   return id;
@@ -279,9 +256,10 @@ TCloudItem* TWexCustomAmazonCloudDrive::CreateFolder(TCloudItem* ci,
 }
 
 bool TWexCustomAmazonCloudDrive::DeleteAFileOrFolder(const std::string& ID) {
-  TRpcRequest request = Request("PUT", FMetadataUrl + "/trash/" + URLEncode(ID));
-  request.Body = "{\"status\" : \"TRASH\"}";
-  return SendRpc(*this, request).Status == 200;
+  return Rpc()
+             .Send("PUT", FMetadataUrl + "/trash/" + URLEncode(ID),
+                   TJSONBody().Add("status", "TRASH").Text(kTrashLayout))
+             .Status == 200;
 }
 
 bool TWexCustomAmazonCloudDrive::Delete(TCloudItem* ci) {
@@ -318,34 +296,35 @@ std::string TWexCustomAmazonCloudDrive::UpdateOrUploadAfile(const std::string& F
                                                             const std::string& FileID,
                                                             TStream& Stream) {
   const std::string name = ExtractFileName(FileName);
-  std::string content;
-  std::vector<char> buffer(kCopyBuffer);
-  for (std::int64_t got; (got = Stream.Read(buffer.data(), buffer.size())) > 0;)
-    content.append(buffer.data(), static_cast<std::size_t>(got));
-  // The fixed boundary, unless the content holds it.
-  std::string boundary = kBoundary;
-  while (content.find(boundary) != std::string::npos) boundary += "x";
+  TJSONBody metadata;
+  metadata.Add("name", name)
+      .Add("kind", "FILE")
+      .Add("contentProperties", TJSONBody()
+                                    .Add("name", name)
+                                    .Add("contentType", "application/octet-stream")
+                                    .Add("extension", ".jpg"));
+  if (!FolderID.empty()) metadata.Add("parents", std::vector<std::string>{FolderID});
 
-  const std::string escaped = EscapeJSONValue(name);
-  std::string metadata = "{\"name\":\"" + escaped +
-                         "\",\"kind\":\"FILE\",\"contentProperties\":{\"name\":\"" + escaped +
-                         "\",\"contentType\":\"application/octet-stream\",\"extension\":\".jpg\"}";
-  if (!FolderID.empty()) metadata += ",\"parents\":[\"" + EscapeJSONValue(FolderID) + "\"]";
-  metadata += "}";
-
-  const std::string url = FileID.empty() ? "https://" + ExtractServer(FContentUrl) +
-                                               "/cdproxy/nodes?suppress=deduplication"
-                                         : FContentUrl + "/nodes/" + URLEncode(FileID) + "/content";
-  TRpcRequest request = Request(FileID.empty() ? "POST" : "PUT", url);
-  AddHeader(request.Headers, "Content-Type", "multipart/form-data; boundary=\"" + boundary + "\"");
-  request.Body =
-      "--" + boundary + "\r\nContent-Type: text/plain; charset=utf-8\r\n" +
-      "Content-Disposition: form-data; name=metadata\r\n\r\n" + metadata + "\r\n--" + boundary +
-      "\r\nContent-Disposition: form-data; name=\"content\";filename=" + MultipartQuoted(name) +
-      "\r\nContent-Type: image/jpeg\r\n\r\n" + content + "\r\n--" + boundary + "--";
-  const std::unique_ptr<TJSONObject> reply =
-      TRpcClient(*this, IsAmazonCloudDriveError).Call(request);
-  const std::string id = reply ? GetJSONProp(reply.get(), "id") : std::string();
+  // Streamed by the transfer engine: the content is never held in memory as a whole.
+  TRpcUpload upload;
+  upload.Url = FileID.empty() ? "https://" + ExtractServer(FContentUrl) +
+                                    "/cdproxy/nodes?suppress=deduplication"
+                              : FContentUrl + "/nodes/" + URLEncode(FileID) + "/content";
+  upload.Command = FileID.empty() ? hcPostMultiPart : hcPutMultiPart;
+  upload.Stream = &Stream;
+  upload.ProgressName = name;
+  upload.Form.BoundaryBase(kBoundary)
+      .QuotedBoundary()
+      .NoFinalLineBreak()
+      .Part(
+          "Content-Type: text/plain; charset=utf-8\r\n"
+          "Content-Disposition: form-data; name=metadata\r\n",
+          metadata.Text(kJSONCompact))
+      .FileHeader("Content-Disposition: form-data; name=\"content\";filename=" +
+                  MultipartQuoted(name) + "\r\nContent-Type: image/jpeg\r\n\r\n");
+  const TRpcReply reply = Rpc().Upload(std::move(upload));
+  const std::string id =
+      IsAmazonCloudDriveError(reply) ? std::string() : GetJSONProp(reply.Object(), "id");
   if (id.empty()) throw Exception("Unable to upload the file");
   return id;
 }
@@ -366,10 +345,9 @@ TCloudItem* TWexCustomAmazonCloudDrive::Upload(TCloudItem* Folder, const std::st
 
 bool TWexCustomAmazonCloudDrive::DownloadAFile(const std::string& ID,
                                                const std::string& TargetFile) {
-  const TRpcRequest request = Request("GET", FContentUrl + "/nodes/" + URLEncode(ID) + "/content");
-  const int status = HttpsGetFile(request.Url, request.Headers, TargetFile, 0);
-  // Only a whole reply counts; LastError keeps its earlier value otherwise.
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  const TRpcRequest request =
+      Rpc().Prepare(TRpcRequest{"GET", FContentUrl + "/nodes/" + URLEncode(ID) + "/content"});
+  return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, 0));
 }
 
 bool TWexCustomAmazonCloudDrive::DownloadAFile(const std::string& ID, TStream& Stream) {

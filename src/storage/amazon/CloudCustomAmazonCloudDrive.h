@@ -136,11 +136,15 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   std::string FMetadataUrl;
 
  private:
-  TRpcRequest Request(const std::string& Verb, const std::string& Url) const;
+  /// The service's request layer: its error rule and the bearer token.
+  TRpcClient Rpc();
   /// Reads every page of Url, handing each element of "data" to Take until it answers
   /// false.
   void ReadPages(const std::string& Url, const std::function<bool(const TJSONObject*)>& Take);
-  void LoadItemsFor(const std::string& Path, TCloudItems* Items, int Depth);
+  /// Appends the nodes of the listing Path ("" for the account's nodes, else a folder's
+  /// children) to Items. With FindRoot, the account's unnamed root node ends the listing
+  /// and its ID is answered.
+  std::string ListNodesInto(const std::string& Path, TCloudItems& Items, bool FindRoot);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
   std::string UpdateOrUploadAfile(const std::string& FolderID, const std::string& FileName,
                                   const std::string& FileID, TStream& Stream);

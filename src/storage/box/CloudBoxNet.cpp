@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
+#include "core/CloudListener.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/HttpServer.h"
 
 namespace nephora::box {
 
@@ -26,27 +26,13 @@ std::string TWexBoxNetDrive::GetAuthURL() const {
          "&response_type=code&client_id=" + URLEncode(App()->Key());
 }
 
-void TWexBoxNetDrive::StartListener() {
-  const std::string& callback = App()->CallBackURL();
-  const bool localhost = callback.find("localhost") != std::string::npos;
-  if (!localhost && callback.find("127.0.0.1") == std::string::npos) return;
-  if (!FHttpServer) FHttpServer = std::make_unique<TIdHTTPServer>(nullptr);
-  FHttpServer->SetActive(false);
-  FHttpServer->DefaultPort = App()->CallBackPort;
-  FHttpServer->ListenIPv6 = localhost;
-  FHttpServer->SetActive(true);
-}
-
-void TWexBoxNetDrive::StopListener() {
-  if (FHttpServer) FHttpServer->SetActive(false);
+TIdHTTPServer* TWexBoxNetDrive::HttpServer() const noexcept {
+  return FSignIn.Listener() != nullptr ? FSignIn.Listener()->Server() : nullptr;
 }
 
 void TWexBoxNetDrive::DoAuth() {
   TOAuth2WindowSpec spec;
-  spec.Prepare = [this] {
-    TWexCustomBoxNetDrive::DoAuth();
-    StartListener();
-  };
+  spec.Prepare = [this] { TWexCustomBoxNetDrive::DoAuth(); };
   spec.State = &FAuthState;
   spec.ConsentURL = [this] { return GetAuthURL(); };
   spec.RedirectURL = App()->CallBackURL();
@@ -57,7 +43,7 @@ void TWexBoxNetDrive::DoAuth() {
                        {"redirect_uri", App()->CallBackURL()},
                        {"grant_type", "authorization_code"}};
   spec.IgnoreForeignState = true;
-  spec.Ended = [this] { StopListener(); };
+  spec.LoopbackListener = true;
   StartWindowSignIn(spec);
 }
 

@@ -31,7 +31,7 @@ class TWexBoxNetDrive : public TOAuth2NavigationSignIn<TWexCustomBoxNetDrive> {
   /// Starts a sign-in; returns at once with AuthBrowser, after the window closed without.
   void DoAuth() override;
   /// The sign-in's listener; nullptr before the first sign-in with a loopback callback.
-  TIdHTTPServer* HttpServer() const noexcept { return FHttpServer.get(); }
+  TIdHTTPServer* HttpServer() const noexcept;
 
  protected:
   /// A new empty file (mode 0600) of a unique name in the user's temporary folder; raises
@@ -42,11 +42,6 @@ class TWexBoxNetDrive : public TOAuth2NavigationSignIn<TWexCustomBoxNetDrive> {
 
   /// The state value sent with the current sign-in.
   std::string FAuthState;
-
- private:
-  void StartListener();
-  void StopListener();
-  std::unique_ptr<TIdHTTPServer> FHttpServer;
 };
 
 }  // namespace nephora::box

@@ -18,8 +18,6 @@ namespace nephora::box {
 namespace {
 
 constexpr const char* kBoxDevURL = "https://developer.box.com";
-// Folder trees deeper than this are not descended further.
-constexpr int kMaxBoxTreeDepth = 256;
 // The name and path ends of the placeholder upload and of its new version.
 constexpr const char* kBoxUploadPath = "/api/2.0/files/";
 
@@ -50,12 +48,6 @@ void EachBoxEntry(const TJSONObject* O, std::string_view Name, F Take) {
       if (const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i))) Take(entry);
 }
 
-std::unique_ptr<TJSONObject> ParseBoxReply(const std::string& Reply) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(TCloudBase::CleanUpJSON(Reply)));
-  if (dynamic_cast<TJSONObject*>(value.get()) == nullptr) return nullptr;
-  return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
-}
-
 }  // namespace
 
 TDateTime BoxNetDate(const std::string& ADate) {
@@ -80,8 +72,8 @@ TDateTime BoxNetDate(const std::string& ADate) {
 }
 
 bool IsBoxError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object ||
-         TCloudBase::GetJSONProp(Reply.Object.get(), "type") == "error";
+  return !Reply.Success() || !Reply.Object() ||
+         TCloudBase::GetJSONProp(Reply.Object(), "type") == "error";
 }
 
 // --- records ------------------------------------------------------------------------------
@@ -95,8 +87,8 @@ bool TBoxNetItem::LoadFileInfo(const TJSONObject* Jo) {
   if (storage == nullptr) return false;
   std::unique_ptr<TJSONObject> fetched;
   if (Jo == nullptr) {
-    fetched = storage->Get(storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") +
-                           URLEncode(ID));
+    fetched = storage->Rpc().Call(
+        "GET", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") + URLEncode(ID));
     if (!fetched) return false;
     Jo = fetched.get();
   }
@@ -121,10 +113,9 @@ bool TBoxNetItem::LoadFileInfo(const TJSONObject* Jo) {
 std::string TBoxNetItem::GetShare() {
   TWexCustomBoxNetDrive* storage = Storage();
   if (storage == nullptr) return std::string();
-  TRpcRequest request = storage->Request(
-      "PUT", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") + URLEncode(ID));
-  request.Body = TJSONBody().Add("shared_link", TJSONBody().Add("access", "open")).Text();
-  const std::unique_ptr<TJSONObject> reply = TRpcClient(*storage, IsBoxError).Call(request);
+  const std::unique_ptr<TJSONObject> reply = storage->Rpc().Call(
+      "PUT", storage->APIBase() + (ItemType == ciFolder ? "folders/" : "files/") + URLEncode(ID),
+      TJSONBody().Add("shared_link", TJSONBody().Add("access", "open")).Text());
   const TJSONObject* link = BoxObjectOf(reply.get(), "shared_link");
   if (link == nullptr) return std::string();
   FShare = TCloudBase::GetJSONProp(link, "download_url");
@@ -181,16 +172,10 @@ std::string TWexCustomBoxNetDrive::GetPath() {
 
 void TWexCustomBoxNetDrive::RemovePath(const std::string& /*Path*/) {}
 
-TRpcRequest TWexCustomBoxNetDrive::Request(const std::string& Verb, const std::string& Url) const {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = Url;
-  AddHeader(request.Headers, "Authorization", "Bearer " + FToken_Access);
-  return request;
-}
-
-std::unique_ptr<TJSONObject> TWexCustomBoxNetDrive::Get(const std::string& Url) {
-  return TRpcClient(*this, IsBoxError).Call(Request("GET", Url));
+TRpcClient TWexCustomBoxNetDrive::Rpc() {
+  TRpcClient client(*this, IsBoxError);
+  client.Bearer(FToken_Access);
+  return client;
 }
 
 std::string TWexCustomBoxNetDrive::ResolveID(const std::string& Text) const {
@@ -228,8 +213,9 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
   const std::string folder = APIBase() + "folders/" + URLEncode(ID);
   std::int64_t read = 0;
   PageThrough(
+      TPageTrail(folder),
       [&](const std::string& next) {
-        const std::unique_ptr<TJSONObject> reply = Get(next.empty() ? folder : next);
+        const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", next.empty() ? folder : next);
         // The folder itself carries the first page in "item_collection"; the items
         // listing answers the later pages at its top level.
         const TJSONObject* page =
@@ -258,20 +244,11 @@ void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNet
   if (Items == nullptr) return;
   const std::string id = FolderName.empty() ? std::string("0") : ResolveID(FolderName);
   Items->Clear();
-  GetFolderTree(id, Items, 0);
-}
-
-void TWexCustomBoxNetDrive::GetFolderTree(const std::string& ID, TCloudItems* Items, int Depth) {
-  std::vector<TBoxNetItem*> folders;
-  ReadFolder(ID, [&](const TJSONObject* O) {
-    auto* item = static_cast<TBoxNetItem*>(Items->Add());
-    item->LoadFileInfo(O);
-    if (item->ItemType == ciFolder) folders.push_back(item);
+  WalkFolderTree(*Items, id, &TBoxNetItem::ID, [&](const std::string& ID, TCloudItems& Into) {
+    ReadFolder(
+        ID, [&](const TJSONObject* O) { static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O); });
+    return true;
   });
-  for (TBoxNetItem* folder : folders) {
-    folder->SetFolder(Items->CreateSameClass(this, folder));
-    if (Depth < kMaxBoxTreeDepth) GetFolderTree(folder->ID, folder->Folder(), Depth + 1);
-  }
 }
 
 TCloudItems* TWexCustomBoxNetDrive::GetFolderList(TCloudItem* Folder) {
@@ -309,13 +286,12 @@ TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hi
 TCloudItem* TWexCustomBoxNetDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
   TBoxNetItem* parent = As<TBoxNetItem>(ci);
   if (parent != nullptr && parent->ItemType != ciFolder) return nullptr;
-  TRpcRequest request = Request("POST", APIBase() + "folders");
-  request.Body =
+  const std::unique_ptr<TJSONObject> reply = Rpc().Call(
+      "POST", APIBase() + "folders",
       TJSONBody()
           .Add("name", FolderName)
           .Add("parent", TJSONBody().Add("id", parent != nullptr ? parent->ID : std::string("0")))
-          .Text();
-  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsBoxError).Call(request);
+          .Text());
   if (!reply || reply->Count() == 0) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
@@ -334,35 +310,25 @@ bool TWexCustomBoxNetDrive::Delete(TCloudItem* ci) {
   const auto* item = dynamic_cast<const TBoxNetItem*>(ci);
   if (item == nullptr) return false;
   TRpcRequest request;
+  request.Verb = "DELETE";
   if (item->ItemType == ciFolder) {
-    request = Request("DELETE", APIBase() + "folders/" + URLEncode(item->ID) + "?recursive=true");
+    request.Url = APIBase() + "folders/" + URLEncode(item->ID) + "?recursive=true";
   } else {
-    request = Request("DELETE", APIBase() + "files/" + URLEncode(item->ID));
+    request.Url = APIBase() + "files/" + URLEncode(item->ID);
     AddHeader(request.Headers, "If-Match", item->ETag());
   }
-  return SendRpc(*this, request).Status == 204;
+  return Rpc().Send(std::move(request)).Status == 204;
 }
 
 bool TWexCustomBoxNetDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
   const auto* item = dynamic_cast<const TBoxNetItem*>(ci);
   if (item == nullptr) return false;
-  const TRpcRequest request =
-      Request("GET", SignURL(APIBase() + "files/" + URLEncode(item->ID) + "/content"));
-  const int status = HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size);
-  // Only a whole reply counts; LastError keeps its earlier value otherwise.
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  const TRpcRequest request = Rpc().Prepare(
+      TRpcRequest{"GET", SignURL(APIBase() + "files/" + URLEncode(item->ID) + "/content")});
+  return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size));
 }
 
 namespace {
-
-// The custom data of both upload steps: the "attributes" part with the name and parent as
-// JSON, then the part header of the file.
-std::string BoxPartData(const std::string& FileName, const std::string& ParentID) {
-  const std::string name = ExtractFileName(FileName);
-  return "Content-Disposition: form-data; name=\"attributes\"\r\n\r\n" +
-         TJSONBody().Add("name", name).Add("parent", TJSONBody().Add("id", ParentID)).Text() +
-         "\r\n--AaB03x\r\n" + FormDataPartHeader("file", name, "application/octet-stream");
-}
 
 std::string BoxParentID(const TCloudItem* Folder) {
   const auto* folder = dynamic_cast<const TBoxNetItem*>(Folder);
@@ -384,29 +350,42 @@ TCloudItem* TWexCustomBoxNetDrive::Upload(TCloudItem* Folder, const std::string&
   }
 }
 
+TRpcReply TWexCustomBoxNetDrive::UploadFile(const std::string& Resource, const std::string& Path,
+                                            const std::string& FileName, const TCloudItem* Folder) {
+  // The "attributes" part with the name and parent as JSON, then the file's part.
+  const std::string name = ExtractFileName(FileName);
+  TRpcUpload upload;
+  upload.Url = "https://" + UploadHost + kBoxUploadPath + Resource;
+  upload.Command = hcPostMultiPart;
+  upload.FileName = Path;
+  upload.Form
+      .Field("attributes", TJSONBody()
+                               .Add("name", name)
+                               .Add("parent", TJSONBody().Add("id", BoxParentID(Folder)))
+                               .Text())
+      .FileHeader(FormDataPartHeader("file", name, "application/octet-stream"));
+  return Rpc().Upload(std::move(upload));
+}
+
 TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::string& FileName,
                                              const std::string& Path) {
-  const TRpcRequest request =
-      Request("POST", "https://" + UploadHost + kBoxUploadPath + std::string("content"));
-  const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
-      HttpsPut(request.Url, ExtractFilePath(Path), ExtractFileName(Path), request.Headers,
-               BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
-  if (!reply) return nullptr;
+  const TRpcReply reply = UploadFile("content", Path, FileName, Folder);
   std::string fileID;
   TCloudItem* made = nullptr;
-  if (BoxArrayOf(reply.get(), "entries") != nullptr) {
+  if (!IsBoxError(reply) && BoxArrayOf(reply.Object(), "entries") != nullptr) {
     TCloudItems* target =
         Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : BoxNetDrive();
-    EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
+    EachBoxEntry(reply.Object(), "entries", [&](const TJSONObject* O) {
       auto* item = static_cast<TBoxNetItem*>(target->Add());
       item->LoadFileInfo(O);
       made = item;
       fileID = item->ID;
     });
-  } else if (GetJSONProp(reply.get(), "type") == "error" &&
-             GetJSONProp(reply.get(), "status") == "409") {
+  } else if (GetJSONProp(reply.Object(), "type") == "error" &&
+             GetJSONProp(reply.Object(), "status") == "409") {
     // The folder already holds the name: the content becomes a new version of that file.
-    fileID = GetJSONProp(BoxObjectOf(BoxObjectOf(reply.get(), "context_info"), "conflicts"), "id");
+    fileID =
+        GetJSONProp(BoxObjectOf(BoxObjectOf(reply.Object(), "context_info"), "conflicts"), "id");
   }
   if (fileID.empty()) return nullptr;
   return Update(Folder, made, FileName, fileID);
@@ -414,13 +393,10 @@ TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::stri
 
 TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
                                           const std::string& FileName, const std::string& FileID) {
-  const TRpcRequest request =
-      Request("POST", "https://" + UploadHost + kBoxUploadPath + URLEncode(FileID) + "/content");
-  const std::unique_ptr<TJSONObject> reply = ParseBoxReply(
-      HttpsPut(request.Url, ExtractFilePath(FileName), ExtractFileName(FileName), request.Headers,
-               BoxPartData(FileName, BoxParentID(Folder)), hcPostMultiPart));
+  const TRpcReply reply = UploadFile(URLEncode(FileID) + "/content", FileName, FileName, Folder);
+  if (IsBoxError(reply)) return nullptr;
   TBoxNetItem* result = nullptr;
-  EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
+  EachBoxEntry(reply.Object(), "entries", [&](const TJSONObject* O) {
     TBoxNetItem* target = dynamic_cast<TBoxNetItem*>(Item);
     if (target == nullptr) {
       TCloudItems* items =
@@ -439,7 +415,8 @@ TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
 TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
                                                TCloudItem* /*Folder*/) {
   FSearchResults->Clear();
-  const std::unique_ptr<TJSONObject> reply = Get(APIBase() + "search?query=" + URLEncode(Query));
+  const std::unique_ptr<TJSONObject> reply =
+      Rpc().Call("GET", APIBase() + "search?query=" + URLEncode(Query));
   if (BoxArrayOf(reply.get(), "entries") == nullptr) return nullptr;
   EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
     static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
@@ -453,7 +430,7 @@ std::string TWexCustomBoxNetDrive::GetShare(TBoxNetItem* Item) {
 
 bool TWexCustomBoxNetDrive::TestTokens() {
   if (FToken_Access.empty()) return false;
-  return SendRpc(*this, Request("GET", SignURL(APIBase() + "users/me"))).Object != nullptr;
+  return Rpc().Send("GET", SignURL(APIBase() + "users/me")).Object() != nullptr;
 }
 
 bool TWexCustomBoxNetDrive::RefreshAccess() {

@@ -137,14 +137,17 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
 
  private:
   friend class TBoxNetItem;
-  TRpcRequest Request(const std::string& Verb, const std::string& Url) const;
-  std::unique_ptr<TJSONObject> Get(const std::string& Url);
+  /// The service's request layer: its error rule and the bearer token.
+  TRpcClient Rpc();
   std::string ResolveID(const std::string& Text) const;
   /// Reads every entry of the folder's listing, handing each to Take.
   void ReadFolder(const std::string& ID, const std::function<void(const TJSONObject*)>& Take);
-  void GetFolderTree(const std::string& ID, TCloudItems* Items, int Depth);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FileName, const std::string& Path);
+  /// The multipart upload of the local file Path (named after FileName) to the upload
+  /// host's Resource, into the folder Folder names.
+  TRpcReply UploadFile(const std::string& Resource, const std::string& Path,
+                       const std::string& FileName, const TCloudItem* Folder);
   TCloudItem* Update(TCloudItem* Folder, TCloudItem* Item, const std::string& FileName,
                      const std::string& FileID);
 

@@ -22,9 +22,6 @@ constexpr const char* kDevURL = "https://www.dropbox.com/developers/apps";
 constexpr const char* kContentHost = "content.dropboxapi.com";
 constexpr const char* kWebHost = "www.dropbox.com";
 constexpr const char* kTokenResource = "/oauth2/token";
-// Folder trees deeper than this are not descended further (the service's own limit on path
-// length keeps real trees far shallower).
-constexpr int kMaxTreeDepth = 256;
 std::string WithLeadingSlash(std::string Path) {
   if (Path.empty() || Path.front() != '/') Path.insert(0, "/");
   return Path;
@@ -161,31 +158,15 @@ std::unique_ptr<TCloudItems> TWexCustomDropBox::CreateCloudItems() {
   return std::make_unique<TDropBoxItems>(this, nullptr);
 }
 
-TCoreCloudHeaders TWexCustomDropBox::AuthHeader() const {
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
-  return headers;
-}
-
 bool IsDropBoxError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
-std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
-                                                        const std::string& Body) {
-  TCoreCloudHeaders headers = AuthHeader();
-  AddHeader(headers, "Content-Type", "application/json");
-  return PostRpc(Endpoint, Body, headers);
-}
-
-std::unique_ptr<TJSONObject> TWexCustomDropBox::PostRpc(std::string_view Endpoint,
-                                                        const std::string& Body,
-                                                        const TCoreCloudHeaders& Headers) {
-  TRpcRequest request;
-  request.Url = FAPIBase + std::string(Endpoint);
-  request.Headers = Headers;
-  request.Body = Body;
-  return TRpcClient(*this, IsDropBoxError).Call(request);
+TRpcClient TWexCustomDropBox::Rpc(bool JsonBody) {
+  TRpcClient client(*this, IsDropBoxError);
+  client.Base(FAPIBase).Bearer(FToken_Access);
+  if (JsonBody) client.Header("Content-Type", "application/json");
+  return client;
 }
 
 void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
@@ -213,8 +194,8 @@ TCloudItems* TWexCustomDropBox::GetFolderListHierarchical(TCloudItem* Folder, bo
 
 std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string& Path,
                                                                const std::string& Cursor) {
-  if (Cursor.empty()) return PostRpc("files/list_folder", ListFolderBody(Path).Text());
-  return PostRpc("files/list_folder/continue", TJSONBody().Add("cursor", Cursor).Text());
+  if (Cursor.empty()) return Rpc().Call("POST", "files/list_folder", ListFolderBody(Path).Text());
+  return Rpc().Call("POST", "files/list_folder/continue", TJSONBody().Add("cursor", Cursor).Text());
 }
 
 TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -259,37 +240,30 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
 
 void TWexCustomDropBox::GetDriveInfo() {
   DDrive()->Clear();
-  GetFolderInfoInt("", DDrive(), 0);
+  GetFolderInfo("", DDrive());
 }
 
 bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
-  return GetFolderInfoInt(FolderName, Items, 0);
+  if (Items == nullptr) return false;
+  return WalkFolderTree(
+      *Items, FolderName, &TDropBoxItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
 }
 
-bool TWexCustomDropBox::GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items,
-                                         int Depth) {
-  if (Items == nullptr) return false;
+bool TWexCustomDropBox::ListFolderInto(const std::string& Path, TCloudItems& Items) {
   bool hadEntries = false;
   bool failed = false;
   PageThrough([&](const std::string& cursor) {
-    auto reply = ListFolderPage(FolderName, cursor);
+    auto reply = ListFolderPage(Path, cursor);
     if (IsDeletedEntry(reply.get())) {
       failed = true;
       return std::string();
     }
     const TJSONArray* entries = ArrayOf(reply.get(), "entries");
     if (cursor.empty()) hadEntries = entries != nullptr;
-    for (int i = 0; entries != nullptr && i < entries->Count(); ++i) {
-      const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
-      if (entry == nullptr) continue;
-      TCloudItem* item = Items->Add();
-      ReadEntry(entry, item);
-      auto* dbItem = dynamic_cast<TDropBoxItem*>(item);
-      if (item->ItemType == ciFolder && dbItem != nullptr && Depth < kMaxTreeDepth) {
-        item->SetFolder(std::make_unique<TDropBoxItems>(this, item));
-        GetFolderInfoInt(dbItem->Path, item->Folder(), Depth + 1);
-      }
-    }
+    for (int i = 0; entries != nullptr && i < entries->Count(); ++i)
+      if (const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i)))
+        ReadEntry(entry, Items.Add());
     return NextCursor(reply.get());
   });
   return hadEntries && !failed;
@@ -303,11 +277,12 @@ TDropBoxItem* TWexCustomDropBox::GetFileInfo(const std::string& FileName) {
   std::string path = FileName;
   for (char& c : path)
     if (c == '\\') c = '/';
-  auto reply = PostRpc("files/get_metadata", PathBody(WithLeadingSlash(path))
-                                                 .Add("include_media_info", false)
-                                                 .Add("include_deleted", false)
-                                                 .Add("include_has_explicit_shared_members", false)
-                                                 .Text());
+  auto reply = Rpc().Call("POST", "files/get_metadata",
+                          PathBody(WithLeadingSlash(path))
+                              .Add("include_media_info", false)
+                              .Add("include_deleted", false)
+                              .Add("include_has_explicit_shared_members", false)
+                              .Text());
   if (IsDeletedEntry(reply.get())) return nullptr;
   ReadEntry(reply.get(), FFileInfo.get());
   return FFileInfo.get();
@@ -321,7 +296,8 @@ TCloudItem* TWexCustomDropBox::CreateFolder(TCloudItem* ci, const std::string& F
     path = parent->FullPath() + "/" + FolderName;
   path = WithLeadingSlash(path);
 
-  auto reply = PostRpc("files/create_folder", PathBody(path).Add("autorename", false).Text());
+  auto reply =
+      Rpc().Call("POST", "files/create_folder", PathBody(path).Add("autorename", false).Text());
   if (!reply || GetJSONProp(reply.get(), "path_display") != path) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
@@ -348,7 +324,7 @@ bool TWexCustomDropBox::Delete(TCloudItem* ci) {
 }
 
 bool TWexCustomDropBox::Delete(const std::string& FileName) {
-  auto reply = PostRpc("files/delete", PathBody(WithLeadingSlash(FileName)).Text());
+  auto reply = Rpc().Call("POST", "files/delete", PathBody(WithLeadingSlash(FileName)).Text());
   if (!reply) return false;
   // The deleted entry comes back on its own, or inside "metadata" in the newer reply form.
   const TJSONObject* entry = ObjectOf(reply.get(), "metadata");
@@ -362,11 +338,10 @@ bool TWexCustomDropBox::Download(TCloudItem* ci, const std::string& TargetFile) 
 }
 
 bool TWexCustomDropBox::Download(const std::string& FileName, const std::string& TargetFile) {
-  TCoreCloudHeaders headers = AuthHeader();
+  TCoreCloudHeaders headers;
+  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
   AddHeader(headers, "Dropbox-API-Arg", PathBody(WithLeadingSlash(FileName)).HeaderText());
-  const int status = HttpsPost(kContentHost, "/2/files/download", TargetFile, headers, "");
-  // Only a whole reply counts as a download; LastError keeps its earlier value otherwise.
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  return DownloadSucceeded(HttpsPost(kContentHost, "/2/files/download", TargetFile, headers, ""));
 }
 
 TCloudItem* TWexCustomDropBox::Upload(TCloudItem* Folder, const std::string& FileName) {
@@ -381,29 +356,24 @@ TCloudItem* TWexCustomDropBox::Upload(const std::string& FolderName, const std::
 TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                                          const std::string& FileName) {
   const auto slash = FileName.find_last_of("/\\");
-  // A file directly under "/" keeps its folder: an empty one would mean the current one.
-  const std::string dir = slash == std::string::npos ? std::string()
-                          : slash == 0               ? FileName.substr(0, 1)
-                                                     : FileName.substr(0, slash);
   const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
   std::string target = "/" + name;
   if (!FolderPath.empty()) target = FolderPath + target;
   target = WithLeadingSlash(target);
 
-  TCoreCloudHeaders headers = AuthHeader();
-  AddHeader(headers, "Dropbox-API-Arg",
+  TRpcUpload upload;
+  upload.Url = std::string("https://") + kContentHost + "/2/files/upload";
+  upload.Command = hcPost;
+  upload.FileName = FileName;
+  AddHeader(upload.Headers, "Dropbox-API-Arg",
             PathBody(target)
                 .Add("mode", UploadMode == umOverwrite ? "overwrite" : "add")
                 .Add("autorename", true)
                 .Add("mute", false)
                 .HeaderText());
-  const std::string response = HttpsPut(std::string("https://") + kContentHost + "/2/files/upload",
-                                        dir, name, headers, "", hcPost);
-  auto value = ParseJSONValue(response);
-  const auto* reply = dynamic_cast<const TJSONObject*>(value.get());
-  if (reply == nullptr || reply->GetValue("error") != nullptr ||
-      GetJSONProp(reply, "path_display").empty())
-    return nullptr;
+  const TRpcReply answer = Rpc(false).Upload(std::move(upload));
+  const TJSONObject* reply = answer.Object();
+  if (IsDropBoxError(answer) || GetJSONProp(reply, "path_display").empty()) return nullptr;
 
   TCloudItems* target_items =
       Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : DDrive();
@@ -416,8 +386,8 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
 TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {
   FSearchResults->Clear();
   const std::string path = FolderName.empty() ? FolderName : WithLeadingSlash(FolderName);
-  auto reply = PostRpc(
-      "files/search_v2",
+  auto reply = Rpc().Call(
+      "POST", "files/search_v2",
       TJSONBody()
           .Add("query", Query)
           .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
@@ -441,36 +411,37 @@ TCloudItems* TWexCustomDropBox::SearchList(const std::string& Query, bool /*Exac
 }
 
 std::string TWexCustomDropBox::GetLink(TDropBoxItem* Item) {
-  auto reply =
-      PostRpc("files/get_temporary_link", PathBody(WithLeadingSlash(Item->FullPath())).Text());
+  auto reply = Rpc().Call("POST", "files/get_temporary_link",
+                          PathBody(WithLeadingSlash(Item->FullPath())).Text());
   return reply ? GetJSONProp(reply.get(), "link") : std::string();
 }
 
 std::string TWexCustomDropBox::GetShare(TDropBoxItem* Item) {
   const std::string path = WithLeadingSlash(Item->FullPath());
   std::string url;
-  auto listed =
-      PostRpc("sharing/list_shared_links", PathBody(path).Add("direct_only", true).Text());
+  auto listed = Rpc().Call("POST", "sharing/list_shared_links",
+                           PathBody(path).Add("direct_only", true).Text());
   if (listed)
     if (const TJSONArray* links = ArrayOf(listed.get(), "links"))
       for (int i = 0; i < links->Count(); ++i)
         if (const auto* link = dynamic_cast<const TJSONObject*>(links->Items(i)))
           url = GetJSONProp(link, "url");
   if (url.empty()) {
-    auto created = PostRpc("sharing/create_shared_link_with_settings", PathBody(path).Text());
+    auto created =
+        Rpc().Call("POST", "sharing/create_shared_link_with_settings", PathBody(path).Text());
     if (created) url = GetJSONProp(created.get(), "url");
   }
   return url;
 }
 
 void TWexCustomDropBox::GetAccountInfo() {
-  if (auto account = PostRpc("users/get_current_account", "", AuthHeader())) {
+  if (auto account = Rpc(false).Call("POST", "users/get_current_account")) {
     FInfo->Country = GetJSONProp(account.get(), "country");
     FInfo->UID = GetJSONProp(account.get(), "account_id");
     if (const TJSONObject* name = ObjectOf(account.get(), "name"))
       FInfo->UserName = GetJSONProp(name, "display_name");
   }
-  if (auto usage = PostRpc("users/get_space_usage", "", AuthHeader())) {
+  if (auto usage = Rpc(false).Call("POST", "users/get_space_usage")) {
     ReadNumber(usage.get(), "used", FInfo->QuotaNormal);
     if (const TJSONObject* allocation = ObjectOf(usage.get(), "allocation")) {
       ReadNumber(allocation, "allocated", FInfo->Quota);
@@ -511,10 +482,7 @@ TDateTime TWexCustomDropBox::DropBoxDate(const std::string& s) {
 
 bool TWexCustomDropBox::TestTokens() {
   if (FToken_Access.empty()) return false;
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Content-Type", "application/json");
-  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
-  auto reply = PostRpc("users/get_current_account", "null", headers);
+  auto reply = Rpc().Call("POST", "users/get_current_account", "null");
   return reply && !GetJSONProp(reply.get(), "account_id").empty();
 }
 

@@ -12,6 +12,7 @@
 
 namespace nephora {
 class TJSONObject;
+class TRpcClient;
 struct TRpcReply;
 }  // namespace nephora
 
@@ -180,13 +181,9 @@ class TWexCustomDropBox : public TCloudStorageWin {
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
 
-  /// POST of the JSON Body to the API endpoint; the reply's object, nullptr when the reply is
-  /// a service error (IsDropBoxError).
-  std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body);
-  /// The same with the given headers.
-  std::unique_ptr<TJSONObject> PostRpc(std::string_view Endpoint, const std::string& Body,
-                                       const TCoreCloudHeaders& Headers);
-  TCoreCloudHeaders AuthHeader() const;
+  /// The service's request layer: its error rule, the API base address and the bearer
+  /// token, and "Content-Type: application/json" for the JSON operations (JsonBody).
+  TRpcClient Rpc(bool JsonBody = true);
   /// Fills Item from one metadata object of the service.
   static void ReadEntry(const TJSONObject* O, TCloudItem* Item);
 
@@ -199,7 +196,9 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
-  bool GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items, int Depth);
+  /// Appends the entries of the folder Path (every page) to Items; false when the listing
+  /// failed (or the folder was deleted).
+  bool ListFolderInto(const std::string& Path, TCloudItems& Items);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
   std::unique_ptr<TDropBoxItems> FSearchResults;

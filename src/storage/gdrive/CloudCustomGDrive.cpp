@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/CloudCustomGoogle.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth2.h"
@@ -65,15 +66,6 @@ std::string LastPathElement(const std::string& Path) {
   return slash == std::string::npos ? Path : Path.substr(slash + 1);
 }
 
-// The reply when it is a file resource. An error object is no file: it neither makes an item
-// nor overwrites one.
-const TJSONObject* FileResource(const TJSONValue* Reply) {
-  const auto* o = dynamic_cast<const TJSONObject*>(Reply);
-  if (o == nullptr || o->GetValue("error") != nullptr || o->GetValue("id") == nullptr)
-    return nullptr;
-  return o;
-}
-
 // Fills Item from the file resource of an upload reply; the item's kind, description, entity
 // tag and sharing stay as they were.
 void ReadUploadReply(TGDriveItem* Item, const TJSONObject* O) {
@@ -101,7 +93,7 @@ std::string internal::EscapeDriveQuery(const std::string& Text) {
 }
 
 bool IsGDriveError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 // --- TGDriveItem -------------------------------------------------------------------------
@@ -247,42 +239,24 @@ std::unique_ptr<TCloudItems> TWexCustomGDrive::CreateCloudItems() {
   return std::make_unique<TGDriveItems>(this, nullptr);
 }
 
-TCoreCloudHeaders TWexCustomGDrive::AuthHeader() const {
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
-  return headers;
-}
-
-TRpcReply TWexCustomGDrive::Send(const std::string& Verb, const std::string& Url,
-                                 const std::string& Body, const std::string& ContentType) {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = Url;
-  request.Headers = AuthHeader();
-  if (!ContentType.empty()) AddHeader(request.Headers, "Content-Type", ContentType);
-  request.Body = Body;
-  return TRpcClient(*this, IsGDriveError).Send(request);
-}
-
-std::unique_ptr<TJSONObject> TWexCustomGDrive::Call(const std::string& Verb, const std::string& Url,
-                                                    const std::string& Body,
-                                                    const std::string& ContentType) {
-  TRpcReply reply = Send(Verb, Url, Body, ContentType);
-  if (IsGDriveError(reply)) return nullptr;
-  return std::move(reply.Object);
+TRpcClient TWexCustomGDrive::Rpc() {
+  TRpcClient client(*this, IsGDriveError);
+  client.Bearer(FToken_Access);
+  return client;
 }
 
 bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame) {
   bool taken = false;
   std::string first = FilesURL() + kListParams;
   if (!Query.empty()) first += "&q=" + Query;
-  PageThrough([&](const std::string& next) {
+  // A next link goes with the token: it is followed only on the host of the first page.
+  PageThrough(TPageTrail(first), [&](const std::string& next) {
     // A page is read whatever its status: an error object without "items" tells the caller
     // that the Drive API is not available, which the exception text explains.
-    TRpcReply reply = Send("GET", next.empty() ? first : next);
-    if (!reply.Object) return std::string();
+    const TRpcReply reply = Rpc().Send("GET", next.empty() ? first : next);
+    if (!reply.Object()) return std::string();
     if (PageCame != nullptr) *PageCame = true;
-    const TJSONArray* items = GDriveArrayOf(reply.Object.get(), "items");
+    const TJSONArray* items = GDriveArrayOf(reply.Object(), "items");
     if (items == nullptr) throw Exception(kNoDriveInfo);
     for (int i = 0; i < items->Count(); ++i) {
       const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
@@ -293,7 +267,7 @@ bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, 
       // Files without a parent (shared by another user) are not listed.
       if (item->ParentID.empty()) Target->Delete(item->Index());
     }
-    return GetJSONProp(reply.Object.get(), "nextLink");
+    return GetJSONProp(reply.Object(), "nextLink");
   });
   return taken;
 }
@@ -403,7 +377,8 @@ TCloudItem* TWexCustomGDrive::CreateFolder(TCloudItem* ci, const std::string& Fo
                                                    .Add("kind", "drive#parentReference")
                                                    .Add("id", parent->ID)
                                                    .Add("isRoot", false)});
-  auto reply = Call("POST", FilesURL(), body.Text(), "application/json");
+  auto reply =
+      Rpc().Header("Content-Type", "application/json").Call("POST", FilesURL(), body.Text());
   if (!reply || GetJSONProp(reply.get(), "title").empty()) return nullptr;
   TCloudItems* target = GDrive();
   if (parent != nullptr) {
@@ -424,36 +399,38 @@ TCloudItem* TWexCustomGDrive::CreateFolder(TCloudItem* ci, const std::string& Fo
 bool TWexCustomGDrive::Rename(TCloudItem* ci, const std::string& FileName) {
   const TGDriveItem* item = As<TGDriveItem>(ci);
   if (item == nullptr) return false;
-  auto reply = Call("PATCH", FAPIBase + URLEncode(item->ID),
-                    TJSONBody().Add("title", FileName).Text(), "application/json");
+  auto reply =
+      Rpc()
+          .Header("Content-Type", "application/json")
+          .Call("PATCH", FAPIBase + URLEncode(item->ID), TJSONBody().Add("title", FileName).Text());
   return reply && !GetJSONProp(reply.get(), "title").empty();
 }
 
 bool TWexCustomGDrive::Delete(TCloudItem* ci) {
   const auto* item = dynamic_cast<const TGDriveItem*>(ci);
   if (item == nullptr) return false;
-  return Call("POST", FAPIBase + URLEncode(item->ID) + "/trash") != nullptr;
+  return Rpc().Call("POST", FAPIBase + URLEncode(item->ID) + "/trash") != nullptr;
 }
 
 bool TWexCustomGDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
   const auto* item = dynamic_cast<const TGDriveItem*>(ci);
   if (item == nullptr) return false;
-  const int status = HttpsGetFile(item->DownloadURL, AuthHeader(), TargetFile, item->Size);
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  const TRpcRequest request = Rpc().Prepare(TRpcRequest{"GET", item->DownloadURL});
+  return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size));
 }
 
 void TWexCustomGDrive::SendPublicShare(const TGDriveItem& Item, bool Value) {
   const std::string resource = FAPIBase + URLEncode(Item.ID) + "/permissions/";
+  const TRpcClient client = Rpc().Header("Content-Type", "application/json");
   if (Value)
-    Send("POST", resource,
-         TJSONBody().Add("role", "reader").Add("type", "anyone").Add("value", "me").Text(),
-         "application/json");
+    client.Send("POST", resource,
+                TJSONBody().Add("role", "reader").Add("type", "anyone").Add("value", "me").Text());
   else
-    Send("DELETE", resource + "anyone/", std::string(), "application/json");
+    client.Send("DELETE", resource + "anyone/");
 }
 
 std::unique_ptr<TGDriveItem> TWexCustomGDrive::GetFileInfo(const std::string& FileID) {
-  auto reply = Call("GET", FAPIBase + URLEncode(FileID));
+  auto reply = Rpc().Call("GET", FAPIBase + URLEncode(FileID));
   if (!reply || !IsLiveFile(reply.get())) return nullptr;
   auto item = std::make_unique<TGDriveItem>();
   item->FromJSON(reply.get());
@@ -461,7 +438,7 @@ std::unique_ptr<TGDriveItem> TWexCustomGDrive::GetFileInfo(const std::string& Fi
 }
 
 void TWexCustomGDrive::GetAccountInfo() {
-  auto reply = Call("GET", "https://" + FAPIHost + "/drive/v2/about");
+  auto reply = Rpc().Call("GET", "https://" + FAPIHost + "/drive/v2/about");
   if (!reply) return;
   FInfo->UserName = GetJSONProp(GDriveObjectOf(reply.get(), "user"), "displayName");
   const std::string total = GetJSONProp(reply.get(), "quotaBytesTotal");
@@ -471,20 +448,16 @@ void TWexCustomGDrive::GetAccountInfo() {
 }
 
 void TWexCustomGDrive::GetUserInfo() {
-  if (auto reply = Call("GET", "https://" + FAPIHost + "/oauth2/v1/userinfo"))
+  if (auto reply = Rpc().Call("GET", "https://" + FAPIHost + "/oauth2/v1/userinfo"))
     FProfile->FromJSON(reply.get());
 }
 
 std::int32_t TWexCustomGDrive::AccessTokenLifeTime() {
-  // The token goes in a form body, so it never appears in an address or a log line.
-  auto reply =
-      Call("POST", "https://" + FAPIHost + "/oauth2/v1/tokeninfo",
-           "access_token=" + URLEncode(FToken_Access), "application/x-www-form-urlencoded");
-  return reply ? GetJSONInt(reply.get(), "expires_in") : 0;
+  return GoogleAccessTokenLifeTime(*this, FAPIHost, FToken_Access);
 }
 
 bool TWexCustomGDrive::TestTokens() {
-  auto reply = Call("GET", "https://" + FAPIHost + "/drive/v2/about/");
+  auto reply = Rpc().Call("GET", "https://" + FAPIHost + "/drive/v2/about/");
   return reply && !GetJSONProp(reply.get(), "name").empty();
 }
 
@@ -523,9 +496,10 @@ std::string TWexCustomGDrive::UploadMetadata(const std::string& Title,
 }
 
 std::string TWexCustomGDrive::CreateFileResource(const std::string& Metadata) {
-  TRpcReply reply = Send("POST", FilesURL(), Metadata, "application/json");
-  if (!reply.Object) return std::string();
-  const TJSONValue* id = reply.Object->GetValue("id");
+  const TRpcReply reply =
+      Rpc().Header("Content-Type", "application/json").Send("POST", FilesURL(), Metadata);
+  if (!reply.Object()) return std::string();
+  const TJSONValue* id = reply.Object()->GetValue("id");
   if (id == nullptr) throw Exception("Upload Error: " + reply.Text);
   return id->Value();
 }
@@ -560,16 +534,15 @@ TGDriveItem* TWexCustomGDrive::Update(TCloudItem* ci, const std::string& FileNam
 TGDriveItem* TWexCustomGDrive::UpdateFile(TGDriveItem* Folder, TGDriveItem* Item,
                                           const std::string& ID, const std::string& FileName) {
   const std::string name = LocalFileTitle(FileName);
-  const std::string dir = FileName.substr(0, FileName.size() - name.size());
-  const std::string response =
-      HttpsPut("https://" + FAPIHost + "/upload/drive/v2/files/" + URLEncode(ID) + "/", dir, name,
-               AuthHeader(), FormDataPartHeader("userfile", name, "application/octet-stream"),
-               hcPutMultiPart);
-  std::string_view bytes = response;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(bytes));
-  const TJSONObject* reply = FileResource(value.get());
-  if (reply == nullptr) return nullptr;
+  TRpcUpload upload;
+  upload.Url = "https://" + FAPIHost + "/upload/drive/v2/files/" + URLEncode(ID) + "/";
+  upload.Command = hcPutMultiPart;
+  upload.FileName = FileName;
+  upload.Form.FileHeader(FormDataPartHeader("userfile", name, "application/octet-stream"));
+  const TRpcReply answer = Rpc().Upload(std::move(upload));
+  // An error object is no file: it neither makes an item nor overwrites one.
+  if (IsGDriveError(answer) || answer.Object()->GetValue("id") == nullptr) return nullptr;
+  const TJSONObject* reply = answer.Object();
   TGDriveItem* target = Item;
   if (target == nullptr) {
     TCloudItems* items = GDrive();
@@ -591,7 +564,7 @@ TGDriveItem* TWexCustomGDrive::ResumableUpload(TGDriveItem* Folder, const std::s
   AddHeader(headers, "Content-Type", "application/json");
   AddHeader(headers, "X-Upload-Content-Type", "application/octet-stream");
   AddHeader(headers, "X-Upload-Content-Length", IntToStr(file.Size()));
-  for (const TCoreCloudHeader& h : AuthHeader()) headers.push_back(h);
+  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
   std::string response;
   DoRequest("POST", FileName, FAPIHost, "/upload/drive/v2/files?uploadType=resumable", headers,
             UploadMetadata(LocalFileTitle(FileName), Description, FileName,
@@ -622,10 +595,11 @@ TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
   AddHeader(headers, "Content-Range", "bytes 0-" + IntToStr(size - 1) + "/" + IntToStr(size));
   AddHeader(headers, "Content-Type", "application/octet-stream");
   std::string response;
+  int status = 0;
   try {
     // The session address is the service's own and carries no token: it is used as given.
-    DoRequest("PUT", Item->LocalFileName, ExtractServer(Item->Resumeurl),
-              RemoveServer(Item->Resumeurl), headers, file, response);
+    status = DoRequest("PUT", Item->LocalFileName, ExtractServer(Item->Resumeurl),
+                       RemoveServer(Item->Resumeurl), headers, file, response);
   } catch (const Exception&) {
     // A transfer broken mid-body ends without a status; the position reached tells how far
     // it came, and LastError keeps the failure.
@@ -637,10 +611,9 @@ TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
   } else {
     Item->StartRange = file.Position();
   }
-  if (!response.empty()) {
-    const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(response));
-    if (const TJSONObject* reply = FileResource(value.get())) ReadUploadReply(Item, reply);
-  }
+  const TRpcReply reply = RpcReplyOf(status, response);
+  if (!IsGDriveError(reply) && reply.Object()->GetValue("id") != nullptr)
+    ReadUploadReply(Item, reply.Object());
   return Item;
 }
 

@@ -11,6 +11,7 @@
 
 namespace nephora {
 class TJSONObject;
+class TRpcClient;
 struct TRpcReply;
 }  // namespace nephora
 
@@ -218,16 +219,8 @@ class TWexCustomGDrive : public TCloudStorageWin {
 
   /// The files collection's address: the API base without its closing "/".
   std::string FilesURL() const;
-  /// "Authorization: Bearer <access token>".
-  TCoreCloudHeaders AuthHeader() const;
-  /// A request to Url with the bearer header, through the service's error rule.
-  TRpcReply Send(const std::string& Verb, const std::string& Url,
-                 const std::string& Body = std::string(),
-                 const std::string& ContentType = std::string());
-  /// The reply's object unless the error rule refuses it.
-  std::unique_ptr<TJSONObject> Call(const std::string& Verb, const std::string& Url,
-                                    const std::string& Body = std::string(),
-                                    const std::string& ContentType = std::string());
+  /// The service's request layer: its error rule and the bearer token.
+  TRpcClient Rpc();
 
  private:
   friend class TGDriveItem;

@@ -23,8 +23,6 @@ constexpr const char* kFields =
     "members.mime_type,members.mtime,members.name,members.path,members.readable,"
     "members.rshare,members.type,members.writable,mtime,path,readable,rshare,"
     "type,writable,zone,zone.available,zone.quota,zone.used,members.size";
-// Folder trees deeper than this are not descended further.
-constexpr int kMaxTreeDepth = 256;
 
 std::string LeadingSlash(const std::string& Path) {
   return !Path.empty() && Path.front() == '/' ? Path : "/" + Path;
@@ -49,7 +47,7 @@ std::string ShareLinkId(const std::string& ShareURL) {
 }  // namespace
 
 bool IsHiDriveError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("msg") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("msg") != nullptr;
 }
 
 // --- THiDriveItem -------------------------------------------------------------------------
@@ -141,24 +139,14 @@ std::unique_ptr<TCloudItems> TWexCustomHiDrive::CreateCloudItems() {
   return std::make_unique<THiDriveItems>(this, nullptr);
 }
 
-TCoreCloudHeaders TWexCustomHiDrive::AuthHeader() const {
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", "Bearer " + Base64Encode(FToken_Access));
-  return headers;
-}
-
-TRpcReply TWexCustomHiDrive::Call(const char* Verb, const std::string& Resource) {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = FAPIBase + Resource;
-  request.Headers = AuthHeader();
-  return TRpcClient(*this, IsHiDriveError).Send(request);
+TRpcClient TWexCustomHiDrive::Rpc() {
+  TRpcClient client(*this, IsHiDriveError);
+  client.Base(FAPIBase).Bearer(Base64Encode(FToken_Access));
+  return client;
 }
 
 std::unique_ptr<TJSONObject> TWexCustomHiDrive::ListDir(const std::string& Path) {
-  TRpcReply reply = Call("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
-  if (IsHiDriveError(reply)) return nullptr;
-  return std::move(reply.Object);
+  return Rpc().Call("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
 }
 
 TCloudItems* TWexCustomHiDrive::GetFolderList(TCloudItem* Folder) {
@@ -206,43 +194,42 @@ TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierar
 
 void TWexCustomHiDrive::GetDriveInfo() {
   HiDrive()->Clear();
-  GetFolderInfoInt("", HiDrive(), 0);
+  GetFolderInfo("", HiDrive());
 }
 
 bool TWexCustomHiDrive::GetFolderInfo(const std::string& FolderName, THiDriveItems* Items) {
-  return GetFolderInfoInt(FolderName, Items, 0);
+  if (FToken_Access.empty() || Items == nullptr) return false;
+  return WalkFolderTree(
+      *Items, FolderName, &THiDriveItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListDirInto(Path, Into); },
+      [&](const TCloudItem& Folder) {
+        // A folder that names itself would be read for ever.
+        const auto* parent = dynamic_cast<const THiDriveItem*>(Folder.ParentFolder());
+        const auto* folder = dynamic_cast<const THiDriveItem*>(&Folder);
+        return folder != nullptr && folder->Path != (parent != nullptr ? parent->Path : FolderName);
+      });
 }
 
-bool TWexCustomHiDrive::GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items,
-                                         int Depth) {
-  if (FToken_Access.empty() || Items == nullptr) return false;
-  auto reply = ListDir(FolderName);
-  if (!reply) return false;
-  const auto* members = dynamic_cast<const TJSONArray*>(reply->GetValue("members"));
+bool TWexCustomHiDrive::ListDirInto(const std::string& Path, TCloudItems& Items) {
+  auto reply = ListDir(Path);
+  const auto* members =
+      reply ? dynamic_cast<const TJSONArray*>(reply->GetValue("members")) : nullptr;
   if (members == nullptr) return false;
-  for (int i = 0; i < members->Count(); ++i) {
-    const auto* member = dynamic_cast<const TJSONObject*>(members->Items(i));
-    if (member == nullptr) continue;
-    auto* item = static_cast<THiDriveItem*>(Items->Add());
-    item->FromJSON(member);
-    if (item->ItemType != ciFolder) continue;
-    item->SetFolder(std::make_unique<THiDriveItems>(this, item));
-    // A folder that names itself would be read for ever.
-    if (item->Path != FolderName && Depth < kMaxTreeDepth)
-      GetFolderInfoInt(item->Path, item->Folder(), Depth + 1);
-  }
+  for (int i = 0; i < members->Count(); ++i)
+    if (const auto* member = dynamic_cast<const TJSONObject*>(members->Items(i)))
+      static_cast<THiDriveItem*>(Items.Add())->FromJSON(member);
   return true;
 }
 
 TCloudItem* TWexCustomHiDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
   auto* parent = dynamic_cast<THiDriveItem*>(ci);
   if (parent == nullptr || parent->ItemType != ciFolder) return nullptr;
-  TRpcReply reply =
-      Call("POST", "dir?pid=" + URLEncode(parent->ID) + "&path=" + URLEncode(FolderName));
+  const TRpcReply reply =
+      Rpc().Send("POST", "dir?pid=" + URLEncode(parent->ID) + "&path=" + URLEncode(FolderName));
   if (reply.Status != 201) return nullptr;
   parent->CheckFolder();
   auto* item = static_cast<THiDriveItem*>(parent->Folder()->Add());
-  if (reply.Object) item->FromJSON(reply.Object.get());
+  if (reply.Object()) item->FromJSON(reply.Object());
   return item;
 }
 
@@ -252,11 +239,11 @@ bool TWexCustomHiDrive::Delete(TCloudItem* ci) {
   const std::string resource = item->ItemType == ciFolder
                                    ? "dir?pid=" + URLEncode(item->ID) + "&recursive=true"
                                    : "file?pid=" + URLEncode(item->ID);
-  return Call("DELETE", resource).Status == 204;
+  return Rpc().Send("DELETE", resource).Status == 204;
 }
 
 bool TWexCustomHiDrive::Delete(const std::string& FileName) {
-  return Call("DELETE", "file?path=" + URLEncode(LeadingSlash(FileName))).Status == 204;
+  return Rpc().Send("DELETE", "file?path=" + URLEncode(LeadingSlash(FileName))).Status == 204;
 }
 
 bool TWexCustomHiDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
@@ -270,23 +257,21 @@ bool TWexCustomHiDrive::Download(const std::string& FileName, const std::string&
 
 bool TWexCustomHiDrive::DownloadFile(const std::string& Query, const std::string& TargetFile,
                                      std::int64_t Size) {
-  const int status = HttpsGetFile(FAPIBase + "file?" + Query, AuthHeader(), TargetFile, Size);
-  // Only a whole 2xx reply counts; LastError keeps its earlier value otherwise.
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  const TRpcRequest request = Rpc().Prepare(TRpcRequest{"GET", "file?" + Query});
+  return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, Size));
 }
 
 TCloudItem* TWexCustomHiDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
   THiDriveItem* folder = As<THiDriveItem>(Folder);
-  const std::string dir = ExtractFileDir(FileName);
-  const std::string name = ExtractFileName(FileName);
-  const std::string url = FAPIBase + "file" +
-                          (folder != nullptr ? "?dir_id=" + URLEncode(folder->ID) : "?dir=/") +
-                          "&name=" + URLEncode(name);
-  const std::string response = HttpsPut(url, dir, name, AuthHeader(), "", hcPut);
-  auto value = ParseJSONValue(SanitizeUTF8(response));
-  const auto* entry = dynamic_cast<const TJSONObject*>(value.get());
+  TRpcUpload upload;
+  upload.Url = "file" + (folder != nullptr ? "?dir_id=" + URLEncode(folder->ID) : "?dir=/") +
+               "&name=" + URLEncode(ExtractFileName(FileName));
+  upload.Command = hcPut;
+  upload.FileName = FileName;
+  const TRpcReply reply = Rpc().Upload(std::move(upload));
   // An error report ("msg") describes no entry.
-  if (entry == nullptr || entry->GetValue("msg") != nullptr) return nullptr;
+  if (IsHiDriveError(reply)) return nullptr;
+  const TJSONObject* entry = reply.Object();
   TCloudItems* target = HiDrive();
   if (folder != nullptr) {
     folder->CheckFolder();
@@ -304,31 +289,31 @@ TCloudItems* TWexCustomHiDrive::SearchList(const std::string& /*Query*/, bool /*
 
 std::string TWexCustomHiDrive::GetShare(THiDriveItem* Item) {
   if (Item == nullptr) return std::string();
-  TRpcReply features =
-      Call("GET", "features?fields=sharelink_enabled,sharelink_ttl,sharelink_downloads");
-  if (!features.Object) return std::string();
+  const TRpcReply features =
+      Rpc().Send("GET", "features?fields=sharelink_enabled,sharelink_ttl,sharelink_downloads");
+  if (!features.Object()) return std::string();
   const auto* enabled =
-      dynamic_cast<const TJSONBool*>(features.Object->GetValue("sharelink_enabled"));
+      dynamic_cast<const TJSONBool*>(features.Object()->GetValue("sharelink_enabled"));
   if (enabled == nullptr || !enabled->AsBoolean()) return std::string();
-  const std::string ttl = GetJSONProp(features.Object.get(), "sharelink_ttl");
-  const std::string downloads = GetJSONProp(features.Object.get(), "sharelink_downloads");
+  const std::string ttl = GetJSONProp(features.Object(), "sharelink_ttl");
+  const std::string downloads = GetJSONProp(features.Object(), "sharelink_downloads");
 
   // "type=file" is what the service takes for folders too.
   std::string resource = "sharelink?pid=" + URLEncode(Item->ID) + "&type=file";
   if (!IsUnset(ttl)) resource += "&ttl=" + URLEncode(ttl);
   if (!IsUnset(downloads)) resource += "&maxcount=" + URLEncode(downloads);
-  TRpcReply reply = Call("POST", resource);
-  if (reply.Status != 201 || !reply.Object) return std::string();
-  return GetJSONProp(reply.Object.get(), "uri");
+  const TRpcReply reply = Rpc().Send("POST", resource);
+  if (reply.Status != 201 || !reply.Object()) return std::string();
+  return GetJSONProp(reply.Object(), "uri");
 }
 
 bool TWexCustomHiDrive::DeleteShare(const std::string& ShareURL) {
-  return Call("DELETE", "sharelink?id=" + URLEncode(ShareLinkId(ShareURL))).Status == 204;
+  return Rpc().Send("DELETE", "sharelink?id=" + URLEncode(ShareLinkId(ShareURL))).Status == 204;
 }
 
 bool TWexCustomHiDrive::TestTokens() {
-  TRpcReply reply = Call("GET", "user/me");
-  return reply.Object && !GetJSONProp(reply.Object.get(), "account").empty();
+  const TRpcReply reply = Rpc().Send("GET", "user/me");
+  return reply.Object() && !GetJSONProp(reply.Object(), "account").empty();
 }
 
 bool TWexCustomHiDrive::RefreshAccess() {

@@ -12,6 +12,7 @@
 
 namespace nephora {
 class TJSONObject;
+class TRpcClient;
 struct TRpcReply;
 }  // namespace nephora
 
@@ -135,18 +136,20 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
 
-  TCoreCloudHeaders AuthHeader() const;
+  /// The service's request layer: its error rule, the API base address and the bearer
+  /// token (sent in base64).
+  TRpcClient Rpc();
 
   /// The state value sent with the current sign-in; the redirect must carry it back.
   std::string FAuthState;
 
  private:
-  TRpcReply Call(const char* Verb, const std::string& Resource);
   std::unique_ptr<TJSONObject> ListDir(const std::string& Path);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
   /// GET of "file?" + Query into TargetFile; true only for a whole 2xx reply.
   bool DownloadFile(const std::string& Query, const std::string& TargetFile, std::int64_t Size);
-  bool GetFolderInfoInt(const std::string& FolderName, TCloudItems* Items, int Depth);
+  /// Appends the members of the folder Path to Items; false when no listing came.
+  bool ListDirInto(const std::string& Path, TCloudItems& Items);
 
   std::string FAPIHost;
   std::unique_ptr<THiDriveItems> FFolder;

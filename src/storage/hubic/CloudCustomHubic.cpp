@@ -9,6 +9,8 @@ namespace nephora::hubic {
 namespace {
 
 constexpr const char* kHubicDevURL = "https://api.hubic.com/";
+// The layout the service documents for its link request: two blanks open every pair.
+constexpr TJSONLayout kHubicLinkLayout{"{", "}", "  ", ",", ": ", "{}", ", "};
 
 std::string HubicApiBase() {
   return std::string("https://") + kHubicApiHost + "/1.0/";
@@ -17,7 +19,7 @@ std::string HubicApiBase() {
 }  // namespace
 
 bool IsHubicError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object == nullptr;
+  return !Reply.Success() || Reply.Object() == nullptr;
 }
 
 // --- THubicItem ---------------------------------------------------------------------------
@@ -58,21 +60,16 @@ std::unique_ptr<TCloudItems> TWexCustomHubic::CreateCloudItemsFolder(TCloudItem*
   return std::make_unique<THubicItems>(this, AFolder);
 }
 
-TCoreCloudHeaders TWexCustomHubic::BearerHeaders() const {
-  TCoreCloudHeaders headers;
-  AddHeader(headers, "Authorization", "Bearer " + FToken_Access);
-  AddHeader(headers, "Accept", "application/json");
-  return headers;
+TRpcClient TWexCustomHubic::Rpc() {
+  TRpcClient client(*this, IsHubicError);
+  client.Base(FAPIBase).Bearer(FToken_Access).Header("Accept", "application/json");
+  return client;
 }
 
 bool TWexCustomHubic::GetEndPoint() {
   if (FToken_Access.empty()) return false;
   if (FOpenStackEndpoint.empty() || FOpenStackToken.empty()) {
-    TRpcRequest request;
-    request.Verb = "GET";
-    request.Url = FAPIBase + "account/credentials";
-    request.Headers = BearerHeaders();
-    if (const auto jo = TRpcClient(*this, IsHubicError).Call(request)) {
+    if (const auto jo = Rpc().Call("GET", "account/credentials")) {
       FOpenStackEndpoint = GetJSONProp(jo.get(), "endpoint");
       FOpenStackToken = GetJSONProp(jo.get(), "token");
     }
@@ -102,23 +99,18 @@ bool TWexCustomHubic::RefreshAccess() {
 }
 
 std::string TWexCustomHubic::RequestLink(const THubicItem& Item) {
-  const std::string path = JSONEscape("/" + Item.ID);
-  // The service documents this exact layout; the values are escaped for JSON.
-  std::string body = "{  \"comment\": \"" + path + "\",";
-  body += "  \"container\": \"" + JSONEscape(FOpenStackContainer) + "\",";
-  body += "  \"mode\": \"ro\",";
-  body += "  \"ttl\": \"30\",";
-  body += std::string("  \"type\": \"") + (Item.ItemType == ciFolder ? "dir" : "file") + "\",";
-  body += "  \"uri\": \"" + path + "\"";
-  body += "}";
-
-  TRpcRequest request;
-  request.Verb = "POST";
-  request.Url = FAPIBase + "account/links";
-  request.Headers = BearerHeaders();
-  AddHeader(request.Headers, "Content-Type", "application/json;charset=utf-8");
-  request.Body = body;
-  const auto jo = TRpcClient(*this, IsHubicError).Call(request);
+  const std::string path = "/" + Item.ID;
+  const std::string body = TJSONBody()
+                               .Add("comment", path)
+                               .Add("container", FOpenStackContainer)
+                               .Add("mode", "ro")
+                               .Add("ttl", "30")
+                               .Add("type", Item.ItemType == ciFolder ? "dir" : "file")
+                               .Add("uri", path)
+                               .Text(kHubicLinkLayout);
+  const auto jo = Rpc()
+                      .Header("Content-Type", "application/json;charset=utf-8")
+                      .Call("POST", "account/links", body);
   return jo != nullptr ? GetJSONProp(jo.get(), "indirectUrl") : std::string();
 }
 

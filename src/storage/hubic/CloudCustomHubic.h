@@ -9,6 +9,10 @@
 
 #include "storage/openstack/CloudCustomOpenStack.h"
 
+namespace nephora {
+class TRpcClient;
+}  // namespace nephora
+
 namespace nephora::hubic {
 
 /// The host of the Hubic API, its token and its consent endpoints.
@@ -67,7 +71,9 @@ class TWexCustomHubic : public openstack::TWexCustomOpenStack {
   friend class THubicItem;
   /// The public link of Item from "account/links".
   std::string RequestLink(const THubicItem& Item);
-  TCoreCloudHeaders BearerHeaders() const;
+  /// The service's request layer: its error rule, the API base address, the bearer token
+  /// and "Accept: application/json".
+  TRpcClient Rpc();
 };
 
 }  // namespace nephora::hubic

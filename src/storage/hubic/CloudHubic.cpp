@@ -1,7 +1,7 @@
 #include "storage/hubic/CloudHubic.h"
 
 #include "core/CloudEncoders.h"
-#include "platform/HttpServer.h"
+#include "core/CloudListener.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::hubic {
@@ -15,9 +15,7 @@ constexpr const char* kHubicScope =
 
 TWexHubic::TWexHubic(TComponent* AOwner) : TOAuth2NavigationSignIn<TWexCustomHubic>(AOwner) {}
 
-TWexHubic::~TWexHubic() {
-  StopCallBackServer();
-}
+TWexHubic::~TWexHubic() = default;
 
 std::string TWexHubic::GetAuthURL() const {
   return std::string("https://") + kHubicApiHost +
@@ -26,25 +24,14 @@ std::string TWexHubic::GetAuthURL() const {
          "&response_type=code&scope=" + URLEncode(kHubicScope) + "&state=" + URLEncode(FAuthState);
 }
 
-void TWexHubic::StartCallBackServer() {
-  const std::string host = LowerCase(RemovePortNumber(ExtractServer(App()->CallBackURL())));
-  if (host != "localhost" && host != "127.0.0.1") return;
-  if (!FHttpServer) FHttpServer = std::make_unique<TIdHTTPServer>(nullptr);
-  FHttpServer->SetActive(false);
-  FHttpServer->DefaultPort = App()->CallBackPort;
-  FHttpServer->ListenIPv6 = host == "localhost";
-  FHttpServer->SetActive(true);
-}
-
-void TWexHubic::StopCallBackServer() noexcept {
-  if (FHttpServer) FHttpServer->SetActive(false);
+TIdHTTPServer* TWexHubic::HttpServer() const noexcept {
+  return FSignIn.Listener() != nullptr ? FSignIn.Listener()->Server() : nullptr;
 }
 
 void TWexHubic::DoAuth() {
   TOAuth2WindowSpec spec;
   spec.Prepare = [this] {
     TWexCustomHubic::DoAuth();
-    StartCallBackServer();
     SetIEEmulation();
   };
   spec.State = &FAuthState;
@@ -54,7 +41,7 @@ void TWexHubic::DoAuth() {
   spec.ExchangeForm = {
       {"code", ""}, {"redirect_uri", App()->CallBackURL()}, {"grant_type", "authorization_code"}};
   spec.ExchangeHeaders = {{"Authorization", BasicAuthorization(App()->Key(), App()->Secret())}};
-  spec.Ended = [this] { StopCallBackServer(); };
+  spec.LoopbackListener = true;
   StartWindowSignIn(spec);
 }
 

@@ -39,17 +39,11 @@ class TWexHubic : public TOAuth2NavigationSignIn<TWexCustomHubic> {
   void DoAuth() override;
 
   /// The local server of loopback callbacks; nullptr before the first such sign-in.
-  TIdHTTPServer* HttpServer() const noexcept { return FHttpServer.get(); }
+  TIdHTTPServer* HttpServer() const noexcept;
 
  protected:
   /// The state value sent with the current sign-in.
   std::string FAuthState;
-
- private:
-  void StartCallBackServer();
-  void StopCallBackServer() noexcept;
-
-  std::unique_ptr<TIdHTTPServer> FHttpServer;
 };
 
 }  // namespace nephora::hubic

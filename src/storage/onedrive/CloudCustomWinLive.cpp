@@ -15,8 +15,9 @@ namespace nephora::onedrive {
 namespace {
 
 constexpr const char* kDevURL = "https://apps.dev.microsoft.com";
-// Folder trees deeper than this are not descended further.
-constexpr int kMaxTreeDepth = 256;
+// The layouts of the bodies the service's documentation shows: a member per line.
+constexpr TJSONLayout kFolderLayout{"{\r\n", "\r\n}", "", "\r\n, ", ": ", "{ }", ", "};
+constexpr TJSONLayout kShareLayout{"{\r\n", "\r\n}", " ", ",\r\n", ": ", "{ }", ", "};
 
 const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
   return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
@@ -98,7 +99,7 @@ void TSkyDriveInfo::Assign(const TPersistent* Source) {
 }
 
 bool IsOneDriveError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 // --- TWexCustomSkyDrive -------------------------------------------------------------------
@@ -137,26 +138,20 @@ std::unique_ptr<TCloudItems> TWexCustomSkyDrive::CreateCloudItems() {
   return std::make_unique<TSkyDriveItems>(this, nullptr);
 }
 
-TRpcRequest TWexCustomSkyDrive::Request(const std::string& Verb, const std::string& Url) const {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = Url;
-  AddHeader(request.Headers, "Authorization", "Bearer " + FToken_Access);
-  return request;
-}
-
-std::unique_ptr<TJSONObject> TWexCustomSkyDrive::Get(const std::string& Url) {
-  return TRpcClient(*this, IsOneDriveError).Call(Request("GET", Url));
+TRpcClient TWexCustomSkyDrive::Rpc() {
+  TRpcClient client(*this, IsOneDriveError);
+  client.Bearer(FToken_Access);
+  return client;
 }
 
 int TWexCustomSkyDrive::ReadPages(const std::string& Url,
                                   const std::function<void(const TJSONObject*)>& Take) {
-  // A next link is followed only on the API host: the token goes with it.
-  const std::string api = "https://" + APIHost + "/";
   int elements = 0;
+  // A next link goes with the token: it is followed only on the host of the first page.
   PageThrough(
+      TPageTrail(Url),
       [&](const std::string& next) {
-        const std::unique_ptr<TJSONObject> page = Get(next.empty() ? Url : next);
+        const std::unique_ptr<TJSONObject> page = Rpc().Call("GET", next.empty() ? Url : next);
         if (!page) return std::string();
         if (const auto* values = dynamic_cast<const TJSONArray*>(page->GetValue("value"))) {
           for (int i = 0; i < values->Count(); ++i) {
@@ -164,8 +159,7 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
             Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
           }
         }
-        const std::string link = GetJSONProp(page.get(), "@odata.nextLink");
-        return link.rfind(api, 0) == 0 ? link : std::string();
+        return GetJSONProp(page.get(), "@odata.nextLink");
       },
       MaxListingPages);
   return elements;
@@ -178,24 +172,17 @@ void TWexCustomSkyDrive::GetDriveInfo() {
 }
 
 void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items) {
-  if (Items != nullptr) GetFolderTree(folderid, Items, 0);
+  if (Items == nullptr) return;
+  WalkFolderTree(
+      *Items, folderid, &TSkyDriveItem::ID,
+      [&](const std::string& ID, TCloudItems& Into) { return ListFolderInto(ID, Into); });
 }
 
-void TWexCustomSkyDrive::GetFolderTree(const std::string& folderid, TCloudItems* Items, int Depth) {
-  std::vector<TCloudItem*> folders;
+bool TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems& Items) {
   ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
-    if (!IsListedEntry(O)) return;
-    TCloudItem* item = Items->Add();
-    ReadEntry(O, item);
-    if (item->ItemType == ciFolder) folders.push_back(item);
+    if (IsListedEntry(O)) ReadEntry(O, Items.Add());
   });
-  // Each folder's subtree after its own listing has been read to its end.
-  for (TCloudItem* folder : folders) {
-    folder->SetFolder(Items->CreateSameClass(this, folder));
-    auto* item = dynamic_cast<TSkyDriveItem*>(folder);
-    if (item != nullptr && Depth < kMaxTreeDepth)
-      GetFolderTree(item->ID, folder->Folder(), Depth + 1);
-  }
+  return true;
 }
 
 TCloudItems* TWexCustomSkyDrive::GetFolderList(TCloudItem* Folder) {
@@ -247,11 +234,12 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
 TCloudItem* TWexCustomSkyDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {
   auto* parent = dynamic_cast<TSkyDriveItem*>(ci);
   if (ci != nullptr && (parent == nullptr || parent->ItemType != ciFolder)) return nullptr;
-  TRpcRequest request = Request(
-      "POST", ItemsURL() + URLEncode(parent != nullptr ? parent->ID : "root") + "/children");
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = "{\r\n\"name\": \"" + EscapeJSONValue(FolderName) + "\"\r\n, \"folder\": { }\r\n}";
-  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsOneDriveError).Call(request);
+  const std::unique_ptr<TJSONObject> reply =
+      Rpc()
+          .Header("Content-Type", "application/json")
+          .Call("POST",
+                ItemsURL() + URLEncode(parent != nullptr ? parent->ID : "root") + "/children",
+                TJSONBody().Add("name", FolderName).Add("folder", TJSONBody()).Text(kFolderLayout));
   if (!reply || GetJSONProp(reply.get(), "id").empty()) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
@@ -273,16 +261,15 @@ TCloudItem* TWexCustomSkyDrive::CreateFolder(TCloudItem* ci, const std::string& 
 bool TWexCustomSkyDrive::Delete(TCloudItem* ci) {
   const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
   if (item == nullptr) return false;
-  return SendRpc(*this, Request("DELETE", ItemsURL() + URLEncode(item->ID))).Status == 204;
+  return Rpc().Send("DELETE", ItemsURL() + URLEncode(item->ID)).Status == 204;
 }
 
 bool TWexCustomSkyDrive::Download(TCloudItem* ci, const std::string& TargetFile) {
   const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
   if (item == nullptr) return false;
-  const TRpcRequest request = Request("GET", ItemsURL() + URLEncode(item->ID) + "/content");
-  const int status = HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size);
-  // Only a whole reply counts; LastError keeps its earlier value otherwise.
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  const TRpcRequest request =
+      Rpc().Prepare(TRpcRequest{"GET", ItemsURL() + URLEncode(item->ID) + "/content"});
+  return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, item->Size));
 }
 
 TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& FileName) {
@@ -290,22 +277,20 @@ TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& Fi
   if (folder != nullptr && folder->ItemType != ciFolder) folder = nullptr;
   const std::string name = ExtractFileName(FileName);
   const std::string id = folder != nullptr ? folder->ID : std::string("root");
-  TRpcRequest put =
-      Request("PUT", ItemsURL() + URLEncode(id) + "/children/" + URLEncode(name) + "/content");
+  TRpcUpload upload;
+  upload.Url = ItemsURL() + URLEncode(id) + "/children/" + URLEncode(name) + "/content";
   // The wire form of the raw upload (hcPutNoHeader: the file's bytes with "Content-Type:
   // text/plain"), sent as hcPutData, since hcPutNoHeader sends no header of the caller's
   // and the token goes in the Authorization header.
-  AddHeader(put.Headers, "Content-Type", "text/plain");
-  const std::string cut =
-      CleanUpJSON(HttpsPut(put.Url, ExtractFilePath(FileName), name, put.Headers, "", hcPutData));
-  if (cut.empty()) return nullptr;
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(cut));
-  const auto* stored = dynamic_cast<const TJSONObject*>(value.get());
-  if (stored == nullptr) return nullptr;
-  if (const TJSONObject* error = ObjectOf(stored, "error"))
+  upload.Command = hcPutData;
+  upload.FileName = FileName;
+  AddHeader(upload.Headers, "Content-Type", "text/plain");
+  const TRpcReply stored = Rpc().Upload(std::move(upload));
+  if (const TJSONObject* error = ObjectOf(stored.Object(), "error"))
     throw Exception("Error uploading file: " + GetJSONProp(error, "message"));
-  const std::string newID = GetJSONProp(stored, "id");
-  const std::unique_ptr<TJSONObject> meta = Get(ItemsURL() + URLEncode(newID));
+  if (IsOneDriveError(stored)) return nullptr;
+  const std::string newID = GetJSONProp(stored.Object(), "id");
+  const std::unique_ptr<TJSONObject> meta = Rpc().Call("GET", ItemsURL() + URLEncode(newID));
   if (!meta) return nullptr;
 
   TCloudItems* target;
@@ -338,15 +323,17 @@ TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& Fi
 std::string TWexCustomSkyDrive::GetShare(TCloudItem* ci) {
   const auto* item = dynamic_cast<const TSkyDriveItem*>(ci);
   if (item == nullptr) return std::string();
-  TRpcRequest request = Request("POST", ItemsURL() + URLEncode(item->ID) + "/action.createLink");
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = "{\r\n \"type\": \"view\"\r\n}";
-  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsOneDriveError).Call(request);
+  const std::unique_ptr<TJSONObject> reply =
+      Rpc()
+          .Header("Content-Type", "application/json")
+          .Call("POST", ItemsURL() + URLEncode(item->ID) + "/action.createLink",
+                TJSONBody().Add("type", "view").Text(kShareLayout));
   return GetJSONProp(ObjectOf(reply.get(), "link"), "webUrl");
 }
 
 void TWexCustomSkyDrive::GetAccountInfo() {
-  const std::unique_ptr<TJSONObject> drive = Get("https://" + APIHost + "/v1.0/drive/");
+  const std::unique_ptr<TJSONObject> drive =
+      Rpc().Call("GET", "https://" + APIHost + "/v1.0/drive/");
   if (!drive) return;
   if (const TJSONObject* owner = ObjectOf(ObjectOf(drive.get(), "owner"), "user")) {
     FInfo->UserName = GetJSONProp(owner, "displayName");
@@ -360,7 +347,7 @@ void TWexCustomSkyDrive::GetAccountInfo() {
 }
 
 bool TWexCustomSkyDrive::TestTokens() {
-  const std::unique_ptr<TJSONObject> root = Get(ItemsURL() + "root");
+  const std::unique_ptr<TJSONObject> root = Rpc().Call("GET", ItemsURL() + "root");
   return root && !GetJSONProp(root.get(), "id").empty() && !GetJSONProp(root.get(), "name").empty();
 }
 

@@ -169,12 +169,13 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
 
  private:
   std::string ItemsURL() const;
-  TRpcRequest Request(const std::string& Verb, const std::string& Url) const;
-  std::unique_ptr<TJSONObject> Get(const std::string& Url);
+  /// The service's request layer: its error rule and the bearer token.
+  TRpcClient Rpc();
   /// Reads every page from Url on, handing each element of "value" to Take; answers the
   /// number of elements seen.
   int ReadPages(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
-  void GetFolderTree(const std::string& folderid, TCloudItems* Items, int Depth);
+  /// Appends the folder's files and folders (every page) to Items.
+  bool ListFolderInto(const std::string& folderid, TCloudItems& Items);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
 
   std::string FFolderID;

@@ -35,13 +35,6 @@ void SetObjectName(TOpenStackItem& Item, const std::string& Name) {
   Item.FileName = Item.ParentRoot ? Item.Path : Item.Path.substr(pathSlash + 1);
 }
 
-// The status of a reply's raw header block ("HTTP/1.1 201 Created" ...); 0 without one.
-int StatusOfRawHeaders(const std::string& Raw) {
-  const auto blank = Raw.find(' ');
-  if (!Raw.starts_with("HTTP/") || blank == std::string::npos) return 0;
-  return StrToIntT(Raw.substr(blank + 1, 3));
-}
-
 // Copies a placed object into Items and marks both as placed.
 void PlaceCopy(TOpenStackItem& Source, TCloudItems& Items) {
   auto* copy = dynamic_cast<TOpenStackItem*>(Items.Add());
@@ -184,19 +177,17 @@ void TWexCustomOpenStack::GetDriveInfo() {
   if (items == nullptr) return;
   const std::string listing =
       FOpenStackEndpoint + "/" + EncodeSegment(FOpenStackContainer) + "?format=json";
-  const TRpcClient client(*this, IsOpenStackError);
+  const TRpcClient client =
+      TRpcClient(*this, IsOpenStackError).Header("X-Auth-Token", FOpenStackToken);
   bool failed = false;
   // The server answers at most its listing limit of objects per request: the next page
-  // starts after the last name of the previous one, and an empty page ends the listing.
+  // starts after the last name of the previous one, and an empty page ends the listing (a
+  // marker that does not move on ends it with an error).
   PageThrough([&](const std::string& marker) {
-    TRpcRequest request;
-    request.Verb = "GET";
-    request.Url = marker.empty() ? listing : listing + "&marker=" + URLEncode(marker);
-    request.Headers = AuthHeader();
-    const TRpcReply reply = client.Send(request);
+    const TRpcReply reply =
+        client.Send("GET", marker.empty() ? listing : listing + "&marker=" + URLEncode(marker));
     if (reply.Status == 204) return std::string();  // an empty container, older servers
-    const auto value = client.IsError(reply) ? nullptr : ParseJSONValue(reply.Text);
-    const auto* array = dynamic_cast<const TJSONArray*>(value.get());
+    const TJSONArray* array = client.IsError(reply) ? nullptr : reply.Array();
     if (array == nullptr) {
       failed = true;
       return std::string();
@@ -208,8 +199,7 @@ void TWexCustomOpenStack::GetDriveInfo() {
         item->LoadFileInfo(o);
         last = item->ID;
       }
-    // A marker that does not move on would read the same page for ever.
-    return last == marker ? std::string() : last;
+    return last;
   });
   // A listing cut short by an error shows nothing rather than a tree with objects missing.
   if (!failed) RestructureInfo(items);
@@ -302,9 +292,8 @@ bool TWexCustomOpenStack::Download(TCloudItem* ci, const std::string& TargetFile
   if (!GetEndPoint()) return false;
   auto* item = dynamic_cast<TOpenStackItem*>(ci);
   if (item == nullptr) return false;
-  const int status =
-      HttpsGetFile(SignURL(ObjectUrl(item->ID)), AuthHeader(), TargetFile, item->Size);
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  return DownloadSucceeded(
+      HttpsGetFile(SignURL(ObjectUrl(item->ID)), AuthHeader(), TargetFile, item->Size));
 }
 
 TCloudItem* TWexCustomOpenStack::Upload(TCloudItem* Folder, const std::string& FileName) {
@@ -312,42 +301,32 @@ TCloudItem* TWexCustomOpenStack::Upload(TCloudItem* Folder, const std::string& F
   // Without an endpoint from an earlier call there is nowhere to send the file.
   if (FOpenStackEndpoint.empty() || (Folder != nullptr && folder == nullptr)) return nullptr;
   const auto slash = FileName.find_last_of("/\\");
-  // A file directly under "/" keeps its folder: an empty one would mean the current one.
-  const std::string dir = slash == std::string::npos ? std::string()
-                          : slash == 0               ? FileName.substr(0, 1)
-                                                     : FileName.substr(0, slash);
   const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
   const std::string id = folder != nullptr ? folder->ID + "/" + name : name;
 
-  TCoreCloudHeaders headers = AuthHeader();
-  AddHeader(headers, "X-Detect-Content-Type", "true");
-  std::string replyHeaders;
-  HttpsPut(ObjectUrl(id), dir, name, headers, "", hcPutData, replyHeaders);
-  // An error reply that happens to carry an "Etag" header is no upload.
-  const int status = StatusOfRawHeaders(replyHeaders);
-  if (status < 200 || status >= 300) return nullptr;
+  TRpcUpload upload;
+  upload.Url = ObjectUrl(id);
+  upload.Command = hcPutData;
+  upload.FileName = FileName;
+  upload.Headers = AuthHeader();
+  AddHeader(upload.Headers, "X-Detect-Content-Type", "true");
+  // The server's own letter case is kept: Swift writes "Etag".
+  upload.ReplyHeaders = {"Etag"};
+  const TRpcReply reply = TRpcClient(*this, IsOpenStackError).Upload(std::move(upload));
+  // An error reply that happens to carry an "Etag" header is no upload; the header counts
+  // only in the case Swift writes it.
+  if (IsOpenStackError(reply) || reply.Headers.empty() || reply.Headers[0].header != "Etag")
+    return nullptr;
 
-  TCloudItem* result = nullptr;
-  std::size_t pos = 0;
-  while (pos < replyHeaders.size()) {
-    auto end = replyHeaders.find("\r\n", pos);
-    if (end == std::string::npos) end = replyHeaders.size();
-    std::string line = replyHeaders.substr(pos, end - pos);
-    pos = end + 2;
-    // HTTP/1.x keeps the server's case: Swift writes "Etag".
-    if (line.find("Etag") == std::string::npos) continue;
-    if (const auto tag = line.find("Etag: "); tag != std::string::npos) line.erase(tag, 6);
-    TCloudItems* target = folder != nullptr ? SubFolderOf(folder) : Drive();
-    auto* item = dynamic_cast<TOpenStackItem*>(target->Add());
-    if (item == nullptr) continue;
-    SetObjectName(*item, id);
-    item->FileName = name;
-    item->ETag = line;
-    item->ModifiedDate = Now();
-    item->Size = GetFileSize(FileName);
-    result = item;
-  }
-  return result;
+  TCloudItems* target = folder != nullptr ? SubFolderOf(folder) : Drive();
+  auto* item = dynamic_cast<TOpenStackItem*>(target->Add());
+  if (item == nullptr) return nullptr;
+  SetObjectName(*item, id);
+  item->FileName = name;
+  item->ETag = reply.Header("Etag");
+  item->ModifiedDate = Now();
+  item->Size = GetFileSize(FileName);
+  return item;
 }
 
 std::string TWexCustomOpenStack::GetShare(TOpenStackItem* Item) {

@@ -13,15 +13,6 @@ namespace nephora::treeview {
 
 namespace {
 
-// Whether Item is one of the items of Items or of their sub-collections.
-bool Holds(const TCloudItems* Items, const TObject* Item) {
-  for (int i = 0; Items != nullptr && i < Items->Count(); ++i) {
-    const TCloudItem* item = Items->Items(i);
-    if (item == Item || Holds(item->Folder(), Item)) return true;
-  }
-  return false;
-}
-
 // The hourglass while it lives, the default cursor afterwards, whatever way the scope ends.
 class THourGlass {
  public:
@@ -51,15 +42,18 @@ TCloudTreeViewAdapter::~TCloudTreeViewAdapter() {
 void TCloudTreeViewAdapter::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FTreeView) FTreeView = nullptr;
-  if (AComponent == FCloudStorage) {
-    FCloudStorage = nullptr;
-    FFolder = nullptr;  // freed with the storage's collections
+  if (AComponent == FTreeView) {
+    FTreeView = nullptr;
+    FNodes.clear();
   }
+  if (AComponent == FCloudStorage) FCloudStorage = nullptr;
 }
 
 void TCloudTreeViewAdapter::SetTreeView(TTreeView* Value) {
-  if (FTreeView != nullptr && FTreeView != Value) RemoveFreeNotification(FTreeView);
+  if (FTreeView != nullptr && FTreeView != Value) {
+    RemoveFreeNotification(FTreeView);
+    FNodes.clear();
+  }
   FTreeView = Value;
   if (Value == nullptr) return;
   FreeNotification(Value);
@@ -87,7 +81,7 @@ void TCloudTreeViewAdapter::ConnectAdapter() {
       return InitDrive();
     case cmFolder:
       // A folder item freed since it was set (Drive refilled) is not passed on.
-      return InitFolder(LiveItem(FFolder));
+      return InitFolder(FFolder.Get());
   }
 }
 
@@ -103,8 +97,8 @@ void TCloudTreeViewAdapter::InitWith(Listing&& List) {
   const TCloudItems* items = List();
   // A handler run by the listing may have freed the control.
   if (FTreeView == nullptr) return;
-  FTreeView->Items().Clear();
-  AddCloudItemNodes(*FTreeView, nullptr, items, 0);
+  RemoveNodes();
+  AddNodes(*FTreeView, nullptr, items);
 }
 
 void TCloudTreeViewAdapter::InitRoot() {
@@ -125,46 +119,56 @@ void TCloudTreeViewAdapter::InitFolder(TCloudItem* Folder) {
 void TCloudTreeViewAdapter::InitTreeView() {
   ClearTreeView();
   if (FTreeView != nullptr && FCloudStorage != nullptr)
-    AddCloudItemNodes(*FTreeView, nullptr, FCloudStorage->Drive(), 0);
+    AddNodes(*FTreeView, nullptr, FCloudStorage->Drive());
 }
 
 void TCloudTreeViewAdapter::ClearTreeView() {
   if (FTreeView == nullptr) return;
   FTreeView->OnChange = nullptr;
-  FTreeView->Items().Clear();
+  RemoveNodes();
   FTreeView->OnChange = FNodeChangeEvent;
+}
+
+void TCloudTreeViewAdapter::AddNodes(TTreeView& View, TTreeNode* Parent, const TCloudItems* Items) {
+  AddCloudItemNodes(View, Parent, Items, 0, [this](TTreeNode* Node, TCloudItem* Item) {
+    FNodes[Node] = TNodeItem{Item, Item->Ref()};
+  });
+}
+
+void TCloudTreeViewAdapter::RemoveNodes() {
+  FNodes.clear();
+  if (FTreeView != nullptr) FTreeView->Items().Clear();
 }
 
 bool TCloudTreeViewAdapter::IsOpenStack() const {
   return dynamic_cast<const openstack::TWexCustomOpenStack*>(FCloudStorage) != nullptr;
 }
 
-TCloudItem* TCloudTreeViewAdapter::LiveItem(const TObject* Item) const {
-  if (Item == nullptr || FCloudStorage == nullptr || !Holds(FCloudStorage->Drive(), Item))
-    return nullptr;
-  // Found among the storage's live items, so the pointer may now be followed.
-  return const_cast<TCloudItem*>(static_cast<const TCloudItem*>(Item));
-}
-
 void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
   if (Node == nullptr || Node->Data == nullptr) return;
-  TCloudItem* item = LiveItem(Node->Data);
-  // An item no longer in the storage's tree was freed (or never was the storage's): the
-  // node is treated as one without data.
-  if (item == nullptr || Node->Text != item->FileName) {
-    Node->Data = nullptr;
-    return;
+  // Only a node the adapter added is followed, and only while its item lives: the data of
+  // a node is never compared with items that may have taken a freed item's place.
+  TCloudItem* item = nullptr;
+  if (const auto added = FNodes.find(Node);
+      added != FNodes.end() && added->second.Data == Node->Data) {
+    item = added->second.Item.Get();
+    if (item == nullptr) {
+      Node->Data = nullptr;  // its item was freed: a node without data from now on
+      FNodes.erase(added);
+      return;
+    }
   }
   const TTVChangedEvent previous = FOriginalOnChange;
   {
     THourGlass cursor;
     // An OpenStack storage shows its whole drive and lists no single folder (its folder
     // listing raises): an empty folder there has nothing more to show.
-    if (item->ItemType == ciFolder && !Node->HasChildren() && !IsOpenStack()) {
+    if (item != nullptr && item->ItemType == ciFolder && !Node->HasChildren() && !IsOpenStack() &&
+        FCloudStorage != nullptr) {
       const TCloudItems* items = FCloudStorage->GetFolderListHierarchical(item, false);
-      TTreeView* view = FTreeView != nullptr ? FTreeView : dynamic_cast<TTreeView*>(Sender);
-      if (items != nullptr && view != nullptr) {
-        AddCloudItemNodes(*view, Node, items, 0);
+      // A handler run by the listing may have freed the control.
+      if (items != nullptr && FTreeView != nullptr) {
+        AddNodes(*FTreeView, Node, items);
         Node->Expand(false);
       }
     }

@@ -3,6 +3,7 @@
 // folder when the user selects it. It follows the storage's connection through
 // ICloudStorageAdapter, so the tree fills and empties by itself.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,11 +19,13 @@ enum TCloudAdapterInitMethod { cmRoot, cmDrive, cmFolder };
 /// data the item, which stays owned by the storage's collections.
 ///
 /// Neither the tree view nor the storage is owned: the adapter learns through
-/// free-notification when one is freed and drops its reference. A node's item is used only
-/// while it is still in the storage's tree (the application may refill Drive while nodes
-/// point to the old items); a node whose item is gone has its data cleared instead. The
-/// change handler the adapter installs on a control does nothing once the adapter is freed,
-/// and the adapter gives its current control the previous handler back when it goes.
+/// free-notification when one is freed and drops its reference. For each node it adds, the
+/// adapter keeps a reference to the node's item that learns when the item is freed
+/// (TCloudItemRef), so a node whose item is gone (the application refilled Drive, say) has
+/// its data cleared instead of being followed, whatever now lives at the item's old address;
+/// a node the adapter did not add is not listed. The folder of cmFolder is held the same way.
+/// The change handler the adapter installs on a control does nothing once the adapter is
+/// freed, and the adapter gives its current control the previous handler back when it goes.
 /// Main thread only.
 class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
  public:
@@ -38,9 +41,9 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// Unregisters from the storage set before (when it differs) and registers with Value.
   void SetCloudStorage(TCloudStorage* Value);
   TCloudAdapterInitMethod InitMethod = cmRoot;
-  /// The folder cmFolder shows; only stored.
-  TCloudItem* Folder() const noexcept { return FFolder; }
-  void SetFolder(TCloudItem* Value) { FFolder = Value; }
+  /// The folder cmFolder shows; only stored. nullptr once the item has been freed.
+  TCloudItem* Folder() const noexcept { return FFolder.Get(); }
+  void SetFolder(TCloudItem* Value) { FFolder = Value != nullptr ? Value->Ref() : TCloudItemRef(); }
 
   /// An OpenStack storage shows its whole drive; any other storage what InitMethod says.
   void ConnectAdapter() override;
@@ -75,16 +78,25 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// at the top level.
   template <class Listing>
   void InitWith(Listing&& List);
-  /// Item when it is still in the storage's tree; nullptr otherwise (never dereferenced
-  /// before it was found there).
-  TCloudItem* LiveItem(const TObject* Item) const;
+  /// Adds the nodes of Items under Parent (the top level without one), remembering each
+  /// node's item.
+  void AddNodes(TTreeView& View, TTreeNode* Parent, const TCloudItems* Items);
+  /// Removes every node and forgets them.
+  void RemoveNodes();
   /// Whether the storage is of the OpenStack family (TWexCustomOpenStack or a descendant).
   bool IsOpenStack() const;
+
+  /// What the adapter put in a node it added: the data and a reference to the item.
+  struct TNodeItem {
+    const TObject* Data;
+    TCloudItemRef Item;
+  };
 
   TTreeView* FTreeView = nullptr;
   TCloudStorage* FCloudStorage = nullptr;
   TTVChangedEvent FOriginalOnChange;
-  TCloudItem* FFolder = nullptr;
+  TCloudItemRef FFolder;
+  std::map<const TTreeNode*, TNodeItem> FNodes;
   /// Lives as long as the adapter; the installed handler reaches the adapter through it.
   std::shared_ptr<TCloudTreeViewAdapter*> FSelf;
   /// The one handler the adapter installs (its copies compare equal).

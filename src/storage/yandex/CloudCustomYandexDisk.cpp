@@ -14,8 +14,6 @@ namespace nephora::yandex {
 
 namespace {
 
-// Folder trees deeper than this are not descended further.
-constexpr int kMaxTreeDepth = 256;
 // At most this many resources are asked for per folder; no further pages are read.
 constexpr const char* kLimit = "&limit=10000";
 
@@ -55,14 +53,6 @@ void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
   if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
 }
 
-// The status of a reply from its raw header lines ("HTTP/1.1 201 Created ..."); 0 without.
-int StatusOf(const std::string& RawHeaders) {
-  if (RawHeaders.rfind("HTTP/", 0) != 0) return 0;
-  const std::size_t blank = RawHeaders.find(' ');
-  if (blank == std::string::npos) return 0;
-  return static_cast<int>(StrToInt64T(RawHeaders.substr(blank + 1, 3)));
-}
-
 }  // namespace
 
 // --- records ------------------------------------------------------------------------------
@@ -92,7 +82,7 @@ void TYandexDiskInfo::Assign(const TPersistent* Source) {
 }
 
 bool IsYandexDiskError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object || Reply.Object->GetValue("error") != nullptr;
+  return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("error") != nullptr;
 }
 
 // --- TWexCustomYandexDisk -----------------------------------------------------------------
@@ -134,22 +124,18 @@ std::unique_ptr<TCloudItems> TWexCustomYandexDisk::CreateCloudItems() {
   return std::make_unique<TYandexDiskItems>(this, nullptr);
 }
 
-TRpcRequest TWexCustomYandexDisk::Request(const std::string& Verb, const std::string& Url) const {
-  TRpcRequest request;
-  request.Verb = Verb;
-  request.Url = Url;
-  AddHeader(request.Headers, "Authorization", "OAuth " + FToken_Access);
-  return request;
-}
-
-std::unique_ptr<TJSONObject> TWexCustomYandexDisk::Get(const std::string& Url) {
-  return TRpcClient(*this, IsYandexDiskError).Call(Request("GET", Url));
+TRpcClient TWexCustomYandexDisk::Rpc() {
+  TRpcClient client(*this, IsYandexDiskError);
+  client.Authorization("OAuth " + FToken_Access);
+  return client;
 }
 
 std::string TWexCustomYandexDisk::TransferAddress(const std::string& Verb, const std::string& Url) {
-  TRpcRequest request = Request(Verb, Url);
+  TRpcRequest request;
+  request.Verb = Verb;
+  request.Url = Url;
   if (Verb == "PUT") AddHeader(request.Headers, "Content-Type", "application/json");
-  const std::unique_ptr<TJSONObject> reply = TRpcClient(*this, IsYandexDiskError).Call(request);
+  const std::unique_ptr<TJSONObject> reply = Rpc().Call(std::move(request));
   return reply ? GetJSONProp(reply.get(), "href") : std::string();
 }
 
@@ -161,21 +147,16 @@ void TWexCustomYandexDisk::GetDriveInfo() {
 
 void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
                                                TYandexDiskItems* Items) {
-  if (Items != nullptr) GetFolderTree(FolderPath, Items, 0);
+  if (Items == nullptr) return;
+  WalkFolderTree(
+      *Items, FolderPath, &TYandexDiskItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
 }
 
-void TWexCustomYandexDisk::GetFolderTree(const std::string& FolderPath, TCloudItems* Items,
-                                         int Depth) {
-  const std::unique_ptr<TJSONObject> reply = Get(ResourceURL(FolderPath) + kLimit);
-  ForEachResource(reply.get(), [&](const TJSONObject* O) {
-    TCloudItem* item = Items->Add();
-    ReadResource(O, item);
-    if (item->ItemType != ciFolder) return;
-    item->SetFolder(Items->CreateSameClass(this, item));
-    auto* folder = dynamic_cast<TYandexDiskItem*>(item);
-    if (folder != nullptr && Depth < kMaxTreeDepth)
-      GetFolderTree(folder->Path, item->Folder(), Depth + 1);
-  });
+bool TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudItems& Items) {
+  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", ResourceURL(FolderPath) + kLimit);
+  ForEachResource(reply.get(), [&](const TJSONObject* O) { ReadResource(O, Items.Add()); });
+  return reply != nullptr;
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderList(TCloudItem* Folder) {
@@ -201,7 +182,7 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hie
   const std::string url =
       (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
       kLimit;
-  const std::unique_ptr<TJSONObject> reply = Get(url);
+  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
   int added = 0;
   ForEachResource(reply.get(), [&](const TJSONObject* O) {
     ReadResource(O, target->Add());
@@ -227,7 +208,7 @@ TCloudItem* TWexCustomYandexDisk::CreateFolder(TCloudItem* ci, const std::string
 bool TWexCustomYandexDisk::Delete(TCloudItem* ci) {
   const auto* item = dynamic_cast<const TYandexDiskItem*>(ci);
   if (item == nullptr) return false;
-  const int status = SendRpc(*this, Request("DELETE", ResourceURL(item->Path))).Status;
+  const int status = Rpc().Send("DELETE", ResourceURL(item->Path)).Status;
   return status == 204 || status == 202;
 }
 
@@ -239,8 +220,7 @@ bool TWexCustomYandexDisk::Download(TCloudItem* ci, const std::string& TargetFil
                                  "&fields=name,_embedded.items.path");
   if (href.empty()) return false;
   // The transfer address carries its own authorization: no token goes with it.
-  const int status = HttpsGetFile(href, TCoreCloudHeaders(), TargetFile, item->Size);
-  return status >= 200 && status < 300 && LastRequestError() == 0;
+  return DownloadSucceeded(HttpsGetFile(href, TCoreCloudHeaders(), TargetFile, item->Size));
 }
 
 TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& FileName) {
@@ -253,24 +233,26 @@ TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& 
                                  "&overwrite=true&fields=name,_embedded.items.path");
   if (href.empty()) return nullptr;
 
-  std::string headers;
-  const std::string reply = HttpsPut(href, ExtractFilePath(FileName), name, TCoreCloudHeaders(), "",
-                                     hcPutNoHeader, headers);
-  const std::string cut = CleanUpJSON(reply);
-  if (!cut.empty()) {
-    const std::unique_ptr<TJSONValue> value = ParseJSONValue(SanitizeUTF8(cut));
-    const auto* answer = dynamic_cast<const TJSONObject*>(value.get());
-    const TJSONValue* error = answer != nullptr ? answer->GetValue("error") : nullptr;
+  // The transfer address carries its own authorization: no token goes with it.
+  TRpcUpload upload;
+  upload.Url = href;
+  upload.Command = hcPutNoHeader;
+  upload.FileName = FileName;
+  const TRpcReply reply = UploadRpc(*this, upload);
+  if (!reply.Text.empty()) {
+    // A reply body reports an error.
+    const TJSONValue* error =
+        reply.Object() != nullptr ? reply.Object()->GetValue("error") : nullptr;
     if (const auto* object = dynamic_cast<const TJSONObject*>(error))
       throw Exception("Error uploading file: " + GetJSONProp(object, "message"));
-    if (error != nullptr) throw Exception("Error uploading file: " + GetJSONProp(answer, "error"));
+    if (error != nullptr)
+      throw Exception("Error uploading file: " + GetJSONProp(reply.Object(), "error"));
     return nullptr;
   }
   // An empty reply is success only when the transfer went through with a 2xx status.
-  const int status = StatusOf(headers);
-  if (!reply.empty() || status < 200 || status >= 300 || LastRequestError() != 0) return nullptr;
+  if (!reply.Success() || LastRequestError() != 0) return nullptr;
 
-  const std::unique_ptr<TJSONObject> meta = Get(ResourceURL(path));
+  const std::unique_ptr<TJSONObject> meta = Rpc().Call("GET", ResourceURL(path));
   if (!meta) return nullptr;
   TCloudItems* target = FolderOrDrive(folder);
   TCloudItem* item = nullptr;
@@ -296,21 +278,20 @@ std::string TWexCustomYandexDisk::GetShare(TCloudItem* ci) {
       TransferAddress("PUT", APIBase() + "/resources/publish?path=" + URLEncode(item->Path));
   // The token goes with the metadata request, so only an address on the API itself is read.
   if (href.rfind(APIBase() + "/", 0) != 0) return std::string();
-  TRpcRequest request = Request("GET", href);
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  const std::unique_ptr<TJSONObject> meta = TRpcClient(*this, IsYandexDiskError).Call(request);
+  const std::unique_ptr<TJSONObject> meta =
+      Rpc().Header("Content-Type", "application/json").Call("GET", href);
   return meta ? GetJSONProp(meta.get(), "public_url") : std::string();
 }
 
 void TWexCustomYandexDisk::GetAccountInfo() {
-  const std::unique_ptr<TJSONObject> disk = Get(APIBase());
+  const std::unique_ptr<TJSONObject> disk = Rpc().Call("GET", APIBase());
   if (!disk) return;
   ReadNumber(disk.get(), "total_space", FInfo->Quota);
   ReadNumber(disk.get(), "used_space", FInfo->QuotaUsed);
 }
 
 bool TWexCustomYandexDisk::TestTokens() {
-  const std::unique_ptr<TJSONObject> disk = Get(APIBase());
+  const std::unique_ptr<TJSONObject> disk = Rpc().Call("GET", APIBase());
   return disk && !GetJSONProp(disk.get(), "total_space").empty();
 }
 

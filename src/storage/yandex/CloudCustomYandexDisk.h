@@ -123,11 +123,12 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   std::string ResourceURL(const std::string& Path) const;
   /// Folder's sub-collection (made when absent), or YandexDisk without a folder.
   TCloudItems* FolderOrDrive(TCloudItem* Folder);
-  TRpcRequest Request(const std::string& Verb, const std::string& Url) const;
-  std::unique_ptr<TJSONObject> Get(const std::string& Url);
+  /// The service's request layer: its error rule and the "Authorization: OAuth" token.
+  TRpcClient Rpc();
   /// The "href" of a GET or PUT of Url; empty when the service answers none.
   std::string TransferAddress(const std::string& Verb, const std::string& Url);
-  void GetFolderTree(const std::string& FolderPath, TCloudItems* Items, int Depth);
+  /// Appends the resources of the folder FolderPath to Items.
+  bool ListFolderInto(const std::string& FolderPath, TCloudItems& Items);
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
 
   std::string FFolderID;

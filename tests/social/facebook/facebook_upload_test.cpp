@@ -9,7 +9,10 @@
 #include "core/CloudUpload.h"
 #include "platform/Json.h"
 #include "social/facebook/CloudFacebook.h"
+#include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -79,7 +82,9 @@ TEST_F(FacebookPhotoUpload, TargetTokenAndParts) {
     const test::RecordedRequest r = graph.Request(0);
     EXPECT_EQ(r.Target, c.path);
     EXPECT_EQ(r.Header("Authorization"), "Bearer " + c.bearer);
-    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+    const std::string b = test::MultipartBoundary(r);
+    EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
     EXPECT_EQ(FacebookParsedParts(r, folder_.Path()), c.parts);
   }
 }
@@ -108,5 +113,25 @@ TEST_F(FacebookPhotoUpload, FileNamesAreEscapedAndSentInUTF8) {
   }
 }
 
+// A photo goes in a multipart POST after its message.
+struct FacebookPhotoTraits {
+  using Component = test::WithTokens<TWexFacebook>;
+  static test::FakeService::Options Fake() { return test::FacebookPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("UT"); }
+  static void ScriptUpload(test::FakeService& Fake) {
+    Fake.On("POST", "/me/photos").Reply(FakeReply::Json(200, R"({"id":"ph1"})"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string& Caption) {
+    EXPECT_EQ(C.PostImage(Caption, File), "ph1");
+  }
+  static std::string FilePart() { return "source"; }
+  static std::string CaptionPart() { return "message"; }
+};
+
 }  // namespace
 }  // namespace nephora::facebook
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Facebook, MultipartConformance,
+                               nephora::facebook::FacebookPhotoTraits);
+}  // namespace nephora::test

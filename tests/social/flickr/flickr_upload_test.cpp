@@ -11,6 +11,8 @@
 #include "social/flickr/FlickrSignatures.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -74,8 +76,10 @@ TEST_F(FlickrUpload, BodiesAreByteExact) {
     ASSERT_NE(flickr_->UploadPhotoToStream(dir_.Path("a.b.jpg"), c.title, c.description), nullptr);
     const test::RecordedRequest r = Last();
     EXPECT_EQ(r.Path(), "/services/upload/");
-    EXPECT_EQ(r.Body, c.body);
-    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+    const std::string b = test::MultipartBoundary(r);
+    EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+    EXPECT_EQ(r.Body, test::WithBoundary(c.body, b));
+    EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
     EXPECT_TRUE(r.Header("Authorization").starts_with("OAuth ")) << r.Header("Authorization");
     EXPECT_EQ(r.Target.find("oauth_"), std::string::npos);  // only in the header
   }
@@ -83,9 +87,11 @@ TEST_F(FlickrUpload, BodiesAreByteExact) {
   // The photoid element of a granted replace carries attributes.
   ASSERT_TRUE(flickr_->ReplacePhoto(dir_.Path("a.b.jpg"), "9 9"));
   EXPECT_EQ(Last().Path(), "/services/replace/");
-  EXPECT_EQ(Last().Body, sep +
-                             "Content-Disposition: form-data; name=\"photo_id\"\r\n\r\n9%209\r\n" +
-                             sep + kPhotoPart + end);
+  EXPECT_EQ(Last().Body,
+            test::WithBoundary(
+                sep + "Content-Disposition: form-data; name=\"photo_id\"\r\n\r\n9%209\r\n" + sep +
+                    kPhotoPart + end,
+                test::MultipartBoundary(Last())));
   EXPECT_FALSE(flickr_->ReplacePhoto(dir_.Path("a.b.jpg"), "99"));
   // TearDown: each signature covers the text parts as they travel ("Sea%20%26%20sun", "9%209").
 }
@@ -145,9 +151,12 @@ TEST_F(FlickrUpload, ARenamingBeforeEventChangesTheFileUsed) {
   };
   const TFlickrPhoto* p = flickr_->UploadPhotoToStream(dir_.Path("a.b.jpg"), "", "");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(Last().Body,
-            "--AaB03x\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"x.jpg.jpg\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\nX\r\n--AaB03x--\r\n");
+  EXPECT_EQ(
+      Last().Body,
+      test::WithBoundary(
+          "--AaB03x\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"x.jpg.jpg\"\r\n"
+          "Content-Type: application/octet-stream\r\n\r\nX\r\n--AaB03x--\r\n",
+          test::MultipartBoundary(Last())));
   EXPECT_EQ(p->Title, "x.jpg");  // from the file uploaded
   EXPECT_EQ(after, renamed);
 }
@@ -192,7 +201,8 @@ class FlickrUploadToSet : public FlickrUpload {
   std::vector<std::string> Uploaded() const {
     std::vector<std::string> out;
     for (const auto& r : fake_.Requests())
-      if (r.Path() == "/services/upload/") out.push_back(r.Body.substr(r.Body.size() - 15, 1));
+      if (r.Path() == "/services/upload/")
+        out.push_back(r.Body.substr(r.Body.rfind("\r\n--") - 1, 1));
     return out;
   }
   std::vector<std::string> Methods() const {
@@ -251,5 +261,31 @@ TEST_F(FlickrUploadToSet, AnExistingSetIsUsedAndAFailedUploadAddsNothing) {
   EXPECT_EQ(flickr_->AddPhotoToSet(dir_.Path("p/one.jpg"), "Other", ""), nullptr);
 }
 
+// A photo goes in a multipart POST after its title, which travels URL-encoded.
+struct FlickrPhotoTraits {
+  using Component = test::WithTokens<TWexFlickr>;
+  static test::FakeService::Options Fake() { return FlickrPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("app key");
+    C.App()->SetSecret("app&secret");
+    C.SetTokens("72157-token");
+    C.SetAccessSecret("token~secret");
+  }
+  static void ScriptUpload(test::FakeService& Fake) {
+    Fake.On("POST", "/services/upload/")
+        .Reply(FakeReply::Text(200, "<rsp stat=\"ok\"><photoid>8</photoid></rsp>", "text/xml"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string& Caption) {
+    EXPECT_NE(C.UploadPhotoToStream(File, Caption, ""), nullptr);
+  }
+  static std::string FilePart() { return "photo"; }
+  static std::string CaptionPart() { return "title"; }
+  static std::string SentCaption(const std::string& Caption) { return URLEncode(Caption); }
+};
+
 }  // namespace
 }  // namespace nephora::flickr
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Flickr, MultipartConformance, nephora::flickr::FlickrPhotoTraits);
+}  // namespace nephora::test

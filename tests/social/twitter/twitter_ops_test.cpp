@@ -14,6 +14,9 @@
 #include "platform/StringList.h"
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
+#include "support/Multipart.h"
+#include "support/MultipartConformance.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 
 namespace nephora::test {
@@ -339,12 +342,15 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   EXPECT_EQ(c.UploadMedia(plain), "710");
   RecordedRequest r = fake_.Requests().back();
   EXPECT_EQ(r.Header("Host"), "upload.twitter.com");
-  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
-  EXPECT_EQ(r.Body,
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"media\"; filename=\"pic.png\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n"
-            "PNG\x01\x02\r\n--AaB03x--\r\n");
+  std::string b = MultipartBoundary(r);
+  EXPECT_TRUE(IsRequestBoundary(b)) << b;
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
+  EXPECT_EQ(r.Body, WithBoundary("--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"media\"; "
+                                 "filename=\"pic.png\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n"
+                                 "PNG\x01\x02\r\n--AaB03x--\r\n",
+                                 b));
 
   const std::string odd = folder_.Path("\xC3\xA9t\xC3\xA9 \"q\"\r\nx.png");
   std::ofstream(odd, std::ios::binary) << "data";
@@ -359,14 +365,17 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
       .Reply(FakeReply::Json(200, R"({"id_str":"77"})"));
   EXPECT_EQ(c.TweetWithMedia("hi", plain), "76");
   r = fake_.Requests().back();
-  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
-  EXPECT_EQ(r.Body,
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
-            "--AaB03x\r\n"
-            "Content-Disposition: form-data; name=\"media[]\"; filename=\"pic.png\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n"
-            "PNG\x01\x02\r\n--AaB03x--\r\n");
+  b = MultipartBoundary(r);
+  EXPECT_TRUE(IsRequestBoundary(b)) << b;
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=" + b);
+  EXPECT_EQ(r.Body, WithBoundary("--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"status\"\r\n\r\nhi\r\n"
+                                 "--AaB03x\r\n"
+                                 "Content-Disposition: form-data; name=\"media[]\"; "
+                                 "filename=\"pic.png\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n"
+                                 "PNG\x01\x02\r\n--AaB03x--\r\n",
+                                 b));
   EXPECT_EQ(c.TweetWithMedia("caf\xC3\xA9", odd), "77");
   r = fake_.Requests().back();
   EXPECT_EQ(TwitterPythonReads("multipart_parts.py",
@@ -375,5 +384,124 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   ExpectAllSigned();
 }
 
+// An error page ends the direct-message paging: the cursor becomes empty, so that a loop
+// over HasNextDirectMessages ends; the friends paging ends the same way.
+TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  fake_.On("GET", "/1.1/direct_messages/events/list.json")
+      .Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":"C1"})"))
+      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
+  fake_.On("GET", "/1.1/friends/ids.json")
+      .Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":"F1"})"))
+      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
+  EXPECT_TRUE(c.GetDirectMessages());
+  int pages = 0;
+  while (c.HasNextDirectMessages() && ++pages < 5) EXPECT_FALSE(c.GetNextDirectMessages());
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(c.GetFriends(), 1);
+  pages = 0;
+  while (c.HasNextFriends() && ++pages < 5) EXPECT_EQ(c.GetNextFriends(), -1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(fake_.RequestCount(), 4u);
+  ExpectAllSigned();
+}
+
+// The first page of Path, whose body names the next cursor; with Repeat every later page
+// names it again.
+void ScriptCursorPages(FakeService& Fake, const char* Path, const std::string& Body, bool Repeat) {
+  auto& route = Fake.On("GET", Path);
+  if (Repeat)
+    route.Serve(RepeatedPage(FakeReply::Json(200, Body)));
+  else
+    route.Reply(FakeReply::Json(200, Body));
+}
+
+// Follows a paging page by page while HasNext answers true (ten pages at most); the answer
+// of its last page tells whether it ended with an error.
+template <class HasNext, class Next>
+std::string PageToTheEnd(bool FirstOk, HasNext HasNextPage, Next NextPage) {
+  bool ok = FirstOk;
+  int pages = 1;
+  for (; HasNextPage() && pages < 10; ++pages) ok = NextPage();
+  return pages == 10 ? "the paging did not end" : ok ? "" : "its last page failed";
+}
+
+struct TwitterMessagePaging {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey(kFrameKey);
+    C.App()->SetSecret(kFrameSecret);
+    C.SetTokens(kFrameToken);
+    C.SetAccessSecret(kFrameTokenSecret);
+  }
+  static std::string Next() { return "C1"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    ScriptCursorPages(Fake, "/1.1/direct_messages/events/list.json",
+                      R"({"events":[],"next_cursor":")" + Next + "\"}", Repeat);
+  }
+  static std::string List(Component& C) {
+    return PageToTheEnd(
+        C.GetDirectMessages(), [&] { return C.HasNextDirectMessages(); },
+        [&] { return C.GetNextDirectMessages(); });
+  }
+};
+
+struct TwitterFriendPaging {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) {
+    TwitterMessagePaging::SignIn(C);
+    C.Profile()->ScreenName = "me";
+  }
+  static std::string Next() { return "F1"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    ScriptCursorPages(Fake, "/1.1/friends/ids.json",
+                      R"({"ids":[1],"next_cursor_str":")" + Next + "\"}", Repeat);
+  }
+  static std::string List(Component& C) {
+    return PageToTheEnd(
+        C.GetFriends() >= 0, [&] { return C.HasNextFriends(); },
+        [&] { return C.GetNextFriends() >= 0; });
+  }
+};
+
+// The media upload and the tweet with a picture are multipart POSTs.
+struct TwitterMediaUpload {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) { TwitterMessagePaging::SignIn(C); }
+  static void ScriptUpload(FakeService& Fake) {
+    Fake.On("POST", TwitterPreset::MediaUpload)
+        .Reply(FakeReply::Json(200, R"({"media_id_string":"710"})"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string&) {
+    EXPECT_EQ(C.UploadMedia(File), "710");
+  }
+  static std::string FilePart() { return "media"; }
+};
+
+struct TwitterTweetWithMedia {
+  using Component = TwitterFrameProbe;
+  static FakeService::Options Fake() { return TwitterPreset::Options(); }
+  static void SignIn(Component& C) { TwitterMessagePaging::SignIn(C); }
+  static void ScriptUpload(FakeService& Fake) {
+    Fake.On("POST", "/1.1/statuses/update_with_media.json")
+        .Reply(FakeReply::Json(200, R"({"id_str":"76"})"));
+  }
+  static void Upload(Component& C, const std::string& File, const std::string& Caption) {
+    EXPECT_EQ(C.TweetWithMedia(Caption, File), "76");
+  }
+  static std::string FilePart() { return "media[]"; }
+  static std::string CaptionPart() { return "status"; }
+};
+
 }  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMedia, MultipartConformance, TwitterMediaUpload);
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterTweet, MultipartConformance, TwitterTweetWithMedia);
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMessages, PagingConformance, TwitterMessagePaging);
+INSTANTIATE_TYPED_TEST_SUITE_P(TwitterFriends, PagingConformance, TwitterFriendPaging);
+
 }  // namespace nephora::test

@@ -9,6 +9,8 @@
 #include "core/CloudEncoders.h"
 #include "platform/Cast.h"
 #include "storage/amazon/AmazonTest.h"
+#include "support/MultipartConformance.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::test {
@@ -64,5 +66,48 @@ struct AmazonTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, StorageContract, AmazonTraits);
+
+// The node listings page by token.
+struct AmazonPagingTraits {
+  using Component = amazon::test::AmazonUnderTest;
+  static FakeService::Options Fake() { return AmazonPreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SignIn(); }
+  static std::string Next() { return "token-2"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", "/nodes");
+    if (Repeat)
+      route.Serve(RepeatedPage(
+          FakeReply::Json(200,
+                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
+                          "\"nextToken\": \"" +
+                              Next + "\"}")));
+    else
+      route.Reply(
+          FakeReply::Json(200,
+                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
+                          "\"nextToken\": \"" +
+                              Next + "\"}"));
+  }
+  static std::string List(Component& Drive) {
+    return ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, PagingConformance, AmazonPagingTraits);
+
+// The upload is one multipart POST: the metadata, then the file.
+struct AmazonMultipartTraits {
+  using Component = amazon::test::AmazonUnderTest;
+  static FakeService::Options Fake() { return AmazonPreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SignIn(); }
+  static void ScriptUpload(FakeService& Fake) { AmazonTraits::ScriptUpload(Fake, "photo.jpg", 0); }
+  static void Upload(Component& Drive, const std::string& File, const std::string&) {
+    ASSERT_NE(Drive.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "content"; }
+  static std::string BoundaryBase() { return "b7463f78-28ee-4120-a94d-838c79635e9f"; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, MultipartConformance, AmazonMultipartTraits);
 
 }  // namespace nephora::test

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "storage/amazon/AmazonTest.h"
+#include "support/Multipart.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 
@@ -173,8 +174,9 @@ TEST_F(Amazon, AFolderWithoutIdIsRefusedBeforeAnyRequest) {
 
 TEST_F(Amazon, ListingsStopAtThePageBound) {
   drive_->MaxListingPages = 3;
-  fake_.On("GET", "/nodes").Serve([](const nephora::test::RecordedRequest&) {
-    return FakeReply::Json(200, Page({Node("1", "again")}, "more"));
+  int served = 0;
+  fake_.On("GET", "/nodes").Serve([&](const nephora::test::RecordedRequest&) {
+    return FakeReply::Json(200, Page({Node("1", "again")}, "more" + std::to_string(++served)));
   });
   EXPECT_EQ(drive_->GetFolderList(nullptr)->Count(), 3);
   EXPECT_EQ(fake_.RequestCount(), 3u);
@@ -195,7 +197,7 @@ TEST_F(Amazon, CreateFolderSendsTheQuotedBody) {
   fake_.On("POST", "/nodes").Reply(FakeReply::Json(201, "{\"id\": \"N1\"}"));
   TCloudItem* docs = drive_->CreateFolder(nullptr, "Docs");
   EXPECT_EQ(fake_.Request(0).Body,
-            "{ \"name\" : \"Docs\", \"labels\" : [\" Docs\"],  \"kind\" : \"FOLDER\" }");
+            "{ \"name\" : \"Docs\", \"labels\" : [\" Docs\"], \"kind\" : \"FOLDER\" }");
   EXPECT_EQ(fake_.Request(0).Header("Host"), "cdws.amazon.test");
   EXPECT_EQ(docs->Collection(), drive_->Drive());
   EXPECT_EQ(As<TAmazonCloudDriveItem>(docs)->ID, "N1");
@@ -251,20 +253,26 @@ TEST_F(Amazon, UploadBodyIsByteExact) {
   TCloudItem* item = drive_->Upload(folder, local);
   const auto r = fake_.Request(0);
   EXPECT_EQ(r.Header("Host"), "content.amazon.test");
-  EXPECT_EQ(r.Header("Content-Type"),
-            "multipart/form-data; boundary=\"b7463f78-28ee-4120-a94d-838c79635e9f\"");
-  EXPECT_EQ(r.Body,
-            "--b7463f78-28ee-4120-a94d-838c79635e9f\r\n"
-            "Content-Type: text/plain; charset=utf-8\r\n"
-            "Content-Disposition: form-data; name=metadata\r\n\r\n"
-            "{\"name\":\"report.txt\",\"kind\":\"FILE\",\"contentProperties\":{\"name\":"
-            "\"report.txt\",\"contentType\":\"application/octet-stream\",\"extension\":\".jpg\"},"
-            "\"parents\":[\"P1\"]}\r\n"
-            "--b7463f78-28ee-4120-a94d-838c79635e9f\r\n"
-            "Content-Disposition: form-data; name=\"content\";filename=\"report.txt\"\r\n"
-            "Content-Type: image/jpeg\r\n\r\n"
-            "12\r\n3\r\n"
-            "--b7463f78-28ee-4120-a94d-838c79635e9f--");
+  // The documented boundary starts the request's own.
+  const std::string base = "b7463f78-28ee-4120-a94d-838c79635e9f";
+  const std::string b = nephora::test::MultipartBoundary(r);
+  EXPECT_TRUE(nephora::test::IsRequestBoundary(b, base)) << b;
+  EXPECT_EQ(r.Header("Content-Type"), "multipart/form-data; boundary=\"" + b + "\"");
+  EXPECT_EQ(
+      r.Body,
+      nephora::test::WithBoundary(
+          "--b7463f78-28ee-4120-a94d-838c79635e9f\r\n"
+          "Content-Type: text/plain; charset=utf-8\r\n"
+          "Content-Disposition: form-data; name=metadata\r\n\r\n"
+          "{\"name\":\"report.txt\",\"kind\":\"FILE\",\"contentProperties\":{\"name\":"
+          "\"report.txt\",\"contentType\":\"application/octet-stream\",\"extension\":\".jpg\"},"
+          "\"parents\":[\"P1\"]}\r\n"
+          "--b7463f78-28ee-4120-a94d-838c79635e9f\r\n"
+          "Content-Disposition: form-data; name=\"content\";filename=\"report.txt\"\r\n"
+          "Content-Type: image/jpeg\r\n\r\n"
+          "12\r\n3\r\n"
+          "--b7463f78-28ee-4120-a94d-838c79635e9f--",
+          b, base));
   EXPECT_EQ(item->Collection(), folder->Folder());
   EXPECT_EQ(item->FileName, "report.txt");
   EXPECT_EQ(item->Size, 5);

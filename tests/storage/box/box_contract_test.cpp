@@ -9,6 +9,8 @@
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
+#include "support/MultipartConformance.h"
 #include "support/StorageContract.h"
 #include "support/WithTokens.h"
 
@@ -47,7 +49,7 @@ struct BoxTraits {
   static std::size_t ContentRequest() { return 1; }
   static std::string SentContent(const RecordedRequest& R) {
     const std::size_t from = R.Body.find("application/octet-stream\r\n\r\n");
-    const std::size_t to = R.Body.rfind("\r\n--AaB03x--\r\n");
+    const std::size_t to = R.Body.rfind("\r\n--" + MultipartBoundary(R) + "--\r\n");
     if (from == std::string::npos || to == std::string::npos) return std::string();
     const std::size_t start = from + 28;
     return R.Body.substr(start, to - start);
@@ -86,5 +88,20 @@ struct BoxTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Box, StorageContract, BoxTraits);
+
+// The file goes in a multipart POST after its "attributes" part, as the new version of the
+// placeholder uploaded first.
+struct BoxMultipartTraits {
+  using Component = BoxTraits::Component;
+  static FakeService::Options Fake() { return BoxPreset::Options(); }
+  static void SignIn(Component& S) { S.SetTokens("token"); }
+  static void ScriptUpload(FakeService& F) { BoxTraits::ScriptUpload(F, "photo.jpg", 0); }
+  static void Upload(Component& S, const std::string& File, const std::string&) {
+    ASSERT_NE(S.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "file"; }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Box, MultipartConformance, BoxMultipartTraits);
 
 }  // namespace nephora::test

@@ -13,6 +13,7 @@
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/Multipart.h"
 #include "support/PythonScript.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -216,9 +217,14 @@ TEST_F(Box, UploadSendsThePlaceholderThenTheContent) {
         "\"}}\r\n--AaB03x\r\n"
         "Content-Disposition: form-data; name=\"file\"; "
         "filename=\"up.txt\"\r\nContent-Type: application/octet-stream\r\n\r\n";
-    EXPECT_EQ(fake.Request(0).Body, part + "\r\n--AaB03x--\r\n");
-    EXPECT_EQ(fake.Request(1).Body, part + "content\r\n\x01\r\n--AaB03x--\r\n");
-    EXPECT_EQ(fake.Request(0).Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+    const std::string b0 = test::MultipartBoundary(fake.Request(0));
+    const std::string b1 = test::MultipartBoundary(fake.Request(1));
+    EXPECT_TRUE(test::IsRequestBoundary(b0)) << b0;
+    EXPECT_TRUE(test::IsRequestBoundary(b1)) << b1;
+    EXPECT_EQ(fake.Request(0).Body, test::WithBoundary(part + "\r\n--AaB03x--\r\n", b0));
+    EXPECT_EQ(fake.Request(1).Body, test::WithBoundary(part, b1) + "content\r\n\x01" +
+                                        test::WithBoundary("\r\n--AaB03x--\r\n", b1));
+    EXPECT_EQ(fake.Request(0).Header("Content-Type"), "multipart/form-data; boundary=" + b0);
     EXPECT_EQ(fake.Request(0).Header("Host"), "upload.box.com");
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::dropbox {
@@ -74,9 +75,29 @@ struct DropBoxTraits {
   }
 };
 
+// The folder listing pages by cursor.
+struct DropBoxPagingTraits {
+  using Component = TContractDropBox;
+  static FakeService::Options Fake() { return DropBoxPreset::Options(); }
+  static void SignIn(Component& Box) { Box.SetAccessToken("tok"); }
+  static std::string Next() { return "cursor-1"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    const std::string page = "{\"entries\": [" + ContractEntry("file", "a.txt") +
+                             "], \"cursor\": \"" + Next + "\", \"has_more\": true}";
+    Fake.On("POST", DropBoxPreset::ListFolder).Reply(FakeReply::Json(200, page));
+    if (Repeat)
+      Fake.On("POST", DropBoxPreset::ListFolderContinue)
+          .Serve(test::RepeatedPage(FakeReply::Json(200, page)));
+  }
+  static std::string List(Component& Box) {
+    return test::ListingError([&] { Box.GetFolderList(nullptr); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::dropbox
 
 namespace nephora::test {
 INSTANTIATE_TYPED_TEST_SUITE_P(DropBox, StorageContract, nephora::dropbox::DropBoxTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(DropBox, PagingConformance, nephora::dropbox::DropBoxPagingTraits);
 }  // namespace nephora::test

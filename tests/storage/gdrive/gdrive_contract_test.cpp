@@ -9,6 +9,8 @@
 #include "platform/Json.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "support/FakePresets.h"
+#include "support/MultipartConformance.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::gdrive {
@@ -103,9 +105,47 @@ struct GDriveTraits {
   }
 };
 
+// The file listing pages by next link.
+struct GDrivePagingTraits {
+  using Component = TContractGDrive;
+  static constexpr bool NextLinks = true;
+  static FakeService::Options Fake() { return GDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetAccessToken("tok"); }
+  static std::string Next() {
+    return std::string("https://www.googleapis.com") + GDrivePreset::Files + "?pageToken=2";
+  }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    const std::string page = "{\"items\": [" + GDriveContractResource("f1", "a.txt", "text/plain") +
+                             "], \"nextLink\": \"" + Next + "\"}";
+    auto& route = Fake.On("GET", GDrivePreset::Files);
+    if (Repeat)
+      route.Serve(test::RepeatedPage(FakeReply::Json(200, page)));
+    else
+      route.Reply(FakeReply::Json(200, page));
+  }
+  static std::string List(Component& Drive) {
+    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
+// The content of a new file goes in a multipart PUT.
+struct GDriveMultipartTraits {
+  using Component = TContractGDrive;
+  static FakeService::Options Fake() { return GDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetAccessToken("tok"); }
+  static void ScriptUpload(FakeService& Fake) { GDriveTraits::ScriptUpload(Fake, "photo.jpg", 0); }
+  static void Upload(Component& Drive, const std::string& File, const std::string&) {
+    ASSERT_NE(Drive.Upload(static_cast<TCloudItem*>(nullptr), File), nullptr);
+  }
+  static std::string FilePart() { return "userfile"; }
+};
+
 }  // namespace
 }  // namespace nephora::gdrive
 
 namespace nephora::test {
 INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
+INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, MultipartConformance,
+                               nephora::gdrive::GDriveMultipartTraits);
 }  // namespace nephora::test

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"
+#include "support/Multipart.h"
 #include "support/PythonScript.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -115,12 +116,17 @@ TEST_F(GDriveUploadTest, UploadCreatesTheResourceThenSendsTheContent) {
     const test::RecordedRequest meta = FFake.Request(first);
     EXPECT_EQ(GDriveBodyAsPythonSeesIt("gdrive/json_members.py", meta.Body, ""), c.metadata);
     const test::RecordedRequest content = FFake.Request(first + 1);
-    EXPECT_EQ(content.Header("Content-Type"), "multipart/form-data; boundary=AaB03x");
+    const std::string b = test::MultipartBoundary(content);
+    EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+    EXPECT_EQ(content.Header("Content-Type"), "multipart/form-data; boundary=" + b);
     if (!c.filename.empty()) {
-      EXPECT_EQ(content.Body,
-                "--AaB03x\r\nContent-Disposition: form-data; name=\"userfile\"; filename=\"" +
-                    c.filename +
-                    "\"\r\nContent-Type: application/octet-stream\r\n\r\nhello\r\n--AaB03x--\r\n");
+      EXPECT_EQ(
+          content.Body,
+          test::WithBoundary(
+              "--AaB03x\r\nContent-Disposition: form-data; name=\"userfile\"; filename=\"" +
+                  c.filename +
+                  "\"\r\nContent-Type: application/octet-stream\r\n\r\nhello\r\n--AaB03x--\r\n",
+              b));
     }
   }
 }

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "storage/onedrive/CloudWinLive.h"
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -111,29 +113,34 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
     bool repeat;
     std::vector<std::string> names;
     std::size_t requests;
+    const char* error;  // the listing ends with this error
   } const cases[] = {
-      {"empty folder", {FakeReply::Json(200, Page({}))}, false, {}, 1},
+      {"empty folder", {FakeReply::Json(200, Page({}))}, false, {}, 1, nullptr},
       {"two pages",
        {FakeReply::Json(200, Page({Entry("file", "1", "a")}, next)),
         FakeReply::Json(200, Page({Entry("folder", "2", "b")}))},
        false,
        {"1", "2"},
-       2},
+       2,
+       nullptr},
       {"a next link that repeats",
        {FakeReply::Json(200, Page({Entry("file", "x", "a")}, next))},
        true,
-       {"x", "x", "x"},
-       3},
+       {},
+       2,
+       "Next page repeats an earlier one"},
       {"a next link to another host",
        {FakeReply::Json(200, Page({Entry("file", "1", "a")}, "https://files.onedrive.test/x"))},
        false,
-       {"1"},
-       1},
+       {},
+       1,
+       "Next page on another host: files.onedrive.test"},
       {"an error object",
        {FakeReply::Json(401, R"({"error":{"code":"unauthenticated"}})")},
        false,
        {},
-       1},
+       1,
+       nullptr},
   };
   drive_->MaxListingPages = 3;
   TSkyDriveItem* folder = Folder("X");
@@ -143,14 +150,32 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
     auto& route = fake.On("GET", Children("X"));
     for (const FakeReply& page : c.pages) route.Reply(page);
     if (c.repeat) route.Repeat();
-    const TCloudItems* items = drive_->GetFolderList(folder);
-    EXPECT_EQ(Names(items), c.names);
-    if (c.names.empty()) {
-      EXPECT_EQ(items, nullptr);
+    if (c.error != nullptr) {
+      try {
+        drive_->GetFolderList(folder);
+        ADD_FAILURE() << "no error";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), c.error);
+      }
+    } else {
+      const TCloudItems* items = drive_->GetFolderList(folder);
+      EXPECT_EQ(Names(items), c.names);
+      if (c.names.empty()) {
+        EXPECT_EQ(items, nullptr);
+      }
     }
     EXPECT_EQ(fake.RequestCount(), c.requests);
     EXPECT_EQ(fake.Request(0).Target, "/v1.0/drive/items/X/children?top=30000");
   }
+
+  // Next links that never end are followed up to the bound.
+  FakeService fake(OneDrivePreset::Options());
+  int served = 0;
+  fake.On("GET", Children("X")).Serve([&](const nephora::test::RecordedRequest&) {
+    return FakeReply::Json(200, Page({Entry("file", "x", "a")}, next + std::to_string(++served)));
+  });
+  EXPECT_EQ(Names(drive_->GetFolderList(folder)), (std::vector<std::string>{"x", "x", "x"}));
+  EXPECT_EQ(fake.RequestCount(), 3u);
 }
 
 TEST_F(OneDrive, HierarchicalListingsAndSearch) {
@@ -379,5 +404,31 @@ TEST_F(OneDrive, TokenTestRefreshAndLogout) {
   EXPECT_EQ(fake.RequestCount(), 1u);
 }
 
+// The folder listing pages by next link.
+struct OneDrivePagingTraits {
+  using Component = test::WithTokens<TWexOneDrive>;
+  static constexpr bool NextLinks = true;
+  static FakeService::Options Fake() { return OneDrivePreset::Options(); }
+  static void SignIn(Component& Drive) { Drive.SetTokens("T+/="); }
+  static std::string Next() {
+    return "https://api.onedrive.com" + Children("root") + "?$skiptoken=2";
+  }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    auto& route = Fake.On("GET", Children("root"));
+    if (Repeat)
+      route.Serve(test::RepeatedPage(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next))));
+    else
+      route.Reply(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next)));
+  }
+  static std::string List(Component& Drive) {
+    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::onedrive
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(OneDrive, PagingConformance,
+                               nephora::onedrive::OneDrivePagingTraits);
+}  // namespace nephora::test

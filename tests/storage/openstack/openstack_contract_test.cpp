@@ -8,6 +8,7 @@
 #include "OpenStackTestKit.h"
 #include "core/CloudEncoders.h"
 #include "support/FakePresets.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 
 namespace nephora::openstack::test {
@@ -73,10 +74,30 @@ struct OpenStackTraits {
   }
 };
 
+// The container listing pages by marker: the last name of a page.
+struct OpenStackPagingTraits {
+  using Component = TTestOpenStack;
+  static FakeService::Options Fake() { return OpenStackPreset::Options(); }
+  static void SignIn(Component& Storage) { OpenStackTraits::SignIn(Storage); }
+  static std::string Next() { return "a"; }
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    const std::string listing = std::string(OpenStackPreset::Account) + "/docs?format=json";
+    const auto page = FakeReply::Json(200, "[{\"name\": \"" + Next + "\"}]");
+    Fake.On("GET", listing).Reply(page);
+    if (Repeat)
+      Fake.On("GET", listing + "&marker=" + Next).Serve(nephora::test::RepeatedPage(page));
+  }
+  static std::string List(Component& Storage) {
+    return nephora::test::ListingError([&] { Storage.GetDriveInfo(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::openstack::test
 
 namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(OpenStack, PagingConformance,
+                               nephora::openstack::test::OpenStackPagingTraits);
 INSTANTIATE_TYPED_TEST_SUITE_P(OpenStack, StorageContract,
                                nephora::openstack::test::OpenStackTraits);
 }  // namespace nephora::test

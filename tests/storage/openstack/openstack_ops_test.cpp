@@ -126,12 +126,17 @@ TEST_F(OpenStackOpsTest, ListingFailuresLeaveTheDriveEmpty) {
   }
 }
 
-TEST_F(OpenStackOpsTest, AMarkerThatDoesNotMoveEndsTheListing) {
+TEST_F(OpenStackOpsTest, AMarkerThatDoesNotMoveEndsTheListingWithAnError) {
   FFake.On("GET", kListing).Reply(FakeReply::Json(200, "[{\"name\": \"a\"}]"));
   FFake.On("GET", kListing + "&marker=a").Reply(FakeReply::Json(200, "[{\"name\": \"a\"}]"));
-  FStorage->GetDriveInfo();
+  try {
+    FStorage->GetDriveInfo();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
+  }
   EXPECT_EQ(FFake.RequestCount(), 2u);
-  EXPECT_EQ(DrawTree(FStorage->Drive()), "a a");
+  EXPECT_EQ(DrawTree(FStorage->Drive()), "");
 }
 
 TEST_F(OpenStackOpsTest, AddressesEncodeEachSegment) {

@@ -91,6 +91,37 @@ class TScriptedOpenStack : public openstack::TWexCustomOpenStack {
   bool TestTokens() override { return true; }
 };
 
+// Items whose memory is used again at once, the last freed first, as a release build's
+// allocator does: the items of a refilled drive take the places of those freed.
+class TRecycledItem : public TCloudItem {
+ public:
+  static void* operator new(std::size_t Size) {
+    if (Blocks().empty()) return ::operator new(Size);
+    void* block = Blocks().back();
+    Blocks().pop_back();
+    return block;
+  }
+  static void operator delete(void* Block) noexcept { Blocks().push_back(Block); }
+
+ private:
+  static std::vector<void*>& Blocks() {
+    static auto* blocks = new std::vector<void*>();  // kept, with its blocks, to the end
+    return *blocks;
+  }
+};
+
+class TRecycledItems : public TCloudItemsOf<TRecycledItems, TRecycledItem> {
+  using TCloudItemsOf::TCloudItemsOf;
+};
+
+class TRecycledStorage : public TScriptedStorage {
+ public:
+  using TScriptedStorage::TScriptedStorage;
+  std::unique_ptr<TCloudItems> CreateCloudItems() override {
+    return std::make_unique<TRecycledItems>(this, nullptr);
+  }
+};
+
 // The tree drawn as "name(child child) name".
 std::string Draw(const TTreeNode* First) {
   std::string out;
@@ -289,6 +320,35 @@ TEST_F(TreeViewAdapterTest, NodesOfARefilledDriveAreNotFollowed) {
   FStorage->GetDriveInfo();
   ASSERT_TRUE(FStorage->Connect());
   EXPECT_EQ(FStorage->Calls.back(), "list  as root");
+}
+
+// A refilled drive whose new items take the old ones' places: a node still pointing at its
+// freed item is not followed, although an item of the same name now lives at that address.
+TEST(TreeViewAdapterRecycled, ANodeDoesNotFollowAnItemThatTookItsItemsPlace) {
+  auto view = MakeComponent<TTreeView>();
+  auto storage = MakeComponent<TRecycledStorage>();
+  auto adapter = MakeComponent<TCloudTreeViewAdapter>();
+  storage->App()->SetKey("key");
+  adapter->SetTreeView(view.get());
+  adapter->SetCloudStorage(storage.get());
+  ASSERT_TRUE(storage->Connect());
+  TTreeNode* docs = NodeNamed(*view, "Docs");
+  ASSERT_NE(docs, nullptr);
+  const TObject* old = docs->Data;
+
+  storage->GetFolderListHierarchical(nullptr, false);  // the application refills Drive
+  ASSERT_EQ(storage->Drive()->Items(0), old) << "the new Docs did not take the old one's place";
+  view->SetSelected(docs);
+  EXPECT_EQ(storage->Calls, (std::vector<std::string>{"list ", "list "}));
+  EXPECT_EQ(docs->Data, nullptr);
+
+  // cmFolder with a folder whose place a new item took: the root is shown instead.
+  adapter->InitMethod = cmFolder;
+  adapter->SetFolder(storage->Drive()->Items(0));
+  storage->GetFolderListHierarchical(nullptr, false);
+  EXPECT_EQ(adapter->Folder(), nullptr);
+  ASSERT_TRUE(storage->Connect());
+  EXPECT_EQ(storage->Calls.back(), "list  as root");
 }
 
 TEST_F(TreeViewAdapterTest, TheTreeViewFreedFirst) {

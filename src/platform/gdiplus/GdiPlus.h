@@ -1,0 +1,14 @@
+#pragma once
+// The flat drawing and imaging interface, whole: sessions, images and encoders, drawing
+// surfaces, matrices, brushes, pens, paths and regions (a stand-in over Cairo and the picture
+// codecs).
+
+#include "platform/gdiplus/GdiPlusBrush.h"
+#include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlusImaging.h"
+#include "platform/gdiplus/GdiPlusMatrix.h"
+#include "platform/gdiplus/GdiPlusPath.h"
+#include "platform/gdiplus/GdiPlusPen.h"
+#include "platform/gdiplus/GdiPlusRegion.h"
+#include "platform/gdiplus/GdiPlusSession.h"
+#include "platform/gdiplus/GdiPlusTypes.h"

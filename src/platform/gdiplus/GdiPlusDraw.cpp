@@ -1,0 +1,155 @@
+// Outlines with a pen, filled paths and clipping on a drawing surface.
+
+#include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlus_p.h"
+
+namespace nephora::gdiplus {
+
+namespace {
+
+template <class F>
+Status StrokeOn(GpGraphics* Graphics, GpPen* Pen, std::initializer_list<double> Values,
+                F&& AddPath) {
+  if (!Graphics || !Pen || !AllFinite(Values)) return InvalidParameter;
+  return Guarded([&] { return Graphics->Stroke(*Pen, AddPath); });
+}
+
+template <class P>
+Status StrokePolygon(GpGraphics* Graphics, GpPen* Pen, const P* Points, std::int32_t Count) {
+  if (!Points || Count < 2) return InvalidParameter;
+  for (std::int32_t i = 0; i < Count; ++i)
+    if (!AllFinite({static_cast<double>(Points[i].X), static_cast<double>(Points[i].Y)}))
+      return InvalidParameter;
+  return StrokeOn(Graphics, Pen, {}, [&](cairo_t* cr) {
+    cairo_move_to(cr, Points[0].X, Points[0].Y);
+    for (std::int32_t i = 1; i < Count; ++i) cairo_line_to(cr, Points[i].X, Points[i].Y);
+    cairo_close_path(cr);
+  });
+}
+
+// The mask of a shape drawn under the surface's world transform, without anti-aliasing.
+cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule,
+                           const std::function<void(cairo_t*)>& AddPath) {
+  cairo_surface_t* mask =
+      cairo_image_surface_create(CAIRO_FORMAT_A8, Graphics.Width(), Graphics.Height());
+  cairo_t* cr = cairo_create(mask);
+  cairo_set_matrix(cr, &Graphics.World);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, Rule);
+  AddPath(cr);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  return mask;
+}
+
+}  // namespace
+
+Status GdipFillPath(GpGraphics* Graphics, GpBrush* Brush, GpPath* Path) noexcept {
+  if (!Graphics || !Brush || !Path) return InvalidParameter;
+  return Guarded([&] {
+    return Graphics->Fill(*Brush, CairoFillRule(Path->Mode),
+                          [&](cairo_t* cr) { AppendPathData(cr, Path->Data); });
+  });
+}
+
+Status GdipDrawPath(GpGraphics* Graphics, GpPen* Pen, GpPath* Path) noexcept {
+  if (!Path) return InvalidParameter;
+  return StrokeOn(Graphics, Pen, {}, [&](cairo_t* cr) { AppendPathData(cr, Path->Data); });
+}
+
+Status GdipDrawLine(GpGraphics* Graphics, GpPen* Pen, float X1, float Y1, float X2,
+                    float Y2) noexcept {
+  return StrokeOn(Graphics, Pen, {X1, Y1, X2, Y2}, [&](cairo_t* cr) {
+    cairo_move_to(cr, X1, Y1);
+    cairo_line_to(cr, X2, Y2);
+  });
+}
+
+Status GdipDrawRectangle(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
+                         float Height) noexcept {
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](cairo_t* cr) {
+    if (Width > 0 && Height > 0) cairo_rectangle(cr, X, Y, Width, Height);
+  });
+}
+
+Status GdipDrawPolygon(GpGraphics* Graphics, GpPen* Pen, const TGPPointF* Points,
+                       std::int32_t Count) noexcept {
+  return StrokePolygon(Graphics, Pen, Points, Count);
+}
+
+Status GdipDrawPolygonI(GpGraphics* Graphics, GpPen* Pen, const TGPPoint* Points,
+                        std::int32_t Count) noexcept {
+  return StrokePolygon(Graphics, Pen, Points, Count);
+}
+
+Status GdipDrawEllipse(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
+                       float Height) noexcept {
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](cairo_t* cr) {
+    if (Width <= 0 || Height <= 0) return;
+    TPathData ellipse;
+    TFigure& f = ellipse.FigureFrom(X + static_cast<double>(Width), Y + Height / 2.0);
+    TPathData::AppendArc(f, X, Y, Width, Height, 0, 360);
+    f.Closed = true;
+    AppendPathData(cr, ellipse);
+  });
+}
+
+Status GdipDrawEllipseI(GpGraphics* Graphics, GpPen* Pen, std::int32_t X, std::int32_t Y,
+                        std::int32_t Width, std::int32_t Height) noexcept {
+  return GdipDrawEllipse(Graphics, Pen, static_cast<float>(X), static_cast<float>(Y),
+                         static_cast<float>(Width), static_cast<float>(Height));
+}
+
+Status GdipDrawArc(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width, float Height,
+                   float StartAngle, float SweepAngle) noexcept {
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height, StartAngle, SweepAngle}, [&](cairo_t* cr) {
+    if (Width <= 0 || Height <= 0) return;
+    double sx, sy;
+    TPathData::ArcStart(X, Y, Width, Height, StartAngle, sx, sy);
+    TPathData arc;
+    TPathData::AppendArc(arc.FigureFrom(sx, sy), X, Y, Width, Height, StartAngle, SweepAngle);
+    AppendPathData(cr, arc);
+  });
+}
+
+// ---- Clipping -------------------------------------------------------------------------------
+
+Status GdipSetClipRect(GpGraphics* Graphics, float X, float Y, float Width, float Height,
+                       CombineMode Mode) noexcept {
+  if (!Graphics || !ValidCombineMode(Mode) || !AllFinite({X, Y, Width, Height}))
+    return InvalidParameter;
+  return Guarded([&] {
+    Graphics->CombineClip(ShapeMask(*Graphics, CAIRO_FILL_RULE_WINDING,
+                                    [&](cairo_t* cr) { cairo_rectangle(cr, X, Y, Width, Height); }),
+                          Mode);
+    return Ok;
+  });
+}
+
+Status GdipSetClipPath(GpGraphics* Graphics, GpPath* Path, CombineMode Mode) noexcept {
+  if (!Graphics || !Path || !ValidCombineMode(Mode)) return InvalidParameter;
+  return Guarded([&] {
+    Graphics->CombineClip(ShapeMask(*Graphics, CairoFillRule(Path->Mode),
+                                    [&](cairo_t* cr) { AppendPathData(cr, Path->Data); }),
+                          Mode);
+    return Ok;
+  });
+}
+
+Status GdipSetClipRegion(GpGraphics* Graphics, GpRegion* Region, CombineMode Mode) noexcept {
+  if (!Graphics || !Region || !ValidCombineMode(Mode)) return InvalidParameter;
+  return Guarded([&] {
+    Graphics->CombineClip(
+        RegionMask(*Region, Graphics->World, Graphics->Width(), Graphics->Height()), Mode);
+    return Ok;
+  });
+}
+
+Status GdipResetClip(GpGraphics* Graphics) noexcept {
+  if (!Graphics) return InvalidParameter;
+  if (Graphics->Clip) cairo_surface_destroy(Graphics->Clip);
+  Graphics->Clip = nullptr;
+  return Ok;
+}
+
+}  // namespace nephora::gdiplus

@@ -1,0 +1,193 @@
+// Texture brushes: a copy of an image's pixels as a tile, through a transform of its own.
+
+#include <cmath>
+
+#include "platform/gdiplus/GdiPlusBrush.h"
+#include "platform/gdiplus/GdiPlus_p.h"
+
+namespace nephora::gdiplus {
+
+bool ValidWrapMode(WrapMode Wrap) noexcept {
+  return Wrap >= WrapModeTile && Wrap <= WrapModeClamp;
+}
+
+cairo_pattern_t* TilePattern(cairo_surface_t* Tile, WrapMode Wrap) {
+  const bool flipX = Wrap == WrapModeTileFlipX || Wrap == WrapModeTileFlipXY;
+  const bool flipY = Wrap == WrapModeTileFlipY || Wrap == WrapModeTileFlipXY;
+  cairo_surface_t* source = cairo_surface_reference(Tile);
+  if (flipX || flipY) {
+    // One tile and its mirror images side by side, repeated as one.
+    const int w = cairo_image_surface_get_width(Tile), h = cairo_image_surface_get_height(Tile);
+    cairo_surface_destroy(source);
+    source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, flipX ? 2 * w : w, flipY ? 2 * h : h);
+    cairo_t* cr = cairo_create(source);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (int my = 0; my < (flipY ? 2 : 1); ++my)
+      for (int mx = 0; mx < (flipX ? 2 : 1); ++mx) {
+        cairo_save(cr);
+        cairo_translate(cr, mx ? 2.0 * w : 0, my ? 2.0 * h : 0);
+        cairo_scale(cr, mx ? -1 : 1, my ? -1 : 1);
+        cairo_set_source_surface(cr, Tile, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_fill(cr);
+        cairo_restore(cr);
+      }
+    cairo_destroy(cr);
+  }
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_surface_destroy(source);
+  cairo_pattern_set_extend(pattern,
+                           Wrap == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  return pattern;
+}
+
+namespace {
+
+struct TTextureBrush : GpBrush {
+  BrushType Type() const noexcept override { return BrushTypeTextureFill; }
+  std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<TTextureBrush>(*this); }
+
+  cairo_pattern_t* Pattern(const cairo_matrix_t&) const override {
+    // Read only: Cairo never writes to a source.
+    cairo_surface_t* tile = RasterSurface(const_cast<nephora::internal::TRaster&>(*Pixels));
+    cairo_pattern_t* pattern = TilePattern(tile, Wrap);
+    cairo_surface_destroy(tile);
+    cairo_matrix_t toTile = Transform;  // invertible, kept so by every change
+    cairo_matrix_invert(&toTile);
+    cairo_pattern_set_matrix(pattern, &toTile);
+    return pattern;
+  }
+
+  /// Shared by clones; never changed.
+  std::shared_ptr<const nephora::internal::TRaster> Pixels;
+  PixelFormat Format = PixelFormatUndefined;
+  TGUID RawFormat;
+  WrapMode Wrap = WrapModeTile;
+  /// From the tile's pixels to world coordinates.
+  cairo_matrix_t Transform;
+};
+
+TTextureBrush* AsTexture(GpBrush* Brush) {
+  return BrushOfKind<TTextureBrush>(Brush, BrushTypeTextureFill);
+}
+
+// A texture of the part (X, Y, Width, Height) of the image, or of all of it when Whole.
+Status NewTexture(GpImage* Image, WrapMode Wrap, bool Whole, double X, double Y, double Width,
+                  double Height, GpTexture** Brush) {
+  if (!Image || !Brush || !ValidWrapMode(Wrap) || !AllFinite({X, Y, Width, Height}))
+    return InvalidParameter;
+  if (!SessionRunning()) return GdiplusNotInitialized;
+  if (!Image->IsBitmap()) return NotImplemented;
+  const nephora::internal::TRaster& all = Image->Pixels->Raster;
+  const long left = Whole ? 0 : std::lround(X), top = Whole ? 0 : std::lround(Y);
+  const long w = Whole ? all.Width : std::lround(Width),
+             h = Whole ? all.Height : std::lround(Height);
+  if (left < 0 || top < 0 || w <= 0 || h <= 0 || left + w > all.Width || top + h > all.Height)
+    return InvalidParameter;
+  return Guarded([&] {
+    auto part = std::make_shared<nephora::internal::TRaster>();
+    part->Reset(w, h, 0);
+    part->Alpha = all.Alpha;
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x)
+        part->At(static_cast<int>(x), static_cast<int>(y)) =
+            all.At(static_cast<int>(left + x), static_cast<int>(top + y));
+    auto brush = std::make_unique<TTextureBrush>();
+    brush->Pixels = std::move(part);
+    brush->Format = Image->Format;
+    brush->RawFormat = Image->RawFormat;
+    brush->Wrap = Wrap;
+    cairo_matrix_init_identity(&brush->Transform);
+    *Brush = brush.release();
+    return Ok;
+  });
+}
+
+Status ChangeTextureTransform(GpTexture* Brush, const cairo_matrix_t& Op, MatrixOrder Order) {
+  TTextureBrush* texture = AsTexture(Brush);
+  if (!texture) return InvalidParameter;
+  return CombineInvertible(texture->Transform, Op, Order);
+}
+
+}  // namespace
+
+Status GdipCreateTexture(GpImage* Image, WrapMode Wrap, GpTexture** Brush) noexcept {
+  return NewTexture(Image, Wrap, true, 0, 0, 0, 0, Brush);
+}
+
+Status GdipCreateTexture2(GpImage* Image, WrapMode Wrap, float X, float Y, float Width,
+                          float Height, GpTexture** Brush) noexcept {
+  return NewTexture(Image, Wrap, false, X, Y, Width, Height, Brush);
+}
+
+Status GdipCreateTexture2I(GpImage* Image, WrapMode Wrap, std::int32_t X, std::int32_t Y,
+                           std::int32_t Width, std::int32_t Height, GpTexture** Brush) noexcept {
+  return NewTexture(Image, Wrap, false, X, Y, Width, Height, Brush);
+}
+
+Status GdipCreateTextureIA(GpImage* Image, const GpImageAttributes* Attributes, float X, float Y,
+                           float Width, float Height, GpTexture** Brush) noexcept {
+  if (Attributes) return NotImplemented;
+  return NewTexture(Image, WrapModeTile, false, X, Y, Width, Height, Brush);
+}
+
+Status GdipCreateTextureIAI(GpImage* Image, const GpImageAttributes* Attributes, std::int32_t X,
+                            std::int32_t Y, std::int32_t Width, std::int32_t Height,
+                            GpTexture** Brush) noexcept {
+  if (Attributes) return NotImplemented;
+  return NewTexture(Image, WrapModeTile, false, X, Y, Width, Height, Brush);
+}
+
+Status GdipResetTextureTransform(GpTexture* Brush) noexcept {
+  TTextureBrush* texture = AsTexture(Brush);
+  if (!texture) return InvalidParameter;
+  cairo_matrix_init_identity(&texture->Transform);
+  return Ok;
+}
+
+Status GdipTranslateTextureTransform(GpTexture* Brush, float Dx, float Dy,
+                                     MatrixOrder Order) noexcept {
+  if (!AllFinite({Dx, Dy})) return InvalidParameter;
+  cairo_matrix_t op;
+  cairo_matrix_init_translate(&op, Dx, Dy);
+  return ChangeTextureTransform(Brush, op, Order);
+}
+
+Status GdipScaleTextureTransform(GpTexture* Brush, float Sx, float Sy, MatrixOrder Order) noexcept {
+  if (!AllFinite({Sx, Sy})) return InvalidParameter;
+  cairo_matrix_t op;
+  cairo_matrix_init_scale(&op, Sx, Sy);
+  return ChangeTextureTransform(Brush, op, Order);
+}
+
+Status GdipRotateTextureTransform(GpTexture* Brush, float Angle, MatrixOrder Order) noexcept {
+  if (!AllFinite({Angle})) return InvalidParameter;
+  return ChangeTextureTransform(Brush, RotationMatrix(Angle), Order);
+}
+
+Status GdipSetTextureWrapMode(GpTexture* Brush, WrapMode Wrap) noexcept {
+  TTextureBrush* texture = AsTexture(Brush);
+  if (!texture || !ValidWrapMode(Wrap)) return InvalidParameter;
+  texture->Wrap = Wrap;
+  return Ok;
+}
+
+Status GdipGetTextureWrapMode(GpTexture* Brush, WrapMode* Wrap) noexcept {
+  TTextureBrush* texture = AsTexture(Brush);
+  if (!texture || !Wrap) return InvalidParameter;
+  *Wrap = texture->Wrap;
+  return Ok;
+}
+
+Status GdipGetTextureImage(GpTexture* Brush, GpImage** Image) noexcept {
+  TTextureBrush* texture = AsTexture(Brush);
+  if (!texture || !Image) return InvalidParameter;
+  return Guarded([&] {
+    *Image = NewBitmapImage(*texture->Pixels, texture->Format, texture->RawFormat).release();
+    return Ok;
+  });
+}
+
+}  // namespace nephora::gdiplus

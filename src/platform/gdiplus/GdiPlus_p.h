@@ -1,0 +1,251 @@
+#pragma once
+// Private to the flat drawing interface: what its handles hold (Cairo objects and decoded
+// pixels) and the helpers its sources share.
+
+#include <cairo.h>
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/Graphics.h"
+#include "platform/Graphics_p.h"
+#include "platform/gdiplus/GdiPlusBrush.h"
+#include "platform/gdiplus/GdiPlusPen.h"
+#include "platform/gdiplus/GdiPlusRegion.h"
+#include "platform/gdiplus/GdiPlusTypes.h"
+
+namespace nephora::gdiplus {
+
+/// Whether a session runs (creating calls answer GdiplusNotInitialized otherwise).
+bool SessionRunning() noexcept;
+
+/// Runs Body and turns what it raises into a status: no call of the interface raises.
+template <class F>
+Status Guarded(F&& Body) noexcept {
+  try {
+    return Body();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory;
+  } catch (const EInvalidGraphic&) {
+    return InvalidParameter;
+  } catch (...) {
+    return GenericError;
+  }
+}
+
+bool AllFinite(std::initializer_list<double> Values) noexcept;
+
+// ---- Matrices -------------------------------------------------------------------------------
+
+struct GpMatrix {
+  cairo_matrix_t M;
+};
+
+/// M becomes M with Op applied before it (prepend) or after it (append).
+Status CombineMatrix(cairo_matrix_t& M, const cairo_matrix_t& Op, MatrixOrder Order) noexcept;
+/// The sine and cosine of an angle in degrees; exact for multiples of 90.
+void SinCosDegrees(double Degrees, double& Sin, double& Cos) noexcept;
+/// A clockwise rotation by Degrees; exact for multiples of 90.
+cairo_matrix_t RotationMatrix(double Degrees) noexcept;
+/// Whether M has an inverse that Cairo accepts.
+bool MatrixInvertible(const cairo_matrix_t& M) noexcept;
+/// Combines Op into M as CombineMatrix does, unless the result has no inverse
+/// (InvalidParameter, M unchanged): for transforms that drawing must be able to undo.
+Status CombineInvertible(cairo_matrix_t& M, const cairo_matrix_t& Op, MatrixOrder Order) noexcept;
+
+// ---- Images ---------------------------------------------------------------------------------
+
+/// The pixels of a bitmap, shared with the drawing surfaces open on it.
+struct TBitmapPixels {
+  nephora::internal::TRaster Raster;
+  /// Drawing surfaces open on these pixels: they must not move.
+  int Surfaces = 0;
+};
+
+struct GpImage {
+  TGUID RawFormat;
+  PixelFormat Format = PixelFormatUndefined;
+  /// A metafile's size; a bitmap's is that of its pixels.
+  int MetafileWidth = 0;
+  int MetafileHeight = 0;
+  /// Null for a metafile.
+  std::shared_ptr<TBitmapPixels> Pixels;
+
+  bool IsBitmap() const noexcept { return Pixels != nullptr; }
+  int Width() const noexcept { return Pixels ? Pixels->Raster.Width : MetafileWidth; }
+  int Height() const noexcept { return Pixels ? Pixels->Raster.Height : MetafileHeight; }
+};
+
+/// A new bitmap image holding Raster.
+std::unique_ptr<GpImage> NewBitmapImage(nephora::internal::TRaster Raster, PixelFormat Format,
+                                        const TGUID& RawFormat);
+/// A Cairo surface over Raster's pixels (ARGB32 with alpha, RGB24 without); the caller
+/// destroys it before the pixels move.
+cairo_surface_t* RasterSurface(nephora::internal::TRaster& Raster);
+/// The pixel format a file's header announces, given what its decoder made of it.
+PixelFormat StoredPixelFormat(const TGUID& RawFormat, std::string_view Bytes,
+                              const nephora::internal::TRaster& Decoded);
+
+// ---- Paths ----------------------------------------------------------------------------------
+
+struct TPathPoint {
+  enum TKind : unsigned char { ppStart, ppLine, ppBezier };
+  double X = 0;
+  double Y = 0;
+  /// ppBezier points come in threes: two control points and the end.
+  TKind Kind = ppStart;
+};
+
+struct TFigure {
+  std::vector<TPathPoint> Points;
+  bool Closed = false;
+};
+
+/// Figures of a path, in world coordinates.
+struct TPathData {
+  std::vector<TFigure> Figures;
+  /// Whether what is added next continues the last figure.
+  bool Continues = false;
+
+  std::size_t PointCount() const noexcept;
+  /// Starts a figure at (X, Y), or continues the open one with a line to it.
+  TFigure& FigureFrom(double X, double Y);
+  /// Adds a closed figure through Points (lines).
+  void AddClosed(const std::vector<TPathPoint>& Points);
+  /// Adds the arc of the ellipse in the box as Bezier curves to Figure.
+  static void AppendArc(TFigure& Figure, double X, double Y, double Width, double Height,
+                        double StartAngle, double SweepAngle);
+  /// The point where an arc starts.
+  static void ArcStart(double X, double Y, double Width, double Height, double StartAngle,
+                       double& PX, double& PY);
+};
+
+struct GpPath {
+  TPathData Data;
+  FillMode Mode = FillModeAlternate;
+};
+
+/// Makes Data the current path of Cr (in its user space).
+void AppendPathData(cairo_t* Cr, const TPathData& Data);
+cairo_fill_rule_t CairoFillRule(FillMode Mode) noexcept;
+
+// ---- Brushes and pens -----------------------------------------------------------------------
+
+struct GpBrush {
+  virtual ~GpBrush() = default;
+  virtual BrushType Type() const noexcept = 0;
+  /// A new pattern that paints the brush in user space when that is World; the caller
+  /// destroys it.
+  virtual cairo_pattern_t* Pattern(const cairo_matrix_t& World) const = 0;
+  virtual std::unique_ptr<GpBrush> Clone() const = 0;
+};
+
+/// Brush as the class T of its kind, or null when it is nil or of another kind.
+template <class T>
+T* BrushOfKind(GpBrush* Brush, BrushType Kind) noexcept {
+  return Brush && Brush->Type() == Kind ? static_cast<T*>(Brush) : nullptr;
+}
+
+std::unique_ptr<GpBrush> NewSolidBrush(ARGB Color);
+bool ValidWrapMode(WrapMode Wrap) noexcept;
+/// A pattern repeating Tile (referenced, not taken) by Wrap, in the tile's pixels.
+cairo_pattern_t* TilePattern(cairo_surface_t* Tile, WrapMode Wrap);
+cairo_pattern_t* ColourPattern(ARGB Color);
+/// Adds colour stops for Colors at Positions (from 0 to 1); with Gamma the colours between
+/// stops blend in linear light.
+void AddColourStops(cairo_pattern_t* Pattern, const std::vector<ARGB>& Colors,
+                    const std::vector<double>& Positions, bool Gamma);
+/// Colours at rising positions from exactly 0 to exactly 1, at least two: a preset blend.
+bool ValidBlend(const ARGB* Colors, const float* Positions, std::int32_t Count) noexcept;
+/// The colour at T (0 to 1) between A and B, in linear light when Gamma is set.
+ARGB BlendColour(ARGB A, ARGB B, double T, bool Gamma) noexcept;
+
+struct GpPen {
+  std::unique_ptr<GpBrush> Brush;
+  double Width = 1;
+  DashStyle Dash = DashStyleSolid;
+  LineCap EndCap = LineCapFlat;
+
+  /// Sets the width and dashes on Cr, whose user space is the world.
+  void Apply(cairo_t* Cr) const;
+  /// Adds the end caps of the open figures of Cr's current path as a path of their own (in
+  /// user space); false when there are none to add.
+  bool CapsPath(cairo_t* Cr, const cairo_path_t* Flat) const;
+};
+
+// ---- Regions --------------------------------------------------------------------------------
+
+struct GpRegion {
+  enum TKind { rkRect, rkPath, rkRegion };
+  struct TStep {
+    CombineMode Mode = CombineModeReplace;
+    TKind Kind = rkRect;
+    TGPRectF Rect;
+    std::shared_ptr<const GpPath> Path;
+    std::shared_ptr<const GpRegion> Region;
+  };
+  /// The first step's mode is Replace.
+  std::vector<TStep> Steps;
+};
+
+bool ValidCombineMode(CombineMode Mode) noexcept;
+/// The region as an A8 mask of Width x Height pixels under World; the caller destroys it.
+cairo_surface_t* RegionMask(const GpRegion& Region, const cairo_matrix_t& World, int Width,
+                            int Height);
+/// Combines Shape into Mask (A8, same size) by Mode.
+void CombineMask(cairo_surface_t* Mask, cairo_surface_t* Shape, CombineMode Mode);
+
+// ---- Drawing surfaces -----------------------------------------------------------------------
+
+enum TPaintKind { pkFill, pkStroke, pkPaint };
+
+/// One drawing operation: what paints (Source, not owned), how, and where.
+struct TRenderOp {
+  cairo_pattern_t* Source = nullptr;
+  TPaintKind Kind = pkFill;
+  cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING;
+  cairo_operator_t Operator = CAIRO_OPERATOR_OVER;
+  /// In world coordinates (else in the surface's pixels, ignoring the transform).
+  bool World = true;
+  /// For strokes: the pen whose end caps are painted with the stroke.
+  const GpPen* Pen = nullptr;
+};
+
+struct GpGraphics {
+  GpGraphics(cairo_surface_t* Target, std::shared_ptr<TBitmapPixels> OnPixels);
+  ~GpGraphics();
+  GpGraphics(const GpGraphics&) = delete;
+  GpGraphics& operator=(const GpGraphics&) = delete;
+
+  /// Builds the path (and stroke settings) with Prepare under the transform and smoothing,
+  /// then fills, strokes or paints it with Op's source.
+  Status Render(const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare);
+  /// Fills the path that AddPath makes, in world coordinates, with Brush.
+  Status Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
+              const std::function<void(cairo_t*)>& AddPath);
+  /// Outlines the path that AddPath makes with Pen.
+  Status Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath);
+  /// Combines a shape's mask (A8, the surface's size; taken over) into the clip.
+  void CombineClip(cairo_surface_t* Shape, CombineMode Mode);
+  int Width() const noexcept;
+  int Height() const noexcept;
+
+  cairo_surface_t* Surface = nullptr;
+  cairo_t* Cr = nullptr;
+  /// The bitmap's pixels when the surface is on a bitmap.
+  std::shared_ptr<TBitmapPixels> Pixels;
+  cairo_matrix_t World;
+  /// An A8 mask of the pixels drawing may change; null for all of them.
+  cairo_surface_t* Clip = nullptr;
+  SmoothingMode Smoothing = SmoothingModeDefault;
+  CompositingQuality Quality = CompositingQualityDefault;
+  TextRenderingHint Hint = TextRenderingHintSystemDefault;
+};
+
+}  // namespace nephora::gdiplus
