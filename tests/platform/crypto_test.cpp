@@ -47,6 +47,43 @@ TEST(Base64Bytes, BinaryRoundTripAndTolerantDecoding) {
   EXPECT_EQ(Base64DecodeBytes("Z"), "");
 }
 
+TEST(Base64Bytes, UrlDecoderTakesBothAlphabetsWithOrWithoutPadding) {
+  struct Case {
+    const char* plain;
+    const char* encoded;
+  } const cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      // Bytes whose encoding holds the two characters in which the alphabets differ.
+      {"\xFB\xFF\xBF", "-_-_"},
+      {"\xFB\xFF\xBF", "+/+/"},
+      {"\xFF", "_w=="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    const std::string plain = c.plain;
+    EXPECT_EQ(Hex(Base64URLDecodeBytes(c.encoded)), Hex(plain));
+    std::string unpadded = c.encoded;
+    while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
+    EXPECT_EQ(Hex(Base64URLDecodeBytes(unpadded)), Hex(plain)) << "without padding";
+  }
+
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += char(i);
+  std::string url = Base64EncodeBytes(all);
+  for (char& ch : url) ch = ch == '+' ? '-' : ch == '/' ? '_' : ch;
+  ASSERT_NE(url.find('-'), std::string::npos);
+  ASSERT_NE(url.find('_'), std::string::npos);
+  EXPECT_EQ(Base64URLDecodeBytes(url), all);
+  // The standard decoder skips the URL-safe characters and so loses bytes.
+  EXPECT_LT(Base64DecodeBytes(url).size(), all.size());
+}
+
 TEST(Digests, Md5Rfc1321Vectors) {
   struct Case {
     const char* input;
