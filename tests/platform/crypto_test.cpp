@@ -34,6 +34,11 @@ TEST(Base64Bytes, Rfc4648Vectors) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(Base64EncodeBytes(c.plain), c.encoded);
     EXPECT_EQ(Base64DecodeBytes(c.encoded), c.plain);
+    // The base64url decoder reads the same text, with its padding or without.
+    EXPECT_EQ(Base64URLDecodeBytes(c.encoded), c.plain);
+    std::string unpadded = c.encoded;
+    while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
+    EXPECT_EQ(Base64URLDecodeBytes(unpadded), c.plain);
   }
 }
 
@@ -47,31 +52,11 @@ TEST(Base64Bytes, BinaryRoundTripAndTolerantDecoding) {
   EXPECT_EQ(Base64DecodeBytes("Z"), "");
 }
 
-TEST(Base64Bytes, UrlDecoderTakesBothAlphabetsWithOrWithoutPadding) {
-  struct Case {
-    const char* plain;
-    const char* encoded;
-  } const cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="},
-      {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"},
-      // Bytes whose encoding holds the two characters in which the alphabets differ.
-      {"\xFB\xFF\xBF", "-_-_"},
-      {"\xFB\xFF\xBF", "+/+/"},
-      {"\xFF", "_w=="},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.encoded);
-    const std::string plain = c.plain;
-    EXPECT_EQ(Hex(Base64URLDecodeBytes(c.encoded)), Hex(plain));
-    std::string unpadded = c.encoded;
-    while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
-    EXPECT_EQ(Hex(Base64URLDecodeBytes(unpadded)), Hex(plain)) << "without padding";
-  }
+TEST(Base64Bytes, UrlDecoderTakesBothAlphabets) {
+  // Bytes whose encoding holds the two characters in which the alphabets differ.
+  EXPECT_EQ(Base64URLDecodeBytes("-_-_"), "\xFB\xFF\xBF");
+  EXPECT_EQ(Base64URLDecodeBytes("+/+/"), "\xFB\xFF\xBF");
+  EXPECT_EQ(Base64URLDecodeBytes("_w"), "\xFF");
 
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
