@@ -3,6 +3,7 @@
 // text, character sets, searching and splitting, URL text and a few small converters.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "core/CloudEncoders.h"  // MakeWord, MakeLong: one definition for the whole library
 #include "platform/DateUtils.h"
+#include "platform/Json.h"
 #include "platform/SysUtils.h"
 
 namespace nephora {
@@ -112,6 +114,94 @@ class TCloudUtils {
   /// conversion to local time; raises EConvertError for malformed text and for an instant
   /// outside the years 1 to 9999.
   static TDateTime EpochToDateTime(std::string_view AEpoch);
+
+  // ---- Filter matching and dates ------------------------------------------------------------
+  //
+  // A mask tests a value with ">", ">=", "<", "<=" (numbers, then dates, then texts in
+  // ordinal, case-sensitive order), "^" (either test) and "&" (both tests), or by wildcards:
+  // "*" any run, "?" one character, "!" negates the rest, double quotes are dropped. An
+  // empty value matches every mask. Nesting deeper than kMaxFilterDepth (stars in a mask,
+  // parentheses in an expression) does not match, so no input can exhaust the stack.
+
+  static constexpr int kMaxFilterDepth = 256;
+
+  /// Tests the value s1a against the mask s0a, case-sensitively.
+  static bool Matches(std::string_view s0a, std::string_view s1a);
+  /// The same over zero-terminated texts (nullptr reads as empty).
+  static bool Matches(const char* s0a, const char* s1a);
+  /// Matches of the mask AValue1 and the value AValue2; without ACaseSensitive both are first
+  /// upper-cased with full Unicode rules (AnsiUpperCase).
+  static bool MatchStr(std::string_view AValue1, std::string_view AValue2, bool ACaseSensitive);
+  /// Tests AValue2 against an expression of masks joined by "&" (and), "|", ";" or "^" (or),
+  /// grouped by parentheses, evaluated left to right; blanks outside double quotes and a
+  /// leading "=" are ignored. The empty expression matches only the empty value, and an empty
+  /// value matches only "*" besides. A "(" without its ")" groups the rest of the expression.
+  static bool MatchStrEx(std::string_view AValue1, std::string_view AValue2, bool ACaseSensitive);
+  /// True, with ADate set, when AValue is a date (day, month and year as integers, in the
+  /// order and with the separator of FormatSettings().ShortDateFormat and DateSeparator),
+  /// optionally followed by a blank and a time (hours, minutes, optional seconds, with
+  /// TimeSeparator). The year is taken as written; impossible dates and times give false.
+  static bool IsDate(std::string_view AValue, TDateTime& ADate);
+
+  // ---- JSON value access --------------------------------------------------------------------
+  //
+  // Null-safe reading of the JSON object model (platform/Json.h). No routine takes ownership
+  // of a value passed in, and every value returned belongs to the tree it came from, except
+  // ParseJSON's. An absent value (nullptr), a missing member, a value of another kind or an
+  // index out of range gives nullptr, 0, false or empty text; nothing raises.
+
+  /// The parsed value, which the caller owns; nullptr for text that is not valid JSON.
+  static std::unique_ptr<TJSONValue> ParseJSON(std::string_view AJSON);
+  static bool IsJSON(std::string_view AJSON);
+  /// The member of that name (exact case) when AJSONValue is an object.
+  static TJSONValue* GetJSONValue(const TJSONValue* AJSONValue, std::string_view APropertyName);
+  /// The value at a path: member names joined by ".", elements as "[n]" ("a.b[0].c").
+  static TJSONValue* FindJSONValue(const TJSONValue* AJSONValue, std::string_view APath);
+  /// The plain text of a member: a string without quotes, a number as written, "true" or
+  /// "false"; empty when it is absent or null.
+  static std::string GetJSONProp(const TJSONValue* AJSONValue, std::string_view APropertyName);
+  /// The JSON text of a value (a string in quotes, with escapes); empty for nullptr.
+  static std::string GetJSONValueAsString(const TJSONValue* AJSONValue);
+  /// The number of a JSON number (an integer truncated and held to 32 bits); else 0.
+  static int GetJSONValueAsInteger(const TJSONValue* AJSONValue);
+  static double GetJSONValueAsDouble(const TJSONValue* AJSONValue);
+  static int GetJSONIntegerValue(const TJSONValue* AJSONValue, std::string_view APropertyName);
+  static double GetJSONDoubleValue(const TJSONValue* AJSONValue, std::string_view APropertyName);
+  /// True exactly for a JSON true.
+  static bool GetJSONValueAsBoolean(const TJSONValue* AJSONValue);
+  /// Whether the plain text of the value is "true" ("false"): a string "true" counts too.
+  static bool IsJSONTrue(const TJSONValue* AJSONValue);
+  static bool IsJSONFalse(const TJSONValue* AJSONValue);
+  static int GetJSONArraySize(const TJSONArray* AJSONArray);
+  static TJSONValue* GetJSONArrayItem(const TJSONArray* AJSONArray, int AIndex);
+  static int GetJSONObjectSize(const TJSONObject* AJSONObject);
+  static std::string GetJSONObjectName(const TJSONObject* AJSONObject, int AIndex);
+  static TJSONValue* GetJSONObjectItem(const TJSONObject* AJSONObject, int AIndex);
+
+  // ---- Markup -------------------------------------------------------------------------------
+  //
+  // A fixed table of 92 character entities (rows counted from 1): rows 1 to 4 are "amp;",
+  // "lt;", "gt;" and "quot;" without their "&", row 5 "&nbsp;" pairs the ordinary blank, and
+  // "&sect;" and "&para;" appear more than once.
+
+  /// Plain text to markup: "&", double quote, "<" and ">" as entities; with SpecialChars
+  /// also every character of rows 4 to 92 (each blank becomes "&nbsp;"), then every other
+  /// character above U+0100 as a decimal reference "&#N;" (one per code point).
+  static std::string FixMarkup(std::string_view su, bool SpecialChars);
+  /// The reverse: unless SpecialCharsOnly "&lt;", "&gt;", "&amp;" and "&quot;" in this order;
+  /// with SpecialChars the entity texts of rows 4 to 92 in row order. Each entity is replaced
+  /// in one left-to-right pass, so "&amp;lt;" gives "&lt;".
+  static std::string UnFixMarkup(std::string_view su, bool SpecialChars, bool SpecialCharsOnly);
+  /// The row (from 0) whose entity text equals Markup as IndexOfTextInArray compares; -1.
+  static int GetMarkupIndex(std::string_view Markup);
+  /// The character of row Value (from 1 to 92); empty text outside that range.
+  static std::string GetSpecialChar(int Value);
+  /// The text of an HTML fragment without its tags; "<BR>" and "<HR>" (any case) become
+  /// CR LF; a "<" without a ">" after it stays with the rest of the text.
+  static std::string HTMLStrip(std::string_view AHTML);
+  /// Contains "</" or "/>", or "<BR>" in any case.
+  static bool IsHTML(std::string_view AValue);
+  static bool IsHTMLUnicode(std::string_view AValue);
 };
 
 /// Upper and lower 16 bits of a 32-bit value.
