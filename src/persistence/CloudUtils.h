@@ -3,6 +3,7 @@
 // text, character sets, searching and splitting, URL text and a few small converters.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,13 +11,27 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"  // MakeWord, MakeLong: one definition for the whole library
+#include "platform/Colors.h"
 #include "platform/DateUtils.h"
+#include "platform/Dialogs.h"
 #include "platform/Json.h"
+#include "platform/Resources.h"
 #include "platform/SysUtils.h"
 
 namespace nephora {
 
 class TStrings;
+class TStream;
+class TMemoryStream;
+class TPicture;
+class TComponent;
+class TControl;
+class TCloudBitmap;
+struct TGraphicClass;
+
+/// Called by the file dialogs with the file name and whether the user confirmed.
+using TCloudUtilsFileCallBackEvent =
+    std::function<void(const std::string& AFileName, bool AResult)>;
 
 /// An ordered set of characters (code points): duplicates allowed, order kept, membership
 /// by linear search.
@@ -202,6 +217,105 @@ class TCloudUtils {
   /// Contains "</" or "/>", or "<BR>" in any case.
   static bool IsHTML(std::string_view AValue);
   static bool IsHTMLUnicode(std::string_view AValue);
+
+  // ---- Streams, pictures and files ----------------------------------------------------------
+  //
+  // Byte arrays are std::string. Pictures are the platform's picture holder (TPicture, which a
+  // TCloudBitmap is). Routines that create a stream or a picture give it to the caller.
+
+  /// The whole stream (from its start) as base64 without line breaks; with AURL the URL form
+  /// ("-" and "_", no "="). Empty for an empty stream.
+  static std::string SaveStreamToBase64(TStream& AStream, bool AURL);
+  /// Decodes base64 (with AURL the URL form, padding optional); characters outside the
+  /// alphabet are skipped and decoding stops at "=".
+  static std::string Decode64ToBytes(std::string_view AValue, bool AURL);
+  /// Writes the decoded bytes at the stream's position.
+  static void LoadStreamFromBase64(std::string_view ABase64, TStream& AStream, bool AURL);
+  /// The whole stream (from its start) as upper-case hexadecimal digits.
+  static std::string SaveStreamToHexStr(TStream& AStream);
+  /// The bytes of the digit pairs; EConvertError for an odd length or a pair that is not
+  /// hexadecimal.
+  static std::string HexStrToBytes(std::string_view AValue);
+  /// Writes the bytes of the digit pairs at the stream's position, ignoring a final odd
+  /// digit; EConvertError (and nothing written) for a pair that is not hexadecimal.
+  static void LoadStreamFromHexStr(std::string_view AHexStr, TStream& AStream);
+
+  /// The picture's graphic in its own format, as base64 (URL form with AURL) or hexadecimal;
+  /// empty for nullptr, a picture without graphic or an empty graphic.
+  static std::string SaveBitmapToBase64(const TPicture* ABitmap, bool AURL);
+  static std::string SaveBitmapToHexStr(const TPicture* ABitmap);
+  /// Loads the picture from base64 (a data URL's header up to ";base64," dropped); the
+  /// picture chooses the graphic class. EInvalidGraphic for bytes no class reads.
+  static void LoadBitmapFromBase64(std::string_view ABase64, TPicture& ABitmap, bool AURL);
+  /// Loads the picture from hexadecimal text through FindGraphicClass. Bytes that hold
+  /// ";base64," (a data URL) or that no class claims leave the picture unchanged.
+  static void LoadBitmapFromHexStr(std::string_view AHexStr, TPicture& ABitmap);
+  static std::unique_ptr<TCloudBitmap> CreateBitmapFromBase64(std::string_view ABase64, bool AURL);
+  static std::unique_ptr<TCloudBitmap> CreateBitmapFromHexStr(std::string_view AHexStr);
+
+  /// The graphic class (BMP, JPEG, PNG, GIF, TIFF as TWICImage, icon, metafile) the leading
+  /// bytes announce; false and nullptr for unknown bytes and for a buffer too short to hold
+  /// a signature.
+  static bool FindGraphicClass(const void* Buffer, std::int64_t BufferSize,
+                               const TGraphicClass*& GraphicClass);
+  /// The extension (".gif", ".bmp", ".png", ".tiff", ".jpg", ".psd", ".webp", ".unknown",
+  /// ".empty") the first four bytes announce, read from the start with AResetPosition, else
+  /// from the position, which is restored; empty for fewer than four bytes or no signature.
+  static std::string GetImageType(TStream& AData, bool AResetPosition);
+  /// The same for the picture's saved graphic (AResetPosition has no effect).
+  static std::string GetImageType(const TCloudBitmap* ABitmap, bool AResetPosition);
+
+  /// A JPEG of the picture at its start: a JPEG picture's bytes unchanged, any other drawn
+  /// over ABackgroundColor (white for clNone or -1) at quality round(AQuality * 100), which
+  /// must lie in 1..100 (ERangeError). nullptr when the picture holds nothing recognisable.
+  static std::unique_ptr<TMemoryStream> ConvertBitmapToJPEGStream(const TPicture& ABitmap,
+                                                                  float AQuality,
+                                                                  TColor ABackgroundColor);
+  /// GETs an image over http or https (redirects followed on those schemes only). The body
+  /// when the reply's content type names an image, else an empty stream; the stream is left
+  /// at its end. Raises Exception "Cannot open URL <address>" for another scheme, a failed
+  /// request and a body cut short.
+  static std::unique_ptr<TMemoryStream> DownloadImage(const std::string& AURL);
+
+  /// The library's own module (its resource table).
+  static HINST GetHInstance() noexcept;
+  /// The raw-data resource of that name (any case) in the module; nullptr when it has none.
+  static std::unique_ptr<TStream> GetResourceStream(std::string_view AResourceName);
+  static std::unique_ptr<TStream> GetResourceStream(std::string_view AResourceName,
+                                                    HINST AInstance);
+  /// The temporary folder, with a trailing "/".
+  static std::string GetTempPath();
+  /// The running program's folder, with a trailing "/".
+  static std::string GetAppPath();
+  /// The documents folder (GetDocumentsFolder), without a trailing "/"; EOSError when there
+  /// is none.
+  static std::string GetDocumentsPath();
+
+  /// Opens the file with the desktop's application for it (platform/Browser.h,
+  /// OpenLocalFile); AControlReference has no effect and nothing is reported back.
+  static void OpenFile(const std::string& AFile, TControl* AControlReference = nullptr);
+  /// Opens a web address in the user's browser (OpenInSystemBrowser: http and https only).
+  static void OpenURL(const std::string& AURL);
+  /// An information message box with an OK button.
+  static void Message(const std::string& AMessage);
+  /// A message box of that type and buttons; the modal result of the button pressed.
+  static int Message(const std::string& AMessage, TMsgDlgType ADialogType, TMsgDlgButtons AButtons,
+                     int AHelpContext);
+  /// An open-file dialog (the file must exist) in ADefaultFolder (the documents folder when
+  /// empty) with AFilter; AFileName takes the file chosen. Whether the user confirmed; the
+  /// callback, when given, hears the same.
+  static bool SelectFile(std::string& AFileName, const std::string& ADefaultFolder,
+                         const std::string& AFilter,
+                         const TCloudUtilsFileCallBackEvent& ACallBack = nullptr);
+  /// A save-file dialog (prompt before overwriting) proposing AFileName's name in its folder
+  /// (the documents folder when it has none); AFileName takes the name chosen, with
+  /// AFileName's former extension when the chosen one has none.
+  static bool SaveFile(std::string& AFileName, const std::string& AFilter,
+                       const TCloudUtilsFileCallBackEvent& ACallBack = nullptr);
+  /// A copy made by writing the component (secrets included) as a form file and reading it
+  /// back: same class, published properties and owned components, no name, no owner. Its
+  /// class must be registered. The original keeps its name, also when copying fails.
+  static std::unique_ptr<TComponent> Clone(TComponent& AComponent);
 };
 
 /// Upper and lower 16 bits of a 32-bit value.

@@ -205,5 +205,7 @@ bool TryStrToBool(std::string_view s, bool& value) noexcept;
 
 /// The system's message for an errno value ("No such file or directory").
 std::string SysErrorMessage(int errorCode);
+/// Raises EOSError for an errno value: "System Error.  Code: 2.", LF, the system's message.
+[[noreturn]] void RaiseLastOSError(int errorCode);
 
 }  // namespace nephora

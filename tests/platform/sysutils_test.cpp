@@ -433,6 +433,12 @@ TEST(BoolText, PlatformForms) {
 
 TEST(SysErrorMessage, GivesTheSystemText) {
   EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+  try {
+    RaiseLastOSError(ENOENT);
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message(), "System Error.  Code: 2.\nNo such file or directory");
+    EXPECT_EQ(e.ErrorCode, ENOENT);
+  }
 }
 
 }  // namespace
