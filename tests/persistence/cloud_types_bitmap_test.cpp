@@ -15,6 +15,25 @@
 #include "platform/Streams.h"
 #include "support/TempFolder.h"
 
+// A component that publishes scaled pictures, to see what a form file keeps (in a named
+// namespace: GCC 12 takes the deletion of a component of an unnamed namespace's class, inlined
+// whole, for a mismatched delete).
+namespace nephora::scaled_test {
+
+class TScaledHolder : public TComponent {
+ public:
+  explicit TScaledHolder(TComponent* AOwner)
+      : TComponent(AOwner), FBitmaps(std::make_unique<TCloudScaledBitmaps>(this)) {}
+  std::string ClassName() const override { return "TScaledHolder"; }
+  TCloudScaledBitmaps* Bitmaps() const noexcept { return FBitmaps.get(); }
+  void SetBitmaps(TCloudScaledBitmaps* Value) { FBitmaps->Assign(Value); }
+
+ private:
+  std::unique_ptr<TCloudScaledBitmaps> FBitmaps;
+};
+
+}  // namespace nephora::scaled_test
+
 namespace nephora {
 namespace {
 
@@ -143,18 +162,7 @@ TEST(CloudScaledBitmaps, WritingBitmapsAddsAnItemAndLeavesTheOthers) {
   EXPECT_THROW(copy->Assign(png.get()), EConvertError);
 }
 
-// A component that publishes scaled pictures, to see what a form file keeps.
-class TScaledHolder : public TComponent {
- public:
-  explicit TScaledHolder(TComponent* AOwner)
-      : TComponent(AOwner), FBitmaps(std::make_unique<TCloudScaledBitmaps>(this)) {}
-  std::string ClassName() const override { return "TScaledHolder"; }
-  TCloudScaledBitmaps* Bitmaps() const noexcept { return FBitmaps.get(); }
-  void SetBitmaps(TCloudScaledBitmaps* Value) { FBitmaps->Assign(Value); }
-
- private:
-  std::unique_ptr<TCloudScaledBitmaps> FBitmaps;
-};
+using scaled_test::TScaledHolder;
 
 [[maybe_unused]] const TClass* const ScaledHolderClass =
     RegisterClass<TScaledHolder, TComponent>("TScaledHolder")

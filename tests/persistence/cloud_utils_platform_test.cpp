@@ -14,10 +14,9 @@
 #include "support/ScriptedBrowser.h"
 #include "support/TempFolder.h"
 
-namespace nephora {
-namespace {
-
-using U = TCloudUtils;
+// Components of the copy tests, in a named namespace: GCC 12 takes the deletion of a
+// component of an unnamed namespace's class, inlined whole, for a mismatched delete.
+namespace nephora::clone_test {
 
 // A component with published properties, a secret and an owned component, for Clone.
 class TCloneSample : public TComponent {
@@ -50,6 +49,16 @@ class TUnregisteredSample : public TComponent {
   explicit TUnregisteredSample(TComponent* AOwner) : TComponent(AOwner) {}
   std::string ClassName() const override { return "TUnregisteredSample"; }
 };
+
+}  // namespace nephora::clone_test
+
+namespace nephora {
+namespace {
+
+using U = TCloudUtils;
+using clone_test::TCloneSample;
+using clone_test::TCloneSamplePart;
+using clone_test::TUnregisteredSample;
 
 [[maybe_unused]] const TClass* const CloneSampleClass =
     RegisterClass<TCloneSample, TComponent>("TCloneSample")
