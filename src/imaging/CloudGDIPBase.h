@@ -151,6 +151,14 @@ class TGdiplusBase : public TObject {
   explicit TGdiplusBase(Status Initial = gdiplus::Ok) noexcept;
   /// Keeps S as the last status when it is a failure; gives S.
   Status SetStatus(Status S) noexcept;
+  /// What the getter Call reads through Handle; Default when it reads nothing (its failure
+  /// kept).
+  template <class T, class H, class N>
+  T ReadValue(Status (*Call)(H, T*) noexcept, N Handle, T Default) noexcept {
+    T value = Default;
+    SetStatus(Call(Handle, &value));
+    return value;
+  }
 
   Status FLastStatus;
 };

@@ -36,9 +36,7 @@ TGPHatchBrush::TGPHatchBrush(HatchStyle Style, ARGB ForeColor, ARGB BackColor) n
 TGPHatchBrush::TGPHatchBrush() noexcept : TGPBrush(TEmpty()) {}
 
 HatchStyle TGPHatchBrush::GetHatchStyle() {
-  HatchStyle style = gdiplus::HatchStyleHorizontal;
-  SetStatus(gdiplus::GdipGetHatchStyle(FNative, &style));
-  return style;
+  return ReadValue(gdiplus::GdipGetHatchStyle, FNative, gdiplus::HatchStyleHorizontal);
 }
 
 Status TGPHatchBrush::GetForegroundColor(ARGB& Color) {
@@ -110,9 +108,7 @@ Status TGPTextureBrush::SetWrapMode(WrapMode Wrap) {
 }
 
 WrapMode TGPTextureBrush::GetWrapMode() {
-  WrapMode wrap = gdiplus::WrapModeTile;
-  SetStatus(gdiplus::GdipGetTextureWrapMode(FNative, &wrap));
-  return wrap;
+  return ReadValue(gdiplus::GdipGetTextureWrapMode, FNative, gdiplus::WrapModeTile);
 }
 
 std::unique_ptr<TGPImage> TGPTextureBrush::GetImage() {
@@ -208,9 +204,7 @@ Status TGPPathGradientBrush::SetCenterColor(ARGB Color) {
 }
 
 std::int32_t TGPPathGradientBrush::GetPointCount() {
-  std::int32_t count = 0;
-  SetStatus(gdiplus::GdipGetPathGradientPointCount(FNative, &count));
-  return count;
+  return ReadValue(gdiplus::GdipGetPathGradientPointCount, FNative, 0);
 }
 
 Status TGPPathGradientBrush::GetSurroundColors(ARGB* Colors, std::int32_t& Count) {
@@ -307,15 +301,11 @@ std::unique_ptr<TGPBrush> TGPPen::GetBrush() {
 }
 
 DashStyle TGPPen::GetDashStyle() {
-  DashStyle style = gdiplus::DashStyleSolid;
-  SetStatus(gdiplus::GdipGetPenDashStyle(FNative, &style));
-  return style;
+  return ReadValue(gdiplus::GdipGetPenDashStyle, FNative, gdiplus::DashStyleSolid);
 }
 
 PenType TGPPen::GetPenType() {
-  PenType type = gdiplus::PenTypeUnknown;
-  SetStatus(gdiplus::GdipGetPenFillType(FNative, &type));
-  return type;
+  return ReadValue(gdiplus::GdipGetPenFillType, FNative, gdiplus::PenTypeUnknown);
 }
 
 Status TGPPen::SetBrush(const TGPBrush& Brush) {

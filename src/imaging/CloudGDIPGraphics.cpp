@@ -51,9 +51,8 @@ Status TGPGraphics::SetTextRenderingHint(TextRenderingHint Mode) {
 }
 
 TextRenderingHint TGPGraphics::GetTextRenderingHint() {
-  TextRenderingHint hint = gdiplus::TextRenderingHintSystemDefault;
-  SetStatus(gdiplus::GdipGetTextRenderingHint(FNative, &hint));
-  return hint;
+  return ReadValue(gdiplus::GdipGetTextRenderingHint, FNative,
+                   gdiplus::TextRenderingHintSystemDefault);
 }
 
 Status TGPGraphics::SetTransform(const TGPMatrix& Matrix) {
@@ -86,9 +85,7 @@ Status TGPGraphics::SetSmoothingMode(std::int32_t Mode) {
 }
 
 std::int32_t TGPGraphics::GetSmoothingMode() {
-  gdiplus::SmoothingMode mode = gdiplus::SmoothingModeInvalid;
-  SetStatus(gdiplus::GdipGetSmoothingMode(FNative, &mode));
-  return mode;
+  return ReadValue(gdiplus::GdipGetSmoothingMode, FNative, gdiplus::SmoothingModeInvalid);
 }
 
 Status TGPGraphics::SetCompositingQuality(std::int32_t Quality) {
@@ -97,9 +94,7 @@ Status TGPGraphics::SetCompositingQuality(std::int32_t Quality) {
 }
 
 std::int32_t TGPGraphics::GetCompositingQuality() {
-  gdiplus::CompositingQuality quality = gdiplus::CompositingQualityInvalid;
-  SetStatus(gdiplus::GdipGetCompositingQuality(FNative, &quality));
-  return quality;
+  return ReadValue(gdiplus::GdipGetCompositingQuality, FNative, gdiplus::CompositingQualityInvalid);
 }
 
 // ---- Shapes ---------------------------------------------------------------------------------

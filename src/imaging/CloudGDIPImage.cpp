@@ -68,9 +68,7 @@ std::uint32_t TGPImage::GetHeight() {
 }
 
 PixelFormat TGPImage::GetPixelFormat() {
-  PixelFormat format = gdiplus::PixelFormatUndefined;
-  SetStatus(gdiplus::GdipGetImagePixelFormat(FNative, &format));
-  return format;
+  return ReadValue(gdiplus::GdipGetImagePixelFormat, FNative, gdiplus::PixelFormatUndefined);
 }
 
 std::uint32_t TGPImage::GetPixelDepth() {

@@ -31,9 +31,7 @@ Status TGPStringFormat::SetAlignment(StringAlignment Align) {
 }
 
 StringAlignment TGPStringFormat::GetAlignment() {
-  StringAlignment align = gdiplus::StringAlignmentNear;
-  SetStatus(gdiplus::GdipGetStringFormatAlign(FNative, &align));
-  return align;
+  return ReadValue(gdiplus::GdipGetStringFormatAlign, FNative, gdiplus::StringAlignmentNear);
 }
 
 Status TGPStringFormat::SetLineAlignment(StringAlignment Align) {
@@ -41,9 +39,7 @@ Status TGPStringFormat::SetLineAlignment(StringAlignment Align) {
 }
 
 StringAlignment TGPStringFormat::GetLineAlignment() {
-  StringAlignment align = gdiplus::StringAlignmentNear;
-  SetStatus(gdiplus::GdipGetStringFormatLineAlign(FNative, &align));
-  return align;
+  return ReadValue(gdiplus::GdipGetStringFormatLineAlign, FNative, gdiplus::StringAlignmentNear);
 }
 
 Status TGPStringFormat::SetFormatFlags(gdiplus::StringFormatFlags Flags) {
@@ -51,9 +47,7 @@ Status TGPStringFormat::SetFormatFlags(gdiplus::StringFormatFlags Flags) {
 }
 
 gdiplus::StringFormatFlags TGPStringFormat::GetFormatFlags() {
-  gdiplus::StringFormatFlags flags = 0;
-  SetStatus(gdiplus::GdipGetStringFormatFlags(FNative, &flags));
-  return flags;
+  return ReadValue(gdiplus::GdipGetStringFormatFlags, FNative, 0);
 }
 
 Status TGPStringFormat::SetTrimming(StringTrimming Trimming) {
@@ -61,9 +55,7 @@ Status TGPStringFormat::SetTrimming(StringTrimming Trimming) {
 }
 
 StringTrimming TGPStringFormat::GetTrimming() {
-  StringTrimming trimming = gdiplus::StringTrimmingNone;
-  SetStatus(gdiplus::GdipGetStringFormatTrimming(FNative, &trimming));
-  return trimming;
+  return ReadValue(gdiplus::GdipGetStringFormatTrimming, FNative, gdiplus::StringTrimmingNone);
 }
 
 Status TGPStringFormat::SetHotkeyPrefix(HotkeyPrefix Prefix) {
@@ -71,9 +63,7 @@ Status TGPStringFormat::SetHotkeyPrefix(HotkeyPrefix Prefix) {
 }
 
 HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
-  HotkeyPrefix prefix = gdiplus::HotkeyPrefixNone;
-  SetStatus(gdiplus::GdipGetStringFormatHotkeyPrefix(FNative, &prefix));
-  return prefix;
+  return ReadValue(gdiplus::GdipGetStringFormatHotkeyPrefix, FNative, gdiplus::HotkeyPrefixNone);
 }
 
 void TGPStringFormat::Assign(const TGPStringFormat* Format) {

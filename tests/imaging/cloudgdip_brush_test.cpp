@@ -11,15 +11,14 @@
 namespace nephora::test {
 namespace {
 
-TGPGraphicsPath& Square() {
-  static TGPGraphicsPath path;
-  static const bool filled = path.AddRectangle(TGPRectF{0, 0, 20, 20}) == Status::Ok;
-  EXPECT_TRUE(filled);
-  return path;
+// A square of 20 by 20, four points.
+std::unique_ptr<TGPGraphicsPath> SquarePath() {
+  return PolygonPath({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
 }
 
 TEST(CloudGDIPBrush, APensBrushIsOfTheClassForItsFillType) {
   TGPBitmap tile(2, 2);
+  const auto square = SquarePath();
   struct Case {
     const char* name;
     std::function<std::unique_ptr<TGPBrush>()> brush;
@@ -34,7 +33,7 @@ TEST(CloudGDIPBrush, APensBrushIsOfTheClassForItsFillType) {
        gdiplus::PenTypeHatchFill, "TGPHatchBrush", Status::Ok},
       {"texture", [&tile] { return std::make_unique<TGPTextureBrush>(tile); },
        gdiplus::PenTypeTextureFill, "TGPTextureBrush", Status::Ok},
-      {"path gradient", [] { return std::make_unique<TGPPathGradientBrush>(Square()); },
+      {"path gradient", [&square] { return std::make_unique<TGPPathGradientBrush>(*square); },
        gdiplus::PenTypePathGradient, "TGPBrush", Status::NotImplemented},
       {"linear gradient",
        [] {
@@ -81,9 +80,9 @@ TEST(CloudGDIPBrush, InterpolationColorsRefuseAnEmptyListWithoutAnyChange) {
   EXPECT_EQ(linear.LastStatus(), Status::Ok);
   EXPECT_EQ(middle(), before);
   ASSERT_EQ(linear.SetInterpolationColors(colours, positions, 3), Status::Ok);
-  EXPECT_TRUE(ColourNear(middle(), 0xFF00FF00u, 12));
+  EXPECT_TRUE(ArgbNear(middle(), 0xFF00FF00u, 12));
 
-  TGPPathGradientBrush radial(Square());
+  TGPPathGradientBrush radial(*SquarePath());
   EXPECT_EQ(radial.SetInterpolationColors(colours, positions, 0), Status::InvalidParameter);
   EXPECT_EQ(radial.SetInterpolationColors(nullptr, positions, 3), Status::InvalidParameter);
   EXPECT_EQ(radial.LastStatus(), Status::Ok);
@@ -91,7 +90,7 @@ TEST(CloudGDIPBrush, InterpolationColorsRefuseAnEmptyListWithoutAnyChange) {
 }
 
 TEST(CloudGDIPBrush, SurroundColorsNeedRoomForEveryColour) {
-  TGPPathGradientBrush brush(Square());
+  TGPPathGradientBrush brush(*SquarePath());
   ASSERT_EQ(brush.GetPointCount(), 4);
   ARGB colours[4] = {};
   std::int32_t count = 4;

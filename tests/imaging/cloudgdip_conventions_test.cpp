@@ -15,19 +15,9 @@
 namespace nephora::test {
 namespace {
 
-// A path gradient needs a path with points.
-TGPGraphicsPath& Triangle() {
-  static TGPGraphicsPath path;
-  static const bool filled = [] {
-    const TGPPointF points[] = {{0, 0}, {10, 0}, {0, 10}};
-    return path.AddPolygon(points, 3) == Status::Ok;
-  }();
-  EXPECT_TRUE(filled);
-  return path;
-}
-
 TEST(CloudGDIPConventions, TheLastStatusIsTheMostRecentFailure) {
   TGPBitmap image(4, 4);
+  const auto triangle = PolygonPath({{0, 0}, {10, 0}, {0, 10}});
   struct Case {
     const char* name;
     // Makes the object, fails a call, then makes a call that succeeds; gives the object.
@@ -86,8 +76,8 @@ TEST(CloudGDIPConventions, TheLastStatusIsTheMostRecentFailure) {
        },
        Status::InvalidParameter},
       {"path gradient brush",
-       [] {
-         auto b = std::make_unique<TGPPathGradientBrush>(Triangle());
+       [&triangle] {
+         auto b = std::make_unique<TGPPathGradientBrush>(*triangle);
          EXPECT_EQ(b->SetWrapMode(static_cast<WrapMode>(7)), Status::InvalidParameter);
          ARGB c = 0;
          // Getting the centre colour answers the last status, not its own.
@@ -105,11 +95,11 @@ TEST(CloudGDIPConventions, TheLastStatusIsTheMostRecentFailure) {
        },
        Status::InvalidParameter},
       {"region",
-       [] {
+       [&triangle] {
          auto r = std::make_unique<TGPRegion>(TGPRectF{0, 0, 5, 5});
          const TGPGraphicsPath broken(static_cast<FillMode>(4));
          EXPECT_EQ(r->Exclude(broken), Status::InvalidParameter);
-         EXPECT_EQ(r->Exclude(Triangle()), Status::Ok);
+         EXPECT_EQ(r->Exclude(*triangle), Status::Ok);
          return r;
        },
        Status::InvalidParameter},
@@ -187,7 +177,7 @@ TEST(CloudGDIPConventions, GetLastStatusHandsTheFailureOverOnce) {
 }
 
 TEST(CloudGDIPConventions, GettersThatCannotReadAnswerFixedValues) {
-  TGPImage missing(ImagingFixturePath("no-such-file.png"));
+  TGPImage missing(PictureFixturePath("no-such-file.png"));
   EXPECT_EQ(missing.LastStatus(), Status::FileNotFound);
   EXPECT_EQ(missing.Native(), nullptr);
   EXPECT_EQ(missing.GetWidth(), 0u);
@@ -211,9 +201,7 @@ TEST(CloudGDIPConventions, GettersThatCannotReadAnswerFixedValues) {
 
 TEST(CloudGDIPConventions, EveryClassIsMadeAndFreed) {
   TGPBitmap bitmap(8, 8);
-  TGPGraphicsPath path;
-  const TGPPointF points[] = {{0, 0}, {8, 0}, {0, 8}};
-  ASSERT_EQ(path.AddPolygon(points, 3), Status::Ok);
+  const auto path = PolygonPath({{0, 0}, {8, 0}, {0, 8}});
   std::vector<std::unique_ptr<TGdiplusBase>> made;
   made.push_back(std::make_unique<TGPMatrix>());
   made.push_back(std::make_unique<TGPStringFormat>());
@@ -223,14 +211,14 @@ TEST(CloudGDIPConventions, EveryClassIsMadeAndFreed) {
   made.push_back(std::make_unique<TGPTextureBrush>(bitmap));
   made.push_back(std::make_unique<TGPLinearGradientBrush>(TGPRectF{0, 0, 8, 8}, 0xFF000000u,
                                                           0xFFFFFFFFu, 45.0f, true));
-  made.push_back(std::make_unique<TGPPathGradientBrush>(path));
+  made.push_back(std::make_unique<TGPPathGradientBrush>(*path));
   made.push_back(std::make_unique<TGPGraphics>(&bitmap));
-  made.push_back(std::make_unique<TGPRegion>(path));
+  made.push_back(std::make_unique<TGPRegion>(*path));
   made.push_back(std::make_unique<TGPFontFamily>("DejaVu Sans"));
   made.push_back(std::make_unique<TGPFont>("DejaVu Sans", 10.0f));
   made.push_back(std::make_unique<TGPFontCollection>());
   made.push_back(std::make_unique<TGPGraphicsPath>());
-  made.push_back(std::make_unique<TGPImage>(ImagingFixturePath("sample.png")));
+  made.push_back(std::make_unique<TGPImage>(PictureFixturePath("sample.png")));
   made.push_back(std::make_unique<TGPBitmap>(2, 2));
   made.push_back(std::make_unique<TGPImageAttributes>());
   const char* const names[] = {"TGPMatrix",

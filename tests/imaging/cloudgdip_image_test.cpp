@@ -29,7 +29,7 @@ TEST(CloudGDIPImage, FormatsAndPixelQueriesOfEveryFixture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    TGPImage image(ImagingFixturePath(c.file));
+    TGPImage image(PictureFixturePath(c.file));
     ASSERT_EQ(image.LastStatus(), Status::Ok);
     EXPECT_EQ(image.GetFormat(), c.format);
     EXPECT_EQ(image.GetPixelDepth(), c.depth);
@@ -42,13 +42,13 @@ TEST(CloudGDIPImage, FormatsAndPixelQueriesOfEveryFixture) {
   EXPECT_EQ(memory.GetPixelDepth(), 24u);
   // Loaded through a stream, as bitmap or image; a metafile is no bitmap.
   TMemoryStream png;
-  png.LoadFromFile(ImagingFixturePath("sample.png"));
+  png.LoadFromFile(PictureFixturePath("sample.png"));
   png.SetPosition(0);
   const std::unique_ptr<TGPBitmap> bitmap = TGPBitmap::FromStream(png);
   EXPECT_EQ(bitmap->LastStatus(), Status::Ok);
   EXPECT_EQ(bitmap->GetFormat(), ifPNG);
   TMemoryStream wmf;
-  wmf.LoadFromFile(ImagingFixturePath("header.wmf"));
+  wmf.LoadFromFile(PictureFixturePath("header.wmf"));
   wmf.SetPosition(0);
   EXPECT_EQ(TGPBitmap(wmf).LastStatus(), Status::NotImplemented);
   wmf.SetPosition(0);
@@ -56,7 +56,7 @@ TEST(CloudGDIPImage, FormatsAndPixelQueriesOfEveryFixture) {
 }
 
 TEST(CloudGDIPImage, ImagesHandedOutCarryTheLastStatus) {
-  TGPImage sample(ImagingFixturePath("sample.png"));
+  TGPImage sample(PictureFixturePath("sample.png"));
   const std::unique_ptr<TGPImage> thumbnail = sample.GetThumbnailImage(8, 6);
   ASSERT_NE(thumbnail, nullptr);
   EXPECT_EQ(thumbnail->GetWidth(), 8u);
@@ -64,7 +64,7 @@ TEST(CloudGDIPImage, ImagesHandedOutCarryTheLastStatus) {
   EXPECT_EQ(thumbnail->GetFormat(), ifMemoryBMP);
 
   // A metafile has no thumbnail: the wrapper holds nothing and carries the failure.
-  TGPImage wmf(ImagingFixturePath("header.wmf"));
+  TGPImage wmf(PictureFixturePath("header.wmf"));
   const std::unique_ptr<TGPImage> none = wmf.GetThumbnailImage(8, 6);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->Native(), nullptr);
@@ -115,18 +115,18 @@ TEST(CloudGDIPImage, AColourKeyedImageLeavesTheKeyedPixelsUntouched) {
   };
   for (const auto& p : probes) {
     SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
-    EXPECT_TRUE(ColourNear(s.At(p.x, p.y), p.colour));
+    EXPECT_TRUE(ArgbNear(s.At(p.x, p.y), p.colour, 1));
   }
   // Without the key every pixel is drawn.
   Sheet plain(12, 12, 0xFF20C020u);
   ASSERT_EQ(
       plain.Surface.DrawImage(&image, TGPRectF{4, 4, 4, 4}, 0, 0, 4, 4, gdiplus::UnitPixel, &keyed),
       Status::Ok);
-  EXPECT_TRUE(ColourNear(plain.At(4, 4), 0xFFFF00FFu));
+  EXPECT_TRUE(ArgbNear(plain.At(4, 4), 0xFFFF00FFu, 1));
 }
 
 TEST(CloudGDIPImage, TheFixedStreamAdapterNamesNothing) {
-  auto* file = new TFileStream(ImagingFixturePath("sample.png"), fmOpenRead);
+  auto* file = new TFileStream(PictureFixturePath("sample.png"), fmOpenRead);
   TStreamAdapter plain(*file);
   TStatStg stat;
   plain.Stat(stat, STATFLAG_DEFAULT);

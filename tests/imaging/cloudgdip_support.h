@@ -1,34 +1,17 @@
 #pragma once
-// Shared by the tests of the drawing wrapper classes: fixture paths, a bitmap with its drawing
-// surface, and colour probes with a tolerance.
+// Shared by the tests of the drawing wrapper classes: a bitmap with its drawing surface and
+// paths of a few points, beside the flat interface's test helpers (fixture paths, colour
+// probes).
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <initializer_list>
+#include <memory>
 
+#include "../platform/gdiplus/gdiplus_support.h"
 #include "imaging/CloudGDIP.h"
 
 namespace nephora::test {
-
-inline std::string ImagingFixturePath(const std::string& Name) {
-  return std::string(NEPHORA_TEST_DATA) + "/pictures/" + Name;
-}
-
-/// Whether each channel of Actual, alpha included, is within Tolerance of Expected.
-inline ::testing::AssertionResult ColourNear(ARGB Actual, ARGB Expected, int Tolerance = 1) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int d =
-        static_cast<int>(Actual >> shift & 0xFF) - static_cast<int>(Expected >> shift & 0xFF);
-    if (std::abs(d) > Tolerance) {
-      char text[64];
-      std::snprintf(text, sizeof text, "colour %08X, expected %08X", Actual, Expected);
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 /// A bitmap filled with Background and a drawing surface on it.
 struct Sheet {
@@ -44,5 +27,12 @@ struct Sheet {
   TGPBitmap Bitmap;
   TGPGraphics Surface;
 };
+
+/// A path holding the closed polygon through Points.
+inline std::unique_ptr<TGPGraphicsPath> PolygonPath(std::initializer_list<TGPPointF> Points) {
+  auto path = std::make_unique<TGPGraphicsPath>();
+  EXPECT_EQ(path->AddPolygon(Points.begin(), static_cast<std::int32_t>(Points.size())), Status::Ok);
+  return path;
+}
 
 }  // namespace nephora::test

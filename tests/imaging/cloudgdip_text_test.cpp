@@ -21,7 +21,7 @@ namespace {
 
 // Fontconfig reads FONTCONFIG_FILE once, when it is first used.
 const bool ImagingFontsConfigured = [] {
-  ::setenv("FONTCONFIG_FILE", ImagingFixturePath("fonts.conf").c_str(), 1);
+  ::setenv("FONTCONFIG_FILE", PictureFixturePath("fonts.conf").c_str(), 1);
   return true;
 }();
 
