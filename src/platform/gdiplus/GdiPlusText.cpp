@@ -125,12 +125,12 @@ struct TTextBlock {
   /// The box of the lines shown, in world coordinates, cut to the clip.
   TGPRectF Box;
   std::int32_t Fitted = 0;
+  /// Where the lines shown (their boxes and ink) lie, in world coordinates.
+  double ExtentX1 = 0, ExtentY1 = 0, ExtentX2 = 0, ExtentY2 = 0;
   /// Drawing keeps inside this world rectangle (when Clipped).
   bool Clipped = false;
   double ClipX1 = 0, ClipY1 = 0, ClipX2 = 0, ClipY2 = 0;
 };
-
-constexpr double Unbounded = 1e6;
 
 PangoAlignment PangoAlignmentOf(StringAlignment Align, bool RightToLeft) {
   if (Align == StringAlignmentCenter) return PANGO_ALIGN_CENTER;
@@ -312,11 +312,23 @@ void LayOut(TTextBlock& Block, const TLaidText& Laid, const GpFontFamily& Family
   cairo_matrix_transform_point(&Block.ToWorld, &x2, &y2);
   double bx1 = std::min(x1, x2), bx2 = std::max(x1, x2);
   double by1 = std::min(y1, y2), by2 = std::max(y1, y2);
+  Block.ExtentX1 = bx1, Block.ExtentX2 = bx2, Block.ExtentY1 = by1, Block.ExtentY2 = by2;
+  for (const auto& l : Block.Lines) {
+    const double us[2] = {std::min(l.Left, l.InkLeft), std::max(l.Left + l.Width, l.InkRight)};
+    const double vs[2] = {std::min(l.Top, l.InkTop), std::max(l.Top + l.Height, l.InkBottom)};
+    for (double u : us)
+      for (double v : vs) {
+        cairo_matrix_transform_point(&Block.ToWorld, &u, &v);
+        Block.ExtentX1 = std::min(Block.ExtentX1, u), Block.ExtentX2 = std::max(Block.ExtentX2, u);
+        Block.ExtentY1 = std::min(Block.ExtentY1, v), Block.ExtentY2 = std::max(Block.ExtentY2, v);
+      }
+  }
   if (!(Format.Flags & StringFormatFlagsNoClip)) {
-    Block.ClipX1 = Rect.Width > 0 ? Rect.X : -Unbounded;
-    Block.ClipX2 = Rect.Width > 0 ? Rect.X + Rect.Width : Unbounded;
-    Block.ClipY1 = Rect.Height > 0 ? Rect.Y : -Unbounded;
-    Block.ClipY2 = Rect.Height > 0 ? Rect.Y + Rect.Height : Unbounded;
+    // A side without a bound lies beyond the text.
+    Block.ClipX1 = Rect.Width > 0 ? Rect.X : Block.ExtentX1 - 1;
+    Block.ClipX2 = Rect.Width > 0 ? Rect.X + Rect.Width : Block.ExtentX2 + 1;
+    Block.ClipY1 = Rect.Height > 0 ? Rect.Y : Block.ExtentY1 - 1;
+    Block.ClipY2 = Rect.Height > 0 ? Rect.Y + Rect.Height : Block.ExtentY2 + 1;
     Block.Clipped = Rect.Width > 0 || Rect.Height > 0;
     bx1 = std::clamp(bx1, Block.ClipX1, Block.ClipX2);
     bx2 = std::clamp(bx2, Block.ClipX1, Block.ClipX2);
@@ -397,20 +409,13 @@ Status GdipDrawString(GpGraphics* Graphics, std::string_view Text, std::int32_t 
 
     // The glyphs' coverage, gathered in a mask of the pixels they may reach, so that glyphs
     // and their decorations are one shape.
-    cairo_matrix_t toDevice;
-    cairo_matrix_multiply(&toDevice, &block.ToWorld, &Graphics->World);
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-    for (const auto& l : block.Lines) {
-      const double xs[2] = {std::min(l.Left, l.InkLeft), std::max(l.Left + l.Width, l.InkRight)};
-      const double ys[2] = {std::min(l.Top, l.InkTop), std::max(l.Top + l.Height, l.InkBottom)};
-      for (double px : xs)
-        for (double py : ys) {
-          double dx = px, dy = py;
-          cairo_matrix_transform_point(&toDevice, &dx, &dy);
-          x1 = std::min(x1, dx), x2 = std::max(x2, dx), y1 = std::min(y1, dy),
-          y2 = std::max(y2, dy);
-        }
-    }
+    for (double wx : {block.ExtentX1, block.ExtentX2})
+      for (double wy : {block.ExtentY1, block.ExtentY2}) {
+        double dx = wx, dy = wy;
+        cairo_matrix_transform_point(&Graphics->World, &dx, &dy);
+        x1 = std::min(x1, dx), x2 = std::max(x2, dx), y1 = std::min(y1, dy), y2 = std::max(y2, dy);
+      }
     const int left = static_cast<int>(std::clamp(std::floor(x1) - 2, 0.0, 1.0 * Graphics->Width()));
     const int top = static_cast<int>(std::clamp(std::floor(y1) - 2, 0.0, 1.0 * Graphics->Height()));
     const int right = static_cast<int>(std::clamp(std::ceil(x2) + 2, 0.0, 1.0 * Graphics->Width()));
