@@ -145,6 +145,15 @@ double AlignedStart(StringAlignment Align, double Size, double Bound) {
   return Align == StringAlignmentFar ? room : 0;
 }
 
+double FromPango(int V) {
+  return static_cast<double>(V) / PANGO_SCALE;
+}
+
+// A size in Pango's units, kept within their range.
+int ToPango(double V) {
+  return static_cast<int>(std::lround(std::min(V, 1e6) * PANGO_SCALE));
+}
+
 PangoLayout* NewTextLayout(const TLaidText& Laid, const GpFontFamily& Family, std::int32_t Style,
                            double EmPixels, const GpStringFormat& Format, bool Antialias) {
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -164,7 +173,7 @@ PangoLayout* NewTextLayout(const TLaidText& Laid, const GpFontFamily& Family, st
 
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, Family.Name.c_str());
-  pango_font_description_set_absolute_size(font, EmPixels * PANGO_SCALE);
+  pango_font_description_set_absolute_size(font, std::min(EmPixels, 1e6) * PANGO_SCALE);
   pango_font_description_set_weight(
       font, Style & FontStyleBold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(
@@ -190,10 +199,6 @@ PangoLayout* NewTextLayout(const TLaidText& Laid, const GpFontFamily& Family, st
   return layout;
 }
 
-double FromPango(int V) {
-  return static_cast<double>(V) / PANGO_SCALE;
-}
-
 // Lays out Laid in Rect with Format; EmPixels is the em size in world units.
 void LayOut(TTextBlock& Block, const TLaidText& Laid, const GpFontFamily& Family,
             std::int32_t Style, double EmPixels, const TGPRectF& Rect, const GpStringFormat& Format,
@@ -216,12 +221,12 @@ void LayOut(TTextBlock& Block, const TLaidText& Laid, const GpFontFamily& Family
   // Without wrapping, character and word trimming keep the first line of each paragraph.
   bool firstLines = false;
   if (along > 0) {
-    pango_layout_set_width(layout, static_cast<int>(std::lround(along * PANGO_SCALE)));
+    pango_layout_set_width(layout, ToPango(along));
     if (!noWrap) {
       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
       if (ellipsis && across > 0) {
         pango_layout_set_ellipsize(layout, ellipsize);
-        pango_layout_set_height(layout, static_cast<int>(std::lround(across * PANGO_SCALE)));
+        pango_layout_set_height(layout, ToPango(across));
       }
     } else if (ellipsis) {
       pango_layout_set_ellipsize(layout, ellipsize);  // one line per paragraph
