@@ -281,4 +281,21 @@ struct CardDavPreset {
   }
 };
 
+/// Google Calendar: the Google API host (calendars, events, colours, the token test and the
+/// token information) and the accounts host (token refresh).
+struct GCalendarPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com", "accounts.google.com"}, true};
+  }
+  static constexpr const char* Settings = "/calendar/v3/users/me/settings";
+  static constexpr const char* CalendarList = "/calendar/v3/users/me/calendarList";
+  static constexpr const char* Calendars = "/calendar/v3/calendars/";
+  static constexpr const char* Colors = "/calendar/v3/colors";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A conversation script of tests/data/gcalendar/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gcalendar/" + Name;
+  }
+};
+
 }  // namespace nephora::test
