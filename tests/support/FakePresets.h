@@ -298,4 +298,21 @@ struct GCalendarPreset {
   }
 };
 
+/// Google Contacts: the feeds host (contacts, groups, photos), the Google API host (token
+/// information) and the accounts host (token refresh).
+struct GContactsPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.google.com", "www.googleapis.com", "accounts.google.com"},
+                                true};
+  }
+  static constexpr const char* Contacts = "/m8/feeds/contacts/default/full";
+  static constexpr const char* Groups = "/m8/feeds/groups/default/full";
+  static constexpr const char* Photos = "/m8/feeds/photos/media/default/";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A file of tests/data/gcontacts/, for FakeService::Play or to read.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gcontacts/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pim/PimRequests.h"
 #include "pim/gcalendar/CloudGCalendar.h"
 #include "platform/Json.h"
 #include "support/FakePresets.h"
@@ -49,26 +50,16 @@ inline std::string CrLfLines(const std::vector<std::string>& Lines) {
 class GCalendarTest : public ::testing::Test {
  protected:
   static constexpr const char* kToken = "T0K3N";
+  inline static const std::vector<std::string_view> kServiceHeaders = {"Authorization",
+                                                                       "Content-Type"};
 
   void SetUp() override { FCal->SetTokens(kToken, "ref"); }
 
-  void TearDown() override {
-    for (const test::RecordedRequest& r : FFake.Requests()) {
-      SCOPED_TRACE(r.RequestLine);
-      EXPECT_EQ(r.Target.find(kToken), std::string::npos);
-      const std::vector<std::string> headers = ServiceHeaders(r);
-      ASSERT_FALSE(headers.empty());
-      EXPECT_EQ(headers[0], std::string("Authorization: Bearer ") + kToken);
-    }
-  }
+  void TearDown() override { test::ExpectBearerFirst(FFake, kToken, kServiceHeaders); }
 
-  /// The header lines a request carried, the transport's own (Host, Content-Length,
-  /// User-Agent and the like) left out.
+  /// The header lines the service sets, in the order received.
   static std::vector<std::string> ServiceHeaders(const test::RecordedRequest& R) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : R.Headers)
-      if (name == "Authorization" || name == "Content-Type") names.push_back(name + ": " + value);
-    return names;
+    return test::ServiceHeaderLines(R, kServiceHeaders);
   }
 
   test::FakeService FFake{test::GCalendarPreset::Options()};

@@ -15,6 +15,7 @@
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 
@@ -383,5 +384,28 @@ TEST_F(GCalendarTest, BodiesCarryAnyTextUnchanged) {
   }
 }
 
+struct GCalendarPaging {
+  using Component = test::WithTokens<TWexGCalendar>;
+  static test::FakeService::Options Fake() { return GCalendarPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T"); }
+  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
+    const FakeReply page =
+        FakeReply::Json(200, R"({"items": [], "nextPageToken": ")" + Next + "\"}");
+    test::FakeRoute& route = F.On("GET", GCalendarPreset::CalendarList);
+    if (Repeat)
+      route.Serve(test::RepeatedPage(page));
+    else
+      route.Reply(page);
+  }
+  static std::string Next() { return "p2"; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.GetCalendars(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gcalendar
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(GCalendar, PagingConformance, gcalendar::GCalendarPaging);
+}  // namespace nephora::test
