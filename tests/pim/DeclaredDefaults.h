@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Classes.h"
 #include "platform/TypInfo.h"
 
 namespace nephora::test {

@@ -18,6 +18,8 @@
 namespace nephora::gcalendar {
 namespace {
 
+using test::FakeReply;
+
 TEST(GCalendarComponent, DefaultsAndTheConsentAddressScopes) {
   auto calendar = MakeComponent<TWexGCalendar>();
   EXPECT_EQ(calendar->Version(), "1.0.9.3");
