@@ -13,6 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "support/Multipart.h"
+#include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gsheets {
@@ -193,5 +194,27 @@ TEST_F(GSheetsTest, CreateWorkbookRefusedRaisesUploadErrorAndChangesNothing) {
   EXPECT_EQ(FFake.RequestCount(), 1u);
 }
 
+struct GSheetsPaging {
+  using Component = test::WithTokens<TWexGSheets>;
+  static test::FakeService::Options Fake() { return GSheetsPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T"); }
+  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
+    const FakeReply page = FakeReply::Json(200, R"({"files": [], "nextPageToken": ")" + Next + "\"}");
+    test::FakeRoute& route = F.On("GET", GSheetsPreset::Files);
+    if (Repeat)
+      route.Serve(test::RepeatedPage(page));
+    else
+      route.Reply(page);
+  }
+  static std::string Next() { return "p2"; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.GetAvailableWorkSheets(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gsheets
+
+namespace nephora::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(GSheets, PagingConformance, gsheets::GSheetsPaging);
+}  // namespace nephora::test

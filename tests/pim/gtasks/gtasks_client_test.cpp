@@ -17,6 +17,7 @@
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
+#include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gtasks {
@@ -79,6 +80,26 @@ TEST_F(GTasksTest, TestTokensReadsAtMostOneList) {
   EXPECT_FALSE(FTasks->TestTokens()) << "an account without task lists";
   EXPECT_FALSE(FTasks->TestTokens());
   EXPECT_EQ(FTasks->TaskLists()->Count(), 0);
+}
+
+// Connect tests the stored token with a one-list listing; the key never reaches the log.
+TEST_F(GTasksTest, ConnectWithStoredTokensAndTheKeyMaskedInTheLog) {
+  test::TempFolder folder;
+  FTasks->LogFileName = folder.Path("tasks.log");
+  FTasks->Logging = true;
+  FTasks->App()->SetKey("s3cretkey");
+  FFake.On("GET", std::string(GTasksPreset::Lists) + "?key=s3cretkey&maxResults=1")
+      .Reply(FakeReply::Json(200, R"({"items": [{"id": "L1"}]})"));
+  int connected = 0;
+  FTasks->OnConnected = [&](TObject*) { ++connected; };
+  EXPECT_TRUE(FTasks->Connect());
+  EXPECT_EQ(connected, 1);
+  const std::vector<std::string> log = test::LogLinesWithoutStamps(folder.Path("tasks.log"));
+  ASSERT_FALSE(log.empty());
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find("s3cretkey"), std::string::npos) << line;
+    EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+  }
 }
 
 TEST_F(GTasksTest, AddUpdateAndDeleteTaskLists) {
