@@ -2,6 +2,7 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
+#include "platform/Cast.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
@@ -80,10 +81,7 @@ void TGPlacesItem::Assign(const TPersistent* Source) {
 }
 
 TWexCustomGPlaces* TGPlacesItem::GPlaces() const {
-  auto* items = Collection() != nullptr ? dynamic_cast<TGPlacesItems*>(Collection()) : nullptr;
-  auto* owner = items != nullptr ? dynamic_cast<TWexCustomGPlaces*>(items->Owner()) : nullptr;
-  if (owner == nullptr) internal::RaiseInvalidCast();
-  return owner;
+  return CollectionOwnerAs<TWexCustomGPlaces, TGPlacesItems>(this);
 }
 
 TGPlacesItem* TGPlacesItem::GetDetails(TGPlacesItem* PlaceItem) {

@@ -5,6 +5,7 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
+#include "platform/Cast.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
@@ -97,11 +98,8 @@ void TGSheetsSheet::Assign(const TPersistent* Source) {
 }
 
 TWexCustomGSheets* TGSheetsSheet::GSheets() const {
-  TWexCustomGSheets* component = FComponent;
-  if (component == nullptr && Collection() != nullptr)
-    component = dynamic_cast<TWexCustomGSheets*>(Collection()->Owner());
-  if (component == nullptr) internal::RaiseInvalidCast();
-  return component;
+  return FComponent != nullptr ? FComponent
+                               : CollectionOwnerAs<TWexCustomGSheets, TGSheetsSheetList>(this);
 }
 
 TGSheetsCell* TGSheetsSheet::GetCellByPos(int ACol, int ARow) const {

@@ -77,10 +77,7 @@ void TGTaskItem::Assign(const TPersistent* Source) {
 }
 
 TGTaskListItem* TGTaskItem::GetTaskListItem() const {
-  auto* list = Collection() != nullptr ? dynamic_cast<TGTaskItems*>(Collection()) : nullptr;
-  auto* owner = list != nullptr ? dynamic_cast<TGTaskListItem*>(list->Owner()) : nullptr;
-  if (owner == nullptr) internal::RaiseInvalidCast();
-  return owner;
+  return CollectionOwnerAs<TGTaskListItem, TGTaskItems>(this);
 }
 
 TGTaskItem* TGTaskItems::FindById(std::string_view Id) const {
@@ -117,10 +114,7 @@ void TGTaskListItem::Assign(const TPersistent* Source) {
 }
 
 TWexCustomGTasks* TGTaskListItem::GTasks() const {
-  auto* lists = Collection() != nullptr ? dynamic_cast<TGTaskListItems*>(Collection()) : nullptr;
-  auto* owner = lists != nullptr ? dynamic_cast<TWexCustomGTasks*>(lists->Owner()) : nullptr;
-  if (owner == nullptr) internal::RaiseInvalidCast();
-  return owner;
+  return CollectionOwnerAs<TWexCustomGTasks, TGTaskListItems>(this);
 }
 
 void TGTaskListItem::ReadTasks(std::string Url, bool Append) {

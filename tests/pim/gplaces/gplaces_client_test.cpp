@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pim/DeclaredDefaults.h"
 #include "pim/PimRequests.h"
 #include "pim/gplaces/CloudGPlaces.h"
 #include "pim/gplaces/CloudGPlacesReg.h"
@@ -226,6 +227,8 @@ TEST_F(GPlacesTest, AutocompleteGivesTheFirstDescription) {
 TEST(GPlacesRecords, CopiesOfPlacesAndWritingItems) {
   TGPlacesItems source;
   TGPlacesItem* place = source.Add();
+  test::ExpectDeclaredDefaultsHeld(*place);
+  EXPECT_EQ(place->Rating, "");
   place->PlaceId = "P";
   place->Title = "T";
   place->Lat = 1.5;

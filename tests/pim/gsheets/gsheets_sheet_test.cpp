@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GSheetsTest.h"
+#include "pim/DeclaredDefaults.h"
 #include "pim/gsheets/CloudGSheetsReg.h"
 #include "platform/Exceptions.h"
 #include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-#include "support/PythonScript.h"
-#include "support/TempFolder.h"
 
 namespace nephora::gsheets {
 namespace {
@@ -190,29 +186,18 @@ TEST_F(GSheetsTest, BodiesCarryAnyCellTextUnchanged) {
     row.Add(text);
     EXPECT_TRUE(sheet->AddRow(&row));
   }
-  test::TempFolder folder;
-  {
-    std::ofstream out(folder.Path("bodies"));
-    for (const test::RecordedRequest& r : FFake.Requests())
-      if (r.Method == "PUT") out << HexEncode(r.Body) << '\n';
-  }
-  int status = -1;
-  const std::string read =
-      test::RunPythonScript("gcalendar/json_strings.py", folder.Path("bodies"), status);
-  ASSERT_EQ(status, 0) << read;
-  std::istringstream lines(read);
-  for (std::size_t body = 0; body < 2 * std::size(hostile); ++body) {
+  std::vector<std::string> bodies;
+  for (const test::RecordedRequest& r : FFake.Requests())
+    if (r.Method == "PUT") bodies.push_back(r.Body);
+  ASSERT_EQ(bodies.size(), 2 * std::size(hostile));
+  const auto strings = test::JsonBodyStrings(bodies);
+  for (std::size_t body = 0; body < strings.size(); ++body) {
     const std::string& text = hostile[body / 2];
     SCOPED_TRACE("body " + std::to_string(body) + ": " + text);
-    std::map<std::string, std::string> strings;
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-      ASSERT_NE(line.rfind("invalid", 0), 0u) << line;
-      const auto tab = line.find('\t');
-      strings[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    EXPECT_EQ(strings["values.0.0"], HexEncode(text, true));
+    EXPECT_EQ(strings[body].count("invalid"), 0u) << strings[body].begin()->second;
+    EXPECT_EQ(strings[body].at("values.0.0"), HexEncode(text, true));
     if (body % 2 == 1) {
-      EXPECT_EQ(strings["values.0.1"], HexEncode(text, true));
+      EXPECT_EQ(strings[body].at("values.0.1"), HexEncode(text, true));
     }
   }
 }
@@ -220,6 +205,9 @@ TEST_F(GSheetsTest, BodiesCarryAnyCellTextUnchanged) {
 TEST(GSheetsRecords, CopiesOfCellsAndSheets) {
   auto sheets = MakeComponent<TWexGSheets>();
   TGSheetsSheet* source = sheets->Sheets()->Add();
+  test::ExpectDeclaredDefaultsHeld(*source);
+  test::ExpectDeclaredDefaultsHeld(*source->Cells()->Add());
+  source->Cells()->Clear();
   source->ID = "1";
   source->Title = "T";
   source->RowCount = 3;

@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +13,6 @@
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
-#include "support/PythonScript.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
@@ -322,29 +318,17 @@ TEST_F(GTasksTest, BodiesCarryAnyTextUnchanged) {
     list->UpdateTask(task);
   }
 
-  test::TempFolder folder;
-  {
-    std::ofstream out(folder.Path("bodies"));
-    for (const test::RecordedRequest& r : FFake.Requests()) out << HexEncode(r.Body) << '\n';
-  }
-  int status = -1;
-  const std::string read =
-      test::RunPythonScript("gcalendar/json_strings.py", folder.Path("bodies"), status);
-  ASSERT_EQ(status, 0) << read;
-  std::istringstream lines(read);
+  std::vector<std::string> bodies;
+  for (const test::RecordedRequest& r : FFake.Requests()) bodies.push_back(r.Body);
+  const auto strings = test::JsonBodyStrings(bodies);
   const std::vector<std::vector<std::string>> paths = {
       {"title"}, {"title"}, {"id", "title", "status", "notes"}};
-  for (std::size_t body = 0; body < FFake.RequestCount(); ++body) {
+  for (std::size_t body = 0; body < strings.size(); ++body) {
     const std::string& text = hostile[body / 3];
     SCOPED_TRACE("body " + std::to_string(body) + ": " + text);
-    std::map<std::string, std::string> strings;
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-      ASSERT_NE(line.rfind("invalid", 0), 0u) << line;
-      const auto tab = line.find('\t');
-      strings[line.substr(0, tab)] = line.substr(tab + 1);
-    }
+    EXPECT_EQ(strings[body].count("invalid"), 0u) << strings[body].begin()->second;
     for (const std::string& path : paths[body % 3])
-      EXPECT_EQ(strings[path], HexEncode(text, true)) << path;
+      EXPECT_EQ(strings[body].at(path), HexEncode(text, true)) << path;
   }
 }
 
