@@ -13,7 +13,9 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "support/Multipart.h"
+#include "support/GoogleSignIn.h"
 #include "support/PagingConformance.h"
+#include "support/SignInConformance.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gsheets {
@@ -98,6 +100,15 @@ TEST_F(GSheetsTest, TestTokensAsksTheDriveAboutWithABearerToken) {
   EXPECT_FALSE(FSheets->TestTokens());
   EXPECT_FALSE(FSheets->TestTokens());
   EXPECT_EQ(FFake.Request(0).Target, "/drive/v2/about/");
+}
+
+TEST_F(GSheetsTest, ConnectWithStoredTokensPassesTheTokenTest) {
+  FFake.On("GET", GSheetsPreset::About).Reply(FakeReply::Json(200, R"({"name": "Me"})"));
+  int connected = 0;
+  FSheets->OnConnected = [&](TObject*) { ++connected; };
+  EXPECT_TRUE(FSheets->Connect());
+  EXPECT_EQ(connected, 1);
+  EXPECT_EQ(FFake.RequestCount(), 1u);
 }
 
 // Scripts the whole creation: the file, the upload, metadata, the resize and metadata again.
@@ -217,4 +228,6 @@ struct GSheetsPaging {
 
 namespace nephora::test {
 INSTANTIATE_TYPED_TEST_SUITE_P(GSheets, PagingConformance, gsheets::GSheetsPaging);
+using GSheetsSignIn = GoogleSignInTraits<gsheets::TWexGSheets>;
+INSTANTIATE_TYPED_TEST_SUITE_P(GSheets, SignInConformance, GSheetsSignIn);
 }  // namespace nephora::test
