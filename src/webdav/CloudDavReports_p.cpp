@@ -12,9 +12,49 @@ namespace {
 constexpr const char* kCRLF = "\r\n";
 }
 
+namespace {
+
+std::string FoldHref(const std::string& Href) {
+  return LowerCase(Trim(Href));
+}
+
+}  // namespace
+
+std::string SyncTokenOf(const std::string& Reply) {
+  TXmlDocument doc;
+  try {
+    doc.LoadFromXML(Reply);
+  } catch (const EXmlParseError&) {
+    return {};
+  }
+  for (const TXmlNode& response : doc.DocumentElement().ChildNodes())
+    for (const TXmlNode& propstat : response.ChildNodes()) {
+      if (propstat.LocalName() != "propstat") continue;
+      for (const TXmlNode& prop : propstat.ChildNodes()) {
+        if (prop.LocalName() != "prop") continue;
+        for (const TXmlNode& p : prop.ChildNodes())
+          if (p.LocalName() == "sync-token" && p.NamespaceURI() == "DAV:") {
+            std::string token = Trim(p.Text());
+            if (!token.empty()) return token;
+          }
+      }
+    }
+  return {};
+}
+
+bool TFetchMark::DataCurrent(const TWebDavItem* Item) noexcept {
+  return Item->FDataCurrent;
+}
+
+void TFetchMark::SetDataCurrent(TWebDavItem* Item, bool Value) noexcept {
+  Item->FDataCurrent = Value;
+}
+
 bool IsMarkedForFetch(const TWebDavItem* Item) {
   const TWebdavItemState s = Item->ItemState();
-  return s == wdisUpdatedInServer || s == wdisInsertedInServer || s == wdisDeletedInServer;
+  if (s != wdisUpdatedInServer && s != wdisInsertedInServer) return false;
+  return !Item->Referer().empty() && !TFetchMark::DataCurrent(Item) &&
+         StatusCodeOf(Trim(Item->Status())) != 404;
 }
 
 bool HoldsClientChange(const TWebDavItem* Item) {
@@ -22,29 +62,50 @@ bool HoldsClientChange(const TWebDavItem* Item) {
   return s == wdisUpdatedInClient || s == wdisInsertedInClient || s == wdisDeletedInClient;
 }
 
-TWebDavItem* FindServerItem(const TWebDavItemCollection* Items, const std::string& Href) {
-  const std::string key = LowerCase(Trim(Href));
-  for (int i = 0; i < Items->Count(); ++i) {
-    TWebDavItem* item = Items->Items(i);
-    if (!HoldsClientChange(item) && LowerCase(Trim(item->Referer())) == key) return item;
+void THrefIndex::Build() {
+  FBuilt = true;
+  FByHref.reserve(static_cast<std::size_t>(FItems->Count()));
+  for (int i = 0; i < FItems->Count(); ++i) {
+    TWebDavItem* item = FItems->Items(i);
+    if (!HoldsClientChange(item)) FByHref.emplace(FoldHref(item->Referer()), item);
   }
-  return nullptr;
 }
 
-TWebDavItem* ServerItemByReferer(TWebDavItemCollection* Items, const std::string& Href) {
-  if (TWebDavItem* found = FindServerItem(Items, Href)) return found;
-  TWebDavItem* item = Items->Add();
+TWebDavItem* THrefIndex::Find(const std::string& Href) {
+  if (!FBuilt) Build();
+  const auto it = FByHref.find(FoldHref(Href));
+  return it == FByHref.end() ? nullptr : it->second;
+}
+
+TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
+  if (TWebDavItem* found = Find(Href)) return found;
+  TWebDavItem* item = FItems->Add();
   item->SetReferer(Href);
+  FByHref.emplace(FoldHref(Href), item);
   return item;
 }
 
+TListedState BeginListed(TWebDavItem* Item) {
+  TListedState before{Item->ETag(), TFetchMark::DataCurrent(Item)};
+  TFetchMark::SetDataCurrent(Item, false);
+  Item->SetStatus(std::string());
+  return before;
+}
+
+void EndListed(TWebDavItem* Item, const TListedState& Before) {
+  if (TFetchMark::DataCurrent(Item)) return;  // the response brought the content
+  if (Before.Current && !Before.ETag.empty() && Item->ETag() == Before.ETag)
+    TFetchMark::SetDataCurrent(Item, true);
+}
+
 void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items) {
-  for (int i = Items->Count() - 1; i >= 0; --i) {
-    TWebDavItem* item = Items->Items(i);
-    if (HoldsClientChange(item)) continue;
-    if (List != nullptr) List->Remove(item);
-    Items->Delete(i);
+  if (List != nullptr) {
+    ForgetItemsIf(List, [Items](const TWebDavItem* Item) {
+      return Item->Collection() == Items && !HoldsClientChange(Item);
+    });
   }
+  for (int i = Items->Count() - 1; i >= 0; --i)
+    if (!HoldsClientChange(Items->Items(i))) Items->Delete(i);
 }
 
 int StatusCodeOf(const std::string& Line) {
@@ -81,7 +142,7 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
   std::string body = Head + kCRLF;
   for (int i = 0; i < Items->Count(); ++i) {
     const TWebDavItem* item = Items->Items(i);
-    if (item->Referer().empty() || !IsMarkedForFetch(item)) continue;
+    if (!IsMarkedForFetch(item)) continue;
     body += "<D:href xmlns:D=\"DAV:\">" + XmlEscapeText(item->Referer()) + "</D:href>";
     body += kCRLF;
   }
@@ -90,18 +151,16 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
   return body;
 }
 
-TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, int Index, const std::string& Href,
-                            bool AddMissing) {
-  if (Index < Items->Count() && Items->Items(Index)->Referer() == Href &&
-      !HoldsClientChange(Items->Items(Index)))
-    return Items->Items(Index);
-  return AddMissing ? ServerItemByReferer(Items, Href) : FindServerItem(Items, Href);
+TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
+                            const std::string& Href, bool AddMissing) {
+  if (Position < Items->Count() && Items->Items(Position)->Referer() == Href &&
+      !HoldsClientChange(Items->Items(Position)))
+    return Items->Items(Position);
+  return AddMissing ? Index.FindOrAdd(Href) : Index.Find(Href);
 }
 
 void ForgetItemsOf(TWebDavItemList* List, const TWebDavItemCollection* Items) {
-  for (int i = List->Count() - 1; i >= 0; --i)
-    if (List->TListOf<TWebDavItem>::Items(i)->Collection() == Items)
-      List->TListOf<TWebDavItem>::Delete(i);
+  ForgetItemsIf(List, [Items](const TWebDavItem* Item) { return Item->Collection() == Items; });
 }
 
 }  // namespace nephora::webdav::internal

@@ -14,7 +14,6 @@
 #include "core/CloudEncoders.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Gzip.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -291,7 +290,10 @@ void TCustomWebDav::CheckForServer() {
 
 void TCustomWebDav::FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems) {
   const std::string body = ProvidePropfindRequest();
-  DispatchPropfind(PropFind(Path, body, 1), AItems);
+  // The reply goes straight into Result, which the parser keeps it in anyway: one copy of a
+  // listing that may be large, not two.
+  FResult = PropFind(Path, body, 1);
+  DispatchPropfind(FResult, AItems);
 }
 
 void TCustomWebDav::FetchListByReport(const std::string& ServerPath,
@@ -361,16 +363,12 @@ void TCustomWebDav::PropFind(const std::string& ServerPath, TStream* UploadStrea
 
 std::string TCustomWebDav::PropFind(const std::string& ServerPath, const std::string& UploadString,
                                     int Depth) {
+  // The body as it came (inflated by the HTTP client only when labelled gzip), taken out of
+  // the stream that received it without a copy.
   TStringStream body(UploadString);
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   PropFind(ServerPath, &body, &reply, Depth);
-  std::string bytes = Utf8Bytes(reply);
-  // Some servers send a gzip body without saying so; a body that fails to inflate is kept.
-  if (bytes.size() > 4 && BeginsWith(bytes, std::string_view("\x1F\x8B\x08\x00", 4))) {
-    std::string plain;
-    if (GzipInflate(bytes, plain)) bytes = std::move(plain);
-  }
-  return bytes;
+  return reply.Take();
 }
 
 void TCustomWebDav::Report(const std::string& ServerPath, TStream* UploadStream,
@@ -382,9 +380,9 @@ void TCustomWebDav::Report(const std::string& ServerPath, TStream* UploadStream,
 std::string TCustomWebDav::Report(const std::string& ServerPath, const std::string& UploadString,
                                   int Depth) {
   TStringStream body(UploadString);
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   Report(ServerPath, &body, &reply, Depth);
-  return Utf8Bytes(reply);
+  return reply.Take();
 }
 
 void TCustomWebDav::Delete(const std::string& ServerPath) {
@@ -425,9 +423,9 @@ void TCustomWebDav::Download(const std::string& ServerPath, TStream* Stream) {
 }
 
 std::string TCustomWebDav::Download(const std::string& ServerPath) {
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   Download(ServerPath, &reply);
-  return Utf8Bytes(reply);
+  return reply.Take();
 }
 
 void TCustomWebDav::Download(const std::string& ServerPath, const std::string& FileName) {
@@ -489,13 +487,14 @@ void TCustomWebDav::AddWriteGuard(const TWriteGuard& Guard) {
 
 std::string TCustomWebDav::PutHref(const std::string& Href, TStream* Stream,
                                    const std::string& AContentType, const TWriteGuard& Guard,
-                                   TDateTime* Modified) {
+                                   TDateTime* Modified, bool* AsSent) {
   RequiresActiveState();
   PreparePut(Stream, AContentType);
   AddWriteGuard(Guard);
   AddLockCondition(Href);
   Send("PUT", Href, Stream, nullptr);
   std::string etag = FHttp->ResponseHeaders.GetValue("ETag");
+  if (AsSent != nullptr) *AsSent = !Trim(etag).empty() && !internal::IsWeakETag(etag);
   if (Modified == nullptr) return etag;
   const std::string lastModified = FHttp->ResponseHeaders.GetValue("Last-Modified");
   if (!lastModified.empty()) {

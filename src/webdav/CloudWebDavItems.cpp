@@ -2,6 +2,8 @@
 
 #include "webdav/CloudWebDavItems.h"
 
+#include <string_view>
+
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -15,8 +17,11 @@ namespace {
 const char* const kOnFileItemText = "Cannot excucte this command on a file item";
 const char* const kOnFolderItemText = "Cannot excucte this command on a folder item";
 
-std::string FoldKey(const std::string& Value) {
-  return LowerCase(Trim(Value));
+// Value without the blanks and control characters around it (as Trim cuts them), no copy.
+std::string_view Trimmed(std::string_view Value) noexcept {
+  while (!Value.empty() && static_cast<unsigned char>(Value.front()) <= 32) Value.remove_prefix(1);
+  while (!Value.empty() && static_cast<unsigned char>(Value.back()) <= 32) Value.remove_suffix(1);
+  return Value;
 }
 
 }  // namespace
@@ -96,6 +101,7 @@ void TWebDavItem::SetCTag(const std::string& Value) {
 void TWebDavItem::SetStringData(const std::string& Value) {
   FStringData = Value;
   FContentStream = std::make_unique<TStringStream>(Value);
+  FDataCurrent = !Value.empty();
 }
 
 std::string TWebDavItem::GetDisplayText() {
@@ -181,10 +187,14 @@ void TWebDavItem::Upload(TStream* Stream) {
   // A write of what was read from the server: refused (EWebDavConflict) when the resource
   // changed there since; the new entity tag guards the next write.
   TDateTime modified = FModifiedDate;
+  bool asSent = false;
   const std::string etag =
-      GetWebDav()->PutHref(GetFullPath(), Stream, FContentType, WriteGuard(), &modified);
+      GetWebDav()->PutHref(GetFullPath(), Stream, FContentType, WriteGuard(), &modified, &asSent);
   FContentTag = etag;
   FModifiedDate = modified;
+  // Only a body the server keeps as sent is its content under the new tag; one it changed
+  // is fetched when a listing names it next.
+  FDataCurrent = asSent;
 }
 
 void TWebDavItem::Upload(const std::string& FileName) {
@@ -262,17 +272,18 @@ std::unique_ptr<TCollectionItem> TWebDavItemCollection::CreateItem() const {
   return item;
 }
 
+// Trimmed and compared without regard to ASCII case, without copying either text.
 int TWebDavItemCollection::FindIndexByFileName(const std::string& Value) const {
-  const std::string key = FoldKey(Value);
+  const std::string_view key = Trimmed(Value);
   for (int i = 0; i < Count(); ++i)
-    if (FoldKey(Items(i)->FileName()) == key) return i;
+    if (SameText(Trimmed(Items(i)->FileName()), key)) return i;
   return -1;
 }
 
 int TWebDavItemCollection::FindIndexByReferer(const std::string& Value) const {
-  const std::string key = FoldKey(Value);
+  const std::string_view key = Trimmed(Value);
   for (int i = 0; i < Count(); ++i)
-    if (FoldKey(Items(i)->Referer()) == key) return i;
+    if (SameText(Trimmed(Items(i)->Referer()), key)) return i;
   return -1;
 }
 

@@ -19,6 +19,9 @@ namespace nephora::webdav {
 class TCustomWebDav;
 class TWebDavOptions;
 class TWebDavItemCollection;
+namespace internal {
+struct TFetchMark;
+}
 
 /// What is still to be done with an item.
 enum TWebdavItemState {
@@ -161,6 +164,7 @@ class TWebDavItem : public TCollectionItem {
 
  protected:
   friend class TWebDavItemCollection;
+  friend struct internal::TFetchMark;
   /// Makes the item's options object; CalDAV and CardDAV items make their own class.
   virtual std::unique_ptr<TWebDavOptions> CreateOptions();
   /// The preconditions of a write of this item: its state, entity tag and date.
@@ -191,6 +195,9 @@ class TWebDavItem : public TCollectionItem {
   std::string FCTag;
   std::string FUId;
   bool FLoaded = false;
+  // The content is the server's as of ETag (it came with that tag, or was written with it):
+  // a refresh that finds the same tag need not fetch it again.
+  bool FDataCurrent = false;
 };
 
 /// The items of a component (its listing) or of a parent item (sub-folders).

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the sources of the WebDAV module; not part of the public API.
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "platform/DateUtils.h"
+#include "platform/Streams.h"
 
 namespace nephora::webdav::internal {
 
@@ -30,5 +33,25 @@ bool IsWeakETag(const std::string& ETag);
 
 /// The HTTP date of a date-time taken as GMT ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string HttpDateText(TDateTime Value);
+
+/// A memory stream that receives a reply body whole: the HTTP client sizes it once from the
+/// reply's Content-Length and may hand it an inflated body without a copy; the caller then
+/// takes the bytes out, again without a copy.
+class TReplyBuffer : public TMemoryStream {
+ public:
+  std::string ClassName() const override { return "TMemoryStream"; }
+  /// Room for Size bytes, so that the body is not moved while it arrives.
+  void Reserve(std::size_t Size) { FData.reserve(Size); }
+  /// Replaces the content by Bytes, positioned at its end.
+  void Adopt(std::string&& Bytes) {
+    FData = std::move(Bytes);
+    FPosition = static_cast<std::int64_t>(FData.size());
+  }
+  /// The content, leaving the stream empty.
+  std::string Take() {
+    FPosition = 0;
+    return std::exchange(FData, std::string());
+  }
+};
 
 }  // namespace nephora::webdav::internal

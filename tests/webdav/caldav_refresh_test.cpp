@@ -31,6 +31,10 @@ const std::string kCalendarQueryBody =
     "<C:time-range start=\"19000101T000000Z\"\r\nend=\"21000101T000000Z\"/>\r\n"
     "</C:comp-filter>\r\n</C:comp-filter>\r\n</C:filter>\r\n</C:calendar-query>\r\n";
 
+const std::string kSyncTokenBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:sync-token /></D:prop></D:propfind>";
+
 std::string SyncBody(const std::string& TokenElement) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n" +
          TokenElement +
@@ -55,6 +59,7 @@ class CalDavRefresh : public ::testing::Test {
   void SetUp() override {
     fake.Route("dav.fake.test", 8443);
     fake.Play(CalDavPreset::Script("standard"));
+    fake.Play(CalDavPreset::Script("notoken"));
     dav->SetUsername("alice");
     dav->SetPassword("s3cret-pw");
     dav->SetUrl("https://dav.fake.test:8443/dav/");
@@ -64,7 +69,6 @@ class CalDavRefresh : public ::testing::Test {
     work = dav->Calendars()->Items(0);
     personal = dav->Calendars()->Items(1);
     ASSERT_EQ(work->Referer, kWork);
-    fake.Play(std::string(NEPHORA_TEST_DATA) + "/caldav-refresh/conversation.txt");
     seen = fake.RequestCount();
   }
 
@@ -88,11 +92,18 @@ class CalDavRefresh : public ::testing::Test {
 };
 
 TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
-  // 1. A full refresh: calendar-query although "work" supports sync-collection; the multiget
+  fake.Play(std::string(NEPHORA_TEST_DATA) + "/caldav-refresh/conversation.txt");
+  // 1. A full refresh: the sync token read first (the server has none), then calendar-query
+  // although "work" supports sync-collection; the listing brought no data, so the multiget
   // carries the escaped hrefs and no Depth; "personal" fails with 500 and raises nothing.
   ASSERT_NO_THROW(dav->Refresh());
   std::vector<RecordedRequest> r = NewRequests();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Method, "PROPFIND");
+  EXPECT_EQ(r[0].Target, kWork);
+  EXPECT_EQ(r[0].Header("Depth"), "0");
+  EXPECT_EQ(r[0].Body, kSyncTokenBody);
+  r.erase(r.begin());
   EXPECT_EQ(r[0].Method, "REPORT");
   EXPECT_EQ(r[0].Header("Depth"), "1");
   EXPECT_EQ(r[0].Body, kCalendarQueryBody);
@@ -113,12 +124,13 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(work->RefreshError(), "");
   EXPECT_EQ(dav->Items()->Count(), 2);
 
-  // 2. Sync without a token: the changed and the removed event are marked and fetched.
+  // 2. Sync without a token: the changed and the removed event are marked; only the changed
+  // one is fetched (b&c.ics was, unchanged since; d.ics is gone).
   dav->Sync();
   r = NewRequests();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
-  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics", kWork + "b&amp;c.ics", kWork + "d.ics"}));
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics"}));
   EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
   // The removed event (404) leaves the calendar, also without a synchroniser.
   ASSERT_EQ(work->Items()->Count(), 2);
@@ -173,6 +185,71 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(errors[0], "Work: " + work->RefreshError());
   EXPECT_TRUE(personal->RefreshCompleted());
   EXPECT_EQ(personal->RefreshError(), "");
+}
+
+// Replies of a calendar: multistatus around responses, one with an event's data, one that
+// only names a member and its entity tag, one of a removed member.
+test::FakeReply Multistatus(const std::string& Responses) {
+  return test::FakeReply::Text(207,
+                               "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" "
+                               "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">" +
+                                   Responses + "</D:multistatus>",
+                               "application/xml");
+}
+std::string WithData(const std::string& Name, const std::string& ETag,
+                     const std::string& Summary) {
+  return "<D:response><D:href>" + kWork + Name + "</D:href><D:propstat><D:prop><D:getetag>" +
+         ETag + "</D:getetag><C:calendar-data>BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
+         "UID:" + Name + "\r\nSUMMARY:" + Summary +
+         "\r\nDTSTART:20260301T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n</C:calendar-data>"
+         "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+}
+std::string Named(const std::string& Name, const std::string& ETag) {
+  return "<D:response><D:href>" + kWork + Name + "</D:href><D:propstat><D:prop><D:getetag>" +
+         ETag + "</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+         "</D:response>";
+}
+std::string Removed(const std::string& Name) {
+  return "<D:response><D:href>" + kWork + Name +
+         "</D:href><D:status>HTTP/1.1 404 Not Found</D:status></D:response>";
+}
+
+// A full refresh whose calendar-query brings the data fetches no event again, and keeps the
+// sync token read before the query: the next Sync asks only for what changed since then and
+// fetches only what it names with another entity tag (a.ics changed between the token and
+// the query, so it is listed, but the query brought it already).
+TEST_F(CalDavRefresh, EachEventIsFetchedOnceAndTheNextSyncStartsFromTheTokenReadFirst) {
+  fake.On("PROPFIND", kWork)
+      .Reply(Multistatus("<D:response><D:href>" + kWork +
+                         "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"
+                         "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"));
+  fake.On("REPORT", kWork)
+      .Reply(Multistatus(WithData("a.ics", "\"a1\"", "Ay") + WithData("b.ics", "\"b1\"", "Bee") +
+                         WithData("c.ics", "\"c1\"", "Sea")))
+      .Reply(Multistatus(Named("a.ics", "\"a1\"") + Named("b.ics", "\"b2\"") +
+                         Removed("c.ics") + "<D:sync-token>t1</D:sync-token>"))
+      .Reply(Multistatus(WithData("b.ics", "\"b2\"", "Bee again")));
+  fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
+
+  dav->Refresh();
+  std::vector<RecordedRequest> r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, kSyncTokenBody);
+  EXPECT_EQ(r[1].Body, kCalendarQueryBody);
+  EXPECT_EQ(r[2].Target, "/calendars/alice/personal/");
+  EXPECT_EQ(work->SyncToken, "t0");
+  ASSERT_EQ(work->Items()->Count(), 3);
+  EXPECT_EQ(Summary(1), "Bee");
+
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token>t0</D:sync-token>"));
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "b.ics"}));
+  EXPECT_EQ(work->SyncToken, "t1");
+  ASSERT_EQ(work->Items()->Count(), 2);  // c.ics is gone
+  EXPECT_EQ(Summary(0), "Ay");
+  EXPECT_EQ(Summary(1), "Bee again");
 }
 
 // The parsers on their own, on a calendar of a client that is not connected.

@@ -302,19 +302,19 @@ TEST_F(WebDavVerbTest, OptionsReadsTheReplyHeaders) {
   EXPECT_FALSE(FFake.Request(0).HasHeader("Content-Type"));
 }
 
-TEST_F(WebDavVerbTest, PropFindInflatesAnUnannouncedGzipBody) {
+// Only a body the reply labels gzip is inflated; one that merely looks packed is kept as it
+// came, whatever its first bytes.
+TEST_F(WebDavVerbTest, PropFindInflatesOnlyABodyLabelledGzip) {
   Activate();
   const std::string packed = ReadFile(std::string(NEPHORA_TEST_DATA) + "/webdav/hello.gz");
   FFake.On("PROPFIND", "/root/z").Reply(FakeReply::Text(207, packed, "text/xml"));
-  const std::string broken = packed.substr(0, 12);
-  FFake.On("PROPFIND", "/root/broken").Reply(FakeReply::Text(207, broken, "text/xml"));
-  const std::string ole = std::string("\xD0\xCF\x11\xE0", 4) + "rest";
-  FFake.On("PROPFIND", "/root/ole").Reply(FakeReply::Text(207, ole, "text/xml"));
+  FakeReply labelled = FakeReply::Text(207, packed, "text/xml");
+  labelled.Headers.emplace_back("Content-Encoding", "gzip");
+  FFake.On("PROPFIND", "/root/labelled").Reply(labelled);
 
-  EXPECT_EQ(FDav->PropFind("/z", "", 0),
+  EXPECT_EQ(FDav->PropFind("/z", "", 0), packed);
+  EXPECT_EQ(FDav->PropFind("/labelled", "", 0),
             "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">Grüße</d:multistatus>");
-  EXPECT_EQ(FDav->PropFind("/broken", "", 0), broken);
-  EXPECT_EQ(FDav->PropFind("/ole", "", 0), ole);
 }
 
 TEST_F(WebDavVerbTest, ListsTheBasePathWhenActiveAndReportsWhenFiltered) {
