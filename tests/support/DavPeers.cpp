@@ -206,6 +206,9 @@ TDavPeer::TDavPeer() : FPassword(RandomPassword()), FProcess(std::make_unique<Pr
 TDavPeer::~TDavPeer() {
   // A held server would only take SIGTERM once it runs again.
   if (FHeld) Hold(false);
+  // Its data goes with the folder: no need to wait for a graceful shutdown (Xandikos takes
+  // half a second over it).
+  FProcess->Server.Stop(std::chrono::milliseconds(50));
 }
 
 void TDavPeer::Hold(bool Value) {
@@ -277,6 +280,7 @@ TDavPeerReply TDavPeer::Send(const std::string& Method, const std::string& Path,
   r.CAFile = FCAFile;
   r.Body = Body;
   r.Headers = Headers;
+  r.LimitMs = RequestLimitMs;
   // curl would otherwise label a body as a form.
   r.Headers.push_back(ContentType.empty() ? "Content-Type:" : "Content-Type: " + ContentType);
   return Perform(r);
