@@ -2,20 +2,32 @@
 
 #include "webdav/CloudDavReports_p.h"
 
+#include <string_view>
+
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavItems.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav::internal {
 namespace {
+
 constexpr const char* kCRLF = "\r\n";
+
+// FNV-1a of the trimmed href with ASCII letters lower-cased: equal for hrefs that match.
+std::uint64_t HrefHash(std::string_view Href) noexcept {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char ch : TrimmedView(Href)) {
+    const auto b = static_cast<unsigned char>(ch);
+    hash ^= (b >= 'A' && b <= 'Z') ? b + 32u : b;
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
-namespace {
-
-std::string FoldHref(const std::string& Href) {
-  return LowerCase(Trim(Href));
+bool SameHref(std::string_view A, std::string_view B) noexcept {
+  return SameText(TrimmedView(A), TrimmedView(B));
 }
 
 }  // namespace
@@ -64,24 +76,59 @@ bool HoldsClientChange(const TWebDavItem* Item) {
 
 void THrefIndex::Build() {
   FBuilt = true;
-  FByHref.reserve(static_cast<std::size_t>(FItems->Count()));
+  std::size_t size = 16;
+  while (size < static_cast<std::size_t>(FItems->Count()) * 2) size *= 2;
+  FSlots.assign(size, TSlot());
   for (int i = 0; i < FItems->Count(); ++i) {
-    TWebDavItem* item = FItems->Items(i);
-    if (!HoldsClientChange(item)) FByHref.emplace(FoldHref(item->Referer()), item);
+    const TWebDavItem* item = FItems->Items(i);
+    if (HoldsClientChange(item)) continue;
+    const std::uint64_t hash = HrefHash(item->Referer());
+    TSlot& slot = SlotOf(item->Referer(), hash);
+    if (slot.Index < 0) Insert(i, hash);  // the first of equal hrefs stays
+  }
+}
+
+THrefIndex::TSlot& THrefIndex::SlotOf(const std::string& Href, std::uint64_t Hash) {
+  const std::size_t mask = FSlots.size() - 1;
+  for (std::size_t at = Hash & mask;; at = (at + 1) & mask) {
+    TSlot& slot = FSlots[at];
+    if (slot.Index < 0 ||
+        (slot.Hash == Hash && SameHref(FItems->Items(slot.Index)->Referer(), Href)))
+      return slot;
+  }
+}
+
+void THrefIndex::Insert(int Index, std::uint64_t Hash) {
+  if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+  TSlot& slot = SlotOf(FItems->Items(Index)->Referer(), Hash);
+  slot.Hash = Hash;
+  slot.Index = Index;
+  ++FUsed;
+}
+
+void THrefIndex::Grow() {
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(old.size() * 2, TSlot());
+  const std::size_t mask = FSlots.size() - 1;
+  for (const TSlot& slot : old) {
+    if (slot.Index < 0) continue;
+    std::size_t at = slot.Hash & mask;
+    while (FSlots[at].Index >= 0) at = (at + 1) & mask;
+    FSlots[at] = slot;
   }
 }
 
 TWebDavItem* THrefIndex::Find(const std::string& Href) {
   if (!FBuilt) Build();
-  const auto it = FByHref.find(FoldHref(Href));
-  return it == FByHref.end() ? nullptr : it->second;
+  const TSlot& slot = SlotOf(Href, HrefHash(Href));
+  return slot.Index < 0 ? nullptr : FItems->Items(slot.Index);
 }
 
 TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
   if (TWebDavItem* found = Find(Href)) return found;
   TWebDavItem* item = FItems->Add();
   item->SetReferer(Href);
-  FByHref.emplace(FoldHref(Href), item);
+  Insert(FItems->Count() - 1, HrefHash(Href));
   return item;
 }
 

@@ -4,8 +4,8 @@
 // the statuses that refuse a sync token and the match of a multiget response to its item.
 // Not part of the public API.
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "webdav/CloudWebDavItems.h"
@@ -53,10 +53,11 @@ bool IsMarkedForFetch(const TWebDavItem* Item);
 bool HoldsClientChange(const TWebDavItem* Item);
 
 /// The items of a collection by href, trimmed and lower-cased, for the length of one reply:
-/// each href is folded once, when the index is first used, so that a reply of n members
+/// each href is hashed once, when the index is first used, so that a reply of n members
 /// costs O(n) lookups instead of O(n) scans. Only items holding no client change are found
 /// (the first of equal hrefs, in collection order); items added through FindOrAdd are found
-/// too. The collection must not lose items while the index is in use.
+/// too. The collection must not lose items while the index is in use. The table holds a hash
+/// and a position per item (open addressing), no copies of the hrefs.
 class THrefIndex {
  public:
   explicit THrefIndex(TWebDavItemCollection* Items) noexcept : FItems(Items) {}
@@ -66,10 +67,19 @@ class THrefIndex {
   TWebDavItem* FindOrAdd(const std::string& Href);
 
  private:
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    int Index = -1;  // position in the collection; -1 for an empty slot
+  };
   void Build();
+  void Grow();
+  /// The slot of the item with that href, or the empty slot where it would go.
+  TSlot& SlotOf(const std::string& Href, std::uint64_t Hash);
+  void Insert(int Index, std::uint64_t Hash);
   TWebDavItemCollection* FItems;
   bool FBuilt = false;
-  std::unordered_map<std::string, TWebDavItem*> FByHref;
+  std::size_t FUsed = 0;
+  std::vector<TSlot> FSlots;  // a power of two long, at most half used
 };
 
 /// What a listing response finds of the item it names before its properties are read.

@@ -17,19 +17,12 @@ namespace {
 const char* const kOnFileItemText = "Cannot excucte this command on a file item";
 const char* const kOnFolderItemText = "Cannot excucte this command on a folder item";
 
-// Value without the blanks and control characters around it (as Trim cuts them), no copy.
-std::string_view Trimmed(std::string_view Value) noexcept {
-  while (!Value.empty() && static_cast<unsigned char>(Value.front()) <= 32) Value.remove_prefix(1);
-  while (!Value.empty() && static_cast<unsigned char>(Value.back()) <= 32) Value.remove_suffix(1);
-  return Value;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TWebDavItem
 
-TWebDavItem::TWebDavItem() : FLock(std::make_unique<TWebDavItemLock>()) {}
+TWebDavItem::TWebDavItem() = default;
 
 TWebDavItem::~TWebDavItem() = default;
 
@@ -44,6 +37,11 @@ TWebDavOptions* TWebDavItem::Options() {
     FOptions->SetRequestRequired(false);
   }
   return FOptions.get();
+}
+
+TWebDavItemLock* TWebDavItem::LockInfo() const {
+  if (!FLock) FLock = std::make_unique<TWebDavItemLock>();
+  return FLock.get();
 }
 
 TWebDavItemCollection* TWebDavItem::Items() {
@@ -241,6 +239,7 @@ void TWebDavItem::Move(TWebDavItem* Item) {
 
 void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
   const std::string token = GetWebDav()->LockHref(GetFullPath(), LockType, Timeout);
+  LockInfo();
   FLock->LockType = LockType;
   FLock->Scope = wdlsExclusive;
   FLock->Depth = FItemType == wiFolder ? wdldInfinity : wdldResourceOnly;
@@ -253,7 +252,7 @@ void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
 
 void TWebDavItem::UnLock() {
   GetWebDav()->UnlockHref(GetFullPath());
-  FLock->Token.clear();
+  LockInfo()->Token.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,23 +266,21 @@ std::unique_ptr<TWebDavItem> TWebDavItemCollection::GetItemClass() const {
 }
 
 std::unique_ptr<TCollectionItem> TWebDavItemCollection::CreateItem() const {
-  std::unique_ptr<TWebDavItem> item = GetItemClass();
-  item->FOptions = item->CreateOptions();
-  return item;
+  return GetItemClass();
 }
 
 // Trimmed and compared without regard to ASCII case, without copying either text.
 int TWebDavItemCollection::FindIndexByFileName(const std::string& Value) const {
-  const std::string_view key = Trimmed(Value);
+  const std::string_view key = internal::TrimmedView(Value);
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Trimmed(Items(i)->FileName()), key)) return i;
+    if (SameText(internal::TrimmedView(Items(i)->FileName()), key)) return i;
   return -1;
 }
 
 int TWebDavItemCollection::FindIndexByReferer(const std::string& Value) const {
-  const std::string_view key = Trimmed(Value);
+  const std::string_view key = internal::TrimmedView(Value);
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Trimmed(Items(i)->Referer()), key)) return i;
+    if (SameText(internal::TrimmedView(Items(i)->Referer()), key)) return i;
   return -1;
 }
 

@@ -71,7 +71,8 @@ class TWebDavItemLock : public TPersistent {
 };
 
 /// One resource (file) or collection (folder) on the server. Items are made by their
-/// collection, which also gives them their options object (CreateOptions).
+/// collection; an item makes its options object (CreateOptions) and lock record when they are
+/// first asked for, so that the items of a large listing stay small.
 class TWebDavItem : public TCollectionItem {
  public:
   TWebDavItem();
@@ -95,7 +96,8 @@ class TWebDavItem : public TCollectionItem {
   std::string DisplayText() { return GetDisplayText(); }
   bool ExistsInServer() const noexcept { return FExistsInServer; }
   const std::string& ClientSideFileName() const noexcept { return FClientSideFileName; }
-  TWebDavItemLock* LockInfo() const noexcept { return FLock.get(); }
+  /// The lock record, made on first use.
+  TWebDavItemLock* LockInfo() const;
   const std::string& ETag() const noexcept { return FContentTag; }
   void SetETag(const std::string& Value) { FContentTag = Value; }
   const std::string& Referer() const noexcept { return FReferer; }
@@ -183,7 +185,7 @@ class TWebDavItem : public TCollectionItem {
   std::string FDisplayText;
   bool FExistsInServer = false;
   std::string FClientSideFileName;
-  std::unique_ptr<TWebDavItemLock> FLock;
+  mutable std::unique_ptr<TWebDavItemLock> FLock;  // made on first use, as FOptions
   std::string FContentTag;
   std::string FReferer;
   std::unique_ptr<TWebDavItemCollection> FItems;
