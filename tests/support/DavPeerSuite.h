@@ -1,20 +1,21 @@
 #pragma once
-// A test suite against the real CalDAV/CardDAV servers of DavPeers.h, parameterised by the
-// peer's name ("Radicale", "Xandikos"): each server starts once for the suite, on first use,
-// and stops when the suite ends. Each test works in collections of its own, named after the
-// test, which it makes through MakeCalendar and MakeAddressBook; they are deleted again when
-// the test ends, so that every test finds the account as the server made it.
+// The real CalDAV/CardDAV servers of DavPeers.h shared by the tests of a program: each server
+// starts once, when a test first asks for it, and stops when the program ends. Each test
+// works in collections of its own, named after the test, which it makes through
+// MakeCalendar and MakeAddressBook; they are deleted again when the test ends, so that every
+// test finds the account as the server made it.
 //
-//   class CalDavPeer : public test::DavPeerSuite<CalDavPeer> { ... };
+// A suite parameterised by the peer's name derives its fixture from DavPeerSuite:
+//
+//   class CalDavPeer : public test::DavPeerSuite { ... };
 //   INSTANTIATE_TEST_SUITE_P(Peers, CalDavPeer, ::testing::Values("Radicale", "Xandikos"),
 //                            test::DavPeerName);
 //
 // A fixture that overrides SetUp or TearDown calls the base's first (SetUp) or last
-// (TearDown).
+// (TearDown). A test of one peer alone takes SharedDavPeer and a TOwnCollections.
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,68 +24,63 @@
 
 namespace nephora::test {
 
+/// The program's running peer of that name ("Radicale" or "Xandikos"), started on first use;
+/// raises std::runtime_error when it cannot start (again at the next call).
+TDavPeer& SharedDavPeer(const std::string& Name);
+
 /// The test-name suffix of a suite parameterised by peer name.
 inline std::string DavPeerName(const ::testing::TestParamInfo<std::string>& Info) {
   return Info.param;
 }
 
-template <class Suite>
-class DavPeerSuite : public ::testing::TestWithParam<std::string> {
+/// Collections one test makes on a shared peer, deleted (newest first) when this goes; the
+/// peer is let go on first, should the test have held it.
+class TOwnCollections {
  public:
-  static void TearDownTestSuite() { Peers().clear(); }
+  explicit TOwnCollections(TDavPeer& Peer) : FPeer(Peer) {}
+  ~TOwnCollections();
+  TOwnCollections(const TOwnCollections&) = delete;
+  TOwnCollections& operator=(const TOwnCollections&) = delete;
 
+  /// MKCALENDAR of Path, deleted later; the status (201 when made).
+  int MakeCalendar(const std::string& Path, const std::string& DisplayName,
+                   const std::vector<std::string>& Components = {"VEVENT"});
+  /// Extended MKCOL of an address book at Path, deleted later; the status.
+  int MakeAddressBook(const std::string& Path, const std::string& DisplayName);
+
+ private:
+  TDavPeer& FPeer;
+  std::vector<std::string> FMade;
+};
+
+/// The name of the running test without its parameter ("Lists" of "Lists/Radicale").
+std::string CurrentTestTag();
+
+/// The fixture of a suite parameterised by the peer's name; see the file comment.
+class DavPeerSuite : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    std::unique_ptr<TDavPeer>& peer = Peers()[GetParam()];
-    if (!peer)
-      for (const auto& [name, start] : DavPeerStarters())
-        if (name == GetParam()) peer = start();
-    ASSERT_TRUE(peer) << "no DAV peer " << GetParam();
-    Peer = peer.get();
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    Tag = name.substr(0, name.find('/'));
-  }
-
-  void TearDown() override {
-    if (Peer == nullptr) return;
-    Peer->Hold(false);
-    // Newest first: a collection made inside another goes before it.
-    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
-      const int status = Peer->Delete(*it);
-      EXPECT_TRUE(status / 100 == 2 || status == 404) << "DELETE " << *it << ": " << status;
-    }
-  }
+  void SetUp() override;
+  void TearDown() override { FOwn.reset(); }
 
   /// The path of a collection of this test below Home: Home, the test's name, Suffix, "/".
   std::string OwnPath(const std::string& Home, const std::string& Suffix = "") const {
     return Home + Tag + Suffix + "/";
   }
-
-  /// MKCALENDAR of Path, deleted when the test ends; the status (201 when made).
   int MakeCalendar(const std::string& Path, const std::string& DisplayName,
                    const std::vector<std::string>& Components = {"VEVENT"}) {
-    const int status = Peer->MakeCalendar(Path, DisplayName, Components);
-    if (status / 100 == 2) FMade.push_back(Path);
-    return status;
+    return FOwn->MakeCalendar(Path, DisplayName, Components);
   }
-  /// Extended MKCOL of an address book at Path, deleted when the test ends; the status.
   int MakeAddressBook(const std::string& Path, const std::string& DisplayName) {
-    const int status = Peer->MakeAddressBook(Path, DisplayName);
-    if (status / 100 == 2) FMade.push_back(Path);
-    return status;
+    return FOwn->MakeAddressBook(Path, DisplayName);
   }
 
-  /// The suite's peer named by the parameter; nullptr until SetUp.
+  /// The peer named by the parameter; nullptr until SetUp.
   TDavPeer* Peer = nullptr;
   /// The test's name without the peer's, for the names of its collections.
   std::string Tag;
 
  private:
-  static std::map<std::string, std::unique_ptr<TDavPeer>>& Peers() {
-    static std::map<std::string, std::unique_ptr<TDavPeer>> peers;
-    return peers;
-  }
-  std::vector<std::string> FMade;
+  std::unique_ptr<TOwnCollections> FOwn;
 };
 
 }  // namespace nephora::test

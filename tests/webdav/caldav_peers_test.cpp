@@ -1,6 +1,6 @@
 // The CalDAV client against real servers (Radicale over HTTPS with Basic authentication,
-// Xandikos over plain HTTP), each started once for the suite and holding calendars the test
-// made.
+// Xandikos over plain HTTP), shared by the program's tests, each test in calendars of its
+// own.
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ const TCalDavCalendar* Named(const TCalDavCalendarCollection& Calendars, const s
 }
 
 // Each test has calendars of its own, "Work" and "Tasks", the only ones beside the server's.
-class CalDavPeer : public test::DavPeerSuite<CalDavPeer> {
+class CalDavPeer : public test::DavPeerSuite {
  protected:
-  using Suite = test::DavPeerSuite<CalDavPeer>;
+  using Suite = test::DavPeerSuite;
 
   void SetUp() override {
     Suite::SetUp();

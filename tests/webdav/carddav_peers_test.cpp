@@ -1,5 +1,5 @@
-// The CardDAV client against real servers (Radicale over HTTPS, Xandikos over HTTP), each
-// started once for the suite.
+// The CardDAV client against real servers (Radicale over HTTPS, Xandikos over HTTP), shared by
+// the program's tests, each test in address books of its own.
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TCardDavItem* FindContact(TCustomCardDav& Dav, const std::string& Name) {
 }
 
 // Each test has an address book of its own, "Friends", beside the server's.
-class CardDavPeerTest : public test::DavPeerSuite<CardDavPeerTest> {
+class CardDavPeerTest : public test::DavPeerSuite {
  protected:
-  using Suite = test::DavPeerSuite<CardDavPeerTest>;
+  using Suite = test::DavPeerSuite;
 
   void SetUp() override {
     Suite::SetUp();

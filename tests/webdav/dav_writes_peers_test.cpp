@@ -2,7 +2,7 @@
 // Xandikos over plain HTTP): a save the server refuses, another client's change between read
 // and save, the entity tag after each PUT, a sync token the server no longer knows, a refresh
 // that times out, and cards of other versions than 3.0 written back in their own version.
-// Each server is started once for the suite; each test works in collections of its own.
+// The servers are shared by the program's tests; each test works in collections of its own.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,9 +45,9 @@ std::string SummaryOf(TWebDavItem* Item) {
   return events->Count() ? events->Items(0)->Summary : std::string();
 }
 
-class DavWritesPeer : public test::DavPeerSuite<DavWritesPeer> {
+class DavWritesPeer : public test::DavPeerSuite {
  protected:
-  using Suite = test::DavPeerSuite<DavWritesPeer>;
+  using Suite = test::DavPeerSuite;
 
   void SetUp() override {
     Suite::SetUp();

@@ -200,10 +200,12 @@ TEST(WebDavListingSlicesTest, CutOnlyBetweenTheRootsChildren) {
 
 TEST(WebDavListingSlicesTest, ALargeListingGivesTheItemsOfTheWholeReply) {
   std::string xml = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
-  const int count = 12000;  // over 1 MiB, read in pieces
+  const int count = 1100;  // long display names (not read): over 1 MiB, read in pieces
+  const std::string name(1000, 'n');
   for (int i = 0; i < count; ++i)
     xml += "<d:response><d:href>/dav/f" + std::to_string(i) +
-           "</d:href><d:propstat><d:prop><d:getcontentlength>" + std::to_string(i) +
+           "</d:href><d:propstat><d:prop><d:displayname>" + name +
+           "</d:displayname><d:getcontentlength>" + std::to_string(i) +
            "</d:getcontentlength><d:getetag>\"e" + std::to_string(i) +
            "\"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
            "</d:response>";
@@ -212,7 +214,7 @@ TEST(WebDavListingSlicesTest, ALargeListingGivesTheItemsOfTheWholeReply) {
   auto dav = MakeComponent<TWexWebDav>();
   dav->DispatchPropfind(xml, dav->Items());
   ASSERT_EQ(dav->Items()->Count(), count);
-  for (const int i : {0, 5000, count - 1}) {
+  for (const int i : {0, 500, count - 1}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(dav->Items()->Items(i)->Referer(), "/dav/f" + std::to_string(i));
     EXPECT_EQ(dav->Items()->Items(i)->Size(), i);
