@@ -8,10 +8,12 @@
 //   when vdirsyncer is not installed).
 // Besides: one download of every event (a calendar-multiget of every href, the reference
 // for the bytes), the bytes of load and first Sync against it, and how many times faster the
-// load is than vdirsyncer's first sync; medians at the end.
+// load is than vdirsyncer's first sync; medians and the program's peak memory at the end.
 //
 // Run: caldav_bench [REPETITIONS]  (3 by default)
 // Needs the Debian packages radicale and, for the comparison, vdirsyncer (/usr/bin/python3).
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -197,7 +199,6 @@ int Main(int Repetitions) {
       "\n%-3s %6s | %8s %9s | %8s %9s | %8s %9s %5s | %7s | %8s %8s | %7s\n", "rep", "events",
       "load_s", "load_KB", "sync1_s", "sync1_KB", "sync10_s", "sync10_KB", "asked", "ld+s1/dl",
       "vds1_s", "vds2_s", "vds1/ld");
-  std::vector<std::unique_ptr<TLibraryRun>> runs;
   std::map<int, std::vector<double>> loads, ratios, speedups, firstSyncs, changedSyncs, vds1, vds2;
   for (int rep = 1; rep <= Repetitions; ++rep) {
     for (const auto& c : calendars) {
@@ -248,7 +249,6 @@ int Main(int Repetitions) {
         vds1[c->Size].push_back(vdsFirst);
         vds2[c->Size].push_back(vdsSecond);
       }
-      runs.push_back(std::move(lib));  // each client stays until the end, as a program's would
     }
   }
   std::printf("\nmedians:\n");
@@ -264,6 +264,10 @@ int Main(int Repetitions) {
                   Median(vds1[n]), Median(vds2[n]), Median(speedups[n]));
     std::printf("\n");
   }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak resident memory of this program (one client at a time): %.1f MB\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Classes.h"
@@ -93,8 +94,7 @@ void EvictCaches() {
 }
 
 // A folder holding Count known members, each marked as a listing leaves it for the multiget.
-template <class Collection>
-void Fill(Collection* Items, const std::string& Folder, std::int64_t Count, bool Card) {
+void Fill(TWebDavItemCollection* Items, const std::string& Folder, std::int64_t Count, bool Card) {
   for (std::int64_t i = 0; i < Count; ++i) {
     TWebDavItem* item = Items->Add();
     item->SetReferer(Href(Folder, i, Card));
@@ -103,49 +103,48 @@ void Fill(Collection* Items, const std::string& Folder, std::int64_t Count, bool
   }
 }
 
-void CalDavReader(benchmark::State& state, TReply Kind, bool Reversed) {
-  const std::string folder = "/calendars/alice/work/";
-  const std::int64_t count = state.range(0);
-  auto dav = MakeComponent<TCalDavProbe>();
-  TCalDavCalendar* calendar = dav->Calendars()->Add();
-  calendar->Referer = folder;
-  Fill(calendar->Items(), folder, count, false);
-  dav->FSynching = true;
-  const std::string& reply = CachedReply(folder, count, Reversed, Kind, false);
-  for (auto _ : state) {
-    state.PauseTiming();
-    EvictCaches();
-    state.ResumeTiming();
-    if (Kind == rpListing)
-      dav->DispatchPropfind(reply, calendar->Items());
-    else
-      dav->DispatchReport(reply, calendar->Items());
-  }
-  if (calendar->Items()->Count() != count) state.SkipWithError("members added or lost");
-  state.SetComplexityN(count);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+// A folder of the client, and the client's reader of each kind of reply for it.
+TWebDavItemCollection* AddFolder(TCalDavProbe& Dav, const std::string& Path) {
+  TCalDavCalendar* calendar = Dav.Calendars()->Add();
+  calendar->Referer = Path;
+  return calendar->Items();
+}
+TWebDavItemCollection* AddFolder(TCardDavProbe& Dav, const std::string& Path) {
+  TCardDavCard* card = Dav.Cards()->Add();
+  card->Referer = Path;
+  card->SetAddressBook(true);
+  return card->Items();
+}
+void Read(TCalDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItemCollection* Items) {
+  if (Kind == rpListing)
+    Dav.DispatchPropfind(Reply, Items);
+  else
+    Dav.DispatchReport(Reply, Items);
+}
+void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItemCollection* Items) {
+  if (Kind == rpListing)
+    Dav.DispatchReport(Reply, Items);
+  else
+    Dav.DispatchReportData(Reply, Items);
 }
 
-void CardDavReader(benchmark::State& state, TReply Kind, bool Reversed) {
-  const std::string folder = "/addressbooks/alice/friends/";
+template <class Probe>
+void Reader(benchmark::State& state, TReply Kind, bool Reversed) {
+  constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
+  const std::string folder = card ? "/addressbooks/alice/friends/" : "/calendars/alice/work/";
   const std::int64_t count = state.range(0);
-  auto dav = MakeComponent<TCardDavProbe>();
-  TCardDavCard* card = dav->Cards()->Add();
-  card->Referer = folder;
-  card->SetAddressBook(true);
-  Fill(card->Items(), folder, count, true);
+  auto dav = MakeComponent<Probe>();
+  TWebDavItemCollection* items = AddFolder(*dav, folder);
+  Fill(items, folder, count, card);
   dav->FSynching = true;
-  const std::string& reply = CachedReply(folder, count, Reversed, Kind, true);
+  const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
   for (auto _ : state) {
     state.PauseTiming();
     EvictCaches();
     state.ResumeTiming();
-    if (Kind == rpListing)
-      dav->DispatchReport(reply, card->Items());
-    else
-      dav->DispatchReportData(reply, card->Items());
+    Read(*dav, Kind, reply, items);
   }
-  if (card->Items()->Count() != count) state.SkipWithError("members added or lost");
+  if (items->Count() != count) state.SkipWithError("members added or lost");
   state.SetComplexityN(count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
@@ -155,14 +154,14 @@ void CardDavReader(benchmark::State& state, TReply Kind, bool Reversed) {
   BENCHMARK(Name)->Arg(2000)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(      \
       benchmark::kMillisecond)
 
-DAV_READER(BM_CalDavSyncListingInOrder, CalDavReader, rpListing, false);
-DAV_READER(BM_CalDavSyncListingReversed, CalDavReader, rpListing, true);
-DAV_READER(BM_CalDavMultigetInOrder, CalDavReader, rpMultiget, false);
-DAV_READER(BM_CalDavMultigetReversed, CalDavReader, rpMultiget, true);
-DAV_READER(BM_CardDavSyncListingInOrder, CardDavReader, rpListing, false);
-DAV_READER(BM_CardDavSyncListingReversed, CardDavReader, rpListing, true);
-DAV_READER(BM_CardDavMultigetInOrder, CardDavReader, rpMultiget, false);
-DAV_READER(BM_CardDavMultigetReversed, CardDavReader, rpMultiget, true);
+DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, false);
+DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, true);
+DAV_READER(BM_CalDavMultigetInOrder, Reader<TCalDavProbe>, rpMultiget, false);
+DAV_READER(BM_CalDavMultigetReversed, Reader<TCalDavProbe>, rpMultiget, true);
+DAV_READER(BM_CardDavSyncListingInOrder, Reader<TCardDavProbe>, rpListing, false);
+DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, true);
+DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, false);
+DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, true);
 
 }  // namespace
 }  // namespace nephora

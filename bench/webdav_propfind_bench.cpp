@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,14 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "platform/Classes.h"
 #include "platform/Http.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavItems.h"
-
-extern char** environ;
 
 namespace nephora {
 namespace {
@@ -132,14 +130,7 @@ struct TServer {
                                     "-o",
                                     "/dev/null",
                                     std::string("https://") + kHost + kPath};
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return bench::RunProgram(std::move(all));
   }
 };
 

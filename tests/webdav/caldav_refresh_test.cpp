@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "caldav_replies.h"
 #include "formats/CloudvCal.h"
 #include "platform/Classes.h"
 #include "support/FakePresets.h"
@@ -187,48 +188,23 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(personal->RefreshError(), "");
 }
 
-// Replies of a calendar: multistatus around responses, one with an event's data, one that
-// only names a member and its entity tag, one of a removed member.
-test::FakeReply Multistatus(const std::string& Responses) {
-  return test::FakeReply::Text(207,
-                               "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" "
-                               "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">" +
-                                   Responses + "</D:multistatus>",
-                               "application/xml");
-}
-std::string WithData(const std::string& Name, const std::string& ETag,
-                     const std::string& Summary) {
-  return "<D:response><D:href>" + kWork + Name + "</D:href><D:propstat><D:prop><D:getetag>" +
-         ETag + "</D:getetag><C:calendar-data>BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
-         "UID:" + Name + "\r\nSUMMARY:" + Summary +
-         "\r\nDTSTART:20260301T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n</C:calendar-data>"
-         "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
-}
-std::string Named(const std::string& Name, const std::string& ETag) {
-  return "<D:response><D:href>" + kWork + Name + "</D:href><D:propstat><D:prop><D:getetag>" +
-         ETag + "</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
-         "</D:response>";
-}
-std::string Removed(const std::string& Name) {
-  return "<D:response><D:href>" + kWork + Name +
-         "</D:href><D:status>HTTP/1.1 404 Not Found</D:status></D:response>";
-}
-
 // A full refresh whose calendar-query brings the data fetches no event again, and keeps the
 // sync token read before the query: the next Sync asks only for what changed since then and
 // fetches only what it names with another entity tag (a.ics changed between the token and
 // the query, so it is listed, but the query brought it already).
 TEST_F(CalDavRefresh, EachEventIsFetchedOnceAndTheNextSyncStartsFromTheTokenReadFirst) {
+  using namespace caldav_replies;
   fake.On("PROPFIND", kWork)
       .Reply(Multistatus("<D:response><D:href>" + kWork +
                          "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"
                          "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"));
+  const std::string a = kWork + "a.ics", b = kWork + "b.ics", c = kWork + "c.ics";
   fake.On("REPORT", kWork)
-      .Reply(Multistatus(WithData("a.ics", "\"a1\"", "Ay") + WithData("b.ics", "\"b1\"", "Bee") +
-                         WithData("c.ics", "\"c1\"", "Sea")))
-      .Reply(Multistatus(Named("a.ics", "\"a1\"") + Named("b.ics", "\"b2\"") +
-                         Removed("c.ics") + "<D:sync-token>t1</D:sync-token>"))
-      .Reply(Multistatus(WithData("b.ics", "\"b2\"", "Bee again")));
+      .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay") + EventResponse(b, "\"b1\"", "Bee") +
+                         EventResponse(c, "\"c1\"", "Sea")))
+      .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(b, "\"b2\"") +
+                         RemovedResponse(c) + "<D:sync-token>t1</D:sync-token>"))
+      .Reply(Multistatus(EventResponse(b, "\"b2\"", "Bee again")));
   fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
 
   dav->Refresh();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caldav_replies.h"
 #include "dav_sync_recorder.h"
 #include "formats/CloudvCal.h"
 #include "support/FakePresets.h"
@@ -191,35 +192,18 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   EXPECT_EQ(contacts->Categories()->Count(), 0);
 }
 
-test::FakeReply Multistatus(const std::string& Responses) {
-  return test::FakeReply::Text(207,
-                               "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" "
-                               "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">" +
-                                   Responses + "</D:multistatus>",
-                               "application/xml");
-}
-std::string Listed(const std::string& Href, const std::string& ETag, const std::string& Summary) {
-  return "<D:response><D:href>" + Href + "</D:href><D:propstat><D:prop><D:getetag>" + ETag +
-         "</D:getetag>" +
-         (Summary.empty() ? std::string()
-                          : "<C:calendar-data>BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
-                            "UID:u\r\nSUMMARY:" +
-                                Summary +
-                                "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n</C:calendar-data>") +
-         "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
-}
-
 // A server that keeps no token to read before a full refresh: the next Sync lists the whole
 // calendar, but fetches only what changed since the stored copies (their entity tags), and
 // what it no longer lists leaves the storage.
 TEST_F(CalDavSync, AListingWithoutATokenFetchesOnlyWhatChangedSinceTheStoredCopies) {
+  using namespace caldav_replies;
   fake.Play(CalDavPreset::Script("notoken"));
   fake.On("REPORT", kWork)
-      .Reply(Multistatus(Listed(kA, "\"a1\"", "Ay") + Listed(kB, "\"b1\"", "Bee") +
-                         Listed(kC, "\"c1\"", "Sea")))
-      .Reply(Multistatus(Listed(kA, "\"a1\"", "") + Listed(kB, "\"b2\"", "") +
+      .Reply(Multistatus(EventResponse(kA, "\"a1\"", "Ay") + EventResponse(kB, "\"b1\"", "Bee") +
+                         EventResponse(kC, "\"c1\"", "Sea")))
+      .Reply(Multistatus(EventResponse(kA, "\"a1\"") + EventResponse(kB, "\"b2\"") +
                          "<D:sync-token>t1</D:sync-token>"))
-      .Reply(Multistatus(Listed(kB, "\"b2\"", "Bee again")));
+      .Reply(Multistatus(EventResponse(kB, "\"b2\"", "Bee again")));
   fake.On("PROPFIND", kPersonal).Reply(Multistatus("")).Repeat();
   dav->Refresh();
   EXPECT_EQ(StoredPaths(target, kW, "alice"), (std::vector<std::string>{kA, kB, kC}));
