@@ -147,7 +147,7 @@ class TCustomWebDav : public TWebDavBase {
   virtual std::string GetBasePath() { return FBasePath; }
   virtual void FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems);
   virtual std::uint32_t GetVersionNr();
-  virtual void ApplyFilter() {}
+  void ApplyFilter() override {}
   virtual void Refresh();
   virtual void GoTopDir() {}
   virtual void FetchListByReport(const std::string& ServerPath, TWebDavItemCollection* AItems);
