@@ -32,7 +32,10 @@ constexpr long kRequestLimitMs = 30000;
 
 // Runs a module as its __main__ and exits once the process that started it is gone, so a test
 // program that crashed or was killed leaves no server behind. argv: parent pid, module, args.
+// The server's storage is thrown away with its folder, so its writes are not forced to disk:
+// each fsync of a PUT, MKCOL or DELETE costs tens of milliseconds on a disk-backed /tmp.
 constexpr const char* kLauncher = R"(import os, runpy, sys, threading, time
+os.fsync = lambda fd: None
 parent = int(sys.argv[1])
 def watch():
     while os.getppid() == parent:
