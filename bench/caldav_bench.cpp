@@ -8,7 +8,8 @@
 //   when vdirsyncer is not installed).
 // Besides: one download of every event (a calendar-multiget of every href, the reference
 // for the bytes), the bytes of load and first Sync against it, and how many times faster the
-// load is than vdirsyncer's first sync; medians and the program's peak memory at the end.
+// load is than vdirsyncer's first sync; medians, the requests of each size's first load (what
+// each asked for, its time and bytes) and the program's peak memory at the end.
 //
 // Run: caldav_bench [REPETITIONS]  (3 by default)
 // Needs the Debian packages radicale and, for the comparison, vdirsyncer (/usr/bin/python3).
@@ -59,6 +60,10 @@ double Since(std::chrono::steady_clock::time_point Start) {
 
 void Run(const std::string& Command) {
   if (std::system(Command.c_str()) != 0) throw std::runtime_error("failed: " + Command);
+}
+
+double KB(std::size_t Bytes) {
+  return static_cast<double>(Bytes) / 1024.0;
 }
 
 double Median(std::vector<double> V) {
@@ -118,6 +123,15 @@ struct TLibraryRun {
   std::unique_ptr<webdav::TWexCalDav> Dav = MakeComponent<webdav::TWexCalDav>();
   std::size_t Received = 0;
   int Asked = 0;
+  // The requests of the last step: what each was (verb and body's element), its time, its
+  // reply bytes.
+  struct TRequest {
+    std::string What;
+    double Seconds = 0;
+    std::size_t Bytes = 0;
+  };
+  std::vector<TRequest> Requests;
+  std::chrono::steady_clock::time_point Sent;
 
   explicit TLibraryRun(TCalendarPeer& C) {
     Dav->SetUrl(C.Peer->BaseURL() + "/");
@@ -126,9 +140,10 @@ struct TLibraryRun {
     Dav->SetForceSynchronize(false);  // Open loads in full; Sync synchronises
     Dav->BeforeExecuteCommand = [this](webdav::TWebDavMethod, const std::string&, TStream* Body,
                                        TStream*, bool&) {
+      Sent = std::chrono::steady_clock::now();
       auto* text = dynamic_cast<TStringStream*>(Body);
-      if (!text) return;
-      const std::string body = text->DataString();
+      const std::string body = text ? text->DataString() : std::string();
+      Requests.push_back({RequestName(body), 0, 0});
       if (body.find("calendar-multiget") == std::string::npos) return;
       for (std::size_t at = body.find("<D:href"); at != std::string::npos;
            at = body.find("<D:href", at + 1))
@@ -136,16 +151,45 @@ struct TLibraryRun {
     };
     Dav->AfterExecuteCommand = [this](webdav::TWebDavMethod, const std::string&, TStream*,
                                       TStream* Reply, bool&) {
-      if (Reply) Received += static_cast<std::size_t>(Reply->Size());
+      const std::size_t bytes = Reply ? static_cast<std::size_t>(Reply->Size()) : 0;
+      Received += bytes;
+      if (!Requests.empty()) {
+        Requests.back().Seconds = Since(Sent);
+        Requests.back().Bytes = bytes;
+      }
     };
     Dav->OnRefreshError = [](TObject*, webdav::TCalDavCalendar* Calendar, const std::string& Text) {
       std::printf("# the refresh of %s failed: %s\n", Calendar->Referer.c_str(), Text.c_str());
     };
   }
 
+  // The root element of a request body ("calendar-query", "propfind", ...); "-" for none.
+  static std::string RequestName(const std::string& Body) {
+    std::size_t at = 0;
+    while ((at = Body.find('<', at)) != std::string::npos && Body.compare(at, 2, "<?") == 0) ++at;
+    if (at == std::string::npos) return "-";
+    const std::size_t end = Body.find_first_of(" />\r\n", at);
+    std::string name = Body.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+    const std::size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+  }
+
+  // One line of the last step's requests: "propfind 0.004 s 1.2 KB, ...".
+  std::string Breakdown() const {
+    std::string line;
+    char piece[160];
+    for (const TRequest& r : Requests) {
+      std::snprintf(piece, sizeof piece, "%s%s %.3f s %.1f KB", line.empty() ? "" : ", ",
+                    r.What.c_str(), r.Seconds, KB(r.Bytes));
+      line += piece;
+    }
+    return line;
+  }
+
   template <class Step>
   void Measure(Step step, double& Seconds, std::size_t& Bytes) {
     Received = 0;
+    Requests.clear();
     const auto start = std::chrono::steady_clock::now();
     step();
     Seconds = Since(start);
@@ -182,10 +226,6 @@ struct TVdirsyncer {
   }
 };
 
-double KB(std::size_t Bytes) {
-  return static_cast<double>(Bytes) / 1024.0;
-}
-
 int Main(int Repetitions) {
   const bool vdirsyncer = std::filesystem::exists(kVdirsyncer);
   if (!vdirsyncer)
@@ -199,12 +239,14 @@ int Main(int Repetitions) {
       "\n%-3s %6s | %8s %9s | %8s %9s | %8s %9s %5s | %7s | %8s %8s | %7s\n", "rep", "events",
       "load_s", "load_KB", "sync1_s", "sync1_KB", "sync10_s", "sync10_KB", "asked", "ld+s1/dl",
       "vds1_s", "vds2_s", "vds1/ld");
+  std::map<int, std::string> breakdowns;  // the first load's requests, per size
   std::map<int, std::vector<double>> loads, ratios, speedups, firstSyncs, changedSyncs, vds1, vds2;
   for (int rep = 1; rep <= Repetitions; ++rep) {
     for (const auto& c : calendars) {
       auto lib = std::make_unique<TLibraryRun>(*c);
       lib->Measure([&] { lib->Dav->Open(); }, lib->LoadSeconds, lib->LoadBytes);
       if (!lib->Dav->Active()) throw std::runtime_error("the client did not open");
+      if (rep == 1) breakdowns[c->Size] = lib->Breakdown();
       lib->Measure([&] { lib->Dav->Sync(); }, lib->FirstSyncSeconds, lib->FirstSyncBytes);
 
       std::unique_ptr<TVdirsyncer> vds;
@@ -264,6 +306,8 @@ int Main(int Repetitions) {
                   Median(vds1[n]), Median(vds2[n]), Median(speedups[n]));
     std::printf("\n");
   }
+  for (const auto& [size, line] : breakdowns)
+    std::printf("first load of %d events, by request: %s\n", size, line.c_str());
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident memory of this program (one client at a time): %.1f MB\n",
