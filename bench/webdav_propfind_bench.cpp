@@ -1,6 +1,7 @@
 // A large PROPFIND reply through the WebDAV client: a Depth 1 listing of 50,000 resources
 // (about 15 MB of XML) from a loopback server over TLS, read through the string form of
-// PropFind next to the curl tool fetching the same request from the same server; and the
+// PropFind next to the curl tool fetching the same request from the same server (also
+// interleaved, one of each per iteration, with the ratio of their medians); and the
 // memory the client's listing of it (Refresh: the reply and its 50,000 items) holds, next to
 // the size of the XML.
 //
@@ -16,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -221,6 +224,32 @@ void BM_CurlPropFind(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(server.ReplySize));
 }
 BENCHMARK(BM_CurlPropFind)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Both, interleaved: each iteration reads the reply through PropFind, then lets the curl tool
+// fetch it, so that both meet the same load of the machine; reported are the medians of each
+// and their ratio.
+void BM_PropFindNextToCurl(benchmark::State& state) {
+  TServer& server = Server();
+  auto dav = Client();
+  std::vector<double> library, tool;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const std::string reply = dav->PropFind(kPath, kBody, 1);
+    library.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (reply.size() != server.ReplySize) state.SkipWithError("reply incomplete");
+    start = std::chrono::steady_clock::now();
+    if (server.Curl() != 0) state.SkipWithError("curl failed");
+    tool.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["propfind_ms"] = median(library) * 1000.0;
+  state.counters["curl_ms"] = median(tool) * 1000.0;
+  state.counters["propfind_per_curl"] = median(library) / median(tool);
+}
+BENCHMARK(BM_PropFindNextToCurl)->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The listing into items (reply and parse), for scale.
 void BM_PropFindListing(benchmark::State& state) {
