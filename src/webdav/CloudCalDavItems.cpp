@@ -266,16 +266,25 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
   if (!FSynching) {
     // A calendar-query brings no sync token. The one read just before it lets the next Sync
     // ask only for what changed since (a change in between is listed again, and found
-    // unchanged by its entity tag) instead of listing every event once more.
+    // unchanged by its entity tag) instead of listing every event once more. That is only
+    // right when the query brought every member: a calendar of events alone, read over the
+    // whole default window. Otherwise the next Sync lists the calendar in full, so that
+    // tasks, journals and events outside the window still arrive.
     std::string token;
-    try {
-      token = internal::SyncTokenOf(PropFind(Path, internal::kSyncTokenPropfindBody, 0));
-    } catch (const EWebDavHttpError&) {
-      // No such property here: the next Sync lists the calendar in full.
+    const bool queryTakesAll = Calendar->CompName == "/VEVENT" &&
+                               ServerStartDate <= EncodeDate(1900, 1, 1) &&
+                               ServerEndDate >= EncodeDate(2100, 1, 1);
+    if (queryTakesAll) {
+      try {
+        token = internal::SyncTokenOf(PropFind(Path, internal::kSyncTokenPropfindBody, 0));
+      } catch (const EWebDavHttpError&) {
+        // No such property here: the next Sync lists the calendar in full.
+      }
     }
     DispatchPropfind(Report(Path, ProvideReportRequest(Calendar), 1), items);
-    // A reply cut short left members out, which only a listing without a token brings.
-    if (!token.empty() && !FListingTruncated) Calendar->SyncToken = token;
+    // The listing replaced the items, so an older token no longer describes them. A reply cut
+    // short left members out, which only a listing without a token brings.
+    Calendar->SyncToken = FListingTruncated ? std::string() : token;
     return;
   }
   // Only an incremental listing is sync-collection, which a server may cut short; each round

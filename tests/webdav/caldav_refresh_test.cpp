@@ -228,6 +228,48 @@ TEST_F(CalDavRefresh, EachEventIsFetchedOnceAndTheNextSyncStartsFromTheTokenRead
   EXPECT_EQ(Summary(1), "Bee again");
 }
 
+// A calendar-query reads events in the window only. Where the calendar may hold more (tasks,
+// or events outside a narrowed window), a full refresh reads no token, so that the next Sync
+// lists the calendar in full and brings what the query left out.
+TEST_F(CalDavRefresh, ACalendarTheQueryDoesNotCoverIsListedInFullByTheNextSync) {
+  using namespace caldav_replies;
+  const std::string a = kWork + "a.ics", t = kWork + "task.ics";
+  struct Case {
+    const char* Name;
+    std::string CompName;
+    TDateTime Start;
+  };
+  const Case cases[] = {
+      {"events and tasks", "/VEVENT/VTODO", EncodeDate(1900, 1, 1)},
+      {"a narrowed window", "/VEVENT", EncodeDate(2020, 1, 1)},
+  };
+  fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fake.On("REPORT", kWork)
+        .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay")))
+        .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(t, "\"t1\"") +
+                           "<D:sync-token>t1</D:sync-token>"))
+        .Reply(Multistatus(EventResponse(t, "\"t1\"", "Task")));
+    work->CompName = c.CompName;
+    dav->ServerStartDate = c.Start;
+
+    dav->Refresh();
+    std::vector<RecordedRequest> r = NewRequests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Method, "REPORT");  // no token read before the query
+    EXPECT_EQ(work->SyncToken, "");
+
+    dav->Sync();
+    r = NewRequests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
+    EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag already
+    EXPECT_EQ(work->SyncToken, "t1");
+    EXPECT_EQ(work->Items()->Count(), 2);
+  }
+}
+
 // The parsers on their own, on a calendar of a client that is not connected.
 class CalDavReplyParsers : public ::testing::Test {
  protected:
