@@ -9,6 +9,7 @@
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
+#include "platform/HttpServer.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -565,5 +566,75 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
 
 template class TOAuth2WindowSignIn<TCloudBase>;
 template class TOAuth2WindowSignIn<TCloudStorage>;
+
+// ---------------------------------------------------------------------------------------------
+// The passive listener beside a navigation sign-in
+
+namespace {
+
+std::atomic<int> GPassiveListenerPort{8888};
+
+}  // namespace
+
+int internal::PassiveListenerPort() noexcept {
+  return GPassiveListenerPort.load();
+}
+
+void internal::SetPassiveListenerPort(int Port) noexcept {
+  GPassiveListenerPort.store(Port);
+}
+
+std::string FixedLoopbackRedirect() {
+  return "http://127.0.0.1:" + IntToStr(internal::PassiveListenerPort());
+}
+
+/// Learns of the server's end through free-notification, so that a server its owner freed
+/// is never touched; holds the server itself when the component has no owner.
+class TOAuth2PassiveListener::TWatch : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::string ClassName() const override { return "TOAuth2PassiveListener"; }
+
+  TIdHTTPServer* Server = nullptr;
+  std::unique_ptr<TIdHTTPServer> Held;  // the server of a component without an owner
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Operation == opRemove && AComponent == Server && !Held) Server = nullptr;
+    TComponent::Notification(AComponent, Operation);
+  }
+};
+
+TOAuth2PassiveListener::TOAuth2PassiveListener(TComponent& Component)
+    : FComponent(Component), FWatch(MakeComponent<TWatch>()) {}
+
+TOAuth2PassiveListener::~TOAuth2PassiveListener() {
+  Stop();  // the owner's server outlives this component; the held one goes with the watch
+}
+
+TIdHTTPServer* TOAuth2PassiveListener::Server() const noexcept {
+  return FWatch->Server;
+}
+
+void TOAuth2PassiveListener::Start() {
+  TIdHTTPServer* server = FWatch->Server;
+  if (server == nullptr) {
+    if (TComponent* owner = FComponent.Owner()) {
+      server = CreateComponent<TIdHTTPServer>(owner);
+      FWatch->FreeNotification(server);
+    } else {
+      FWatch->Held = MakeComponent<TIdHTTPServer>();
+      server = FWatch->Held.get();
+    }
+    FWatch->Server = server;
+  }
+  server->SetActive(false);
+  server->DefaultPort = internal::PassiveListenerPort();
+  server->SetActive(true);
+}
+
+void TOAuth2PassiveListener::Stop() {
+  if (FWatch->Server != nullptr) FWatch->Server->SetActive(false);
+}
 
 }  // namespace nephora

@@ -21,6 +21,8 @@ namespace nephora {
 class TCloudBase;
 class TCloudStorage;
 class TCloudListener;
+class TComponent;
+class TIdHTTPServer;
 template <class Base>
 class TCloudWinLayer;
 
@@ -235,6 +237,50 @@ struct TOAuth2WindowSpec {
   /// BeforeNavigate and NavigateComplete of the sign-in.
   TWebBrowserBeforeNavigate2 OnBeforeNavigate;
   TWebBrowserNavigateComplete2 OnNavigateComplete;
+};
+
+namespace internal {
+/// The port of the fixed loopback redirect of the sign-ins with a passive listener: 8888.
+/// Tests replace it with a free port. Any thread.
+int PassiveListenerPort() noexcept;
+void SetPassiveListenerPort(int Port) noexcept;
+}  // namespace internal
+
+/// "http://127.0.0.1:" and the passive listener's port (8888): the fixed redirect address of
+/// the sign-ins that start a TOAuth2PassiveListener beside the browser control.
+std::string FixedLoopbackRedirect();
+
+/// A loopback HTTP server without request handler on the fixed port, started beside a sign-in
+/// whose redirect is read from the browser control's navigations, only so that the browser's
+/// request to a loopback redirect address is answered (an empty page) and its navigation
+/// completes. It reads nothing and decides nothing.
+///
+/// The server (a TIdHTTPServer) is made by the first Start with the component's owner as its
+/// owner, which frees it; a component without an owner has it held here. It is kept for
+/// later sign-ins. Through free-notification a server its owner has freed is forgotten (the
+/// next Start makes another) and never touched again. The service starts it in its
+/// TOAuth2WindowSpec's Prepare and stops it in Ended; the destructor stops a server still
+/// there. Main thread only.
+class TOAuth2PassiveListener {
+ public:
+  explicit TOAuth2PassiveListener(TComponent& Component);
+  ~TOAuth2PassiveListener();
+  TOAuth2PassiveListener(const TOAuth2PassiveListener&) = delete;
+  TOAuth2PassiveListener& operator=(const TOAuth2PassiveListener&) = delete;
+
+  /// Makes the server when there is none, deactivates it, sets its DefaultPort to
+  /// internal::PassiveListenerPort() and activates it. Raises EIdCouldNotBindSocket when the
+  /// port cannot be bound (the server then stays inactive).
+  void Start();
+  /// Deactivates the server when there is one.
+  void Stop();
+  /// The server; nullptr before the first Start and once its owner has freed it.
+  TIdHTTPServer* Server() const noexcept;
+
+ private:
+  class TWatch;
+  TComponent& FComponent;
+  std::unique_ptr<TWatch> FWatch;
 };
 
 /// The sign-in of a window component whose redirect is caught in a browser control's

@@ -17,6 +17,12 @@
 //     // optional: a redirect with another or no state (and no error) is ignored, the
 //     // sign-in keeps waiting (TOAuth2WindowSpec::IgnoreForeignState)
 //     static constexpr bool ForeignStateIgnored = true;
+//     // optional: DoAuth leaves the key check to Connect and keeps the stored tokens
+//     static constexpr bool ChecksKey = false;
+//     static constexpr bool ClearsTokens = false;
+//     // optional: a listener without handler (TOAuth2PassiveListener) runs beside the
+//     // browser control while the sign-in waits; the component answers it by HttpServer()
+//     static constexpr bool PassiveListener = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
 //
@@ -24,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -36,6 +43,7 @@
 #include "core/CloudOAuth2.h"
 #include "platform/Browser.h"
 #include "platform/Forms.h"
+#include "platform/HttpServer.h"
 #include "platform/Threads.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -59,6 +67,30 @@ template <class Traits>
 constexpr bool WindowForeignStateIgnored() {
   if constexpr (requires { Traits::ForeignStateIgnored; })
     return Traits::ForeignStateIgnored;
+  else
+    return false;
+}
+
+template <class Traits>
+constexpr bool WindowChecksKey() {
+  if constexpr (requires { Traits::ChecksKey; })
+    return Traits::ChecksKey;
+  else
+    return true;
+}
+
+template <class Traits>
+constexpr bool WindowClearsTokens() {
+  if constexpr (requires { Traits::ClearsTokens; })
+    return Traits::ClearsTokens;
+  else
+    return true;
+}
+
+template <class Traits>
+constexpr bool WindowPassiveListener() {
+  if constexpr (requires { Traits::PassiveListener; })
+    return Traits::PassiveListener;
   else
     return false;
 }
@@ -110,6 +142,9 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
     return Base::OutcomeEvents(Mode == wmWindow, {Granted});
   }
 
+  /// Scripts the token endpoint's reply.
+  static FakeRoute& Exchange(FakeService& Fake) { return Fake.On("POST", Traits::TokenPath); }
+
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   std::string consent_;
@@ -157,7 +192,7 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ": " + k.name);
       FakeService fake(this->TokenHost());
-      if (k.exchange) fake.On("POST", TypeParam::TokenPath).Reply(*k.exchange);
+      if (k.exchange) this->Exchange(fake).Reply(*k.exchange);
       this->events_.clear();
       c->Saved.clear();
       const std::string target = this->Redirect();
@@ -184,7 +219,10 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
         EXPECT_EQ(c->Access(), "AT");
         EXPECT_EQ(c->Refresh(), "RT");
         EXPECT_EQ(c->Auth(), "4/ab c");
-        EXPECT_EQ(c->Saved, (std::vector<std::string>{"|", "AT|RT"}));  // cleared, then saved
+        if (WindowClearsTokens<TypeParam>())
+          EXPECT_EQ(c->Saved, (std::vector<std::string>{"|", "AT|RT"}));  // cleared, then saved
+        else
+          EXPECT_EQ(c->Saved, (std::vector<std::string>{"AT|RT"}));  // kept until replaced
       } else {
         EXPECT_EQ(c->Access(), "");
       }
@@ -206,13 +244,16 @@ TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
   for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
     SCOPED_TRACE(WindowSignInModeName(mode));
     FakeService fake(this->TokenHost());
-    fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
     this->events_.clear();
     const std::string redirect = this->Redirect();
     const std::size_t hostAt = redirect.find("://") + 3;
-    const std::size_t pathAt = redirect.find('/', hostAt);
-    const std::string host = redirect.substr(hostAt, pathAt - hostAt);
-    const std::string path = redirect.substr(pathAt);
+    const std::size_t pathAt = std::min(redirect.find('/', hostAt), redirect.size());
+    const std::string scheme = redirect.substr(0, hostAt - 3);
+    const std::string otherScheme = scheme == "https" ? "http" : "https";
+    const std::string host = redirect.substr(hostAt, pathAt - hostAt);  // with its port
+    const std::string hostName = host.substr(0, host.rfind(':'));
+    const std::string path = pathAt < redirect.size() ? redirect.substr(pathAt) : "/";
     this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
       const std::string answer = "?code=c&state=" + State;
       const std::string implicit = "#access_token=AT&authentication_token=AU&state=" + State;
@@ -220,9 +261,11 @@ TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
                "https://evil.example/?next=" + redirect + answer,
                "https://evil.example" + path + answer,
                "https://evil.example/" + implicit + "&r=" + redirect,
-               "http://" + host + path + answer, "https://" + host + ":8443" + path + answer,
-               "https://" + host + path + "x" + answer, "https://" + host + "/other" + implicit,
-               this->consent_,
+               otherScheme + "://" + host + path + answer,
+               scheme + "://" + hostName + ":8443" + path + answer,
+               scheme + "://" + host + "@evil.example" + path + answer,
+               scheme + "://" + host + path + "x" + answer,
+               scheme + "://" + host + "/other" + implicit, this->consent_,
                redirect,  // the page on its own
            }) {
         SCOPED_TRACE(url);
@@ -341,9 +384,9 @@ TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouc
       c->OnAuthFormClose = nullptr;
       FakeService fake(this->TokenHost());
       if (k.granted || k.failedExchange)
-        fake.On("POST", TypeParam::TokenPath)
-            .Reply(k.granted ? FakeReply::Json(200, R"({"access_token":"AT"})")
-                             : FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+        this->Exchange(fake).Reply(k.granted
+                                       ? FakeReply::Json(200, R"({"access_token":"AT"})")
+                                       : FakeReply::Json(400, R"({"error":"invalid_grant"})"));
       const std::string target = this->Redirect();
       const bool code = k.granted || k.failedExchange;
       this->SignIn(mode, [target, code](ScriptedBrowser& b, const std::string& State) {
@@ -374,7 +417,7 @@ TYPED_TEST_P(WindowSignInConformance, ClosingTheWindowAbandonsTheSignIn) {
 // consent on screen still signs in.
 TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   std::string refusal;
   const std::string target = this->Redirect();
   const int browsers = this->script_.BrowsersCreated() + 1;  // the window's
@@ -396,6 +439,7 @@ TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesN
 
 // A sign-in needs the application key; nothing is shown without it.
 TYPED_TEST_P(WindowSignInConformance, AMissingKeyIsRefusedBeforeAnythingIsShown) {
+  if (!WindowChecksKey<TypeParam>()) GTEST_SKIP() << "this DoAuth leaves the key check to Connect";
   this->Component()->App()->SetKey("");
   const int browsers = this->script_.BrowsersCreated();
   try {
@@ -457,9 +501,8 @@ TYPED_TEST_P(WindowSignInConformance, ARetryFromOnAccessDeniedSignsIn) {
                    (failedExchange ? ", failed exchange" : ", refused"));
       FakeService fake(this->TokenHost());
       if (failedExchange)
-        fake.On("POST", TypeParam::TokenPath)
-            .Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
-      fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+        this->Exchange(fake).Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+      this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
       this->events_.clear();
       const std::string target = this->Redirect();
       auto answer = [target](const char* query) {
@@ -490,9 +533,8 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
       SCOPED_TRACE(std::string(WindowSignInModeName(mode)) +
                    (trickle ? ", trickling" : ", stalled"));
       FakeService fake(this->TokenHost());
-      fake.On("POST", TypeParam::TokenPath)
-          .Reply(SlowedReply(
-              FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
+      this->Exchange(fake).Reply(SlowedReply(
+          FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
       this->events_.clear();
       const std::string target = this->Redirect();
       const auto start = std::chrono::steady_clock::now();
@@ -507,14 +549,60 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce,
-                            OtherAddressesDecideNothing, TokensInTheRedirectAreTakenWithTheState,
-                            AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
-                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-                            ClosingTheWindowAbandonsTheSignIn,
-                            ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-                            AMissingKeyIsRefusedBeforeAnythingIsShown,
-                            AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain,
-                            ARetryFromOnAccessDeniedSignsIn, ASlowExchangeEndsAtItsDeadline);
+// A listener without handler beside the browser control answers the browser's request to the
+// redirect address (an empty page that decides nothing) while the sign-in waits, and stops
+// once the sign-in has ended, by a redirect or by the user closing the window; the next
+// sign-in starts the same server again.
+TYPED_TEST_P(WindowSignInConformance, ThePassiveListenerRunsOnlyWhileTheSignInWaits) {
+  if constexpr (!WindowPassiveListener<TypeParam>()) {
+    GTEST_SKIP() << "no listener beside the browser control";
+  } else {
+    FakeService fake(this->TokenHost());
+    this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    auto* c = this->Component();
+    const int port = internal::PassiveListenerPort();
+    const std::string target = this->Redirect();
+    TIdHTTPServer* first = nullptr;
+    struct Case {
+      WindowSignInMode mode;
+      const char* query;  // nullptr: the user closes the window
+      std::vector<std::string> events;
+    } const cases[] = {
+        {wmAuthBrowser, "?error=access_denied&state=", {"denied"}},
+        {wmWindow, nullptr, {"closed"}},
+        {wmWindow, "?code=c&state=", {"closed", "token", "connected"}},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(k.mode)) + (k.query ? k.query : " closed"));
+      this->events_.clear();
+      this->SignIn(k.mode, [&](ScriptedBrowser& b, const std::string& State) {
+        TIdHTTPServer* server = c->HttpServer();
+        ASSERT_NE(server, nullptr);
+        if (first == nullptr) first = server;
+        EXPECT_EQ(server, first);
+        EXPECT_TRUE(server->Active());
+        EXPECT_EQ(server->BoundPort(), port);
+        EXPECT_EQ(LoopbackGet(port, "/?code=c&state=" + State), "");
+        EXPECT_TRUE(this->events_.empty());
+        if (k.query != nullptr)
+          b.FireNavigation(target + k.query + State);
+        else if (TForm* window = Screen->ActiveModalForm())
+          window->Close();
+      });
+      EXPECT_EQ(this->events_, k.events);
+      ASSERT_NE(c->HttpServer(), nullptr);
+      EXPECT_FALSE(c->HttpServer()->Active());
+    }
+    EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    WindowSignInConformance, TheRedirectDecidesTheSignInOnce, OtherAddressesDecideNothing,
+    TokensInTheRedirectAreTakenWithTheState, AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
+    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
+    ASecondDoAuthWhileTheWindowIsShownChangesNothing, AMissingKeyIsRefusedBeforeAnythingIsShown,
+    AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
+    ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits);
 
 }  // namespace nephora::test
