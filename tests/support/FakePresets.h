@@ -296,4 +296,19 @@ struct GMailPreset {
   }
 };
 
+/// Instagram: the API host (reads, writes, the sign-in's token endpoint), the web host (the
+/// logout page) and a picture host (downloads).
+struct InstagramPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"api.instagram.com", "www.instagram.com", "scontent.cdninstagram.com"}, true};
+  }
+  static constexpr const char* Token = "/oauth/access_token";
+  static constexpr const char* Logout = "/accounts/logout/";
+  /// A file of tests/data/instagram/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/instagram/" + Name;
+  }
+};
+
 }  // namespace nephora::test
