@@ -548,7 +548,9 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
   TOAuth2Tokens tokens;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
-    tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
+    tokens = FSpec.ExchangeByGet
+                 ? RequestOAuth2TokensByGet(component, FSpec.TokenEndpoint, form)
+                 : RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
   } catch (...) {
     // A failed exchange ends the sign-in as denied.
   }

@@ -225,6 +225,10 @@ struct TOAuth2WindowSpec {
   /// and the events fire) or abandoned with the window; a service stops what it started
   /// for the sign-in here. It must not free the component.
   std::function<void()> Ended;
+  /// Exchange the code by a GET with the form as the address's query (each value
+  /// URL-encoded; the address is logged masked) instead of a form POST, for a provider that
+  /// documents its token endpoint so. ExchangeHeaders are not sent then.
+  bool ExchangeByGet = false;
   /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
   /// denied, for a consent page that falls back to them ("about:blank", say).
   std::vector<std::string> DenialURLs;
