@@ -311,4 +311,12 @@ struct InstagramPreset {
   }
 };
 
+/// FourSquare: the API host (queries, check-in) and the sign-in host (the token address).
+struct FourSquarePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.foursquare.com", "foursquare.com"}, true};
+  }
+  static constexpr const char* Token = "/oauth2/access_token";
+};
+
 }  // namespace nephora::test
