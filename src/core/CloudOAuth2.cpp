@@ -99,17 +99,23 @@ TOAuth2TokenClient::~TOAuth2TokenClient() = default;
 
 TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint,
                                           const TOAuth2Form& Form) const {
-  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form)));
+  return Decoded(FRequester->Post(Endpoint, FormBody(Form)));
 }
 
 TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form,
                                           const TOAuth2Form& Headers) const {
-  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form), Headers));
+  return Decoded(FRequester->Post(Endpoint, FormBody(Form), Headers));
 }
 
 TOAuth2Tokens TOAuth2TokenClient::RequestByGet(const TOAuth2Endpoint& Endpoint,
                                                const TOAuth2Form& Form) const {
-  return DecodeOAuth2TokenReply(FRequester->Get(Endpoint, FormBody(Form)));
+  return Decoded(FRequester->Get(Endpoint, FormBody(Form)));
+}
+
+TOAuth2Tokens TOAuth2TokenClient::Decoded(std::string_view Reply) const {
+  TOAuth2Tokens tokens = DecodeOAuth2TokenReply(Reply);
+  tokens.Whole = FRequester->LastRequestError() == 0;
+  return tokens;
 }
 
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
@@ -546,13 +552,19 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
   for (auto& field : form)
     if (field.first == "code") field.second = Outcome->Code;
   TOAuth2Tokens tokens;
+  bool failed = false;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
     tokens = FSpec.ExchangeByGet
                  ? RequestOAuth2TokensByGet(component, FSpec.TokenEndpoint, form)
                  : RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
   } catch (...) {
-    // A failed exchange ends the sign-in as denied.
+    failed = true;  // a failed exchange ends the sign-in as denied
+  }
+  if (!failed && tokens.Whole && FSpec.UnreadableReplyEndsQuietly &&
+      tokens.Reply == TOAuth2Tokens::rsNotJSON) {
+    component.FToken_Access.clear();
+    return;
   }
   if (tokens.Granted() && FSpec.AfterExchange) {
     component.FToken_Access = tokens.Access;

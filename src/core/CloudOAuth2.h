@@ -42,6 +42,9 @@ struct TOAuth2Tokens {
   TReplyShape Reply = rsNotJSON;
   std::string Access;
   std::string Refresh;
+  /// The reply was read to its end; false when it was cut short or never came (a deadline,
+  /// a lost connection), which a token request does not raise for.
+  bool Whole = true;
 
   /// An access token came back; anything else is a denial.
   bool Granted() const noexcept { return !Access.empty(); }
@@ -75,6 +78,8 @@ class TOAuth2TokenClient {
 
  private:
   class TRequester;
+  /// The reply decoded, Whole from the request's outcome.
+  TOAuth2Tokens Decoded(std::string_view Reply) const;
   std::unique_ptr<TRequester> FRequester;
 };
 
@@ -229,6 +234,11 @@ struct TOAuth2WindowSpec {
   /// URL-encoded; the address is logged masked) instead of a form POST, for a provider that
   /// documents its token endpoint so. ExchangeHeaders are not sent then.
   bool ExchangeByGet = false;
+  /// An exchange reply that is empty or no JSON (a status whose body the POST does not read
+  /// included) ends the sign-in without an outcome event: the code stays in FToken_Auth and
+  /// the access token is emptied. A request that fails or is cut short (TOAuth2Tokens::Whole)
+  /// still ends it as denied.
+  bool UnreadableReplyEndsQuietly = false;
   /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
   /// denied, for a consent page that falls back to them ("about:blank", say).
   std::vector<std::string> DenialURLs;

@@ -23,6 +23,9 @@
 //     // optional: DoAuth leaves the key check to Connect and keeps the stored tokens
 //     static constexpr bool ChecksKey = false;
 //     static constexpr bool ClearsTokens = false;
+//     // optional: an empty or unreadable exchange reply ends the sign-in without an event
+//     // (TOAuth2WindowSpec::UnreadableReplyEndsQuietly)
+//     static constexpr bool QuietOnUnreadableReply = true;
 //     // optional: a listener without handler (TOAuth2PassiveListener) runs beside the
 //     // browser control while the sign-in waits; the component answers it by HttpServer()
 //     static constexpr bool PassiveListener = true;
@@ -99,6 +102,14 @@ constexpr bool WindowClearsTokens() {
 }
 
 template <class Traits>
+constexpr bool WindowQuietOnUnreadableReply() {
+  if constexpr (requires { Traits::QuietOnUnreadableReply; })
+    return Traits::QuietOnUnreadableReply;
+  else
+    return false;
+}
+
+template <class Traits>
 constexpr bool WindowPassiveListener() {
   if constexpr (requires { Traits::PassiveListener; })
     return Traits::PassiveListener;
@@ -167,8 +178,9 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
 TYPED_TEST_SUITE_P(WindowSignInConformance);
 
 // A redirect with the state sent and a code exchanges exactly that code; an error, another
-// state, or an exchange that brings no token end the sign-in as denied, once, with the
-// window closed first. Secrets never reach the log.
+// state, or an exchange that brings no token end the sign-in as denied (or, for a service
+// quiet on unreadable replies, without an event), once, with the window closed first.
+// Secrets never reach the log.
 TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
   FakeReply broken;
   broken.Raw = "not http\r\n\r\n";
@@ -177,6 +189,7 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
     std::function<std::string(const std::string& State)> query;
     std::optional<FakeReply> exchange;
     bool granted;
+    bool unreadable = false;  // a reply whose body is empty or no JSON
   } const cases[] = {
       {"code and a further parameter",
        [](const std::string& s) { return "?code=4%2Fab+c&state=" + s + "&lc=1033"; },
@@ -192,10 +205,11 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
       {"reply without access token", [](const std::string& s) { return "?code=c&state=" + s; },
        FakeReply::Json(200, R"({"refresh_token":"RT"})"), false},
       {"reply not JSON", [](const std::string& s) { return "?code=c&state=" + s; },
-       FakeReply::Text(200, "<html>"), false},
-      // A GET reads the body of every status, so a 500 with a token would grant.
+       FakeReply::Text(200, "<html>"), false, true},
+      // A POST exchange reads no body of a 500 (no JSON then); a GET reads every reply, so a
+      // 500 with a token would grant.
       {"status 500", [](const std::string& s) { return "?code=c&state=" + s; },
-       FakeReply::Json(500, R"({"access_token":"AT"})"), false},
+       FakeReply::Json(500, R"({"access_token":"AT"})"), false, true},
       {"transport failure", [](const std::string& s) { return "?code=c&state=" + s; }, broken,
        false},
   };
@@ -225,7 +239,11 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
         }
         b.FireNavigation(target + k.query(State));  // the sign-in has ended
       });
-      EXPECT_EQ(this->events_, this->Events(mode, k.granted));
+      if (k.unreadable && WindowQuietOnUnreadableReply<TypeParam>())
+        EXPECT_EQ(this->events_, mode == wmWindow ? std::vector<std::string>{"closed"}
+                                                  : std::vector<std::string>{});
+      else
+        EXPECT_EQ(this->events_, this->Events(mode, k.granted));
       EXPECT_EQ(fake.RequestCount(), k.exchange ? 1u : 0u);
       EXPECT_EQ(c->Browser(), nullptr);  // the window has closed
       if (k.granted) {
