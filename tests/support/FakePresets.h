@@ -61,6 +61,9 @@ struct LinkedInPreset {
   static FakeService::Options Options() { return FakeService::Options{{"api.linkedin.com"}, true}; }
   static constexpr const char* Connections = "/v1/people/~/connections";
   static constexpr const char* AccessToken = "/uas/oauth/accessToken";
+  /// The account host of the OAuth 2.0 sign-in, and its token address.
+  static constexpr const char* AccountHost = "www.linkedin.com";
+  static constexpr const char* OAuth2Token = "/uas/oauth2/accessToken";
   static constexpr const char* PeopleSearch = "/v1/people-search";
   static constexpr const char* CompanySearch = "/v1/company-search";
   static constexpr const char* JobSearch =
