@@ -274,7 +274,7 @@ std::string FixedLoopbackRedirect();
 /// later sign-ins. Through free-notification a server its owner has freed is forgotten (the
 /// next Start makes another) and never touched again. The service starts it in its
 /// TOAuth2WindowSpec's Prepare and stops it in Ended; the destructor stops a server still
-/// there. Main thread only.
+/// there (TOAuth2PassiveSignIn does both). Main thread only.
 class TOAuth2PassiveListener {
  public:
   explicit TOAuth2PassiveListener(TComponent& Component);
@@ -384,6 +384,36 @@ class TOAuth2NavigationSignIn : public Custom {
   }
 
   TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
+};
+
+/// TOAuth2NavigationSignIn with a TOAuth2PassiveListener beside the browser control, for a
+/// service whose redirect is a loopback address that the browser must reach. The listener
+/// belongs to the component's owner (TOAuth2PassiveListener).
+template <class Custom>
+class TOAuth2PassiveSignIn : public TOAuth2NavigationSignIn<Custom> {
+ public:
+  using TOAuth2NavigationSignIn<Custom>::TOAuth2NavigationSignIn;
+
+  /// The listener; nullptr before the first sign-in and once its owner freed it.
+  TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
+
+ protected:
+  /// StartWindowSignIn with the listener started before Spec's Prepare (a port that cannot
+  /// be bound raises EIdCouldNotBindSocket before anything is shown) and stopped before
+  /// Spec's Ended, so that it runs only while the sign-in waits.
+  void StartPassiveSignIn(TOAuth2WindowSpec Spec) {
+    Spec.Prepare = [this, prepare = std::move(Spec.Prepare)] {
+      FListener.Start();
+      if (prepare) prepare();
+    };
+    Spec.Ended = [this, ended = std::move(Spec.Ended)] {
+      FListener.Stop();
+      if (ended) ended();
+    };
+    this->StartWindowSignIn(std::move(Spec));
+  }
+
+  TOAuth2PassiveListener FListener{*this};
 };
 
 }  // namespace nephora

@@ -5,7 +5,7 @@
 namespace nephora::foursquare {
 
 TWexFourSquare::TWexFourSquare(TComponent* AOwner)
-    : TOAuth2NavigationSignIn<TWexCustomFourSquare>(AOwner) {}
+    : TOAuth2PassiveSignIn<TWexCustomFourSquare>(AOwner) {}
 
 TWexFourSquare::~TWexFourSquare() = default;
 
@@ -20,7 +20,6 @@ void TWexFourSquare::DoAuth() {
   // stay until a new access token replaces them.
   const std::string redirect = FixedLoopbackRedirect();
   TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { FListener.Start(); };
   spec.State = &FAuthState;
   spec.ConsentURL = [this] { return AuthorizeURL(); };
   spec.RedirectURL = redirect;
@@ -34,8 +33,7 @@ void TWexFourSquare::DoAuth() {
                        {"redirect_uri", redirect},
                        {"code", ""}};
   spec.IgnoreForeignState = true;
-  spec.Ended = [this] { FListener.Stop(); };
-  StartWindowSignIn(spec);
+  StartPassiveSignIn(spec);
 }
 
 }  // namespace nephora::foursquare

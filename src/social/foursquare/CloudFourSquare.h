@@ -7,10 +7,6 @@
 #include "core/CloudOAuth2.h"
 #include "social/foursquare/CloudCustomFourSquare.h"
 
-namespace nephora {
-class TIdHTTPServer;
-}
-
 namespace nephora::foursquare {
 
 /// TWexCustomFourSquare with DoAuth: the consent page opens in AuthBrowser (whose navigation
@@ -20,7 +16,7 @@ namespace nephora::foursquare {
 /// error denies; another or no state is ignored. A listener without handler (owned by the
 /// component's owner) answers the browser's request to the redirect address while the
 /// sign-in waits. Stored tokens stay until a new access token replaces them. Main thread only.
-class TWexFourSquare : public TOAuth2NavigationSignIn<TWexCustomFourSquare> {
+class TWexFourSquare : public TOAuth2PassiveSignIn<TWexCustomFourSquare> {
  public:
   explicit TWexFourSquare(TComponent* AOwner);
   ~TWexFourSquare() override;
@@ -33,8 +29,6 @@ class TWexFourSquare : public TOAuth2NavigationSignIn<TWexCustomFourSquare> {
   /// Raises EIdCouldNotBindSocket when the listener's port cannot be bound, before anything
   /// is shown.
   void DoAuth() override;
-  /// The listener; nullptr before the first sign-in and once its owner freed it.
-  TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
 
  protected:
   /// The consent page's address for the current sign-in's state.
@@ -42,9 +36,6 @@ class TWexFourSquare : public TOAuth2NavigationSignIn<TWexCustomFourSquare> {
 
   /// The state value sent with the current sign-in.
   std::string FAuthState;
-
- private:
-  TOAuth2PassiveListener FListener{*this};
 };
 
 }  // namespace nephora::foursquare

@@ -6,7 +6,7 @@
 namespace nephora::instagram {
 
 TWexInstagram::TWexInstagram(TComponent* AOwner)
-    : TOAuth2NavigationSignIn<TWexCustomInstagram>(AOwner) {}
+    : TOAuth2PassiveSignIn<TWexCustomInstagram>(AOwner) {}
 
 TWexInstagram::~TWexInstagram() = default;
 
@@ -21,10 +21,7 @@ void TWexInstagram::DoAuth() {
   // stay until a new access token replaces them.
   const std::string redirect = FixedLoopbackRedirect();
   TOAuth2WindowSpec spec;
-  spec.Prepare = [this] {
-    FListener.Start();
-    SetIEEmulation();
-  };
+  spec.Prepare = [this] { SetIEEmulation(); };
   spec.State = &FAuthState;
   spec.ConsentURL = [this] { return AuthURL(); };
   spec.RedirectURL = redirect;
@@ -35,8 +32,7 @@ void TWexInstagram::DoAuth() {
                        {"redirect_uri", redirect},
                        {"grant_type", "authorization_code"}};
   spec.IgnoreForeignState = true;
-  spec.Ended = [this] { FListener.Stop(); };
-  StartWindowSignIn(spec);
+  StartPassiveSignIn(spec);
 }
 
 void TWexInstagram::Logout() {

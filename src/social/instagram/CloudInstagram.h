@@ -7,10 +7,6 @@
 #include "core/CloudOAuth2.h"
 #include "social/instagram/CloudCustomInstagram.h"
 
-namespace nephora {
-class TIdHTTPServer;
-}
-
 namespace nephora::instagram {
 
 /// TWexCustomInstagram with DoAuth: the consent page opens in AuthBrowser (whose navigation
@@ -20,7 +16,7 @@ namespace nephora::instagram {
 /// A listener without handler (owned by the component's owner) answers the browser's request
 /// to the redirect address while the sign-in waits. Stored tokens stay until a new access
 /// token replaces them; no refresh token is asked for. Main thread only.
-class TWexInstagram : public TOAuth2NavigationSignIn<TWexCustomInstagram> {
+class TWexInstagram : public TOAuth2PassiveSignIn<TWexCustomInstagram> {
  public:
   explicit TWexInstagram(TComponent* AOwner);
   ~TWexInstagram() override;
@@ -33,8 +29,6 @@ class TWexInstagram : public TOAuth2NavigationSignIn<TWexCustomInstagram> {
   /// Opens the service's logout page: in the sign-in window's browser while it is open,
   /// else by a GET whose reply is dropped. The tokens stay.
   void Logout() override;
-  /// The listener; nullptr before the first sign-in and once its owner freed it.
-  TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
 
  protected:
   /// The consent page's address for the current sign-in's state.
@@ -42,9 +36,6 @@ class TWexInstagram : public TOAuth2NavigationSignIn<TWexCustomInstagram> {
 
   /// The state value sent with the current sign-in.
   std::string FAuthState;
-
- private:
-  TOAuth2PassiveListener FListener{*this};
 };
 
 }  // namespace nephora::instagram

@@ -12,8 +12,7 @@ constexpr int kLinkedInWindowHeight = 780;
 
 }  // namespace
 
-TWexLinkedIn::TWexLinkedIn(TComponent* AOwner)
-    : TOAuth2NavigationSignIn<TWexCustomLinkedIn>(AOwner) {}
+TWexLinkedIn::TWexLinkedIn(TComponent* AOwner) : TOAuth2PassiveSignIn<TWexCustomLinkedIn>(AOwner) {}
 
 TWexLinkedIn::~TWexLinkedIn() = default;
 
@@ -30,7 +29,6 @@ void TWexLinkedIn::DoAuth() {
   const std::string callback = App()->CallBackURL();
   TOAuth2WindowSpec spec;
   spec.Prepare = [this] {
-    FListener.Start();
     if (AuthBrowser() == nullptr) AuthFormSettings()->Height = kLinkedInWindowHeight;
   };
   spec.State = &FAuthState;
@@ -44,8 +42,7 @@ void TWexLinkedIn::DoAuth() {
                        {"client_secret", App()->Secret()}};
   spec.IgnoreForeignState = true;
   spec.UnreadableReplyEndsQuietly = true;
-  spec.Ended = [this] { FListener.Stop(); };
-  StartWindowSignIn(spec);
+  StartPassiveSignIn(spec);
 }
 
 }  // namespace nephora::linkedin

@@ -7,10 +7,6 @@
 #include "core/CloudOAuth2.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
-namespace nephora {
-class TIdHTTPServer;
-}
-
 namespace nephora::linkedin {
 
 /// TWexCustomLinkedIn with DoAuth: the consent page opens in AuthBrowser (whose navigation
@@ -21,7 +17,7 @@ namespace nephora::linkedin {
 /// event; another or no state is ignored. A listener without handler on port 8888 (owned by
 /// the component's owner) answers the browser's request to the callback address while the
 /// sign-in waits. Stored tokens stay until a new access token replaces them. Main thread only.
-class TWexLinkedIn : public TOAuth2NavigationSignIn<TWexCustomLinkedIn> {
+class TWexLinkedIn : public TOAuth2PassiveSignIn<TWexCustomLinkedIn> {
  public:
   explicit TWexLinkedIn(TComponent* AOwner);
   ~TWexLinkedIn() override;
@@ -34,8 +30,6 @@ class TWexLinkedIn : public TOAuth2NavigationSignIn<TWexCustomLinkedIn> {
   /// Raises EIdCouldNotBindSocket when the listener's port cannot be bound, before anything
   /// is shown.
   void DoAuth() override;
-  /// The listener; nullptr before the first sign-in and once its owner freed it.
-  TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
 
  protected:
   /// The consent page's address for the current sign-in's state.
@@ -43,9 +37,6 @@ class TWexLinkedIn : public TOAuth2NavigationSignIn<TWexCustomLinkedIn> {
 
   /// The state value sent with the current sign-in.
   std::string FAuthState;
-
- private:
-  TOAuth2PassiveListener FListener{*this};
 };
 
 }  // namespace nephora::linkedin
