@@ -54,26 +54,16 @@ INSTANTIATE_TYPED_TEST_SUITE_P(FourSquare, WindowSignInConformance, FourSquareWi
 namespace foursquare {
 namespace {
 
-class FourSquareSignIn : public ::testing::Test {
+class FourSquareSignIn : public test::SignInTest<test::WithTokens<TWexFourSquare>> {
  protected:
   void SetUp() override {
-    test::FourSquareWindowSignIn::Configure(*fsq_);
-    fsq_->RecordSaves = true;
-    fsq_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    fsq_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
-    fsq_->SetAuthBrowser(browser_.get());
+    SignInTest::SetUp();
+    test::FourSquareWindowSignIn::Configure(*component_);
+    component_->RecordSaves = true;
+    component_->SetAuthBrowser(app_browser_.get());
   }
-  void TearDown() override {
-    fsq_.reset();
-    test::DrainMainQueue();
-  }
-
-  test::TempConfigFolder config_{"nephora-foursquare"};
   test::ScriptedBrowser script_;
-  std::unique_ptr<TWebBrowser> browser_ = MakeComponent<TWebBrowser>();
-  std::unique_ptr<test::WithTokens<TWexFourSquare>> fsq_ =
-      MakeComponent<test::WithTokens<TWexFourSquare>>();
-  std::vector<std::string> events_;
+  std::unique_ptr<TWebBrowser> app_browser_ = MakeComponent<TWebBrowser>();
 };
 
 // With AuthBrowser, DoAuth returns at once with the consent page asked for (the key, the
@@ -83,10 +73,10 @@ TEST_F(FourSquareSignIn, TheConsentAddressAndTheExchange) {
   test::FakeService fake(test::FourSquarePreset::Options());
   fake.On("GET", test::FourSquarePreset::Token)
       .Reply(test::FakeReply::Json(200, R"({"access_token":"AT"})"));
-  fsq_->SetTokens("stored");
-  fsq_->DoAuth();
-  EXPECT_EQ(fsq_->Access(), "stored");
-  EXPECT_TRUE(fsq_->HttpServer()->Active());
+  component_->SetTokens("stored");
+  component_->DoAuth();
+  EXPECT_EQ(component_->Access(), "stored");
+  EXPECT_TRUE(component_->HttpServer()->Active());
   ASSERT_EQ(script_.Navigations().size(), 1u);
   const std::string url = script_.Navigations()[0];
   const std::string state = test::QueryValue(url, "state");
@@ -97,29 +87,29 @@ TEST_F(FourSquareSignIn, TheConsentAddressAndTheExchange) {
             "&response_type=code&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
                 port + "&state=" + state);
   script_.FireNavigation("http://127.0.0.1:" + port + "/?state=" + state + "&code=C%2B1&x=y");
-  EXPECT_EQ(events_, std::vector<std::string>{"connected"});
-  EXPECT_EQ(fsq_->Access(), "AT");
-  EXPECT_EQ(fsq_->Auth(), "C+1");
-  EXPECT_EQ(fsq_->Saved, std::vector<std::string>{"AT|"});
+  EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected"}));
+  EXPECT_EQ(component_->Access(), "AT");
+  EXPECT_EQ(component_->Auth(), "C+1");
+  EXPECT_EQ(component_->Saved, std::vector<std::string>{"AT|"});
   EXPECT_EQ(test::QueryValue(fake.Request(0).Target, "code"), "C%2B1");
-  EXPECT_FALSE(fsq_->HttpServer()->Active());
+  EXPECT_FALSE(component_->HttpServer()->Active());
 }
 
 // A redirect with neither code nor error nor state still waits; a port in use raises
 // before anything is shown.
 TEST_F(FourSquareSignIn, WaitingAndAPortInUse) {
-  fsq_->DoAuth();
+  component_->DoAuth();
   const std::string port = std::to_string(internal::PassiveListenerPort());
   script_.FireNavigation("http://127.0.0.1:" + port + "/?lang=en");
   EXPECT_TRUE(events_.empty());
-  EXPECT_TRUE(fsq_->HttpServer()->Active());
+  EXPECT_TRUE(component_->HttpServer()->Active());
 
   auto other = MakeComponent<TIdHTTPServer>();
-  fsq_->HttpServer()->SetActive(false);
+  component_->HttpServer()->SetActive(false);
   other->DefaultPort = internal::PassiveListenerPort();
   other->SetActive(true);
   const std::size_t shown = script_.Navigations().size();
-  EXPECT_THROW(fsq_->DoAuth(), EIdCouldNotBindSocket);
+  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
   EXPECT_EQ(script_.Navigations().size(), shown);
 }
 

@@ -56,25 +56,15 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Instagram, WindowSignInConformance, InstagramWind
 namespace instagram {
 namespace {
 
-class InstagramSignIn : public ::testing::Test {
+class InstagramSignIn : public test::SignInTest<test::WithTokens<TWexInstagram>> {
  protected:
   void SetUp() override {
-    test::InstagramWindowSignIn::Configure(*ig_);
-    ig_->RecordSaves = true;
-    ig_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    ig_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
+    SignInTest::SetUp();
+    test::InstagramWindowSignIn::Configure(*component_);
+    component_->RecordSaves = true;
   }
-  void TearDown() override {
-    ig_.reset();
-    test::DrainMainQueue();
-  }
-
-  test::TempConfigFolder config_{"nephora-instagram"};
   test::ScriptedBrowser script_;
-  std::unique_ptr<TWebBrowser> browser_ = MakeComponent<TWebBrowser>();
-  std::unique_ptr<test::WithTokens<TWexInstagram>> ig_ =
-      MakeComponent<test::WithTokens<TWexInstagram>>();
-  std::vector<std::string> events_;
+  std::unique_ptr<TWebBrowser> app_browser_ = MakeComponent<TWebBrowser>();
 };
 
 // With AuthBrowser, DoAuth returns at once with the consent page asked for: the key, the
@@ -84,10 +74,10 @@ TEST_F(InstagramSignIn, TheConsentAddressAndARedirectWithTheStateFirst) {
   test::FakeService fake(test::InstagramPreset::Options());
   fake.On("POST", test::InstagramPreset::Token)
       .Reply(test::FakeReply::Json(200, R"({"access_token":"AT","user":{"id":"1"}})"));
-  ig_->SetTokens("stored");
-  ig_->SetAuthBrowser(browser_.get());
-  ig_->DoAuth();
-  EXPECT_EQ(ig_->Access(), "stored");
+  component_->SetTokens("stored");
+  component_->SetAuthBrowser(app_browser_.get());
+  component_->DoAuth();
+  EXPECT_EQ(component_->Access(), "stored");
   ASSERT_EQ(script_.Navigations().size(), 1u);
   const std::string url = script_.Navigations()[0];
   const std::string state = test::QueryValue(url, "state");
@@ -101,10 +91,10 @@ TEST_F(InstagramSignIn, TheConsentAddressAndARedirectWithTheStateFirst) {
                 "&state=" +
                 state);
   script_.FireNavigation("http://127.0.0.1:" + port + "?state=" + state + "&code=C%2B1&x=y");
-  EXPECT_EQ(events_, std::vector<std::string>{"connected"});
-  EXPECT_EQ(ig_->Access(), "AT");
-  EXPECT_EQ(ig_->Auth(), "C+1");
-  EXPECT_EQ(ig_->Saved, std::vector<std::string>{"AT|"});
+  EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected"}));
+  EXPECT_EQ(component_->Access(), "AT");
+  EXPECT_EQ(component_->Auth(), "C+1");
+  EXPECT_EQ(component_->Saved, std::vector<std::string>{"AT|"});
   EXPECT_EQ(test::QueryValue("?" + fake.Request(0).Body, "code"), "C%2B1");
 }
 
@@ -114,12 +104,12 @@ TEST_F(InstagramSignIn, APortInUseRaisesBeforeAnythingIsShown) {
   auto other = MakeComponent<TIdHTTPServer>();
   other->DefaultPort = internal::PassiveListenerPort();
   other->SetActive(true);
-  ig_->SetAuthBrowser(browser_.get());
-  EXPECT_THROW(ig_->DoAuth(), EIdCouldNotBindSocket);
+  component_->SetAuthBrowser(app_browser_.get());
+  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
   EXPECT_TRUE(script_.Navigations().empty());
   other.reset();
-  ig_->DoAuth();
-  EXPECT_TRUE(ig_->HttpServer()->Active());
+  component_->DoAuth();
+  EXPECT_TRUE(component_->HttpServer()->Active());
 }
 
 // Logout opens the logout page in the sign-in window's browser while it is open, else by a
@@ -127,27 +117,27 @@ TEST_F(InstagramSignIn, APortInUseRaisesBeforeAnythingIsShown) {
 TEST_F(InstagramSignIn, LogoutUsesTheOpenWindowOrAGet) {
   test::FakeService fake(test::InstagramPreset::Options());
   fake.On("GET", test::InstagramPreset::Logout).Reply(test::FakeReply::Text(200, "bye"));
-  ig_->SetTokens("AT");
-  ig_->Logout();
+  component_->SetTokens("AT");
+  component_->Logout();
   EXPECT_EQ(fake.RequestCount(), 1u);
-  EXPECT_EQ(ig_->Access(), "AT");
+  EXPECT_EQ(component_->Access(), "AT");
 
   script_.OnNavigate = [this](TWebBrowser&, const std::string& Url) {
     if (Url.find("/oauth/authorize") == std::string::npos) return;
     TThread::Queue([this] {
-      ig_->Logout();
+      component_->Logout();
       if (TForm* window = Screen->ActiveModalForm()) window->Close();
     });
   };
   {
     test::ModalWatchdog watchdog;
-    ig_->DoAuth();
+    component_->DoAuth();
   }
   ASSERT_EQ(script_.Navigations().size(), 2u);
   EXPECT_EQ(script_.Navigations()[1], "https://www.instagram.com/accounts/logout/");
   EXPECT_EQ(fake.RequestCount(), 1u);
-  EXPECT_EQ(ig_->Access(), "AT");
-  EXPECT_FALSE(ig_->HttpServer()->Active());  // the window closed without an outcome
+  EXPECT_EQ(component_->Access(), "AT");
+  EXPECT_FALSE(component_->HttpServer()->Active());  // the window closed without an outcome
 }
 
 TEST(InstagramRegistration, RegistersOnThePalette) {

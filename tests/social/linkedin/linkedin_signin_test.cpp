@@ -58,27 +58,17 @@ INSTANTIATE_TYPED_TEST_SUITE_P(LinkedIn, WindowSignInConformance, LinkedInWindow
 namespace linkedin {
 namespace {
 
-class LinkedInSignIn : public ::testing::Test {
+class LinkedInSignIn : public test::SignInTest<test::WithTokens<TWexLinkedIn>> {
  protected:
   void SetUp() override {
-    test::LinkedInWindowSignIn::Configure(*li_);
-    li_->RecordSaves = true;
-    li_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    li_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
-    li_->OnAuthFormClose = [this](TObject*) { events_.push_back("closed"); };
+    SignInTest::SetUp();
+    test::LinkedInWindowSignIn::Configure(*component_);
+    component_->RecordSaves = true;
   }
-  void TearDown() override {
-    li_.reset();
-    test::DrainMainQueue();
-  }
-  std::string Callback() const { return li_->App()->CallBackURL(); }
+  std::string Callback() const { return component_->App()->CallBackURL(); }
 
-  test::TempConfigFolder config_{"nephora-linkedin"};
   test::ScriptedBrowser script_;
-  std::unique_ptr<TWebBrowser> browser_ = MakeComponent<TWebBrowser>();
-  std::unique_ptr<test::WithTokens<TWexLinkedIn>> li_ =
-      MakeComponent<test::WithTokens<TWexLinkedIn>>();
-  std::vector<std::string> events_;
+  std::unique_ptr<TWebBrowser> app_browser_ = MakeComponent<TWebBrowser>();
 };
 
 // With AuthBrowser, DoAuth returns at once with the consent page asked for (scopes joined by
@@ -88,11 +78,11 @@ TEST_F(LinkedInSignIn, TheConsentAddressAndACodeLast) {
   test::FakeService fake(test::FakeService::Options{{test::LinkedInPreset::AccountHost}, true});
   fake.On("POST", test::LinkedInPreset::OAuth2Token)
       .Reply(test::FakeReply::Json(200, R"({"access_token":"AT","expires_in":5184000})"));
-  li_->SetTokens("stored");
-  li_->SetAuthBrowser(browser_.get());
-  li_->DoAuth();
-  EXPECT_EQ(li_->Access(), "stored");
-  EXPECT_EQ(li_->AuthFormSettings()->Height, 600);
+  component_->SetTokens("stored");
+  component_->SetAuthBrowser(app_browser_.get());
+  component_->DoAuth();
+  EXPECT_EQ(component_->Access(), "stored");
+  EXPECT_EQ(component_->AuthFormSettings()->Height, 600);
   ASSERT_EQ(script_.Navigations().size(), 1u);
   const std::string url = script_.Navigations()[0];
   const std::string state = test::QueryValue(url, "state");
@@ -104,10 +94,10 @@ TEST_F(LinkedInSignIn, TheConsentAddressAndACodeLast) {
             "&state=" +
                 state + "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" + port);
   script_.FireNavigation(Callback() + "/?state=" + state + "&code=AQ%2Fx");
-  EXPECT_EQ(events_, std::vector<std::string>{"connected"});
-  EXPECT_EQ(li_->Access(), "AT");
-  EXPECT_EQ(li_->Auth(), "AQ/x");
-  EXPECT_EQ(li_->Saved, std::vector<std::string>{"AT|"});
+  EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected"}));
+  EXPECT_EQ(component_->Access(), "AT");
+  EXPECT_EQ(component_->Auth(), "AQ/x");
+  EXPECT_EQ(component_->Saved, std::vector<std::string>{"AT|"});
   EXPECT_EQ(test::QueryValue("?" + fake.Request(0).Body, "code"), "AQ%2Fx");
   EXPECT_EQ(fake.Request(0).Target, "/uas/oauth2/accessToken");
 }
@@ -119,10 +109,10 @@ TEST_F(LinkedInSignIn, OnlyTheCallbackWithThisStateAnswers) {
   test::FakeService fake(test::FakeService::Options{{test::LinkedInPreset::AccountHost}, true});
   fake.On("POST", test::LinkedInPreset::OAuth2Token)
       .Reply(test::FakeReply::Json(200, R"({"access_token":"AT"})"));
-  li_->SetAuthBrowser(browser_.get());
-  li_->DoAuth();
+  component_->SetAuthBrowser(app_browser_.get());
+  component_->DoAuth();
   const std::string earlier = test::QueryValue(script_.Navigations().back(), "state");
-  li_->DoAuth();
+  component_->DoAuth();
   const std::string state = test::QueryValue(script_.Navigations().back(), "state");
   ASSERT_NE(earlier, state);
   const std::string port = std::to_string(internal::PassiveListenerPort());
@@ -137,16 +127,16 @@ TEST_F(LinkedInSignIn, OnlyTheCallbackWithThisStateAnswers) {
     EXPECT_TRUE(events_.empty());
   }
   EXPECT_EQ(fake.RequestCount(), 0u);
-  EXPECT_TRUE(li_->HttpServer()->Active());
+  EXPECT_TRUE(component_->HttpServer()->Active());
   script_.FireNavigation(Callback() + "?code=c&state=" + state);
-  EXPECT_EQ(events_, std::vector<std::string>{"connected"});
-  EXPECT_FALSE(li_->HttpServer()->Active());
+  EXPECT_EQ(events_, (std::vector<std::string>{"token", "connected"}));
+  EXPECT_FALSE(component_->HttpServer()->Active());
 }
 
 // With the sign-in window the settings' height becomes 780 and stays so for later
 // sign-ins; a denied consent closes the window and ends in OnAccessDenied.
 TEST_F(LinkedInSignIn, TheWindowIs780HighAndADenialEndsTheSignIn) {
-  li_->AuthFormSettings()->Width = 500;
+  component_->AuthFormSettings()->Width = 500;
   std::string state;
   script_.OnNavigate = [&](TWebBrowser&, const std::string& Url) {
     if (Url.find("/uas/oauth2/authorization") == std::string::npos) return;
@@ -161,29 +151,29 @@ TEST_F(LinkedInSignIn, TheWindowIs780HighAndADenialEndsTheSignIn) {
     events_.clear();
     {
       test::ModalWatchdog watchdog;
-      li_->DoAuth();
+      component_->DoAuth();
     }
     test::DrainMainQueue();
     EXPECT_EQ(events_, (std::vector<std::string>{"closed", "denied"}));
-    EXPECT_EQ(li_->AuthFormSettings()->Height, 780);
-    EXPECT_EQ(li_->AuthFormSettings()->Width, 500);
-    EXPECT_FALSE(li_->HttpServer()->Active());
+    EXPECT_EQ(component_->AuthFormSettings()->Height, 780);
+    EXPECT_EQ(component_->AuthFormSettings()->Width, 500);
+    EXPECT_FALSE(component_->HttpServer()->Active());
   }
 }
 
 // The listener takes port 8888's place whatever App.CallBackPort says; a port in use raises
 // before anything is shown.
 TEST_F(LinkedInSignIn, TheListenerPortIsFixed) {
-  li_->App()->CallBackPort = test::ClosedLoopbackPort();
-  li_->SetAuthBrowser(browser_.get());
-  li_->DoAuth();
-  EXPECT_EQ(li_->HttpServer()->BoundPort(), internal::PassiveListenerPort());
-  li_->HttpServer()->SetActive(false);
+  component_->App()->CallBackPort = test::ClosedLoopbackPort();
+  component_->SetAuthBrowser(app_browser_.get());
+  component_->DoAuth();
+  EXPECT_EQ(component_->HttpServer()->BoundPort(), internal::PassiveListenerPort());
+  component_->HttpServer()->SetActive(false);
   auto other = MakeComponent<TIdHTTPServer>();
   other->DefaultPort = internal::PassiveListenerPort();
   other->SetActive(true);
   const std::size_t shown = script_.Navigations().size();
-  EXPECT_THROW(li_->DoAuth(), EIdCouldNotBindSocket);
+  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
   EXPECT_EQ(script_.Navigations().size(), shown);
 }
 
