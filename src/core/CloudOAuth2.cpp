@@ -9,6 +9,7 @@
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
+#include "platform/HttpServer.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -98,17 +99,23 @@ TOAuth2TokenClient::~TOAuth2TokenClient() = default;
 
 TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint,
                                           const TOAuth2Form& Form) const {
-  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form)));
+  return Decoded(FRequester->Post(Endpoint, FormBody(Form)));
 }
 
 TOAuth2Tokens TOAuth2TokenClient::Request(const TOAuth2Endpoint& Endpoint, const TOAuth2Form& Form,
                                           const TOAuth2Form& Headers) const {
-  return DecodeOAuth2TokenReply(FRequester->Post(Endpoint, FormBody(Form), Headers));
+  return Decoded(FRequester->Post(Endpoint, FormBody(Form), Headers));
 }
 
 TOAuth2Tokens TOAuth2TokenClient::RequestByGet(const TOAuth2Endpoint& Endpoint,
                                                const TOAuth2Form& Form) const {
-  return DecodeOAuth2TokenReply(FRequester->Get(Endpoint, FormBody(Form)));
+  return Decoded(FRequester->Get(Endpoint, FormBody(Form)));
+}
+
+TOAuth2Tokens TOAuth2TokenClient::Decoded(std::string_view Reply) const {
+  TOAuth2Tokens tokens = DecodeOAuth2TokenReply(Reply);
+  tokens.Whole = FRequester->LastRequestError() == 0;
+  return tokens;
 }
 
 TOAuth2Tokens RequestOAuth2Tokens(const TCloudBase& Component, const TOAuth2Endpoint& Endpoint,
@@ -545,11 +552,19 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
   for (auto& field : form)
     if (field.first == "code") field.second = Outcome->Code;
   TOAuth2Tokens tokens;
+  bool failed = false;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
-    tokens = RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
+    tokens = FSpec.ExchangeByGet
+                 ? RequestOAuth2TokensByGet(component, FSpec.TokenEndpoint, form)
+                 : RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
   } catch (...) {
-    // A failed exchange ends the sign-in as denied.
+    failed = true;  // a failed exchange ends the sign-in as denied
+  }
+  if (!failed && tokens.Whole && FSpec.UnreadableReplyEndsQuietly &&
+      tokens.Reply == TOAuth2Tokens::rsNotJSON) {
+    component.FToken_Access.clear();
+    return;
   }
   if (tokens.Granted() && FSpec.AfterExchange) {
     component.FToken_Access = tokens.Access;
@@ -565,5 +580,75 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
 
 template class TOAuth2WindowSignIn<TCloudBase>;
 template class TOAuth2WindowSignIn<TCloudStorage>;
+
+// ---------------------------------------------------------------------------------------------
+// The passive listener beside a navigation sign-in
+
+namespace {
+
+std::atomic<int> GPassiveListenerPort{8888};
+
+}  // namespace
+
+int internal::PassiveListenerPort() noexcept {
+  return GPassiveListenerPort.load();
+}
+
+void internal::SetPassiveListenerPort(int Port) noexcept {
+  GPassiveListenerPort.store(Port);
+}
+
+std::string FixedLoopbackRedirect() {
+  return "http://127.0.0.1:" + IntToStr(internal::PassiveListenerPort());
+}
+
+/// Learns of the server's end through free-notification, so that a server its owner freed
+/// is never touched; holds the server itself when the component has no owner.
+class TOAuth2PassiveListener::TWatch : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::string ClassName() const override { return "TOAuth2PassiveListener"; }
+
+  TIdHTTPServer* Server = nullptr;
+  std::unique_ptr<TIdHTTPServer> Held;  // the server of a component without an owner
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Operation == opRemove && AComponent == Server && !Held) Server = nullptr;
+    TComponent::Notification(AComponent, Operation);
+  }
+};
+
+TOAuth2PassiveListener::TOAuth2PassiveListener(TComponent& Component)
+    : FComponent(Component), FWatch(MakeComponent<TWatch>()) {}
+
+TOAuth2PassiveListener::~TOAuth2PassiveListener() {
+  Stop();  // the owner's server outlives this component; the held one goes with the watch
+}
+
+TIdHTTPServer* TOAuth2PassiveListener::Server() const noexcept {
+  return FWatch->Server;
+}
+
+void TOAuth2PassiveListener::Start() {
+  TIdHTTPServer* server = FWatch->Server;
+  if (server == nullptr) {
+    if (TComponent* owner = FComponent.Owner()) {
+      server = CreateComponent<TIdHTTPServer>(owner);
+      FWatch->FreeNotification(server);
+    } else {
+      FWatch->Held = MakeComponent<TIdHTTPServer>();
+      server = FWatch->Held.get();
+    }
+    FWatch->Server = server;
+  }
+  server->SetActive(false);
+  server->DefaultPort = internal::PassiveListenerPort();
+  server->SetActive(true);
+}
+
+void TOAuth2PassiveListener::Stop() {
+  if (FWatch->Server != nullptr) FWatch->Server->SetActive(false);
+}
 
 }  // namespace nephora

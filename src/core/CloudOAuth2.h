@@ -21,6 +21,8 @@ namespace nephora {
 class TCloudBase;
 class TCloudStorage;
 class TCloudListener;
+class TComponent;
+class TIdHTTPServer;
 template <class Base>
 class TCloudWinLayer;
 
@@ -40,6 +42,9 @@ struct TOAuth2Tokens {
   TReplyShape Reply = rsNotJSON;
   std::string Access;
   std::string Refresh;
+  /// The reply was read to its end; false when it was cut short or never came (a deadline,
+  /// a lost connection), which a token request does not raise for.
+  bool Whole = true;
 
   /// An access token came back; anything else is a denial.
   bool Granted() const noexcept { return !Access.empty(); }
@@ -73,6 +78,8 @@ class TOAuth2TokenClient {
 
  private:
   class TRequester;
+  /// The reply decoded, Whole from the request's outcome.
+  TOAuth2Tokens Decoded(std::string_view Reply) const;
   std::unique_ptr<TRequester> FRequester;
 };
 
@@ -223,6 +230,15 @@ struct TOAuth2WindowSpec {
   /// and the events fire) or abandoned with the window; a service stops what it started
   /// for the sign-in here. It must not free the component.
   std::function<void()> Ended;
+  /// Exchange the code by a GET with the form as the address's query (each value
+  /// URL-encoded; the address is logged masked) instead of a form POST, for a provider that
+  /// documents its token endpoint so. ExchangeHeaders are not sent then.
+  bool ExchangeByGet = false;
+  /// An exchange reply that is empty or no JSON (a status whose body the POST does not read
+  /// included) ends the sign-in without an outcome event: the code stays in FToken_Auth and
+  /// the access token is emptied. A request that fails or is cut short (TOAuth2Tokens::Whole)
+  /// still ends it as denied.
+  bool UnreadableReplyEndsQuietly = false;
   /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
   /// denied, for a consent page that falls back to them ("about:blank", say).
   std::vector<std::string> DenialURLs;
@@ -235,6 +251,50 @@ struct TOAuth2WindowSpec {
   /// BeforeNavigate and NavigateComplete of the sign-in.
   TWebBrowserBeforeNavigate2 OnBeforeNavigate;
   TWebBrowserNavigateComplete2 OnNavigateComplete;
+};
+
+namespace internal {
+/// The port of the fixed loopback redirect of the sign-ins with a passive listener: 8888.
+/// Tests replace it with a free port. Any thread.
+int PassiveListenerPort() noexcept;
+void SetPassiveListenerPort(int Port) noexcept;
+}  // namespace internal
+
+/// "http://127.0.0.1:" and the passive listener's port (8888): the fixed redirect address of
+/// the sign-ins that start a TOAuth2PassiveListener beside the browser control.
+std::string FixedLoopbackRedirect();
+
+/// A loopback HTTP server without request handler on the fixed port, started beside a sign-in
+/// whose redirect is read from the browser control's navigations, only so that the browser's
+/// request to a loopback redirect address is answered (an empty page) and its navigation
+/// completes. It reads nothing and decides nothing.
+///
+/// The server (a TIdHTTPServer) is made by the first Start with the component's owner as its
+/// owner, which frees it; a component without an owner has it held here. It is kept for
+/// later sign-ins. Through free-notification a server its owner has freed is forgotten (the
+/// next Start makes another) and never touched again. The service starts it in its
+/// TOAuth2WindowSpec's Prepare and stops it in Ended; the destructor stops a server still
+/// there (TOAuth2PassiveSignIn does both). Main thread only.
+class TOAuth2PassiveListener {
+ public:
+  explicit TOAuth2PassiveListener(TComponent& Component);
+  ~TOAuth2PassiveListener();
+  TOAuth2PassiveListener(const TOAuth2PassiveListener&) = delete;
+  TOAuth2PassiveListener& operator=(const TOAuth2PassiveListener&) = delete;
+
+  /// Makes the server when there is none, deactivates it, sets its DefaultPort to
+  /// internal::PassiveListenerPort() and activates it. Raises EIdCouldNotBindSocket when the
+  /// port cannot be bound (the server then stays inactive).
+  void Start();
+  /// Deactivates the server when there is one.
+  void Stop();
+  /// The server; nullptr before the first Start and once its owner has freed it.
+  TIdHTTPServer* Server() const noexcept;
+
+ private:
+  class TWatch;
+  TComponent& FComponent;
+  std::unique_ptr<TWatch> FWatch;
 };
 
 /// The sign-in of a window component whose redirect is caught in a browser control's
@@ -324,6 +384,36 @@ class TOAuth2NavigationSignIn : public Custom {
   }
 
   TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
+};
+
+/// TOAuth2NavigationSignIn with a TOAuth2PassiveListener beside the browser control, for a
+/// service whose redirect is a loopback address that the browser must reach. The listener
+/// belongs to the component's owner (TOAuth2PassiveListener).
+template <class Custom>
+class TOAuth2PassiveSignIn : public TOAuth2NavigationSignIn<Custom> {
+ public:
+  using TOAuth2NavigationSignIn<Custom>::TOAuth2NavigationSignIn;
+
+  /// The listener; nullptr before the first sign-in and once its owner freed it.
+  TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
+
+ protected:
+  /// StartWindowSignIn with the listener started before Spec's Prepare (a port that cannot
+  /// be bound raises EIdCouldNotBindSocket before anything is shown) and stopped before
+  /// Spec's Ended, so that it runs only while the sign-in waits.
+  void StartPassiveSignIn(TOAuth2WindowSpec Spec) {
+    Spec.Prepare = [this, prepare = std::move(Spec.Prepare)] {
+      FListener.Start();
+      if (prepare) prepare();
+    };
+    Spec.Ended = [this, ended = std::move(Spec.Ended)] {
+      FListener.Stop();
+      if (ended) ended();
+    };
+    this->StartWindowSignIn(std::move(Spec));
+  }
+
+  TOAuth2PassiveListener FListener{*this};
 };
 
 }  // namespace nephora

@@ -61,6 +61,9 @@ struct LinkedInPreset {
   static FakeService::Options Options() { return FakeService::Options{{"api.linkedin.com"}, true}; }
   static constexpr const char* Connections = "/v1/people/~/connections";
   static constexpr const char* AccessToken = "/uas/oauth/accessToken";
+  /// The account host of the OAuth 2.0 sign-in, and its token address.
+  static constexpr const char* AccountHost = "www.linkedin.com";
+  static constexpr const char* OAuth2Token = "/uas/oauth2/accessToken";
   static constexpr const char* PeopleSearch = "/v1/people-search";
   static constexpr const char* CompanySearch = "/v1/company-search";
   static constexpr const char* JobSearch =
@@ -294,6 +297,29 @@ struct GMailPreset {
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/gmail/" + Name;
   }
+};
+
+/// Instagram: the API host (reads, writes, the sign-in's token endpoint), the web host (the
+/// logout page) and a picture host (downloads).
+struct InstagramPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"api.instagram.com", "www.instagram.com", "scontent.cdninstagram.com"}, true};
+  }
+  static constexpr const char* Token = "/oauth/access_token";
+  static constexpr const char* Logout = "/accounts/logout/";
+  /// A file of tests/data/instagram/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/instagram/" + Name;
+  }
+};
+
+/// FourSquare: the API host (queries, check-in) and the sign-in host (the token address).
+struct FourSquarePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.foursquare.com", "foursquare.com"}, true};
+  }
+  static constexpr const char* Token = "/oauth2/access_token";
 };
 
 /// Google Calendar: the Google API host (calendars, events, colours, the token test and the

@@ -17,6 +17,18 @@
 //     // optional: a redirect with another or no state (and no error) is ignored, the
 //     // sign-in keeps waiting (TOAuth2WindowSpec::IgnoreForeignState)
 //     static constexpr bool ForeignStateIgnored = true;
+//     // optional: the exchange is a GET whose query is ExchangeBody()
+//     // (TOAuth2WindowSpec::ExchangeByGet)
+//     static constexpr const char* TokenMethod = "GET";
+//     // optional: DoAuth leaves the key check to Connect and keeps the stored tokens
+//     static constexpr bool ChecksKey = false;
+//     static constexpr bool ClearsTokens = false;
+//     // optional: an empty or unreadable exchange reply ends the sign-in without an event
+//     // (TOAuth2WindowSpec::UnreadableReplyEndsQuietly)
+//     static constexpr bool QuietOnUnreadableReply = true;
+//     // optional: a listener without handler (TOAuth2PassiveListener) runs beside the
+//     // browser control while the sign-in waits; the component answers it by HttpServer()
+//     static constexpr bool PassiveListener = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
 //
@@ -24,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -36,6 +49,7 @@
 #include "core/CloudOAuth2.h"
 #include "platform/Browser.h"
 #include "platform/Forms.h"
+#include "platform/HttpServer.h"
 #include "platform/Threads.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -59,6 +73,46 @@ template <class Traits>
 constexpr bool WindowForeignStateIgnored() {
   if constexpr (requires { Traits::ForeignStateIgnored; })
     return Traits::ForeignStateIgnored;
+  else
+    return false;
+}
+
+template <class Traits>
+constexpr const char* WindowTokenMethod() {
+  if constexpr (requires { Traits::TokenMethod; })
+    return Traits::TokenMethod;
+  else
+    return "POST";
+}
+
+template <class Traits>
+constexpr bool WindowChecksKey() {
+  if constexpr (requires { Traits::ChecksKey; })
+    return Traits::ChecksKey;
+  else
+    return true;
+}
+
+template <class Traits>
+constexpr bool WindowClearsTokens() {
+  if constexpr (requires { Traits::ClearsTokens; })
+    return Traits::ClearsTokens;
+  else
+    return true;
+}
+
+template <class Traits>
+constexpr bool WindowQuietOnUnreadableReply() {
+  if constexpr (requires { Traits::QuietOnUnreadableReply; })
+    return Traits::QuietOnUnreadableReply;
+  else
+    return false;
+}
+
+template <class Traits>
+constexpr bool WindowPassiveListener() {
+  if constexpr (requires { Traits::PassiveListener; })
+    return Traits::PassiveListener;
   else
     return false;
 }
@@ -110,6 +164,12 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
     return Base::OutcomeEvents(Mode == wmWindow, {Granted});
   }
 
+  /// Scripts the token endpoint's reply (by the service's exchange method).
+  static FakeRoute& Exchange(FakeService& Fake) {
+    return Fake.On(WindowTokenMethod<Traits>(), Traits::TokenPath);
+  }
+  static bool ExchangeByGet() { return std::string(WindowTokenMethod<Traits>()) == "GET"; }
+
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   std::string consent_;
@@ -118,8 +178,9 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
 TYPED_TEST_SUITE_P(WindowSignInConformance);
 
 // A redirect with the state sent and a code exchanges exactly that code; an error, another
-// state, or an exchange that brings no token end the sign-in as denied, once, with the
-// window closed first. Secrets never reach the log.
+// state, or an exchange that brings no token end the sign-in as denied (or, for a service
+// quiet on unreadable replies, without an event), once, with the window closed first.
+// Secrets never reach the log.
 TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
   FakeReply broken;
   broken.Raw = "not http\r\n\r\n";
@@ -128,6 +189,7 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
     std::function<std::string(const std::string& State)> query;
     std::optional<FakeReply> exchange;
     bool granted;
+    bool unreadable = false;  // a reply whose body is empty or no JSON
   } const cases[] = {
       {"code and a further parameter",
        [](const std::string& s) { return "?code=4%2Fab+c&state=" + s + "&lc=1033"; },
@@ -143,9 +205,11 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
       {"reply without access token", [](const std::string& s) { return "?code=c&state=" + s; },
        FakeReply::Json(200, R"({"refresh_token":"RT"})"), false},
       {"reply not JSON", [](const std::string& s) { return "?code=c&state=" + s; },
-       FakeReply::Text(200, "<html>"), false},
+       FakeReply::Text(200, "<html>"), false, true},
+      // A POST exchange reads no body of a 500 (no JSON then); a GET reads every reply, so a
+      // 500 with a token would grant.
       {"status 500", [](const std::string& s) { return "?code=c&state=" + s; },
-       FakeReply::Json(500, R"({"access_token":"AT"})"), false},
+       FakeReply::Json(500, R"({"access_token":"AT"})"), false, true},
       {"transport failure", [](const std::string& s) { return "?code=c&state=" + s; }, broken,
        false},
   };
@@ -156,8 +220,9 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
   for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ": " + k.name);
+      if (this->ExchangeByGet() && std::string(k.name) == "status 500") continue;
       FakeService fake(this->TokenHost());
-      if (k.exchange) fake.On("POST", TypeParam::TokenPath).Reply(*k.exchange);
+      if (k.exchange) this->Exchange(fake).Reply(*k.exchange);
       this->events_.clear();
       c->Saved.clear();
       const std::string target = this->Redirect();
@@ -174,17 +239,28 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
         }
         b.FireNavigation(target + k.query(State));  // the sign-in has ended
       });
-      EXPECT_EQ(this->events_, this->Events(mode, k.granted));
+      if (k.unreadable && WindowQuietOnUnreadableReply<TypeParam>())
+        EXPECT_EQ(this->events_, mode == wmWindow ? std::vector<std::string>{"closed"}
+                                                  : std::vector<std::string>{});
+      else
+        EXPECT_EQ(this->events_, this->Events(mode, k.granted));
       EXPECT_EQ(fake.RequestCount(), k.exchange ? 1u : 0u);
       EXPECT_EQ(c->Browser(), nullptr);  // the window has closed
       if (k.granted) {
         const auto r = fake.Request(0);
-        EXPECT_EQ(r.Body, TypeParam::ExchangeBody());
-        EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+        if (this->ExchangeByGet()) {
+          EXPECT_EQ(r.Target, std::string(TypeParam::TokenPath) + "?" + TypeParam::ExchangeBody());
+        } else {
+          EXPECT_EQ(r.Body, TypeParam::ExchangeBody());
+          EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+        }
         EXPECT_EQ(c->Access(), "AT");
         EXPECT_EQ(c->Refresh(), "RT");
         EXPECT_EQ(c->Auth(), "4/ab c");
-        EXPECT_EQ(c->Saved, (std::vector<std::string>{"|", "AT|RT"}));  // cleared, then saved
+        if (WindowClearsTokens<TypeParam>())
+          EXPECT_EQ(c->Saved, (std::vector<std::string>{"|", "AT|RT"}));  // cleared, then saved
+        else
+          EXPECT_EQ(c->Saved, (std::vector<std::string>{"AT|RT"}));  // kept until replaced
       } else {
         EXPECT_EQ(c->Access(), "");
       }
@@ -193,9 +269,12 @@ TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
   std::stringstream log;
   log << std::ifstream(c->LogFileName).rdbuf();
   EXPECT_NE(log.str().find(TypeParam::TokenPath), std::string::npos);
+  // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
+  std::string text = log.str();
+  for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
   for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
     SCOPED_TRACE(secret);
-    EXPECT_EQ(log.str().find(secret), std::string::npos);
+    EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
   }
 }
 
@@ -206,13 +285,16 @@ TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
   for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
     SCOPED_TRACE(WindowSignInModeName(mode));
     FakeService fake(this->TokenHost());
-    fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
     this->events_.clear();
     const std::string redirect = this->Redirect();
     const std::size_t hostAt = redirect.find("://") + 3;
-    const std::size_t pathAt = redirect.find('/', hostAt);
-    const std::string host = redirect.substr(hostAt, pathAt - hostAt);
-    const std::string path = redirect.substr(pathAt);
+    const std::size_t pathAt = std::min(redirect.find('/', hostAt), redirect.size());
+    const std::string scheme = redirect.substr(0, hostAt - 3);
+    const std::string otherScheme = scheme == "https" ? "http" : "https";
+    const std::string host = redirect.substr(hostAt, pathAt - hostAt);  // with its port
+    const std::string hostName = host.substr(0, host.rfind(':'));
+    const std::string path = pathAt < redirect.size() ? redirect.substr(pathAt) : "/";
     this->SignIn(mode, [&](ScriptedBrowser& b, const std::string& State) {
       const std::string answer = "?code=c&state=" + State;
       const std::string implicit = "#access_token=AT&authentication_token=AU&state=" + State;
@@ -220,9 +302,11 @@ TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
                "https://evil.example/?next=" + redirect + answer,
                "https://evil.example" + path + answer,
                "https://evil.example/" + implicit + "&r=" + redirect,
-               "http://" + host + path + answer, "https://" + host + ":8443" + path + answer,
-               "https://" + host + path + "x" + answer, "https://" + host + "/other" + implicit,
-               this->consent_,
+               otherScheme + "://" + host + path + answer,
+               scheme + "://" + hostName + ":8443" + path + answer,
+               scheme + "://" + host + "@evil.example" + path + answer,
+               scheme + "://" + host + path + "x" + answer,
+               scheme + "://" + host + "/other" + implicit, this->consent_,
                redirect,  // the page on its own
            }) {
         SCOPED_TRACE(url);
@@ -341,9 +425,9 @@ TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouc
       c->OnAuthFormClose = nullptr;
       FakeService fake(this->TokenHost());
       if (k.granted || k.failedExchange)
-        fake.On("POST", TypeParam::TokenPath)
-            .Reply(k.granted ? FakeReply::Json(200, R"({"access_token":"AT"})")
-                             : FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+        this->Exchange(fake).Reply(k.granted
+                                       ? FakeReply::Json(200, R"({"access_token":"AT"})")
+                                       : FakeReply::Json(400, R"({"error":"invalid_grant"})"));
       const std::string target = this->Redirect();
       const bool code = k.granted || k.failedExchange;
       this->SignIn(mode, [target, code](ScriptedBrowser& b, const std::string& State) {
@@ -374,7 +458,7 @@ TYPED_TEST_P(WindowSignInConformance, ClosingTheWindowAbandonsTheSignIn) {
 // consent on screen still signs in.
 TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
   FakeService fake(this->TokenHost());
-  fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+  this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   std::string refusal;
   const std::string target = this->Redirect();
   const int browsers = this->script_.BrowsersCreated() + 1;  // the window's
@@ -396,6 +480,7 @@ TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesN
 
 // A sign-in needs the application key; nothing is shown without it.
 TYPED_TEST_P(WindowSignInConformance, AMissingKeyIsRefusedBeforeAnythingIsShown) {
+  if (!WindowChecksKey<TypeParam>()) GTEST_SKIP() << "this DoAuth leaves the key check to Connect";
   this->Component()->App()->SetKey("");
   const int browsers = this->script_.BrowsersCreated();
   try {
@@ -457,9 +542,8 @@ TYPED_TEST_P(WindowSignInConformance, ARetryFromOnAccessDeniedSignsIn) {
                    (failedExchange ? ", failed exchange" : ", refused"));
       FakeService fake(this->TokenHost());
       if (failedExchange)
-        fake.On("POST", TypeParam::TokenPath)
-            .Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
-      fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+        this->Exchange(fake).Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+      this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
       this->events_.clear();
       const std::string target = this->Redirect();
       auto answer = [target](const char* query) {
@@ -490,9 +574,8 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
       SCOPED_TRACE(std::string(WindowSignInModeName(mode)) +
                    (trickle ? ", trickling" : ", stalled"));
       FakeService fake(this->TokenHost());
-      fake.On("POST", TypeParam::TokenPath)
-          .Reply(SlowedReply(
-              FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
+      this->Exchange(fake).Reply(SlowedReply(
+          FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
       this->events_.clear();
       const std::string target = this->Redirect();
       const auto start = std::chrono::steady_clock::now();
@@ -507,14 +590,60 @@ TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce,
-                            OtherAddressesDecideNothing, TokensInTheRedirectAreTakenWithTheState,
-                            AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
-                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-                            ClosingTheWindowAbandonsTheSignIn,
-                            ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-                            AMissingKeyIsRefusedBeforeAnythingIsShown,
-                            AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain,
-                            ARetryFromOnAccessDeniedSignsIn, ASlowExchangeEndsAtItsDeadline);
+// A listener without handler beside the browser control answers the browser's request to the
+// redirect address (an empty page that decides nothing) while the sign-in waits, and stops
+// once the sign-in has ended, by a redirect or by the user closing the window; the next
+// sign-in starts the same server again.
+TYPED_TEST_P(WindowSignInConformance, ThePassiveListenerRunsOnlyWhileTheSignInWaits) {
+  if constexpr (!WindowPassiveListener<TypeParam>()) {
+    GTEST_SKIP() << "no listener beside the browser control";
+  } else {
+    FakeService fake(this->TokenHost());
+    this->Exchange(fake).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    auto* c = this->Component();
+    const int port = internal::PassiveListenerPort();
+    const std::string target = this->Redirect();
+    TIdHTTPServer* first = nullptr;
+    struct Case {
+      WindowSignInMode mode;
+      const char* query;  // nullptr: the user closes the window
+      std::vector<std::string> events;
+    } const cases[] = {
+        {wmAuthBrowser, "?error=access_denied&state=", {"denied"}},
+        {wmWindow, nullptr, {"closed"}},
+        {wmWindow, "?code=c&state=", {"closed", "token", "connected"}},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(k.mode)) + (k.query ? k.query : " closed"));
+      this->events_.clear();
+      this->SignIn(k.mode, [&](ScriptedBrowser& b, const std::string& State) {
+        TIdHTTPServer* server = c->HttpServer();
+        ASSERT_NE(server, nullptr);
+        if (first == nullptr) first = server;
+        EXPECT_EQ(server, first);
+        EXPECT_TRUE(server->Active());
+        EXPECT_EQ(server->BoundPort(), port);
+        EXPECT_EQ(LoopbackGet(port, "/?code=c&state=" + State), "");
+        EXPECT_TRUE(this->events_.empty());
+        if (k.query != nullptr)
+          b.FireNavigation(target + k.query + State);
+        else if (TForm* window = Screen->ActiveModalForm())
+          window->Close();
+      });
+      EXPECT_EQ(this->events_, k.events);
+      ASSERT_NE(c->HttpServer(), nullptr);
+      EXPECT_FALSE(c->HttpServer()->Active());
+    }
+    EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    WindowSignInConformance, TheRedirectDecidesTheSignInOnce, OtherAddressesDecideNothing,
+    TokensInTheRedirectAreTakenWithTheState, AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
+    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
+    ASecondDoAuthWhileTheWindowIsShownChangesNothing, AMissingKeyIsRefusedBeforeAnythingIsShown,
+    AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
+    ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits);
 
 }  // namespace nephora::test

@@ -1,0 +1,214 @@
+#include "social/foursquare/CloudCustomFourSquare.h"
+
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::foursquare {
+
+namespace {
+
+constexpr const char* kFourSquareDevURL = "https://developer.foursquare.com/";
+// The API version every reply is asked in.
+constexpr const char* kFourSquareVersion = "v=20140806";
+
+const TJSONObject* FsqChild(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+// The "items" array of the object member Name of Response.
+const TJSONArray* FsqItems(const TJSONObject* Response, std::string_view Name) {
+  const TJSONObject* list = FsqChild(Response, Name);
+  return list != nullptr ? dynamic_cast<const TJSONArray*>(list->GetValue("items")) : nullptr;
+}
+
+// Calls Read for every object element of Array (nullptr: none).
+template <class F>
+void FsqEachItem(const TJSONArray* Array, F&& Read) {
+  for (int i = 0; Array != nullptr && i < Array->Count(); ++i)
+    if (const auto* item = dynamic_cast<const TJSONObject*>(Array->Items(i))) Read(item);
+}
+
+}  // namespace
+
+bool IsFourSquareError(const TRpcReply& Reply) {
+  const TJSONObject* meta = FsqChild(Reply.Object(), "meta");
+  return meta == nullptr || TCloudBase::GetJSONProp(meta, "code") != "200";
+}
+
+std::string MetaErrorText(const TJSONObject* Meta) {
+  auto text = [Meta](std::string_view Name) {
+    return Meta != nullptr ? TCloudBase::GetJSONProp(Meta, Name) : std::string();
+  };
+  return "Error " + text("code") + " (" + text("errorType") + "): \r" + text("errorDetail");
+}
+
+TWexCustomFourSquare::TWexCustomFourSquare(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      FVenues(std::make_unique<TFourSquareVenues>(this)),
+      FUserProfile(std::make_unique<TFourSquareUserProfile>()),
+      FCategories(std::make_unique<TFourSquareCategories>(this)),
+      FLocation(std::make_unique<TFourSquareLocation>()) {}
+
+TWexCustomFourSquare::~TWexCustomFourSquare() = default;
+
+void TWexCustomFourSquare::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  App()->DevURL = kFourSquareDevURL;
+  App()->Service = "FourSquare";
+}
+
+TRpcClient TWexCustomFourSquare::Rpc() {
+  TRpcClient client(*this, IsFourSquareError);
+  client.Base("https://" + APIHost);
+  return client;
+}
+
+std::string TWexCustomFourSquare::AuthURL(const std::string& URL) const {
+  if (!FToken_Access.empty())
+    return URL + "oauth_token=" + URLEncode(FToken_Access) + "&" + kFourSquareVersion;
+  return URL + "client_id=" + URLEncode(App()->Key()) +
+         "&client_secret=" + URLEncode(App()->Secret()) + "&" + kFourSquareVersion;
+}
+
+bool TWexCustomFourSquare::Unauthorised() const {
+  return FToken_Access.empty() && App()->Key().empty();
+}
+
+template <class F>
+std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
+  const TRpcReply reply = Rpc().Send("GET", Url);
+  if (!reply.Value) return std::string();                      // no JSON: nothing to read
+  const TJSONObject& object = reply.Value->As<TJSONObject>();  // other JSON raises
+  const TJSONObject* meta = FsqChild(&object, "meta");
+  if (meta == nullptr) return std::string();
+  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  if (const TJSONObject* response = FsqChild(&object, "response")) Read(response);
+  return std::string();
+}
+
+// --- Queries ---------------------------------------------------------------------------------
+
+std::string TWexCustomFourSquare::GetCategories() {
+  if (Unauthorised()) return std::string();
+  FCategories->Clear();
+  return Query(AuthURL("/v2/venues/categories?"), [this](const TJSONObject* response) {
+    const auto* list = dynamic_cast<const TJSONArray*>(response->GetValue("categories"));
+    FsqEachItem(list, [this](const TJSONObject* item) { FCategories->Add()->FromJSON(item); });
+  });
+}
+
+std::string TWexCustomFourSquare::GetCheckIns() {
+  TFourSquareCheckIns* checkIns = FUserProfile->CheckIns();
+  checkIns->Clear();
+  const std::string url = std::string("/v2/users/self/checkins?") + kFourSquareVersion +
+                          "&sort=newestfirst&oauth_token=" + URLEncode(FToken_Access);
+  return Query(url, [checkIns](const TJSONObject* response) {
+    FsqEachItem(FsqItems(response, "checkins"),
+                [checkIns](const TJSONObject* item) { checkIns->Add()->FromJSON(item); });
+  });
+}
+
+std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longitude,
+                                                  const std::string& ALocation,
+                                                  const std::string& Keyword,
+                                                  const std::string& CategoryID,
+                                                  std::int32_t Radius, std::int32_t ResultCount) {
+  if (Unauthorised()) return std::string();
+  const std::int32_t count = ResultCount < 0 ? 10 : ResultCount > 50 ? 50 : ResultCount;
+  std::string url = "/v2/venues/search?limit=" + IntToStr(count);
+  if (!ALocation.empty())
+    url += "&near=" + URLEncode(ALocation);
+  else  // FloatToStr writes "." whatever the format settings
+    url += "&ll=" + FloatToStr(Latitude) + "," + FloatToStr(Longitude);
+  if (!Keyword.empty()) url += "&query=" + URLEncode(Keyword);
+  if (Radius != -1) url += "&radius=" + IntToStr(Radius);
+  if (!CategoryID.empty()) url += "&categoryId=" + URLEncode(CategoryID);
+  if (!FToken_Access.empty()) url += "&intent=browse";
+  FVenues->Clear();
+  return Query(AuthURL(url + "&"), [this](const TJSONObject* response) {
+    if (const TJSONObject* geocode = FsqChild(response, "geocode")) FLocation->FromJSON(geocode);
+    const auto* venues = dynamic_cast<const TJSONArray*>(response->GetValue("venues"));
+    FsqEachItem(venues, [this](const TJSONObject* item) { FVenues->Add()->FromJSON(item); });
+  });
+}
+
+std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
+  if (Unauthorised() || Venue == nullptr) return std::string();
+  Venue->Tips()->Clear();
+  return Query(AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "?sort=recent&"),
+               [Venue](const TJSONObject* response) {
+                 if (const TJSONObject* venue = FsqChild(response, "venue")) Venue->FromJSON(venue);
+               });
+}
+
+std::string TWexCustomFourSquare::GetSimilarVenues(const std::string& VenueID) {
+  if (Unauthorised()) return std::string();
+  FVenues->Clear();
+  return Query(AuthURL("/v2/venues/" + URLEncode(VenueID) + "/similar?"),
+               [this](const TJSONObject* response) {
+                 FsqEachItem(FsqItems(response, "similarVenues"),
+                             [this](const TJSONObject* item) { FVenues->Add()->FromJSON(item); });
+               });
+}
+
+std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_t ResultCount,
+                                            std::int32_t ResultOffset, TFourSquareSize Width,
+                                            TFourSquareSize Height) {
+  if (Unauthorised() || Venue == nullptr) return std::string();
+  TFourSquarePhotos* photos = Venue->Photos();
+  photos->Clear();
+  std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/photos?group=venue&");
+  if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
+  if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
+  return Query(url, [&](const TJSONObject* response) {
+    FsqEachItem(FsqItems(response, "photos"),
+                [&](const TJSONObject* item) { photos->Add()->FromJSON(item, Width, Height); });
+  });
+}
+
+std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSort Sort,
+                                          std::int32_t ResultCount, std::int32_t ResultOffset,
+                                          TFourSquareSize Width, TFourSquareSize Height) {
+  if (Unauthorised() || Venue == nullptr) return std::string();
+  TFourSquareTips* tips = Venue->Tips();
+  tips->Clear();
+  std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/tips?");
+  if (ResultCount >= 1 && ResultCount <= 500) url += "&limit=" + IntToStr(ResultCount);
+  if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
+  url += Sort == ftPopular ? "&sort=popular" : Sort == ftFriends ? "&sort=friends" : "&sort=recent";
+  return Query(url, [&](const TJSONObject* response) {
+    FsqEachItem(FsqItems(response, "tips"),
+                [&](const TJSONObject* item) { tips->Add()->FromJSON(item, Width, Height); });
+  });
+}
+
+std::string TWexCustomFourSquare::GetUserProfile(TFourSquareUserProfile* Profile) {
+  if (FToken_Access.empty()) return std::string();
+  const bool self = Profile == nullptr || Profile->ID.empty();
+  const std::string id = self ? std::string("self") : Profile->ID;
+  TFourSquareUserProfile* target = id == "self" ? FUserProfile.get() : Profile;
+  return Query("/v2/users/" + URLEncode(id) + "?oauth_token=" + URLEncode(FToken_Access) + "&" +
+                   kFourSquareVersion,
+               [target](const TJSONObject* response) {
+                 if (const TJSONObject* user = FsqChild(response, "user")) target->FromJSON(user);
+               });
+}
+
+void TWexCustomFourSquare::CheckIn(const std::string& VenueID, const std::string& Comment) {
+  if (FToken_Access.empty() || VenueID.empty()) return;
+  TRpcClient client = Rpc();
+  client.Bearer(FToken_Access);
+  client.Send("POST", "/v2/checkins/add?oauth_token=" + URLEncode(FToken_Access) + "&" +
+                          kFourSquareVersion + "&venueId=" + URLEncode(VenueID) +
+                          "&shout=" + URLEncode(Comment));
+}
+
+bool TWexCustomFourSquare::TestTokens() {
+  const TRpcReply reply = Rpc().Send(
+      "GET", "/v2/users/self?oauth_token=" + URLEncode(FToken_Access) + "&" + kFourSquareVersion);
+  return FsqChild(FsqChild(reply.Object(), "response"), "user") != nullptr;
+}
+
+}  // namespace nephora::foursquare

@@ -1,0 +1,109 @@
+#pragma once
+// The FourSquare module: the records its client fills (CloudFourSquareRecords.h) and the
+// logic component without the sign-in.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/CloudBaseWin.h"
+#include "social/foursquare/CloudFourSquareRecords.h"
+
+namespace nephora {
+class TRpcClient;
+struct TRpcReply;
+}  // namespace nephora
+
+namespace nephora::foursquare {
+
+/// The service's error rule: a reply is an error when it is no JSON object, has no "meta"
+/// object, or its "meta" "code" is other than "200".
+bool IsFourSquareError(const TRpcReply& Reply);
+
+/// The text of a "meta" object that reports an error: "Error " code " (" errorType "): ",
+/// a lone carriage return, then errorDetail (each empty when absent; nullptr gives all
+/// empty).
+std::string MetaErrorText(const TJSONObject* Meta);
+
+/// The FourSquare logic component (REST API version 2, every reply asked in the version of
+/// 6 August 2014). Owns Venues, UserProfile, Categories and Location, which its queries
+/// clear and refill. A query that needs no user works without a sign-in: it then sends the
+/// application's client id and secret instead of the access token (both in the query, as
+/// the service defines it; the log masks them). Runs on the caller's thread.
+class TWexCustomFourSquare : public TCloudBaseWin {
+ public:
+  explicit TWexCustomFourSquare(TComponent* AOwner);
+  ~TWexCustomFourSquare() override;
+  std::string ClassName() const override { return "TWexCustomFourSquare"; }
+
+  /// The API host (the queries and the check-in).
+  std::string APIHost = "api.foursquare.com";
+
+  /// The venues of the last search or similar-venues query.
+  TFourSquareVenues* Venues() const noexcept { return FVenues.get(); }
+  /// The signed-in user's profile, with the check-ins of GetCheckIns.
+  TFourSquareUserProfile* UserProfile() const noexcept { return FUserProfile.get(); }
+  TFourSquareCategories* Categories() const noexcept { return FCategories.get(); }
+  /// The place the last venue search was resolved to (kept when a search reports none).
+  TFourSquareLocation* Location() const noexcept { return FLocation.get(); }
+
+  // --- Queries: each answers empty text on success and when nothing was asked or nothing
+  // could be read, else the service's error text (MetaErrorText). The collection a query
+  // fills is emptied before the request. Without an access token and without App.Key, the
+  // queries that may run without a user send nothing, clear nothing and answer empty text.
+
+  /// The service's category tree into Categories.
+  std::string GetCategories();
+  /// The signed-in user's check-ins, newest first, into UserProfile's CheckIns.
+  std::string GetCheckIns();
+  /// Venues into Venues around the point, or near the named place ALocation when it is not
+  /// empty; Keyword and CategoryID narrow the search; Radius -1 leaves the radius out;
+  /// ResultCount below 0 asks for 10, above 50 for 50. The resolved place goes to Location.
+  std::string GetNearbyVenues(double Latitude, double Longitude, const std::string& ALocation,
+                              const std::string& Keyword, const std::string& CategoryID,
+                              std::int32_t Radius, std::int32_t ResultCount);
+  /// The details of Venue into it; its tips are emptied. Nothing for nullptr.
+  std::string GetVenue(TFourSquareVenue* Venue);
+  /// Venues like VenueID into Venues.
+  std::string GetSimilarVenues(const std::string& VenueID);
+  /// Venue's photos into its Photos, the pictures at Width by Height. ResultCount 1 to 200
+  /// limits them; ResultOffset above 0 skips as many.
+  std::string GetPhotos(TFourSquareVenue* Venue, std::int32_t ResultCount,
+                        std::int32_t ResultOffset, TFourSquareSize Width, TFourSquareSize Height);
+  /// Venue's tips into its Tips in the order Sort, the pictures at Width by Height.
+  /// ResultCount 1 to 500 limits them; ResultOffset above 0 skips as many.
+  std::string GetTips(TFourSquareVenue* Venue, TFourSquareSort Sort, std::int32_t ResultCount,
+                      std::int32_t ResultOffset, TFourSquareSize Width, TFourSquareSize Height);
+  /// The profile of Profile's ID into Profile, or, with nullptr or an empty ID, the signed-in
+  /// user's ("self") into UserProfile. Sends nothing without an access token.
+  std::string GetUserProfile(TFourSquareUserProfile* Profile);
+  /// Checks the signed-in user in at VenueID with Comment; the reply is not looked at.
+  /// Sends nothing without an access token or with an empty VenueID.
+  void CheckIn(const std::string& VenueID, const std::string& Comment);
+  /// True when "/v2/users/self" answers a "response" object with a "user" object.
+  bool TestTokens() override;
+
+ protected:
+  void AfterConstruction() override;
+
+  /// URL (ending in "?" or "&") with the access token, or without one the client id and
+  /// secret, and the version appended; each value percent-encoded.
+  std::string AuthURL(const std::string& URL) const;
+
+ private:
+  /// The request layer: the service's error rule and the API host.
+  TRpcClient Rpc();
+  /// GETs Url and applies the reply rule: Read gets the reply's "response" object when the
+  /// service reports success; the answer is MetaErrorText for a service error, else empty.
+  template <class F>
+  std::string Query(const std::string& Url, F&& Read);
+  /// Neither an access token nor App.Key: the queries that may run without a user refuse.
+  bool Unauthorised() const;
+
+  std::unique_ptr<TFourSquareVenues> FVenues;
+  std::unique_ptr<TFourSquareUserProfile> FUserProfile;
+  std::unique_ptr<TFourSquareCategories> FCategories;
+  std::unique_ptr<TFourSquareLocation> FLocation;
+};
+
+}  // namespace nephora::foursquare

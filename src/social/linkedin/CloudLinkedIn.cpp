@@ -1,0 +1,48 @@
+#include "social/linkedin/CloudLinkedIn.h"
+
+#include "core/CloudEncoders.h"
+#include "platform/Browser.h"
+
+namespace nephora::linkedin {
+
+namespace {
+
+// The height of the sign-in window, which the consent page needs (kept in the settings).
+constexpr int kLinkedInWindowHeight = 780;
+
+}  // namespace
+
+TWexLinkedIn::TWexLinkedIn(TComponent* AOwner) : TOAuth2PassiveSignIn<TWexCustomLinkedIn>(AOwner) {}
+
+TWexLinkedIn::~TWexLinkedIn() = default;
+
+std::string TWexLinkedIn::AuthorizeURL() const {
+  return "https://" + AccountHost +
+         "/uas/oauth2/authorization?response_type=code&client_id=" + URLEncode(App()->Key()) +
+         "&scope=" + URLEncode(ScopeParamText(" ", false)) + "&state=" + URLEncode(FAuthState) +
+         "&redirect_uri=" + URLEncode(App()->CallBackURL());
+}
+
+void TWexLinkedIn::DoAuth() {
+  // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
+  // stay until a new access token replaces them.
+  const std::string callback = App()->CallBackURL();
+  TOAuth2WindowSpec spec;
+  spec.Prepare = [this] {
+    if (AuthBrowser() == nullptr) AuthFormSettings()->Height = kLinkedInWindowHeight;
+  };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return AuthorizeURL(); };
+  spec.RedirectURL = callback;
+  spec.TokenEndpoint = {AccountHost, "/uas/oauth2/accessToken"};
+  spec.ExchangeForm = {{"grant_type", "authorization_code"},
+                       {"code", ""},
+                       {"redirect_uri", callback},
+                       {"client_id", App()->Key()},
+                       {"client_secret", App()->Secret()}};
+  spec.IgnoreForeignState = true;
+  spec.UnreadableReplyEndsQuietly = true;
+  StartPassiveSignIn(spec);
+}
+
+}  // namespace nephora::linkedin
