@@ -82,6 +82,10 @@ TComponent::TComponent(TComponent* AOwner) {
   }
 }
 
+void* TComponent::operator new(std::size_t Size) { return ::operator new(Size); }
+
+void TComponent::operator delete(void* Memory) noexcept { ::operator delete(Memory); }
+
 void TComponent::operator delete(TComponent* Component, std::destroying_delete_t) noexcept {
   try {
     Component->BeforeDestruction();

@@ -169,9 +169,10 @@ class TComponent : public TPersistent {
   TComponent& operator=(const TComponent&) = delete;
 
   // The one way a component is freed: BeforeDestruction, then the destructors.
-  static void* operator new(std::size_t Size) { return ::operator new(Size); }
+  // Out of line: GCC pairs an inline ::operator new or delete with the other forms and warns.
+  static void* operator new(std::size_t Size);
   static void operator delete(TComponent* Component, std::destroying_delete_t) noexcept;
-  static void operator delete(void* Memory) noexcept { ::operator delete(Memory); }
+  static void operator delete(void* Memory) noexcept;
 
   std::string ClassName() const override { return "TComponent"; }
 
