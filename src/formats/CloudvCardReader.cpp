@@ -542,10 +542,7 @@ class TCardReader {
         return;
       }
     }
-    const std::string valueType = UpperCase(ParamValue(cl, "VALUE"));
-    const bool link = valueType == "URI" || valueType == "URL" || internal::IsPhotoLink(value) ||
-                      (c.vCardVersion == vv40 && cl.Param("ENCODING") == nullptr);
-    if (link) {
+    if (internal::IsPhotoLinkLine(cl, c.vCardVersion == vv40)) {
       c.PhotoEncoding = feExternalURL;
       c.PhotoURL = internal::UnescapeText(Decoded(cl, value));
       FOpen = ovPhotoLink;

@@ -147,6 +147,13 @@ bool IsPhotoLink(std::string_view Text) {
   return StartsText("http://", Text) || StartsText("https://", Text);
 }
 
+bool IsPhotoLinkLine(const TContentLine& Line, bool Version40) {
+  const TContentParam* value = Line.Param("VALUE");
+  const std::string type = value ? UpperCase(value->Value) : std::string();
+  return type == "URI" || type == "URL" || IsPhotoLink(Trim(Line.Value)) ||
+         (Version40 && Line.Param("ENCODING") == nullptr);
+}
+
 }  // namespace internal
 
 // ---------------------------------------------------------------------------------------------

@@ -635,9 +635,16 @@ class TCardWriter {
     if (!SameVersion(o) || !SameValue("PHOTO")) return false;
     const TvCardLine& line = o->Lines.front();
     internal::TContentLine parsed;
+    const bool parsedOk = internal::ParseContentLine(line.Text, parsed);
+    if (!PhotoLink().empty()) {
+      // A link read before the card said its version may read as data in the version
+      // written: then it goes in the writer's own form.
+      if (parsedOk && !internal::IsPhotoLinkLine(parsed, F40)) return false;
+      Raw(line);
+      return true;
+    }
     const std::string base64 = WithoutControls(internal::TvContactAccess::PhotoText(FContact));
-    if (!PhotoLink().empty() || base64.empty() || line.Parsed.IsQuotedPrintable() ||
-        !internal::ParseContentLine(line.Text, parsed)) {
+    if (base64.empty() || line.Parsed.IsQuotedPrintable() || !parsedOk) {
       Raw(line);
       return true;
     }
