@@ -650,11 +650,11 @@ class TCardWriter {
     }
     std::string head = line.Text.substr(0, line.Text.size() - parsed.Value.size());
     const std::string value = TrimLeft(parsed.Value);
-    const bool dataUri = StartsText("data:", value) && value.find(',') != std::string::npos;
+    const std::size_t dataUri = internal::Base64DataUriHeader(value);
     // A 4.0 photo line without an encoding reads as a link: the data goes in the writer's
     // own form then (the file may have said its version after the photo).
     if (F40 && !dataUri && parsed.Param("ENCODING") == nullptr) return false;
-    if (dataUri) head += value.substr(0, value.find(',') + 1);
+    head += value.substr(0, dataUri);
     PhotoBlock(WithoutLineBreaks(head), base64);
     return true;
   }

@@ -109,6 +109,10 @@ bool IsPhotoLink(std::string_view Text);
 /// the version: VALUE=uri or url, an http(s) address, or in 4.0 a line without ENCODING.
 bool IsPhotoLinkLine(const TContentLine& Line, bool Version40);
 
+/// The length of the header of a base64 data URI ("data:image/png;base64,") that starts a
+/// PHOTO value; 0 when the value does not start with one.
+std::size_t Base64DataUriHeader(std::string_view Value);
+
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes);
 

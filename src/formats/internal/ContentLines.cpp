@@ -140,6 +140,9 @@ std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
     }
     softBreak = quotedPrintable == 1;
   }
+  // A soft line break with no line after it continues nothing: its "=" is taken as written
+  // ("=3D"), so that the line reads the same once written with a line after it.
+  if (softBreak) logical.back().replace(logical.back().size() - 1, 1, "=3D");
   return logical;
 }
 
