@@ -5,7 +5,19 @@
 #include <cmath>
 #include <limits>
 
-// The number conversion is the library's own business: none of its symbols is exported.
+// The number conversion is the library's own business: none of its symbols is exported. The
+// standard headers it uses come first, so that the C library's declarations stay visible.
+#include <cassert>
+#include <cctype>
+#include <cfloat>
+#include <cinttypes>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+#include <type_traits>
 #pragma GCC visibility push(hidden)
 #include <fast_float/fast_float.h>
 #pragma GCC visibility pop
