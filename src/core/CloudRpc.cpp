@@ -163,6 +163,7 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   const std::string server = ExtractServer(Request.Url);
   const std::string resource = RemoveServer(Request.Url);
   const std::string headerText = TCloudTransfer::HeaderText(Request.Headers);
+  const THttpCallLimit limit = TCloudTransfer::ApiCall();
   TCloudTransfer::Log(Component, "HTTPS POST: " + server + resource);
   auto frame =
       TCloudTransfer::Open(Component, server, 443, Request.Verb, resource, "HTTP/1.0",
@@ -349,6 +350,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
     return;
   }
   Out += Layout.Open;
+  const TJSONLayout& inner = Layout.Nested != nullptr ? *Layout.Nested : Layout;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     const TMember& m = FMembers[i];
     if (i > 0) Out += Layout.Separator;
@@ -363,7 +365,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         Out += m.Value;
         break;
       case kObject:
-        m.Object->Write(Out, Layout, Ascii);
+        m.Object->Write(Out, inner, Ascii);
         break;
       case kArray:
       case kStrings: {
@@ -372,7 +374,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         for (std::size_t k = 0; k < count; ++k) {
           if (k > 0) Out += Layout.ArraySeparator;
           if (m.Kind == kArray)
-            (*m.Objects)[k].Write(Out, Layout, Ascii);
+            (*m.Objects)[k].Write(Out, inner, Ascii);
           else
             WriteString(Out, (*m.Texts)[k], Ascii);
         }
