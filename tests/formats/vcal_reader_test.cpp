@@ -158,6 +158,29 @@ TEST(vCalendarReader, ZoneRulesDefinedLaterAndLimitedInCount) {
   }
 }
 
+// Times over four centuries in a zone of the file: more years than the zone keeps worked out.
+TEST(vCalendarReader, ZoneRulesOverManyYears) {
+  std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Old Europe\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19001028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:19000325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+  for (int year = 1901; year <= 2300; ++year)
+    text += "BEGIN:VEVENT\r\nDTSTART;TZID=Old Europe:" + std::to_string(year) +
+            "0701T100000\r\nDTEND;TZID=Old Europe:" + std::to_string(year) +
+            "0115T100000\r\nEND:VEVENT\r\n";
+  text += "END:VCALENDAR\r\n";
+  test::ScopedTimeZone tz("UTC");
+  auto cal = LoadCalendar(text);
+  ASSERT_EQ(cal->vEvents()->Count(), 400);
+  for (int i = 0; i < 400; ++i) {
+    const TvEvent* ev = cal->vEvents()->Items(i);
+    EXPECT_NEAR(ev->DTStart, CalAt(1901 + i, 7, 1, 8), 1e-9) << 1901 + i;
+    EXPECT_NEAR(ev->DTEnd, CalAt(1901 + i, 1, 15, 9), 1e-9) << 1901 + i;
+  }
+}
+
 TEST(vCalendarReader, ExceptionDates) {
   test::ScopedTimeZone tz("Europe/Brussels");
   struct Case {

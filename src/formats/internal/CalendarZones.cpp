@@ -204,12 +204,19 @@ class TDefinedZone final : public TCalendarZone {
   }
 
   // The onsets of the i-th observance's rule in one year: worked out once for each year asked
-  // about, since reading a calendar asks about the same few years for every time in it.
-  const std::vector<std::int64_t>& Onsets(std::size_t i, std::int64_t year) const {
+  // about, since reading a calendar asks about the same few years for every time in it. Only
+  // so many years are kept for each observance (a file cannot make the zone grow without
+  // bound); beyond them the onsets are worked out into Spare.
+  const std::vector<std::int64_t>& Onsets(std::size_t i, std::int64_t year,
+                                          std::vector<std::int64_t>& Spare) const {
+    constexpr std::size_t kKeptYears = 256;
     auto& years = FOnsets[i];
     const auto found = years.find(year);
     if (found != years.end()) return found->second;
-    return years.emplace(year, RuleOnsets(FObservances[i], year)).first->second;
+    if (years.size() < kKeptYears)  // references to kept years stay valid as more are kept
+      return years.emplace(year, RuleOnsets(FObservances[i], year)).first->second;
+    Spare = RuleOnsets(FObservances[i], year);
+    return Spare;
   }
 
   // The 1-based number of an onset among the rule's onsets, for COUNT.
@@ -217,8 +224,9 @@ class TDefinedZone final : public TCalendarZone {
     const TObservance& o = FObservances[i];
     const std::int64_t startYear = CivilFromDays(FloorDiv(o.StartWall, kDay)).Year;
     int n = 0;
+    std::vector<std::int64_t> spare;
     for (std::int64_t y = startYear; y <= YearOfSeconds(wall) && n <= o.Count; ++y)
-      for (const std::int64_t t : Onsets(i, y))
+      for (const std::int64_t t : Onsets(i, y, spare))
         if (t >= o.StartWall && t <= wall) ++n;
     return n;
   }
@@ -236,10 +244,11 @@ class TDefinedZone final : public TCalendarZone {
     std::int64_t limit = unix;
     if (o.Until) limit = std::min(limit, *o.Until);
     const std::int64_t startYear = CivilFromDays(FloorDiv(o.StartWall, kDay)).Year;
+    std::vector<std::int64_t> spare;
     // Years with no onset at all (a rule for 30 February) end the search after a bounded walk.
     for (std::int64_t y = YearOfSeconds(limit + o.From), steps = 0; y >= startYear && steps < 400;
          --y, ++steps) {
-      const auto& onsets = Onsets(i, y);
+      const auto& onsets = Onsets(i, y, spare);
       for (auto it = onsets.rbegin(); it != onsets.rend(); ++it) {
         const std::int64_t utc = *it - o.From;
         if (*it < o.StartWall || utc > limit) continue;
