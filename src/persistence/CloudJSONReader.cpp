@@ -105,17 +105,9 @@ bool DigitsToDouble(std::uint64_t digits, std::int64_t exponent, bool negative,
 // A JSON number's text as a double: numbers too small for a double read as zero, numbers
 // too large fail.
 bool NumberTextToDouble(std::string_view text, double& value) noexcept {
+  // fast_float gives the signed zero for a value too small and infinity for one too large.
   const auto r = fast_float::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return !std::isinf(value);
-  if (r.ec == std::errc::result_out_of_range) {
-    // At most 254 characters: only a negative exponent can make the value too small.
-    const auto e = text.find_first_of("eE");
-    if (e != std::string_view::npos && text[e + 1] == '-') {
-      value = text[0] == '-' ? -0.0 : 0.0;
-      return true;
-    }
-  }
-  return false;
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && !std::isinf(value);
 }
 
 }  // namespace
