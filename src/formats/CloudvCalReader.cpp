@@ -496,7 +496,7 @@ void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
     if (p < n && Text[p] == '\r') ++p;
     if (p < n && Text[p] == '\n') ++p;
   }
-  TCalendarReader(Calendar).Read(UnfoldLines(physical));
+  TCalendarReader(Calendar).Read(UnfoldLines(std::move(physical)));
 }
 
 }  // namespace internal
