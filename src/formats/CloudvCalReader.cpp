@@ -50,14 +50,28 @@ bool StartsWithNumber(std::string_view s) {
 }
 
 // Names of the properties the event record models; their lines are remembered as read.
-bool IsModelled(const std::string& name) {
-  static const char* const kNames[] = {"DTSTART",    "DTEND",     "LAST-MODIFIED", "STATUS",
-                                       "PRIORITY",   "SUMMARY",   "TRANSP",        "DESCRIPTION",
-                                       "URL",        "UID",       "LOCATION",      "CLASS",
-                                       "CATEGORIES", "RESOURCES", "RRULE",         "EXDATE"};
-  for (const char* n : kNames)
+bool IsModelled(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "DTSTART",    "DTEND",       "LAST-MODIFIED", "STATUS", "PRIORITY", "SUMMARY",
+      "TRANSP",     "DESCRIPTION", "URL",           "UID",    "LOCATION", "CLASS",
+      "CATEGORIES", "RESOURCES",   "RRULE",         "EXDATE"};
+  for (const std::string_view n : kNames)
     if (name == n) return true;
   return false;
+}
+
+// False when the line's name cannot be BEGIN or END, told without parsing the line: the name
+// is the text before the first ";" or ":", blanks around it and any group aside.
+bool NamesBeginOrEnd(std::string_view line) {
+  std::size_t n = line.find_first_of(";:");
+  if (n == std::string_view::npos) return false;
+  while (n > 0 && static_cast<unsigned char>(line[n - 1]) <= ' ') --n;
+  std::string_view name = line.substr(0, n);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos)
+    name.remove_prefix(dot + 1);
+  else
+    while (!name.empty() && static_cast<unsigned char>(name[0]) <= ' ') name.remove_prefix(1);
+  return SameText(name, "BEGIN") || SameText(name, "END");
 }
 
 // The lines outside events. A time zone block inside an event is kept as part of the event
@@ -68,6 +82,10 @@ std::vector<std::string> LinesOutsideEvents(const std::vector<std::string>& line
   std::vector<std::string> out;
   bool inEvent = false;
   for (const std::string& line : lines) {
+    if (!NamesBeginOrEnd(line)) {
+      if (!inEvent) out.push_back(line);
+      continue;
+    }
     TContentLine cl;
     const bool parsed = internal::ParseContentLine(line, cl);
     const std::string name = parsed ? UpperCase(cl.Name) : "";
@@ -170,7 +188,7 @@ class TCalendarReader {
 
   // --- time zones ---------------------------------------------------------------------------
 
-  void ReadTimeZoneLine(const std::string& name, const std::string& block, const TContentLine& cl) {
+  void ReadTimeZoneLine(std::string_view name, const std::string& block, const TContentLine& cl) {
     TvTimeZone& zone = *FCalendar.vTimeZone();
     if (name == "BEGIN" || name == "END") {
       const bool begin = name == "BEGIN";
@@ -229,7 +247,7 @@ class TCalendarReader {
 
   // A line inside a kept block; false when the line ends the block by force and must be read
   // as a line of its own.
-  bool ReadRawLine(const std::string& name, const std::string& block, const std::string& line,
+  bool ReadRawLine(std::string_view name, const std::string& block, const std::string& line,
                    const TContentLine& cl) {
     const bool begin = name == "BEGIN", end = name == "END";
     // The END of the event, alarm or calendar the kept block stands in ends it.
@@ -256,7 +274,7 @@ class TCalendarReader {
 
   // --- events and alarms --------------------------------------------------------------------
 
-  void ReadAlarmLine(const std::string& name, const std::string& line, const TContentLine& cl) {
+  void ReadAlarmLine(std::string_view name, const std::string& line, const TContentLine& cl) {
     if (name == "DESCRIPTION") {
       FAlarm.Description = DescriptionValue(cl);
     } else if (name == "ACTION") {
@@ -306,17 +324,17 @@ class TCalendarReader {
     }
   }
 
-  void Remember(const std::string& name, const std::string& line) {
+  void Remember(std::string_view name, const std::string& line) {
     auto& read = FEvent->ReadProperties;
     const auto it = std::find_if(read.begin(), read.end(),
                                  [&](const TvReadProperty& p) { return p.Name == name; });
     if (it != read.end())
       it->Lines.push_back(line);
     else
-      read.push_back({name, "", {line}});
+      read.push_back({std::string(name), "", {line}});
   }
 
-  void ReadEventLine(const std::string& name, const std::string& line, const TContentLine& cl) {
+  void ReadEventLine(std::string_view name, const std::string& line, const TContentLine& cl) {
     TvEvent& ev = *FEvent;
     if (IsModelled(name)) Remember(name, line);
     if (name == "DTSTART") {
@@ -383,7 +401,8 @@ class TCalendarReader {
   void ReadLine(const std::string& line) {
     TContentLine cl;
     if (!internal::ParseContentLine(line, cl)) return;  // not a property: nothing to keep
-    const std::string name = UpperCase(cl.Name);
+    const std::string upperName = UpperCase(cl.Name);
+    const std::string_view name = upperName;  // compared with many names below
     const bool begin = name == "BEGIN", end = name == "END";
     const std::string block = begin || end ? UpperCase(RemoveBlanks(Trim(cl.Value))) : "";
 
@@ -463,19 +482,21 @@ std::string ReadCalendarBytes(TStream& Stream) {
 }
 
 void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
-  TFileStringList lines;
-  lines.SetText(Text);
+  // Lines end with CR LF, CR or LF.
   std::vector<std::string> physical;
-  physical.reserve(static_cast<std::size_t>(lines.Count()));
-  std::string line;
-  while (!lines.Eof()) {
-    lines.ReadLn(line);
+  const std::size_t n = Text.size();
+  for (std::size_t p = 0; p < n;) {
+    const std::size_t start = p;
+    while (p < n && Text[p] != '\r' && Text[p] != '\n') ++p;
+    std::string line = Text.substr(start, p - start);
     // NUL is no part of a line: left out here as the writer leaves it out, so that a line
     // means the same when it is read back ("PR\0ODID" is a PRODID once written).
     std::erase(line, '\0');
-    physical.push_back(line);
+    physical.push_back(std::move(line));
+    if (p < n && Text[p] == '\r') ++p;
+    if (p < n && Text[p] == '\n') ++p;
   }
-  TCalendarReader(Calendar).Read(UnfoldLines(physical));
+  TCalendarReader(Calendar).Read(UnfoldLines(std::move(physical)));
 }
 
 }  // namespace internal

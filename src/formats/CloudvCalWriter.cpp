@@ -161,7 +161,8 @@ class TCalendarWriter {
   }
 
  private:
-  // One logical line: folded at 75 octets in iCalendar 2.0, as it stands in vCalendar 1.0.
+  // One logical line: folded at 75 octets in iCalendar 2.0 (unless quoted-printable), as it
+  // stands in vCalendar 1.0.
   void Line(std::string_view text) {
     // Every value is escaped or encoded before it gets here; a line break that still slipped
     // into a line (records changed by hand) must not start a line of its own.
@@ -175,8 +176,13 @@ class TCalendarWriter {
     // A line that starts with a blank would read back as the continuation of the one before.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (FCollectZones) NoteZone(text);
-    if (!FVersion2) {
-      FTarget->WriteLn(std::string(text));
+    // A quoted-printable line without a last "=", which would read back as a soft line break
+    // (as would a fold after an "=").
+    const bool quotedPrintable =
+        !text.empty() && (text.back() == '=' || (FVersion2 && text.size() > 75)) &&
+        internal::IsQuotedPrintableLine(text);
+    if (!FVersion2 || quotedPrintable) {
+      FTarget->WriteLn(quotedPrintable ? internal::WithoutSoftBreak(text) : std::string(text));
       return;
     }
     std::vector<std::string> physical;

@@ -525,27 +525,21 @@ class TCardReader {
     const std::string value = Trim(cl.Value);
 
     // A data URI of vCard 4.0: the media type gives the picture type, the rest is the data.
-    if (StartsText("data:", value)) {
-      const std::size_t comma = value.find(',');
-      const std::string header = UpperCase(value.substr(0, comma));
-      if (comma != std::string::npos && EndsStr(";BASE64", header)) {
-        if (header.find("JPEG") != std::string::npos || header.find("JPG") != std::string::npos)
-          c.PhotoType = itJPEG;
-        else if (header.find("GIF") != std::string::npos)
-          c.PhotoType = itGIF;
-        else if (header.find("PNG") != std::string::npos)
-          c.PhotoType = itPNG;
-        c.PhotoEncoding = feInternalBase64;
-        photo.clear();
-        AppendBase64(photo, std::string_view(value).substr(comma + 1));
-        FOpen = ovPhotoData;
-        return;
-      }
+    if (const std::size_t size = internal::Base64DataUriHeader(value)) {
+      const std::string header = UpperCase(value.substr(0, size));
+      if (header.find("JPEG") != std::string::npos || header.find("JPG") != std::string::npos)
+        c.PhotoType = itJPEG;
+      else if (header.find("GIF") != std::string::npos)
+        c.PhotoType = itGIF;
+      else if (header.find("PNG") != std::string::npos)
+        c.PhotoType = itPNG;
+      c.PhotoEncoding = feInternalBase64;
+      photo.clear();
+      AppendBase64(photo, std::string_view(value).substr(size));
+      FOpen = ovPhotoData;
+      return;
     }
-    const std::string valueType = UpperCase(ParamValue(cl, "VALUE"));
-    const bool link = valueType == "URI" || valueType == "URL" || internal::IsPhotoLink(value) ||
-                      (c.vCardVersion == vv40 && cl.Param("ENCODING") == nullptr);
-    if (link) {
+    if (internal::IsPhotoLinkLine(cl, c.vCardVersion == vv40)) {
       c.PhotoEncoding = feExternalURL;
       c.PhotoURL = internal::UnescapeText(Decoded(cl, value));
       FOpen = ovPhotoLink;

@@ -147,6 +147,20 @@ bool IsPhotoLink(std::string_view Text) {
   return StartsText("http://", Text) || StartsText("https://", Text);
 }
 
+std::size_t Base64DataUriHeader(std::string_view Value) {
+  if (!StartsText("data:", Value)) return 0;
+  const std::size_t comma = Value.find(',');
+  if (comma == std::string_view::npos || !EndsText(";base64", Value.substr(0, comma))) return 0;
+  return comma + 1;
+}
+
+bool IsPhotoLinkLine(const TContentLine& Line, bool Version40) {
+  const TContentParam* value = Line.Param("VALUE");
+  const std::string type = value ? UpperCase(value->Value) : std::string();
+  return type == "URI" || type == "URL" || IsPhotoLink(Trim(Line.Value)) ||
+         (Version40 && Line.Param("ENCODING") == nullptr);
+}
+
 }  // namespace internal
 
 // ---------------------------------------------------------------------------------------------

@@ -635,19 +635,26 @@ class TCardWriter {
     if (!SameVersion(o) || !SameValue("PHOTO")) return false;
     const TvCardLine& line = o->Lines.front();
     internal::TContentLine parsed;
+    const bool parsedOk = internal::ParseContentLine(line.Text, parsed);
+    if (!PhotoLink().empty()) {
+      // A link read before the card said its version may read as data in the version
+      // written: then it goes in the writer's own form.
+      if (parsedOk && !internal::IsPhotoLinkLine(parsed, F40)) return false;
+      Raw(line);
+      return true;
+    }
     const std::string base64 = WithoutControls(internal::TvContactAccess::PhotoText(FContact));
-    if (!PhotoLink().empty() || base64.empty() || line.Parsed.IsQuotedPrintable() ||
-        !internal::ParseContentLine(line.Text, parsed)) {
+    if (base64.empty() || line.Parsed.IsQuotedPrintable() || !parsedOk) {
       Raw(line);
       return true;
     }
     std::string head = line.Text.substr(0, line.Text.size() - parsed.Value.size());
     const std::string value = TrimLeft(parsed.Value);
-    const bool dataUri = StartsText("data:", value) && value.find(',') != std::string::npos;
+    const std::size_t dataUri = internal::Base64DataUriHeader(value);
     // A 4.0 photo line without an encoding reads as a link: the data goes in the writer's
     // own form then (the file may have said its version after the photo).
     if (F40 && !dataUri && parsed.Param("ENCODING") == nullptr) return false;
-    if (dataUri) head += value.substr(0, value.find(',') + 1);
+    head += value.substr(0, dataUri);
     PhotoBlock(WithoutLineBreaks(head), base64);
     return true;
   }

@@ -105,6 +105,14 @@ std::unique_ptr<TGraphic> GraphicForBytes(const std::string& Bytes);
 /// True when the text begins with "http://" or "https://" (any letter case).
 bool IsPhotoLink(std::string_view Text);
 
+/// True when a PHOTO line (not of a data URI) gives a link rather than data in a card of
+/// the version: VALUE=uri or url, an http(s) address, or in 4.0 a line without ENCODING.
+bool IsPhotoLinkLine(const TContentLine& Line, bool Version40);
+
+/// The length of the header of a base64 data URI ("data:image/png;base64,") that starts a
+/// PHOTO value; 0 when the value does not start with one.
+std::size_t Base64DataUriHeader(std::string_view Value);
+
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes);
 

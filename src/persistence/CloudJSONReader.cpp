@@ -5,6 +5,23 @@
 #include <cmath>
 #include <limits>
 
+// The number conversion is the library's own business: none of its symbols is exported. The
+// standard headers it uses come first, so that the C library's declarations stay visible.
+#include <cassert>
+#include <cctype>
+#include <cfloat>
+#include <cinttypes>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <system_error>
+#include <type_traits>
+#pragma GCC visibility push(hidden)
+#include <fast_float/fast_float.h>
+#pragma GCC visibility pop
+
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/JSONText.h"
 #include "platform/Streams.h"
@@ -45,20 +62,52 @@ inline bool IsDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
+// Eight digits at p taken into value; false (and value unchanged) when p does not start with
+// eight digits.
+inline bool TakeEightDigits(const char* p, std::uint64_t& value) noexcept {
+  const std::uint64_t chunk = fast_float::read_u64(p);
+  if (!fast_float::is_made_of_eight_digits_fast(chunk)) return false;
+  value = value * 100000000 + fast_float::parse_eight_digits_unrolled(chunk);
+  return true;
+}
+
+// The digits at p (fewer than eight, then something else) taken into value; returns how
+// many. The eight bytes from p must be readable.
+inline std::ptrdiff_t TakeFewDigits(const char* p, std::uint64_t& value) noexcept {
+  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const std::uint64_t chunk = fast_float::read_u64(p);
+  // A byte is not zero here where the text holds no digit; a carry out of such a byte can
+  // only change the bytes after it.
+  const std::uint64_t other =
+      ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ^
+      0x3333333333333333;
+  if (other == 0) return 0;  // eight digits: not this function's case
+  const int n = __builtin_ctzll(other) / 8;
+  if (n == 0) return 0;
+  // The n digits moved to the end of the word, behind leading zeros.
+  const std::uint64_t digits = (chunk << (8 * (8 - n))) | (0x3030303030303030 >> (8 * n));
+  value = value * kPowers[n] + fast_float::parse_eight_digits_unrolled(digits);
+  return n;
+}
+
+// The double nearest to digits * 10^exponent; false when it is too large for a double, or in
+// the rare case the quick computation cannot decide between two neighbours (the text then
+// decides). Values too small for a double read as zero.
+bool DigitsToDouble(std::uint64_t digits, std::int64_t exponent, bool negative,
+                    double& value) noexcept {
+  using TFormat = fast_float::binary_format<double>;
+  const fast_float::adjusted_mantissa am = fast_float::compute_float<TFormat>(exponent, digits);
+  if (am.power2 < 0 || am.power2 >= TFormat::infinite_power()) return false;
+  fast_float::to_float(negative, am, value);
+  return true;
+}
+
 // A JSON number's text as a double: numbers too small for a double read as zero, numbers
 // too large fail.
 bool NumberTextToDouble(std::string_view text, double& value) noexcept {
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return true;
-  if (r.ec == std::errc::result_out_of_range) {
-    // At most 254 characters: only a negative exponent can make the value too small.
-    const auto e = text.find_first_of("eE");
-    if (e != std::string_view::npos && text[e + 1] == '-') {
-      value = text[0] == '-' ? -0.0 : 0.0;
-      return true;
-    }
-  }
-  return false;
+  // fast_float gives the signed zero for a value too small and infinity for one too large.
+  const auto r = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && !std::isinf(value);
 }
 
 }  // namespace
@@ -204,7 +253,7 @@ inline void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
     }
   }
   if (FStackSize == 1) throw EObjectOrArrayExpected();
-  if (!atEnd && (PeekKeyword() || PeekNumber())) return;
+  if (!atEnd && (PeekNumber() || PeekKeyword())) return;
   throw EExpectedValue();
 }
 
@@ -256,23 +305,39 @@ inline bool TCloudJSONReader::PeekNumber() {
   const bool negative = *q == '-';
   if (negative) ++q;
   const char* const digits = q;
-  std::uint64_t value = 0;  // only used for up to 18 digits, which cannot overflow
+  // The digits of the integer and the fraction part; exact while there are at most 19
+  // significant ones (it may wrap around beyond that, and is then not used).
+  std::uint64_t value = 0;
+  if (end - q >= 8) q += TakeFewDigits(q, value);
   while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
   const auto intDigits = q - digits;
   if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return PeekNumberExact();
   bool integer = true;
+  std::ptrdiff_t significant = *digits == '0' ? 0 : intDigits;
+  std::int64_t exponent = 0;
   if (q < end && *q == '.') {
     const char* const fraction = ++q;
-    while (q < end && IsDigit(*q)) ++q;
+    while (end - q >= 8 && TakeEightDigits(q, value)) q += 8;
+    if (end - q >= 8) q += TakeFewDigits(q, value);
+    while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
     if (q == fraction) return PeekNumberExact();
     integer = false;
+    exponent = fraction - q;
+    const char* first = fraction;  // zeros before the first significant digit do not count
+    if (significant == 0)
+      while (first < q && *first == '0') ++first;
+    significant += q - first;
   }
   if (q < end && (*q == 'e' || *q == 'E')) {
     ++q;
+    const bool negativeExponent = q < end && *q == '-';
     if (q < end && (*q == '+' || *q == '-')) ++q;
-    const char* const exponent = q;
-    while (q < end && IsDigit(*q)) ++q;
-    if (q == exponent) return PeekNumberExact();
+    const char* const exponentDigits = q;
+    std::int64_t e = 0;
+    for (; q < end && IsDigit(*q); ++q)
+      if (e < 100000) e = e * 10 + (*q - '0');  // far beyond any double, and no overflow
+    if (q == exponentDigits) return PeekNumberExact();
+    exponent += negativeExponent ? -e : e;
     integer = false;
   }
   if (q >= end || !IsDelimiter(*q) || q - start > 254 || (integer && intDigits > 18))
@@ -284,6 +349,9 @@ inline bool TCloudJSONReader::PeekNumber() {
     FPeeked = jstInt64;
   } else {
     FPeekedNumber = std::string_view(start, static_cast<std::size_t>(q - start));
+    FPeekedDigits = value;
+    FPeekedExponent = exponent;
+    FPeekedDigitsKnown = significant <= 19;
     FPeeked = jstNumber;
   }
   return true;
@@ -380,6 +448,7 @@ bool TCloudJSONReader::PeekNumberExact() {
   }
   if (state == jnstDigit || state == jnstFraction || state == jnstExpDigit) {
     FPeekedNumber = std::string_view(start, static_cast<std::size_t>(p - start));
+    FPeekedDigitsKnown = false;
     FPeeked = jstNumber;
     return true;
   }
@@ -668,7 +737,18 @@ std::int32_t TCloudJSONReader::ReadInteger() {
 
 double TCloudJSONReader::ReadDouble() {
   double value;
-  switch (NextPeek()) {
+  if (NextPeek() == jstNumber && FPeekedDigitsKnown &&
+      DigitsToDouble(FPeekedDigits, FPeekedExponent, FPeekedNumber[0] == '-', value)) {
+    FPeeked = jstNone;
+    return value;
+  }
+  return ReadDoubleSlow();
+}
+
+// Every other case of ReadDouble, kept apart so that the common one stays small.
+double TCloudJSONReader::ReadDoubleSlow() {
+  double value;
+  switch (FPeeked) {
     case jstInt64:
       FPeeked = jstNone;
       return static_cast<double>(FPeekedInt64);

@@ -208,6 +208,7 @@ class TCloudJSONReader {
   NEPHORA_JSON_LOCAL void SkipQuoted();
   NEPHORA_JSON_LOCAL void CheckState(TCloudJSONState AState);
   NEPHORA_JSON_LOCAL bool BufferedToInt64(std::int64_t& Value, bool Int32);
+  [[gnu::noinline]] NEPHORA_JSON_LOCAL double ReadDoubleSlow();
 
   TCloudJSONStreamReader FReader;
   TCloudJSONScope FStack[256];
@@ -215,6 +216,11 @@ class TCloudJSONReader {
   TCloudJSONState FPeeked = jstNone;
   std::int64_t FPeekedInt64 = 0;
   std::string_view FPeekedNumber;  // the number's text, inside the reader's copy of the input
+  // Its value as FPeekedDigits * 10^FPeekedExponent when FPeekedDigitsKnown (the scan found at
+  // most 19 significant digits), so that reading it needs no second pass over the text.
+  std::uint64_t FPeekedDigits = 0;
+  std::int64_t FPeekedExponent = 0;
+  bool FPeekedDigitsKnown = false;
   std::string FPeekedString;       // a buffered value's text, escapes still in place
 };
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -46,6 +47,15 @@ void TStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
 }
 
 std::string ReadAll(TStream& Stream) {
+  // A memory stream's bytes are taken as they stand (Read could only copy them once more).
+  if (typeid(Stream) == typeid(TMemoryStream) || typeid(Stream) == typeid(TStringStream)) {
+    auto& memory = static_cast<TMemoryStream&>(Stream);
+    const std::int64_t size = memory.Size(), position = memory.Position();
+    if (position < 0 || position >= size) return std::string();
+    std::string bytes(memory.Memory() + position, static_cast<std::size_t>(size - position));
+    memory.SetPosition(size);
+    return bytes;
+  }
   std::string bytes;
   // A stream that knows how much is left is read straight into a text of that size: no
   // copies while the text grows, which cost more than the reading on large streams.

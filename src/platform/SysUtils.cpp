@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -122,6 +123,16 @@ std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept {
 bool IsValidUTF8(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
+    // Plain ASCII is passed over eight bytes at a time.
+    std::uint64_t word;
+    while (s.size() - pos >= 8 &&
+           (std::memcpy(&word, s.data() + pos, 8), (word & 0x8080808080808080ULL) == 0))
+      pos += 8;
+    if (pos == s.size()) break;
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t n = UTF8SequenceLength(s, pos);
     if (n == 0) return false;
     pos += n;

@@ -92,6 +92,9 @@ TEST(ContentLine, Unfolding) {
        {"SUMMARY:Long=", "text"},
        {"SUMMARY:Long=", "text"}},
       {"fold before anything", {" orphan", "A:1"}, {" orphan", "A:1"}},
+      {"soft break at the end continues nothing",
+       {"A:1", "BEGIN;QUOTED-PRINTABLE:="},
+       {"A:1", "BEGIN;QUOTED-PRINTABLE:=3D"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

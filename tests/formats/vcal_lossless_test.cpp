@@ -619,6 +619,35 @@ TEST(vCalendarLossless, KeptBlocksAndEncodingsAreStable) {
   }
 }
 
+// A kept quoted-printable line is written on one line and reads back as it was read: no fold
+// or last "=" that the reader would take for a soft line break.
+TEST(vCalendarLossless, KeptQuotedPrintableLinesReadBackAsRead) {
+  const std::string equalsAtFold =
+      "X-A;ENCODING=QUOTED-PRINTABLE:" + std::string(44, 'a') + "=3D" + std::string(40, 'b');
+  const struct Case {
+    const char* name;
+    std::string text;
+    std::string line;  // the kept line as every writing holds it
+  } cases[] = {
+      {"an \"=\" where 2.0 folds", Calendar({equalsAtFold}), equalsAtFold},
+      {"a soft line break that ends the text",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-B;QUOTED-PRINTABLE:x=",
+       "X-B;QUOTED-PRINTABLE:x=3D"},
+  };
+  for (const auto& c : cases) {
+    for (const TvCalenderVersion version : {vv1, vv2}) {
+      SCOPED_TRACE(std::string(c.name) + (version == vv1 ? " 1.0" : " 2.0"));
+      auto cal = LoadLossless(c.text);
+      cal->vCalendarVersion = version;
+      const std::string first = Save(*cal);
+      EXPECT_NE(first.find("\r\n" + c.line + "\r\n"), std::string::npos) << first;
+      auto again = LoadLossless(first);
+      again->vCalendarVersion = version;
+      EXPECT_EQ(Save(*again), first);
+    }
+  }
+}
+
 // Inserting a second file appends its events and components; what the calendar already
 // holds (its properties, a time zone of the same TZID) is not kept twice. Loading starts
 // afresh.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,70 @@ TEST(vCalendarReader, ZoneRulesFromTheFile) {
     EXPECT_NEAR(ev->DTStart, UTCToLocal(CalAt(2024, 7, 15, 8, 0)), 1e-9);
     EXPECT_NEAR(ev->DTEnd, UTCToLocal(CalAt(2024, 1, 15, 9, 0)), 1e-9);
     EXPECT_NEAR(ev->LastModified, UTCToLocal(CalAt(2024, 1, 15, 5, 0)), 1e-9);
+  }
+}
+
+// A zone defined after the events that use it (its lines in lower case), whose summer time
+// stops after three years (COUNT); the events visit the years out of order, so that onsets
+// worked out for one year serve the next event correctly. A definition of the same name
+// inside an event (written "begin :vevent") defines nothing for the calendar.
+TEST(vCalendarReader, ZoneRulesDefinedLaterAndLimitedInCount) {
+  const int years[] = {2019, 2023, 2021, 2019, 2022, 2020, 2024, 2021};
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+  for (const int year : years) {
+    const bool first = year == years[0] && text.find("VEVENT") == std::string::npos;
+    text += std::string(first ? "begin :vevent" : "BEGIN:VEVENT") +
+            "\r\nDTSTART;TZID=Three Summers:" + std::to_string(year) +
+            "0701T100000\r\nDTEND;TZID=Three Summers:" + std::to_string(year) + "0115T100000\r\n";
+    if (first)
+      text +=
+          "BEGIN:VTIMEZONE\r\nTZID:Three Summers\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+          "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    text += "END:VEVENT\r\n";
+  }
+  text +=
+      "begin:vtimezone\r\ntzid:Three Summers\r\n"
+      "begin:standard\r\ndtstart:20000101T000000\r\n"
+      "tzoffsetfrom:+0100\r\ntzoffsetto:+0100\r\nend:standard\r\n"
+      "begin:daylight\r\ndtstart:20200329T020000\r\n"
+      "rrule:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;COUNT=3\r\n"
+      "tzoffsetfrom:+0100\r\ntzoffsetto:+0200\r\nend:daylight\r\n"
+      "begin:standard\r\ndtstart:20201025T030000\r\nrrule:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+      "tzoffsetfrom:+0200\r\ntzoffsetto:+0100\r\nend:standard\r\nend:vtimezone\r\n"
+      "END:VCALENDAR\r\n";
+  test::ScopedTimeZone tz("UTC");
+  auto cal = LoadCalendar(text);
+  ASSERT_EQ(cal->vEvents()->Count(), static_cast<int>(std::size(years)));
+  for (int i = 0; i < cal->vEvents()->Count(); ++i) {
+    const int year = years[i];
+    SCOPED_TRACE(year);
+    const TvEvent* ev = cal->vEvents()->Items(i);
+    const int summerOffset = year >= 2020 && year <= 2022 ? 2 : 1;
+    EXPECT_NEAR(ev->DTStart, CalAt(year, 7, 1, 10 - summerOffset), 1e-9);
+    EXPECT_NEAR(ev->DTEnd, CalAt(year, 1, 15, 9), 1e-9);
+  }
+}
+
+// Times over four centuries in a zone of the file: more years than the zone keeps worked out.
+TEST(vCalendarReader, ZoneRulesOverManyYears) {
+  std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Old Europe\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19001028T030000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n"
+      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:19000325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+  for (int year = 1901; year <= 2300; ++year)
+    text += "BEGIN:VEVENT\r\nDTSTART;TZID=Old Europe:" + std::to_string(year) +
+            "0701T100000\r\nDTEND;TZID=Old Europe:" + std::to_string(year) +
+            "0115T100000\r\nEND:VEVENT\r\n";
+  text += "END:VCALENDAR\r\n";
+  test::ScopedTimeZone tz("UTC");
+  auto cal = LoadCalendar(text);
+  ASSERT_EQ(cal->vEvents()->Count(), 400);
+  for (int i = 0; i < 400; ++i) {
+    const TvEvent* ev = cal->vEvents()->Items(i);
+    EXPECT_NEAR(ev->DTStart, CalAt(1901 + i, 7, 1, 8), 1e-9) << 1901 + i;
+    EXPECT_NEAR(ev->DTEnd, CalAt(1901 + i, 1, 15, 9), 1e-9) << 1901 + i;
   }
 }
 

@@ -522,6 +522,11 @@ TEST(vCardLossless, OddInputSettles) {
       {"a LABEL line without an address",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nLABEL:lost\r\nADR:;;1 Main St;;;;\r\nEND:VCARD\r\n",
        "LABEL:lost"},
+      {"a 4.0 photo link (no encoding) in a card that says 2.1 after it",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nPHOTO:R0lGODlhAB\r\nVERSION:2.1\r\nEND:VCARD\r\n",
+       "\nPHOTO;VALUE=URL:R0lGODlhAB\n"},
+      {"a data URI without base64, read as base64 text",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO:data:,\r\nEND:VCARD\r\n", "\nPHOTO:\r\n data:,\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "JsonTestUtil.h"
 #include "persistence/CloudJSONReader.h"
@@ -211,6 +217,65 @@ TEST(JsonReader, TypedNumberReads) {
     EXPECT_EQ(r->ReadString(), "1e400");
     EXPECT_EQ(r->ReadDouble(), 7.0);
   }
+}
+
+// Every number reads as the double nearest to its text (ties to even), as strtod gives it:
+// hard cases by hand (ties, limits, long texts), and shortest, 15- to 17-digit and long texts
+// of random doubles.
+TEST(JsonReader, DoublesAreTheNearestToTheirText) {
+  std::vector<std::string> texts = {"0.1",
+                                    "-0.0",
+                                    "0.0",
+                                    "0.30000000000000004",
+                                    "-65.613616999999977",
+                                    "1e22",
+                                    "1e23",
+                                    "1.7976931348623157e308",
+                                    "1.7976931348623158e308",
+                                    "2.2250738585072011e-308",
+                                    "2.2250738585072014e-308",
+                                    "4.9406564584124654e-324",
+                                    "2.4703282292062328e-324",
+                                    "2.4703282292062327e-324",
+                                    "9007199254740993.0",
+                                    "9007199254740995.0",
+                                    "1E+2",
+                                    "100e-2",
+                                    "0.0000001e7",
+                                    "12345678901234567.89e-3",
+                                    "123456789012345678901234567890.0",
+                                    "0.000000000000000000000000000001234567890123456789",
+                                    "1.00000000000000011102230246251565404236316680908203125",
+                                    "1.00000000000000011102230246251565404236316680908203126",
+                                    "0.9999999999999999999",
+                                    "99999999999999999999e-20",
+                                    "7.2057594037927933e16",
+                                    "-1234567890123456789012e-400"};
+  std::mt19937_64 random(68);
+  char buffer[64];
+  while (texts.size() < 6000) {
+    double d;
+    const std::uint64_t bits = random();
+    std::memcpy(&d, &bits, sizeof d);
+    if (!std::isfinite(d)) continue;
+    for (const char* format : {"%.17g", "%.16g", "%.15g", "%.6e"}) {
+      std::snprintf(buffer, sizeof buffer, format, d);
+      texts.emplace_back(buffer);
+    }
+    std::string digits = std::to_string(random() % 1000) + "." + std::to_string(random());
+    texts.push_back(digits + "e" + std::to_string(static_cast<int>(random() % 600) - 300));
+  }
+  std::string json = "[";
+  for (const std::string& t : texts) json += t + ",";
+  json.back() = ']';
+  auto r = MakeReader(json);
+  r->ReadBeginArray();
+  for (const std::string& t : texts) {
+    const double expected = std::strtod(t.c_str(), nullptr);
+    const double read = r->ReadDouble();
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << t << " read as " << read;
+  }
+  r->ReadEndArray();
 }
 
 TEST(JsonReader, SkipValue) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "formats/internal/ContentLines.h"
@@ -133,13 +134,14 @@ void ParseRule(std::string_view rule, TObservance& o) {
 class TDefinedZone final : public TCalendarZone {
  public:
   explicit TDefinedZone(std::vector<TObservance> observances)
-      : FObservances(std::move(observances)) {}
+      : FObservances(std::move(observances)), FOnsets(FObservances.size()) {}
 
   std::int32_t OffsetAt(std::int64_t Unix) const override {
     std::optional<std::int64_t> best;
     std::int32_t offset = 0;
-    for (const TObservance& o : FObservances) {
-      const auto onset = LatestOnset(o, Unix);
+    for (std::size_t i = 0; i < FObservances.size(); ++i) {
+      const TObservance& o = FObservances[i];
+      const auto onset = LatestOnset(i, Unix);
       if (onset && (!best || *onset >= *best)) {
         best = onset;
         offset = o.To;
@@ -201,18 +203,37 @@ class TDefinedZone final : public TCalendarZone {
     return out;
   }
 
+  // The onsets of the i-th observance's rule in one year: worked out once for each year asked
+  // about, since reading a calendar asks about the same few years for every time in it. Only
+  // so many years are kept for each observance (a file cannot make the zone grow without
+  // bound); beyond them the onsets are worked out into Spare.
+  const std::vector<std::int64_t>& Onsets(std::size_t i, std::int64_t year,
+                                          std::vector<std::int64_t>& Spare) const {
+    constexpr std::size_t kKeptYears = 256;
+    auto& years = FOnsets[i];
+    const auto found = years.find(year);
+    if (found != years.end()) return found->second;
+    if (years.size() < kKeptYears)  // references to kept years stay valid as more are kept
+      return years.emplace(year, RuleOnsets(FObservances[i], year)).first->second;
+    Spare = RuleOnsets(FObservances[i], year);
+    return Spare;
+  }
+
   // The 1-based number of an onset among the rule's onsets, for COUNT.
-  static int OccurrenceNumber(const TObservance& o, std::int64_t wall) {
+  int OccurrenceNumber(std::size_t i, std::int64_t wall) const {
+    const TObservance& o = FObservances[i];
     const std::int64_t startYear = CivilFromDays(FloorDiv(o.StartWall, kDay)).Year;
     int n = 0;
+    std::vector<std::int64_t> spare;
     for (std::int64_t y = startYear; y <= YearOfSeconds(wall) && n <= o.Count; ++y)
-      for (const std::int64_t t : RuleOnsets(o, y))
+      for (const std::int64_t t : Onsets(i, y, spare))
         if (t >= o.StartWall && t <= wall) ++n;
     return n;
   }
 
-  // The latest onset at or before the instant, as UTC seconds.
-  static std::optional<std::int64_t> LatestOnset(const TObservance& o, std::int64_t unix) {
+  // The latest onset of the i-th observance at or before the instant, as UTC seconds.
+  std::optional<std::int64_t> LatestOnset(std::size_t i, std::int64_t unix) const {
+    const TObservance& o = FObservances[i];
     std::optional<std::int64_t> best;
     auto consider = [&](std::int64_t utc) {
       if (utc <= unix && (!best || utc > *best)) best = utc;
@@ -223,14 +244,15 @@ class TDefinedZone final : public TCalendarZone {
     std::int64_t limit = unix;
     if (o.Until) limit = std::min(limit, *o.Until);
     const std::int64_t startYear = CivilFromDays(FloorDiv(o.StartWall, kDay)).Year;
+    std::vector<std::int64_t> spare;
     // Years with no onset at all (a rule for 30 February) end the search after a bounded walk.
     for (std::int64_t y = YearOfSeconds(limit + o.From), steps = 0; y >= startYear && steps < 400;
          --y, ++steps) {
-      const auto onsets = RuleOnsets(o, y);
+      const auto& onsets = Onsets(i, y, spare);
       for (auto it = onsets.rbegin(); it != onsets.rend(); ++it) {
         const std::int64_t utc = *it - o.From;
         if (*it < o.StartWall || utc > limit) continue;
-        if (o.Count > 0 && OccurrenceNumber(o, *it) > o.Count) continue;
+        if (o.Count > 0 && OccurrenceNumber(i, *it) > o.Count) continue;
         consider(utc);
         return best;
       }
@@ -239,6 +261,8 @@ class TDefinedZone final : public TCalendarZone {
   }
 
   std::vector<TObservance> FObservances;
+  // Onsets by observance, then by year.
+  mutable std::vector<std::unordered_map<std::int64_t, std::vector<std::int64_t>>> FOnsets;
 };
 
 class TTzdataZone final : public TCalendarZone {

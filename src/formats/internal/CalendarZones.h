@@ -20,7 +20,9 @@ class TTimeZone;
 namespace nephora::internal {
 
 /// The rules of one zone. Times are Unix seconds (UTC) or wall seconds (the local clock time
-/// counted as if it were UTC). Immutable once made.
+/// counted as if it were UTC). Its rules are fixed once made; a zone read from a definition
+/// keeps the onsets it works out, so one zone serves one thread at a time (each read and
+/// each writing makes its own).
 class TCalendarZone {
  public:
   virtual ~TCalendarZone() = default;

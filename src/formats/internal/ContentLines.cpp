@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/SysUtils.h"
 
@@ -113,20 +114,21 @@ bool IsQuotedPrintableLine(std::string_view Line) {
   return ParseContentLine(Line, parsed) && parsed.IsQuotedPrintable();
 }
 
-std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
+std::vector<std::string> UnfoldLines(std::vector<std::string> Physical) {
   std::vector<std::string> logical;
+  logical.reserve(Physical.size());
   bool softBreak = false;
   // Whether the current logical line declares quoted-printable: -1 while its parameters are
   // not complete yet. Kept so that a long value is not parsed again at every soft break.
   int quotedPrintable = -1;
-  for (const std::string& line : Physical) {
+  for (std::string& line : Physical) {
     if (softBreak) {
       logical.back().pop_back();  // the "=" of the soft line break
       logical.back() += line;
     } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !logical.empty()) {
       logical.back().append(line, 1, std::string::npos);
     } else if (!line.empty()) {
-      logical.push_back(line);
+      logical.push_back(std::move(line));
       quotedPrintable = -1;
     } else {
       continue;
@@ -140,6 +142,9 @@ std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
     }
     softBreak = quotedPrintable == 1;
   }
+  // A soft line break with no line after it continues nothing: its "=" is taken as written
+  // ("=3D"), so that the line reads the same once written with a line after it.
+  if (softBreak) logical.back().replace(logical.back().size() - 1, 1, "=3D");
   return logical;
 }
 

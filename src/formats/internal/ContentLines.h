@@ -45,8 +45,9 @@ bool IsQuotedPrintableLine(std::string_view Line);
 /// Joins physical lines into logical ones: a line that starts with a blank or a tab
 /// continues the previous one (the CR LF and that one character are removed); a line whose
 /// parameters declare quoted-printable and that ends with "=" (a soft line break) continues
-/// on the next physical line whatever it starts with. Empty lines are dropped.
-std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical);
+/// on the next physical line whatever it starts with (a soft line break in the last line
+/// continues nothing: its "=" becomes "=3D"). Empty lines are dropped.
+std::vector<std::string> UnfoldLines(std::vector<std::string> Physical);
 
 /// Decodes "=XX" escapes (hex digits in either case) to bytes; any other "=" stays.
 std::string DecodeQuotedPrintable(std::string_view Text);
