@@ -54,6 +54,8 @@ class TFont : public TPersistent {
   /// Sets Height to -round(Value * PixelsPerInch / 72).
   void SetSize(int Value) noexcept;
 
+  /// From another font: name, style, colour and Height; between fonts of different
+  /// PixelsPerInch the size in points instead. PixelsPerInch stays.
   void Assign(const TPersistent* Source) override;
 };
 
