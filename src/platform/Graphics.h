@@ -80,6 +80,11 @@ class TBrush : public TPersistent {
   void Assign(const TPersistent* Source) override;
 };
 
+/// The family names of the installed fonts, as fontconfig's configuration (the one the
+/// canvas's text uses) lists them: every name a font answers to, each once, in no particular
+/// order. Empty when fontconfig cannot be initialised.
+std::vector<std::string> InstalledFontFamilies();
+
 // ---- Canvas ---------------------------------------------------------------------------------
 
 /// A drawing surface over a Cairo image surface: either its own (TCanvas(Width, Height)) or
