@@ -1,8 +1,7 @@
-#include "persistence/CloudTypes.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "persistence/CloudTypes.h"
 #include "platform/MathUtils.h"
 
 namespace nephora {

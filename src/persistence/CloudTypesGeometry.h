@@ -151,8 +151,8 @@ TRectF RectFitIntoEx(const TRectF& R, const TRectF& Bounds) noexcept;
 TRectF RectSnapToPixelEx(const TRectF& R, float AScale, bool APlaceBetweenPixels) noexcept;
 
 /// Conversions: the same kind is copied, integer to floating-point is exact (within the
-/// 24 bits a float holds), floating-point to integer rounds each coordinate to the nearest integer (halves to even; held to the range of
-/// int, NaN gives 0).
+/// 24 bits a float holds), floating-point to integer rounds each coordinate to the nearest integer
+/// (halves to even; held to the range of int, NaN gives 0).
 TRect ConvertToRect(const TRect& R) noexcept;
 TRect ConvertToRect(const TRectF& R) noexcept;
 TRectF ConvertToRectF(const TRect& R) noexcept;

@@ -73,9 +73,9 @@ void TControl::SetParent(TWinControl* AParent) {
   if (auto* self = dynamic_cast<TWinControl*>(this)) {
     auto& tabs = AParent->FTabList;
     const int wanted = self->FTabOrder;
-    tabs.insert(wanted >= 0 && wanted < static_cast<int>(tabs.size()) ? tabs.begin() + wanted
-                                                                       : tabs.end(),
-                self);
+    tabs.insert(
+        wanted >= 0 && wanted < static_cast<int>(tabs.size()) ? tabs.begin() + wanted : tabs.end(),
+        self);
     self->FTabOrder = -1;
   }
   CMParentFontChanged();
@@ -445,7 +445,8 @@ void TWinControl::PaintControls(TCanvas& Canvas, TControl* First) {
   if (it == FControls.end()) it = FControls.begin();
   for (; it != FControls.end(); ++it) {
     TControl* c = *it;
-    if (c->Visible() && dynamic_cast<TWinControl*>(c) == nullptr) c->PaintTo(Canvas, c->Left, c->Top);
+    if (c->Visible() && dynamic_cast<TWinControl*>(c) == nullptr)
+      c->PaintTo(Canvas, c->Left, c->Top);
   }
 }
 
@@ -479,8 +480,7 @@ TCanvas& TGraphicControl::Canvas() {
   }
   const int width = std::max(Width, 0);
   const int height = std::max(Height, 0);
-  if (FSurface->Width() != width || FSurface->Height() != height)
-    FSurface->SetSize(width, height);
+  if (FSurface->Width() != width || FSurface->Height() != height) FSurface->SetSize(width, height);
   return FSurface->Canvas();
 }
 

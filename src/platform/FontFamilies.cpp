@@ -37,7 +37,8 @@ std::vector<std::string> InstalledFontFamilies() {
     // A font may answer to several family names (its typographic family and the family of
     // its face, "DejaVu Sans" and "DejaVu Sans Condensed"); each is a name the canvas finds.
     FcChar8* name = nullptr;
-    for (int v = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, v, &name) == FcResultMatch; ++v) {
+    for (int v = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, v, &name) == FcResultMatch;
+         ++v) {
       std::string family(reinterpret_cast<const char*>(name));
       if (seen.insert(family).second) families.push_back(std::move(family));
     }

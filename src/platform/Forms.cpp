@@ -162,9 +162,8 @@ void TForm::ScaleForCurrentDpi() {
 
 void TForm::SetActiveControl(TWinControl* Control) {
   if (Control == FActiveControl) return;
-  if (Control != nullptr &&
-      (Control == this || GetParentForm(Control) != this ||
-       (!ComponentState().Contains(csLoading) && !Control->CanFocus())))
+  if (Control != nullptr && (Control == this || GetParentForm(Control) != this ||
+                             (!ComponentState().Contains(csLoading) && !Control->CanFocus())))
     throw EInvalidOperation("Cannot focus a disabled or invisible window");
   FActiveControl = Control;
   if (Visible() && (Control != nullptr || ContainsControl(Screen->ActiveControl())))
@@ -172,7 +171,8 @@ void TForm::SetActiveControl(TWinControl* Control) {
 }
 
 void TForm::SetFocus() {
-  if (!Visible() || !Enabled()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!Visible() || !Enabled())
+    throw EInvalidOperation("Cannot focus a disabled or invisible window");
   MoveFocus(FActiveControl != nullptr && FActiveControl->CanFocus() ? FActiveControl : this);
 }
 
@@ -182,7 +182,8 @@ void TForm::SetVisible(bool Value) {
   if (!shown) return;
   // A form that appears becomes the active window and takes the focus.
   TWinControl* target = FActiveControl;
-  if (target == nullptr || !target->CanFocus()) target = FindNextControl(nullptr, true, true, false);
+  if (target == nullptr || !target->CanFocus())
+    target = FindNextControl(nullptr, true, true, false);
   MoveFocus(target != nullptr ? target : this);
 }
 

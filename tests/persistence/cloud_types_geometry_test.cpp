@@ -47,9 +47,9 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 ::testing::AssertionResult SameRect(const TRectF& A, const TRectF& B) {
   if (A == B) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << A.Left << ", " << A.Top << ", " << A.Right
-                                       << ", " << A.Bottom << ") instead of (" << B.Left << ", "
-                                       << B.Top << ", " << B.Right << ", " << B.Bottom << ")";
+  return ::testing::AssertionFailure() << "(" << A.Left << ", " << A.Top << ", " << A.Right << ", "
+                                       << A.Bottom << ") instead of (" << B.Left << ", " << B.Top
+                                       << ", " << B.Right << ", " << B.Bottom << ")";
 }
 
 TEST(CloudGeometry, FitIntoScalesToTheTighterSideAndCentres) {
@@ -88,7 +88,7 @@ TEST(CloudGeometry, CentringMovesTheRectangleIntoTheMiddleOfTheBounds) {
     const char* name;
     TRectF r, bounds, expected;
   } const cases[] = {
-      {"whole offset", {0, 0, 3, 3}, {0, 0, 10, 10}, {4, 4, 7, 7}},  // 3.5 rounds to 4
+      {"whole offset", {0, 0, 3, 3}, {0, 0, 10, 10}, {4, 4, 7, 7}},         // 3.5 rounds to 4
       {"half to even down", {7, 7, 12, 12}, {0, 0, 10, 10}, {2, 2, 7, 7}},  // 2.5 rounds to 2
       {"bounds elsewhere", {0, 0, 2, 2}, {-10, 5, -4, 9}, {-8, 6, -6, 8}},
   };
@@ -115,7 +115,10 @@ TEST(CloudGeometry, SnappingTruncatesTheCornerRoundsTheSizeAndCanPlaceBetweenPix
       {"scale 0 means 1", {1.9f, 2.2f, 4.6f, 5.0f}, 0, false, {1, 2, 4, 5}},
       {"scale 2", {0.3f, 0.8f, 3.1f, 2.1f}, 2, false, {0, 0.5f, 3, 2}},
       {"scale 2 between", {0.3f, 0.8f, 3.1f, 2.1f}, 2, true, {0.25f, 0.75f, 3.25f, 2.25f}},
-      {"negative corner truncates towards zero", {-1.7f, -0.2f, 1.3f, 2.8f}, 1, false,
+      {"negative corner truncates towards zero",
+       {-1.7f, -0.2f, 1.3f, 2.8f},
+       1,
+       false,
        {-1, 0, 2, 3}},
       {"size half rounds to even", {0, 0, 2.5f, 3.5f}, 1, false, {0, 0, 2, 4}},
   };
@@ -188,8 +191,8 @@ TEST(CloudGeometry, EmptinessAndEqualityUseTheSinglePrecisionTolerance) {
     float a, b, epsilon;
     int expected;
   } const compares[] = {
-      {1, 1.00005f, 0, 0}, {1, 1.001f, 0, -1}, {2, 1, 0, 1}, {1, 1.4f, 0.5f, 0},
-      {1, 2, 0.5f, -1},    {NaN, 1, 0, 1},
+      {1, 1.00005f, 0, 0}, {1, 1.001f, 0, -1}, {2, 1, 0, 1},
+      {1, 1.4f, 0.5f, 0},  {1, 2, 0.5f, -1},   {NaN, 1, 0, 1},
   };
   for (const Compare& c : compares) {
     SCOPED_TRACE(c.b);
@@ -246,9 +249,9 @@ TEST(CloudMargins, ChangesFireForNewValuesOnlyAndAssignCopiesQuietly) {
     float value;
     int changes;
   } const steps[] = {
-      {&TCloudMargins::SetLeft, 0, 0},   {&TCloudMargins::SetLeft, 2, 1},
-      {&TCloudMargins::SetLeft, 2, 1},   {&TCloudMargins::SetTop, 3, 2},
-      {&TCloudMargins::SetRight, 4, 3},  {&TCloudMargins::SetBottom, 5, 4},
+      {&TCloudMargins::SetLeft, 0, 0},     {&TCloudMargins::SetLeft, 2, 1},
+      {&TCloudMargins::SetLeft, 2, 1},     {&TCloudMargins::SetTop, 3, 2},
+      {&TCloudMargins::SetRight, 4, 3},    {&TCloudMargins::SetBottom, 5, 4},
       {&TCloudMargins::SetBottom, NaN, 5}, {&TCloudMargins::SetBottom, NaN, 6},
       {&TCloudMargins::SetBottom, 5, 7},
   };

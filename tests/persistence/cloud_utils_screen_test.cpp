@@ -239,10 +239,10 @@ TEST(CloudUtilsFonts, GetFontsListsEachInstalledFamilyOnceSorted) {
   TCloudUtils::GetFonts(fonts);
   std::vector<std::string> names;
   for (int i = 0; i < fonts.Count(); ++i) names.push_back(fonts.Strings(i));
-  EXPECT_EQ(names, (std::vector<std::string>{"DejaVu Math TeX Gyre", "DejaVu Sans",
-                                             "DejaVu Sans Condensed", "DejaVu Sans Light",
-                                             "DejaVu Sans Mono", "DejaVu Serif",
-                                             "DejaVu Serif Condensed"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "DejaVu Math TeX Gyre", "DejaVu Sans", "DejaVu Sans Condensed", "DejaVu Sans Light",
+                "DejaVu Sans Mono", "DejaVu Serif", "DejaVu Serif Condensed"}));
   EXPECT_LE(updates, 2);  // the filling is one update, the sort another
 }
 

@@ -1,6 +1,8 @@
 // The headless controls: focus and tab order, parent fonts, scaling to a resolution, mouse
 // input, painting into a canvas, the configured screen, and the number routines they share.
 
+#include "platform/Controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "pictures_support.h"
-#include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Images.h"
@@ -308,8 +309,14 @@ TEST(MathUtils, RoundingAndTolerancesAsTheRunTimeLibraryHasThem) {
     double x;
     int even, trunc;
   } const cases[] = {
-      {0.5, 0, 0}, {1.5, 2, 1}, {2.5, 2, 2}, {-0.5, 0, 0}, {-1.5, -2, -1}, {2.4999, 2, 2},
-      {-2.6, -3, -2}, {1e12, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.5, 2, 2},
+      {-0.5, 0, 0},
+      {-1.5, -2, -1},
+      {2.4999, 2, 2},
+      {-2.6, -3, -2},
+      {1e12, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
       {std::nan(""), 0, 0},
   };
   for (const Case& c : cases) {
