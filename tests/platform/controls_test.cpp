@@ -17,8 +17,9 @@
 #include "platform/Images.h"
 #include "platform/MathUtils.h"
 
-namespace nephora::test {
-namespace {
+// Test controls (in a named namespace: GCC 12 takes the deletion of a component of an unnamed
+// namespace's class, inlined whole, for a mismatched delete).
+namespace nephora::controls_test {
 
 /// A windowed control that records how the focus comes and goes.
 class FocusProbe : public TWinControl {
@@ -48,6 +49,14 @@ class Square : public TGraphicControl {
     Canvas().FillRect({0, 0, Width / 2, Height / 2});
   }
 };
+
+}  // namespace nephora::controls_test
+
+namespace nephora::test {
+namespace {
+
+using controls_test::FocusProbe;
+using controls_test::Square;
 
 /// The screen back at its start configuration after each test.
 class ControlsTest : public ::testing::Test {
