@@ -2,13 +2,14 @@
 // The persistence layer's type module: plain character tests, the identifier maker, the
 // convenience views on JSON values, and the picture types: TCloudBitmap (a picture that may
 // hold an SVG graphic), the SVG graphic and its pluggable importer, and pictures for several
-// display scales.
+// display scales. The geometry routines and classes are in CloudTypesGeometry.h (included).
 
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "persistence/CloudTypesGeometry.h"
 #include "platform/Classes.h"
 #include "platform/Colors.h"
 #include "platform/Images.h"

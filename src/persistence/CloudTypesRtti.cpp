@@ -1,4 +1,4 @@
-// Class registrations of the type module's picture classes.
+// Class registrations of the type module's picture and geometry classes.
 
 #include "persistence/CloudTypes.h"
 #include "platform/Images.h"
@@ -40,6 +40,26 @@ namespace {
 
 [[maybe_unused]] const TClass* const CloudScaledBitmapsClass =
     RegisterClass<TCloudScaledBitmaps, TCollection>("TCloudScaledBitmaps");
+
+[[maybe_unused]] const TClass* const CloudMarginsClass =
+    RegisterClass<TCloudMargins, TPersistent>("TCloudMargins")
+        .Property("Left", &TCloudMargins::Left, &TCloudMargins::SetLeft)
+        .Stored(&TCloudMargins::IsLeftStored)
+        .Property("Top", &TCloudMargins::Top, &TCloudMargins::SetTop)
+        .Stored(&TCloudMargins::IsTopStored)
+        .Property("Right", &TCloudMargins::Right, &TCloudMargins::SetRight)
+        .Stored(&TCloudMargins::IsRightStored)
+        .Property("Bottom", &TCloudMargins::Bottom, &TCloudMargins::SetBottom)
+        .Stored(&TCloudMargins::IsBottomStored)
+        .Property("OnChange", &TCloudMargins::OnChange);
+
+[[maybe_unused]] const TClass* const CloudPointClass =
+    RegisterClass<TCloudPoint, TPersistent>("TCloudPoint")
+        .Property("X", &TCloudPoint::X, &TCloudPoint::SetX)
+        .Stored(&TCloudPoint::IsXStored)
+        .Property("Y", &TCloudPoint::Y, &TCloudPoint::SetY)
+        .Stored(&TCloudPoint::IsYStored)
+        .Property("OnChange", &TCloudPoint::OnChange);
 
 // Known to pictures by name (form files, TCloudBitmap), but chosen by content only by
 // TCloudBitmap: a plain picture still refuses bytes no raster class reads.

@@ -1,6 +1,7 @@
 #pragma once
 // The toolbox of the persistence layer: JSON string escaping, locale-independent number
-// text, character sets, searching and splitting, URL text and a few small converters.
+// text, character sets, searching and splitting, URL text and a few small converters; for
+// visual code, screen scaling, fonts and the forms that hold a component.
 
 #include <cstdint>
 #include <functional>
@@ -17,10 +18,14 @@
 #include "platform/Json.h"
 #include "platform/Resources.h"
 #include "platform/SysUtils.h"
+#include "platform/Types.h"
 
 namespace nephora {
 
 class TStrings;
+class TStringList;
+class TFont;
+class TForm;
 class TStream;
 class TMemoryStream;
 class TPicture;
@@ -316,6 +321,54 @@ class TCloudUtils {
   /// back: same class, published properties and owned components, no name, no owner. Its
   /// class must be registered. The original keeps its name, also when copying fails.
   static std::unique_ptr<TComponent> Clone(TComponent& AComponent);
+
+  // ---- Screen scaling, fonts and forms (main thread only) ------------------------------------
+
+  /// The scale between the resolution of the monitor that shows AOwner's form and
+  /// ADefaultDPI (above 0), else the form's design resolution (PixelsPerInch). The form is
+  /// AOwner when it is one, else the topmost form containing the control AOwner, else the
+  /// first form among AOwner's owners; without AOwner the application's main form. 1.0
+  /// without a form, for a form whose Scaled is off, and for a design resolution of 0.
+  static float GetDPIScale(const TComponent* AOwner, int ADefaultDPI);
+  /// GetDPIScale(AOwner, ADefaultDPI) > 1.
+  static bool IsHighDPIScale(const TComponent* AOwner, int ADefaultDPI);
+  /// AControl->ScaleForPPI(ADPI); nothing for nullptr.
+  static void ScaleForDPI(TControl* AControl, int ADPI);
+  /// Brings the font of every control of AForm (not of forms) back to 96 pixels per inch,
+  /// children before their parents, then scales AForm to its monitor's resolution
+  /// (TForm::ScaleForCurrentDpi), then, unless its class is "TCloudCustomPopupForm",
+  /// multiplies its width and height by GetDPIScale(AForm, 96). Nothing for nullptr.
+  static void ScaleForCurrentDPI(TForm* AForm);
+  /// nNumber * nNumerator (exact) / nDenominator, rounded half away from zero; -1 when
+  /// nDenominator is 0. A result beyond the range of int is held to it.
+  static int MulDivInt(int nNumber, int nNumerator, int nDenominator) noexcept;
+  /// nNumber * nNumerator / nDenominator in single precision; -1 when nDenominator is 0.
+  static float MulDivSingle(float nNumber, float nNumerator, float nDenominator) noexcept;
+
+  /// Sets AFont's Height to -MulDivInt(Round(ASize / 96 * 72), Round(AScaleFactor * 96), 72):
+  /// ASize, pixels at 96 pixels per inch, in whole points at the scaled resolution. Nothing
+  /// for nullptr.
+  static void SetFontSize(TFont* AFont, float ASize, float AScaleFactor);
+  /// Fills FontList with the installed font families, each once, sorted without regard to
+  /// case.
+  static void GetFonts(TStringList& FontList);
+  /// The mouse position the screen model holds (Screen->CursorPos).
+  static TPointF GetMousePos();
+
+  /// The first form among AComponent's owners (not AComponent itself); nullptr when none.
+  static TForm* GetOwnerForm(const TComponent* AComponent);
+  /// The topmost form containing AControl (GetParentForm of platform/Forms.h).
+  static TForm* GetParentForm(const TControl* AControl);
+};
+
+/// A screenshot of any control.
+class TCloudControlHelper {
+ public:
+  TCloudControlHelper() = delete;
+  /// A picture of AControl's size (24 bits, transparent in the control's colour). A windowed
+  /// control whose window exists paints itself into it over its colour; for any other
+  /// control the picture stays as made (unfilled).
+  static std::unique_ptr<TCloudBitmap> MakeScreenshot(TControl& AControl);
 };
 
 /// Upper and lower 16 bits of a 32-bit value.

@@ -1,7 +1,9 @@
 #pragma once
-// Headless forms and controls. They keep the state (caption, size, placement, visibility,
-// parent) and fire the events that the components rely on; nothing is drawn. All of them
-// live on the main thread.
+// Headless forms, the push button and the screen. They keep the state (caption, size,
+// placement, visibility, parent, resolution) and fire the events that the components rely
+// on; nothing is shown. The screen is configuration (monitors, their resolution, the mouse
+// position), not a query of a display. All of them live on the main thread. The control
+// classes are in platform/Controls.h.
 
 #include <functional>
 #include <memory>
@@ -10,13 +12,11 @@
 
 #include "platform/Classes.h"
 #include "platform/Colors.h"
+#include "platform/Controls.h"
 #include "platform/Events.h"
+#include "platform/Types.h"
 
 namespace nephora {
-
-class TFont;
-
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 enum TPosition {
   poDesigned,
@@ -47,110 +47,12 @@ inline constexpr TModalResult mrAll = 9;
 inline constexpr TModalResult mrNoToAll = 10;
 inline constexpr TModalResult mrYesToAll = 11;
 
-enum TCursor { crDefault = 0, crHourGlass = -11 };
-
 using TCloseEvent = TEvent<TObject*, TCloseAction&>;
 
 /// Form borders and the icons on the caption bar (kept as data; nothing is drawn).
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
-
-/// Virtual key codes of the key-down input.
-inline constexpr unsigned short VK_SPACE = 0x20;
-
-/// A left button press at a point of the control's client area.
-struct TWMMouse {
-  int XPos = 0;
-  int YPos = 0;
-};
-
-/// A key press: the virtual key code.
-struct TWMKey {
-  unsigned short CharCode = 0;
-};
-
-/// What a window control's window is created with: its style bits (the control's own
-/// style flags, such as a tree view's check boxes).
-struct TCreateParams {
-  unsigned Style = 0;
-  unsigned ExStyle = 0;
-};
-
-class TWinControl;
-
-/// A control: a component with a parent, an alignment, a position and a size.
-/// The parent does not own it (its owner does); a control leaves its parent when freed,
-/// and a parent that is freed first clears the parent of its controls.
-class TControl : public TComponent {
- public:
-  explicit TControl(TComponent* AOwner) : TComponent(AOwner) {}
-  ~TControl() override;
-  std::string ClassName() const override { return "TControl"; }
-
-  TWinControl* Parent() const noexcept { return FParent; }
-  void SetParent(TWinControl* AParent);
-
-  bool Visible() const noexcept { return FVisible; }
-  virtual void SetVisible(bool Value) { FVisible = Value; }
-
-  TAlign Align = alNone;
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-
- private:
-  friend class TWinControl;
-  TWinControl* FParent = nullptr;
-  bool FVisible = true;
-};
-
-/// A control that holds other controls and has a (headless) window.
-///
-/// The window is made on first need (HandleNeeded: an input message, or a control that
-/// keeps state in its window), from the parameters the virtual CreateParams gives; it is
-/// never made during construction. RecreateWnd makes it again with fresh parameters, as a
-/// change of a style property requires. Input that tests drive (LButtonDown, KeyDown) makes
-/// the window and goes to the message handlers WMLButtonDown and WMKeyDown, which a
-/// descendant overrides and whose base handling does what the system control does.
-class TWinControl : public TControl {
- public:
-  explicit TWinControl(TComponent* AOwner) : TControl(AOwner) {}
-  ~TWinControl() override;
-  std::string ClassName() const override { return "TWinControl"; }
-
-  int ControlCount() const noexcept { return static_cast<int>(FControls.size()); }
-  /// The Index-th child control; EListError when Index is out of range.
-  TControl* Controls(int Index) const;
-
-  bool HandleAllocated() const noexcept { return FHandleAllocated; }
-  /// Makes the window unless it exists.
-  void HandleNeeded();
-  /// Makes the window again (with the parameters CreateParams gives now) when it exists.
-  void RecreateWnd();
-  /// The parameters the window was made with (empty while it does not exist).
-  const TCreateParams& WindowParams() const noexcept { return FWindowParams; }
-
-  /// A press of the left mouse button at (X, Y) of the client area.
-  void LButtonDown(int X, int Y);
-  /// A key press with the virtual key code Key.
-  void KeyDown(unsigned short Key);
-
- protected:
-  /// The window's parameters; a descendant adds its style bits to the inherited ones.
-  virtual void CreateParams(TCreateParams& Params);
-  /// Runs once the window has been made (also after RecreateWnd).
-  virtual void CreateWnd() {}
-  virtual void WMLButtonDown(TWMMouse& Message);
-  virtual void WMKeyDown(TWMKey& Message);
-
- private:
-  friend class TControl;
-  std::vector<TControl*> FControls;
-  bool FHandleAllocated = false;
-  TCreateParams FWindowParams;
-};
 
 /// A push button. Click fires OnClick (as a press of the button does).
 class TButton : public TWinControl {
@@ -159,26 +61,82 @@ class TButton : public TWinControl {
   std::string ClassName() const override { return "TButton"; }
 
   std::string Caption;
-  TNotifyEvent OnClick;
 
-  void Click();
+  void Click() override;
 };
 
-/// The screen: its size (for centring forms) and the mouse cursor shape.
 class TForm;
 
+/// One monitor of the screen: where it lies on the desktop, the part of it that windows use
+/// and its resolution.
+struct TMonitor {
+  int MonitorNum = 0;
+  TRect BoundsRect{0, 0, 1920, 1080};
+  /// BoundsRect when left empty in a configuration.
+  TRect WorkareaRect;
+  int PixelsPerInch = 96;
+  bool Primary = false;
+
+  int Left() const noexcept { return BoundsRect.Left; }
+  int Top() const noexcept { return BoundsRect.Top; }
+  int Width() const noexcept { return BoundsRect.Width(); }
+  int Height() const noexcept { return BoundsRect.Height(); }
+};
+
+/// The system metric that GetSystemMetricsForDpi answers: the width of a horizontal scroll
+/// bar's arrow button.
+inline constexpr int SM_CXHSCROLL = 21;
+
+/// The screen, as configured: its monitors, the mouse position and cursor shape, and the
+/// system metrics that depend on the resolution. Nothing is asked of a display.
+///
+/// At start one primary monitor of 1920 by 1080 pixels at 96 pixels per inch. Width and
+/// Height are the primary monitor's size (forms centre on it).
 class TScreen {
  public:
   int Width = 1920;
   int Height = 1080;
   TCursor Cursor = crDefault;
+  /// The mouse pointer's position on the desktop; set it to move the mouse.
+  TPoint CursorPos;
+  /// The width of a horizontal scroll bar's arrow at 96 pixels per inch (17 as the system's
+  /// default theme); it scales with the resolution.
+  int HScrollArrowWidth = 17;
+
+  /// Replaces the monitors (an empty list restores the one at start). The first one marked
+  /// Primary is the primary monitor, else the first; MonitorNum is the position in the list;
+  /// an empty WorkareaRect becomes BoundsRect. Width and Height take the primary's size.
+  /// Pointers from Monitors and the lookups below stay valid until the next call.
+  void SetMonitors(std::vector<TMonitor> Monitors);
+  int MonitorCount() const noexcept { return static_cast<int>(FMonitors.size()); }
+  /// The Index-th monitor; EListError when Index is out of range.
+  const TMonitor* Monitors(int Index) const;
+  const TMonitor* PrimaryMonitor() const noexcept;
+  /// The monitor that holds the point, else the nearest one.
+  const TMonitor* MonitorFromPoint(const TPoint& P) const noexcept;
+  /// The monitor that holds the largest part of the rectangle (the first of equals), else
+  /// the nearest one.
+  const TMonitor* MonitorFromRect(const TRect& R) const noexcept;
+  /// The primary monitor's resolution.
+  int PixelsPerInch() const noexcept { return PrimaryMonitor()->PixelsPerInch; }
 
   /// The form whose modal loop runs innermost; nullptr when no modal loop runs.
   TForm* ActiveModalForm() const noexcept;
+  /// The control that has the keyboard focus; nullptr when none.
+  TWinControl* ActiveControl() const noexcept;
+
+  TScreen();
+
+ private:
+  std::vector<TMonitor> FMonitors;
 };
 
 /// The process-wide screen object (main thread only).
 extern TScreen* const Screen;
+
+/// The system metric Index at Dpi pixels per inch, from the screen's configuration:
+/// SM_CXHSCROLL is Screen->HScrollArrowWidth scaled from 96 (MulDiv); 0 for other indexes.
+int GetSystemMetricsForDpi(int Index, int Dpi);
 
 /// A top-level window, headless.
 ///
@@ -191,7 +149,16 @@ extern TScreen* const Screen;
 /// Close may be called from one of the form's own handlers.
 /// Freeing a form during its modal loop ends the loop (ShowModal answers mrCancel).
 /// A headless form has no frame: its client area is the whole form (ClientWidth is Width).
-/// Border, border icons, colour and font are kept as data.
+/// Border and border icons are kept as data.
+///
+/// A shown form takes the keyboard focus: its ActiveControl, else the first tab stop that
+/// can take it. Hiding it takes the focus away.
+///
+/// Resolution: PixelsPerInch is the resolution the form was designed at, and its layout's
+/// until it is scaled; Monitor is the monitor that shows it (by its bounds).
+/// ScaleForCurrentDpi scales a Scaled form's controls and fonts to that monitor's
+/// resolution; the form's own size is left to its caller (a window's size is the desktop's
+/// affair).
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -202,19 +169,30 @@ class TForm : public TWinControl {
   TPosition Position = poDefaultPosOnly;
   TFormBorderStyle BorderStyle = bsSizeable;
   TBorderIcons BorderIcons{biSystemMenu, biMinimize, biMaximize};
-  TColor Color = clBtnFace;
   TCloseEvent OnClose;
+  bool Scaled = true;
+  int PixelsPerInch = 96;
 
   int ClientWidth() const noexcept { return Width; }
   void SetClientWidth(int Value) noexcept { Width = Value; }
   int ClientHeight() const noexcept { return Height; }
   void SetClientHeight(int Value) noexcept { Height = Value; }
-  /// The form's font (owned); "Tahoma", 11 pixels high, at creation.
-  TFont& Font() const noexcept { return *FFont; }
+
+  const TMonitor* Monitor() const noexcept;
+  /// With Scaled: ScaleForPPI to the monitor's resolution.
+  void ScaleForCurrentDpi();
+
+  TWinControl* ActiveControl() const noexcept { return FActiveControl; }
+  /// The control that has (or, while the form is hidden, will get) the focus. Raises
+  /// EInvalidOperation "Cannot focus a disabled or invisible window" for a control of
+  /// another form or one that cannot take the focus (unless the form is loading).
+  void SetActiveControl(TWinControl* Control);
+  void SetFocus() override;
 
   /// Makes the form visible, centred on the screen when Position asks for it.
   void Show();
   void Hide() { SetVisible(false); }
+  void SetVisible(bool Value) override;
   /// Shows the form modally and returns its ModalResult once it has closed. Must run on
   /// the main thread. Raises EInvalidOperation "Cannot make a visible window modal" when
   /// the form is already visible.
@@ -230,14 +208,21 @@ class TForm : public TWinControl {
   bool Modal() const noexcept { return FModalAlive != nullptr; }
 
  private:
+  friend class TControl;
+  friend class TWinControl;
   void PlaceOnScreen();
   TCloseAction DoClose(TCloseAction Action);
   void LeaveModal();
 
   TModalResult FModalResult = mrNone;
   bool* FModalAlive = nullptr;  // the modal loop's flag, cleared when the form is freed
-  std::unique_ptr<TFont> FFont;
+  TWinControl* FActiveControl = nullptr;
 };
+
+/// The form that contains Control: with TopForm the topmost parent when that is a form
+/// (Control itself for a form without a parent), else the nearest form among Control and
+/// its parents; nullptr when there is none.
+TForm* GetParentForm(const TControl* Control, bool TopForm = true) noexcept;
 
 /// What a test plays inside a modal loop, in the user's place: it clicks buttons, ticks
 /// nodes, closes the form (Close, as the close box does, or a handler that closes it).

@@ -23,11 +23,15 @@ void TFont::SetSize(int Value) noexcept {
 void TFont::Assign(const TPersistent* Source) {
   if (const auto* f = dynamic_cast<const TFont*>(Source)) {
     Name = f->Name;
-    // The size in points carries over, whatever the resolution of either font.
-    const int size = f->Size();
     Style = f->Style;
     Color = f->Color;
-    SetSize(size);
+    // The height carries over as it is between fonts of one resolution (a round trip through
+    // whole points would change it); otherwise the size in points does.
+    if (f->PixelsPerInch == PixelsPerInch) {
+      Height = f->Height;
+    } else {
+      SetSize(f->Size());
+    }
     return;
   }
   TPersistent::Assign(Source);

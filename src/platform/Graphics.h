@@ -54,6 +54,8 @@ class TFont : public TPersistent {
   /// Sets Height to -round(Value * PixelsPerInch / 72).
   void SetSize(int Value) noexcept;
 
+  /// From another font: name, style, colour and Height; between fonts of different
+  /// PixelsPerInch the size in points instead. PixelsPerInch stays.
   void Assign(const TPersistent* Source) override;
 };
 
@@ -77,6 +79,11 @@ class TBrush : public TPersistent {
   TBrushStyle Style = bsSolid;
   void Assign(const TPersistent* Source) override;
 };
+
+/// The family names of the installed fonts, as fontconfig's configuration (the one the
+/// canvas's text uses) lists them: every name a font answers to, each once, in no particular
+/// order. Empty when fontconfig cannot be initialised.
+std::vector<std::string> InstalledFontFamilies();
 
 // ---- Canvas ---------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #pragma once
-// Integer points and rectangles of the drawing surface (device pixels, y downwards), and
-// floating-point rectangles.
+// Integer points, sizes and rectangles of the drawing surface (device pixels, y downwards),
+// and their floating-point counterparts (single precision).
 
 namespace nephora {
 
@@ -30,6 +30,30 @@ struct TRectF {
   constexpr float Width() const noexcept { return Right - Left; }
   constexpr float Height() const noexcept { return Bottom - Top; }
   friend constexpr bool operator==(const TRectF&, const TRectF&) = default;
+};
+
+/// A point in floating-point coordinates.
+struct TPointF {
+  float X = 0;
+  float Y = 0;
+  friend constexpr bool operator==(const TPointF&, const TPointF&) = default;
+};
+
+/// A width (cx) and a height (cy).
+struct TSize {
+  int cx = 0;
+  int cy = 0;
+  constexpr int Width() const noexcept { return cx; }
+  constexpr int Height() const noexcept { return cy; }
+  friend constexpr bool operator==(const TSize&, const TSize&) = default;
+};
+
+struct TSizeF {
+  float cx = 0;
+  float cy = 0;
+  constexpr float Width() const noexcept { return cx; }
+  constexpr float Height() const noexcept { return cy; }
+  friend constexpr bool operator==(const TSizeF&, const TSizeF&) = default;
 };
 
 constexpr TPoint Point(int X, int Y) noexcept {
