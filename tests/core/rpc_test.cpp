@@ -382,5 +382,17 @@ TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
   EXPECT_EQ(cursors, (std::vector<std::string>{"", "c1", "c2"}));
 }
 
+// A layout may write the objects inside with another layout: a member per line outside,
+// each nested object and array element on one line.
+TEST(JSONBody, NestedObjectsTakeTheirOwnLayout) {
+  constexpr TJSONLayout lines{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", ", &kJSONOneLine};
+  const TJSONBody body =
+      TJSONBody()
+          .Add("a", TJSONBody().Add("b", TJSONBody().Add("c", 1)))
+          .Add("list", std::vector<TJSONBody>{TJSONBody().Add("x", "y"), TJSONBody()});
+  EXPECT_EQ(body.Text(lines),
+            "{\r\n    \"a\": {\"b\": {\"c\": 1}},\r\n    \"list\": [{\"x\": \"y\"}, {}]\r\n}");
+}
+
 }  // namespace
 }  // namespace nephora

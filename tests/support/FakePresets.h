@@ -281,4 +281,15 @@ struct CardDavPreset {
   }
 };
 
+/// Outlook Calendar: the hosts of the Outlook account base; the REST API's paths start with
+/// Api.
+struct OutlookCalendarPreset {
+  static FakeService::Options Options() { return OutlookPreset::Options(); }
+  static constexpr const char* Api = "/api/v2.0/";
+  /// A fixture or script of tests/data/outlookcalendar/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/outlookcalendar/" + Name;
+  }
+};
+
 }  // namespace nephora::test
