@@ -1,6 +1,7 @@
 #include "core/CloudCustomOutlook.h"
 
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
@@ -18,6 +19,13 @@ bool IsOutlookError(const TRpcReply& Reply) {
 const TJSONArray* OutlookValues(const TRpcReply& Reply) {
   if (IsOutlookError(Reply) || Reply.Object() == nullptr) return nullptr;
   return dynamic_cast<const TJSONArray*>(Reply.Object()->GetValue("value"));
+}
+
+std::string OutlookPageQuery(int PageSize, int PageIndex) {
+  const std::string top = PageSize > 0 ? IntToStr(PageSize) : "100";
+  const std::string skip =
+      PageIndex >= 0 ? IntToStr(static_cast<std::int64_t>(PageIndex) * PageSize) : "0";
+  return "$top=" + top + "&$skip=" + skip;
 }
 
 void TOutlookProfile::FromJSON(const TJSONObject* jo) {
@@ -101,9 +109,10 @@ std::string TCloudCustomOutlook::OutlookScope(std::string_view Name) const {
   return prefix + ExtractServer(APIBase) + "/" + std::string(Name);
 }
 
-TRpcClient TCloudCustomOutlook::OutlookRpc() {
+TRpcClient TCloudCustomOutlook::OutlookRpc(bool JsonBody) {
   TRpcClient client(*this, outlook::IsOutlookError);
   client.Base(APIBase).Bearer(FToken_Access);
+  if (JsonBody) client.Header("Content-Type", "application/json");
   return client;
 }
 
@@ -122,10 +131,7 @@ int TCloudCustomOutlook::ReadOutlookPages(
         ++taken;
         TakePage(*values);
         // Only a text names a next page (a null would read as the text "null").
-        const auto* link =
-            dynamic_cast<const TJSONString*>(page.Object()->GetValue("@odata.nextLink"));
-        return link != nullptr && dynamic_cast<const TJSONNumber*>(link) == nullptr ? link->Value()
-                                                                                    : std::string();
+        return GetJSONString(page.Object(), "@odata.nextLink");
       },
       MaxListingPages);
   return taken;

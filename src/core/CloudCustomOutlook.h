@@ -25,6 +25,10 @@ bool IsOutlookError(const TRpcReply& Reply);
 /// The "value" array of a reply the rule accepts; nullptr for an error or another reply.
 /// Owned by the reply.
 const TJSONArray* OutlookValues(const TRpcReply& Reply);
+/// "$top=" and "$skip=" of a page the caller chooses: PageSize when above 0, else 100; the
+/// skip PageIndex times PageSize (the argument, not the 100) when PageIndex is 0 or more,
+/// else 0.
+std::string OutlookPageQuery(int PageSize, int PageIndex);
 
 /// Declared for the Outlook services; no property of the base uses it.
 enum TGender { geNotSpecified, geFemale, geMale };
@@ -89,8 +93,8 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// The scope Name of the REST API: its origin, "/" and Name.
   std::string OutlookScope(std::string_view Name) const;
   /// The REST API's request layer: addresses relative to APIBase, the access token as
-  /// bearer, IsOutlookError as the rule.
-  TRpcClient OutlookRpc();
+  /// bearer, with JsonBody "Content-Type: application/json", IsOutlookError as the rule.
+  TRpcClient OutlookRpc(bool JsonBody = false);
   /// Reads the listing at Path (relative to APIBase) page by page, handing each page's
   /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only; a
   /// link elsewhere or one that repeats ends the listing with an Exception. An error page

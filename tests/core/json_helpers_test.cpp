@@ -253,5 +253,32 @@ TEST(JsonHelpersTest, ElementAccessAndIndexErrors) {
   }
 }
 
+// Look-ups that answer a value of one kind only: an object, the literal true, a string.
+TEST(JsonHelpersTest, KindedLookupsAnswerOnlyTheirKind) {
+  auto o = Parse(kDoc);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* id;
+    bool object;
+    bool isTrue;
+    const char* text;
+  } const cases[] = {
+      {"null", false, false, ""},    {"quoted", false, false, "say \"hi\""},
+      {"num", false, false, ""},     {"str12", false, false, "12"},
+      {"t", false, true, ""},        {"f", false, false, ""},
+      {"obj", true, false, ""},      {"arr", false, false, ""},
+      {"missing", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(GetJSONObjectMember(o.get(), c.id) != nullptr, c.object);
+    EXPECT_EQ(GetJSONTrue(o.get(), c.id), c.isTrue);
+    EXPECT_EQ(GetJSONString(o.get(), c.id), c.text);
+  }
+  EXPECT_EQ(GetJSONObjectMember(nullptr, "obj"), nullptr);
+  EXPECT_FALSE(GetJSONTrue(nullptr, "t"));
+  EXPECT_EQ(GetJSONString(nullptr, "quoted"), "");
+}
+
 }  // namespace
 }  // namespace nephora

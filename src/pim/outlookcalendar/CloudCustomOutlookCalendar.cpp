@@ -1,6 +1,5 @@
 #include "pim/outlookcalendar/CloudCustomOutlookCalendar.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "core/CloudDates.h"
@@ -32,13 +31,6 @@ TJSONBody EventTimeBody(TDateTime Time, const std::string& Zone) {
         .Add("DateTime", DateTimeToIsoDelimitedNoMS(LocalToUTC(Time)))
         .Add("TimeZone", "UTC");
   return TJSONBody().Add("DateTime", DateTimeToIsoDelimitedNoMS(Time)).Add("TimeZone", Zone);
-}
-
-TRpcRequest CalendarJSONRequest(std::string Verb, std::string Path, std::string Body) {
-  TRpcRequest request(std::move(Verb), std::move(Path));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = std::move(Body);
-  return request;
 }
 
 std::string CalendarNameBody(const std::string& Name) {
@@ -91,16 +83,13 @@ void TWexCustomOutlookCalendar::GetCalendars() {
 void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime FromDate,
                                             TDateTime ToDate, int PageSize, int PageIndex) {
   const std::string base = ID.empty() ? "me" : "me/calendars/" + URLEncode(ID);
-  const std::string top = PageSize > 0 ? IntToStr(PageSize) : "100";
-  // The skip counts in the caller's page size, not in the 100 put in its place.
-  const std::string skip =
-      PageIndex >= 0 ? IntToStr(static_cast<std::int64_t>(PageIndex) * PageSize) : "0";
+  const std::string page = outlook::OutlookPageQuery(PageSize, PageIndex);
   TRpcRequest request("GET", "");
   if (FromDate != 0 && ToDate != 0)
     request.Url = base + "/calendarView?startDateTime=" + DateToWL(FromDate) +
-                  "&endDateTime=" + DateToWL(ToDate) + "&$top=" + top + "&$skip=" + skip;
+                  "&endDateTime=" + DateToWL(ToDate) + "&" + page;
   else
-    request.Url = base + "/events?$top=" + top + "&$skip=" + skip;
+    request.Url = base + "/events?" + page;
   if (!TimeZone.empty()) AddHeader(request.Headers, "Prefer", PreferTimeZone(TimeZone));
   const TRpcReply reply = OutlookRpc().Send(std::move(request));
   const TJSONArray* values = outlook::OutlookValues(reply);
@@ -125,15 +114,14 @@ void TWexCustomOutlookCalendar::GetCalendar(int PageSize, int PageIndex) {
 
 bool TWexCustomOutlookCalendar::AddCalendar(const std::string& Name) {
   if (Name.empty()) return false;
-  return OutlookRpc().Call(CalendarJSONRequest("POST", "me/calendars/", CalendarNameBody(Name))) !=
-         nullptr;
+  return OutlookRpc(true).Call("POST", "me/calendars/", CalendarNameBody(Name)) != nullptr;
 }
 
 bool TWexCustomOutlookCalendar::UpdateCalendar(const TOutlookCalendar* Calendar,
                                                const std::string& Name) {
   if (Calendar == nullptr || Calendar->ID.empty() || Name.empty()) return false;
-  return OutlookRpc().Call(CalendarJSONRequest("PATCH", "me/calendars/" + URLEncode(Calendar->ID),
-                                               CalendarNameBody(Name))) != nullptr;
+  return OutlookRpc(true).Call("PATCH", "me/calendars/" + URLEncode(Calendar->ID),
+                               CalendarNameBody(Name)) != nullptr;
 }
 
 bool TWexCustomOutlookCalendar::DeleteCalendar(const TOutlookCalendar* Calendar) {
@@ -166,8 +154,8 @@ std::string TWexCustomOutlookCalendar::GetCalendarData(const TOutlookCalendarIte
 
 bool TWexCustomOutlookCalendar::Add(TOutlookCalendarItem* Item) {
   if (Item == nullptr) return false;
-  const std::unique_ptr<TJSONObject> reply = OutlookRpc().Call(CalendarJSONRequest(
-      "POST", "me/calendars/" + URLEncode(Item->CalendarID) + "/events", GetCalendarData(*Item)));
+  const std::unique_ptr<TJSONObject> reply = OutlookRpc(true).Call(
+      "POST", "me/calendars/" + URLEncode(Item->CalendarID) + "/events", GetCalendarData(*Item));
   if (!reply) return false;
   Item->FromJSON(reply.get());
   return true;
@@ -175,8 +163,8 @@ bool TWexCustomOutlookCalendar::Add(TOutlookCalendarItem* Item) {
 
 bool TWexCustomOutlookCalendar::Update(TOutlookCalendarItem* Item) {
   if (Item == nullptr) return false;
-  const std::unique_ptr<TJSONObject> reply = OutlookRpc().Call(
-      CalendarJSONRequest("PATCH", "me/events/" + URLEncode(Item->ID), GetCalendarData(*Item)));
+  const std::unique_ptr<TJSONObject> reply =
+      OutlookRpc(true).Call("PATCH", "me/events/" + URLEncode(Item->ID), GetCalendarData(*Item));
   if (!reply) return false;
   Item->FromJSON(reply.get());
   return true;

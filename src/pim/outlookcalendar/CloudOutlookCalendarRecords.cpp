@@ -5,29 +5,13 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::outlookcalendar {
 
 namespace {
-
-const TJSONObject* CalendarObjectOf(const TJSONObject* O, std::string_view Name) {
-  return dynamic_cast<const TJSONObject*>(O->GetValue(Name));
-}
-
-bool IsJSONTrue(const TJSONObject* O, std::string_view Name) {
-  const auto* b = dynamic_cast<const TJSONBool*>(O->GetValue(Name));
-  return b != nullptr && b->AsBoolean();
-}
-
-// A JSON string member's text; empty for any other kind (null, a number) or when absent.
-std::string JSONTextOf(const TJSONObject* O, std::string_view Name) {
-  const TJSONValue* v = O->GetValue(Name);
-  if (dynamic_cast<const TJSONString*>(v) == nullptr || dynamic_cast<const TJSONNumber*>(v))
-    return std::string();
-  return v->Value();
-}
 
 TOutlookAttendeeResponse ResponseOf(const std::string& Text) {
   // Compared with letter case, as the service writes them.
@@ -60,7 +44,7 @@ TSensitivity SensitivityOf(const std::string& Text) {
 // "Start" or "End": the clock time as written (no zone shift) and the zone's name.
 void ReadEventTime(const TJSONObject* O, std::string_view Name, TDateTime& Time,
                    std::string& Zone) {
-  const TJSONObject* t = CalendarObjectOf(O, Name);
+  const TJSONObject* t = GetJSONObjectMember(O, Name);
   if (t == nullptr) return;
   const std::string when = TCloudBase::GetJSONProp(t, "DateTime");
   if (!when.empty()) Time = IsoToDateTime(when);
@@ -70,9 +54,9 @@ void ReadEventTime(const TJSONObject* O, std::string_view Name, TDateTime& Time,
 void ReadAttendee(const TJSONValue* Element, TOutlookAttendee& Attendee) {
   const auto* o = dynamic_cast<const TJSONObject*>(Element);
   if (o == nullptr) return;
-  if (const TJSONObject* status = CalendarObjectOf(o, "Status"))
+  if (const TJSONObject* status = GetJSONObjectMember(o, "Status"))
     Attendee.Status = ResponseOf(TCloudBase::GetJSONProp(status, "Response"));
-  if (const TJSONObject* address = CalendarObjectOf(o, "EmailAddress")) {
+  if (const TJSONObject* address = GetJSONObjectMember(o, "EmailAddress")) {
     Attendee.Summary = TCloudBase::GetJSONProp(address, "Name");
     Attendee.Email = TCloudBase::GetJSONProp(address, "Address");
   }
@@ -137,9 +121,9 @@ void TOutlookCalendarItem::FromJSON(const TJSONObject* jo) {
   ID = TCloudBase::GetJSONProp(jo, "Id");
   CalendarID = TCloudBase::GetJSONProp(jo, "iCalUId");
   Summary = TCloudBase::GetJSONProp(jo, "Subject");
-  if (const TJSONObject* body = CalendarObjectOf(jo, "Body"))
+  if (const TJSONObject* body = GetJSONObjectMember(jo, "Body"))
     Description = TCloudBase::GetJSONProp(body, "Content");
-  if (const TJSONObject* location = CalendarObjectOf(jo, "Location"))
+  if (const TJSONObject* location = GetJSONObjectMember(jo, "Location"))
     Location = TCloudBase::GetJSONProp(location, "DisplayName");
   ReadEventTime(jo, "Start", StartTime, StartTimeZone);
   ReadEventTime(jo, "End", EndTime, EndTimeZone);
@@ -148,13 +132,13 @@ void TOutlookCalendarItem::FromJSON(const TJSONObject* jo) {
   if (const std::string updated = TCloudBase::GetJSONProp(jo, "LastModifiedDateTime");
       !updated.empty())
     Updated = IsoToDateTime(updated);
-  IsAllDay = IsJSONTrue(jo, "IsAllDay");
+  IsAllDay = GetJSONTrue(jo, "IsAllDay");
   // A single event has "SeriesMasterId": null (or none); only an identifier makes an
   // occurrence of a series.
-  FMasterID = JSONTextOf(jo, "SeriesMasterId");
+  FMasterID = GetJSONString(jo, "SeriesMasterId");
   FIsRecurrent = !FMasterID.empty();
   FETag = TCloudBase::GetJSONProp(jo, "@odata.etag");
-  ReminderEnabled = IsJSONTrue(jo, "IsReminderOn");
+  ReminderEnabled = GetJSONTrue(jo, "IsReminderOn");
   ReminderMinutesBefore = TCloudBase::GetJSONInt(jo, "ReminderMinutesBeforeStart");
   if (const auto* attendees = dynamic_cast<const TJSONArray*>(jo->GetValue("Attendees"))) {
     FAttendees->Clear();
