@@ -292,4 +292,14 @@ struct OutlookCalendarPreset {
   }
 };
 
+/// Outlook Mail: the hosts of the Outlook account base; the REST API's paths start with Api.
+struct OutlookMailPreset {
+  static FakeService::Options Options() { return OutlookPreset::Options(); }
+  static constexpr const char* Api = "/api/v2.0/";
+  /// A fixture or script of tests/data/outlookmail/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/outlookmail/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
+#include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
@@ -45,12 +46,6 @@ std::string EventJSON(const std::string& Id, const std::string& Start, const std
 const std::string kEventPage =
     "{\"value\": [" + EventJSON("E1", "2016-03-01T08:00:00.0000000", "UTC") + ", " +
     EventJSON("E2", "2016-03-01T09:30:00.0000000", "Pacific Standard Time") + "]}";
-
-std::unique_ptr<TJSONObject> ParsedBody(const std::string& Body) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(Body);
-  EXPECT_NE(dynamic_cast<TJSONObject*>(value.get()), nullptr) << Body;
-  return std::unique_ptr<TJSONObject>(dynamic_cast<TJSONObject*>(value.release()));
-}
 
 class OutlookCalendar : public ::testing::Test {
  protected:
@@ -283,7 +278,7 @@ TEST_F(OutlookCalendar, AddAndUpdateSendTheEventAndReadTheReplyBack) {
   event.Summary = "Review \"Q3\"";
   ASSERT_TRUE(cal_->Update(&event));
   EXPECT_EQ(event.StartTime, EncodeDateTime(2016, 3, 1, 11, 0, 0, 0));
-  const auto patched = ParsedBody(fake_.Request(1).Body);
+  const auto patched = test::JsonObjectOf(fake_.Request(1).Body);
   EXPECT_EQ(TCloudBase::GetJSONProp(patched.get(), "Subject"), "Review \"Q3\"");
 
   // A refusal leaves the event as it was.
@@ -321,7 +316,7 @@ TEST_F(OutlookCalendar, TheEventBodyCarriesTheReminderEveryTime) {
     event.ReminderEnabled = c.on;
     event.ReminderMinutesBefore = c.minutes;
     ASSERT_TRUE(cal_->Update(&event));
-    const auto body = ParsedBody(fake_.Request(i).Body);
+    const auto body = test::JsonObjectOf(fake_.Request(i).Body);
     EXPECT_EQ(TCloudBase::GetJSONProp(body.get(), "IsReminderOn"), c.flag);
     const TJSONValue* minutes = body->GetValue("ReminderMinutesBeforeStart");
     EXPECT_EQ(minutes != nullptr, c.minutesMember != nullptr);
@@ -397,7 +392,7 @@ TEST_F(OutlookCalendar, EventTimesKeepTheirZone) {
       TOutlookCalendarItem* event = cal_->GetItemByID("R1");
       ASSERT_NE(event, nullptr);
       ASSERT_TRUE(cal_->Update(event));
-      const auto sent = ParsedBody(fake.Request(1).Body);
+      const auto sent = test::JsonObjectOf(fake.Request(1).Body);
       const auto* start = dynamic_cast<const TJSONObject*>(sent->GetValue("Start"));
       const auto* end = dynamic_cast<const TJSONObject*>(sent->GetValue("End"));
       ASSERT_TRUE(start != nullptr && end != nullptr);
@@ -410,7 +405,7 @@ TEST_F(OutlookCalendar, EventTimesKeepTheirZone) {
       local.StartTime = EncodeDateTime(2016, 1, 15, 10, 0, 0, 0);
       local.EndTime = EncodeDateTime(2016, 7, 15, 10, 0, 0, 0);
       ASSERT_TRUE(cal_->Update(&local));
-      const auto made = ParsedBody(fake.Request(2).Body);
+      const auto made = test::JsonObjectOf(fake.Request(2).Body);
       EXPECT_EQ(dynamic_cast<const TJSONObject*>(made->GetValue("Start"))->ToString(),
                 std::string(R"({"DateTime":")") + c.winterUTC + R"(","TimeZone":"UTC"})");
       EXPECT_EQ(dynamic_cast<const TJSONObject*>(made->GetValue("End"))->ToString(),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
+#include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendarRecords.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
@@ -16,12 +17,6 @@ namespace {
 
 using test::OutlookCalendarPreset;
 
-std::unique_ptr<TJSONObject> EventObject(const std::string& Text) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
-  EXPECT_NE(dynamic_cast<TJSONObject*>(value.get()), nullptr) << Text;
-  return std::unique_ptr<TJSONObject>(dynamic_cast<TJSONObject*>(value.release()));
-}
-
 std::vector<std::string> AttendeeLines(const TOutlookAttendees& Attendees) {
   std::vector<std::string> lines;
   for (const TOutlookAttendee* a : Attendees)
@@ -31,7 +26,7 @@ std::vector<std::string> AttendeeLines(const TOutlookAttendees& Attendees) {
 }
 
 TEST(OutlookCalendarRecords, ReadsAWholeEventAsTheServiceWritesIt) {
-  const auto jo = EventObject(ReadFileBytes(OutlookCalendarPreset::Data("event.json")));
+  const auto jo = test::JsonObjectOf(ReadFileBytes(OutlookCalendarPreset::Data("event.json")));
   TOutlookCalendarItems items;
   TOutlookCalendarItem& e = *items.Add();
   e.FromJSON(jo.get());
@@ -110,7 +105,7 @@ TEST(OutlookCalendarRecords, ReaderTable) {
     e.ReminderMinutesBefore = 5;
     e.Created = 7;
     e.Attendees()->Add()->Email = "kept@example";
-    e.FromJSON(EventObject(c.json).get());
+    e.FromJSON(test::JsonObjectOf(c.json).get());
     EXPECT_EQ(e.IsRecurrent(), c.recurrent);
     EXPECT_EQ(e.MasterID(), c.master);
     EXPECT_EQ(e.ShowAs, c.show);
@@ -131,7 +126,7 @@ TEST(OutlookCalendarRecords, CalendarReaderAndAssign) {
   TOutlookCalendars calendars;
   TOutlookCalendar& c = *calendars.Add();
   c.ID = "old";
-  c.FromJSON(EventObject(R"({"Name": "Work \u00e9"})").get());
+  c.FromJSON(test::JsonObjectOf(R"({"Name": "Work \u00e9"})").get());
   EXPECT_EQ(c.ID, "");
   EXPECT_EQ(c.Summary, "Work \u00e9");
   TOutlookCalendar& copy = *calendars.Add();
@@ -143,10 +138,10 @@ TEST(OutlookCalendarRecords, CalendarReaderAndAssign) {
 }
 
 TEST(OutlookCalendarRecords, AssignCopiesTheEventButNotWhatTheServiceKeeps) {
-  const auto jo = EventObject(ReadFileBytes(OutlookCalendarPreset::Data("event.json")));
+  const auto jo = test::JsonObjectOf(ReadFileBytes(OutlookCalendarPreset::Data("event.json")));
   TOutlookCalendarItem source;
   source.FromJSON(jo.get());
-  source.FromJSON(EventObject(R"({"SeriesMasterId": "S1", "Id": "X", "ShowAs": "oof",
+  source.FromJSON(test::JsonObjectOf(R"({"SeriesMasterId": "S1", "Id": "X", "ShowAs": "oof",
                                   "@odata.etag": "E2", "CreatedDateTime": "2017-01-01T00:00:00"})")
                       .get());
   TOutlookCalendarItem target;
