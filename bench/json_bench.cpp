@@ -1,11 +1,14 @@
 // Throughput of the JSON pull reader and stream writer against RapidJSON and nlohmann-json on
 // the documents of bench/data/json-bench. Every run reads every token and value; MB/s counts
-// the bytes of the source document (1 MB = 10^6 bytes). The object model (ParseJSONValue and
-// ToString) is measured against nlohmann's own tree: parse (BM_Read_Nlohmann) and dump
-// (BM_Write_Nlohmann).
+// the bytes of the source document (1 MB = 10^6 bytes). The pull reader's peer at equal work
+// is RapidJSON's SAX reader (BM_Read_RapidJSONSax: every event handled, names and strings
+// taken as text, numbers as exact doubles); its whole-document parse (BM_Read_RapidJSON)
+// builds a tree besides. The object model (ParseJSONValue and ToString) is measured against
+// nlohmann's own tree: parse (BM_Read_Nlohmann) and dump (BM_Write_Nlohmann).
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -108,6 +111,51 @@ void BM_Read_RapidJSON(benchmark::State& state) {
     benchmark::DoNotOptimize(d);
   }
   Report(state, doc.size());
+}
+
+// The work WalkAll does, as SAX events: names and strings as text, numbers as doubles.
+struct TSaxWalk : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TSaxWalk> {
+  std::size_t Sum = 0;
+  bool Null() { return true; }
+  bool Bool(bool b) {
+    Sum += b;
+    return true;
+  }
+  bool Int(int i) { return Double(i); }
+  bool Uint(unsigned u) { return Double(u); }
+  bool Int64(std::int64_t i) { return Double(static_cast<double>(i)); }
+  bool Uint64(std::uint64_t u) { return Double(static_cast<double>(u)); }
+  bool Double(double d) {
+    Sum += static_cast<std::size_t>(d != 0);
+    return true;
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    Sum += std::string(s, n).size();
+    return true;
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return String(s, n, copy); }
+  bool StartObject() { return true; }
+  bool EndObject(rapidjson::SizeType) { return true; }
+  bool StartArray() { return true; }
+  bool EndArray(rapidjson::SizeType) { return true; }
+};
+
+// Exact doubles (kParseFullPrecisionFlag), as the pull reader gives; range 1 of the second
+// argument takes RapidJSON's default, faster and not always exact, number parsing.
+void BM_Read_RapidJSONSax(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  const bool exact = state.range(1) == 0;
+  for (auto _ : state) {
+    rapidjson::Reader reader;
+    rapidjson::StringStream in(doc.c_str());
+    TSaxWalk walk;
+    const bool ok = exact ? !reader.Parse<rapidjson::kParseFullPrecisionFlag>(in, walk).IsError()
+                          : !reader.Parse(in, walk).IsError();
+    if (!ok) state.SkipWithError("parse error");
+    benchmark::DoNotOptimize(walk.Sum);
+  }
+  Report(state, doc.size());
+  if (!exact) state.SetLabel(std::string(kFiles[state.range(0)]) + " (default numbers)");
 }
 
 void BM_Read_Nlohmann(benchmark::State& state) {
@@ -228,6 +276,7 @@ void BM_Write_Nlohmann(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Read_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_RapidJSONSax)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

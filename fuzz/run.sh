@@ -5,7 +5,8 @@
 #   bash fuzz/run.sh [SECONDS] [TARGET...]      (default: 300 seconds, every target)
 #
 # The corpus grows in build/fuzz/corpus/<target>/, starting from the target's seeds; inputs
-# that fail land in build/fuzz/crashes/<target>/. Replay one with
+# (up to 64 KB, so that costs that grow with the size show) that fail land in
+# build/fuzz/crashes/<target>/. Replay one with
 #   build/fuzz/fuzz/fuzz_replay --run TARGET FILE
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,5 +24,5 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes/$t"
   mapfile -t seeds < <("$replay" --data "$root/tests/data" --fuzz "$root/fuzz" --seeds "$t")
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/crashes/$t/" "$build/corpus/$t" "${seeds[@]}"
+    -max_len=65536 -artifact_prefix="$build/crashes/$t/" "$build/corpus/$t" "${seeds[@]}"
 done

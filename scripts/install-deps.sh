@@ -15,6 +15,7 @@ packages=(
   # pictures and drawing: Cairo, Pango and the image codecs; ImageMagick and DejaVu for tests
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   imagemagick fonts-dejavu-core
+  libicu-dev  # Unicode case mapping of the filter matching
 )
 missing=()
 for p in "${packages[@]}"; do

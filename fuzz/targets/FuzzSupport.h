@@ -9,8 +9,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Environment.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
 
 namespace nephora::fuzz {
 
@@ -53,6 +56,32 @@ inline void CheckNothingLost(std::string_view First, std::string_view Second, co
                  What, static_cast<int>(line.size()), line.data());
     std::abort();
   }
+}
+
+/// Runs F; the library's own exception (a reader refusing what it was given) ends it quietly,
+/// anything else reaches the fuzzer.
+template <class F>
+void Refused(F&& f) {
+  try {
+    f();
+  } catch (const Exception&) {
+  }
+}
+
+/// The objects of a JSON value: the value itself and the objects it holds, breadth first, at
+/// most 256 (each is handed to every reader of a reply's objects).
+inline std::vector<const TJSONObject*> ObjectsOf(const TJSONValue& Root) {
+  std::vector<const TJSONValue*> queue{&Root};
+  std::vector<const TJSONObject*> objects;
+  for (std::size_t at = 0; at < queue.size() && objects.size() < 256; ++at) {
+    if (const auto* o = dynamic_cast<const TJSONObject*>(queue[at])) {
+      objects.push_back(o);
+      for (int i = 0; i < o->Count(); ++i) queue.push_back(o->Pairs(i)->JsonValue());
+    } else if (const auto* a = dynamic_cast<const TJSONArray*>(queue[at])) {
+      for (int i = 0; i < a->Count(); ++i) queue.push_back(a->Items(i));
+    }
+  }
+  return objects;
 }
 
 /// Reads the input from its start: small numbers that steer a target, then the rest.

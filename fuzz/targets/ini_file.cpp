@@ -29,8 +29,8 @@ std::string ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// "Section" / "Name" / value triples as the file shows them: a naive reading, which the INI
-// file must agree with for the first value of each name.
+// "Section" / "Name" / value triples as the file shows them (CR LF, LF and CR end a line): a
+// naive reading, which the INI file must agree with for the first value of each name.
 struct TEntry {
   std::string Section, Name;
 };
@@ -41,11 +41,10 @@ std::vector<TEntry> Entries(std::string_view text) {
   bool inSection = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
+    std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
     std::string line(text.substr(pos, end - pos));
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     const std::string trimmed = Trim(line);
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
       section = Trim(std::string_view(trimmed).substr(1, trimmed.size() - 2));

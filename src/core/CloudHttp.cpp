@@ -74,6 +74,7 @@ std::string TCloudBase::HttpsGet(const std::string& Url) {
 }
 
 std::string TCloudBase::HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers) {
+  const THttpCallLimit limit = TCloudTransfer::ApiCall();
   auto request = TCloudTransfer::OpenUrl(*this, Url, Headers);
   std::string result;
   internal::TTextSink sink(result);
@@ -131,7 +132,10 @@ int TCloudBase::HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& He
 
 std::unique_ptr<TJSONObject> TCloudBase::GetJSONObject(const std::string& URL) {
   TMemoryStream stream;
-  HttpsGet(URL, stream, 0);
+  {
+    const THttpCallLimit limit = TCloudTransfer::ApiCall();
+    HttpsGet(URL, stream, 0);
+  }
   std::string_view bytes(stream.Memory(), static_cast<std::size_t>(stream.Size()));
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::unique_ptr<TJSONValue> value = ParseJSONValue(FixupJSON(SanitizeUTF8(bytes)));
@@ -149,6 +153,7 @@ int TCloudBase::HttpsDelete(const std::string& ServerName, const std::string& Re
                             const TCoreCloudHeaders& Headers, const std::string& PostData,
                             std::string& Response) {
   const std::string headerText = GenerateHeader(Headers);
+  const THttpCallLimit limit = TCloudTransfer::ApiCall();
   Log("HTTPS DELETE: " + ServerName + Resource);
   auto frame = TCloudTransfer::Open(*this, ServerName, 443, "DELETE", Resource, "HTTP/1.1",
                                     UseSSL ? hfSecure : 0u);

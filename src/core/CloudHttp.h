@@ -2,6 +2,7 @@
 // Request headers of the core's HTTP routines. The routines themselves (HttpsGet,
 // HttpsDelete, GetJSONObject, ...) are members of TCloudBase, declared in CloudBase.h.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,14 @@ using TCoreCloudHeaders = std::vector<TCoreCloudHeader>;
 
 /// Appends the pair as the last entry; an entry of the same name stays.
 void AddHeader(TCoreCloudHeaders& Headers, std::string_view Name, std::string_view Value);
+
+/// The total time an API call may take (120 s unless changed; 0: no limit): the requests of
+/// the core that are not file transfers (the text GETs, GetJSONObject, HttpsDelete, the write
+/// routines with a text reply, the request layer's calls) fail as timed out past it, as a
+/// sign-in's exchange does past its own deadline. File transfers (downloads to a stream or a
+/// file, uploads, streamed bodies) have none: the HTTP client's low-speed rule ends one that
+/// trickles. Any thread.
+void SetApiCallDeadline(std::chrono::milliseconds Deadline);
+std::chrono::milliseconds ApiCallDeadline();
 
 }  // namespace nephora

@@ -99,6 +99,7 @@ int TextReply(TCloudBase& c, const TCall& Call, const std::string& ServerName,
               const std::string& PostData, std::string& Response, TStatusSet Set,
               const char* ResultPrefix) {
   Response.clear();
+  const THttpCallLimit limit = TCloudTransfer::ApiCall();
   return SendText(c, Call, ServerName, Resource, HeaderText, PostData,
                   [&](THttpRequest& request, int status) {
                     ReadText(c, request, status, Set, ResultPrefix, Response);

@@ -42,9 +42,28 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   if (Spec.Prepare) Spec.Prepare();
   component.FOAuth_Verifier.clear();  // one of an earlier sign-in must not go along
-  const std::string reply =
-      OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
-                     Spec.SendCallback ? component.App()->CallBackURL() : std::string());
+  // The request-token leg is part of the sign-in and has the exchanges' deadline: a stalled
+  // or trickling endpoint ends the sign-in as denied instead of holding the caller. So does
+  // a reply cut short, whose tokens cannot be trusted; other failures raise as before.
+  std::string reply;
+  bool failed = false;
+  {
+    const THttpCallLimit limit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline());
+    try {
+      reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
+                             Spec.SendCallback ? component.App()->CallBackURL() : std::string());
+      failed = component.LastRequestError() != 0;
+    } catch (const Exception&) {
+      if (THttpCallLimit::Reached() == 0) throw;
+      failed = true;
+    }
+  }
+  if (failed) {
+    if (FListener) FListener->Stop();  // an earlier sign-in's, still waiting
+    ++FGeneration;
+    component.DoAccessDenied();  // may free the component: nothing may follow
+    return;
+  }
   TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
   const std::string url = Spec.AuthorizeURL();
   const std::uint64_t generation = ++FGeneration;

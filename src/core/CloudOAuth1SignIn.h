@@ -57,7 +57,9 @@ struct TOAuth1LoopbackSpec {
 ///
 /// Start refuses while the sign-in window is shown (changing nothing), runs Prepare, gets
 /// the request token and its secret (into the auth token fields; empty when the reply lacks
-/// them, and the consent page is still shown, where the service tells its error), starts
+/// them, and the consent page is still shown, where the service tells its error; a leg that
+/// passes the exchange deadline or whose reply is cut short ends the sign-in as denied at
+/// once, OnAccessDenied firing before Start returns), starts
 /// the listener on App.CallBackPort and shows the consent page as the OAuth 2.0 kit does
 /// (AuthBrowser, the system browser, or the modal window, in which case Start returns once
 /// the window has closed). The request token is the callback's state: only a callback whose

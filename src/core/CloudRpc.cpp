@@ -163,6 +163,7 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   const std::string server = ExtractServer(Request.Url);
   const std::string resource = RemoveServer(Request.Url);
   const std::string headerText = TCloudTransfer::HeaderText(Request.Headers);
+  const THttpCallLimit limit = TCloudTransfer::ApiCall();
   TCloudTransfer::Log(Component, "HTTPS POST: " + server + resource);
   auto frame =
       TCloudTransfer::Open(Component, server, 443, Request.Verb, resource, "HTTP/1.0",

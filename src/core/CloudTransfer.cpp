@@ -2,6 +2,7 @@
 // layer.
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "core/CloudBase.h"
@@ -12,7 +13,29 @@
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
+namespace nephora {
+
+namespace {
+std::atomic<std::int64_t> GApiCallDeadlineMs{120000};
+}  // namespace
+
+void SetApiCallDeadline(std::chrono::milliseconds Deadline) {
+  GApiCallDeadlineMs.store(Deadline.count());
+}
+
+std::chrono::milliseconds ApiCallDeadline() {
+  return std::chrono::milliseconds(GApiCallDeadlineMs.load());
+}
+
+}  // namespace nephora
+
 namespace nephora::internal {
+
+THttpCallLimit TCloudTransfer::ApiCall() {
+  const std::chrono::milliseconds deadline = ApiCallDeadline();
+  if (deadline.count() <= 0) return THttpCallLimit(std::chrono::steady_clock::time_point::max());
+  return THttpCallLimit(std::chrono::steady_clock::now() + deadline);
+}
 
 std::string HttpStepError(const char* Step, std::uint32_t Code) {
   return std::string(Step) + " Error " + IntToStr(Code) + " Description " +
@@ -123,9 +146,15 @@ std::uint32_t TCloudTransfer::SendBody(TCloudBase& c, THttpRequest& Request, TSt
                                        const TSendPlan& Plan, std::string_view Opening,
                                        std::string_view Closing, void (*BeforeEnd)()) {
   std::uint32_t failure = 0;
+  bool answered = false;  // the server answered before the body was sent
   auto write = [&](const char* data, std::size_t n) {
     std::size_t written = 0;
-    if (failure == 0 && n > 0 && (failure = Request.Write(data, n, written)) != 0)
+    if (failure != 0 || n == 0 || (failure = Request.Write(data, n, written)) == 0) return;
+    // A server that refuses a request early answers before it has read the body: the
+    // failed write is no transport failure then, and the answer's status tells the outcome.
+    if (Request.StatusCode() != 0)
+      answered = true;
+    else
       RecordFailure(c, failure);
   };
   write(Opening.data(), Opening.size());
@@ -158,6 +187,7 @@ std::uint32_t TCloudTransfer::SendBody(TCloudBase& c, THttpRequest& Request, TSt
       c.DoUploadProgress(Plan.ProgressName, Plan.EventBase + sent, Plan.EventTotal);
   }
   write(Closing.data(), Closing.size());
+  if (answered) return 0;
   if (BeforeEnd != nullptr) BeforeEnd();
   if (failure == 0 && (failure = Request.EndRequest()) != 0) RecordFailure(c, failure);
   return failure;

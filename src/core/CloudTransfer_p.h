@@ -130,10 +130,14 @@ struct TCloudTransfer {
   }
 
   /// Sends Body as Plan says after a SendBegin that succeeded, then ends the request. Answers
-  /// 0 or the failure, which is also recorded in LastError.
+  /// 0 or the failure, which is also recorded in LastError. A server that answers before the
+  /// whole body went out ends the sending; that is no failure: its answer is the reply.
   static std::uint32_t SendBody(TCloudBase& c, THttpRequest& Request, TStream& Body,
                                 const TSendPlan& Plan, std::string_view Opening = {},
                                 std::string_view Closing = {}, void (*BeforeEnd)() = nullptr);
+
+  /// The total deadline of one API call (ApiCallDeadline from now), for the scope of the call.
+  static THttpCallLimit ApiCall();
 
   /// Records a transport failure in the component.
   static void RecordFailure(TCloudBase& c, std::uint32_t Error);

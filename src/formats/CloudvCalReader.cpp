@@ -60,6 +60,25 @@ bool IsModelled(const std::string& name) {
   return false;
 }
 
+// The lines outside events. A time zone block inside an event is kept as part of the event
+// and defines nothing for the calendar, here as for the writer, which generates a definition
+// of its own for such a zone: a definition read from inside an event would give the times
+// another meaning once written and read again.
+std::vector<std::string> LinesOutsideEvents(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  bool inEvent = false;
+  for (const std::string& line : lines) {
+    TContentLine cl;
+    const bool parsed = internal::ParseContentLine(line, cl);
+    const std::string name = parsed ? UpperCase(cl.Name) : "";
+    const bool event = UpperCase(RemoveBlanks(Trim(cl.Value))) == "VEVENT";
+    if (name == "BEGIN" && event) inEvent = true;
+    if (!inEvent) out.push_back(line);
+    if (name == "END" && event) inEvent = false;
+  }
+  return out;
+}
+
 /// A component the records do not model, kept whole as read. Lines go to the sink; blocks
 /// are counted by name so that the END of an enclosing block is never taken into it.
 struct TRawBlock {
@@ -97,7 +116,7 @@ class TCalendarReader {
     FKnownZones = internal::KeptZoneDefinitions(FCalendar.OtherLines);
     FKnownProperties.insert(FCalendar.OtherLines.begin(), FCalendar.OtherLines.end());
     FDefinitions = FKnownZones;
-    for (auto& [tzid, block] : internal::KeptZoneDefinitions(lines))
+    for (auto& [tzid, block] : internal::KeptZoneDefinitions(LinesOutsideEvents(lines)))
       FDefinitions.try_emplace(tzid, block);
     for (const std::string& line : lines) ReadLine(line);
     if (FRaw.Active()) EndRaw();
@@ -388,7 +407,7 @@ class TCalendarReader {
       FInAlarm = true;
     } else if (end && block == "VALARM") {
       EndAlarm();
-    } else if (begin && FEvent) {
+    } else if (begin && FEvent && !block.empty()) {
       StartRaw(FInAlarm ? &FAlarm.OtherLines : &FEvent->OtherLines, block, line);
     } else if (begin && !block.empty()) {
       // Time zones, to-dos, journals, free/busy and other components of the calendar.
@@ -451,6 +470,9 @@ void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
   std::string line;
   while (!lines.Eof()) {
     lines.ReadLn(line);
+    // NUL is no part of a line: left out here as the writer leaves it out, so that a line
+    // means the same when it is read back ("PR\0ODID" is a PRODID once written).
+    std::erase(line, '\0');
     physical.push_back(line);
   }
   TCalendarReader(Calendar).Read(UnfoldLines(physical));

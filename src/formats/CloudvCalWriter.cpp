@@ -47,6 +47,13 @@ std::string CalWithoutControls(std::string_view s) {
   return out;
 }
 
+// NUL never reaches a written line: it is left out, as the reader leaves out the control
+// characters around a value (a block's name keeps its meaning).
+std::string WithoutNul(std::string text) {
+  std::erase(text, '\0');
+  return text;
+}
+
 // A URI holds no control characters: they are percent-encoded.
 std::string URIValue(std::string_view s) {
   std::string out;
@@ -104,8 +111,10 @@ TDateKind KindOf(const TvReadProperty* read) {
   const std::string value = Trim(cl.Value);
   const auto* valueParam = cl.Param("VALUE");
   const auto* tzid = cl.Param("TZID");
-  k.Params = CalWithoutControls(
-      internal::ParamsWithout(cl.ParamText, {"VALUE", "TZID", "ENCODING", "CHARSET"}));
+  // Control characters go before the parameters are chosen: "TZ\0ID" must not come out as a
+  // TZID that the value was not read with.
+  k.Params = internal::ParamsWithout(CalWithoutControls(cl.ParamText),
+                                     {"VALUE", "TZID", "ENCODING", "CHARSET"});
   if (StrToEventDateTime(value) == 0)
     k.Kind = TDateKind::None;  // the value read was no date: the application's form
   else if ((valueParam && SameText(Trim(valueParam->Value), "DATE")) || value.size() <= 8)
@@ -157,11 +166,14 @@ class TCalendarWriter {
     // Every value is escaped or encoded before it gets here; a line break that still slipped
     // into a line (records changed by hand) must not start a line of its own.
     std::string clean;
-    if (text.find_first_of("\r\n") != std::string_view::npos) {
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
       for (const char c : text)
         if (c != '\r' && c != '\n') clean += c;
+      clean = WithoutNul(clean);
       text = clean;
     }
+    // A line that starts with a blank would read back as the continuation of the one before.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (FCollectZones) NoteZone(text);
     if (!FVersion2) {
       FTarget->WriteLn(std::string(text));
@@ -282,8 +294,8 @@ class TCalendarWriter {
 
   // Kept lines go out as they were read, with blocks balanced: an END that closes no block
   // of the list is left out, blocks the list leaves open are closed, and a line that would
-  // open another event or calendar at the list's own level is left out. Line breaks cannot
-  // be part of a line.
+  // open another event or calendar at the list's own level is left out. Line breaks and NUL
+  // cannot be part of a line.
   void KeptLines(const std::vector<std::string>& lines,
                  const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
@@ -295,9 +307,11 @@ class TCalendarWriter {
       return block;
     };
     for (const std::string& line : lines) {
+      // Without the characters no line is written with, so that a block is judged by the
+      // name it will be read back with ("VC\0ALENDAR" is a calendar once written).
       std::string clean;
       for (const char c : line)
-        if (c != '\r' && c != '\n') clean += c;
+        if (c != '\r' && c != '\n' && c != '\0') clean += c;
       internal::TContentLine cl;
       const bool parsed = internal::ParseContentLine(clean, cl);
       const std::string name = parsed ? UpperCase(cl.Name) : "";
@@ -339,7 +353,7 @@ class TCalendarWriter {
     internal::TContentLine cl;
     if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
       return "";
-    return CalWithoutControls(internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"}));
+    return internal::ParamsWithout(CalWithoutControls(cl.ParamText), {"ENCODING", "CHARSET"});
   }
 
   void WriteExDates(const TvEvent& ev, const TvReadProperty* read) {
@@ -393,36 +407,52 @@ class TCalendarWriter {
     Line("END:VALARM");
   }
 
+  // The description's text is cut at every line break its lines hold (CR LF, CR or LF), and
+  // each piece starts a physical line of its own: the layout depends on the text alone, so
+  // that a description read back (as one line, or as lines that hold breaks) is written the
+  // same way again.
   void WriteDescription(const TvEvent& ev, const TvReadProperty* read) {
-    const TStringList& lines = *ev.Description();
-    const int n = lines.Count();
-    if (n == 0) return;
+    const TStringList& items = *ev.Description();
+    if (items.Count() == 0) return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < items.Count(); ++i) {
+      const std::string& item = items.Strings(i);
+      std::size_t start = 0;
+      for (std::size_t at = 0; at < item.size(); ++at) {
+        if (item[at] != '\r' && item[at] != '\n') continue;
+        lines.push_back(item.substr(start, at - start));
+        if (item[at] == '\r' && at + 1 < item.size() && item[at + 1] == '\n') ++at;
+        start = at + 1;
+      }
+      lines.push_back(item.substr(start));
+    }
+    const std::size_t n = lines.size();
     const std::string params = ParamsOf(read);
     // A last empty line is carried by the break before it: a continuation line holding
     // nothing would unfold into nothing and change the text on the next cycle.
-    const int shown = n > 1 && lines.Strings(n - 1).empty() ? n - 1 : n;
+    const std::size_t shown = n > 1 && lines.back().empty() ? n - 1 : n;
     if (!FVersion2) {
-      // One line per description line, joined by "\n"; when a line holds a break (or a
-      // backslash, which the reader would take for one), quoted-printable instead.
+      // One line per description line, joined by "\n"; when a line holds a control
+      // character (or a backslash, which the reader would take for a break),
+      // quoted-printable instead.
       bool encode = false;
-      for (int i = 0; i < n; ++i)
-        encode = encode || internal::NeedsQuotedPrintable(lines.Strings(i), "\\");
+      for (const std::string& line : lines)
+        encode = encode || internal::NeedsQuotedPrintable(line, "\\");
       if (encode) {
         std::string joined;
-        for (int i = 0; i < n; ++i) joined += (i ? "\r\n" : "") + lines.Strings(i);
+        for (std::size_t i = 0; i < n; ++i) joined += (i ? "\r\n" : "") + lines[i];
         Value1("DESCRIPTION", params, joined, "\\");
         return;
       }
-      for (int i = 0; i < shown; ++i)
-        FTarget->WriteLn((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines.Strings(i) +
+      for (std::size_t i = 0; i < shown; ++i)
+        FTarget->WriteLn((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines[i] +
                          (i + 1 < n ? "\\n" : ""));
       return;
     }
-    // Each description line starts a physical line of its own, as in 1.0.
     std::vector<std::string> physical;
-    for (int i = 0; i < shown; ++i)
+    for (std::size_t i = 0; i < shown; ++i)
       internal::AppendFolded(physical, (i == 0 ? "DESCRIPTION" + params + ":" : " ") +
-                                           internal::EscapeText(lines.Strings(i)) +
+                                           WithoutNul(internal::EscapeText(lines[i])) +
                                            (i + 1 < n ? "\\n" : ""));
     for (const auto& p : physical) FTarget->WriteLn(p);
   }
@@ -475,8 +505,8 @@ class TCalendarWriter {
     const TvReadProperty* end = read("DTEND");
     if (!AsRead(ev, end) && ev.DTEnd != 0) Date("DTEND", ev.DTEnd, end);
 
-    // Priority, status, class and transparency are written when read or set; iCalendar 2.0
-    // allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
+    // Priority, status, class, summary and transparency are written when read or set;
+    // iCalendar 2.0 allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
     const TvReadProperty* priority = read("PRIORITY");
     if (!AsRead(ev, priority) && (priority || ev.Priority != 0))
       Line("PRIORITY" + ParamsOf(priority) + ":" + IntToStr(ev.Priority));
@@ -492,7 +522,8 @@ class TCalendarWriter {
       Line("CLASS" + ParamsOf(cls) + ":" + ClassToStr(ev.Classification));
 
     const TvReadProperty* summary = read("SUMMARY");
-    if (!AsRead(ev, summary)) Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
+    if (!AsRead(ev, summary) && (summary || !ev.Summary.empty()))
+      Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
     const TvReadProperty* transp = read("TRANSP");
     if (!AsRead(ev, transp) && (transp || ev.Transp != etFree)) {
       if (FVersion2)
@@ -553,8 +584,9 @@ class TCalendarWriter {
       else
         Value1("RESOURCES", ParamsOf(resources), joined);
     }
-    const TvReadProperty* description = read("DESCRIPTION");
-    if (!AsRead(ev, description)) WriteDescription(ev, description);
+    // The description is always laid out by the writer, so that its lines come out alike
+    // however they were cut when read.
+    WriteDescription(ev, read("DESCRIPTION"));
     KeptLines(ev.OtherLines, written);
     Line("END:VEVENT");
     FCollectZones = false;

@@ -326,10 +326,15 @@ class TCardReader {
       if (static_cast<unsigned char>(c) > ' ') target += c;
   }
 
-  // The line of a property the record does not hold, kept to be written back.
+  // The line of a property the record does not hold, kept to be written back. A BEGIN or
+  // END line (of a part the reader does not know) takes no continuation: joined with one,
+  // it could read back as the start or end of a card; nor does a quoted-printable value,
+  // which goes on only after a soft line break.
   void Keep(internal::TvCardLine&& line) {
     FOrigin->Kept.push_back(Stored(std::move(line)));
-    FOpen = ovKept;
+    const internal::TContentLine& kept = FOrigin->Kept.back().Parsed;
+    const std::string name = UpperCase(kept.Name);
+    FOpen = name == "BEGIN" || name == "END" || kept.IsQuotedPrintable() ? ovNone : ovKept;
     FOpenCharset = FOrigin->Kept.back().Parsed.Charset();
   }
 

@@ -248,6 +248,9 @@ class TvContact : public TCollectionItem {
   /// Makes the photo text the base64 form of Photo's bytes; a contact without a picture (or
   /// with an empty one) keeps the photo text it had.
   void EncodePhoto();
+  /// True for a contact the reader made from card text (or a copy of one): it keeps what it
+  /// read of its card, its version included.
+  bool WasRead() const noexcept { return FOrigin != nullptr; }
 
   std::string ID;
   std::string FirstName;

@@ -78,6 +78,22 @@ bool LooksLikeUri(std::string_view value) {
   return true;
 }
 
+// Quoted-printable as QuotedPrintableEncode writes it, without its soft line breaks: the
+// writer cuts its lines itself. Blanks and tabs stay; "=", other control characters and
+// bytes beyond ASCII are encoded.
+std::string QuotedPrintable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '\t' || (b >= 33 && b <= 126 && c != '='))
+      out += c;
+    else
+      AppendHexEscape(out, '=', b);
+  }
+  return out;
+}
+
 std::string WithoutLineBreaks(std::string_view s) {
   std::string out;
   for (const char c : s)
@@ -145,7 +161,7 @@ class TCardWriter {
     for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
     for (const TvSocialItem* s : *c.SocialProfile()) WriteSocial(*s);
     c.EncodePhoto();
-    if (!AsRead("PHOTO")) WritePhoto();
+    if (!PhotoAsRead()) WritePhoto();
     WriteKept(false);
     FOut += "END:VCARD";
     return FOut;
@@ -154,9 +170,16 @@ class TCardWriter {
  private:
   // --- lines and values ----------------------------------------------------------------------
 
+  // One logical line, folded at 75 octets in 3.0 and 4.0. A quoted-printable value is
+  // written on one line in every version, without soft line breaks: a fold would read back
+  // as part of the value, and a line read with soft breaks and written as read must give
+  // the same text as the writer's own (several readers do not join soft breaks either).
   void Line(std::string_view text) {
-    if (F21) {
-      FOut.append(text);
+    // A line that starts with a blank would read back as the continuation of the one before.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (F21 || internal::IsQuotedPrintableLine(text)) {
+      FOut += internal::IsQuotedPrintableLine(text) ? internal::WithoutSoftBreak(text)
+                                                    : std::string(text);
       FOut += '\n';
       return;
     }
@@ -165,15 +188,34 @@ class TCardWriter {
     for (const std::string& p : physical) FOut += p + '\n';
   }
 
-  // A line as it was read. Quoted-printable lines are not folded: a fold that ended in "="
-  // would read back as a soft line break.
-  void Raw(const TvCardLine& line) {
-    if (line.Parsed.IsQuotedPrintable()) {
-      FOut += line.Text;
-      FOut += '\n';
-    } else {
-      Line(line.Text);
+  // A line as it was read.
+  void Raw(const TvCardLine& line) { Line(line.Text); }
+
+  // A line as it was read, in the version being written: as it stands when it was read in
+  // that version; otherwise with the parameters in this version's form and the value
+  // re-encoded (2.1's quoted-printable and charsets become UTF-8 text with "\n" for line
+  // breaks in 3.0 and 4.0; text beyond ASCII becomes quoted-printable UTF-8 in 2.1), base64
+  // data as it was with this version's encoding word.
+  void Reencoded(const TvCardLine& line, TvCardVersion readIn) {
+    internal::TContentLine cl;
+    if (readIn == FVersion || !internal::ParseContentLine(line.Text, cl)) return Raw(line);
+    const std::string head = Prefix(&line) + cl.Name + OtherParams(&line, true);
+    bool base64 = false;
+    for (const internal::TContentParam& p : cl.Params)
+      if ((SameText(p.Name, "ENCODING") || p.Name.empty()) &&
+          IsAnyOf(Trim(p.Value), {"B", "BASE64"}))
+        base64 = true;
+    if (base64) {
+      Line(head + (F21 ? ";ENCODING=BASE64:" : ";ENCODING=b:") + WithoutControls(cl.Value));
+      return;
     }
+    std::string value = Trim(cl.Value);
+    if (cl.IsQuotedPrintable())
+      value = internal::CharsetToUTF8(internal::DecodeQuotedPrintable(value), cl.Charset());
+    else if (!IsValidUTF8(value))
+      value = internal::CharsetToUTF8(value, cl.Charset());
+    if (!F21) value = internal::EscapeText(value, "\\;,:");
+    Emit(head, value);
   }
 
   // Backslash, "," and ";" (unless kept) escaped; line breaks become "\n" in 3.0 and 4.0 and
@@ -192,7 +234,7 @@ class TCardWriter {
   // A line of the name and parameters and the (escaped) value text.
   void Emit(const std::string& head, std::string_view text) {
     if (F21 && (internal::NeedsQuotedPrintable(text) || HasNonASCII(text)))
-      Line(head + kUTF8QuotedPrintable + ":" + QuotedPrintableEncode(text));
+      Line(head + kUTF8QuotedPrintable + ":" + QuotedPrintable(text));
     else
       Line(head + ":" + std::string(text));
   }
@@ -316,7 +358,7 @@ class TCardWriter {
     for (const std::string* part : parts) {
       if (i) value += ';';
       const std::string text = PartText(o, i++, *part);
-      value += F21 ? QuotedPrintableEncode(text) : text;
+      value += F21 ? QuotedPrintable(text) : text;
     }
     return value;
   }
@@ -340,7 +382,7 @@ class TCardWriter {
   void WriteKept(bool labels) {
     if (!FOrigin) return;
     for (const TvCardLine& line : FOrigin->Kept)
-      if (SameText(line.Parsed.Name, "LABEL") == labels) Raw(line);
+      if (SameText(line.Parsed.Name, "LABEL") == labels) Reencoded(line, FOrigin->Version);
   }
 
   // A single-valued text property: as read; or with the group and parameters of the line it
@@ -387,7 +429,7 @@ class TCardWriter {
     const std::string text = ValueText(o, same, full);
     if (F21)
       Line(Prefix(line) + "FN" + kUTF8QuotedPrintable + OtherParams(line, same) + ":" +
-           QuotedPrintableEncode(text));
+           QuotedPrintable(text));
     else
       Line(Prefix(line) + "FN" + OtherParams(line, same) + ":" + text);
   }
@@ -427,8 +469,13 @@ class TCardWriter {
   void WriteGeo() {
     if (AsRead("GEO")) return;
     const TvGeoLocation& g = *FContact.GeoLocation();
-    if (g.Latitude == 0 || g.Longitude == 0) return;
-    const TvCardLine* line = FirstLine(Prop("GEO"));
+    const TvCardOrigin* o = Prop("GEO");
+    const TvCardLine* line = FirstLine(o);
+    if (g.Latitude == 0 || g.Longitude == 0) {
+      // A position the reader could not read stays as it was written.
+      if (line && SameValue("GEO")) Reencoded(*line, o->Version);
+      return;
+    }
     // The form of the value differs between the versions: its type is the writer's.
     const std::string name = Prefix(line) + "GEO" + OtherParams(line, false);
     if (F40)
@@ -497,16 +544,23 @@ class TCardWriter {
     const TvCardOrigin* o = ItemOrigin(item);
     const TvCardLine* line = FirstLine(o);
     const bool same = SameValue(o, internal::ItemKey(item));
-    const bool sameParams = SameVersion(o) && o->ParamSnapshot == internal::ParamKey(item);
-    if (sameParams && same) {
+    const bool paramsAsRead =
+        o && !o->Lines.empty() && o->ParamSnapshot == internal::ParamKey(item);
+    if (paramsAsRead && SameVersion(o) && same) {
       Raw(*line);
       return;
     }
     const bool uri = KeepsUri(line, value);
-    Emit(Prefix(line) + name +
-             (sameParams ? OtherParams(line, same || uri)
-                         : newParams + OtherParams(line, same || uri, {"PREF"}, recordTypes)),
-         ValueText(o, same, value, {}, uri));
+    std::string params;
+    if (paramsAsRead && SameVersion(o))
+      params = OtherParams(line, same || uri);
+    else if (paramsAsRead)
+      // Read in another version: the type words as read (none added), the preference in
+      // this version's form.
+      params = PreferencePiece(item.Preferred) + OtherParams(line, same || uri, {"PREF"}, {"PREF"});
+    else
+      params = newParams + OtherParams(line, same || uri, {"PREF"}, recordTypes);
+    Emit(Prefix(line) + name + params, ValueText(o, same, value, {}, uri));
   }
 
   void WritePhone(const TvPhone& p) {
@@ -563,37 +617,86 @@ class TCardWriter {
          ValueText(o, same, s.URI, {}, uri));
   }
 
+  // The address of a photo given by a link; empty for a photo held as data.
+  std::string PhotoLink() const {
+    const TvContact& c = FContact;
+    const std::string& data = internal::TvContactAccess::PhotoText(c);
+    if ((c.PhotoEncoding == feExternalURL || data.empty()) && !c.PhotoURL.empty())
+      return c.PhotoURL;
+    if (internal::IsPhotoLink(Trim(data))) return Trim(data);
+    return "";
+  }
+
+  // An unchanged photo of the version read: a link as its line was read; data with the
+  // group, name and parameters read, in the writer's block of base64 lines (the lines the
+  // data was read from may have had other lengths and line ends).
+  bool PhotoAsRead() {
+    const TvCardOrigin* o = Prop("PHOTO");
+    if (!SameVersion(o) || !SameValue("PHOTO")) return false;
+    const TvCardLine& line = o->Lines.front();
+    internal::TContentLine parsed;
+    const std::string base64 = WithoutControls(internal::TvContactAccess::PhotoText(FContact));
+    if (!PhotoLink().empty() || base64.empty() || line.Parsed.IsQuotedPrintable() ||
+        !internal::ParseContentLine(line.Text, parsed)) {
+      Raw(line);
+      return true;
+    }
+    std::string head = line.Text.substr(0, line.Text.size() - parsed.Value.size());
+    const std::string value = TrimLeft(parsed.Value);
+    const bool dataUri = StartsText("data:", value) && value.find(',') != std::string::npos;
+    // A 4.0 photo line without an encoding reads as a link: the data goes in the writer's
+    // own form then (the file may have said its version after the photo).
+    if (F40 && !dataUri && parsed.Param("ENCODING") == nullptr) return false;
+    if (dataUri) head += value.substr(0, value.find(',') + 1);
+    PhotoBlock(WithoutLineBreaks(head), base64);
+    return true;
+  }
+
+  // The header line, then the data in lines of a blank and 74 characters, all ending with
+  // CR LF; a vCard 2.1 base64 value ends with an empty line.
+  void PhotoBlock(const std::string& header, const std::string& base64) {
+    FOut += header + "\r\n";
+    for (std::size_t i = 0; i < base64.size(); i += kPhotoLine)
+      FOut += " " + base64.substr(i, kPhotoLine) + "\r\n";
+    if (F21) FOut += "\r\n";
+  }
+
   void WritePhoto() {
     TvContact& c = FContact;
     const std::string& data = internal::TvContactAccess::PhotoText(c);
-    std::string link;
-    if ((c.PhotoEncoding == feExternalURL || data.empty()) && !c.PhotoURL.empty())
-      link = c.PhotoURL;
-    else if (internal::IsPhotoLink(Trim(data)))
-      link = Trim(data);
+    const std::string link = PhotoLink();
     const std::string word = ImageWord(c.PhotoType);
     if (!link.empty()) {
+      // A link read without a picture type gets none: its type is not known.
+      const bool typed = !SameValue("PHOTO") || PhotoTypeRead();
       if (F21)
-        Text("PHOTO", ";VALUE=URL;TYPE=" + word, link);
+        Text("PHOTO", ";VALUE=URL" + (typed ? ";TYPE=" + word : std::string()), link);
       else if (F40)
-        Text("PHOTO", ";MEDIATYPE=image/" + LowerCase(word), link);
+        Text("PHOTO", typed ? ";MEDIATYPE=image/" + LowerCase(word) : std::string(), link);
       else
-        Text("PHOTO", ";VALUE=uri;TYPE=" + word, link);
+        Text("PHOTO", ";VALUE=uri" + (typed ? ";TYPE=" + word : std::string()), link);
       return;
     }
     const std::string base64 = WithoutControls(data);
     if (base64.empty()) return;
     if (F21)
-      FOut += "PHOTO;ENCODING=BASE64;TYPE=" + word + ":";
+      PhotoBlock("PHOTO;ENCODING=BASE64;TYPE=" + word + ":", base64);
     else if (F40)
-      FOut += "PHOTO:data:image/" + LowerCase(word) + ";base64,";
+      PhotoBlock("PHOTO:data:image/" + LowerCase(word) + ";base64,", base64);
     else
-      FOut += "PHOTO;ENCODING=b;TYPE=" + word + ":";
-    FOut += "\r\n";
-    for (std::size_t i = 0; i < base64.size(); i += kPhotoLine)
-      FOut += " " + base64.substr(i, kPhotoLine) + "\r\n";
-    // A vCard 2.1 base64 value ends with an empty line.
-    if (F21) FOut += "\r\n";
+      PhotoBlock("PHOTO;ENCODING=b;TYPE=" + word + ":", base64);
+  }
+
+  // True when the PHOTO line read named the picture's type (a type or media type parameter,
+  // or a type word of 2.1).
+  bool PhotoTypeRead() const {
+    const TvCardLine* line = FirstLine(Prop("PHOTO"));
+    if (!line) return false;
+    for (const internal::TContentParam& p : line->Parsed.Params)
+      if (IsAnyOf(p.Name, {"TYPE", "MEDIATYPE"}) ||
+          (p.Name.empty() && IsAnyOf(Trim(p.Value), {"JPEG", "GIF", "PNG"})))
+        return true;
+    return false;
   }
 
   // --- dates ---------------------------------------------------------------------------------

@@ -79,6 +79,9 @@ TCloudJSONReader::EInvalidStateException::EInvalidStateException(TCloudJSONState
                 std::to_string(static_cast<int>(Expected))) {}
 
 TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
+  // A leading byte-order mark is skipped, as the JSON object model does.
+  if (FReader.FEnd - FReader.FPos >= 3 && std::string_view(FReader.FPos, 3) == "\xEF\xBB\xBF")
+    FReader.FPos += 3;
   PushScope(jscEmptyDocument);
 }
 

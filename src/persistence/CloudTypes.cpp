@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "persistence/CloudUtils.h"
 #include "persistence/internal/UnicodeCategories.h"
 #include "platform/Environment.h"
+#include "platform/Json.h"
 
 namespace nephora {
 
@@ -29,6 +31,45 @@ bool CharInArray(char32_t c, std::span<const char32_t> AArray) noexcept {
 
 std::string CreateNewGUID() {
   return NewGUIDString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON views
+
+TJSONValue* TCloudJSONValueHelper::Properties(std::string_view AName) const {
+  return TCloudUtils::GetJSONValue(FValue, AName);
+}
+
+std::string TCloudJSONValueHelper::AsString() const {
+  return FValue != nullptr ? FValue->Value() : std::string();
+}
+
+TJSONValue* TCloudJSONValueHelper::Find(std::string_view APath) const {
+  return TCloudUtils::FindJSONValue(FValue, APath);
+}
+
+bool TCloudJSONValueHelper::AsBoolean() const {
+  return TCloudUtils::GetJSONValueAsBoolean(FValue);
+}
+
+int TCloudJSONValueHelper::AsInteger() const {
+  return TCloudUtils::GetJSONValueAsInteger(FValue);
+}
+
+double TCloudJSONValueHelper::AsDouble() const {
+  return TCloudUtils::GetJSONValueAsDouble(FValue);
+}
+
+TJSONArray* TCloudJSONValueHelper::AsArray() const {
+  return const_cast<TJSONArray*>(dynamic_cast<const TJSONArray*>(FValue));
+}
+
+int TCloudJSONArrayHelper::Length() const {
+  return TCloudUtils::GetJSONArraySize(FArray);
+}
+
+TJSONValue* TCloudJSONArrayHelper::Values(int AIndex) const {
+  return TCloudUtils::GetJSONArrayItem(FArray, AIndex);
 }
 
 }  // namespace nephora

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -123,6 +125,25 @@ bool OpenInSystemBrowser(const std::string& URL) {
     opener = GOpener;
   }
   return opener ? opener(URL) : SpawnXdgOpen(URL);
+}
+
+bool OpenLocalFile(const std::string& FileName) {
+  if (FileName.empty()) return false;
+  for (unsigned char c : FileName)
+    if (c < 0x20 || c == 0x7F) return false;
+  std::string path = FileName;
+  if (path[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return false;
+    path = std::string(cwd) + (std::string_view(cwd) == "/" ? "" : "/") + path;
+    ::free(cwd);
+  }
+  TSystemBrowserOpener opener;
+  {
+    std::lock_guard<std::mutex> guard(GOpenerLock);
+    opener = GOpener;
+  }
+  return opener ? opener(path) : SpawnXdgOpen(path);
 }
 
 TSystemBrowserOpener SetSystemBrowserOpener(TSystemBrowserOpener AOpener) {

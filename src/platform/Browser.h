@@ -83,13 +83,21 @@ class TWebBrowser : public TWinControl {
 /// after "//" and no control characters.
 bool IsWebAddress(std::string_view URL) noexcept;
 
-/// Opens an address in the user's browser. Answers false, without starting anything, for
-/// an address that is not IsWebAddress; otherwise answers what the opener answers.
+/// Opens a web address in the user's browser, or a local file (an absolute path) with the
+/// desktop's application for it; answers whether it started.
 using TSystemBrowserOpener = std::function<bool(const std::string& URL)>;
 
 /// Opens URL in the system browser: the desktop's "xdg-open" is started directly (no
-/// shell) with the address as its one argument, unless an opener was set.
+/// shell) with the address as its one argument, unless an opener was set. Answers false,
+/// without starting anything, for an address that is not IsWebAddress; otherwise answers
+/// what the opener answers.
 bool OpenInSystemBrowser(const std::string& URL);
+
+/// Opens a local file with the desktop's application for it, as OpenInSystemBrowser opens an
+/// address (the same opener), handing over the absolute path: a relative name is taken from
+/// the current folder, so the one argument never starts with "-". Answers false, without
+/// starting anything, for an empty name or one with a control character.
+bool OpenLocalFile(const std::string& FileName);
 
 /// Replaces the system-browser opener (tests record addresses with it) and returns the
 /// previous one; an empty opener restores xdg-open. Any thread.

@@ -13,13 +13,34 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int AlphabetIndex(unsigned char c) {
+// The value of c in the standard alphabet, and with UrlToo in the URL-safe one as well; -1
+// outside.
+int AlphabetIndex(unsigned char c, bool UrlToo = false) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
+  if (c == '+' || (UrlToo && c == '-')) return 62;
+  if (c == '/' || (UrlToo && c == '_')) return 63;
   return -1;
+}
+
+std::string DecodeBase64Alphabets(std::string_view Text, bool UrlToo) {
+  std::string out;
+  out.reserve(Text.size() / 4 * 3);
+  uint32_t acc = 0;
+  int bits = 0;
+  for (unsigned char c : Text) {
+    if (c == '=') break;
+    int v = AlphabetIndex(c, UrlToo);
+    if (v < 0) continue;
+    acc = ((acc << 6) | uint32_t(v)) & 0xFFFF;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
 }
 
 std::string Digest(const EVP_MD* md, std::string_view data) {
@@ -57,22 +78,11 @@ std::string Base64EncodeBytes(std::string_view Bytes) {
 }
 
 std::string Base64DecodeBytes(std::string_view Text) {
-  std::string out;
-  out.reserve(Text.size() / 4 * 3);
-  uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : Text) {
-    if (c == '=') break;
-    int v = AlphabetIndex(c);
-    if (v < 0) continue;
-    acc = ((acc << 6) | uint32_t(v)) & 0xFFFF;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((acc >> bits) & 0xFF);
-    }
-  }
-  return out;
+  return DecodeBase64Alphabets(Text, false);
+}
+
+std::string Base64URLDecodeBytes(std::string_view Text) {
+  return DecodeBase64Alphabets(Text, true);
 }
 
 std::string MD5Digest(std::string_view Data) {

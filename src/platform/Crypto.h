@@ -15,6 +15,12 @@ std::string Base64EncodeBytes(std::string_view Bytes);
 /// that cannot make a whole byte is dropped. Never throws.
 std::string Base64DecodeBytes(std::string_view Text);
 
+/// Decodes base64url (RFC 4648 section 5) into bytes, taking the standard alphabet as well
+/// ("-" and "+" are 62, "_" and "/" are 63) and padding or none. Otherwise as
+/// Base64DecodeBytes: blanks and other characters outside both alphabets are skipped, the
+/// first "=" ends the data and bits left over at the end are dropped. Never throws.
+std::string Base64URLDecodeBytes(std::string_view Text);
+
 /// MD5 digest (16 raw bytes).
 std::string MD5Digest(std::string_view Data);
 

@@ -42,6 +42,20 @@ NEPHORA_EXCEPTION(ERangeError, Exception);
 
 #undef NEPHORA_EXCEPTION
 
+/// An operating-system call failed: "System Error.  Code: N.", a line break and the
+/// system's message for the code.
+class EOSError : public Exception {
+ public:
+  EOSError(std::string message, int errorCode) : Exception(std::move(message)), ErrorCode(errorCode) {}
+  int ErrorCode;
+};
+
+/// A method that a class declares without implementing it was called ("Abstract Error").
+class EAbstractError : public Exception {
+ public:
+  EAbstractError() : Exception("Abstract Error") {}
+};
+
 /// Input/output failure with the system error code that caused it.
 class EInOutError : public Exception {
  public:

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/Environment.h"
@@ -198,6 +199,36 @@ std::string ExtractFileNameWithoutExt(std::string_view path) {
   return ChangeFileExt(ExtractFileName(path), "");
 }
 
+namespace {
+// CreatePrivateFile without raising: the descriptor, or minus the error number.
+int MakePrivateFile(const std::string& prefix, std::string& name) {
+  std::string pattern = prefix + "XXXXXX";
+  // mkostemp creates the file with O_EXCL and mode 0600, whatever the umask.
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -errno;
+  name = std::move(pattern);
+  return fd;
+}
+}  // namespace
+
+int CreatePrivateFile(const std::string& prefix, std::string& name) {
+  const int fd = MakePrivateFile(prefix, name);
+  if (fd < 0)
+    throw EFCreateError("Cannot create file " + QuotedName(prefix + "XXXXXX") + ". " +
+                        SysErrorMessage(-fd));
+  return fd;
+}
+
+TTempFile::TTempFile(std::string_view prefix) {
+  const int fd =
+      CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + std::string(prefix), FName);
+  ::close(fd);
+}
+
+TTempFile::~TTempFile() {
+  ::unlink(FName.c_str());
+}
+
 void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t mode) {
   TPartFile part(fileName, mode);
   part.Write(data.data(), data.size());
@@ -208,31 +239,38 @@ namespace {
 // Large enough that a download in 1 KiB pieces makes few system calls, small enough to stay
 // out of the way of the memory a transfer may use.
 constexpr std::size_t kPartBuffer = 256 * 1024;
+
+// The process's file mode creation mask, read without changing it (umask() would, for a
+// moment, for every thread); 022 when the system does not tell.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("Umask:")) continue;
+    mode_t mask = 0;
+    for (const char c : line.substr(6)) {
+      if (c >= '0' && c <= '7') mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(c - '0'));
+    }
+    return mask & 0777;
+  }
+  return 022;
+}
 }  // namespace
 
 TPartFile::TPartFile(const std::string& target) : FTarget(target) {
-  Create(0666, false);
+  Create();
 }
 
-TPartFile::TPartFile(const std::string& target, mode_t mode) : FTarget(target) {
-  Create(static_cast<int>(mode), true);
+TPartFile::TPartFile(const std::string& target, mode_t mode)
+    : FTarget(target), FMode(static_cast<int>(mode & 07777)) {
+  Create();
 }
 
-void TPartFile::Create(int mode, bool exact) {
-  for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-    FName = FTarget + ".part-" + HexEncode(RandomBytes(6));
-    FFd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exact ? 0600 : mode);
-    if (FFd < 0 && errno != EEXIST) break;
-  }
-  int err = FFd < 0 ? errno : 0;
-  if (FFd >= 0 && exact && ::fchmod(FFd, static_cast<mode_t>(mode)) != 0) {
-    err = errno;
-    ::close(FFd);
-    ::unlink(FName.c_str());
-    FFd = -1;
-  }
-  if (FFd < 0)
-    throw EFCreateError("Cannot create file " + QuotedName(FTarget) + ". " + SysErrorMessage(err));
+void TPartFile::Create() {
+  const int fd = MakePrivateFile(FTarget + ".part-", FName);
+  if (fd < 0)
+    throw EFCreateError("Cannot create file " + QuotedName(FTarget) + ". " + SysErrorMessage(-fd));
+  FFd = fd;
 }
 
 TPartFile::~TPartFile() {
@@ -261,6 +299,15 @@ void TPartFile::Flush() {
 
 void TPartFile::Keep() {
   Flush();
+  // The file is private while it is written; it takes its final permissions only now, in
+  // the moment before it replaces the target.
+  mode_t mode = static_cast<mode_t>(FMode);
+  if (FMode < 0) {
+    struct stat st {};
+    mode = ::stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
+                                                                    : (0666 & ~CurrentUmask());
+  }
+  if (::fchmod(FFd, mode) != 0) Fail(errno);
   const int fd = FFd;
   FFd = -1;
   if (::close(fd) != 0) Fail(errno);

@@ -55,6 +55,30 @@ std::string ExtractFileNameWithoutExt(std::string_view path);
 /// them; none when the folder cannot be read.
 std::vector<std::string> FindMaskedFiles(std::string_view pathWithMask);
 
+/// Creates a new file that only its owner may read and write (0600), named `prefix` followed
+/// by six random characters, never over an existing file (mkstemp), and gives its name.
+/// Answers its open descriptor (write access, close-on-exec), which the caller closes. The
+/// one way the library makes a temporary file. Raises EFCreateError
+/// "Cannot create file \"<prefix>XXXXXX\". <reason>".
+int CreatePrivateFile(const std::string& prefix, std::string& name);
+
+/// A temporary file for user data: a new, empty file in the temporary folder
+/// (GetTempFolder), readable and writable by its owner only (0600, CreatePrivateFile), named
+/// `prefix` followed by six random characters. The destructor removes it, on every path.
+class TTempFile {
+ public:
+  /// Raises as CreatePrivateFile.
+  explicit TTempFile(std::string_view prefix);
+  ~TTempFile();
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  const std::string& Name() const noexcept { return FName; }
+
+ private:
+  std::string FName;
+};
+
 /// Writes data to a temporary file beside fileName and renames it over fileName, so the
 /// target holds either its old or its new content. The new file gets `mode` (not filtered by
 /// the umask). Raises EFCreateError "Cannot create file \"<name>\". <reason>" or
@@ -66,9 +90,11 @@ void WriteFileAtomic(const std::string& fileName, std::string_view data, mode_t 
 /// small pieces cost few system calls. Used on one thread at a time.
 class TPartFile {
  public:
-  /// Creates the file ("<target>.part-<random hex>", never over an existing file) with the
-  /// usual permissions of a new file (0666 less the umask), or with exactly `mode` when one is
-  /// given. Raises EFCreateError "Cannot create file \"<target>\". <reason>".
+  /// Creates the file ("<target>.part-" and six random characters, never over an existing
+  /// file) readable by its owner only (CreatePrivateFile) while it is written. Keep gives it
+  /// exactly `mode` when one is given, else the permissions of the file it replaces, else
+  /// those of a new file (0666 less the umask). Raises EFCreateError
+  /// "Cannot create file \"<target>\". <reason>".
   explicit TPartFile(const std::string& target);
   TPartFile(const std::string& target, mode_t mode);
   ~TPartFile();
@@ -85,12 +111,13 @@ class TPartFile {
   const std::string& Name() const noexcept { return FName; }
 
  private:
-  void Create(int mode, bool exact);
+  void Create();
   [[noreturn]] void Fail(int err);
 
   std::string FTarget;
   std::string FName;
   int FFd = -1;
+  int FMode = -1;  // the mode Keep gives the file; -1: that of the target, or a new file's
   bool FKept = false;
   std::vector<char> FBuffer;
   std::size_t FFilled = 0;

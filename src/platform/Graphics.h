@@ -179,8 +179,8 @@ class TGraphic : public TPersistent {
   virtual void LoadFromStream(TStream& Stream);
   /// Writes the image in this class's format at Stream's position.
   virtual void SaveToStream(TStream& Stream) const;
-  void LoadFromFile(const std::string& FileName);
-  void SaveToFile(const std::string& FileName) const;
+  virtual void LoadFromFile(const std::string& FileName);
+  virtual void SaveToFile(const std::string& FileName) const;
 
   /// The encoded bytes as loaded (empty for a graphic built from pixels).
   const std::string& Bytes() const noexcept { return FData; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -468,6 +469,12 @@ struct THttpRequest::Impl {
   bool ClientCertAsked = false;
   long ChainError = X509_V_OK;
   std::uint64_t Activity = 0;
+  // The low-speed rule: bytes moved in either direction, and samples of that count against
+  // the time the calls of this attempt spent waiting in Drive (time outside Drive moves
+  // nothing, so it does not count against the server).
+  std::uint64_t Moved = 0;
+  Clock::duration Waited{0};
+  std::deque<std::pair<Clock::duration, std::uint64_t>> SpeedSamples;
 
   // Reply.
   std::string Block;  // header lines of the reply being received
@@ -512,6 +519,9 @@ struct THttpRequest::Impl {
     Connected = false;
     ClientCertAsked = false;
     ChainError = X509_V_OK;
+    Moved = 0;
+    Waited = Clock::duration{0};
+    SpeedSamples.clear();
     Block.clear();
     FinalHeaders.clear();
     Status = 0;
@@ -542,6 +552,7 @@ struct THttpRequest::Impl {
     const size_t len = size * count;
     std::string_view line(data, len);
     ++self->Activity;
+    self->Moved += len;
     if (line.starts_with("HTTP/")) {
       self->Block.assign(line);
       self->NonFinal = false;
@@ -578,12 +589,14 @@ struct THttpRequest::Impl {
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     const size_t len = size * count;
+    self->Moved += len;
     if (self->NonFinal) return len;  // body of a reply libcurl is about to replace
     if (!self->HeadersDone) {
       self->FinalHeaders = self->Block;
       self->HeadersDone = true;
     }
     if (self->Buffered() >= kMaxBuffered) {
+      self->Moved -= len;  // not taken: libcurl hands them again
       self->RecvPaused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
@@ -604,6 +617,7 @@ struct THttpRequest::Impl {
       std::memcpy(buffer, self->OneShot.data() + self->OneShotPos, n);
       self->OneShotPos += n;
       if (n > 0) ++self->Activity;
+      self->Moved += n;
       return n;
     }
     if (self->PendingPos < self->Pending.size()) {
@@ -611,6 +625,7 @@ struct THttpRequest::Impl {
       std::memcpy(buffer, self->Pending.data() + self->PendingPos, n);
       self->PendingPos += n;
       ++self->Activity;
+      self->Moved += n;
       return n;
     }
     if (self->SendEnded) return 0;
@@ -799,6 +814,7 @@ struct THttpRequest::Impl {
     if (until()) return 0;
     if (Done) return Failure != 0 ? Failure : ifEnded;
     auto idleSince = Clock::now();
+    auto lastTick = idleSince;
     std::uint64_t seen = Activity;
     for (;;) {
       int running = 0;
@@ -831,6 +847,12 @@ struct THttpRequest::Impl {
         seen = Activity;
         idleSince = now;
       }
+      Waited += now - lastTick;
+      lastTick = now;
+      if (TooSlow()) {
+        Fail(hecTimeout);
+        return Failure;
+      }
       // Before the connection is up libcurl enforces the connect time-out; this is a backstop.
       const auto limit =
           std::chrono::milliseconds(Connected ? Timeouts.ReceiveMs : Timeouts.ConnectMs + 1000);
@@ -844,6 +866,24 @@ struct THttpRequest::Impl {
       curl_multi_poll(Multi, nullptr, 0, static_cast<int>(std::min<long long>(left_ms, 100)),
                       nullptr);
     }
+  }
+
+  // The low-speed rule, checked as Drive waits: fewer than LowSpeedBytes per second moved
+  // over the last LowSpeedSeconds of waiting since the connection was up.
+  bool TooSlow() {
+    if (!Connected || Timeouts.LowSpeedBytes <= 0 || Timeouts.LowSpeedSeconds <= 0) return false;
+    const Clock::duration window = std::chrono::seconds(Timeouts.LowSpeedSeconds);
+    if (SpeedSamples.empty() ||
+        Waited - SpeedSamples.back().first >= std::chrono::milliseconds(100))
+      SpeedSamples.emplace_back(Waited, Moved);
+    // The oldest sample kept is the newest one that lies a whole window back.
+    while (SpeedSamples.size() >= 2 && Waited - SpeedSamples[1].first >= window)
+      SpeedSamples.pop_front();
+    const auto& [since, moved] = SpeedSamples.front();
+    if (Waited - since < window) return false;
+    const auto wanted = static_cast<std::uint64_t>(Timeouts.LowSpeedBytes) *
+                        static_cast<std::uint64_t>(Timeouts.LowSpeedSeconds);
+    return Moved - moved < wanted;
   }
 
   std::uint32_t WaitForHeaders() {
@@ -875,11 +915,14 @@ THttpCallLimit::~THttpCallLimit() {
 }
 
 std::uint32_t THttpCallLimit::Reached() {
-  const THttpCallLimit* limit = GCallLimit;
-  if (limit == nullptr) return 0;
-  if (limit->FCancel != nullptr && limit->FCancel->load()) return hecOperationCancelled;
-  if (std::chrono::steady_clock::now() >= limit->FDeadline) return hecTimeout;
-  return 0;
+  if (GCallLimit == nullptr) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  std::uint32_t reached = 0;
+  for (const THttpCallLimit* limit = GCallLimit; limit != nullptr; limit = limit->FOuter) {
+    if (limit->FCancel != nullptr && limit->FCancel->load()) return hecOperationCancelled;
+    if (now >= limit->FDeadline) reached = hecTimeout;
+  }
+  return reached;
 }
 
 THttpRequest::THttpRequest(std::unique_ptr<Impl> AImpl) : FImpl(std::move(AImpl)) {}

@@ -80,15 +80,22 @@ enum THttpHeaderMode {
 };
 
 /// Connect time-out (until the connection, TLS included, is up) and idle time-out (no byte
-/// moved in either direction while a call waits), in milliseconds.
+/// moved in either direction while a call waits), in milliseconds, and the low-speed rule:
+/// once connected, a request fails with hecTimeout when fewer than LowSpeedBytes bytes per
+/// second moved (both directions together) over the last LowSpeedSeconds seconds that its
+/// calls spent waiting, so that a server that trickles cannot hold a request for ever. The
+/// rule is off when either of its numbers is 0.
 struct THttpTimeouts {
   std::int32_t ConnectMs = 60000;
   std::int32_t ReceiveMs = 30000;
+  std::int32_t LowSpeedBytes = 1;
+  std::int32_t LowSpeedSeconds = 30;
 };
 
 // Process-wide settings; each is read when a request starts. Safe to call from any thread.
 
-/// The time-outs new sessions start with (connect 60 s, idle 30 s unless changed).
+/// The time-outs new sessions start with (connect 60 s, idle 30 s, low speed 1 byte per
+/// second over 30 s unless changed).
 void SetHttpDefaultTimeouts(const THttpTimeouts& Timeouts);
 THttpTimeouts HttpDefaultTimeouts();
 /// Sends connections for Host:Port to Address:AddressPort instead; TLS still checks the
@@ -123,8 +130,9 @@ std::string ResolveHttpUrl(std::string_view Base, std::string_view Reference);
 /// Bounds the requests made on the creating thread while it lives: a request still running
 /// when Deadline passes fails with hecTimeout, and one running when *Cancel becomes true fails
 /// with hecOperationCancelled, each within about 100 ms, whatever the connect and idle
-/// time-outs say. Scopes nest; the innermost applies. A sign-in's code exchange runs inside
-/// one, so that stopping the sign-in never waits on the network.
+/// time-outs say. Scopes nest and every enclosing one applies, so an inner scope can only
+/// shorten the time left. A sign-in's code exchange runs inside one, so that stopping the
+/// sign-in never waits on the network; so does every API call of the core.
 class THttpCallLimit {
  public:
   THttpCallLimit(std::chrono::steady_clock::time_point Deadline,
@@ -133,7 +141,8 @@ class THttpCallLimit {
   THttpCallLimit(const THttpCallLimit&) = delete;
   THttpCallLimit& operator=(const THttpCallLimit&) = delete;
 
-  /// The failure the innermost scope of this thread calls for now; 0 when none does.
+  /// The failure a scope of this thread calls for now (a cancel before a deadline); 0 when
+  /// none does.
   static std::uint32_t Reached();
 
  private:
@@ -213,7 +222,8 @@ class THttpRequest {
   /// Sends Size bytes of the body; Written tells how many were taken. Small writes are
   /// collected up to 64 KiB before they go out, so a failure of the connection may show only
   /// with a later Write or with EndRequest. Writing more than the announced total fails with
-  /// hecInvalidOperation.
+  /// hecInvalidOperation. A server may answer before it has read the whole body (a refusal):
+  /// writes then fail, and StatusCode, RawHeaders and Read give that answer.
   std::uint32_t Write(const void* Data, std::size_t Size, std::size_t& Written);
   /// Ends the streamed body and waits for the final reply's headers. Fails with
   /// hecIncorrectHandleState when fewer bytes than announced were written.

@@ -129,6 +129,9 @@ TDibLayout ReadDibHeader(std::string_view Dib) {
       d.HasAlphaMask = n == 4;
       at += 4 * n;
     }
+  } else if (d.Compression == 1 || d.Compression == 2) {  // RLE8, RLE4: bottom-up only
+    if (d.Bits != (d.Compression == 1 ? 8u : 4u) || d.TopDown)
+      GraphicError("Bitmap image is not valid");
   } else if (d.Compression != 0) {
     GraphicError("Unsupported bitmap compression");
   } else if (d.Bits == 16) {
@@ -156,14 +159,7 @@ std::size_t RowStride(std::int64_t Width, unsigned Bits) {
   return static_cast<std::size_t>((Width * Bits + 31) / 32 * 4);
 }
 
-// Decodes the pixels at Dib[PixelsAt...] laid out as D says (Height rows).
-void ReadDibPixels(std::string_view Dib, const TDibLayout& D, std::size_t PixelsAt, TRaster& Out) {
-  const std::size_t stride = RowStride(D.Width, D.Bits);
-  if (PixelsAt > Dib.size() ||
-      (Dib.size() - PixelsAt) / stride < static_cast<std::size_t>(D.Height))
-    GraphicError("Bitmap image is not valid");
-  TRaster r;
-  r.Reset(D.Width, D.Height, PackPixel(0, 0, 0));
+std::vector<std::uint32_t> DibPalette(std::string_view Dib, const TDibLayout& D) {
   std::vector<std::uint32_t> palette(D.PaletteCount);
   for (std::size_t i = 0; i < D.PaletteCount; ++i) {
     const std::size_t p = D.PaletteAt + i * D.PaletteEntrySize;
@@ -171,6 +167,91 @@ void ReadDibPixels(std::string_view Dib, const TDibLayout& D, std::size_t Pixels
         PackPixel(static_cast<unsigned char>(Dib[p + 2]), static_cast<unsigned char>(Dib[p + 1]),
                   static_cast<unsigned char>(Dib[p]));
   }
+  return palette;
+}
+
+// Walks RLE8 or RLE4 data (D.Compression 1 or 2), calling Put(Position, Index) for every
+// pixel it sets; Position counts from the start of the bottom row, row after row upwards.
+// Runs continue into the next row as they do in memory, and end-of-line and delta codes
+// move the row as ImageMagick does. The walk ends at the end-of-bitmap code; a run, line or
+// delta past the image's end, or data that ends before that code, is refused.
+template <class TPut>
+void WalkRle(std::string_view Data, const TDibLayout& D, TPut&& Put) {
+  const bool rle4 = D.Compression == 2;
+  const std::int64_t width = D.Width, height = D.Height, total = width * height;
+  std::int64_t x = 0, y = 0;
+  std::size_t at = 0;
+  auto fail = [] { GraphicError("Bitmap image is not valid: damaged RLE data"); };
+  auto next = [&]() -> unsigned {
+    if (at >= Data.size()) fail();
+    return static_cast<unsigned char>(Data[at++]);
+  };
+  for (;;) {
+    const unsigned count = next();
+    const unsigned code = next();
+    const std::int64_t position = y * width + x;
+    if (count > 0) {
+      if (position + count > total) fail();
+      for (unsigned i = 0; i < count; ++i) {
+        const unsigned index = !rle4 ? code : (i & 1) ? code & 0x0F : code >> 4;
+        Put(position + i, index);
+      }
+      x += count;
+    } else if (code == 0) {  // end of line
+      x = 0;
+      if (++y > height) fail();
+    } else if (code == 1) {  // end of bitmap
+      return;
+    } else if (code == 2) {  // delta: right, then up
+      x += next();
+      y += next();
+      if (y * width + x > total) fail();
+    } else {  // absolute: Code indexes, padded to a 16-bit boundary
+      if (position + code > total) fail();
+      const std::size_t bytes = rle4 ? (code + 1) / 2 : code;
+      if (Data.size() - at < bytes + (bytes & 1)) fail();
+      for (unsigned i = 0; i < code; ++i) {
+        const auto b = static_cast<unsigned char>(Data[at + (rle4 ? i / 2 : i)]);
+        Put(position + i, !rle4 ? b : (i & 1) ? b & 0x0F : b >> 4);
+      }
+      at += bytes + (bytes & 1);
+      x += code;
+    }
+  }
+}
+
+// Decodes RLE8 or RLE4 pixels at Dib[PixelsAt...]. The data is walked once before pixel memory
+// is taken, so that damaged data costs no more than its own size; pixels the data leaves out
+// take the first palette colour.
+void ReadRlePixels(std::string_view Dib, const TDibLayout& D, std::size_t PixelsAt, TRaster& Out) {
+  if (PixelsAt > Dib.size()) GraphicError("Bitmap image is not valid");
+  const std::string_view data = Dib.substr(PixelsAt);
+  WalkRle(data, D, [](std::int64_t, unsigned) {});
+  const std::vector<std::uint32_t> palette = DibPalette(Dib, D);
+  const std::uint32_t black = PackPixel(0, 0, 0);
+  TRaster r;
+  r.Reset(D.Width, D.Height, palette.empty() ? black : palette[0]);
+  WalkRle(data, D, [&](std::int64_t Position, unsigned Index) {
+    const auto row = static_cast<int>(Position / D.Width);
+    const auto column = static_cast<int>(Position % D.Width);
+    r.At(column, r.Height - 1 - row) = Index < palette.size() ? palette[Index] : black;
+  });
+  Out = std::move(r);
+}
+
+// Decodes the pixels at Dib[PixelsAt...] laid out as D says (Height rows).
+void ReadDibPixels(std::string_view Dib, const TDibLayout& D, std::size_t PixelsAt, TRaster& Out) {
+  if (D.Compression == 1 || D.Compression == 2) {
+    ReadRlePixels(Dib, D, PixelsAt, Out);
+    return;
+  }
+  const std::size_t stride = RowStride(D.Width, D.Bits);
+  if (PixelsAt > Dib.size() ||
+      (Dib.size() - PixelsAt) / stride < static_cast<std::size_t>(D.Height))
+    GraphicError("Bitmap image is not valid");
+  TRaster r;
+  r.Reset(D.Width, D.Height, PackPixel(0, 0, 0));
+  const std::vector<std::uint32_t> palette = DibPalette(Dib, D);
   bool anyAlpha = false;
   for (int y = 0; y < r.Height; ++y) {
     const std::size_t row =
@@ -297,7 +378,8 @@ void DecodeIcon(std::string_view Bytes, TRaster& Out) {
     return;
   }
   TDibLayout d = ReadDibHeader(image);
-  if (d.HeaderSize == 12 || d.TopDown || d.Height % 2) GraphicError("Icon image is not valid");
+  if (d.HeaderSize == 12 || d.TopDown || d.Height % 2 || d.Compression == 1 || d.Compression == 2)
+    GraphicError("Icon image is not valid");
   d.Height /= 2;  // the colour rows, then the AND mask rows
   const std::size_t pixelsAt = d.PaletteAt + d.PaletteCount * d.PaletteEntrySize;
   TRaster r;

@@ -34,8 +34,10 @@ std::uint32_t PngU32(std::string_view B, std::size_t At) {
 
 // libpng stops reading at the end of the image data; the chunks up to IEND are walked here,
 // each checked against its CRC, so that a cut-off or damaged file is refused as a whole.
-void CheckPngChunks(std::string_view Bytes) {
+// Gives the number of bytes of image data (IDAT).
+std::uint64_t CheckPngChunks(std::string_view Bytes) {
   std::size_t at = 8;
+  std::uint64_t data = 0;
   for (;;) {
     if (Bytes.size() - at < 12) GraphicError("PNG image is not valid: truncated");
     const std::uint32_t length = PngU32(Bytes, at);
@@ -43,9 +45,25 @@ void CheckPngChunks(std::string_view Bytes) {
     const auto* type = reinterpret_cast<const Bytef*>(Bytes.data() + at + 4);
     const uLong crc = crc32(0, type, static_cast<uInt>(length + 4));
     if (crc != PngU32(Bytes, at + 8 + length)) GraphicError("PNG image is not valid: CRC error");
-    if (std::memcmp(type, "IEND", 4) == 0) return;
+    if (std::memcmp(type, "IEND", 4) == 0) return data;
+    if (std::memcmp(type, "IDAT", 4) == 0) data += length;
     at += 12 + length;
   }
+}
+
+// Deflate gives at most 1032 bytes for one byte of data (258-byte copies coded in two bits):
+// a file whose image data cannot hold the rows its header declares is refused before pixel
+// memory is taken.
+void CheckPngDataSize(std::string_view Bytes, std::uint64_t DataBytes) {
+  if (Bytes.size() < 33) return;  // libpng refuses a file without a whole IHDR
+  const std::uint64_t width = PngU32(Bytes, 16), height = PngU32(Bytes, 20);
+  const unsigned depth = static_cast<unsigned char>(Bytes[24]);
+  static constexpr unsigned channelsOf[] = {1, 0, 3, 1, 2, 0, 4};
+  const auto type = static_cast<unsigned char>(Bytes[25]);
+  const unsigned channels = type < std::size(channelsOf) ? channelsOf[type] : 0;
+  if (channels == 0 || width > MaxGraphicSide || height > MaxGraphicSide) return;
+  const std::uint64_t rows = height * (1 + (width * channels * depth + 7) / 8);
+  if (rows > (DataBytes + 64) * 1032) GraphicError("PNG image is not valid: truncated");
 }
 
 }  // namespace
@@ -53,7 +71,7 @@ void CheckPngChunks(std::string_view Bytes) {
 void DecodePng(std::string_view Bytes, TRaster& Out) {
   if (Bytes.size() < 8 || Bytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8))
     GraphicError("PNG image is not valid");
-  CheckPngChunks(Bytes);
+  const std::uint64_t data = CheckPngChunks(Bytes);
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -62,6 +80,7 @@ void DecodePng(std::string_view Bytes, TRaster& Out) {
   const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   try {
     CheckGraphicSize(img.width, img.height);
+    CheckPngDataSize(Bytes, data);
   } catch (...) {
     png_image_free(&img);
     throw;
@@ -69,6 +88,9 @@ void DecodePng(std::string_view Bytes, TRaster& Out) {
   TRaster r;
   r.Reset(img.width, img.height, 0);
   img.format = PNG_FORMAT_BGRA;  // little-endian: the bytes of 0xAARRGGBB
+  // 16-bit samples without a gamma chunk are sRGB, as for 8-bit ones; libpng would take them
+  // as linear and brighten every pixel.
+  img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (!png_image_finish_read(&img, nullptr, r.Pixels.data(), static_cast<png_int_32>(r.Width * 4),
                              nullptr))
     GraphicError(std::string("PNG image is not valid: ") + img.message);
@@ -175,16 +197,32 @@ std::string DecodeJpegInto(std::string_view Bytes, TRaster& Out) {
     jpeg_destroy_decompress(&info);
     return "Image is too large";
   }
-  info.out_color_space = JCS_EXT_BGRA;  // little-endian: the bytes of 0xFFRRGGBB
+  // libjpeg makes no RGB of CMYK (or YCCK, which it turns into CMYK): the inks are read
+  // and converted here, inverted as Adobe's applications write them.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA: the bytes of 0xFFRRGGBB
   jpeg_start_decompress(&info);
   Out.Width = static_cast<int>(info.output_width);
   Out.Height = static_cast<int>(info.output_height);
   Out.Alpha = false;
-  Out.Pixels.resize(static_cast<std::size_t>(Out.Width) * Out.Height);
+  // Memory for the rows is reserved, and filled as rows are decoded: a file that declares a
+  // large image but holds little data fails before it costs more than that data.
+  const std::size_t width = Out.Width;
+  Out.Pixels.reserve(width * Out.Height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(
-        &Out.Pixels[static_cast<std::size_t>(info.output_scanline) * Out.Width]);
+    Out.Pixels.resize(Out.Pixels.size() + width);
+    std::uint32_t* pixels = &Out.Pixels[Out.Pixels.size() - width];
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels);
     jpeg_read_scanlines(&info, &row, 1);
+    if (cmyk) {
+      const unsigned flip = info.saw_Adobe_marker ? 0 : 255;
+      for (std::size_t x = 0; x < width; ++x) {
+        const unsigned char* p = row + 4 * x;
+        const unsigned k = p[3] ^ flip;
+        auto ink = [&](unsigned v) { return ((v ^ flip) * k + 127) / 255; };
+        pixels[x] = PackPixel(ink(p[0]), ink(p[1]), ink(p[2]));
+      }
+    }
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -295,9 +333,10 @@ void DecodeGif(std::string_view Bytes, TRaster& Out) {
   GifFileType* gif = DGifOpen(&source, ReadGifBytes, &error);
   if (!gif) GifFail(error);
   TGifCloser closer{gif};
+  // The screen is checked now but only allocated once the first image has been read, so
+  // that a file without one is refused at the cost of its own size.
+  CheckGraphicSize(gif->SWidth, gif->SHeight);
   TRaster r;
-  r.Reset(gif->SWidth, gif->SHeight, 0);
-  r.Alpha = true;
   int transparent = -1;
   bool haveFrame = false;
   for (;;) {
@@ -328,7 +367,14 @@ void DecodeGif(std::string_view Bytes, TRaster& Out) {
     CheckGraphicSize(desc.Width, desc.Height);
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map) GraphicError("GIF image is not valid: no colour map");
-    std::vector<GifPixelType> indexes(static_cast<std::size_t>(desc.Width) * desc.Height);
+    // The lines in the order the file holds them; the buffer grows as they are read.
+    const std::size_t width = static_cast<std::size_t>(desc.Width);
+    std::vector<GifPixelType> lines;
+    for (int i = 0; i < desc.Height; ++i) {
+      lines.resize(lines.size() + width);
+      if (DGifGetLine(gif, &lines[lines.size() - width], desc.Width) == GIF_ERROR)
+        GifFail(gif->Error);
+    }
     std::vector<int> rows(static_cast<std::size_t>(desc.Height));
     if (desc.Interlace) {
       static constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -338,18 +384,15 @@ void DecodeGif(std::string_view Bytes, TRaster& Out) {
     } else {
       for (int y = 0; y < desc.Height; ++y) rows[static_cast<std::size_t>(y)] = y;
     }
+    r.Reset(gif->SWidth, gif->SHeight, 0);
     for (int i = 0; i < desc.Height; ++i) {
-      GifPixelType* line =
-          &indexes[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)]) * desc.Width];
-      if (DGifGetLine(gif, line, desc.Width) == GIF_ERROR) GifFail(gif->Error);
-    }
-    for (int y = 0; y < desc.Height; ++y) {
-      const int sy = desc.Top + y;
+      const int sy = desc.Top + rows[static_cast<std::size_t>(i)];
       if (sy < 0 || sy >= r.Height) continue;
+      const GifPixelType* line = &lines[static_cast<std::size_t>(i) * width];
       for (int x = 0; x < desc.Width; ++x) {
         const int sx = desc.Left + x;
         if (sx < 0 || sx >= r.Width) continue;
-        const int index = indexes[static_cast<std::size_t>(y) * desc.Width + x];
+        const int index = line[x];
         if (index == transparent || index >= map->ColorCount) continue;
         const GifColorType& c = map->Colors[index];
         r.At(sx, sy) = PackPixel(c.Red, c.Green, c.Blue);
@@ -565,6 +608,47 @@ void CheckTiffDirectory(std::string_view B) {
   }
 }
 
+// The strips or tiles of the common compressions cannot give more than a bounded number of
+// bytes for each byte they hold: PackBits at most 64 (2 bytes give 128), LZW at most 4096
+// (a code of 9 bits or more gives at most 4096), deflate at most 1032. A file whose data
+// cannot hold the pixels its directory declares is refused before pixel memory is taken;
+// other compressions are left to libtiff.
+void CheckTiffDataSize(TIFF* Tif, std::uint32_t Height, std::uint64_t FileSize) {
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_COMPRESSION, &compression);
+  std::uint64_t ratio = 0;
+  switch (compression) {
+    case COMPRESSION_NONE:
+      ratio = 1;
+      break;
+    case COMPRESSION_PACKBITS:
+      ratio = 64;
+      break;
+    case COMPRESSION_LZW:
+      ratio = 4096;
+      break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      ratio = 1032;
+      break;
+    default:
+      return;
+  }
+  const bool tiled = TIFFIsTiled(Tif);
+  const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(Tif) : TIFFNumberOfStrips(Tif);
+  // Only the bytes the file holds count: libtiff replaces counts it finds too small by the
+  // size the strip should have.
+  std::uint64_t data = 0;
+  for (std::uint32_t i = 0; i < pieces; ++i) {
+    const std::uint64_t at = TIFFGetStrileOffset(Tif, i);
+    if (at < FileSize) data += std::min(TIFFGetStrileByteCount(Tif, i), FileSize - at);
+  }
+  const std::uint64_t needed =
+      tiled ? TIFFTileSize64(Tif) * pieces : TIFFScanlineSize64(Tif) * Height;
+  if (needed > (data + 64 * static_cast<std::uint64_t>(pieces) + 256) * ratio)
+    GraphicError("TIFF image is not valid: truncated");
+}
+
 }  // namespace
 
 void DecodeTiff(std::string_view Bytes, TRaster& Out) {
@@ -582,6 +666,7 @@ void DecodeTiff(std::string_view Bytes, TRaster& Out) {
   char reason[1024] = "";
   if (!TIFFRGBAImageOK(tif, reason))
     GraphicError(std::string("TIFF image is not valid: ") + reason);
+  CheckTiffDataSize(tif, height, Bytes.size());
   std::uint16_t extra = 0;
   std::uint16_t* extraTypes = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);

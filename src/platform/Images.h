@@ -27,7 +27,8 @@ enum TPixelFormat { pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 
 /// A device-independent bitmap, saved as a BMP file (bottom-up, 24 or 32 bits per pixel).
-/// Loads BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up or top-down.
+/// Loads BMP files of 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up or top-down, and RLE4
+/// and RLE8 files (bottom-up).
 class TBitmap : public TGraphicOf<TBitmap> {
  public:
   TBitmap();
@@ -207,11 +208,11 @@ class TPicture : public TPersistent {
 
   /// Loads the image at Stream's position, its class chosen from its leading bytes; unknown
   /// bytes raise EInvalidGraphic "Unsupported stream format" and the picture is unchanged.
-  void LoadFromStream(TStream& Stream);
+  virtual void LoadFromStream(TStream& Stream);
   /// Writes the graphic in its own format (nothing without a graphic).
   void SaveToStream(TStream& Stream) const;
   /// Chooses the class by the file's extension, else by its content.
-  void LoadFromFile(const std::string& FileName);
+  virtual void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName) const;
 
   /// nullptr empties the picture; a TPicture gives a copy of its graphic; a TGraphic is set
@@ -226,9 +227,10 @@ class TPicture : public TPersistent {
   /// Stores the graphic as the binary property "Data": its class name (a length byte and
   /// the name) followed by the graphic's own form-file data.
   void DefineProperties(TFiler& Filer) override;
+  /// Holds Value (nullptr: none) in place of the graphic, without copying it.
+  void Take(std::unique_ptr<TGraphic> Value);
 
  private:
-  void Take(std::unique_ptr<TGraphic> Value);
   void GraphicChanged(TObject* Sender);
   std::unique_ptr<TGraphic> FGraphic;
 };

@@ -65,13 +65,14 @@ void TMemIniFile::Reload() {
   FSections.clear();
   if (!FileExists(FileName())) return;
   const std::string text = ReadFileText(FileName());
+  // CR LF, LF and a lone CR all end a line, so no line read holds a CR: a value read
+  // survives a rewrite, which writes LF and refuses line breaks in values.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
+    std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     const std::string trimmed = Trim(line);
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
       FSections.push_back({Trim(std::string_view(trimmed).substr(1, trimmed.size() - 2)), {}});

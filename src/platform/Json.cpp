@@ -385,6 +385,47 @@ std::string TJSONValue::ToString() const {
   return out;
 }
 
+TJSONValue* TJSONValue::FindValue(std::string_view Path) const noexcept {
+  const TJSONValue* current = this;
+  std::size_t i = 0;
+  while (i < Path.size() && current != nullptr) {
+    if (Path[i] == '[') {
+      const std::size_t close = Path.find(']', i + 1);
+      if (close == std::string_view::npos || close == i + 1) return nullptr;
+      std::size_t index = 0;
+      for (std::size_t k = i + 1; k < close; ++k) {
+        if (Path[k] < '0' || Path[k] > '9') return nullptr;
+        index = index * 10 + static_cast<std::size_t>(Path[k] - '0');
+        if (index > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+      }
+      const auto* array = dynamic_cast<const TJSONArray*>(current);
+      if (array == nullptr || index >= static_cast<std::size_t>(array->Count())) return nullptr;
+      current = array->Items(static_cast<int>(index));
+      i = close + 1;
+      // After an element: the end, another element, or "." and a name.
+      if (i < Path.size() && Path[i] == '.') {
+        ++i;
+        if (i >= Path.size() || Path[i] == '.' || Path[i] == '[') return nullptr;
+      } else if (i < Path.size() && Path[i] != '[') {
+        return nullptr;
+      }
+      continue;
+    }
+    std::size_t end = i;
+    while (end < Path.size() && Path[end] != '.' && Path[end] != '[') ++end;
+    if (end == i) return nullptr;  // an empty name: "a..b", ".a"
+    const auto* object = dynamic_cast<const TJSONObject*>(current);
+    if (object == nullptr) return nullptr;
+    current = object->GetValue(Path.substr(i, end - i));
+    i = end;
+    if (i < Path.size() && Path[i] == '.') {
+      ++i;
+      if (i >= Path.size() || Path[i] == '[') return nullptr;  // "a." and "a.[0]"
+    }
+  }
+  return const_cast<TJSONValue*>(current);
+}
+
 std::string TJSONValue::ToBytes() const {
   return ToString();
 }

@@ -50,6 +50,12 @@ class TJSONValue : public TObject {
   std::string ToBytes() const;
   virtual bool Null() const { return false; }
 
+  /// The value a path leads to from this one: member names joined by "." and array elements
+  /// as "[n]" ("items[0].name", "[2][1]"); the empty path gives this value. nullptr when a
+  /// step is missing, meets a value of the other kind, or the path is malformed. A name
+  /// holding "." or "[" cannot be reached this way. Never throws.
+  TJSONValue* FindValue(std::string_view Path) const noexcept;
+
   /// This value as a T; raises EInvalidCast "Invalid class typecast" when it is not one.
   template <class T>
   T& As() {

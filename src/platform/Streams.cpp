@@ -47,6 +47,21 @@ void TStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
 
 std::string ReadAll(TStream& Stream) {
   std::string bytes;
+  // A stream that knows how much is left is read straight into a text of that size: no
+  // copies while the text grows, which cost more than the reading on large streams.
+  const std::int64_t remaining = Stream.Size() - Stream.Position();
+  if (remaining > 0) {
+    constexpr std::size_t kBlock = 1 << 20;
+    bytes.resize(static_cast<std::size_t>(remaining));
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+      const std::size_t block = std::min(kBlock, bytes.size() - size);
+      const std::int64_t n = Stream.Read(bytes.data() + size, static_cast<std::int64_t>(block));
+      if (n <= 0) break;
+      size += static_cast<std::size_t>(n);
+    }
+    bytes.resize(size);
+  }
   char buffer[65536];
   for (;;) {
     const std::int64_t n = Stream.Read(buffer, sizeof buffer);

@@ -623,6 +623,11 @@ std::string SysErrorMessage(int errorCode) {
   return std::string(strerror_r(errorCode, buf, sizeof buf));
 }
 
+void RaiseLastOSError(int errorCode) {
+  throw EOSError("System Error.  Code: " + IntToStr(errorCode) + ".\n" + SysErrorMessage(errorCode),
+                 errorCode);
+}
+
 std::string HexEncode(std::string_view bytes, bool lower) {
   std::string r(bytes.size() * 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {

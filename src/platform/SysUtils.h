@@ -50,6 +50,9 @@ std::size_t UTF16Length(std::string_view s) noexcept;
 
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
+/// Full Unicode upper-casing (root rules, whatever the C library's locale): "straße" gives
+/// "STRASSE", "é" gives "É". Invalid UTF-8 becomes U+FFFD first.
+std::string AnsiUpperCase(std::string_view s);
 
 /// ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b) noexcept;
@@ -202,5 +205,7 @@ bool TryStrToBool(std::string_view s, bool& value) noexcept;
 
 /// The system's message for an errno value ("No such file or directory").
 std::string SysErrorMessage(int errorCode);
+/// Raises EOSError for an errno value: "System Error.  Code: 2.", LF, the system's message.
+[[noreturn]] void RaiseLastOSError(int errorCode);
 
 }  // namespace nephora

@@ -1,5 +1,6 @@
 #pragma once
-// Integer points and rectangles of the drawing surface (device pixels, y downwards).
+// Integer points and rectangles of the drawing surface (device pixels, y downwards), and
+// floating-point rectangles.
 
 namespace nephora {
 
@@ -18,6 +19,17 @@ struct TRect {
   constexpr int Width() const noexcept { return Right - Left; }
   constexpr int Height() const noexcept { return Bottom - Top; }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+/// A rectangle in floating-point coordinates.
+struct TRectF {
+  float Left = 0;
+  float Top = 0;
+  float Right = 0;
+  float Bottom = 0;
+  constexpr float Width() const noexcept { return Right - Left; }
+  constexpr float Height() const noexcept { return Bottom - Top; }
+  friend constexpr bool operator==(const TRectF&, const TRectF&) = default;
 };
 
 constexpr TPoint Point(int X, int Y) noexcept {

@@ -24,6 +24,9 @@ class TCalDavCalendarCollection;
 class TCustomCalDav;
 class TWexCalDavFilter;
 
+/// A calendar whose refresh failed: the client, the calendar and the error's text.
+using TCalDavRefreshErrorEvent = TEvent<TObject*, TCalDavCalendar*, const std::string&>;
+
 // The report kinds under the names the calendar code uses.
 inline constexpr TCalDavReportType cdrtAclPrincipalProptSet = crtAclPrincipalPropSet;
 inline constexpr TCalDavReportType cdrtPrincipalMatch = crtPrincipalMatch;
@@ -141,6 +144,11 @@ class TCustomCalDav : public TCustomWebDav {
   /// Sets the linked filter's StartDate, then its EndDate; nothing without a filter.
   void FilterByTime(TDateTime StartDate, TDateTime EndDate);
 
+  /// Fired when the refresh of a calendar fails. The refresh goes on with the other
+  /// calendars and raises nothing (a failed post of stored changes aside); the calendar
+  /// keeps what it had, its RefreshCompleted() reads false and RefreshError() holds the text.
+  TCalDavRefreshErrorEvent OnRefreshError;
+
   /// Raises the not-active error unless the component is active.
   void RequireActive() { RequiresActiveState(); }
   /// Raises unless active, then "Calendar <name> Not Found" unless a calendar has that name.
@@ -207,8 +215,13 @@ class TCustomCalDav : public TCustomWebDav {
   friend class TCalDavCalendar;
   /// The refresh of one calendar (TCalDavCalendar::Refresh).
   void RefreshCalendar(TCalDavCalendar* Calendar);
-  /// The listing of one calendar, following a sync-collection reply cut short.
-  void ListCalendar(TCalDavCalendar* Calendar, const std::string& Path, bool& TokenRefused);
+  /// The listing of one calendar, following a sync-collection reply cut short. A token the
+  /// server refuses is dropped (TokenDropped) and the listing starts over without it, once.
+  void ListCalendar(TCalDavCalendar* Calendar, const std::string& Path, bool& TokenDropped);
+  /// Empties a calendar whose listing starts over without a token (the application's
+  /// changes and the events just posted stay); its stored items are cleared once its
+  /// refresh completed.
+  void StartCalendarOver(TCalDavCalendar* Calendar);
   /// The user name as the hosted paths need it.
   std::string MixedUsername();
 

@@ -2,6 +2,8 @@
 
 #include "webdav/CloudCalDavCalendars.h"
 
+#include <exception>
+
 #include "core/CloudEncoders.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -80,9 +82,15 @@ void TCalDavCalendarCollection::Refresh() {
 }
 
 void TCalDavCalendarCollection::SyncToServer() {
-  for (int i = 0; i < Count(); ++i)
-    if (!Items(i)->IsSystemFolder()) Items(i)->Items()->SyncToServer();
+  // A write conflict stops neither the calendar's other events nor the other calendars.
+  std::exception_ptr conflict;
+  for (int i = 0; i < Count(); ++i) {
+    if (Items(i)->IsSystemFolder()) continue;
+    const std::exception_ptr met = Items(i)->Items()->PostItems();
+    if (!conflict) conflict = met;
+  }
   FCalDav->Fillitems();
+  if (conflict) std::rethrow_exception(conflict);
 }
 
 void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXMLData) {

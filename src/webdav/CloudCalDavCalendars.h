@@ -49,13 +49,18 @@ class TCalDavCalendar : public TCollectionItem {
   /// True when the last status seen is exactly "HTTP/1.1 200 OK".
   bool Loaded() const noexcept { return Status == "HTTP/1.1 200 OK"; }
   /// Loads the calendar's events: a listing (sync-collection or calendar-query REPORT, or a
-  /// PROPFIND), then one calendar-multiget of the items it marked. Errors are dropped: the
-  /// calendar keeps what it reached, and a sync token whose changes were not all fetched goes
-  /// back to the one it had (empty when the server refused it).
+  /// PROPFIND), then one calendar-multiget of the items it marked. A sync token the server
+  /// refuses is dropped and the listing starts over without it, once. Errors are not raised:
+  /// the calendar keeps what it reached, RefreshError() holds the text, the client's
+  /// OnRefreshError fires, and a sync token whose changes were not all fetched goes back to
+  /// the one it had (empty when the server refused it).
   void Refresh();
   /// True when the last Refresh brought both the listing and the data.
   bool RefreshCompleted() const noexcept { return FRefreshCompleted; }
   void SetRefreshCompleted(bool Value) noexcept { FRefreshCompleted = Value; }
+  /// The text of the error that ended the last Refresh; empty when it did not fail.
+  const std::string& RefreshError() const noexcept { return FRefreshError; }
+  void SetRefreshError(const std::string& Value) { FRefreshError = Value; }
 
  private:
   friend class TCalDavCalendarCollection;
@@ -65,6 +70,7 @@ class TCalDavCalendar : public TCollectionItem {
   std::unique_ptr<TCalDavOptions> FOptions;
   bool FSelected = true;
   bool FRefreshCompleted = false;
+  std::string FRefreshError;
 };
 
 /// The calendars of a CalDAV client, which owns the collection.

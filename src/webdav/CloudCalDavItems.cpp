@@ -3,6 +3,7 @@
 
 #include "webdav/CloudCalDavItems.h"
 
+#include <exception>
 #include <utility>
 
 #include "formats/CloudvCal.h"
@@ -203,6 +204,7 @@ void TCalDavCalendar::Refresh() {
 
 void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
   if (FForceSynchronize) FSynching = true;
+  FPostConflict = nullptr;
   try {
     LoadFromSynchronizer();
     FCalendars->Refresh();
@@ -214,17 +216,22 @@ void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
   Synchronize();
   FSynching = false;
   Fillitems();
+  // A stored change the server refused because its resource changed there was kept; the
+  // refresh brought the server's version beside it. Now the application hears of it.
+  if (const std::exception_ptr conflict = std::exchange(FPostConflict, nullptr))
+    std::rethrow_exception(conflict);
 }
 
 void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
   const std::string before = Calendar->SyncToken;
   Calendar->SetRefreshCompleted(false);
+  Calendar->SetRefreshError(std::string());
   std::string path = Calendar->Referer;
   if (path.empty() || path.back() != '/') path += '/';
   TCalDavItemCollection* items = Calendar->Items();
-  bool tokenRefused = false;
+  bool tokenDropped = false;
   try {
-    ListCalendar(Calendar, path, tokenRefused);
+    ListCalendar(Calendar, path, tokenDropped);
     bool marked = false;
     for (int i = 0; i < items->Count() && !marked; ++i)
       marked = internal::IsMarkedForFetch(items->Items(i)) && !items->Items(i)->Referer().empty();
@@ -232,14 +239,24 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
     if (marked) DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
     Calendar->SetRefreshCompleted(true);
   } catch (...) {
-    // One calendar's failure does not stop the others. A token whose changes were not all
-    // fetched is not kept; one the server refused is dropped, so the next sync starts over.
-    Calendar->SyncToken = tokenRefused ? std::string() : before;
+    // One calendar's failure does not stop the others, but the application hears of it. A
+    // token whose changes were not all fetched is not kept; one the server refused is
+    // dropped, so the next sync starts over.
+    Calendar->SyncToken = tokenDropped ? std::string() : before;
+    std::string text = "Unknown error";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      text = e.what();
+    } catch (...) {
+    }
+    Calendar->SetRefreshError(text);
+    OnRefreshError(this, Calendar, text);
   }
 }
 
 void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& Path,
-                                 bool& TokenRefused) {
+                                 bool& TokenDropped) {
   TCalDavItemCollection* items = Calendar->Items();
   if (!Calendar->Options()->SupportedReports().Contains(cdrtSyncCollection)) {
     DispatchPropfind(PropFind(Path, internal::kListingPropfindBody, 1), items);
@@ -251,11 +268,15 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
     std::string reply;
     try {
       reply = Report(Path, ProvideReportRequest(Calendar), 1);
-    } catch (...) {
-      const std::string& head = FHttp->ResponseRawHeader;
-      TokenRefused = FSynching && internal::SyncTokenRefused(
-                                      internal::StatusCodeOf(head.substr(0, head.find('\r'))));
-      throw;
+    } catch (const EWebDavHttpError&) {
+      // A server that no longer knows the token (restored from a backup, say) answers with
+      // any status: 403 or 409 as RFC 6578 says, 500 from some. The listing starts over
+      // without a token, once. A failure to reach the server keeps the token.
+      if (!FSynching || Calendar->SyncToken.empty() || TokenDropped) throw;
+      TokenDropped = true;
+      Calendar->SyncToken.clear();
+      StartCalendarOver(Calendar);
+      continue;
     }
     DispatchPropfind(reply, items);
     if (!FSynching || !FListingTruncated) return;
@@ -311,9 +332,9 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
   if (!FSynching) {
-    // Items must never point at a freed event, also when this refresh fails later on.
-    internal::ForgetItemsOf(FCalDavItems.get(), AItems);
-    AItems->Clear();
+    // Items must never point at a freed event, also when this refresh fails later on. An
+    // application's change not yet on the server stays.
+    internal::ClearServerItems(FCalDavItems.get(), AItems);
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
   TCalDavCalendar* calendar = events ? events->Calendar : nullptr;
@@ -335,7 +356,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
         const std::string href = c.Text();
         if (!href.empty() && href.back() == '/') continue;  // the calendar itself
         if (FSynching) {
-          target = static_cast<TCalDavItem*>(AItems->GetItemByReferer(href));
+          target = static_cast<TCalDavItem*>(internal::ServerItemByReferer(AItems, href));
           target->SetItemState(wdisUpdatedInServer);
         } else {
           target = static_cast<TCalDavItem*>(AItems->Add());

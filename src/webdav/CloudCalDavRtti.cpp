@@ -28,6 +28,8 @@ namespace {
     RegisterClass<TWexCalDav, TComponent>("TWexCalDav")
         .Property("Timeout", &TWebDavBase::Timeout, &TWebDavBase::SetTimeout)
         .Default(10000)
+        .Property("TotalTimeout", &TWebDavBase::TotalTimeout, &TWebDavBase::SetTotalTimeout)
+        .Default(120000)
         .Property("ForceSynchronize", &TCustomWebDav::ForceSynchronize,
                   &TCustomWebDav::SetForceSynchronize)
         .Property("Synchronizer", &TWexCalDav::PublishedSynchronizer, &TWebDavBase::SetSynchronizer)

@@ -1,6 +1,9 @@
 // The CalDAV client's exchange with a sync storage around the refresh of its calendars.
 
 #include "webdav/CloudCalDav.h"
+
+#include <algorithm>
+
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavStorage.h"
@@ -19,7 +22,7 @@ void TCustomCalDav::LoadFromSynchronizer() {
   internal::LoadDavFolders(
       GetSynchronizer(), GetUsername(), wdctCalDav, FSynching, *FCalendars,
       [this](TCalDavCalendar* Calendar) { return SyncFolder(Calendar, FCalDavItems.get()); },
-      FStoredToClear);
+      FStoredToClear, FPostConflict);
 }
 
 void TCustomCalDav::Synchronize() {
@@ -30,6 +33,14 @@ void TCustomCalDav::Synchronize() {
   if (storage == nullptr) return;
   storage->SaveCalDav(this);
   storage->Save(wdctCalDav);
+}
+
+void TCustomCalDav::StartCalendarOver(TCalDavCalendar* Calendar) {
+  internal::StartDavFolderOver(SyncFolder(Calendar, FCalDavItems.get()));
+  // With a storage, its items of the folder go once the listing without a token completed.
+  if (GetSynchronizer() != nullptr &&
+      std::find(FStoredToClear.begin(), FStoredToClear.end(), Calendar) == FStoredToClear.end())
+    FStoredToClear.push_back(Calendar);
 }
 
 }  // namespace nephora::webdav

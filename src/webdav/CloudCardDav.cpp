@@ -54,8 +54,14 @@ TCardDavCard* TCardDavCardCollection::DefaultCard() const {
 }
 
 void TCardDavCardCollection::SyncToServer() {
-  for (int i = 0; i < Count(); ++i) Items(i)->Items()->SyncToServer();
+  // A write conflict stops neither the address book's other contacts nor the other books.
+  std::exception_ptr conflict;
+  for (int i = 0; i < Count(); ++i) {
+    const std::exception_ptr met = Items(i)->Items()->PostItems();
+    if (!conflict) conflict = met;
+  }
   if (FComponent) FComponent->Fillitems();
+  if (conflict) std::rethrow_exception(conflict);
 }
 
 // ---------------------------------------------------------------------------------------------

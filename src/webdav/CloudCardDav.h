@@ -170,13 +170,15 @@ class TCustomCardDav : public TCustomWebDav {
   /// Makes Href's scheme and host the server root when it holds a scheme (never moving from
   /// https to http); gives its path.
   std::string MoveRootTo(const std::string& Href);
-  /// Removes the items of AItems from Items (before they are freed).
-  void ForgetItems(const TWebDavItemCollection* AItems);
   void RefreshCard(TCardDavCard* Card);
-  /// The listing of one address book, following a sync-collection reply cut short.
-  void ListCard(TCardDavCard* Card, bool& TokenRefused);
-  /// Whether a refused sync-collection REPORT says the token is no longer accepted.
-  static bool SyncTokenRefused(int Status);
+  /// The listing of one address book, following a sync-collection reply cut short. A token
+  /// the server refuses is dropped (TokenDropped) and the listing starts over without it,
+  /// once.
+  void ListCard(TCardDavCard* Card, bool& TokenDropped);
+  /// Empties an address book whose listing starts over without a token (the application's
+  /// changes and the contacts just posted stay); its stored items are cleared once its
+  /// refresh completed.
+  void StartCardOver(TCardDavCard* Card);
 
   std::string FStartUrl;
   std::string FServerRoot;

@@ -106,7 +106,8 @@ void TCardDavItem::SetStringData(const std::string& Value) {
 void TCardDavItem::SaveToStream() {
   TWexvCard* card = GetvCard();
   for (TvContact* contact : *card->vContacts()) {
-    contact->vCardVersion = vv30;
+    // A card read from the server is written back in its own version; a new one as 3.0.
+    if (!contact->WasRead()) contact->vCardVersion = vv30;
     const TGUID guid = CreateGUID();
     if (contact->ID.empty()) contact->ID = NewCardDavID(guid);
   }
@@ -196,6 +197,7 @@ void TCardDavItemList::Post() {
 // TCustomCardDav: the refresh of the address books
 
 void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection* /*AItems*/) {
+  FPostConflict = nullptr;
   try {
     // A failing post of a stored change also ends the refresh; the storage still saves.
     LoadFromSynchronizer();
@@ -205,19 +207,24 @@ void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection
     }
   } catch (...) {
     // The storage gets what the address books before the failure brought.
+    FPostConflict = nullptr;
     Synchronize();
     throw;
   }
   Synchronize();
   Fillitems();
+  // A stored change the server refused because its resource changed there was kept; the
+  // refresh brought the server's version beside it. Now the application hears of it.
+  if (const std::exception_ptr conflict = std::exchange(FPostConflict, nullptr))
+    std::rethrow_exception(conflict);
 }
 
 void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
   const std::string before = Card->SyncToken;
   Card->SetRefreshCompleted(false);
-  bool tokenRefused = false;
+  bool tokenDropped = false;
   try {
-    ListCard(Card, tokenRefused);
+    ListCard(Card, tokenDropped);
     TCardDavItemCollection* items = Card->Items();
     bool marked = false;
     for (int i = 0; i < items->Count() && !marked; ++i)
@@ -228,12 +235,12 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
   } catch (...) {
     // A token whose changes were not all fetched must not be kept; a refused one is dropped
     // so that the next synchronisation starts over.
-    Card->SyncToken = tokenRefused ? std::string() : before;
+    Card->SyncToken = tokenDropped ? std::string() : before;
     throw;
   }
 }
 
-void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenRefused) {
+void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenDropped) {
   TCardDavItemCollection* items = Card->Items();
   if (!Card->SupportSync()) {
     DispatchReport(PropFind(Card->Referer, internal::kListingPropfindBody, 1), items);
@@ -247,19 +254,22 @@ void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenRefused) {
     std::string reply;
     try {
       reply = Report(Card->Referer, ProvideReportRequest(Card), 1);
-    } catch (...) {
-      const std::string& head = FHttp->ResponseRawHeader;
-      TokenRefused = SyncTokenRefused(internal::StatusCodeOf(head.substr(0, head.find('\r'))));
-      throw;
+    } catch (const EWebDavHttpError&) {
+      // A server that no longer knows the token (restored from a backup, say) answers with
+      // any status: 403 or 409 as RFC 6578 says, 500 from some. The listing starts over
+      // without a token, once. A failure to reach the server keeps the token.
+      const bool hadToken = (FSynching || FListingContinues) && !Card->SyncToken.empty();
+      if (!hadToken || TokenDropped) throw;
+      TokenDropped = true;
+      Card->SyncToken.clear();
+      FListingContinues = false;
+      StartCardOver(Card);
+      continue;
     }
     DispatchReport(reply, items);
     if (!FListingTruncated) return;
     FListingContinues = true;
   }
-}
-
-bool TCustomCardDav::SyncTokenRefused(int Status) {
-  return internal::SyncTokenRefused(Status);
 }
 
 std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {
@@ -293,9 +303,9 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
   if (!FSynching && !FListingContinues) {
-    // Items must never point at a freed contact, also when this refresh fails later on.
-    ForgetItems(AItems);
-    AItems->Clear();
+    // Items must never point at a freed contact, also when this refresh fails later on. An
+    // application's change not yet on the server stays.
+    internal::ClearServerItems(FCardItems.get(), AItems);
   }
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   TCardDavCard* card = cards ? cards->Card : nullptr;
@@ -321,7 +331,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
         if (item) {
           item->SetReferer(c.Text());
         } else {
-          item = AItems->GetItemByReferer(c.Text());
+          item = internal::ServerItemByReferer(AItems, c.Text());
           item->SetItemState(wdisUpdatedInServer);
         }
       } else if (!item) {
@@ -361,6 +371,8 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
         for (const TXmlNode& prop : c.ChildNodes()) {
           if (prop.LocalName() != "prop") continue;
           for (const TXmlNode& p : prop.ChildNodes()) {
+            // The tag of the data read: a later write must be based on exactly this.
+            if (p.LocalName() == "getetag") current->SetETag(p.Text());
             if (p.LocalName() != "address-data") continue;
             current->SetContentType(kCardDavContentType);
             current->SetStringData(p.Text());
@@ -371,10 +383,6 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
     }
     ++index;
   }
-}
-
-void TCustomCardDav::ForgetItems(const TWebDavItemCollection* AItems) {
-  internal::ForgetItemsOf(FCardItems.get(), AItems);
 }
 
 void TCustomCardDav::Fillitems() {

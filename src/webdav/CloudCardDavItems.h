@@ -40,8 +40,8 @@ class TCardDavItem : public TWebDavItem {
   void SetvCard(std::unique_ptr<TWexvCard> Value);
   TCardDavOptions* Options();
 
-  /// Every contact becomes vCard 3.0 and one without an ID gets a new one; then the content
-  /// stream is replaced by the card component's text.
+  /// A contact read from the server keeps its vCard version, a new one becomes 3.0; one
+  /// without an ID gets a new one. Then the content stream is replaced by the card's text.
   void SaveToStream() override;
   /// Reloads the card component from the item's text.
   void LoadFromStream() override;

@@ -12,6 +12,8 @@ namespace {
     RegisterClass<TWexCardDav, TComponent>("TWexCardDav")
         .Property("Timeout", &TWebDavBase::Timeout, &TWebDavBase::SetTimeout)
         .Default(10000)
+        .Property("TotalTimeout", &TWebDavBase::TotalTimeout, &TWebDavBase::SetTotalTimeout)
+        .Default(120000)
         .Property("Synchronizer", &TWexCardDav::PublishedSynchronizer,
                   &TWebDavBase::SetSynchronizer)
         .Property("DisplayText", &TCustomWebDav::DisplayText)

@@ -17,6 +17,36 @@ bool IsMarkedForFetch(const TWebDavItem* Item) {
   return s == wdisUpdatedInServer || s == wdisInsertedInServer || s == wdisDeletedInServer;
 }
 
+bool HoldsClientChange(const TWebDavItem* Item) {
+  const TWebdavItemState s = Item->ItemState();
+  return s == wdisUpdatedInClient || s == wdisInsertedInClient || s == wdisDeletedInClient;
+}
+
+TWebDavItem* FindServerItem(const TWebDavItemCollection* Items, const std::string& Href) {
+  const std::string key = LowerCase(Trim(Href));
+  for (int i = 0; i < Items->Count(); ++i) {
+    TWebDavItem* item = Items->Items(i);
+    if (!HoldsClientChange(item) && LowerCase(Trim(item->Referer())) == key) return item;
+  }
+  return nullptr;
+}
+
+TWebDavItem* ServerItemByReferer(TWebDavItemCollection* Items, const std::string& Href) {
+  if (TWebDavItem* found = FindServerItem(Items, Href)) return found;
+  TWebDavItem* item = Items->Add();
+  item->SetReferer(Href);
+  return item;
+}
+
+void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items) {
+  for (int i = Items->Count() - 1; i >= 0; --i) {
+    TWebDavItem* item = Items->Items(i);
+    if (HoldsClientChange(item)) continue;
+    if (List != nullptr) List->Remove(item);
+    Items->Delete(i);
+  }
+}
+
 int StatusCodeOf(const std::string& Line) {
   const std::size_t blank = Line.find(' ');
   if (blank == std::string::npos) return 0;
@@ -31,10 +61,6 @@ bool IsTruncationMarker(const TXmlNode& Response, const std::string& CollectionH
     if (c.LocalName() == "status") status = StatusCodeOf(Trim(c.Text()));
   }
   return status == 507 && SameHrefPath(Trim(href), CollectionHref);
-}
-
-bool SyncTokenRefused(int Status) {
-  return Status == 403 || Status == 409;
 }
 
 std::string SyncCollectionBody(const std::string& Token, const std::string& Props) {
@@ -66,8 +92,10 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 
 TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, int Index, const std::string& Href,
                             bool AddMissing) {
-  if (Index < Items->Count() && Items->Items(Index)->Referer() == Href) return Items->Items(Index);
-  return AddMissing ? Items->GetItemByReferer(Href) : Items->FindByReferer(Href);
+  if (Index < Items->Count() && Items->Items(Index)->Referer() == Href &&
+      !HoldsClientChange(Items->Items(Index)))
+    return Items->Items(Index);
+  return AddMissing ? ServerItemByReferer(Items, Href) : FindServerItem(Items, Href);
 }
 
 void ForgetItemsOf(TWebDavItemList* List, const TWebDavItemCollection* Items) {

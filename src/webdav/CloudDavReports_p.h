@@ -29,16 +29,26 @@ inline constexpr const char* kListingPropfindBody =
 /// True for the server states whose items a multiget fetches (updated, inserted, deleted).
 bool IsMarkedForFetch(const TWebDavItem* Item);
 
+/// True for an item holding a change of the application not yet on the server (updated,
+/// inserted or deleted in the client; also one kept after a write conflict). A refresh
+/// never overwrites or frees such an item: the server's version of its resource comes in
+/// as another item beside it.
+bool HoldsClientChange(const TWebDavItem* Item);
+
+/// The item of Items with that href (trimmed, lower-cased) that holds no client change;
+/// nullptr when none does.
+TWebDavItem* FindServerItem(const TWebDavItemCollection* Items, const std::string& Href);
+/// FindServerItem, or a new item with that href added to Items.
+TWebDavItem* ServerItemByReferer(TWebDavItemCollection* Items, const std::string& Href);
+/// Frees the items of Items that hold no client change, after List let go of them.
+void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items);
+
 /// The status code of a status line ("HTTP/1.1 507 Insufficient Storage"); 0 when none.
 int StatusCodeOf(const std::string& Line);
 
 /// True when Response is the collection's own response (its href names CollectionHref) with
 /// status 507: the marker of a reply cut short (RFC 6578, 3.6), not a member.
 bool IsTruncationMarker(const TXmlNode& Response, const std::string& CollectionHref);
-
-/// True for the statuses with which a server refuses a sync token it no longer accepts
-/// (RFC 6578, 3.2: 403; some servers answer 409).
-bool SyncTokenRefused(int Status);
 
 /// The sync-collection body (RFC 6578), three lines each ended by CR LF: the opening, the
 /// token (escaped; an empty element for none), the sync level and the prop element holding
@@ -53,7 +63,8 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 /// The item a multiget response at position Index with that href fills: the item at the same
 /// position when its address is the href exactly (replies usually keep the request's order),
 /// else the one whose address matches it trimmed and lower-cased; when none does, a new item
-/// with that address when AddMissing, else nullptr.
+/// with that address when AddMissing, else nullptr. Items holding a client change are never
+/// filled.
 TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, int Index, const std::string& Href,
                             bool AddMissing);
 

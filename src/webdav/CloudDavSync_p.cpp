@@ -3,6 +3,7 @@
 
 #include "webdav/CloudDavSync_p.h"
 
+#include <set>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -30,43 +31,65 @@ bool IsRemovedStatus(const std::string& Status) {
 }
 
 bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
-                   TWDComponentType ComponentType, bool Synching, const TDavSyncFolder& Folder) {
+                   TWDComponentType ComponentType, bool Synching, const TDavSyncFolder& Folder,
+                   std::exception_ptr& Conflict) {
   if (!Synching) Storage.SetSyncToken(Folder.Service, Username, std::string(), ComponentType);
   *Folder.SyncToken = Storage.GetSyncToken(Folder.Service, Username, ComponentType);
   if (Folder.Flat != nullptr) ForgetItemsOf(Folder.Flat, Folder.Items);
   Folder.Items->Clear();
   Storage.QueryItems(Folder.Service, Username, Folder.Items, ComponentType);
-  Folder.Items->SyncToServer();
+  const std::exception_ptr met = Folder.Items->PostItems();
+  if (!Conflict) Conflict = met;
   if (!Folder.SyncToken->empty()) return false;
-  // The folder starts over. What was just posted stays until the storage has taken it, so
-  // that its stored client mark goes even when the listing fails; the stored items
-  // themselves are cleared only once the folder's refresh completed.
-  for (int i = Folder.Items->Count() - 1; i >= 0; --i)
-    if (Folder.Items->Items(i)->ItemState() != wdisDoneInServer)
-      DropItem(Folder, Folder.Items->Items(i));
+  StartDavFolderOver(Folder);
   return true;
+}
+
+void StartDavFolderOver(const TDavSyncFolder& Folder) {
+  // The stored items themselves are cleared only once the folder's refresh completed.
+  for (int i = Folder.Items->Count() - 1; i >= 0; --i) {
+    TWebDavItem* item = Folder.Items->Items(i);
+    if (item->ItemState() != wdisDoneInServer && !HoldsClientChange(item)) DropItem(Folder, item);
+  }
 }
 
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,
                           bool Completed, bool ClearStored) {
-  if (Storage != nullptr && Completed && ClearStored)
-    Storage->ClearItems(Folder.Service, Username, ComponentType);
+  const bool cleared = Storage != nullptr && Completed && ClearStored;
+  if (cleared) Storage->ClearItems(Folder.Service, Username, ComponentType);
   std::vector<TWebDavItem*> snapshot;
+  std::set<std::string> kept;  // hrefs of the changes still to be sent, lower-cased
   snapshot.reserve(static_cast<std::size_t>(Folder.Items->Count()));
-  for (int i = 0; i < Folder.Items->Count(); ++i) snapshot.push_back(Folder.Items->Items(i));
+  for (int i = 0; i < Folder.Items->Count(); ++i) {
+    TWebDavItem* item = Folder.Items->Items(i);
+    snapshot.push_back(item);
+    if (HoldsClientChange(item)) kept.insert(LowerCase(Trim(item->Referer())));
+  }
   for (TWebDavItem* item : snapshot) {
     const TWebdavItemState state = item->ItemState();
     // Marks of a refresh that did not complete are not trusted: the data may be missing and
     // the token was not moved on, so the next synchronisation lists them again.
     if (!Completed && IsServerMark(state)) continue;
+    // The server's version of a resource whose change it refused (a write conflict), brought
+    // beside that change: shown, never stored over it.
+    const bool beside = IsServerMark(state) && kept.count(LowerCase(Trim(item->Referer()))) > 0;
+    if (beside) {
+      if (IsRemovedStatus(item->Status())) {
+        DropItem(Folder, item);
+        continue;
+      }
+      if (Storage != nullptr) item->SetItemState(wdisNone);
+    }
     // Posted, but not listed by a full listing: the server no longer has it.
     if (Completed && ClearStored && state == wdisDoneInServer) {
       DropItem(Folder, item);
       continue;
     }
-    if (IsServerMark(state) && IsRemovedStatus(item->Status()))
+    if (!beside && IsServerMark(state) && IsRemovedStatus(item->Status()))
       item->SetItemState(wdisDeletedInServer);
+    // A change still to be sent is stored again, with its mark, after the clear.
+    if (cleared && HoldsClientChange(item)) Storage->InsertItem(Folder.Service, Username, item);
     if (Storage != nullptr) Storage->SynchronizeItem(Folder.Service, Username, item);
     const TWebdavItemState now = item->ItemState();
     if (now == wdisDeletedInClient || now == wdisDeletedInServer) {

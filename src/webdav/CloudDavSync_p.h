@@ -5,6 +5,7 @@
 // Not part of the public API.
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -31,19 +32,28 @@ struct TDavSyncFolder {
 bool IsRemovedStatus(const std::string& Status);
 
 /// Before the refresh: forgets the stored token unless Synching, reads the stored token and
-/// items, posts their client changes. Without a token the folder's items are emptied (those
-/// just posted stay, so that their stored marks are cleared afterwards) and the answer is
-/// true: the storage's items are to be cleared once the folder's refresh has completed.
-/// A failing post raises the HTTP client's exception.
+/// items, posts their client changes. Without a token the folder's items are emptied (see
+/// StartDavFolderOver) and the answer is true: the storage's items are to be cleared once the
+/// folder's refresh has completed. A write conflict (EWebDavConflict) keeps the item with
+/// its change and goes on; the first one comes back in Conflict (when it holds none yet).
+/// Any other failing post raises the HTTP client's exception.
 bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
-                   TWDComponentType ComponentType, bool Synching, const TDavSyncFolder& Folder);
+                   TWDComponentType ComponentType, bool Synching, const TDavSyncFolder& Folder,
+                   std::exception_ptr& Conflict);
+
+/// Empties a folder whose listing starts without a token. What was just posted stays until
+/// the storage has taken it, so that its stored client mark goes even when the listing
+/// fails, and so does every change of the application not yet on the server.
+void StartDavFolderOver(const TDavSyncFolder& Folder);
 
 /// After the refresh: removed members become wdisDeletedInServer, every item goes to the
 /// storage (when there is one) and deleted ones leave the folder; then the token is stored.
 /// For a folder whose refresh did not complete, the items the refresh marked stay as they
 /// are and out of the storage, and only an emptied (refused) token is stored. The items
 /// handed over lose the server marks the refresh gave them. ClearStored clears the stored
-/// items first when the folder completed.
+/// items first when the folder completed; the changes of the application still to be sent
+/// are then stored again with their marks. The server's version of a resource whose change
+/// is kept beside it (a write conflict) is not stored over that change.
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,
                           bool Completed, bool ClearStored);
@@ -58,14 +68,15 @@ using TDavFoldersToClear = std::vector<const TCollectionItem*>;
 template <class Folders, class ViewOf>
 void LoadDavFolders(TWebDavSyncBase* Synchronizer, const std::string& Username,
                     TWDComponentType ComponentType, bool Synching, const Folders& Collection,
-                    ViewOf&& View, TDavFoldersToClear& ToClear) {
+                    ViewOf&& View, TDavFoldersToClear& ToClear, std::exception_ptr& Conflict) {
   ToClear.clear();
   // Only the folders this refresh reaches may count as refreshed.
   for (int i = 0; i < Collection.Count(); ++i) Collection.Items(i)->SetRefreshCompleted(false);
   if (Synchronizer == nullptr) return;
   TWebDavSyncStorageBase& storage = *Synchronizer->Storage();
   for (int i = 0; i < Collection.Count(); ++i)
-    if (LoadDavFolder(storage, Username, ComponentType, Synching, View(Collection.Items(i))))
+    if (LoadDavFolder(storage, Username, ComponentType, Synching, View(Collection.Items(i)),
+                      Conflict))
       ToClear.push_back(Collection.Items(i));
 }
 

@@ -95,6 +95,14 @@ void TWebDavBase::SetTimeout(std::uint32_t Value) {
   FHttp->Timeout = Value;
 }
 
+std::uint32_t TWebDavBase::TotalTimeout() const {
+  return FHttp->TotalTimeout;
+}
+
+void TWebDavBase::SetTotalTimeout(std::uint32_t Value) {
+  FHttp->TotalTimeout = Value;
+}
+
 void TWebDavBase::SetActive(bool Value) {
   const TComponentState state = ComponentState();
   if (state.Contains(csReading) || state.Contains(csLoading)) {

@@ -83,8 +83,13 @@ class TWebDavBase : public TComponent, public TWebDavLinkSource {
   std::string ClassName() const override { return "TWebDavBase"; }
 
   // Properties.
+  /// Idle time-out of a request in milliseconds: no data for that long ends it.
   std::uint32_t Timeout() const;
   void SetTimeout(std::uint32_t Value);
+  /// Total deadline of a request in milliseconds (redirects included), however steadily
+  /// data arrives: 120000 after creation; 0 for none.
+  std::uint32_t TotalTimeout() const;
+  void SetTotalTimeout(std::uint32_t Value);
   TWebDavOptions* Options() const noexcept { return FWebDavOptions; }
   bool Authorized() const noexcept { return FAuthorized; }
   bool BasicAuthentication() { return GetBasicAuthentication(); }

@@ -21,6 +21,7 @@
 #include "platform/Xml.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {
@@ -69,6 +70,41 @@ std::string Utf8Bytes(TStream& Stream) {
 }
 
 }  // namespace
+
+std::string internal::EncodeNamePath(const std::string& Path) {
+  std::size_t from = 0;
+  if (const std::size_t scheme = Path.find("://"); scheme != std::string::npos) {
+    const std::size_t slash = Path.find('/', scheme + 3);
+    from = slash == std::string::npos ? Path.size() : slash;
+  }
+  std::string out = Path.substr(0, from);
+  for (std::size_t i = from; i < Path.size(); ++i) {
+    const auto b = static_cast<unsigned char>(Path[i]);
+    if (std::isalnum(b) || b == '-' || b == '.' || b == '_' || b == '~' || b == '/')
+      out += static_cast<char>(b);
+    else
+      AppendHexEscape(out, '%', b);
+  }
+  return out;
+}
+
+bool internal::IsWeakETag(const std::string& ETag) {
+  const std::string tag = Trim(ETag);
+  return tag.size() >= 2 && (tag[0] == 'W' || tag[0] == 'w') && tag[1] == '/';
+}
+
+std::string internal::HttpDateText(TDateTime Value) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeDateTime(Value, year, month, day, hour, minute, second, msec);
+  // TDateTime 0 (30 December 1899) was a Saturday; TWDDays begins with Monday.
+  const auto days = static_cast<long long>(Value);
+  const int monday0 = static_cast<int>(((days + 5) % 7 + 7) % 7);
+  auto two = [](int v) {
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+  };
+  return std::string(TWDDays[monday0]) + ", " + two(day) + " " + TWDMonths[month - 1] + " " +
+         std::to_string(year) + " " + two(hour) + ":" + two(minute) + ":" + two(second) + " GMT";
+}
 
 const char* CalDavReportTypeText(TCalDavReportType Value) noexcept {
   return kReportTypeNames[static_cast<int>(Value)];
@@ -353,15 +389,14 @@ std::string TCustomWebDav::Report(const std::string& ServerPath, const std::stri
 
 void TCustomWebDav::Delete(const std::string& ServerPath) {
   RequiresActiveState();
-  Send("DELETE", ServerPath, nullptr, nullptr);
+  DeleteHref(internal::EncodeNamePath(ServerPath), TWriteGuard());
 }
 
 void TCustomWebDav::Update(const std::string& ServerPath, TStream* Stream,
                            const std::string& AContentType) {
   RequiresActiveState();
   if (Stream) Stream->SetPosition(0);
-  PreparePut(Stream, AContentType);
-  Send("PUT", ServerPath, Stream, nullptr);
+  PutHref(internal::EncodeNamePath(ServerPath), Stream, AContentType, TWriteGuard(), nullptr);
 }
 
 void TCustomWebDav::Update(const std::string& ServerPath, const std::string& FileName,
@@ -374,8 +409,7 @@ void TCustomWebDav::Update(const std::string& ServerPath, const std::string& Fil
 void TCustomWebDav::Upload(const std::string& ServerPath, TStream* Stream,
                            const std::string& AContentType) {
   RequiresActiveState();
-  PreparePut(Stream, AContentType);
-  Send("PUT", ServerPath, Stream, nullptr);
+  PutHref(internal::EncodeNamePath(ServerPath), Stream, AContentType, TWriteGuard(), nullptr);
 }
 
 void TCustomWebDav::Upload(const std::string& ServerPath, const std::string& FileName,
@@ -387,7 +421,7 @@ void TCustomWebDav::Upload(const std::string& ServerPath, const std::string& Fil
 
 void TCustomWebDav::Download(const std::string& ServerPath, TStream* Stream) {
   RequiresActiveState();
-  Send("GET", ServerPath, nullptr, Stream);
+  GetHref(internal::EncodeNamePath(ServerPath), Stream);
 }
 
 std::string TCustomWebDav::Download(const std::string& ServerPath) {
@@ -398,9 +432,122 @@ std::string TCustomWebDav::Download(const std::string& ServerPath) {
 
 void TCustomWebDav::Download(const std::string& ServerPath, const std::string& FileName) {
   RequiresActiveState();
+  GetHrefToFile(internal::EncodeNamePath(ServerPath), FileName);
+}
+
+void TCustomWebDav::CreateDir(const std::string& ServerPath) {
+  RequiresActiveState();
+  MkcolHref(internal::EncodeNamePath(ServerPath));
+}
+
+void TCustomWebDav::RemoveDir(const std::string& ServerPath) {
+  RequiresActiveState();
+  Delete(ServerPath);
+}
+
+void TCustomWebDav::Move(const std::string& SourceFileName, const std::string& TargetFileName) {
+  RequiresActiveState();
+  MoveHref(internal::EncodeNamePath(SourceFileName), internal::EncodeNamePath(TargetFileName));
+}
+
+void TCustomWebDav::Rename(const std::string& SourceName, const std::string& TargetName) {
+  Move(SourceName, TargetName);
+}
+
+void TCustomWebDav::Lock(const std::string& ServerPath, TWebDavLockType LockType, int Timeout) {
+  RequiresActiveState();
+  LockHref(internal::EncodeNamePath(ServerPath), LockType, Timeout);
+}
+
+void TCustomWebDav::UnLock(const std::string& ServerPath) {
+  RequiresActiveState();
+  UnlockHref(internal::EncodeNamePath(ServerPath));
+}
+
+std::string TCustomWebDav::LockToken(const std::string& Href) const {
+  const auto it = FLockTokens.find(Href);
+  return it == FLockTokens.end() ? std::string() : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verbs on hrefs
+
+void TCustomWebDav::AddLockCondition(const std::string& Href) {
+  const std::string token = LockToken(Href);
+  if (!token.empty()) FHttp->RequestHeaders.SetValue("If", "(<" + token + ">)");
+}
+
+void TCustomWebDav::AddWriteGuard(const TWriteGuard& Guard) {
+  if (Guard.Create) {
+    FHttp->RequestHeaders.SetValue("If-None-Match", "*");
+  } else if (!Guard.ETag.empty() && !internal::IsWeakETag(Guard.ETag)) {
+    FHttp->RequestHeaders.SetValue("If-Match", Guard.ETag);
+  } else if (!Guard.ETag.empty() && Guard.Modified != 0) {
+    FHttp->RequestHeaders.SetValue("If-Unmodified-Since", internal::HttpDateText(Guard.Modified));
+  }
+}
+
+std::string TCustomWebDav::PutHref(const std::string& Href, TStream* Stream,
+                                   const std::string& AContentType, const TWriteGuard& Guard,
+                                   TDateTime* Modified) {
+  RequiresActiveState();
+  PreparePut(Stream, AContentType);
+  AddWriteGuard(Guard);
+  AddLockCondition(Href);
+  Send("PUT", Href, Stream, nullptr);
+  std::string etag = FHttp->ResponseHeaders.GetValue("ETag");
+  if (Modified == nullptr) return etag;
+  const std::string lastModified = FHttp->ResponseHeaders.GetValue("Last-Modified");
+  if (!lastModified.empty()) {
+    try {
+      *Modified = WDTimeToDateTime(lastModified);
+    } catch (const Exception&) {
+    }
+  }
+  // Without the new tag the next write could not be guarded; a weak one needs the date.
+  if (etag.empty() || (internal::IsWeakETag(etag) && lastModified.empty())) {
+    try {
+      etag = FetchETag(Href, *Modified);
+    } catch (const Exception&) {
+      etag.clear();  // written, but what the server holds now is not known
+    }
+  }
+  return etag;
+}
+
+std::string TCustomWebDav::FetchETag(const std::string& Href, TDateTime& Modified) {
+  const std::string reply =
+      PropFind(Href,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+               "<D:getetag /><D:getlastmodified /></D:prop></D:propfind>",
+               0);
+  TXmlDocument doc;
+  doc.LoadFromXML(reply);
+  const TXmlNode prop =
+      DavChild(DavChild(DavChild(doc.DocumentElement(), "response"), "propstat"), "prop");
+  const std::string modified = Trim(DavChild(prop, "getlastmodified").Text());
+  if (!modified.empty()) Modified = WDTimeToDateTime(modified);
+  return Trim(DavChild(prop, "getetag").Text());
+}
+
+void TCustomWebDav::DeleteHref(const std::string& Href, const TWriteGuard& Guard) {
+  RequiresActiveState();
+  AddWriteGuard(Guard);
+  AddLockCondition(Href);
+  Send("DELETE", Href, nullptr, nullptr);
+  FLockTokens.erase(Href);
+}
+
+void TCustomWebDav::GetHref(const std::string& Href, TStream* Stream) {
+  RequiresActiveState();
+  Send("GET", Href, nullptr, Stream);
+}
+
+void TCustomWebDav::GetHrefToFile(const std::string& Href, const std::string& FileName) {
+  RequiresActiveState();
   { TFileStream existing(FileName, fmOpenReadWrite); }  // the target must exist
   TMemoryStream reply;
-  Download(ServerPath, &reply);
+  GetHref(Href, &reply);
   // The old content is replaced only by a whole new one, never partly overwritten.
   const std::string body = Utf8Bytes(reply);
   TPartFile part(FileName);
@@ -408,14 +555,63 @@ void TCustomWebDav::Download(const std::string& ServerPath, const std::string& F
   part.Keep();
 }
 
-void TCustomWebDav::CreateDir(const std::string& ServerPath) {
+void TCustomWebDav::MkcolHref(const std::string& Href) {
   RequiresActiveState();
-  Send("MKCOL", ServerPath, nullptr, nullptr);
+  Send("MKCOL", Href, nullptr, nullptr);
 }
 
-void TCustomWebDav::RemoveDir(const std::string& ServerPath) {
+void TCustomWebDav::MoveHref(const std::string& Href, const std::string& TargetHref) {
   RequiresActiveState();
-  Delete(ServerPath);
+  // The destination is an absolute URL of this server (RFC 4918, 10.3); an existing
+  // resource there is never replaced.
+  FHttp->RequestHeaders.SetValue("Destination", MergeUrlPath(GetUrl(), TargetHref));
+  FHttp->RequestHeaders.SetValue("Overwrite", "F");
+  AddLockCondition(Href);
+  try {
+    Send("MOVE", Href, nullptr, nullptr);
+  } catch (const EWebDavHttpError& e) {
+    if (e.StatusCode() != 412 || !e.Precondition().empty()) throw;
+    throw EWebDavHttpError(412, std::string(),
+                           "HTTP Error 412: " + URLDecode(TargetHref) + " already exists");
+  }
+  FLockTokens.erase(Href);  // a lock does not move with its resource
+}
+
+std::string TCustomWebDav::LockHref(const std::string& Href, TWebDavLockType LockType,
+                                    int Timeout) {
+  RequiresActiveState();
+  if (LockType != TWebDavLockType::Write)
+    throw ENotSupportedException("WebDAV has no read locks: only a write lock can be taken");
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\">"
+      "<D:lockscope><D:exclusive/></D:lockscope><D:locktype><D:write/></D:locktype>"
+      "<D:owner>" +
+      XmlEscapeText(GetUsername()) + "</D:owner></D:lockinfo>";
+  TStringStream source(body);
+  TMemoryStream reply;
+  FHttp->ContentType = "text/xml; charset=utf-8";
+  FHttp->RequestHeaders.SetValue("Depth", !Href.empty() && Href.back() == '/' ? "infinity" : "0");
+  FHttp->RequestHeaders.SetValue(
+      "Timeout", Timeout > 0 ? "Second-" + std::to_string(Timeout) : std::string("Infinite"));
+  FHttp->RequestHeaders.SetValue("Content-Length", std::to_string(source.Size()));
+  Send("LOCK", Href, &source, &reply);
+  // The token is in the Lock-Token header ("<opaquelocktoken:...>").
+  std::string token = Trim(FHttp->ResponseHeaders.GetValue("Lock-Token"));
+  if (token.size() >= 2 && token.front() == '<' && token.back() == '>')
+    token = token.substr(1, token.size() - 2);
+  if (token.empty()) throw Exception("The server granted no lock on " + URLDecode(Href));
+  FLockTokens[Href] = token;
+  return token;
+}
+
+void TCustomWebDav::UnlockHref(const std::string& Href) {
+  RequiresActiveState();
+  const std::string token = LockToken(Href);
+  if (token.empty())
+    throw Exception("No lock of this component on " + URLDecode(Href) + " to release");
+  FHttp->RequestHeaders.SetValue("Lock-Token", "<" + token + ">");
+  Send("UNLOCK", Href, nullptr, nullptr);
+  FLockTokens.erase(Href);
 }
 
 // ---------------------------------------------------------------------------------------------

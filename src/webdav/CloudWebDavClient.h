@@ -3,6 +3,8 @@
 // the multistatus parser, principal discovery and the raw reply log.
 
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -145,7 +147,7 @@ class TCustomWebDav : public TWebDavBase {
   virtual std::string GetBasePath() { return FBasePath; }
   virtual void FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems);
   virtual std::uint32_t GetVersionNr();
-  virtual void ApplyFilter() {}
+  void ApplyFilter() override {}
   virtual void Refresh();
   virtual void GoTopDir() {}
   virtual void FetchListByReport(const std::string& ServerPath, TWebDavItemCollection* AItems);
@@ -160,8 +162,15 @@ class TCustomWebDav : public TWebDavBase {
   /// received when that fails).
   virtual std::string PropFind(const std::string& ServerPath, const std::string& UploadString,
                                int Depth);
-  virtual void Move(const std::string& /*SourceFileName*/, const std::string& /*TargetFileName*/) {}
-  virtual void Rename(const std::string& /*SourceName*/, const std::string& /*TargetName*/) {}
+  // The file verbs below take paths the application gives: names, which are percent-encoded
+  // before they are sent ("a#b.txt" is the file "a#b.txt"). Items use hrefs as the server
+  // wrote them.
+
+  /// MOVE of SourceFileName to TargetFileName on the same server, "Overwrite: F": an
+  /// existing target raises "HTTP Error 412: <target> already exists".
+  virtual void Move(const std::string& SourceFileName, const std::string& TargetFileName);
+  /// The same as Move.
+  virtual void Rename(const std::string& SourceName, const std::string& TargetName);
   virtual void Delete(const std::string& ServerPath);
   virtual void Update(const std::string& ServerPath, TStream* Stream,
                       const std::string& AContentType);
@@ -171,9 +180,12 @@ class TCustomWebDav : public TWebDavBase {
                       const std::string& AContentType);
   virtual void Download(const std::string& ServerPath, TStream* Stream);
   virtual std::string Download(const std::string& ServerPath);
-  virtual void Lock(const std::string& /*ServerPath*/, TWebDavLockType /*LockType*/,
-                    int /*Timeout*/) {}
-  virtual void UnLock(const std::string& /*ServerPath*/) {}
+  /// An exclusive write LOCK (RFC 4918) for Timeout seconds (0 or less: infinite); the
+  /// component keeps the lock token for UnLock and sends it with its writes to the
+  /// resource. WebDAV has no read locks: a Read lock raises ENotSupportedException.
+  virtual void Lock(const std::string& ServerPath, TWebDavLockType LockType, int Timeout);
+  /// UNLOCK with the token Lock kept; raises when this component holds no lock there.
+  virtual void UnLock(const std::string& ServerPath);
   virtual void CreateDir(const std::string& ServerPath);
   virtual void RemoveDir(const std::string& ServerPath);
   virtual void SetContentType(TWebDavContentType Value);
@@ -197,9 +209,35 @@ class TCustomWebDav : public TWebDavBase {
 
   void Open() override;
 
+  /// The lock token this component holds for an href as sent; empty when none.
+  std::string LockToken(const std::string& Href) const;
+
  protected:
+  friend class TWebDavItem;
+
   void Init() override;
   void Done() override;
+
+  using TWriteGuard = TWebDavWriteGuard;
+  /// The verbs for an href as the server wrote it (sent as it came).
+  /// PUT; gives the reply's entity tag. With Modified it also learns what the next write
+  /// needs: a PROPFIND of the href when the reply has no tag (or a weak one without a
+  /// date), giving its tag (empty when that fails) and setting Modified.
+  std::string PutHref(const std::string& Href, TStream* Stream, const std::string& AContentType,
+                      const TWriteGuard& Guard, TDateTime* Modified);
+  void DeleteHref(const std::string& Href, const TWriteGuard& Guard);
+  void GetHref(const std::string& Href, TStream* Stream);
+  /// GET into an existing local file, which is replaced only once the whole body is in.
+  void GetHrefToFile(const std::string& Href, const std::string& FileName);
+  void MkcolHref(const std::string& Href);
+  void MoveHref(const std::string& Href, const std::string& TargetHref);
+  /// Gives the lock token.
+  std::string LockHref(const std::string& Href, TWebDavLockType LockType, int Timeout);
+  void UnlockHref(const std::string& Href);
+
+  /// The first write conflict (EWebDavConflict) met while the stored client changes were
+  /// posted before a refresh; the refresh goes on and raises it at its end.
+  std::exception_ptr FPostConflict;
 
   bool FForceSynchronize = false;
   std::unique_ptr<TWebDavOptions> FOptions;
@@ -222,6 +260,13 @@ class TCustomWebDav : public TWebDavBase {
   void Send(const char* Method, const std::string& ServerPath, TStream* Body, TStream* Reply);
   void PrepareXmlRequest(TStream* Body, int Depth);
   void PreparePut(TStream* Body, const std::string& AContentType);
+  /// The "If" header of a write to an href this component holds a lock on.
+  void AddLockCondition(const std::string& Href);
+  void AddWriteGuard(const TWriteGuard& Guard);
+  /// The entity tag and modification date of an href by PROPFIND (Depth 0).
+  std::string FetchETag(const std::string& Href, TDateTime& Modified);
+
+  std::map<std::string, std::string> FLockTokens;  // href as sent: token
 };
 
 /// The palette component of the generic client.

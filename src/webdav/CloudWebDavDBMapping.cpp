@@ -315,7 +315,12 @@ void TWebDavSyncStorageTarget::SetItemFieldValues(const std::string& /*Username*
   WriteDate(items, m.CreationDateField, Item->CreationDate());
   WriteDate(items, m.ModifiedDateField, Item->ModifiedDate());
   const TWebdavItemState state = Item->ItemState();
-  if (state != wdisUpdatedInClient && state != wdisDeletedInClient && Mapped(m.ItemStateField)) {
+  const std::string mark = ConvertItemStateToStr(state);
+  if (!mark.empty() && Mapped(m.ItemStateField)) {
+    // A change still to be sent keeps its mark, also in a row written anew.
+    WriteText(items, m.ItemStateField, mark);
+  } else if (state != wdisUpdatedInClient && state != wdisDeletedInClient &&
+             Mapped(m.ItemStateField)) {
     WriteText(items, m.ItemStateField, "");
     Item->SetItemState(wdisNone);
   }

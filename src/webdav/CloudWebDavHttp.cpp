@@ -1,9 +1,12 @@
 #include "webdav/CloudWebDavHttp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include "core/CloudEncoders.h"
 #include "platform/Crypto.h"
 #include "platform/Exceptions.h"
 #include "platform/Gzip.h"
@@ -11,6 +14,7 @@
 #include "platform/HttpInternal_p.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Xml.h"
 #include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
@@ -31,22 +35,70 @@ constexpr std::size_t kBodyChunk = 1024;
 }
 
 [[noreturn]] void RaiseHttpStatus(int Status) {
-  throw Exception("HTTP Error " + IntToStr(Status));
+  throw EWebDavHttpError(Status, std::string(), "HTTP Error " + IntToStr(Status));
+}
+
+// Verbs whose 207 Multi-Status reply reports the outcome of a change rather than a listing.
+bool IsWriteVerb(const std::string& Method) {
+  for (const char* verb : {"PUT", "DELETE", "MKCOL", "MOVE", "COPY", "LOCK"})
+    if (Method == verb) return true;
+  return false;
+}
+
+// The first status outside 2xx that a write's multistatus body names, with the precondition
+// element of the same response; 0 when every status is 2xx. A body that is no multistatus
+// tells nothing about the outcome, which counts as a failure (207).
+int FailedMultiStatus(const std::string& Body, std::string& Precondition) {
+  TXmlDocument doc;
+  try {
+    doc.LoadFromXML(Body);
+  } catch (const Exception&) {
+    return 207;
+  }
+  const TXmlNode root = doc.DocumentElement();
+  if (root.IsNull() || root.LocalName() != "multistatus") return 207;
+  for (const TXmlNode& response : root.ChildNodes()) {
+    if (response.NodeType() != ntElement) continue;
+    int failed = 0;
+    // The response's own status, or that of any of its propstat elements.
+    auto check = [&failed](const TXmlNode& node) {
+      for (const TXmlNode& c : node.ChildNodes()) {
+        if (c.NodeType() != ntElement || c.LocalName() != "status" || failed) continue;
+        const std::string line = Trim(c.Text());
+        const std::size_t blank = line.find(' ');
+        int code = 0;
+        if (blank == std::string::npos || !TryStrToInt(Trim(line.substr(blank + 1, 4)), code))
+          code = 207;
+        if (code < 200 || code > 299) failed = code;
+      }
+    };
+    check(response);
+    for (const TXmlNode& c : response.ChildNodes())
+      if (c.NodeType() == ntElement && c.LocalName() == "propstat") check(c);
+    if (!failed) continue;
+    for (const TXmlNode& c : response.ChildNodes())
+      if (c.NodeType() == ntElement && c.LocalName() == "error")
+        for (const TXmlNode& e : c.ChildNodes())
+          if (e.NodeType() == ntElement && Precondition.empty()) Precondition = e.LocalName();
+    return failed;
+  }
+  return 0;
 }
 
 bool IsFollowedRedirect(int Status) {
   return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
 }
 
-// The object path as it goes onto the request line: the blank and every byte outside
-// printable ASCII percent-encoded (from UTF-8), everything else as it stands, since hrefs
-// from servers come encoded already and "%" must not be encoded twice.
+// The object path as it goes onto the request line: the blank, "#" (which would end the
+// path as a fragment) and every byte outside printable ASCII percent-encoded (from UTF-8),
+// everything else as it stands: the path is an href as a server wrote it, or a name the
+// client encoded already (internal::EncodeNamePath), so "%" is never encoded twice.
 std::string EncodeRequestObject(const std::string& Object) {
   std::string out;
   out.reserve(Object.size());
   for (const char ch : Object) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b <= 0x20 || b >= 0x7F)
+    if (b <= 0x20 || b >= 0x7F || b == '#')
       AppendHexEscape(out, '%', b);
     else
       out += ch;
@@ -201,6 +253,8 @@ namespace {
 struct TDavExchange {
   TProxyHttp& Http;
   THttpSession& Session;
+  bool Conditional = false;  // the request carries If-Match or If-None-Match
+  bool CreateOnly = false;   // ... and it is If-None-Match
 
   int Run(const std::string& Method, const std::string& Url, const std::string& HeaderBlock,
           const std::string& Body, TStream* ResponseContent, void (*Received)(TProxyHttp&)) {
@@ -231,12 +285,38 @@ struct TDavExchange {
         if (Http.ResponseHeaders.Strings(i).empty()) Http.ResponseHeaders.Delete(i);
       Received(Http);
 
+      if (status == 207 && IsWriteVerb(Method)) {
+        // The outcome of a write inside a multistatus body: read even when nobody asked.
+        TMemoryStream body;
+        ReadBody(*request, body);
+        body.SetPosition(0);
+        const std::string text = ReadAll(body);
+        std::string precondition;
+        if (const int failed = FailedMultiStatus(text, precondition)) {
+          throw EWebDavHttpError(failed, precondition,
+                                 "HTTP Error " + IntToStr(failed) +
+                                     (precondition.empty() ? "" : " (" + precondition + ")"));
+        }
+        if (ResponseContent != nullptr) {
+          ResponseContent->SetSize(0);
+          ResponseContent->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        }
+        return 0;
+      }
       if (status >= 200 && status <= 299) {
         if (ResponseContent != nullptr) ReadBody(*request, *ResponseContent);
         return 0;
       }
       if (IsFollowedRedirect(status)) return status;
       if (status == 401 || status == 407) continue;
+      if (status == 412 && Conditional) {
+        const std::string what = URLDecode(object);
+        throw EWebDavConflict(
+            status, std::string(),
+            "HTTP Error 412: " + what +
+                (CreateOnly ? " already exists on the server" : " was changed on the server") +
+                "; nothing was written");
+      }
       // Every other status is final: sending it again would not change the answer.
       RaiseHttpStatus(status);
     }
@@ -293,6 +373,11 @@ void TProxyHttp::DoRequest(const std::string& Method, const std::string& Url, TS
   }
   FHSession->Timeouts.ReceiveMs = static_cast<std::int32_t>(
       std::min<std::uint32_t>(Timeout, std::numeric_limits<std::int32_t>::max()));
+  // The idle time-out alone lets a server that sends a byte now and then hold the caller
+  // for ever: the whole exchange, redirects included, also has a deadline.
+  std::optional<THttpCallLimit> deadline;
+  if (TotalTimeout != 0)
+    deadline.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(TotalTimeout));
 
   const TDavTarget origin = DavTargetOf(Url);
   std::string method = Method;
@@ -300,6 +385,8 @@ void TProxyHttp::DoRequest(const std::string& Method, const std::string& Url, TS
   THeaderDictionary headers;
   headers.Assign(&RequestHeaders);
   TDavExchange exchange{*this, *FHSession};
+  exchange.CreateOnly = headers.FindNamePos("If-None-Match") >= 0;
+  exchange.Conditional = exchange.CreateOnly || headers.FindNamePos("If-Match") >= 0;
   for (int hop = 0;; ++hop) {
     const int status = exchange.Run(method, url, headers.HeaderText(), body, ResponseContent,
                                     [](TProxyHttp& h) { h.ProcessResponseHeader(); });

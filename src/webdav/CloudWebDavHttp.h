@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Classes.h"
+#include "platform/Exceptions.h"
 #include "platform/StringList.h"
 
 namespace nephora {
@@ -15,6 +17,32 @@ class TStream;
 }  // namespace nephora
 
 namespace nephora::webdav {
+
+/// A reply whose status says the request failed: "HTTP Error <status>", followed by the
+/// precondition element a server named ("HTTP Error 412 (no-uid-conflict)") when a write's
+/// 207 Multi-Status reply carried the failure.
+class EWebDavHttpError : public Exception {
+ public:
+  EWebDavHttpError(int AStatusCode, std::string APrecondition, std::string AMessage)
+      : Exception(std::move(AMessage)),
+        FStatusCode(AStatusCode),
+        FPrecondition(std::move(APrecondition)) {}
+  int StatusCode() const noexcept { return FStatusCode; }
+  /// The local name of the element in the reply's "error" element; empty when none.
+  const std::string& Precondition() const noexcept { return FPrecondition; }
+
+ private:
+  int FStatusCode;
+  std::string FPrecondition;
+};
+
+/// A conditional write (If-Match or If-None-Match) that the server refused with 412: the
+/// resource changed on the server since it was read, or a new one already exists there.
+/// Nothing was written.
+class EWebDavConflict : public EWebDavHttpError {
+ public:
+  using EWebDavHttpError::EWebDavHttpError;
+};
 
 /// Request or reply header lines ("Name: value"), in insertion order; a header set again
 /// keeps its place. Names compare without regard to case.
@@ -62,6 +90,9 @@ class TProxyHttp : public TComponent {
 
   /// Receive time-out in milliseconds: no data for that long ends a request (12002).
   std::uint32_t Timeout = 10000;
+  /// Total deadline of one DoRequest in milliseconds, redirects included: a request still
+  /// running when it passes ends with 12002 however steadily data arrives. 0 means none.
+  std::uint32_t TotalTimeout = 120000;
   /// Credentials of every request, sent as "Authorization: Basic ..." whether or not the
   /// server asks.
   std::string Username;
@@ -91,7 +122,10 @@ class TProxyHttp : public TComponent {
   /// ResponseContent (when given), inflated when it came gzip-coded. 301, 302, 307 and 308
   /// are followed with the same verb and body, 303 with GET and no body, at most 5 in a chain,
   /// never from https to http, and the credentials go only to the scheme, host and port of
-  /// Url. Raises Exception on every failure (texts as the system client words them).
+  /// Url. Raises Exception on every failure (texts as the system client words them): a
+  /// failed status as EWebDavHttpError, a 412 to a request carrying If-Match or
+  /// If-None-Match as EWebDavConflict, and a 207 reply to a write (PUT, DELETE, MKCOL, MOVE,
+  /// COPY, LOCK) that names a status outside 2xx as the EWebDavHttpError of that status.
   void DoRequest(const std::string& Method, const std::string& Url, TStream* Source,
                  TStream* ResponseContent);
 

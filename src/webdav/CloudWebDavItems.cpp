@@ -6,6 +6,8 @@
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "webdav/CloudWebDavClient.h"
+#include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {
@@ -138,24 +140,34 @@ void TWebDavItem::RequiresFile() const {
   if (FItemType == wiFolder) throw Exception(kOnFolderItemText);
 }
 
+TWebDavWriteGuard TWebDavItem::WriteGuard() const {
+  TWebDavWriteGuard guard;
+  guard.Create = FItemState == wdisInsertedInClient;
+  guard.ETag = FContentTag;
+  guard.Modified = FModifiedDate;
+  return guard;
+}
+
 void TWebDavItem::CreateDir(const std::string& FileName) {
   RequiresFolder();
-  GetWebDav()->CreateDir(GetFullPath() + "/" + FileName);
+  GetWebDav()->MkcolHref(GetFullPath() + "/" + internal::EncodeNamePath(FileName));
 }
 
 void TWebDavItem::RemoveDir(const std::string& FileName) {
   RequiresFolder();
-  GetWebDav()->RemoveDir(GetFullPath() + "/" + FileName);
+  GetWebDav()->DeleteHref(GetFullPath() + "/" + internal::EncodeNamePath(FileName),
+                          TWebDavWriteGuard());
 }
 
 void TWebDavItem::Delete() {
   RequiresFile();
-  GetWebDav()->Delete(GetFullPath());
+  GetWebDav()->DeleteHref(GetFullPath(), WriteGuard());
 }
 
 void TWebDavItem::Update(TStream* Stream) {
   RequiresFile();
-  GetWebDav()->Update(GetFullPath(), Stream, FContentType);
+  if (Stream) Stream->SetPosition(0);
+  Upload(Stream);
 }
 
 void TWebDavItem::Update(const std::string& FileName) {
@@ -166,7 +178,13 @@ void TWebDavItem::Update(const std::string& FileName) {
 
 void TWebDavItem::Upload(TStream* Stream) {
   RequiresFile();
-  GetWebDav()->Upload(GetFullPath(), Stream, FContentType);
+  // A write of what was read from the server: refused (EWebDavConflict) when the resource
+  // changed there since; the new entity tag guards the next write.
+  TDateTime modified = FModifiedDate;
+  const std::string etag =
+      GetWebDav()->PutHref(GetFullPath(), Stream, FContentType, WriteGuard(), &modified);
+  FContentTag = etag;
+  FModifiedDate = modified;
 }
 
 void TWebDavItem::Upload(const std::string& FileName) {
@@ -183,29 +201,49 @@ void TWebDavItem::Download() {
 
 void TWebDavItem::Download(TStream* Stream) {
   RequiresFile();
-  GetWebDav()->Download(GetFullPath(), Stream);
+  GetWebDav()->GetHref(GetFullPath(), Stream);
 }
 
 void TWebDavItem::Download(const std::string& FileName) {
   { TFileStream existing(FileName, fmOpenReadWrite); }  // the target must exist
   RequiresFile();
-  GetWebDav()->Download(GetFullPath(), FileName);
+  GetWebDav()->GetHrefToFile(GetFullPath(), FileName);
 }
 
-void TWebDavItem::Move(const std::string& /*Path*/) {
-  GetWebDav()->Move(GetFullPath(), GetFullPath());
+void TWebDavItem::Move(const std::string& Path) {
+  const std::string target = internal::EncodeNamePath(Path);
+  GetWebDav()->MoveHref(GetFullPath(), target);
+  SetReferer(target.find("://") == std::string::npos ? target : TProxyHttp::GetPath(target));
 }
 
 void TWebDavItem::Move(TWebDavItem* Item) {
-  Move(Item->GetFolder());
+  // Into the folder Item stands for, or the one that holds it.
+  std::string folder = Item->GetFullPath();
+  if (Item->ItemType() == wiFile) folder.erase(folder.rfind('/') + 1);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  std::string name = GetFullPath();
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  name.erase(0, name.rfind('/') + 1);
+  const std::string target = folder + name + (FItemType == wiFolder ? "/" : "");
+  GetWebDav()->MoveHref(GetFullPath(), target);
+  SetReferer(target);
 }
 
 void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
-  GetWebDav()->Lock(GetFullPath(), LockType, Timeout);
+  const std::string token = GetWebDav()->LockHref(GetFullPath(), LockType, Timeout);
+  FLock->LockType = LockType;
+  FLock->Scope = wdlsExclusive;
+  FLock->Depth = FItemType == wiFolder ? wdldInfinity : wdldResourceOnly;
+  FLock->OwnerType = wdlotUser;
+  FLock->Owner = GetWebDav()->Username();
+  FLock->Timeout = Timeout > 0 ? "Second-" + std::to_string(Timeout) : std::string("Infinite");
+  FLock->Token = token;
+  FLock->Root = GetFullPath();
 }
 
 void TWebDavItem::UnLock() {
-  GetWebDav()->UnLock(GetFullPath());
+  GetWebDav()->UnlockHref(GetFullPath());
+  FLock->Token.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +294,19 @@ TWebDavItem* TWebDavItemCollection::GetItemByReferer(const std::string& Value) {
 }
 
 void TWebDavItemCollection::SyncToServer() {
-  for (int i = 0; i < Count(); ++i) Items(i)->Post();
+  if (const std::exception_ptr conflict = PostItems()) std::rethrow_exception(conflict);
+}
+
+std::exception_ptr TWebDavItemCollection::PostItems() {
+  std::exception_ptr conflict;
+  for (int i = 0; i < Count(); ++i) {
+    try {
+      Items(i)->Post();
+    } catch (const EWebDavConflict&) {
+      if (!conflict) conflict = std::current_exception();
+    }
+  }
+  return conflict;
 }
 
 // ---------------------------------------------------------------------------------------------

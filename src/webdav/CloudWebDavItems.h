@@ -3,6 +3,7 @@
 // the collection that holds them, and a non-owning item list with a cursor.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,17 @@ enum TWebDavLockScope { wdlsShared, wdlsExclusive };
 enum TWebDavLockDepthType { wdldResourceOnly, wdldResourceChildren, wdldInfinity };
 enum TWebDavLockOwnerType { wdlotUser, wdlotHref };
 
-/// Describes a lock; nothing sends one.
+/// What a write of a resource read from the server requires of it: a new resource must not
+/// exist yet ("If-None-Match: *"); one read with a strong entity tag must still have it
+/// ("If-Match"); one read with a weak tag (which If-Match never matches) must not have
+/// changed since its modification date ("If-Unmodified-Since"). Nothing for neither.
+struct TWebDavWriteGuard {
+  bool Create = false;
+  std::string ETag;
+  TDateTime Modified = 0;
+};
+
+/// Describes a lock: the one Lock took on the item (its token, timeout, owner).
 class TWebDavItemLock : public TPersistent {
  public:
   std::string ClassName() const override { return "TWebDavItemLock"; }
@@ -124,7 +135,9 @@ class TWebDavItem : public TCollectionItem {
   virtual TCustomWebDav* GetWebDav();
   virtual bool GetLoaded() { return FLoaded; }
   /// Sends the pending client change (PUT or DELETE) and marks it done; a failing request
-  /// leaves the state as it was.
+  /// leaves the state as it was. The write carries the item's entity tag (TWebDavWriteGuard):
+  /// a resource changed on the server since it was read raises EWebDavConflict and nothing
+  /// is written. A successful PUT keeps the new entity tag.
   virtual void Post();
   virtual void CreateDir(const std::string& FileName);
   virtual void RemoveDir(const std::string& FileName);
@@ -138,8 +151,11 @@ class TWebDavItem : public TCollectionItem {
   virtual void Download(TStream* Stream);
   /// The local file must exist; it is replaced by the body only once the whole body is in.
   virtual void Download(const std::string& FileName);
+  /// MOVE to Path (an application path: names, encoded before sending); Referer follows.
   virtual void Move(const std::string& Path);
+  /// MOVE into the folder Item is (or the one that holds Item's file); Referer follows.
   virtual void Move(TWebDavItem* Item);
+  /// An exclusive write LOCK (the component's Lock); LockInfo describes it.
   virtual void Lock(TWebDavLockType LockType, int Timeout);
   virtual void UnLock();
 
@@ -147,6 +163,8 @@ class TWebDavItem : public TCollectionItem {
   friend class TWebDavItemCollection;
   /// Makes the item's options object; CalDAV and CardDAV items make their own class.
   virtual std::unique_ptr<TWebDavOptions> CreateOptions();
+  /// The preconditions of a write of this item: its state, entity tag and date.
+  TWebDavWriteGuard WriteGuard() const;
   void RequiresFolder() const;
   void RequiresFile() const;
 
@@ -203,8 +221,11 @@ class TWebDavItemCollection : public TCollection {
   TWebDavItem* FindByReferer(const std::string& Value) const;
   /// The item with that address, or a new one added with it.
   TWebDavItem* GetItemByReferer(const std::string& Value);
-  /// Post on every item, in order.
+  /// Post on every item, in order. A write conflict (EWebDavConflict) does not stop the
+  /// others: the first one is raised once all were tried. Any other failure ends it at once.
   void SyncToServer();
+  /// As SyncToServer, but gives the first conflict instead of raising it (nullptr for none).
+  std::exception_ptr PostItems();
 
  protected:
   /// A new item of this collection's item class (the CalDAV and CardDAV collections make

@@ -203,7 +203,10 @@ void TWebDavSyncStorageTarget::InsertItem(const std::string& Service, const std:
     return DbWriteRow(DbItems(), true, [&] { SetItemFieldValues(Username, Service, Item); });
   }
   if (!InMemory()) return;
-  StoreItem(Category(Service, Username)->Items(), *Item);  // the stored mark stays
+  TWDSyncItem* stored = StoreItem(Category(Service, Username)->Items(), *Item);
+  // A change still to be sent carries its mark; any other item keeps the stored one.
+  const std::string mark = ConvertItemStateToStr(Item->ItemState());
+  if (!mark.empty()) stored->ItemState = mark;
 }
 
 void TWebDavSyncStorageTarget::UpdateItem(const std::string& Service, const std::string& Username,
@@ -642,6 +645,19 @@ std::string TWebDavSyncStorageTarget::LoadItem(const std::string& /*Service*/,
                                                const std::string& /*Path*/,
                                                TWebDavItem*& /*Item*/) {
   return {};
+}
+
+std::string TWebDavSyncStorageTarget::ConvertItemStateToStr(TWebdavItemState Value) {
+  switch (Value) {
+    case wdisUpdatedInClient:
+      return "UPDATED";
+    case wdisInsertedInClient:
+      return kInserted;
+    case wdisDeletedInClient:
+      return kDeleted;
+    default:
+      return {};
+  }
 }
 
 TWebdavItemState TWebDavSyncStorageTarget::ConvertStrToItemState(const std::string& Value) {

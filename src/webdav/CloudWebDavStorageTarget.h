@@ -171,8 +171,9 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   /// match), inserting and posting it when missing. Always true; data-set errors propagate.
   bool CheckForDbCategory(const std::string& Username, const std::string& Service);
   /// Writes the item into the item row being inserted or edited: the mapped columns, then
-  /// the foreign key from the current category row. A WebDAV item not changed in the client
-  /// also gets an empty state column and the state wdisNone.
+  /// the foreign key from the current category row. A WebDAV item holding a change still to
+  /// be sent gets its mark in the state column; one not changed in the client an empty
+  /// state column and the state wdisNone.
   void SetItemFieldValues(const std::string& Username, const std::string& Service,
                           TWebDavItem* Item);
   void SetItemFieldValues(const std::string& Username, const std::string& Service,
@@ -180,6 +181,8 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
 
   /// "UPDATED", "INSERTED" and "DELETED" (exactly) to the client states; wdisNone otherwise.
   static TWebdavItemState ConvertStrToItemState(const std::string& Value);
+  /// The stored mark of a client state ("UPDATED", "INSERTED", "DELETED"); empty for others.
+  static std::string ConvertItemStateToStr(TWebdavItemState Value);
 
   /// The folder-list texts kept per account.
   static std::string CalDavFolderList(TCustomCalDav* CalDav);

@@ -117,6 +117,38 @@ TEST(vCalendarWriter, UnsafeValuesStayInsideTheirLines) {
   }
 }
 
+// A description's lines, however they hold their breaks (CR LF, CR or LF inside a line) and
+// NULs, come out the same way again once read back, in both versions; no NUL is written.
+TEST(vCalendarWriter, DescriptionsReadBackWriteTheSameLines) {
+  test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"breaks inside lines", {"one\rtwo", "three\nfour\r\nfive"}},
+      {"empty lines", {"", "a", "", ""}},
+      {"NUL", {std::string("a\0b", 3), "c"}},
+      {"long line", {std::string(100, 'x') + "\r" + std::string(90, 'y')}},
+      {"backslash", {"C:\\new"}},
+  };
+  for (const TvCalenderVersion version : {vv1, vv2}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (version == vv1 ? " 1.0" : " 2.0"));
+      auto cal = MakeComponent<TWexvCalendar>();
+      cal->vCalendarVersion = version;
+      TvEvent* event = cal->vEvents()->Add();
+      for (const std::string& line : c.lines) event->Description()->Add(line);
+      const std::string first = Save(*cal);
+      EXPECT_EQ(first.find('\0'), std::string::npos);
+      auto again = MakeComponent<TWexvCalendar>();
+      TStringStream in(first);
+      again->LoadFromStream(in);
+      again->vCalendarVersion = version;
+      EXPECT_EQ(Save(*again), first);
+    }
+  }
+}
+
 TEST(vCalendarWriter, StartAfterEndIsSwapped) {
   auto cal = MakeComponent<TWexvCalendar>();
   TvEvent* swapped = cal->vEvents()->Add();
@@ -129,7 +161,9 @@ TEST(vCalendarWriter, StartAfterEndIsSwapped) {
   EXPECT_EQ(swapped->DTStart, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
   EXPECT_EQ(swapped->DTEnd, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
   // An unset end is no end: the start stays the start, and no end is written.
-  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nSUMMARY:\r\n"), std::string::npos);
+  const std::size_t start = text.find("DTSTART:20240315T100000\r\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(text.compare(start + 25, 6, "DTEND:"), 0);
   EXPECT_EQ(text.find("18991230"), std::string::npos);
   EXPECT_EQ(openEnded->DTStart, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
   EXPECT_EQ(openEnded->DTEnd, 0);

@@ -385,6 +385,90 @@ TEST(vCardLossless, ChangedValuesKeepWhatTheRecordCannotHold) {
   }
 }
 
+// Written in another version than the one read, a card keeps what the new version cannot
+// read as it was written, re-encodes the lines it keeps for that version, and adds no type
+// word the input lacked.
+TEST(vCardLossless, AnotherVersionKeepsValuesAndAddsNoTypes) {
+  struct Case {
+    const char* name;
+    const char* version;
+    std::vector<std::string> lines;
+    TvCardVersion to;
+    std::vector<std::string> present;  // logical lines of the output
+    std::vector<std::string> absent;   // texts no output holds
+  } const cases[] = {
+      {"an unreadable 4.0 position",
+       "4.0",
+       {"GEO;TYPE=work:geo:46.772673"},
+       vv30,
+       {"GEO;TYPE=work:geo:46.772673"},
+       {}},
+      {"an unreadable 3.0 position", "3.0", {"GEO:north"}, vv40, {"GEO:north"}, {}},
+      {"a phone without a type", "4.0", {"TEL:+1 555 0100"}, vv30, {"TEL:+1 555 0100"}, {"OTHER"}},
+      {"2.1 phone types",
+       "2.1",
+       {"TEL;HOME;VOICE:+1 555 0101"},
+       vv30,
+       {"TEL;TYPE=HOME;TYPE=VOICE:+1 555 0101"},
+       {"OTHER"}},
+      {"a preferred 4.0 phone",
+       "4.0",
+       {"TEL;PREF=1;TYPE=cell:+1 555 0102"},
+       vv30,
+       {"TEL;TYPE=PREF;TYPE=cell:+1 555 0102"},
+       {"PREF=1"}},
+      {"an e-mail without a type",
+       "4.0",
+       {"EMAIL:ann@example.org"},
+       vv21,
+       {"EMAIL:ann@example.org"},
+       {"INTERNET"}},
+      {"a photo link of no known type",
+       "4.0",
+       {"PHOTO:https://p.example/ann"},
+       vv30,
+       {"PHOTO;VALUE=uri:https://p.example/ann"},
+       {"JPEG"}},
+      {"a kept quoted-printable line into 3.0",
+       "2.1",
+       {"X-MEMO;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen=0D=0Azwei"},
+       vv30,
+       {"X-MEMO:J\xC3\xBCrgen\\nzwei"},
+       {"QUOTED-PRINTABLE", "=C3"}},
+      {"a kept 8-bit line into 4.0",
+       "2.1",
+       {"X-MEMO;CHARSET=ISO-8859-1:M\xFCller"},
+       vv40,
+       {"X-MEMO:M\xC3\xBCller"},
+       {"CHARSET"}},
+      {"a kept line beyond ASCII into 2.1",
+       "3.0",
+       {"X-MEMO:J\xC3\xBCrgen"},
+       vv21,
+       {"X-MEMO;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen"},
+       {}},
+      {"kept base64 data into 3.0",
+       "2.1",
+       {"LOGO;ENCODING=BASE64;TYPE=GIF:R0lGODlhAQAB"},
+       vv30,
+       {"LOGO;TYPE=GIF;ENCODING=b:R0lGODlhAQAB"},
+       {"BASE64"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = Load(CardText(c.version, c.lines));
+    const std::string text = Write(*card, c.to);
+    const std::vector<std::string> lines = LogicalLines(text);
+    for (const std::string& expected : c.present)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n"
+                                                                              << text;
+    for (const std::string& unwanted : c.absent)
+      EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted << "\n" << text;
+    // Read back, the card is written as it was.
+    EXPECT_EQ(Load(text)->SaveToString(), text);
+  }
+}
+
 // Lines without a colon that continue a social profile, a photo link or photo data are
 // cleaned to UTF-8 as every other value: by the charset of the line they continue, else with
 // U+FFFD for the bytes that are not UTF-8.

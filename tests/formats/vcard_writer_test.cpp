@@ -107,6 +107,40 @@ TEST(vCardWriter, QuotedPrintableEncode) {
   EXPECT_EQ(QuotedPrintableDecode("M=FCller", false), "M=FCller");
 }
 
+// vCard 2.1 quoted-printable values are written on one line, line breaks as =0D=0A, so that
+// reading the text back gives the value and writing it again gives the same text.
+TEST(vCardWriter, QuotedPrintableValuesStayOnOneLine) {
+  struct Case {
+    const char* name;
+    std::string fullName;
+  } const cases[] = {
+      {"longer than a line", std::string(60, 'a') + " " + std::string(60, 'b')},
+      {"line breaks", "Anna\r\nMaria\nSmith\rJr."},
+      {"a last equals sign", "a=b="},
+      {"beyond ASCII and NUL", "Z\xC3\xBCrich \xE2\x82\xAC" + std::string(1, '\0') + "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = MakeComponent<TWexvCard>();
+    TvContact* contact = card->vContacts()->Add();
+    contact->vCardVersion = vv21;
+    contact->FullName = c.fullName;
+    const std::string first = card->SaveToString();
+    int fnLines = 0;
+    for (const std::string& line : SplitLines(first)) {
+      if (!StartsStr("FN;", line)) continue;
+      ++fnLines;
+      EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+      EXPECT_NE(line.back(), '=');
+    }
+    EXPECT_EQ(fnLines, 1);
+    auto back = vcardtest::Load(first);
+    ASSERT_EQ(back->vContacts()->Count(), 1);
+    EXPECT_EQ(back->vContacts()->Items(0)->FullName, c.fullName);
+    EXPECT_EQ(back->SaveToString(), first);
+  }
+}
+
 // Values that hold separators and line breaks stay inside their property: the text has one
 // card, and reading it back gives the values as they were.
 TEST(vCardWriter, UnsafeValuesStayInTheirProperty) {

@@ -182,6 +182,35 @@ TEST_F(BrowserTest, OnlyWebAddressesReachTheSystemBrowser) {
   EXPECT_EQ(recorder.Opened(), expected);
 }
 
+// A local file goes to the same opener as its absolute path, so that no name can pass for an
+// option of the desktop's opener.
+TEST_F(BrowserTest, ALocalFileReachesTheOpenerAsItsAbsolutePath) {
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  const std::string here = cwd;
+  free(cwd);
+  struct Case {
+    std::string name;
+    std::string opened;  // empty: refused
+  } const cases[] = {
+      {"/tmp/report.pdf", "/tmp/report.pdf"},
+      {"report.pdf", here + "/report.pdf"},
+      {"--help", here + "/--help"},
+      {"sub/a b;c.txt", here + "/sub/a b;c.txt"},
+      {"", ""},
+      {"a\nb.txt", ""},
+      {"a\x7F.txt", ""},
+  };
+  test::RecordingSystemBrowser recorder;
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OpenLocalFile(c.name), !c.opened.empty());
+    if (!c.opened.empty()) expected.push_back(c.opened);
+  }
+  EXPECT_EQ(recorder.Opened(), expected);
+}
+
 // The real opener, with a stand-in "xdg-open" first on PATH that writes its arguments.
 TEST_F(BrowserTest, TheDefaultOpenerStartsXdgOpenWithTheAddressAsItsOneArgument) {
   char dirTemplate[] = "/tmp/nephora-opener-XXXXXX";

@@ -34,6 +34,11 @@ TEST(Base64Bytes, Rfc4648Vectors) {
     SCOPED_TRACE(c.plain);
     EXPECT_EQ(Base64EncodeBytes(c.plain), c.encoded);
     EXPECT_EQ(Base64DecodeBytes(c.encoded), c.plain);
+    // The base64url decoder reads the same text, with its padding or without.
+    EXPECT_EQ(Base64URLDecodeBytes(c.encoded), c.plain);
+    std::string unpadded = c.encoded;
+    while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
+    EXPECT_EQ(Base64URLDecodeBytes(unpadded), c.plain);
   }
 }
 
@@ -45,6 +50,23 @@ TEST(Base64Bytes, BinaryRoundTripAndTolerantDecoding) {
   EXPECT_EQ(Base64DecodeBytes("Zm9v\r\nYmFy"), "foobar");
   EXPECT_EQ(Base64DecodeBytes("Zm8=Zm9v"), "fo");
   EXPECT_EQ(Base64DecodeBytes("Z"), "");
+}
+
+TEST(Base64Bytes, UrlDecoderTakesBothAlphabets) {
+  // Bytes whose encoding holds the two characters in which the alphabets differ.
+  EXPECT_EQ(Base64URLDecodeBytes("-_-_"), "\xFB\xFF\xBF");
+  EXPECT_EQ(Base64URLDecodeBytes("+/+/"), "\xFB\xFF\xBF");
+  EXPECT_EQ(Base64URLDecodeBytes("_w"), "\xFF");
+
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += char(i);
+  std::string url = Base64EncodeBytes(all);
+  for (char& ch : url) ch = ch == '+' ? '-' : ch == '/' ? '_' : ch;
+  ASSERT_NE(url.find('-'), std::string::npos);
+  ASSERT_NE(url.find('_'), std::string::npos);
+  EXPECT_EQ(Base64URLDecodeBytes(url), all);
+  // The standard decoder skips the URL-safe characters and so loses bytes.
+  EXPECT_LT(Base64DecodeBytes(url).size(), all.size());
 }
 
 TEST(Digests, Md5Rfc1321Vectors) {

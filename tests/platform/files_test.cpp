@@ -195,6 +195,63 @@ TEST_F(FilesTest, PartFileReplacesTheTargetOnlyWhenKept) {
   EXPECT_EQ(EntryCount(), 1u) << "an abandoned part file is removed";
 }
 
+// Files that hold data on its way are readable by their owner only: temporary files all their
+// life, part files until they take the target's place with its permissions (or those of a
+// new file, or the mode asked for).
+TEST_F(FilesTest, TemporaryAndPartFilesArePrivate) {
+  {
+    const test::ScopedEnv tmpdir("TMPDIR", FDir.c_str());
+    const TTempFile temp("nephora-x-");
+    EXPECT_EQ(ExtractFilePath(temp.Name()), FDir + "/");
+    EXPECT_TRUE(ExtractFileName(temp.Name()).starts_with("nephora-x-"));
+    EXPECT_EQ(Mode(temp.Name()), 0600u);
+    EXPECT_EQ(FileSize(temp.Name()), 0);
+    const TTempFile other("nephora-x-");
+    EXPECT_NE(other.Name(), temp.Name());
+  }
+  EXPECT_EQ(EntryCount(), 0u) << "removed with the object";
+
+  const mode_t mask = ::umask(022);
+  struct Case {
+    const char* name;
+    std::optional<mode_t> existing;  // the target's mode before
+    std::optional<mode_t> asked;     // the mode given to the part file
+    mode_t kept;
+  } const cases[] = {
+      {"new target", std::nullopt, std::nullopt, 0644},
+      {"existing private target", 0600, std::nullopt, 0600},
+      {"existing shared target", 0664, std::nullopt, 0664},
+      {"mode asked", 0600, 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = Path("target");
+    ::unlink(target.c_str());
+    if (c.existing) WriteFileAtomic(target, "old", *c.existing);
+    std::optional<TPartFile> part;
+    if (c.asked)
+      part.emplace(target, *c.asked);
+    else
+      part.emplace(target);
+    part->Write("new", 3);
+    EXPECT_EQ(Mode(part->Name()), 0600u) << "while it is written";
+    part->Keep();
+    EXPECT_EQ(Mode(target), c.kept);
+    EXPECT_EQ(ReadFileBytes(target), "new");
+  }
+  ::umask(mask);
+  EXPECT_EQ(EntryCount(), 1u);
+
+  const test::ScopedEnv missing("TMPDIR", Path("missing").c_str());
+  try {
+    TTempFile temp("nephora-x-");
+    ADD_FAILURE() << "no exception";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + Path("missing") +
+                               "/nephora-x-XXXXXX\". No such file or directory");
+  }
+}
+
 TEST_F(FilesTest, ReadFile) {
   const std::string missing = Path("missing.txt");
   try {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,10 +319,13 @@ TEST_F(HttpTest, ACallLimitEndsASlowRequestAtItsDeadlineOrWhenCancelled) {
   struct Case {
     const char* name;
     bool cancel;
+    bool innerLater;  // an inner scope with a later deadline does not lift the outer one
     std::uint32_t error;
   } const cases[] = {
-      {"deadline", false, hecTimeout},
-      {"cancelled", true, hecOperationCancelled},
+      {"deadline", false, false, hecTimeout},
+      {"cancelled", true, false, hecOperationCancelled},
+      {"deadline, inner scope later", false, true, hecTimeout},
+      {"cancelled, inner scope later", true, true, hecOperationCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,6 +340,8 @@ TEST_F(HttpTest, ACallLimitEndsASlowRequestAtItsDeadlineOrWhenCancelled) {
     std::uint32_t error = 0;
     {
       THttpCallLimit limit(start + (c.cancel ? 60s : 700ms), &cancel);
+      std::optional<THttpCallLimit> inner;
+      if (c.innerLater) inner.emplace(start + 120s);
       auto r = Open("GET", "/slow");
       if (r->Send("", "") == 0) ReadAll(*r, 64, &error);
     }
@@ -348,6 +354,66 @@ TEST_F(HttpTest, ACallLimitEndsASlowRequestAtItsDeadlineOrWhenCancelled) {
   auto r = Open("GET", "/quick");
   ASSERT_EQ(r->Send("", ""), 0u);
   EXPECT_EQ(ReadAll(*r, 64), "done");
+}
+
+// Once connected, a request fails when fewer bytes per second than the rule asks arrive over
+// its time span, although the idle time-out never fires; a reply fast enough, or a trickle
+// with the rule off, comes whole.
+TEST_F(HttpTest, TheLowSpeedRuleEndsATrickle) {
+  // 200 bytes at 5 bytes a second (never idle for 30 s), and 1000 at 500 a second.
+  FakeReply trickle = FakeReply::Text(200, std::string(200, 't'));
+  trickle.PieceSize = 1;
+  trickle.PieceDelay = 200ms;
+  FakeReply steady = FakeReply::Text(200, std::string(1000, 's'));
+  steady.PieceSize = 50;
+  steady.PieceDelay = 100ms;
+  FakeReply shortTrickle = trickle;
+  shortTrickle.Body.resize(8);
+  struct Case {
+    const char* name;
+    FakeReply reply;
+    std::int32_t bytesPerSecond;
+    std::uint32_t error;
+    std::size_t received_at_most;
+  } const cases[] = {
+      {"trickle", trickle, 20, hecTimeout, 10},
+      {"steady", steady, 20, 0, 1000},
+      {"trickle, rule off", shortTrickle, 0, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FFake.On("GET", "/r").Reply(c.reply);
+    FSession.Timeouts = THttpTimeouts{5000, 30000, c.bytesPerSecond, 1};
+    const auto start = std::chrono::steady_clock::now();
+    auto r = Open("GET", "/r");
+    ASSERT_EQ(r->Send("", ""), 0u);
+    std::uint32_t error = 0;
+    const std::string body = ReadAll(*r, 64, &error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(body.size(), c.received_at_most);
+    if (c.error == 0) {
+      EXPECT_EQ(body, c.reply.Body);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  }
+  FFake.Stop();
+}
+
+// A server may answer a streamed upload before it has read the body: the writes then fail,
+// and the answer is there to be read.
+TEST_F(HttpTest, AnAnswerBeforeTheEndOfTheBodyCanBeRead) {
+  FFake.On("PUT", "/up").AnswerEarly(0).Reply(FakeReply::Text(500, "refused"));
+  auto r = Open("PUT", "/up");
+  const std::string piece(64 * 1024, 'u');
+  ASSERT_EQ(r->SendBegin(64 * static_cast<std::int64_t>(piece.size())), 0u);
+  std::uint32_t error = 0;
+  for (int i = 0; i < 64 && error == 0; ++i) {
+    std::size_t written = 0;
+    error = r->Write(piece.data(), piece.size(), written);
+  }
+  EXPECT_NE(error, 0u) << "the whole body went out";
+  EXPECT_EQ(r->StatusCode(), 500);
+  EXPECT_EQ(ReadAll(*r, 100), "refused");
 }
 
 TEST(HttpOpenUrlTest, FollowsRedirectsWithinLimits) {

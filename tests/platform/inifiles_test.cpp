@@ -74,6 +74,32 @@ TEST_F(IniFileTest, ReadsWhatPeopleWriteAndKeepsItOnRewrite) {
             "k=v\n");
 }
 
+TEST_F(IniFileTest, EveryLineEndReadsAlikeAndSurvivesARewrite) {
+  struct Case {
+    const char* name;
+    const char* text;
+  } const cases[] = {
+      {"CR LF", "[S]\r\na=1\r\nb=\r\n[T]\r\nc=3\r\n"},
+      {"LF", "[S]\na=1\nb=\n[T]\nc=3\n"},
+      {"lone CR", "[S]\ra=1\rb=\r[T]\rc=3\r"},
+      {"mixed, a value of a lone CR", "[S]\na=1\rb=\r\r\n[T]\n\rc=3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = FDir + "/ends.ini";
+    WriteFileAtomic(path, c.text);
+    TMemIniFile ini(path);
+    ini.UpdateFile();
+    TMemIniFile reread(path);
+    for (TMemIniFile* file : {&ini, &reread}) {
+      EXPECT_EQ(file->ReadString("S", "a", "?"), "1");
+      EXPECT_EQ(file->ReadString("S", "b", "?"), "");
+      EXPECT_EQ(file->ReadString("T", "c", "?"), "3");
+    }
+    EXPECT_EQ(ReadFileBytes(path).find('\r'), std::string::npos);
+  }
+}
+
 TEST_F(IniFileTest, MemoryFileWritesOnlyOnUpdate) {
   TMemIniFile ini("app.ini");
   EXPECT_EQ(ini.FileName(), FDir + "/config/app.ini");

@@ -217,6 +217,58 @@ TEST(JsonObjectTest, IndexAndCastErrorsRaise) {
   EXPECT_EQ(a.Items(0)->As<TJSONString>().Value(), "1");
 }
 
+TEST(JsonPathTest, FindsMembersAndElements) {
+  const auto root =
+      ParseJSONValue(R"({"a":{"b":[10,{"c":"x"},[7,8]]},"":1,"d.e":2,"a":"second","n":null})");
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    const char* path;
+    const char* found;  // the value's JSON text; nullptr for none
+  } const cases[] = {
+      {"", nullptr},  // the root itself, checked below
+      {"a.b[0]", "10"},
+      {"a.b[1].c", "\"x\""},
+      {"a.b[2][1]", "8"},
+      {"a.b", "[10,{\"c\":\"x\"},[7,8]]"},
+      {"n", "null"},
+      {"a.b[3]", nullptr},  // past the end
+      {"a.b[-1]", nullptr},
+      {"a.b[]", nullptr},
+      {"a.b[1", nullptr},
+      {"a.b[x]", nullptr},
+      {"a.b[99999999999999999999]", nullptr},
+      {"a.b.c", nullptr},  // a member of an array
+      {"a[0]", nullptr},   // an element of an object
+      {"a.x", nullptr},
+      {"A", nullptr},  // names are case-sensitive
+      {"a..b", nullptr},
+      {".a", nullptr},
+      {"a.", nullptr},
+      {"a.b.[0]", nullptr},
+      {"a.b[0]x", nullptr},
+      {"d.e", nullptr},  // a name holding "." cannot be reached
+      {"n.x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const TJSONValue* v = root->FindValue(c.path);
+    if (std::string_view(c.path).empty()) {
+      EXPECT_EQ(v, root.get());
+    } else if (c.found == nullptr) {
+      EXPECT_EQ(v, nullptr);
+    } else {
+      ASSERT_NE(v, nullptr);
+      EXPECT_EQ(v->ToString(), c.found);
+    }
+  }
+  // Duplicate names: the first pair; an array root takes an element first.
+  EXPECT_EQ(root->FindValue("a")->ClassName(), "TJSONObject");
+  const auto array = ParseJSONValue("[[1,2],{\"k\":3}]");
+  EXPECT_EQ(array->FindValue("[0][1]")->ToString(), "2");
+  EXPECT_EQ(array->FindValue("[1].k")->ToString(), "3");
+  EXPECT_EQ(array->FindValue("k"), nullptr);
+}
+
 TEST(JsonNumberTest, ConvertsItsText) {
   constexpr auto i64max = std::numeric_limits<std::int64_t>::max();
   constexpr auto i64min = std::numeric_limits<std::int64_t>::min();

@@ -48,4 +48,19 @@ inline std::string IdentifyPicture(const std::string& FileName) {
   return out;
 }
 
+/// ImageMagick's decoding of a file: R, G, B per pixel, rows top to bottom, each sample of
+/// Depth bits (16: two bytes, low byte first). Bounded to 30 seconds; warnings are dropped.
+inline std::string MagickPixels(const std::string& FileName, int Depth = 8) {
+  const std::string command = "timeout 30 convert '" + FileName + "' -depth " +
+                              std::to_string(Depth) + " -endian LSB rgb:- 2>/dev/null";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    ::pclose(p);
+  }
+  return out;
+}
+
 }  // namespace nephora::test

@@ -22,7 +22,7 @@ struct PictureFixtureCase {
   const char* className;
   int width;
   int height;
-  int tolerance;  // for the colour probes; -1: nothing to draw
+  int tolerance;  // for the colour probes of the sample's quarters; -1: none to probe
 };
 
 // The sample is 40x30: red, green, blue and white quarters (tests/data/pictures).
@@ -38,6 +38,13 @@ const PictureFixtureCase PictureFixtures[] = {
     {"icon.ico", "TIcon", 256, 256, 40},
     {"header.wmf", "TMetafile", 96, 48, -1},
     {"header.emf", "TMetafile", 192, 96, -1},
+    {"gradient-rgb16.png", "TPngImage", 40, 30, -1},
+    {"gradient-grey16.png", "TPngImage", 40, 30, -1},
+    {"gradient-cmyk.jpg", "TJPEGImage", 40, 30, -1},
+    {"gradient-ycck.jpg", "TJPEGImage", 40, 30, -1},
+    {"gradient-rle8.bmp", "TBitmap", 40, 30, -1},
+    {"codes-rle8.bmp", "TBitmap", 10, 6, -1},
+    {"codes-rle4.bmp", "TBitmap", 10, 4, -1},
 };
 
 // Draws Graphic on a black bitmap of its size and checks the four quarters of the sample.
@@ -80,6 +87,47 @@ TEST(Pictures, FixturesLoadByContentAndSaveTheirOwnBytes) {
     TStringStream again(bytes);
     EXPECT_TRUE(cls->CanLoad(again));
     EXPECT_EQ(again.Position(), 0);
+  }
+}
+
+TEST(Pictures, DecodeAsImageMagickDoes) {
+  // 16-bit PNGs without a gamma chunk, CMYK and YCCK JPEGs (inverted inks with an Adobe
+  // marker), RLE8 and RLE4 bitmaps (every code, runs over a row's end, left-out pixels).
+  // A 16-bit sample is compared with ImageMagick's 16-bit value rounded to 8 bits (its own
+  // 8-bit output truncates instead).
+  struct Case {
+    const char* file;
+    int depth;
+  } const cases[] = {
+      {"gradient-rgb16.png", 16}, {"gradient-grey16.png", 16}, {"gradient-cmyk.jpg", 8},
+      {"gradient-ycck.jpg", 8},   {"gradient-rle8.bmp", 8},    {"codes-rle8.bmp", 8},
+      {"codes-rle4.bmp", 8},      {"sample.png", 8},           {"sample-24.bmp", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string magick = MagickPixels(PictureFixturePath(c.file), c.depth);
+    TPicture picture;
+    picture.LoadFromFile(PictureFixturePath(c.file));
+    const int w = picture.Width(), h = picture.Height();
+    const std::size_t bytes = static_cast<std::size_t>(c.depth / 8);
+    ASSERT_EQ(magick.size(), static_cast<std::size_t>(w * h * 3) * bytes);
+    auto sample = [&](std::size_t i) -> std::uint8_t {
+      const auto* p = reinterpret_cast<const unsigned char*>(magick.data() + i * bytes);
+      return static_cast<std::uint8_t>(bytes == 1 ? p[0]
+                                                  : ((p[1] << 8 | p[0]) * 255 + 32767) / 65535);
+    };
+    TBitmap probe;
+    probe.Assign(picture.Graphic());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * w + x) * 3;
+        const TColor want = RGB(sample(at), sample(at + 1), sample(at + 2));
+        if (probe.Canvas().Pixels(x, y) != want && wrong++ < 3)
+          ADD_FAILURE() << x << "," << y << ": "
+                        << ColorNear(probe.Canvas().Pixels(x, y), want).message();
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
@@ -351,6 +399,40 @@ TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
       EXPECT_NE(std::string(e.Message()).find("too large"), std::string::npos) << e.Message();
     }
     EXPECT_EQ(picture.Graphic(), nullptr);
+  }
+}
+
+// RLE codes that leave the image (10x6, RLE8) or its data are refused; the same codes within
+// it load.
+TEST(Pictures, RleDataOutsideTheImageIsRefused) {
+  const std::string fixture = PictureFixture("codes-rle8.bmp");
+  const std::size_t dataAt = static_cast<unsigned char>(fixture[10]);
+  struct Case {
+    const char* name;
+    std::string data;
+    bool loads;
+  } const cases[] = {
+      {"runs that fill the image", std::string("\x3C\x01\x00\x01", 4), true},
+      {"a run past the end", std::string("\x3D\x01\x00\x01", 4), false},
+      {"an absolute run past the end", std::string("\x3A\x01\x00\x03\x01\x02\x03\x00\x00\x01", 10),
+       false},
+      {"a delta past the end", std::string("\x00\x02\x00\x07\x00\x01", 6), false},
+      {"an end of line past the last row", std::string(12, '\0') + std::string("\x00\x00", 2),
+       false},
+      {"no end of the bitmap", std::string("\x0A\x01\x00\x00", 4), false},
+      {"a code cut in two", std::string("\x0A\x01\x00", 3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fixture.substr(0, dataAt) + c.data;
+    TBitmap bmp;
+    TStringStream in(bytes);
+    if (c.loads) {
+      bmp.LoadFromStream(in);
+      EXPECT_EQ(bmp.Canvas().Pixels(9, 0), RGB(0, 0, 255));
+    } else {
+      EXPECT_THROW(bmp.LoadFromStream(in), EInvalidGraphic);
+    }
   }
 }
 

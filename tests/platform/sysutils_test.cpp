@@ -102,6 +102,33 @@ TEST(CaseMapping, IsAsciiOnly) {
   EXPECT_GT(CompareStr("\xC3\xA9", "z"), 0);  // bytes compare unsigned
 }
 
+// Full Unicode upper-casing with the root rules (no language's special cases).
+TEST(CaseMapping, AnsiUpperCaseIsFullUnicode) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } const cases[] = {
+      {"abc \xC3\xA9", "ABC \xC3\x89"},
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE"},                               // one letter becomes two
+      {"\xEF\xAC\x81", "FI"},                    // the ligature U+FB01
+      {"i \xC4\xB1", "I I"},                     // no Turkish dotted capital
+      {"\xE1\xBE\xB3", "\xCE\x91\xCE\x99"},      // U+1FB3, alpha with ypogegrammeni
+      {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},  // Deseret, outside the BMP
+      {"a\xFF", "A\xEF\xBF\xBD"},                // invalid UTF-8
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(AnsiUpperCase(c.in), c.out);
+  }
+  // A text that triples in length (U+0390 gives three characters).
+  std::string grows, grown;
+  for (int i = 0; i < 1000; ++i) grows += "\xCE\x90", grown += "\xCE\x99\xCC\x88\xCC\x81";
+  EXPECT_EQ(AnsiUpperCase(grows), grown);
+}
+
 TEST(StartsEndsContains, TextIgnoresAsciiCaseStrDoesNot) {
   EXPECT_TRUE(StartsText("HTTP", "http://x"));
   EXPECT_FALSE(StartsStr("HTTP", "http://x"));
@@ -406,6 +433,12 @@ TEST(BoolText, PlatformForms) {
 
 TEST(SysErrorMessage, GivesTheSystemText) {
   EXPECT_EQ(SysErrorMessage(ENOENT), "No such file or directory");
+  try {
+    RaiseLastOSError(ENOENT);
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message(), "System Error.  Code: 2.\nNo such file or directory");
+    EXPECT_EQ(e.ErrorCode, ENOENT);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <openssl/rand.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -202,7 +203,18 @@ struct TDavPeer::Process {
 
 TDavPeer::TDavPeer() : FPassword(RandomPassword()), FProcess(std::make_unique<Process>()) {}
 
-TDavPeer::~TDavPeer() = default;
+TDavPeer::~TDavPeer() {
+  // A held server would only take SIGTERM once it runs again.
+  if (FHeld) Hold(false);
+}
+
+void TDavPeer::Hold(bool Value) {
+  const pid_t pid = FProcess->Server.Pid();
+  if (pid <= 0 || Value == FHeld) return;
+  if (::kill(pid, Value ? SIGSTOP : SIGCONT) != 0)
+    throw std::runtime_error(FName + ": cannot " + (Value ? "hold" : "release") + " the server");
+  FHeld = Value;
+}
 
 const std::string& TDavPeer::Folder() const {
   return FProcess->Folder.Path();

@@ -83,6 +83,11 @@ class TDavPeer {
                      const std::string& Body = "", const std::string& ContentType = "",
                      const std::vector<std::string>& Headers = {});
 
+  /// Holds the server (SIGSTOP) or lets it go on (SIGCONT): while held, the system still
+  /// accepts connections, but nothing is answered, as from a server that hangs. The
+  /// destructor lets a held server go on before stopping it.
+  void Hold(bool Value);
+
   /// What the server wrote to its output so far (for failure messages).
   std::string ServerLog() const;
   /// The peer's private temporary folder (configuration, storage, the server's output).
@@ -113,6 +118,7 @@ class TDavPeer {
 
  private:
   std::unique_ptr<Process> FProcess;
+  bool FHeld = false;
 };
 
 /// Radicale over HTTPS with Basic authentication; see the file comment.

@@ -281,6 +281,21 @@ struct CardDavPreset {
   }
 };
 
+/// Gmail: the Google API host (labels, messages, the upload of a message, user info).
+struct GMailPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Labels = "/gmail/v1/users/me/labels";
+  static constexpr const char* Messages = "/gmail/v1/users/me/messages";
+  static constexpr const char* Send = "/upload/gmail/v1/users/me/messages/send";
+  static constexpr const char* UserInfo = "/oauth2/v1/userinfo";
+  /// A file of tests/data/gmail/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gmail/" + Name;
+  }
+};
+
 /// Outlook Calendar: the hosts of the Outlook account base; the REST API's paths start with
 /// Api.
 struct OutlookCalendarPreset {

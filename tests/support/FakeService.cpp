@@ -303,6 +303,7 @@ struct FakeRoute::State {
   bool Sink = false;
   bool Prefix = false;  // Target is a path prefix (OnPrefix)
   std::optional<std::size_t> BreakAfter;
+  std::optional<std::size_t> AnswerAfter;
   std::function<FakeReply(const RecordedRequest&)> Handler;
   int Used = 0;
   std::unique_ptr<FakeRoute> Handle;
@@ -391,15 +392,17 @@ struct FakeService::Impl {
     return false;
   }
 
-  // The body length after which a request of a BreakBody route is cut.
-  std::optional<std::size_t> BreakLimit(const RecordedRequest& req) {
+  // The body length after which a request of a BreakBody (or AnswerEarly) route is cut.
+  std::optional<std::size_t> BreakLimit(
+      const RecordedRequest& req,
+      std::optional<std::size_t> FakeRoute::State::*which = &FakeRoute::State::BreakAfter) {
     std::lock_guard lock(Lock);
     for (auto& route : Routes) {
-      if (!route.BreakAfter || route.Method != req.Method) continue;
+      if (!(route.*which) || route.Method != req.Method) continue;
       const bool hasQuery = route.Target.find('?') != std::string::npos;
       if (hasQuery ? route.Target == req.Target : route.Target == req.Path()) {
         std::optional<std::size_t> limit;
-        limit.swap(route.BreakAfter);  // once: later requests get the route's replies
+        limit.swap(route.*which);  // once: later requests get the route's replies
         return limit;
       }
     }
@@ -453,7 +456,8 @@ struct FakeService::Impl {
       RecordedRequest req;
       req.Tls = Opts.Tls;
       req.Connection = number;
-      if (!ReadRequest(conn, buffer, req)) return;
+      bool early = false;
+      if (!ReadRequest(conn, buffer, req, early)) return;
       std::optional<FakeReply> reply = Pick(req);
       const bool head = req.Method == "HEAD";
       const bool keepAlive =
@@ -464,6 +468,15 @@ struct FakeService::Impl {
         Recorded.push_back(std::move(req));
       }
       Arrived.notify_all();
+      // An early answer leaves the rest of the body unread. As a web server does, the fake
+      // then closes its side and drains what still comes, so that the client's writes go on
+      // until it has read the answer (closing at once would reset the connection under
+      // them, and the answer could be lost unread).
+      if (early) {
+        if (SendReply(conn, *reply, head)) conn.CloseCleanly();
+        conn.HoldUntilClosed();
+        return;
+      }
       if (!SendReply(conn, *reply, head) || !keepAlive) {
         conn.CloseCleanly();
         return;
@@ -507,7 +520,7 @@ struct FakeService::Impl {
     return true;
   }
 
-  bool ReadRequest(Conn& conn, std::string& buffer, RecordedRequest& req) {
+  bool ReadRequest(Conn& conn, std::string& buffer, RecordedRequest& req, bool& early) {
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
       if (buffer.size() > kMaxHead || !ReadMore(conn, buffer)) return false;
@@ -574,6 +587,13 @@ struct FakeService::Impl {
         }
         Arrived.notify_all();
         return false;
+      }
+      if (const auto limit = BreakLimit(req, &FakeRoute::State::AnswerAfter);
+          limit && static_cast<std::uint64_t>(length) > *limit) {
+        if (!Discard(conn, buffer, *limit)) return false;
+        req.BodySize = *limit;
+        early = true;
+        return true;
       }
       if (IsSink(req)) {
         if (!Discard(conn, buffer, static_cast<std::uint64_t>(length))) return false;
@@ -652,6 +672,11 @@ FakeRoute& FakeRoute::Sink() {
 
 FakeRoute& FakeRoute::BreakBody(std::size_t Bytes) {
   FState->BreakAfter = Bytes;
+  return *this;
+}
+
+FakeRoute& FakeRoute::AnswerEarly(std::size_t Bytes) {
+  FState->AnswerAfter = Bytes;
   return *this;
 }
 

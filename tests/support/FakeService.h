@@ -89,6 +89,11 @@ class FakeRoute {
   /// connection without a reply, as a transfer broken mid-body. Later requests get the
   /// route's replies.
   FakeRoute& BreakBody(std::size_t Bytes);
+  /// The next request of the route whose body is longer than Bytes (sent with a length) gets
+  /// the route's next reply once Bytes of its body have been read, as a server that refuses
+  /// an upload before its end: the rest of the body is drained unread until the client
+  /// closes, and the connection ends. BodySize records Bytes.
+  FakeRoute& AnswerEarly(std::size_t Bytes);
   /// Every request of the route is answered by Handler (on the connection's thread) instead
   /// of a script: a fake with state of its own. Such a route need not be used.
   FakeRoute& Serve(std::function<FakeReply(const RecordedRequest&)> Handler);

@@ -57,6 +57,16 @@ inline FakeReply OAuth1FormReply(int Status, std::string Body) {
   return FakeReply::Text(Status, std::move(Body), "application/x-www-form-urlencoded");
 }
 
+/// A token-leg reply that stalls after its headers, or trickles one byte every 300 ms.
+inline FakeReply OAuth1SlowReply(bool Trickle) {
+  return SlowedReply(
+      OAuth1FormReply(200, "oauth_token=AT&oauth_token_secret=AS&padding=.............."), Trickle);
+}
+
+inline const char* OAuth1SignInModeName(int Mode) {
+  return Mode == 0 ? "system browser" : Mode == 1 ? "AuthBrowser" : "window";
+}
+
 /// The callback made from the request token the consent page carries.
 using OAuth1Callback = std::function<std::string(const std::string& RequestToken)>;
 
@@ -232,39 +242,57 @@ TYPED_TEST_P(OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn
   }
 }
 
-// Only a callback that carries this sign-in's request token is acted on; a callback with
-// the right token but neither verifier nor refusal changes nothing either.
+// Only a callback that carries this sign-in's request token is acted on, however the consent
+// page is shown; a callback with the right token but neither verifier nor refusal changes
+// nothing either. The browser gets the failure page only where it gets answers at all.
 TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothing) {
-  FakeService fake(TypeParam::Hosts());
-  this->ScriptRequestToken(fake);
-  this->SignIn(osSystemBrowser, nullptr);
   struct Case {
     const char* target;
-    std::string page;
+    bool failurePage;
   } const cases[] = {
-      {"/?oauth_token=RX&oauth_verifier=v", kSignInAnswerFailed},
-      {"/?oauth_verifier=v", kSignInAnswerFailed},
-      {"/?oauth_token=&oauth_verifier=v", kSignInAnswerFailed},
-      {"/?error=access_denied", kSignInAnswerFailed},
-      {"/?oauth_token=RX&error=access_denied", kSignInAnswerFailed},
-      {"/?denied=RX", kSignInAnswerFailed},
-      {"/?oauth_token=RT", ""},
-      {"/?oauth_token=RT&oauth_verifier=", ""},
-      {"/favicon.ico", ""},
-      {"/other?oauth_token=RT&oauth_verifier=v", ""},
+      {"/?oauth_token=RX&oauth_verifier=v", true},
+      {"/?oauth_verifier=v", true},
+      {"/?oauth_token=&oauth_verifier=v", true},
+      {"/?error=access_denied", true},
+      {"/?oauth_token=RX&error=access_denied", true},
+      {"/?denied=RX", true},
+      {"/?oauth_token=RT", false},
+      {"/?oauth_token=RT&oauth_verifier=", false},
+      {"/favicon.ico", false},
+      {"/other?oauth_token=RT&oauth_verifier=v", false},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.target);
-    EXPECT_EQ(LoopbackGet(this->port_, k.target), k.page);
-    CheckSynchronize(20);
-    EXPECT_TRUE(this->events_.empty());
-    EXPECT_TRUE(this->ListenerActive());
+  for (const OAuth1SignInMode mode : {osSystemBrowser, osAuthBrowser, osWindow}) {
+    SCOPED_TRACE(OAuth1SignInModeName(mode));
+    FakeService fake(TypeParam::Hosts());
+    this->ScriptRequestToken(fake);
+    this->events_.clear();
+    // Plays the strays, then the real callback; inside the modal loop for the window.
+    auto strays = [this, &fake, &cases, mode] {
+      for (const Case& k : cases) {
+        SCOPED_TRACE(k.target);
+        EXPECT_EQ(LoopbackGet(this->port_, k.target),
+                  k.failurePage && mode == osSystemBrowser ? kSignInAnswerFailed : "");
+        if (mode != osWindow) CheckSynchronize(20);
+        EXPECT_TRUE(this->events_.empty());
+        EXPECT_TRUE(this->ListenerActive());
+      }
+      EXPECT_EQ(fake.RequestCount(), 1u);  // the request-token leg only
+      this->ScriptAccessToken(fake, this->Granted());
+      if (mode == osWindow)
+        this->RedirectLater("/?oauth_token=RT&oauth_verifier=v");
+      else
+        this->page_ = LoopbackGet(this->port_, "/?oauth_token=RT&oauth_verifier=v");
+    };
+    this->on_page_ = [strays, mode] {
+      if (mode == osWindow) TThread::Queue(strays);
+    };
+    this->SignIn(mode, nullptr);
+    if (mode != osWindow) strays();
+    this->JoinBrowser();
+    this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {true}));
+    EXPECT_EQ(this->page_, mode == osSystemBrowser ? kSignInAnswerOK : "");
+    this->on_page_ = nullptr;
   }
-  EXPECT_EQ(fake.RequestCount(), 1u);  // the request-token leg only
-  this->ScriptAccessToken(fake, this->Granted());
-  EXPECT_EQ(LoopbackGet(this->port_, "/?oauth_token=RT&oauth_verifier=v"), kSignInAnswerOK);
-  this->Pump(2);
-  EXPECT_EQ(this->events_, (std::vector<std::string>{"token", "connected"}));
 }
 
 // A refusal with the request token, or an access-token leg that does not give both tokens,
@@ -450,13 +478,153 @@ TYPED_TEST_P(OAuth1SignInConformance, ClosingTheWindowAbandonsTheSignIn) {
   EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
 }
 
-REGISTER_TYPED_TEST_SUITE_P(OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn,
-                            CallbacksWithoutTheRequestTokenChangeNothing,
-                            RefusalsAndFailedExchangesEndAsDenied,
-                            ARequestTokenReplyWithoutTokensStillShowsThePage,
-                            ASecondSignInReusesTheListener, AMissingKeyRaisesBeforeAnyRequest,
-                            DestructionFreesThePortAndDropsAPendingOutcome,
-                            AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-                            ClosingTheWindowAbandonsTheSignIn);
+// A second DoAuth while the window is shown is refused before it changes anything: no
+// request-token leg, the tokens stay, and the consent on screen still signs in.
+TYPED_TEST_P(OAuth1SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
+  FakeService fake(TypeParam::Hosts());
+  this->ScriptRequestToken(fake);
+  this->ScriptAccessToken(fake, this->Granted());
+  std::string refusal;
+  bool active = false;
+  std::string consentBefore, consentAfter;
+  this->on_page_ = [&] {
+    TThread::Queue([&] {
+      auto* c = this->Component();
+      c->SetTokens("kept");
+      c->SetAccessSecret("kept too");
+      consentBefore = this->consent_;
+      try {
+        c->DoAuth();
+      } catch (const EInvalidOperation& e) {
+        refusal = e.Message();
+      }
+      consentAfter = this->consent_;
+      active = this->ListenerActive();
+      EXPECT_EQ(c->Access(), "kept");
+      EXPECT_EQ(c->AccessSecret(), "kept too");
+      EXPECT_EQ(fake.RequestCount(), 1u);
+      this->RedirectLater("/?oauth_token=RT&oauth_verifier=v");
+    });
+  };
+  this->SignIn(osWindow, nullptr);
+  this->JoinBrowser();
+  EXPECT_EQ(refusal, "A sign-in window is already shown");
+  EXPECT_TRUE(active);
+  EXPECT_EQ(consentAfter, consentBefore);
+  this->PumpEvents(3);
+  EXPECT_EQ(this->events_, (std::vector<std::string>{"closed", "token", "connected"}));
+  EXPECT_EQ(this->Component()->Access(), "AT");
+}
+
+// A handler of OnAccessDenied may start the next sign-in at once, after a refusal or after an
+// access-token leg that failed.
+TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
+  for (const OAuth1SignInMode mode : {osSystemBrowser, osWindow}) {
+    for (const bool failedLeg : {false, true}) {
+      SCOPED_TRACE(std::string(OAuth1SignInModeName(mode)) +
+                   (failedLeg ? ", failed access-token leg" : ", refused"));
+      FakeService fake(TypeParam::Hosts());
+      fake.On("GET", TypeParam::RequestTokenPath)
+          .Reply(OAuth1FormReply(200, "oauth_token=R1&oauth_token_secret=S1"))
+          .Reply(OAuth1FormReply(200, "oauth_token=R2&oauth_token_secret=S2"));
+      if (failedLeg) fake.On("GET", TypeParam::AccessTokenPath).Reply(OAuth1FormReply(401, "no"));
+      fake.On("GET", TypeParam::AccessTokenPath).Reply(this->Granted());
+      this->events_.clear();
+      bool retried = false;
+      this->Component()->OnAccessDenied = [this, mode, &retried](TObject*) {
+        this->events_.push_back("denied");
+        if (retried) return;
+        retried = true;
+        this->JoinBrowser();
+        this->SignIn(mode, OAuth1Consent());
+      };
+      this->SignIn(
+          mode, failedLeg ? OAuth1Consent() : [](const std::string& t) { return "/?denied=" + t; });
+      this->JoinBrowser();
+      this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {false, true}));
+      EXPECT_EQ(this->Component()->Access(), "AT");
+      EXPECT_EQ(QueryValue(this->consent_, "oauth_token"), "R2");
+    }
+  }
+}
+
+// Either leg against a stalled or trickling endpoint ends the sign-in as denied within the
+// deadline of its exchanges; a request-token leg that does so shows no consent page.
+TYPED_TEST_P(OAuth1SignInConformance, ASlowLegEndsAsDeniedAtTheDeadline) {
+  SetOAuth2ExchangeDeadline(std::chrono::seconds(1));
+  for (const bool requestLeg : {true, false}) {
+    for (const bool trickle : {false, true}) {
+      SCOPED_TRACE(std::string(requestLeg ? "request-token leg " : "access-token leg ") +
+                   (trickle ? "trickling" : "stalled"));
+      FakeService fake(TypeParam::Hosts());
+      if (requestLeg) {
+        fake.On("GET", TypeParam::RequestTokenPath).Reply(OAuth1SlowReply(trickle));
+      } else {
+        this->ScriptRequestToken(fake);
+        this->ScriptAccessToken(fake, OAuth1SlowReply(trickle));
+      }
+      this->events_.clear();
+      this->opened_.clear();
+      const auto start = std::chrono::steady_clock::now();
+      this->SignIn(osSystemBrowser, OAuth1Consent());
+      this->Pump(1);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+      EXPECT_EQ(this->events_, std::vector<std::string>{"denied"});
+      EXPECT_EQ(this->opened_.size(), requestLeg ? 0u : 1u);
+      EXPECT_FALSE(this->ListenerActive());
+      EXPECT_EQ(this->Component()->Access(), "");
+      fake.Stop();
+    }
+  }
+}
+
+// An application may free the component when the window closes, whatever closed it: nothing
+// runs for it afterwards, no access-token leg included, and the port is free.
+TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain) {
+  struct Case {
+    const char* name;
+    OAuth1Callback callback;  // nullptr: the user closes the window
+  } const cases[] = {
+      {"consent", OAuth1Consent()},
+      {"refusal", [](const std::string& t) { return "/?denied=" + t; }},
+      {"close box", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (!this->component_) this->Remake();
+    FakeService fake(TypeParam::Hosts());
+    this->ScriptRequestToken(fake);
+    this->events_.clear();
+    this->FreeFromEvent("none");
+    this->component_->OnAuthFormClose = [this](TObject*) {
+      this->events_.push_back("closed");
+      this->component_.reset();
+    };
+    this->on_page_ = [&k] {
+      if (!k.callback)
+        TThread::Queue([] {
+          if (TForm* window = Screen->ActiveModalForm()) window->Close();  // the close box
+        });
+    };
+    this->SignIn(osWindow, k.callback);
+    this->JoinBrowser();
+    this->PumpEvents(1);  // and whatever would follow
+    EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
+    EXPECT_TRUE(this->component_ == nullptr);
+    DrainMainQueue();
+    EXPECT_EQ(LoopbackGet(this->port_, "/?oauth_token=RT&oauth_verifier=v"), "<no connection>");
+    EXPECT_EQ(fake.RequestCount(), 1u);
+    this->on_page_ = nullptr;
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn,
+    CallbacksWithoutTheRequestTokenChangeNothing, RefusalsAndFailedExchangesEndAsDenied,
+    ARequestTokenReplyWithoutTokensStillShowsThePage, ASecondSignInReusesTheListener,
+    AMissingKeyRaisesBeforeAnyRequest, DestructionFreesThePortAndDropsAPendingOutcome,
+    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
+    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ARetryFromOnAccessDeniedSignsIn,
+    ASlowLegEndsAsDeniedAtTheDeadline, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain);
 
 }  // namespace nephora::test

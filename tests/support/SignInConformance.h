@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -58,15 +59,32 @@ inline const char* SignInModeName(SignInMode Mode) {
 
 /// A token reply that stalls after its headers, or trickles one byte every 300 ms.
 inline FakeReply SlowTokenReply(bool Trickle) {
-  FakeReply slow = FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})");
-  if (Trickle) {
-    slow.PieceSize = 1;
-    slow.PieceDelay = std::chrono::milliseconds(300);
-  } else {
-    slow.StallAfter = 0;
-  }
-  return slow;
+  return SlowedReply(FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"),
+                     Trickle);
 }
+
+/// A connection to the loopback listener that sends Text (and more with Send) and stays open
+/// until destroyed.
+class LoopbackClient {
+ public:
+  LoopbackClient(int Port, const std::string& Text) : FFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(Port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    Send(Text);
+  }
+  ~LoopbackClient() { ::close(FFd); }
+  LoopbackClient(const LoopbackClient&) = delete;
+  LoopbackClient& operator=(const LoopbackClient&) = delete;
+  void Send(const std::string& Text) const {
+    if (!Text.empty()) ::send(FFd, Text.data(), Text.size(), MSG_NOSIGNAL);
+  }
+
+ private:
+  int FFd;
+};
 
 /// A redirect target made from the state sent.
 using RedirectTarget = std::function<std::string(const std::string& State)>;
@@ -238,37 +256,94 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
   }
 }
 
-// Requests without the state sent (another process, a web page) cannot end the sign-in: they
-// get the failure page and the real redirect that follows signs in.
+// Requests without the state sent (another process, a web page) cannot end the sign-in,
+// however the consent page is shown: they get the failure page where the browser gets
+// answers, and the real redirect that follows signs in.
 TYPED_TEST_P(SignInConformance, StrayRequestsAreAnsweredAndIgnored) {
+  struct Case {
+    const char* target;
+    bool failurePage;
+  } const cases[] = {
+      {"/?code=c", true},
+      {"/?state=nope&code=c", true},
+      {"/?state=&code=c", true},
+      {"/?error=access_denied", true},
+      {"/?state=nope&error=access_denied", true},
+      {"/favicon.ico", false},   // not a redirect: the default reply
+      {"/other?code=x", false},  // not the callback path
+  };
+  for (const SignInMode mode : {smSystemBrowser, smAuthBrowser, smWindow}) {
+    SCOPED_TRACE(SignInModeName(mode));
+    const bool answers = mode == smSystemBrowser || AnswersEveryBrowser<TypeParam>();
+    FakeService fake(this->TokenHost());
+    fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+        .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+    this->events_.clear();
+    this->opened_.clear();
+    // Plays the strays, then the real redirect; inside the modal loop for the window.
+    auto strays = [this, &fake, &cases, mode, answers] {
+      const std::string state =
+          QueryValue(mode == smSystemBrowser ? this->opened_.at(0) : this->consent_, "state");
+      ASSERT_EQ(state.size(), 32u);
+      for (const Case& k : cases) {
+        SCOPED_TRACE(k.target);
+        EXPECT_EQ(LoopbackGet(this->port_, k.target),
+                  k.failurePage && answers ? kSignInAnswerFailed : "");
+        if (mode != smWindow) CheckSynchronize(20);
+        EXPECT_TRUE(this->events_.empty());
+        EXPECT_TRUE(this->ListenerActive());
+      }
+      EXPECT_EQ(fake.RequestCount(), 0u);
+      if (mode == smWindow)
+        this->RedirectLater("/?state=" + state + "&code=c");
+      else
+        this->page_ = LoopbackGet(this->port_, "/?state=" + state + "&code=c");
+    };
+    if (mode == smWindow) TThread::Queue(strays);
+    this->SignIn(mode, nullptr);
+    if (mode != smWindow) strays();
+    this->JoinBrowser();
+    this->ExpectEvents(this->OutcomeEvents(mode == smWindow, {true}));
+    EXPECT_EQ(this->page_, answers ? kSignInAnswerOK : "");
+  }
+}
+
+// A request that a local process leaves half-sent, or sends a byte at a time, holds neither
+// the sign-in nor the component: the real redirect still signs in meanwhile, and freeing the
+// component does not wait for them.
+TYPED_TEST_P(SignInConformance, HalfSentAndTrickledRequestsHoldNothing) {
   FakeService fake(this->TokenHost());
   fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
       .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
   this->SignIn(smSystemBrowser, nullptr);
   const std::string state = QueryValue(this->opened_.at(0), "state");
-  ASSERT_EQ(state.size(), 32u);
-  struct Case {
-    const char* target;
-    std::string page;
-  } const cases[] = {
-      {"/?code=c", kSignInAnswerFailed},
-      {"/?state=nope&code=c", kSignInAnswerFailed},
-      {"/?state=&code=c", kSignInAnswerFailed},
-      {"/?error=access_denied", kSignInAnswerFailed},
-      {"/?state=nope&error=access_denied", kSignInAnswerFailed},
-      {"/favicon.ico", ""},   // not a redirect: the default reply
-      {"/other?code=x", ""},  // not the callback path
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.target);
-    EXPECT_EQ(LoopbackGet(this->port_, k.target), k.page);
-    CheckSynchronize(20);
-    EXPECT_TRUE(this->events_.empty());
-    EXPECT_TRUE(this->ListenerActive());
-  }
-  EXPECT_EQ(fake.RequestCount(), 0u);
-  EXPECT_EQ(LoopbackGet(this->port_, "/?state=" + state + "&code=c"), kSignInAnswerOK);
+  // Half of a request that carries the right state and a code, never finished.
+  const LoopbackClient half(this->port_, "GET /?state=" + state + "&code=c HTTP/1.1\r\nHo");
+  // A request that never ends, a byte every 100 ms.
+  std::atomic<bool> stop{false};
+  std::thread trickle([this, &stop] {
+    const LoopbackClient client(this->port_, "");
+    const std::string text = "GET /?code=x&padding=" + std::string(200, 'p');
+    for (std::size_t i = 0; i < text.size() && !stop.load(); ++i) {
+      client.Send(text.substr(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(LoopbackGet(this->port_, "/?state=" + state + "&code=4%2Fab+c"), kSignInAnswerOK);
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2))
+      << "the redirect waited for the other requests";
   this->Pump(2);
+  EXPECT_EQ(this->events_, (std::vector<std::string>{"token", "connected"}));
+
+  // Both still open: a new sign-in waits, and freeing the component returns at once.
+  this->SignIn(smSystemBrowser, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  this->component_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  stop.store(true);
+  trickle.join();
   EXPECT_EQ(this->events_, (std::vector<std::string>{"token", "connected"}));
 }
 
@@ -416,33 +491,37 @@ TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAga
   }
 }
 
-// A handler of OnAccessDenied may start the next sign-in at once.
+// A handler of OnAccessDenied may start the next sign-in at once, after a refusal at the
+// redirect or after an exchange that failed.
 TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
   for (const SignInMode mode : {smSystemBrowser, smWindow}) {
-    SCOPED_TRACE(SignInModeName(mode));
-    FakeService fake(this->TokenHost());
-    fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
-        .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
-    this->events_.clear();
-    bool retried = false;
-    this->component_->OnAccessDenied = [this, mode, &retried](TObject*) {
-      this->events_.push_back("denied");
-      if (retried) return;
-      retried = true;
+    for (const bool failedExchange : {false, true}) {
+      SCOPED_TRACE(std::string(SignInModeName(mode)) +
+                   (failedExchange ? ", failed exchange" : ", refused"));
+      FakeService fake(this->TokenHost());
+      if (failedExchange)
+        fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+            .Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+      fake.On(TokenMethod<TypeParam>(), TypeParam::TokenPath)
+          .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+      this->events_.clear();
+      bool retried = false;
+      this->component_->OnAccessDenied = [this, mode, &retried](TObject*) {
+        this->events_.push_back("denied");
+        if (retried) return;
+        retried = true;
+        this->JoinBrowser();
+        this->SignIn(mode, RedirectWithCode());
+      };
+      this->SignIn(
+          mode, failedExchange ? RedirectWithCode() : [](const std::string& s) {
+            return "/?state=" + s + "&error=access_denied";
+          });
       this->JoinBrowser();
-      this->SignIn(mode, RedirectWithCode());
-    };
-    this->SignIn(mode,
-                 [](const std::string& s) { return "/?state=" + s + "&error=access_denied"; });
-    this->JoinBrowser();
-    const std::vector<std::string> expected =
-        mode == smWindow
-            ? std::vector<std::string>{"closed", "denied", "closed", "token", "connected"}
-            : std::vector<std::string>{"denied", "token", "connected"};
-    this->PumpEvents(expected.size());
-    this->JoinBrowser();
-    EXPECT_EQ(this->events_, expected);
-    EXPECT_EQ(this->Component()->Access(), "AT");
+      this->ExpectEvents(this->OutcomeEvents(mode == smWindow, {false, true}));
+      EXPECT_EQ(this->Component()->Access(), "AT");
+      EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
+    }
   }
 }
 
@@ -553,10 +632,10 @@ TYPED_TEST_P(SignInConformance, AFreedBrowserControlStillLetsTheWindowClose) {
 REGISTER_TYPED_TEST_SUITE_P(
     SignInConformance, ARedirectWithTheRightStateEndsTheSignIn, StrayRequestsAreAnsweredAndIgnored,
     ANewSignInRestartsTheListenerOnTheCurrentPort, DestructionFreesThePortAndDropsAPendingOutcome,
-    TheWindowClosesBeforeTheOutcomeEvents, ASystemBrowserThatCannotOpenEndsAsDenied,
-    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
-    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ASlowExchangeEndsAtItsDeadline,
-    DestructionDuringAnExchangeReturnsWithinASecond, ClosingTheWindowAbandonsTheSignIn,
-    AFreedBrowserControlStillLetsTheWindowClose);
+    HalfSentAndTrickledRequestsHoldNothing, TheWindowClosesBeforeTheOutcomeEvents,
+    ASystemBrowserThatCannotOpenEndsAsDenied, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
+    ARetryFromOnAccessDeniedSignsIn, ASecondDoAuthWhileTheWindowIsShownChangesNothing,
+    ASlowExchangeEndsAtItsDeadline, DestructionDuringAnExchangeReturnsWithinASecond,
+    ClosingTheWindowAbandonsTheSignIn, AFreedBrowserControlStillLetsTheWindowClose);
 
 }  // namespace nephora::test

@@ -23,6 +23,7 @@
 #include "platform/Browser.h"
 #include "platform/Classes.h"
 #include "platform/Threads.h"
+#include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -63,6 +64,17 @@ inline std::string LoopbackGet(int Port, const std::string& Target) {
   ::close(fd);
   const std::size_t end = all.find("\r\n\r\n");
   return end == std::string::npos ? std::string() : all.substr(end + 4);
+}
+
+/// Reply sent slowly: stalled after its headers, or trickling one byte every 300 ms.
+inline FakeReply SlowedReply(FakeReply Reply, bool Trickle) {
+  if (Trickle) {
+    Reply.PieceSize = 1;
+    Reply.PieceDelay = std::chrono::milliseconds(300);
+  } else {
+    Reply.StallAfter = 0;
+  }
+  return Reply;
 }
 
 /// The raw value of a query parameter of an address ("" when absent).
@@ -136,6 +148,28 @@ class SignInTest : public ::testing::Test {
     component_->OnConnected = record("connected");
     component_->OnAccessDenied = record("denied");
     component_->OnAuthFormClose = nullptr;
+  }
+  /// The events of sign-ins that end one after the other, granted or denied: each shown in the
+  /// window reports the window's closing first.
+  static std::vector<std::string> OutcomeEvents(bool InWindow, std::vector<bool> Granted) {
+    std::vector<std::string> events;
+    for (const bool granted : Granted) {
+      if (InWindow) events.push_back("closed");
+      if (granted) {
+        events.push_back("token");
+        events.push_back("connected");
+      } else {
+        events.push_back("denied");
+      }
+    }
+    return events;
+  }
+  /// Runs main-thread steps until Expected's events arrived (and the browser has its answer),
+  /// then checks them.
+  void ExpectEvents(const std::vector<std::string>& Expected) {
+    PumpEvents(Expected.size());
+    JoinBrowser();
+    EXPECT_EQ(events_, Expected);
   }
   /// The component's listener exists and runs.
   bool ListenerActive() {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -74,6 +75,7 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
     app_browser_ = MakeComponent<TWebBrowser>();
   }
   void TearDown() override {
+    SetOAuth2ExchangeDeadline(std::chrono::seconds(30));
     this->component_.reset();
     DrainMainQueue();
     app_browser_.reset();
@@ -105,15 +107,7 @@ class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Co
   }
   /// The events a granted or denied sign-in gives in Mode.
   static std::vector<std::string> Events(WindowSignInMode Mode, bool Granted) {
-    std::vector<std::string> events;
-    if (Mode == wmWindow) events.push_back("closed");
-    if (Granted) {
-      events.push_back("token");
-      events.push_back("connected");
-    } else {
-      events.push_back("denied");
-    }
-    return events;
+    return Base::OutcomeEvents(Mode == wmWindow, {Granted});
   }
 
   ScriptedBrowser script_;
@@ -315,15 +309,19 @@ TYPED_TEST_P(WindowSignInConformance, AuthBrowserKeepsTheHandlersUntilTheCompone
   this->script_.FireNavigation(this->consent_);  // nothing left to call
 }
 
-// An application may free the component from any outcome event.
+// An application may free the component from any outcome event, a denial after a failed
+// exchange included.
 TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain) {
   struct Case {
     const char* event;
     bool granted;
-  } const cases[] = {{"token", true}, {"connected", true}, {"denied", false}};
+    bool failedExchange = false;
+  } const cases[] = {
+      {"token", true}, {"connected", true}, {"denied", false}, {"denied", false, true}};
   for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
     for (const Case& k : cases) {
-      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ", freed from " + k.event);
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) + ", freed from " + k.event +
+                   (k.failedExchange ? " after a failed exchange" : ""));
       if (!this->component_) {
         this->component_ = MakeComponent<WithTokens<typename TypeParam::Component>>();
         TypeParam::Configure(*this->component_);
@@ -342,13 +340,14 @@ TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouc
       c->OnAccessDenied = record("denied");
       c->OnAuthFormClose = nullptr;
       FakeService fake(this->TokenHost());
-      if (k.granted)
+      if (k.granted || k.failedExchange)
         fake.On("POST", TypeParam::TokenPath)
-            .Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+            .Reply(k.granted ? FakeReply::Json(200, R"({"access_token":"AT"})")
+                             : FakeReply::Json(400, R"({"error":"invalid_grant"})"));
       const std::string target = this->Redirect();
-      const bool granted = k.granted;
-      this->SignIn(mode, [target, granted](ScriptedBrowser& b, const std::string& State) {
-        b.FireNavigation(target + (granted ? "?code=c&state=" : "?error=x&state=") + State);
+      const bool code = k.granted || k.failedExchange;
+      this->SignIn(mode, [target, code](ScriptedBrowser& b, const std::string& State) {
+        b.FireNavigation(target + (code ? "?code=c&state=" : "?error=x&state=") + State);
       });
       EXPECT_TRUE(this->component_ == nullptr);
       std::vector<std::string> expected;
@@ -409,12 +408,113 @@ TYPED_TEST_P(WindowSignInConformance, AMissingKeyIsRefusedBeforeAnythingIsShown)
   EXPECT_TRUE(this->script_.Navigations().empty());
 }
 
+// An application may free the component when the window closes, whatever closed it: no
+// exchange and no outcome event follow.
+TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain) {
+  struct Case {
+    const char* name;
+    const char* query;  // nullptr: the user closes the window
+  } const cases[] = {
+      {"code", "?code=c&state="},
+      {"error", "?error=access_denied&state="},
+      {"close box", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (!this->component_) {
+      this->component_ = MakeComponent<WithTokens<typename TypeParam::Component>>();
+      TypeParam::Configure(*this->component_);
+    }
+    auto* c = this->component_.get();
+    this->events_.clear();
+    c->OnReceivedAccessToken = [this](TObject*) { this->events_.push_back("token"); };
+    c->OnConnected = [this](TObject*) { this->events_.push_back("connected"); };
+    c->OnAccessDenied = [this](TObject*) { this->events_.push_back("denied"); };
+    c->OnAuthFormClose = [this](TObject*) {
+      this->events_.push_back("closed");
+      this->component_.reset();
+    };
+    FakeService fake(this->TokenHost());  // no request expected
+    const std::string target = this->Redirect();
+    this->SignIn(wmWindow, [target, &k](ScriptedBrowser& b, const std::string& State) {
+      if (k.query != nullptr)
+        b.FireNavigation(target + k.query + State);
+      else if (TForm* window = Screen->ActiveModalForm())
+        window->Close();  // the close box
+    });
+    EXPECT_TRUE(this->component_ == nullptr);
+    EXPECT_EQ(this->events_, std::vector<std::string>{"closed"});
+    EXPECT_EQ(fake.RequestCount(), 0u);
+  }
+}
+
+// A handler of OnAccessDenied may start the next sign-in at once, after a refusal or after an
+// exchange that failed.
+TYPED_TEST_P(WindowSignInConformance, ARetryFromOnAccessDeniedSignsIn) {
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    for (const bool failedExchange : {false, true}) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) +
+                   (failedExchange ? ", failed exchange" : ", refused"));
+      FakeService fake(this->TokenHost());
+      if (failedExchange)
+        fake.On("POST", TypeParam::TokenPath)
+            .Reply(FakeReply::Json(400, R"({"error":"invalid_grant"})"));
+      fake.On("POST", TypeParam::TokenPath).Reply(FakeReply::Json(200, R"({"access_token":"AT"})"));
+      this->events_.clear();
+      const std::string target = this->Redirect();
+      auto answer = [target](const char* query) {
+        return [target, query](ScriptedBrowser& b, const std::string& State) {
+          b.FireNavigation(target + query + State);
+        };
+      };
+      bool retried = false;
+      this->Component()->OnAccessDenied = [this, mode, &retried, answer](TObject*) {
+        this->events_.push_back("denied");
+        if (retried) return;
+        retried = true;
+        this->SignIn(mode, answer("?code=c&state="));
+      };
+      this->SignIn(mode, answer(failedExchange ? "?code=c&state=" : "?error=access_denied&state="));
+      EXPECT_EQ(this->events_, this->OutcomeEvents(mode == wmWindow, {false, true}));
+      EXPECT_EQ(this->Component()->Access(), "AT");
+      EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
+    }
+  }
+}
+
+// An exchange against a stalled or trickling endpoint ends as denied at its deadline.
+TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
+  SetOAuth2ExchangeDeadline(std::chrono::seconds(1));
+  for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+    for (const bool trickle : {false, true}) {
+      SCOPED_TRACE(std::string(WindowSignInModeName(mode)) +
+                   (trickle ? ", trickling" : ", stalled"));
+      FakeService fake(this->TokenHost());
+      fake.On("POST", TypeParam::TokenPath)
+          .Reply(SlowedReply(
+              FakeReply::Json(200, R"({"access_token":"AT","padding":"..........."})"), trickle));
+      this->events_.clear();
+      const std::string target = this->Redirect();
+      const auto start = std::chrono::steady_clock::now();
+      this->SignIn(mode, [target](ScriptedBrowser& b, const std::string& State) {
+        b.FireNavigation(target + "?code=c&state=" + State);
+      });
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+      EXPECT_EQ(this->events_, this->Events(mode, false));
+      EXPECT_EQ(this->Component()->Access(), "");
+      fake.Stop();
+    }
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce,
                             OtherAddressesDecideNothing, TokensInTheRedirectAreTakenWithTheState,
                             AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
                             AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
                             ClosingTheWindowAbandonsTheSignIn,
                             ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-                            AMissingKeyIsRefusedBeforeAnythingIsShown);
+                            AMissingKeyIsRefusedBeforeAnythingIsShown,
+                            AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain,
+                            ARetryFromOnAccessDeniedSignsIn, ASlowExchangeEndsAtItsDeadline);
 
 }  // namespace nephora::test

@@ -384,10 +384,10 @@ TEST(CalDavComponent, PublishedProperties) {
   std::vector<std::string> names;
   for (const TPropInfo* prop : cls->Properties()) names.push_back(prop->Name());
   EXPECT_EQ(names,
-            (std::vector<std::string>{"Name", "Timeout", "ForceSynchronize", "Synchronizer",
-                                      "BeforeExecuteCommand", "AfterExecuteCommand", "Username",
-                                      "Password", "Url", "IgnoreCertificateError", "Active",
-                                      "vCalendar", "Filter", "CalendarName", "Version"}));
+            (std::vector<std::string>{"Name", "Timeout", "TotalTimeout", "ForceSynchronize",
+                                      "Synchronizer", "BeforeExecuteCommand", "AfterExecuteCommand",
+                                      "Username", "Password", "Url", "IgnoreCertificateError",
+                                      "Active", "vCalendar", "Filter", "CalendarName", "Version"}));
   for (const TPropInfo* prop : cls->Properties()) {
     SCOPED_TRACE(prop->Name());
     EXPECT_NO_THROW(prop->PropType());

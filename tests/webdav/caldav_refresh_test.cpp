@@ -109,6 +109,8 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(Summary(1), "Bee");
   EXPECT_TRUE(work->RefreshCompleted());
   EXPECT_FALSE(personal->RefreshCompleted());
+  EXPECT_EQ(personal->RefreshError(), "HTTP Error 500");
+  EXPECT_EQ(work->RefreshError(), "");
   EXPECT_EQ(dav->Items()->Count(), 2);
 
   // 2. Sync without a token: the changed and the removed event are marked and fetched.
@@ -134,22 +136,43 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
   EXPECT_FALSE(work->RefreshCompleted());
 
-  // 4. A refused token (403) is dropped: the next sync starts over.
-  dav->Sync();
+  // 4. A token the server refuses with any status (here 500) is dropped and the listing
+  // starts over without it in the same call: cut short once, it continues from the token it
+  // brought, then one multiget.
+  std::vector<std::string> errors;
+  dav->OnRefreshError = [&](TObject*, TCalDavCalendar* Calendar, const std::string& Text) {
+    errors.push_back(Calendar->Name + ": " + Text);
+  };
+  ASSERT_NO_THROW(dav->Sync());
   r = NewRequests();
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(work->SyncToken, "");
-
-  // 5. A listing cut short continues from the token it brought, then one multiget.
-  dav->Sync();
-  r = NewRequests();
-  ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
-  EXPECT_EQ(r[1].Body, SyncBody("<D:sync-token>p1</D:sync-token>"));
-  EXPECT_NE(r[2].Body.find(kWork + "e.ics"), std::string::npos);
-  EXPECT_NE(r[2].Body.find(kWork + "f.ics"), std::string::npos);
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token>http://fake.test/sync/1?a&amp;b</D:sync-token>"));
+  EXPECT_EQ(r[1].Body, SyncBody("<D:sync-token />"));
+  EXPECT_EQ(r[2].Body, SyncBody("<D:sync-token>p1</D:sync-token>"));
+  EXPECT_NE(r[3].Body.find(kWork + "e.ics"), std::string::npos);
+  EXPECT_NE(r[3].Body.find(kWork + "f.ics"), std::string::npos);
   EXPECT_EQ(work->SyncToken, "p2");
   EXPECT_TRUE(work->RefreshCompleted());
+  EXPECT_TRUE(errors.empty());
+  // Started over: the events the earlier listings named and this one did not are gone.
+  EXPECT_EQ(work->Items()->FindByReferer(kWork + "a.ics"), nullptr);
+
+  // 5. The connection drops: the token stays, nothing is raised, and the application hears
+  // of it through the event and the calendar.
+  test::FakeReply dropped;
+  dropped.Raw = "HTTP/1.1 2";
+  fake.On("REPORT", kWork).Reply(dropped);
+  fake.On("PROPFIND", "/calendars/alice/personal/")
+      .Reply(test::FakeReply::Text(207, "<d:multistatus xmlns:d=\"DAV:\"/>", "text/xml"));
+  ASSERT_NO_THROW(dav->Sync());
+  EXPECT_EQ(work->SyncToken, "p2");
+  EXPECT_FALSE(work->RefreshCompleted());
+  EXPECT_NE(work->RefreshError().find("HttpSendRequest Error"), std::string::npos)
+      << work->RefreshError();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Work: " + work->RefreshError());
+  EXPECT_TRUE(personal->RefreshCompleted());
+  EXPECT_EQ(personal->RefreshError(), "");
 }
 
 // The parsers on their own, on a calendar of a client that is not connected.

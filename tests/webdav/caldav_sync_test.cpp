@@ -131,11 +131,13 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   ChangeOffline(kA, "Ay offline");
   dav->Sync();
   r = NewRequests();
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].Method, "PUT");
   EXPECT_EQ(r[0].Target, kA);
+  EXPECT_EQ(r[0].Header("If-Match"), "\"a2\"");  // the tag it was stored with
   EXPECT_NE(r[0].Body.find("SUMMARY:Ay offline"), std::string::npos);
-  EXPECT_EQ(r[2].Body.find(kPea), std::string::npos);
+  EXPECT_EQ(r[1].Method, "PROPFIND");  // the reply had no tag
+  EXPECT_EQ(r[3].Body.find(kPea), std::string::npos);
   TWDSyncItem* a = StoredItem(target, kW, "alice", kA);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->ItemState, "");
@@ -175,7 +177,7 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   // cleared, the upload loses its mark.
   EXPECT_NO_THROW(dav->Sync());
   r = NewRequests();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
   EXPECT_FALSE(dav->Calendars()->Items(0)->RefreshCompleted());
   EXPECT_EQ(StoredPaths(target, kW, "alice"), (std::vector<std::string>{kA, kC}));
   EXPECT_EQ(StoredItem(target, kW, "alice", kC)->ItemState, "");

@@ -13,6 +13,9 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDavStorage.h"
+#include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {
 namespace {
@@ -176,10 +179,11 @@ TEST(CardDavClasses, PublishedProperties) {
     names.push_back(prop->Name());
     EXPECT_EQ(prop->IsSecret(), prop->Name() == "Password") << prop->Name();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Name", "Timeout", "Synchronizer", "DisplayText", "BeforeExecuteCommand",
-                       "AfterExecuteCommand", "IgnoreCertificateError", "Filter", "Username",
-                       "Password", "Url", "Active", "ForceSynchronize", "Version"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Name", "Timeout", "TotalTimeout", "Synchronizer",
+                                      "DisplayText", "BeforeExecuteCommand", "AfterExecuteCommand",
+                                      "IgnoreCertificateError", "Filter", "Username", "Password",
+                                      "Url", "Active", "ForceSynchronize", "Version"}));
   EXPECT_TRUE(dav->ForceSynchronize());
   EXPECT_EQ(dav->Timeout(), 10000u);
   EXPECT_EQ(ClassOf(MakeComponent<TiCloudContacts>().get())->ClassName(), "TiCloudContacts");
@@ -276,27 +280,56 @@ TEST_F(CardDavComponentTest, AnErrorInOneAddressBookPropagates) {
 }
 
 TEST_F(CardDavComponentTest, AFailedRefreshGivesTheTokenBackOrDropsARefusedOne) {
+  FakeReply dropped;
+  dropped.Raw = "HTTP/1.1 2";  // the connection ends inside the status line
+  const std::string x = "/dav/addressbooks/alice/contacts/x.vcf";
   const struct {
     const char* Name;
     std::vector<FakeReply> Replies;
+    bool Raises;
     const char* TokenAfter;
+    std::vector<std::string> Tokens;  // the token of each sync-collection REPORT sent
   } cases[] = {
       {"MultigetFails",
-       {SyncReply({"/dav/addressbooks/alice/contacts/x.vcf"}, "t-new"), FakeReply::Text(500, "")},
-       "http://fake/sync/1"},
-      {"TokenRefused", {FakeReply::Text(403, "")}, ""},
-      {"TokenConflict", {FakeReply::Text(409, "")}, ""},
-      {"ListingFails", {FakeReply::Text(502, "")}, "http://fake/sync/1"},
+       {SyncReply({x}, "t-new"), FakeReply::Text(500, "")},
+       true,
+       "http://fake/sync/1",
+       {"http://fake/sync/1"}},
+      // Any status refuses the token (Xandikos answers 500): once, the listing starts over.
+      {"RefusedThenListedInFull",
+       {FakeReply::Text(500, ""), SyncReply({x}, "t-full"), CardsReply({x})},
+       false,
+       "t-full",
+       {"http://fake/sync/1", ""}},
+      {"RefusedTwice",
+       {FakeReply::Text(403, ""), FakeReply::Text(409, "")},
+       true,
+       "",
+       {"http://fake/sync/1", ""}},
+      {"ConnectionDropped", {dropped}, true, "http://fake/sync/1", {"http://fake/sync/1"}},
   };
   OpenStandard();
+  Card(1)->SetAddressBook(false);  // only the first address book
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Card(0)->SyncToken = "http://fake/sync/1";
+    const std::size_t before = FFake.RequestCount();
     FakeRoute& route = FFake.On("REPORT", kContacts);
     for (const FakeReply& reply : c.Replies) route.Reply(reply);
-    EXPECT_THROW(FDav->Sync(), Exception);
+    if (c.Raises)
+      EXPECT_THROW(FDav->Sync(), Exception);
+    else
+      EXPECT_NO_THROW(FDav->Sync());
     EXPECT_EQ(Card(0)->SyncToken, c.TokenAfter);
-    EXPECT_FALSE(Card(0)->RefreshCompleted());
+    EXPECT_EQ(Card(0)->RefreshCompleted(), !c.Raises);
+    const std::vector<RecordedRequest> r = FFake.Requests();
+    for (std::size_t i = 0; i < c.Tokens.size(); ++i)
+      EXPECT_EQ(r.at(before + i).Body, SyncBody(c.Tokens[i]));
+    if (!c.Raises) {
+      // Started over: only what the full listing named is left.
+      ASSERT_EQ(Card(0)->Items()->Count(), 1);
+      EXPECT_EQ(Card(0)->Items()->Items(0)->Referer(), x);
+    }
   }
 }
 
@@ -356,15 +389,83 @@ TEST_F(CardDavComponentTest, InsertPutsTheContactIntoTheAddressBookThatReceivesI
   contact->FirstName = "Jürgen";
   contact->LastName = "Müller";
   const std::string target = item->Referer();
-  FFake.On("PUT", target).Reply(FakeReply::Text(201, ""));
+  FakeReply created = FakeReply::Text(201, "");
+  created.Headers = {{"ETag", "\"n1\""}};
+  FFake.On("PUT", target).Reply(created);
   FDav->Items()->Post();
   const RecordedRequest put = FFake.Requests().back();
   EXPECT_EQ(put.Method, "PUT");
+  EXPECT_EQ(put.Header("If-None-Match"), "*");  // never over an existing resource
+  EXPECT_FALSE(put.HasHeader("If-Match"));
+  EXPECT_EQ(item->ETag(), "\"n1\"");
   EXPECT_EQ(put.Header("Content-Type"), "text/vcard; charset=utf-8");
   EXPECT_NE(put.Body.find("VERSION:3.0"), std::string::npos);
   EXPECT_NE(put.Body.find("Müller;Jürgen"), std::string::npos);
   EXPECT_EQ(item->ItemState(), wdisDoneInServer);
   EXPECT_FALSE(contact->ID.empty());
+}
+
+// A stored change that the server refuses because the contact changed there is kept with its
+// mark and the tag it was read with; the refresh goes on and brings the server's version
+// beside it; then the conflict is raised. A full refresh, which clears the stored contacts,
+// keeps the change as well.
+TEST_F(CardDavComponentTest, AConflictKeepsTheStoredChangeBesideTheServersVersion) {
+  OpenStandard();
+  Card(1)->SetAddressBook(false);  // only the first address book
+  auto storage = MakeComponent<TWexWebDavStorage>();
+  TWebDavSyncStorageTarget* target = storage->StorageTargets()->Add();
+  target->SupportedComponents = TWDComponentTypes{wdctCardDav};
+  auto sync = MakeComponent<TWexWebDavSync>();
+  sync->SetStorage(storage.get());
+  FDav->SetSynchronizer(sync.get());
+  const std::string service = std::string("CARDDAV;") + kContacts;
+  const std::string anna = std::string(kContacts) + "anna.vcf";
+  TWDSyncCategory* category = target->Categories()->GetCategory(service, "alice");
+  category->SyncToken = "http://fake/sync/1";
+  TWDSyncItem* stored = category->Items()->Add();
+  stored->Path = anna;
+  stored->Data = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:anna\r\nFN:Anna Mine\r\nEND:VCARD\r\n";
+  stored->ETag = "\"a1\"";
+  stored->ContentType = "text/vcard; charset=utf-8";
+  stored->ItemState = "UPDATED";
+
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "Refresh" : "Sync");
+    const std::size_t before = FFake.RequestCount();
+    FFake.On("PUT", anna).Reply(FakeReply::Text(412, ""));
+    FFake.On("REPORT", kContacts)
+        .Reply(SyncReply({anna}, full ? "t3" : "t2"))
+        .Reply(CardsReply({anna}));
+    EXPECT_THROW(full ? FDav->Refresh() : FDav->Sync(), EWebDavConflict);
+    EXPECT_EQ(FFake.Request(before).Header("If-Match"), "\"a1\"");
+    // Both versions are there: the change to send and the server's.
+    TCardDavItemCollection& items = *Card(0)->Items();
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(0)->ItemState(), wdisUpdatedInClient);
+    EXPECT_EQ(items.Items(0)->ETag(), "\"a1\"");
+    EXPECT_EQ(items.Items(0)->vCard()->vContacts()->Items(0)->FullName, "Anna Mine");
+    EXPECT_EQ(items.Items(1)->Referer(), anna);
+    EXPECT_EQ(items.Items(1)->vCard()->vContacts()->Items(0)->FullName, anna);
+    EXPECT_EQ(FDav->Items()->Count(), 2);
+    // The storage keeps the change to send, never the server's version over it.
+    ASSERT_EQ(category->Items()->Count(), 1);
+    EXPECT_EQ(category->Items()->Items(0)->ItemState, "UPDATED");
+    EXPECT_EQ(category->Items()->Items(0)->ETag, "\"a1\"");
+    EXPECT_NE(category->Items()->Items(0)->Data.find("FN:Anna Mine"), std::string::npos);
+    EXPECT_EQ(category->SyncToken, full ? "t3" : "t2");
+  }
+
+  // Settled in the storage: the change given the tag of the server's version goes up.
+  category->Items()->Items(0)->ETag = Card(0)->Items()->Items(1)->ETag();
+  const std::size_t before = FFake.RequestCount();
+  FakeReply written = FakeReply::Text(204, "");
+  written.Headers = {{"ETag", "\"a9\""}};
+  FFake.On("PUT", anna).Reply(written);
+  FFake.On("REPORT", kContacts).Reply(SyncReply({}, "t4"));
+  EXPECT_NO_THROW(FDav->Sync());
+  EXPECT_EQ(FFake.Request(before).Header("If-Match"), "\"1\"");
+  EXPECT_EQ(category->Items()->Items(0)->ItemState, "");
+  EXPECT_EQ(category->Items()->Items(0)->ETag, "\"a9\"");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formats/CloudvCard.h"
 #include "platform/Environment.h"
@@ -253,7 +254,9 @@ class ScopedGUIDs {
   ~ScopedGUIDs() { SetGUIDSource(nullptr); }
 };
 
-TEST_F(CardDavParserTest, SaveToStreamWritesVersion30AndGivesMissingIDs) {
+// Contacts read from the server are written in the version they were read in; only a new
+// contact is written as 3.0.
+TEST_F(CardDavParserTest, SaveToStreamKeepsReadVersionsAndGivesMissingIDs) {
   test::FixedClock clock;
   ScopedGUIDs guids(0xFFFFFFFEu);
   TCardDavItem* item = Items()->Add();
@@ -261,10 +264,14 @@ TEST_F(CardDavParserTest, SaveToStreamWritesVersion30AndGivesMissingIDs) {
       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:One\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Two\r\nEND:VCARD\r\n"
       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Three\r\nUID:keep-me\r\nEND:VCARD\r\n");
+  TvContact* added = item->vCard()->vContacts()->Add();
+  added->FullName = "Four";
+  added->ID = "new-one";
+  added->vCardVersion = vv40;
   item->SaveToStream();
 
   TvContactsCollection& contacts = *item->vCard()->vContacts();
-  ASSERT_EQ(contacts.Count(), 3);
+  ASSERT_EQ(contacts.Count(), 4);
   // The first field as an unsigned number, the others in decimal, a number below 50,000,000.
   const std::string id0 = contacts.Items(0)->ID, id1 = contacts.Items(1)->ID;
   const std::string prefix0 = "4294967294-65535-7-", prefix1 = "4294967295-65535-7-";
@@ -278,11 +285,11 @@ TEST_F(CardDavParserTest, SaveToStreamWritesVersion30AndGivesMissingIDs) {
   EXPECT_EQ(contacts.Items(2)->ID, "keep-me");
 
   const std::string text = item->StringData();
-  std::size_t versions = 0;
-  for (std::size_t at = text.find("VERSION:3.0"); at != std::string::npos;
-       at = text.find("VERSION:3.0", at + 1))
-    ++versions;
-  EXPECT_EQ(versions, 3u);
+  std::vector<std::string> versions;
+  for (std::size_t at = text.find("VERSION:"); at != std::string::npos;
+       at = text.find("VERSION:", at + 1))
+    versions.push_back(text.substr(at + 8, 3));
+  EXPECT_EQ(versions, (std::vector<std::string>{"2.1", "4.0", "3.0", "3.0"}));
   EXPECT_EQ(item->ContentStream()->ClassName(), "TWDStringStream");
 }
 

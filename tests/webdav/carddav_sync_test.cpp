@@ -142,12 +142,14 @@ TEST_F(CardDavSync, PassesKeepTheStorageInStepWithTheServer) {
   ChangeOffline("Anna Offline");
   dav->Sync();
   r = NewRequests();
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].Method, "PUT");
   EXPECT_EQ(r[0].Target, kAnna);
+  EXPECT_EQ(r[0].Header("If-Match"), "\"a2\"");  // the tag it was stored with
   EXPECT_NE(r[0].Body.find("FN:Anna Offline"), std::string::npos);
-  EXPECT_EQ(r[1].Body, SyncBody("c2"));
-  EXPECT_EQ(r[2].Body, Multiget({kAnna}));
+  EXPECT_EQ(r[1].Method, "PROPFIND");  // the reply had no tag
+  EXPECT_EQ(r[2].Body, SyncBody("c2"));
+  EXPECT_EQ(r[3].Body, Multiget({kAnna}));
   TWDSyncItem* anna = StoredItem(target, kC, "alice", kAnna);
   ASSERT_NE(anna, nullptr);
   EXPECT_EQ(anna->ItemState, "");
@@ -190,7 +192,7 @@ TEST_F(CardDavSync, PassesKeepTheStorageInStepWithTheServer) {
   // stored is cleared; the tokens stay emptied, as the refresh began.
   EXPECT_ANY_THROW(dav->Refresh());
   r = NewRequests();
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].Method, "PUT");
   EXPECT_EQ(StoredPaths(target, kC, "alice"), std::vector<std::string>{kAnna});
   EXPECT_EQ(StoredItem(target, kC, "alice", kAnna)->ItemState, "");

@@ -1,9 +1,12 @@
 // The WebDAV HTTP client against a real server: Apache httpd with mod_dav over HTTPS.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -114,6 +117,7 @@ class ApacheClientTest : public ApacheDavTest {
  protected:
   void SetUp() override {
     ApacheDavTest::SetUp();
+    if (HasFatalFailure()) return;  // no server: nothing to set up
     FDav->SetUrl(FServer->Url());
     FDav->SetUsername("alice");
     FDav->SetPassword("wonderland");
@@ -183,6 +187,130 @@ TEST_F(ApacheClientTest, ListsAFolderAndWorksThroughItsItems) {
   EXPECT_EQ(items.Count(), 2) << FDav->Result();
   EXPECT_EQ(items.FindByFileName("a b.txt"), nullptr);
   FDav->Delete(folder);
+}
+
+// A path the application gives is made of names: each file is created under exactly its
+// name (none cut at "#" or "?", no "%" taken for an escape) and lists back with it.
+TEST_F(ApacheClientTest, NamesReachExactlyTheirFile) {
+  const std::string folder = "/dav/names/";
+  FDav->CreateDir(folder);
+  const std::string names[] = {
+      "hash#tag.txt",        "q?mark.txt",     "per%cent.txt", "per%41.txt",
+      "plus+sign.txt",       "semi;colon.txt", "amp&er=x.txt", "a blank.txt",
+      "caf\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt",
+      std::string(196, 'n') + ".txt",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TStringStream body("content of " + name);
+    ASSERT_NO_THROW(FDav->Upload(folder + name, &body, "text/plain")) << FServer->ErrorLog();
+    std::ifstream onDisk(FServer->DavFolder() + "/names/" + name, std::ios::binary);
+    std::stringstream read;
+    read << onDisk.rdbuf();
+    EXPECT_EQ(read.str(), "content of " + name);
+    EXPECT_EQ(FDav->Download(folder + name), "content of " + name);
+  }
+  FDav->SetBasePath(folder);
+  TWebDavItemCollection& items = *FDav->Items();
+  ASSERT_EQ(items.Count(), static_cast<int>(std::size(names)) + 1) << FDav->Result();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TWebDavItem* item = items.FindByFileName(name);
+    ASSERT_NE(item, nullptr);
+    // The href as the server wrote it reaches the same file.
+    item->Download();
+    EXPECT_EQ(item->StringData(), "content of " + name);
+  }
+}
+
+// A file changed by another client since it was listed is not overwritten: the write is
+// refused, nothing is written, and the change stays to be sent.
+TEST_F(ApacheClientTest, AChangeByAnotherClientIsNotOverwritten) {
+  FDav->CreateDir("/dav/guard/");
+  FServer->Seed("guard/shared.txt", "first");
+  // Older than a second: Apache gives it a strong entity tag.
+  const std::string file = FServer->DavFolder() + "/guard/shared.txt";
+  const timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  FDav->SetBasePath("/dav/guard/");
+  TWebDavItem* item = FDav->Items()->FindByFileName("shared.txt");
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->ETag().rfind("W/", 0), std::string::npos) << item->ETag();
+
+  auto other = MakeComponent<TWexWebDav>();
+  other->SetUrl(FServer->Url());
+  other->SetUsername("alice");
+  other->SetPassword("wonderland");
+  other->SetActive(true);
+  TStringStream theirs("theirs");
+  other->Upload("/dav/guard/shared.txt", &theirs, "text/plain");
+
+  item->SetStringData("mine");
+  item->SetItemState(wdisUpdatedInClient);
+  EXPECT_THROW(item->Post(), EWebDavConflict);
+  EXPECT_EQ(item->ItemState(), wdisUpdatedInClient);
+  EXPECT_EQ(item->StringData(), "mine");
+  EXPECT_EQ(FDav->Download("/dav/guard/shared.txt"), "theirs");
+}
+
+// MOVE, LOCK and UNLOCK as RFC 4918 has them: a move never replaces a file, a lock keeps
+// other clients out until it is released, and its token goes with this client's writes.
+TEST_F(ApacheClientTest, MovesLocksAndUnlocks) {
+  const std::string folder = "/dav/ml/";
+  FDav->CreateDir(folder);
+  TStringStream a("a"), c("c");
+  FDav->Upload(folder + "a#1.txt", &a, "text/plain");
+  FDav->Upload(folder + "c.txt", &c, "text/plain");
+
+  FDav->Move(folder + "a#1.txt", folder + "b 2.txt");
+  EXPECT_EQ(FDav->Download(folder + "b 2.txt"), "a");
+  EXPECT_THROW(FDav->Download(folder + "a#1.txt"), EWebDavHttpError);
+  try {
+    FDav->Move(folder + "b 2.txt", folder + "c.txt");
+    ADD_FAILURE() << "no exception";
+  } catch (const EWebDavHttpError& e) {
+    EXPECT_EQ(e.Message(), "HTTP Error 412: /dav/ml/c.txt already exists");
+  }
+  EXPECT_EQ(FDav->Download(folder + "c.txt"), "c");
+
+  auto other = MakeComponent<TWexWebDav>();
+  other->SetUrl(FServer->Url());
+  other->SetUsername("alice");
+  other->SetPassword("wonderland");
+  other->SetActive(true);
+  FDav->Lock(folder + "c.txt", TWebDavLockType::Write, 60);
+  TStringStream theirs("theirs"), mine("mine");
+  try {
+    other->Upload(folder + "c.txt", &theirs, "text/plain");
+    ADD_FAILURE() << "a locked file was written";
+  } catch (const EWebDavHttpError& e) {
+    EXPECT_EQ(e.StatusCode(), 423);
+  }
+  EXPECT_NO_THROW(FDav->Upload(folder + "c.txt", &mine, "text/plain"));  // with the token
+  FDav->UnLock(folder + "c.txt");
+  EXPECT_NO_THROW(other->Upload(folder + "c.txt", &theirs, "text/plain"));
+  EXPECT_EQ(FDav->Download(folder + "c.txt"), "theirs");
+  EXPECT_THROW(FDav->UnLock(folder + "c.txt"), Exception);  // no lock held any more
+  EXPECT_THROW(FDav->Lock(folder + "c.txt", TWebDavLockType::Read, 60), ENotSupportedException);
+
+  // The item forms: the lock described on the item, the move followed by its address.
+  FDav->CreateDir(folder + "sub/");
+  FDav->SetBasePath(folder);
+  TWebDavItem* item = FDav->Items()->FindByFileName("b 2.txt");
+  TWebDavItem* sub = FDav->Items()->FindByFileName("sub");
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(sub, nullptr);
+  item->Lock(TWebDavLockType::Write, 0);
+  EXPECT_EQ(item->LockInfo()->Token.rfind("opaquelocktoken:", 0), 0u) << item->LockInfo()->Token;
+  EXPECT_EQ(item->LockInfo()->Timeout, "Infinite");
+  item->UnLock();
+  EXPECT_EQ(item->LockInfo()->Token, "");
+  item->Move(sub);
+  EXPECT_EQ(item->Referer(), "/dav/ml/sub/b%202.txt");
+  EXPECT_EQ(FDav->Download(folder + "sub/b 2.txt"), "a");
+  item->Move("/dav/ml/moved back.txt");
+  EXPECT_EQ(item->FileName(), "moved back.txt");
+  EXPECT_EQ(FDav->Download(folder + "moved back.txt"), "a");
 }
 
 }  // namespace

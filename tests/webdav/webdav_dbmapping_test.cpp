@@ -205,6 +205,8 @@ TEST_F(DbTarget, TokensAndCategoryRows) {
 TEST_F(DbTarget, WebDavItemRows) {
   Storage->InsertItem(kCal, "alice", Item("/cal/a.ics", wdisInsertedInServer));
   Storage->InsertItem(kCal, "alice", Item("/cal/b.ics", wdisUpdatedInClient));
+  // A change still to be sent is written with its mark.
+  EXPECT_EQ(ItemRows(), (std::vector<std::string>{"1|/cal/a.ics|", "1|/cal/b.ics|UPDATED"}));
   Items->First();
   EXPECT_EQ(Items->FieldByName("Data")->AsString(), kDbVEvent);
   EXPECT_EQ(Items->FieldByName("ETag")->AsString(), "\"e1\"");

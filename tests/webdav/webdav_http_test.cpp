@@ -10,6 +10,8 @@
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "support/FakeService.h"
+#include "support/FaultServer.h"
+#include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
@@ -308,6 +310,35 @@ TEST_F(ProxyHttpTest, ABodyCutShortOrAStalledReplyIsAnError) {
             "HttpSendRequest Error 12002 Description The operation timed out");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   FFake.Stop();
+}
+
+// Data that keeps coming, one byte a second (here the status line itself), never trips the
+// idle time-out; the total deadline ends the request all the same.
+TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
+  const std::string reply =
+      "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 40\r\n\r\n" +
+      std::string(40, 'd');
+  test::TFaultServer server(reply, 1s);
+  auto dav = MakeComponent<TWexWebDav>();
+  dav->SetUrl(server.Url());
+  dav->SetTimeout(3000);  // idle: never reached, a byte comes every second
+  dav->SetTotalTimeout(1000);
+  dav->SetActive(true);
+  ASSERT_TRUE(dav->Active());
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    dav->Download("/slow.txt");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "HttpSendRequest Error 12002 Description The operation timed out");
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 1s);   // not an earlier failure of some other kind
+  EXPECT_LT(took, 10s);  // the whole reply would take a minute and a half
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_LT(server.BytesSent(), reply.size());
+  // The setting's default is generous; 0 turns the deadline off.
+  EXPECT_EQ(MakeComponent<TWexWebDav>()->TotalTimeout(), 120000u);
 }
 
 TEST(ProxyHttpTlsTest, CertificateFaultsAreRefusedUnlessIgnored) {

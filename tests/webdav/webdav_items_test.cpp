@@ -12,6 +12,7 @@
 #include "platform/Streams.h"
 #include "support/FakeService.h"
 #include "webdav/CloudWebDavClient.h"
+#include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora::webdav {
@@ -19,6 +20,7 @@ namespace {
 
 using test::FakeReply;
 using test::FakeService;
+using test::RecordedRequest;
 
 TEST(WebDavItemTest, TheRefererSetsTypeAndFileName) {
   struct Case {
@@ -166,15 +168,23 @@ class WebDavItemServerTest : public ::testing::Test {
   std::unique_ptr<TWexWebDav> FDav = MakeComponent<TWexWebDav>();
 };
 
+FakeReply WithETag(int Status, const std::string& ETag, const std::string& Body = "") {
+  FakeReply reply = FakeReply::Text(Status, Body);
+  if (!ETag.empty()) reply.Headers = {{"ETag", ETag}};
+  return reply;
+}
+
 TEST_F(WebDavItemServerTest, PostSendsThePendingChangeByState) {
   TWebDavItem* updated = File("/u.ics", wdisUpdatedInClient);
   updated->SetStringData("U");
   updated->SetContentType("text/calendar");
+  updated->SetETag("\"u1\"");
   TWebDavItem* deleted = File("/d.ics", wdisDeletedInClient);
+  deleted->SetETag("\"d1\"");
   TWebDavItem* server = File("/s.ics", wdisUpdatedInServer);
   TWebDavItem* failing = File("/f.ics", wdisInsertedInClient);
   failing->SetStringData("F");
-  FFake.On("PUT", "/u.ics").Reply(FakeReply::Text(201, ""));
+  FFake.On("PUT", "/u.ics").Reply(WithETag(204, "\"u2\""));
   FFake.On("DELETE", "/d.ics").Reply(FakeReply::Text(204, ""));
   FFake.On("PUT", "/f.ics").Reply(FakeReply::Text(507, ""));
 
@@ -184,6 +194,7 @@ TEST_F(WebDavItemServerTest, PostSendsThePendingChangeByState) {
   EXPECT_THROW(failing->Post(), Exception);
 
   EXPECT_EQ(updated->ItemState(), wdisDoneInServer);
+  EXPECT_EQ(updated->ETag(), "\"u2\"");  // the next write is based on what it wrote
   EXPECT_EQ(deleted->ItemState(), wdisDoneInServer);
   EXPECT_EQ(server->ItemState(), wdisUpdatedInServer);
   EXPECT_EQ(failing->ItemState(), wdisInsertedInClient);
@@ -191,8 +202,117 @@ TEST_F(WebDavItemServerTest, PostSendsThePendingChangeByState) {
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].Body, "U");
   EXPECT_EQ(r[0].Header("Content-Type"), "text/calendar");
+  EXPECT_EQ(r[0].Header("If-Match"), "\"u1\"");
   EXPECT_EQ(r[1].Method, "DELETE");
+  EXPECT_EQ(r[1].Header("If-Match"), "\"d1\"");
   EXPECT_EQ(r[2].Target, "/f.ics");
+  EXPECT_EQ(r[2].Header("If-None-Match"), "*");
+}
+
+// Each write of an item carries what it was read with; a refused one writes nothing, keeps
+// the change and says why.
+TEST_F(WebDavItemServerTest, WritesAreGuardedByWhatWasRead) {
+  const std::string uidConflict =
+      "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\" "
+      "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:response><D:href>/e.ics</D:href>"
+      "<D:status>HTTP/1.1 412 Precondition Failed</D:status><D:error><C:no-uid-conflict/>"
+      "</D:error></D:response></D:multistatus>";
+  const std::string created =
+      "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/e.ics"
+      "</D:href><D:status>HTTP/1.1 201 Created</D:status></D:response></D:multistatus>";
+  const struct {
+    const char* Name;
+    TWebdavItemState State;
+    const char* ETag;
+    std::vector<FakeReply> Replies;  // to PUT, then to the PROPFIND of the new tag
+    std::vector<std::pair<std::string, std::string>> Sent;  // headers the PUT carries
+    const char* Error;                                      // empty: written
+    const char* ETagAfter;
+  } cases[] = {
+      {"changed on the server",
+       wdisUpdatedInClient,
+       "\"e1\"",
+       {FakeReply::Text(412, "")},
+       {{"If-Match", "\"e1\""}},
+       "HTTP Error 412: /e.ics was changed on the server; nothing was written",
+       "\"e1\""},
+      {"created meanwhile",
+       wdisInsertedInClient,
+       "",
+       {FakeReply::Text(412, "")},
+       {{"If-None-Match", "*"}},
+       "HTTP Error 412: /e.ics already exists on the server; nothing was written",
+       ""},
+      {"refused inside a multistatus",
+       wdisInsertedInClient,
+       "",
+       {FakeReply::Text(207, uidConflict, "text/xml")},
+       {{"If-None-Match", "*"}},
+       "HTTP Error 412 (no-uid-conflict)",
+       ""},
+      {"done inside a multistatus",
+       wdisInsertedInClient,
+       "",
+       {WithETag(207, "\"e9\"", created)},
+       {{"If-None-Match", "*"}},
+       "",
+       "\"e9\""},
+      {"no tag in the reply",
+       wdisUpdatedInClient,
+       "\"e1\"",
+       {FakeReply::Text(204, ""),
+        FakeReply::Text(207,
+                        "<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/e.ics</d:href>"
+                        "<d:propstat><d:prop><d:getetag>\"e2\"</d:getetag><d:getlastmodified>"
+                        "Sun, 06 Nov 1994 08:49:37 GMT</d:getlastmodified></d:prop></d:propstat>"
+                        "</d:response></d:multistatus>",
+                        "text/xml")},
+       {{"If-Match", "\"e1\""}},
+       "",
+       "\"e2\""},
+      // If-Match never matches a weak tag: the date guards the write instead.
+      {"a weak tag",
+       wdisUpdatedInClient,
+       "W/\"e1\"",
+       {WithETag(204, "\"e3\"")},
+       {{"If-Unmodified-Since", "Sun, 06 Nov 1994 08:49:37 GMT"}},
+       "",
+       "\"e3\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FDav->Items()->Clear();
+    TWebDavItem* item = File("/e.ics", c.State);
+    item->SetStringData("BODY");
+    item->SetETag(c.ETag);
+    item->SetModifiedDate(EncodeDateTime(1994, 11, 6, 8, 49, 37, 0));
+    const std::size_t before = FFake.RequestCount();
+    FFake.On("PUT", "/e.ics").Reply(c.Replies[0]);
+    if (c.Replies.size() > 1) FFake.On("PROPFIND", "/e.ics").Reply(c.Replies[1]);
+    std::string error;
+    try {
+      item->Post();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(item->ItemState(), *c.Error ? c.State : wdisDoneInServer);
+    EXPECT_EQ(item->ETag(), c.ETagAfter);
+    const RecordedRequest put = FFake.Request(before);
+    for (const auto& [name, value] : c.Sent) EXPECT_EQ(put.Header(name), value) << name;
+    for (const char* other : {"If-Match", "If-None-Match", "If-Unmodified-Since"}) {
+      if (c.Sent[0].first == other) continue;
+      EXPECT_FALSE(put.HasHeader(other)) << other;
+    }
+    if (c.Replies.size() > 1) {
+      EXPECT_EQ(FFake.Request(before + 1).Header("Depth"), "0");
+    }
+  }
+  // A conflict is an HTTP error of its own kind: the application can tell it apart.
+  TWebDavItem* item = File("/c.ics", wdisUpdatedInClient);
+  item->SetETag("\"c1\"");
+  FFake.On("PUT", "/c.ics").Reply(FakeReply::Text(412, ""));
+  EXPECT_THROW(item->Post(), EWebDavConflict);
 }
 
 TEST_F(WebDavItemServerTest, DownloadFillsStringDataAndNeedsAnExistingFile) {

@@ -279,6 +279,36 @@ TEST_F(StorageTargetTest, UpdateClearsTheStoredMarkOnlyForServerStates) {
   }
 }
 
+// An item inserted while it holds a change still to be sent is stored with its mark (the
+// clients store such changes again after clearing a folder); any other keeps the stored mark.
+TEST_F(StorageTargetTest, InsertCarriesTheMarkOfAChangeToSend) {
+  struct Case {
+    const char* Name;
+    TWebdavItemState State;
+    const char* StoredBefore;  // nullptr: no stored item yet
+    const char* StoredAfter;
+  } const cases[] = {
+      {"UpdatedInClient", wdisUpdatedInClient, nullptr, "UPDATED"},
+      {"InsertedInClient", wdisInsertedInClient, nullptr, "INSERTED"},
+      {"DeletedInClient", wdisDeletedInClient, "UPDATED", "DELETED"},
+      {"InsertedInServer", wdisInsertedInServer, nullptr, ""},
+      {"InsertedInServer over a mark", wdisInsertedInServer, "UPDATED", "UPDATED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Stored()->Clear();
+    if (c.StoredBefore) {
+      TWDSyncItem* stored = Stored()->GetItem("/a.ics");
+      stored->Path = "/a.ics";
+      stored->ItemState = c.StoredBefore;
+    }
+    FTarget->InsertItem(kTargetService, kTargetUser, Item("/a.ics", c.State));
+    ASSERT_EQ(Stored()->Count(), 1);
+    EXPECT_EQ(Stored()->Items(0)->ItemState, c.StoredAfter);
+    EXPECT_EQ(Stored()->Items(0)->Data, kTargetVEvent);
+  }
+}
+
 TEST_F(StorageTargetTest, DataSetChangesMarkTheStoredItems) {
   // A server item, deleted through the data set, is kept marked until it is posted.
   FTarget->InsertItem(kTargetService, kTargetUser, Item("/server.ics"));

@@ -306,4 +306,10 @@ void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::siz
   } while (!Line.empty());
 }
 
+std::string WithoutSoftBreak(std::string_view Line) {
+  std::string out(Line);
+  if (!out.empty() && out.back() == '=') out.replace(out.size() - 1, 1, "=3D");
+  return out;
+}
+
 }  // namespace nephora::internal

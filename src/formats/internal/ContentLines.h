@@ -76,5 +76,8 @@ std::vector<std::string> SplitUnescaped(std::string_view Text, std::string_view 
 /// Appends the line to Out folded into physical lines of at most Limit octets: every piece
 /// after the first starts with one blank. A UTF-8 sequence is never split.
 void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::size_t Limit = 75);
+/// A line whose value is quoted-printable, to be written on one physical line: a last "="
+/// becomes "=3D", so that it cannot read back as a soft line break.
+std::string WithoutSoftBreak(std::string_view Line);
 
 }  // namespace nephora::internal

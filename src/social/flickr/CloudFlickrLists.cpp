@@ -17,16 +17,10 @@ namespace nephora::flickr {
 namespace {
 
 using internal::Content;
+using internal::ForEachObject;
 using internal::ObjectMember;
 using internal::Text;
 using Reply = std::unique_ptr<TJSONObject>;
-
-/// Calls Fill for every object element of the array Array inside the object member Object
-/// of the reply; a missing object or array reads nothing.
-template <class F>
-void ForEachObject(const TJSONObject* R, const char* Object, const char* Array, F Fill) {
-  internal::ForEachObject(internal::ObjectMember(R, Object), Array, Fill);
-}
 
 /// The parameter list name=value, ... (empty values are left out by the call frame).
 std::unique_ptr<TStringList> Params(
@@ -48,11 +42,13 @@ void Free(TCollectionItem* Item) {
   Item->Collection()->Delete(Item->Index());
 }
 
+}  // namespace
+
 /// Appends the photos of the reply's Object / "photo" array to Photos with the members the
 /// listing reads.
-void ReadPhotos(const TJSONObject* R, const char* Object, TFlickrPhotos* Photos, bool Server,
-                bool Owner, bool Title) {
-  ForEachObject(R, Object, "photo", [&](const TJSONObject* o) {
+void internal::ReadPhotos(const TJSONObject* R, const char* Object, TFlickrPhotos* Photos,
+                          bool Server, bool Owner, bool Title) {
+  ForEachObject(ObjectMember(R, Object), "photo", [&](const TJSONObject* o) {
     TFlickrPhoto* p = Photos->Add();
     internal::TFlickrRecordAccess::ID(*p) = Text(o, "id");
     internal::TFlickrRecordAccess::Secret(*p) = Text(o, "secret");
@@ -61,8 +57,6 @@ void ReadPhotos(const TJSONObject* R, const char* Object, TFlickrPhotos* Photos,
     if (Title) p->Title = Text(o, "title");
   });
 }
-
-}  // namespace
 
 using Access = internal::TFlickrRecordAccess;
 
@@ -80,7 +74,7 @@ bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
   const Reply r = Perform(internal::kPeopleGetPhotos, params.get());
   if (r == nullptr) return false;
-  ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
+  internal::ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
   return true;
 }
 
@@ -96,7 +90,7 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
   if (const TJSONObject* photos = ObjectMember(r.get(), "photos")) {
     APages = StrToIntDef(Text(photos, "pages"), 0);
     ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
-    if (APages != 0) ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
+    if (APages != 0) internal::ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
   }
   return true;
 }
@@ -106,16 +100,20 @@ bool TWexCustomFlickr::GetSets(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
   const Reply r = Perform(internal::kPhotosetsGetList, params.get());
   if (r == nullptr) return false;
-  ForEachObject(r.get(), "photosets", "photoset", [&](const TJSONObject* o) {
-    TFlickrSet* s = FSets->Add();
-    s->FID = Text(o, "id");
-    s->FSecret = Text(o, "secret");
-    s->FServer = Text(o, "server");
+  internal::ReadSets(r.get(), FSets.get());
+  return true;
+}
+
+void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
+  ForEachObject(ObjectMember(R, "photosets"), "photoset", [&](const TJSONObject* o) {
+    TFlickrSet* s = Sets->Add();
+    Access::ID(*s) = Text(o, "id");
+    Access::Secret(*s) = Text(o, "secret");
+    Access::Server(*s) = Text(o, "server");
     s->Primary = Text(o, "primary");
     s->Title = Content(o, "title");
     s->Description = Content(o, "description");
   });
-  return true;
 }
 
 bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
@@ -123,16 +121,20 @@ bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
   const Reply r = Perform(internal::kGalleriesGetList, params.get());
   if (r == nullptr) return false;
-  ForEachObject(r.get(), "galleries", "gallery", [&](const TJSONObject* o) {
-    TFlickrGallery* g = FGalleries->Add();
-    g->FID = Text(o, "id");
-    g->FURL = Text(o, "url");
-    g->FOwner = Text(o, "owner");
-    g->FDateCreate = Text(o, "date_create");
+  internal::ReadGalleries(r.get(), FGalleries.get());
+  return true;
+}
+
+void internal::ReadGalleries(const TJSONObject* R, TFlickrGalleries* Galleries) {
+  ForEachObject(ObjectMember(R, "galleries"), "gallery", [&](const TJSONObject* o) {
+    TFlickrGallery* g = Galleries->Add();
+    Access::ID(*g) = Text(o, "id");
+    Access::URL(*g) = Text(o, "url");
+    Access::Owner(*g) = Text(o, "owner");
+    Access::DateCreate(*g) = Text(o, "date_create");
     g->Title = Content(o, "title");
     g->Description = Content(o, "description");
   });
-  return true;
 }
 
 TFlickrSet* TWexCustomFlickr::CreateSet(const std::string& ATitle, const std::string& ADescription,
@@ -249,7 +251,7 @@ bool TFlickrSet::GetPhotos() {
   const auto params = Params({{"photoset_id", FID}});
   const Reply r = f->Perform(internal::kPhotosetsGetPhotos, params.get());
   if (r == nullptr) return false;
-  ReadPhotos(r.get(), "photoset", FPhotos.get(), true, false, true);
+  internal::ReadPhotos(r.get(), "photoset", FPhotos.get(), true, false, true);
   return true;
 }
 
@@ -328,7 +330,7 @@ bool TFlickrGallery::GetPhotos() {
   const auto params = Params({{"gallery_id", FID}});
   const Reply r = f->Perform(internal::kGalleriesGetPhotos, params.get());
   if (r == nullptr) return false;
-  ReadPhotos(r.get(), "photos", FPhotos.get(), false, true, false);
+  internal::ReadPhotos(r.get(), "photos", FPhotos.get(), false, true, false);
   return true;
 }
 

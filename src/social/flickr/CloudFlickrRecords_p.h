@@ -48,6 +48,15 @@ struct TFlickrRecordAccess {
 /// set's comment listings).
 void ReadComments(const TJSONObject* Reply, TFlickrComments& Comments);
 
+/// Appends the photos of the reply's Object / "photo" array (the photo stream's, a set's or
+/// a gallery's listing) with the members named.
+void ReadPhotos(const TJSONObject* R, const char* Object, TFlickrPhotos* Photos, bool Server,
+                bool Owner, bool Title);
+/// Appends the sets of a "photosets" / "photoset" listing.
+void ReadSets(const TJSONObject* R, TFlickrSets* Sets);
+/// Appends the galleries of a "galleries" / "gallery" listing.
+void ReadGalleries(const TJSONObject* R, TFlickrGalleries* Galleries);
+
 /// The set's and gallery's DownloadToFolder over their Photos.
 void DownloadPhotosToFolder(TFlickrPhotos& Photos, const std::string& AFolder);
 

@@ -6,6 +6,7 @@
 #include "platform/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/CloudLinkedInJson_p.h"
+#include "social/linkedin/CloudLinkedInReaders_p.h"
 
 namespace nephora::linkedin {
 
@@ -57,9 +58,11 @@ void ReadLocation(TLinkedInLocation* L, const TJSONObject* O) {
 
 TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
   const TRpcReply reply = Rpc().Send("GET", ApiUrl("companies/" + URLEncode(ID) + kCompanyFields));
-  const TJSONObject* O = reply.Object();
-  if (O == nullptr) return FCompany.get();
-  TLinkedInCompany* C = FCompany.get();
+  if (reply.Object() != nullptr) internal::ReadCompanyInfo(reply.Object(), FCompany.get());
+  return FCompany.get();
+}
+
+void internal::ReadCompanyInfo(const TJSONObject* O, TLinkedInCompany* C) {
   C->ID = Text(O, "id");
   C->CompanyName = Text(O, "name");
   C->Description = Text(O, "description");
@@ -79,14 +82,15 @@ TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
     for (int i = 0; i < specialties->Count(); ++i)
       C->Specialties()->Add(specialties->Items(i)->ToString());
   }
-  return C;
 }
 
 TLinkedInJob* TWexCustomLinkedIn::GetJobInfo(const std::string& ID) {
   const TRpcReply reply = Rpc().Send("GET", ApiUrl("jobs/" + URLEncode(ID) + kJobFields));
-  const TJSONObject* O = reply.Object();
-  if (O == nullptr) return FJob.get();
-  TLinkedInJob* J = FJob.get();
+  if (reply.Object() != nullptr) internal::ReadJobInfo(reply.Object(), FJob.get());
+  return FJob.get();
+}
+
+void internal::ReadJobInfo(const TJSONObject* O, TLinkedInJob* J) {
   J->ID = Text(O, "id");
   J->Description = Text(O, "description");
   J->Salary = Text(O, "salary");
@@ -111,7 +115,6 @@ TLinkedInJob* TWexCustomLinkedIn::GetJobInfo(const std::string& ID) {
         J->CountryCode = Text(country, "code");
     }
   }
-  return J;
 }
 
 }  // namespace nephora::linkedin

@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/CloudLinkedInJson_p.h"
+#include "social/linkedin/CloudLinkedInReaders_p.h"
 
 namespace nephora::linkedin {
 
@@ -58,13 +59,18 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
   const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
-  FillResults(ReadHits(reply.Object(), "people", ResultCount), FPeopleResults.get(),
+  internal::ReadPeopleResults(reply.Object(), FPeopleResults.get(), ResultCount);
+  return FPeopleResults.get();
+}
+
+void internal::ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Results,
+                                 std::int32_t& ResultCount) {
+  FillResults(ReadHits(Reply, "people", ResultCount), Results,
               [](TPeopleResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->FirstName = Text(O, "firstName");
                 R->LastName = Text(O, "lastName");
               });
-  return FPeopleResults.get();
 }
 
 TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP,
@@ -75,12 +81,17 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
   const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
-  FillResults(ReadHits(reply.Object(), "companies", ResultCount), FCompanyResults.get(),
+  internal::ReadCompanyResults(reply.Object(), FCompanyResults.get(), ResultCount);
+  return FCompanyResults.get();
+}
+
+void internal::ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Results,
+                                  std::int32_t& ResultCount) {
+  FillResults(ReadHits(Reply, "companies", ResultCount), Results,
               [](TCompanyResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->CompanyName = Text(O, "name");
               });
-  return FCompanyResults.get();
 }
 
 TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount,
@@ -94,7 +105,13 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
   const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
-  FillResults(ReadHits(reply.Object(), "jobs", ResultCount), FJobResults.get(),
+  internal::ReadJobResults(reply.Object(), FJobResults.get(), ResultCount);
+  return FJobResults.get();
+}
+
+void internal::ReadJobResults(const TJSONObject* Reply, TJobResults* Results,
+                              std::int32_t& ResultCount) {
+  FillResults(ReadHits(Reply, "jobs", ResultCount), Results,
               [](TJobResult* R, const TJSONObject* O) {
                 R->ID = Text(O, "id");
                 R->Description = Text(O, "descriptionSnippet");
@@ -102,7 +119,6 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
                 R->Position = Text(ObjectOf(O, "position"), "title");
                 ReadCompany(ObjectOf(O, "company"), R->Company());
               });
-  return FJobResults.get();
 }
 
 bool TWexCustomLinkedIn::Share(const std::string& Title, const std::string& Msg,

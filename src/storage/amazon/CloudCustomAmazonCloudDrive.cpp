@@ -352,20 +352,13 @@ bool TWexCustomAmazonCloudDrive::DownloadAFile(const std::string& ID,
 
 bool TWexCustomAmazonCloudDrive::DownloadAFile(const std::string& ID, TStream& Stream) {
   // Through a file of its own, so that an error page never lands in the stream.
-  const std::string part = IncludeTrailingPathDelimiter(GetTempFolder()) + "nephora-amazon-" +
-                           NewGUIDStringNoBraces() + ".part";
-  bool ok = false;
-  try {
-    ok = DownloadAFile(ID, part);
-    if (ok) {
-      TFileStream file(part, fmOpenRead | fmShareDenyWrite);
-      Stream.CopyFrom(file, 0);
-    }
-  } catch (...) {
-    DeleteFile(part);
-    throw;
+  const TTempFile temp("nephora-amazon-");
+  const std::string& part = temp.Name();
+  const bool ok = DownloadAFile(ID, part);
+  if (ok) {
+    TFileStream file(part, fmOpenRead | fmShareDenyWrite);
+    Stream.CopyFrom(file, 0);
   }
-  DeleteFile(part);
   return ok;
 }
 

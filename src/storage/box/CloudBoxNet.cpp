@@ -48,19 +48,14 @@ void TWexBoxNetDrive::DoAuth() {
 }
 
 std::string TWexBoxNetDrive::GetPath() {
-  std::string folder = GetTempFolder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  std::string name = folder + "nephora-box-XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  // mkstemp makes a new file of a unique name with mode 0600: no other file is emptied.
-  const int fd = mkstemp(buffer.data());
-  if (fd < 0) {
-    const int error = errno;
-    throw EInOutError(std::strerror(error), error);
+  // A new file of a unique name with mode 0600: no other file is emptied.
+  std::string name;
+  try {
+    close(CreatePrivateFile(IncludeTrailingPathDelimiter(GetTempFolder()) + "nephora-box-", name));
+  } catch (const EFCreateError& e) {
+    throw EInOutError(e.Message());
   }
-  close(fd);
-  return std::string(buffer.data());
+  return name;
 }
 
 void TWexBoxNetDrive::RemovePath(const std::string& Path) {

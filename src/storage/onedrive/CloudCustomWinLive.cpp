@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
+#include "storage/onedrive/CloudCustomWinLive_p.h"
 
 namespace nephora::onedrive {
 
@@ -42,6 +43,10 @@ bool IsListedEntry(const TJSONObject* O) {
   return O != nullptr && (O->GetValue("file") != nullptr || O->GetValue("folder") != nullptr);
 }
 
+}  // namespace
+
+namespace internal {
+
 /// Fills Item from one element of a "value" array that IsListedEntry accepts.
 void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->FileName = TCloudBase::GetJSONProp(O, "name");
@@ -56,6 +61,10 @@ void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   ReadDates(O, Item);
   Item->ItemType = O->GetValue("folder") != nullptr ? ciFolder : ciFile;
 }
+
+}  // namespace internal
+
+namespace {
 
 void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
   if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
@@ -180,7 +189,7 @@ void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriv
 
 bool TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems& Items) {
   ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
-    if (IsListedEntry(O)) ReadEntry(O, Items.Add());
+    if (IsListedEntry(O)) internal::ReadEntry(O, Items.Add());
   });
   return true;
 }
@@ -212,7 +221,7 @@ TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hiera
   int added = 0;
   ReadPages(ItemsURL() + URLEncode(id) + "/children?top=30000", [&](const TJSONObject* O) {
     if (!IsListedEntry(O)) return;
-    ReadEntry(O, target->Add());
+    internal::ReadEntry(O, target->Add());
     ++added;
   });
   return added > 0 ? target : nullptr;
@@ -226,7 +235,8 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
   FSearchResults->Clear();
   const int elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
                                  [&](const TJSONObject* O) {
-                                   if (IsListedEntry(O)) ReadEntry(O, FSearchResults->Add());
+                                   if (IsListedEntry(O))
+                                     internal::ReadEntry(O, FSearchResults->Add());
                                  });
   return elements > 0 ? FSearchResults.get() : nullptr;
 }

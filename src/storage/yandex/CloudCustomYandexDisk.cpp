@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
+#include "storage/yandex/CloudCustomYandexDisk_p.h"
 
 namespace nephora::yandex {
 
@@ -24,6 +25,10 @@ void ReadDates(const TJSONObject* O, TCloudItem* Item) {
   if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
 }
 
+}  // namespace
+
+namespace internal {
+
 /// Fills Item from one resource of an "_embedded"."items" array.
 void ReadResource(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = TCloudBase::GetJSONProp(O, "type") == "file" ? ciFile : ciFolder;
@@ -37,6 +42,10 @@ void ReadResource(const TJSONObject* O, TCloudItem* Item) {
   if (!size.empty()) Item->Size = static_cast<std::int64_t>(StrToInt64T(size));
   ReadDates(O, Item);
 }
+
+}  // namespace internal
+
+namespace {
 
 /// Hands each object of Reply's "_embedded"."items" to Take, in order.
 template <class F>
@@ -155,7 +164,8 @@ void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
 
 bool TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudItems& Items) {
   const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", ResourceURL(FolderPath) + kLimit);
-  ForEachResource(reply.get(), [&](const TJSONObject* O) { ReadResource(O, Items.Add()); });
+  ForEachResource(reply.get(),
+                  [&](const TJSONObject* O) { internal::ReadResource(O, Items.Add()); });
   return reply != nullptr;
 }
 
@@ -185,7 +195,7 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hie
   const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
   int added = 0;
   ForEachResource(reply.get(), [&](const TJSONObject* O) {
-    ReadResource(O, target->Add());
+    internal::ReadResource(O, target->Add());
     ++added;
   });
   return added > 0 ? target : nullptr;

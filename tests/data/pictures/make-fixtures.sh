@@ -46,3 +46,75 @@ emf += struct.pack('<ii', 508000, 285750)
 assert len(emf) == 108, len(emf)
 open('header.emf', 'wb').write(emf + eof)
 PY
+
+# Pictures that ImageMagick decodes and the tests compare with it pixel by pixel: a gradient
+# in 16-bit PNGs without a gamma chunk (RGB and grey), a palette BMP (ImageMagick writes RLE8
+# for it) and a YCCK JPEG (ImageMagick's CMYK).
+gradient=(-size 40x30 xc: -channel R -fx 'i/w' -channel G -fx 'j/h' -channel B -fx '(i*j)/(w*h)'
+  +channel)
+no_gamma=(-strip -define png:exclude-chunks=date,time,gAMA,cHRM,sRGB,bKGD)
+convert "${gradient[@]}" -depth 16 "${no_gamma[@]}" PNG48:gradient-rgb16.png
+convert "${gradient[@]}" -colorspace Gray -depth 16 "${no_gamma[@]}" -define png:color-type=0 \
+  -define png:bit-depth=16 PNG:gradient-grey16.png
+convert "${gradient[@]}" -colors 200 -strip -type Palette BMP3:gradient-rle8.bmp
+convert "${gradient[@]}" -colorspace CMYK -strip -quality 90 gradient-ycck.jpg
+# The same inks as a plain CMYK JPEG, stored inverted with an Adobe marker as Adobe's
+# applications write them (ImageMagick writes YCCK only), through libjpeg (libjpeg62-turbo-dev).
+tool=$(mktemp -d)
+trap 'rm -rf "$tool"' EXIT
+cc -x c -o "$tool/cmyk" - -ljpeg <<'C'
+#include <stdio.h>
+#include <jpeglib.h>
+int main(void) {
+  static unsigned char inks[40 * 30 * 4];
+  if (fread(inks, 1, sizeof inks, stdin) != sizeof inks) return 1;
+  for (unsigned i = 0; i < sizeof inks; ++i) inks[i] = (unsigned char)(255 - inks[i]);
+  struct jpeg_compress_struct c;
+  struct jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, stdout);
+  c.image_width = 40;
+  c.image_height = 30;
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = inks + c.next_scanline * 40 * 4;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return 0;
+}
+C
+convert "${gradient[@]}" -colorspace CMYK -depth 8 cmyk:- | "$tool/cmyk" >gradient-cmyk.jpg
+
+# RLE8 and RLE4 bitmaps written by hand with every code: runs (one running into the next
+# row), absolute runs with and without padding, a delta, an early end of line (the pixels
+# it leaves out take the first palette colour) and the end of the bitmap.
+/usr/bin/python3 - <<'PY'
+import struct
+palette = [(0, 0, 0), (0, 0, 255), (0, 255, 0), (255, 0, 0), (255, 255, 255), (0, 128, 255)]
+def bitmap(name, bits, compression, width, height, data):
+    colours = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, compression, len(data),
+                       2835, 2835, len(palette), 0)
+    offset = 14 + len(info) + len(colours)
+    head = b'BM' + struct.pack('<IHHI', offset + len(data), 0, 0, offset)
+    open(name, 'wb').write(head + info + colours + data)
+# 10x6, bottom row first.
+bitmap('codes-rle8.bmp', 8, 1, 10, 6, bytes([
+    10, 1, 0, 0,                      # a run of the whole row
+    4, 2, 0, 3, 3, 4, 5, 0, 6, 3, 0, 0,  # a run, 3 absolute (padded), a run over the row's end
+    0, 2, 3, 0, 0, 4, 1, 2, 3, 4, 0, 0,  # a delta 3 right, 4 absolute (no padding), end of line
+    2, 5, 0, 2, 3, 1, 2, 4, 0, 0,     # a run, a delta 3 right and 1 up, a run, end of line
+    0, 1]))                           # end of bitmap: the top row keeps the first colour
+bitmap('codes-rle4.bmp', 4, 2, 10, 4, bytes([
+    10, 0x12, 0, 0,                   # alternating colours over the whole row
+    0, 5, 0x34, 0x51, 0x20, 0, 5, 0x33, 0, 0,  # 5 absolute (3 bytes, padded), a run
+    0, 3, 0x45, 0x10, 7, 0x23, 0, 0,  # 3 absolute (2 bytes), a run, end of line
+    3, 0x55, 0, 1]))                  # a short run, end of bitmap
+PY

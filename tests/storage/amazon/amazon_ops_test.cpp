@@ -319,7 +319,13 @@ TEST_F(Amazon, ContentHoldingTheBoundaryGetsAnother) {
   EXPECT_EQ(test::SplitUpload(fake_.Request(0).Body).Content, data.DataString());
 }
 
-TEST_F(Amazon, StreamDownloadWritesOnlyA2xxReply) {
+// The download goes through a temporary file that only the user can read while the transfer
+// runs, and that is gone afterwards, whatever the outcome.
+TEST_F(Amazon, StreamDownloadWritesOnlyA2xxReplyThroughAPrivateFile) {
+  FakeReply pieces = FakeReply::Text(200, std::string(3000, 'p'));
+  pieces.PieceSize = 1000;
+  FakeReply cut = FakeReply::Text(200, std::string(3000, 'c'));
+  cut.CloseAfter = 1000;
   struct Case {
     const char* name;
     FakeReply reply;
@@ -327,15 +333,33 @@ TEST_F(Amazon, StreamDownloadWritesOnlyA2xxReply) {
     std::string content;
   } const cases[] = {
       {"found", FakeReply::Text(200, "bytes\r\n\x01"), true, "bytes\r\n\x01"},
+      {"in pieces", pieces, true, std::string(3000, 'p')},
       {"missing", FakeReply::Json(404, "{\"message\": \"no\"}"), false, ""},
+      {"cut short", cut, false, ""},
+  };
+  const std::string tmp = dir_.Path("tmp");
+  ASSERT_TRUE(ForceDirectories(tmp, 0700));
+  const nephora::test::ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  // Name and mode of each file there, at each progress event.
+  std::vector<std::pair<std::string, unsigned>> seen;
+  drive_->OnDownloadProgress = [&](TObject*, const std::string&, std::int64_t, std::int64_t) {
+    for (const std::string& name : FindMaskedFiles(tmp + "/*"))
+      seen.emplace_back(name, nephora::test::FileMode(tmp + "/" + name));
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    seen.clear();
     fake_.On("GET", "/nodes/D/content").Reply(c.reply);
     TMemoryStream stream;
     EXPECT_EQ(drive_->DownloadAFile("D", stream), c.ok);
     stream.SetPosition(0);
     EXPECT_EQ(ReadAll(stream), c.content);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [name, mode] : seen) {
+      EXPECT_TRUE(name.starts_with("nephora-amazon-")) << name;
+      EXPECT_EQ(mode, 0600u) << name;
+    }
+    EXPECT_TRUE(FindMaskedFiles(tmp + "/*").empty()) << "the temporary file is removed";
   }
 }
 

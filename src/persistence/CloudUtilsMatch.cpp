@@ -1,0 +1,313 @@
+// Filter matching (masks and expressions of masks) and date recognition of TCloudUtils.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "persistence/CloudUtils.h"
+#include "platform/DateUtils.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+namespace {
+
+// How a value and an operand compare: as numbers when both are numbers, as date-times when
+// both are dates, else ordinally by UTF-16 code units (case-sensitive).
+class TFilterOperand {
+ public:
+  explicit TFilterOperand(const std::string& Text) : FText(Text) {
+    FIsDate = TCloudUtils::IsDate(Text, FDate);
+    // A date is never a number; the empty text is neither.
+    FIsNumber = !FIsDate && TryStrToFloat(TCloudUtils::StripThousandSep(Text), FNumber);
+  }
+
+  static int Compare(const TFilterOperand& A, const TFilterOperand& B) {
+    if (A.FIsNumber && B.FIsNumber) return Sign(A.FNumber, B.FNumber);
+    if (A.FIsDate && B.FIsDate) return Sign(A.FDate, B.FDate);
+    const std::u16string a = UTF8ToUTF16(A.FText), b = UTF8ToUTF16(B.FText);
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  }
+
+ private:
+  static int Sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+  const std::string& FText;
+  bool FIsDate = false;
+  bool FIsNumber = false;
+  TDateTime FDate = 0;
+  double FNumber = 0;
+};
+
+// One Matches of a mask against a value, with the sub-matches its stars start. A sub-match
+// pairs the rest of the mask with a tail of the value, so it is fully named by the two start
+// positions; its result is remembered, which keeps masks with many stars polynomial.
+class TMaskMatcher {
+ public:
+  TMaskMatcher(std::string_view Mask, std::string_view Value) {
+    for (std::size_t p = 0; p < Mask.size();) FMask += DecodeUTF8Char(Mask, p);
+    for (std::size_t p = 0; p < Value.size();) FValue += DecodeUTF8Char(Value, p);
+  }
+
+  bool Run() { return Match(0, 0, 0); }
+
+ private:
+  // Matches of FMask from m0 against FValue from v0.
+  bool Match(std::size_t m0, std::size_t v0, int depth) {
+    if (v0 >= FValue.size()) return true;  // an empty value matches every mask
+    if (depth > TCloudUtils::kMaxFilterDepth) return false;
+    const std::u32string_view mask = std::u32string_view(FMask).substr(m0);
+    const std::size_t gtPos = mask.find(U'>');
+    const std::size_t ltPos = mask.find(U'<');
+    bool gtPresent = gtPos != mask.npos, ltPresent = ltPos != mask.npos;
+    bool gtResult = true, ltResult = true;
+    if (gtPresent || ltPresent) {
+      const std::string valueText = Text(std::u32string_view(FValue).substr(v0));
+      const TFilterOperand value(valueText);
+      if (gtPresent) gtResult = Test(mask, gtPos, value, +1);
+      if (ltPresent) ltResult = Test(mask, ltPos, value, -1);
+    }
+    if (mask.find(U'!') != mask.npos) gtPresent = ltPresent = true;
+    if (mask.find(U'^') != mask.npos && (gtPresent || ltPresent)) return gtResult || ltResult;
+    if (mask.find(U'&') != mask.npos && gtPresent && ltPresent) return gtResult && ltResult;
+    if (gtPos != mask.npos && gtResult) return true;
+    if (ltPos != mask.npos && ltResult) return true;
+    return Wildcard(m0, v0, depth);
+  }
+
+  // The test of the operator at pos: value > operand (direction +1) or value < operand (-1),
+  // inclusive when "=" follows the operator.
+  bool Test(std::u32string_view mask, std::size_t pos, const TFilterOperand& value, int direction) {
+    std::size_t p = pos + 1;
+    const bool inclusive = p < mask.size() && mask[p] == U'=';
+    if (inclusive) ++p;
+    const std::string operandText = Text(ReadOperand(mask, p));
+    const int order = TFilterOperand::Compare(value, TFilterOperand(operandText));
+    return order == direction || (inclusive && order == 0);
+  }
+
+  // The operand from p: blanks skipped, then up to a blank, "&" or "|" outside double quotes;
+  // a leading and a final double quote are dropped.
+  static std::u32string_view ReadOperand(std::u32string_view mask, std::size_t p) {
+    while (p < mask.size() && mask[p] == U' ') ++p;
+    const std::size_t start = p;
+    int quotes = 0;
+    for (; p < mask.size(); ++p) {
+      const char32_t c = mask[p];
+      if (c == U'"')
+        ++quotes;
+      else if (quotes % 2 == 0 && (c == U' ' || c == U'&' || c == U'|'))
+        break;
+    }
+    std::u32string_view operand = mask.substr(start, p - start);
+    if (!operand.empty() && operand.front() == U'"') operand.remove_prefix(1);
+    if (!operand.empty() && operand.back() == U'"') operand.remove_suffix(1);
+    return operand;
+  }
+
+  bool Wildcard(std::size_t m0, std::size_t v0, int depth) {
+    const std::size_t m = FMask.size(), n = FValue.size();
+    std::size_t i = m0, k = v0;
+    if (i >= m || k >= n) return true;
+    bool result = true, negate = false;
+    while (result && !(i >= m && k >= n)) {
+      const char32_t c = i < m ? FMask[i] : 0;
+      if (i < m && c == U'!') {
+        negate = true;
+        ++i;
+      } else if (i < m && c == U'"') {
+        ++i;
+      } else if (i < m && c == U'*') {
+        while (i < m && FMask[i] == U'*') ++i;
+        // Tails of the value from its last character back to one before k (but not before
+        // the start of this value).
+        const std::size_t first = k > v0 ? k - 1 : v0;
+        result = false;
+        for (std::size_t t = n; t-- > first;) {
+          if (SubMatch(i, t, depth + 1)) {
+            result = true;
+            break;
+          }
+        }
+        if (result) {
+          i = m;
+          k = n;
+        }
+      } else if (i < m && c == U'?') {
+        result = k < n;
+        if (result) ++i, ++k;
+      } else {
+        result = i < m && k < n && c == FValue[k];
+        if (result) ++i, ++k;
+      }
+    }
+    return negate ? !result : result;
+  }
+
+  bool SubMatch(std::size_t m0, std::size_t v0, int depth) {
+    const std::uint64_t key = static_cast<std::uint64_t>(m0) * (FValue.size() + 1) + v0;
+    if (const auto found = FMemo.find(key); found != FMemo.end()) return found->second;
+    const bool result = Match(m0, v0, depth);
+    FMemo.emplace(key, result);
+    return result;
+  }
+
+  static std::string Text(std::u32string_view s) {
+    std::string out;
+    for (char32_t c : s) AppendUTF8(out, c);
+    return out;
+  }
+
+  std::u32string FMask;
+  std::u32string FValue;
+  std::unordered_map<std::uint64_t, bool> FMemo;
+};
+
+// Joins the outcome of a part to the result by the operator before the part (0: none).
+void CombineFilterOutcome(bool& result, bool outcome, char pending) {
+  switch (pending) {
+    case 0:
+      result = outcome;
+      break;
+    case '&':
+      result = result && outcome;
+      break;
+    case '(':
+      break;  // the empty text between ")" and the next operator
+    default:  // ";", "^", "|"
+      result = result || outcome;
+      break;
+  }
+}
+
+bool MatchFilterExpression(std::string_view AExpression, std::string_view AValue,
+                           bool ACaseSensitive, int depth) {
+  if (depth > TCloudUtils::kMaxFilterDepth) return false;
+  std::string expr = TCloudUtils::StripLogicSpaces(Trim(AExpression));
+  if (!expr.empty() && expr[0] == '=') expr.erase(0, 1);
+  if (expr.empty()) return AValue.empty();
+  if (expr != "*" && AValue.empty()) return false;
+
+  static const TCloudUtilsCharSet kOperators = TCloudUtils::CreateCharSet("(;^&|");
+  bool result = true;
+  char pending = 0;
+  for (;;) {
+    int pos = -1;
+    const char op = static_cast<char>(TCloudUtils::FirstChar(kOperators, expr, pos));
+    if (pos < 0) break;
+    bool outcome;
+    if (expr[0] == '(') {
+      const int close = TCloudUtils::ClosingParenthesis(expr);
+      if (close < 0) {
+        // No ")": the rest of the expression is the group, so every input ends.
+        outcome = MatchFilterExpression(std::string_view(expr).substr(1), AValue, ACaseSensitive,
+                                        depth + 1);
+        expr.clear();
+      } else {
+        outcome = MatchFilterExpression(
+            std::string_view(expr).substr(1, static_cast<std::size_t>(close) - 1), AValue,
+            ACaseSensitive, depth + 1);
+        expr.erase(0, static_cast<std::size_t>(close) + 1);
+      }
+    } else {
+      outcome = TCloudUtils::MatchStr(
+          std::string_view(expr).substr(0, static_cast<std::size_t>(pos)), AValue, ACaseSensitive);
+      expr.erase(0, static_cast<std::size_t>(pos) + 1);
+    }
+    CombineFilterOutcome(result, outcome, pending);
+    pending = op;
+  }
+  CombineFilterOutcome(result, TCloudUtils::MatchStr(expr, AValue, ACaseSensitive), pending);
+  return result;
+}
+
+// A date or time field: leading blanks, an optional sign and decimal digits.
+bool ReadDateField(std::string_view text, int& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && (text[i] == '-' || text[i] == '+') && text[i++] == '-';
+  if (i >= text.size()) return false;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+    if (v > 99999) return false;  // beyond every field's range
+  }
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+}  // namespace
+
+bool TCloudUtils::Matches(std::string_view s0a, std::string_view s1a) {
+  if (s1a.empty()) return true;
+  return TMaskMatcher(s0a, s1a).Run();
+}
+
+bool TCloudUtils::Matches(const char* s0a, const char* s1a) {
+  return Matches(std::string_view(s0a ? s0a : ""), std::string_view(s1a ? s1a : ""));
+}
+
+bool TCloudUtils::MatchStr(std::string_view AValue1, std::string_view AValue2,
+                           bool ACaseSensitive) {
+  if (ACaseSensitive) return Matches(AValue1, AValue2);
+  return Matches(AnsiUpperCase(AValue1), AnsiUpperCase(AValue2));
+}
+
+bool TCloudUtils::MatchStrEx(std::string_view AValue1, std::string_view AValue2,
+                             bool ACaseSensitive) {
+  return MatchFilterExpression(AValue1, AValue2, ACaseSensitive, 0);
+}
+
+bool TCloudUtils::IsDate(std::string_view AValue, TDateTime& ADate) {
+  const TFormatSettings& settings = FormatSettings();
+  const std::string format = UpperCase(settings.ShortDateFormat);
+  const std::size_t dayAt = format.find('D'), monthAt = format.find('M'), yearAt = format.find('Y');
+  if (dayAt == std::string::npos || monthAt == std::string::npos || yearAt == std::string::npos)
+    return false;
+
+  const char dateSep = settings.DateSeparator, timeSep = settings.TimeSeparator;
+  const std::size_t sep1 = AValue.find(dateSep);
+  if (sep1 == std::string_view::npos) return false;
+  const std::size_t sep2 = AValue.find(dateSep, sep1 + 1);
+  if (sep2 == std::string_view::npos) return false;
+  const std::string rest = Trim(AValue.substr(sep2 + 1));
+  const std::size_t blank = rest.find(' ');
+  const std::string_view third = std::string_view(rest).substr(0, blank);
+  const std::string_view timeText =
+      blank == std::string::npos ? std::string_view() : std::string_view(rest).substr(blank);
+
+  int parts[3];
+  if (!ReadDateField(AValue.substr(0, sep1), parts[0]) ||
+      !ReadDateField(AValue.substr(sep1 + 1, sep2 - sep1 - 1), parts[1]) ||
+      !ReadDateField(third, parts[2]))
+    return false;
+  // The field whose letter comes first in the format is the first part, and so on.
+  const auto rank = [](std::size_t self, std::size_t a, std::size_t b) {
+    return (self > a ? 1 : 0) + (self > b ? 1 : 0);
+  };
+  const int day = parts[rank(dayAt, monthAt, yearAt)];
+  const int month = parts[rank(monthAt, dayAt, yearAt)];
+  const int year = parts[rank(yearAt, dayAt, monthAt)];
+  if (day < 0 || day > 31 || month < 0 || month > 12) return false;
+
+  int hour = 0, minute = 0, second = 0;
+  if (!timeText.empty()) {
+    const std::size_t t1 = timeText.find(timeSep);
+    if (t1 == std::string_view::npos) return false;
+    if (!ReadDateField(timeText.substr(0, t1), hour) || hour < 0 || hour > 23) return false;
+    const std::string_view afterHour = timeText.substr(t1 + 1);
+    const std::size_t t2 = afterHour.find(timeSep);
+    if (!ReadDateField(afterHour.substr(0, t2), minute) || minute < 0 || minute > 59) return false;
+    if (t2 != std::string_view::npos &&
+        (!ReadDateField(afterHour.substr(t2 + 1), second) || second < 0 || second > 60))
+      return false;
+  }
+  TDateTime value = 0;
+  if (!TryEncodeDateTime(year, month, day, hour, minute, second, 0, value)) return false;
+  ADate = value;
+  return true;
+}
+
+}  // namespace nephora

@@ -1,0 +1,268 @@
+#include "pim/gmail/CloudCustomGMail.h"
+
+#include "core/CloudEvents.h"
+#include "core/CloudRpc.h"
+#include "pim/gmail/CloudGMailMime_p.h"
+#include "platform/Crypto.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::gmail {
+
+namespace {
+
+constexpr const char* kGMailMessages = "/gmail/v1/users/me/messages";
+constexpr const char* kGMailLabels = "/gmail/v1/users/me/labels";
+constexpr const char* kGMailSend = "/upload/gmail/v1/users/me/messages/send?uploadtype=media";
+
+const TJSONObject* GMailObjectOf(const TJSONObject* Object, std::string_view Name) {
+  return Object == nullptr ? nullptr : dynamic_cast<const TJSONObject*>(Object->GetValue(Name));
+}
+
+const TJSONArray* GMailArrayOf(const TJSONObject* Object, std::string_view Name) {
+  return Object == nullptr ? nullptr : dynamic_cast<const TJSONArray*>(Object->GetValue(Name));
+}
+
+// The objects of an array in order; other elements are passed over.
+std::vector<const TJSONObject*> GMailObjectsIn(const TJSONArray* Array) {
+  std::vector<const TJSONObject*> objects;
+  for (int i = 0; Array != nullptr && i < Array->Count(); ++i)
+    if (const auto* o = dynamic_cast<const TJSONObject*>(Array->Items(i))) objects.push_back(o);
+  return objects;
+}
+
+// A part's type decides where its text goes: text/plain is the plain text, anything else HTML.
+void TypeFromPart(TGmailMessage& Message, const TJSONObject* Part) {
+  Message.MessageType =
+      TCloudBase::GetJSONProp(Part, "mimeType") == "text/plain" ? mtPlainText : mtHTML;
+}
+
+// The base64url "data" of a body, as text, into Body or HTMLBody as the type says.
+void DecodeBody(TGmailMessage& Message, const TJSONObject* Body) {
+  const std::string text =
+      SanitizeUTF8(Base64URLDecodeBytes(TCloudBase::GetJSONProp(Body, "data")));
+  if (Message.MessageType == mtPlainText)
+    Message.Body = text;
+  else
+    Message.HTMLBody = text;
+}
+
+// Every part of an alternative typed, and its body decoded when it has one.
+void ReadAlternatives(TGmailMessage& Message, const TJSONObject* Alternative) {
+  for (const TJSONObject* part : GMailObjectsIn(GMailArrayOf(Alternative, "parts"))) {
+    TypeFromPart(Message, part);
+    if (const TJSONObject* body = GMailObjectOf(part, "body")) DecodeBody(Message, body);
+  }
+}
+
+void ReadHeaders(TGmailMessage& Message, const TJSONObject* Payload) {
+  for (const TJSONObject* h : GMailObjectsIn(GMailArrayOf(Payload, "headers"))) {
+    TGmailHeader header{TCloudBase::GetJSONProp(h, "name"), TCloudBase::GetJSONProp(h, "value")};
+    const std::string name = LowerCase(header.Name);
+    if (name == "to") {
+      for (const std::string& piece : internal::SplitAddressList(header.Value))
+        Message.ToRecipients()->Add(piece);
+    } else if (name == "from") {
+      Message.From = header.Value;
+    } else if (name == "date") {
+      Message.Date = header.Value;
+    } else if (name == "subject") {
+      Message.Subject = header.Value;
+    }
+    Message.Headers.push_back(std::move(header));
+  }
+}
+
+void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
+  const TJSONArray* parts = GMailArrayOf(Payload, "parts");
+  if (parts == nullptr) {
+    // A single-part message: its own type says where the text goes.
+    TypeFromPart(Message, Payload);
+    if (const TJSONObject* body = GMailObjectOf(Payload, "body")) DecodeBody(Message, body);
+    return;
+  }
+  for (const TJSONObject* part : GMailObjectsIn(parts)) {
+    const std::string type = TCloudBase::GetJSONProp(part, "mimeType");
+    if (type == "multipart/alternative") {
+      ReadAlternatives(Message, part);
+    } else if (type == "text/plain" || type == "text/html" || type == "multipart/related") {
+      TypeFromPart(Message, part);
+      const TJSONObject* body = GMailObjectOf(part, "body");
+      if (body == nullptr) continue;
+      if (!TCloudBase::GetJSONProp(body, "data").empty()) {
+        DecodeBody(Message, body);
+        continue;
+      }
+      for (const TJSONObject* sub : GMailObjectsIn(GMailArrayOf(part, "parts")))
+        if (TCloudBase::GetJSONProp(sub, "mimeType") == "multipart/alternative")
+          ReadAlternatives(Message, sub);
+    }
+    // Other parts (attachments and the like) hold no text of the message.
+  }
+}
+
+}  // namespace
+
+bool IsGMailError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
+}
+
+TStrArray SplitToArray(std::string_view Text, char Delimiter) {
+  TStrArray pieces;
+  std::size_t from = 0;
+  for (std::size_t at = Text.find(Delimiter); at != std::string_view::npos;
+       at = Text.find(Delimiter, from)) {
+    pieces.emplace_back(Text.substr(from, at - from));
+    from = at + 1;
+  }
+  pieces.emplace_back(Text.substr(from));
+  return pieces;
+}
+
+TWexCustomGMail::TWexCustomGMail(TComponent* AOwner)
+    : TCloudGoogleWin(AOwner),
+      FMails(std::make_unique<TGmailMessageList>(this)),
+      FLabels(std::make_unique<TGmailLabelList>(this)),
+      FFiles(std::make_unique<TGmailFileList>(this)),
+      FPageTrail(std::make_unique<TPageTrail>()) {}
+
+TWexCustomGMail::~TWexCustomGMail() = default;
+
+void TWexCustomGMail::AfterConstruction() {
+  TCloudGoogleWin::AfterConstruction();
+  for (const char* scope : {"gmail.modify", "gmail.compose", "gmail.readonly", "gmail.labels"})
+    Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/" + scope);
+  App()->Service = "GMail";
+  App()->DevURL = kGMailDevURL;
+}
+
+void TWexCustomGMail::SetMails(const TGmailMessageList* Value) {
+  FMails->Assign(Value);
+}
+
+void TWexCustomGMail::DoReceivedAccessToken() {
+  const TFreedWatch watch(*this);
+  TCloudGoogleWin::DoReceivedAccessToken();
+  if (!watch.Freed()) GetUserInfo();
+}
+
+TRpcClient TWexCustomGMail::Rpc(bool Json) {
+  TRpcClient client(*this, IsGMailError);
+  client.Base(std::string("https://") + kGoogleAPIHost).Bearer(FToken_Access);
+  if (Json) client.Header("Content-Type", "application/json; charset=UTF-8");
+  return client;
+}
+
+std::string TWexCustomGMail::KeyQuery() const {
+  return "?key=" + URLEncode(App()->Key());
+}
+
+bool TWexCustomGMail::TestTokens() {
+  const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
+  return !IsGMailError(reply) && GMailArrayOf(reply.Object(), "labels") != nullptr;
+}
+
+void TWexCustomGMail::GetLabels() {
+  FLabels->Clear();
+  const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
+  if (IsGMailError(reply)) return;
+  for (const TJSONObject* o : GMailObjectsIn(GMailArrayOf(reply.Object(), "labels"))) {
+    TGmailLabel* label = FLabels->Add();
+    label->ID = GetJSONProp(o, "id");
+    label->Name = GetJSONProp(o, "name");
+    label->LabelType = GetJSONProp(o, "type");
+  }
+}
+
+bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage) {
+  FMails->Clear();
+  const bool next = GetNextPage && !PageToken.empty();
+  if (!next) FPageTrail->Restart();
+  std::string url = kGMailMessages + KeyQuery() + "&labelIds=" + URLEncode(Labels) +
+                    "&maxResults=" + IntToStr(AMaxResults);
+  if (next) url += "&pageToken=" + URLEncode(PageToken);
+  const TRpcReply reply = Rpc(true).Send("GET", url);
+  if (IsGMailError(reply)) return false;
+  const TJSONArray* messages = GMailArrayOf(reply.Object(), "messages");
+  if (messages == nullptr) return false;
+  const std::vector<const TJSONObject*> listed = GMailObjectsIn(messages);
+  if (!listed.empty()) {
+    // A token this listing followed before would read the same pages again, for ever.
+    std::string token = GetJSONProp(reply.Object(), "nextPageToken");
+    std::string why;
+    PageToken = token.empty() || FPageTrail->Accept(token, why) ? token : std::string();
+  }
+  for (const TJSONObject* message : listed) GetMessage(GetJSONProp(message, "id"));
+  return true;
+}
+
+TGmailMessage* TWexCustomGMail::GetMessage(const std::string& Id) {
+  // Without an identifier the address would name the listing, not a message.
+  if (Id.empty()) return nullptr;
+  const TRpcReply reply =
+      Rpc(true).Send("GET", kGMailMessages + ("/" + URLEncode(Id)) + KeyQuery() + "&format=full");
+  if (IsGMailError(reply)) return nullptr;
+  TGmailMessage* message = FMails->Add();
+  message->ID = GetJSONProp(reply.Object(), "id");
+  message->Snippet = GetJSONProp(reply.Object(), "snippet");
+  if (const TJSONObject* payload = GMailObjectOf(reply.Object(), "payload")) {
+    ReadHeaders(*message, payload);
+    ReadTexts(*message, payload);
+  }
+  return message;
+}
+
+void TWexCustomGMail::GetMessage(TGmailMessage*& AMessage) {
+  if (AMessage != nullptr) AMessage = GetMessage(AMessage->ID);
+}
+
+bool TWexCustomGMail::SendMessage(TGmailMessage* AMessage) {
+  if (AMessage == nullptr) return false;
+  const std::string raw = BuildRawUpload(AMessage);
+  TRpcRequest request("POST", kGMailSend);
+  const std::string boundary = internal::TopBoundary(raw);
+  AddHeader(request.Headers, "Content-Type",
+            "message/rfc822" + (boundary.empty() ? std::string() : "; boundary=" + boundary));
+  request.Body = raw;
+  const TRpcReply reply = Rpc(false).Send(std::move(request));
+  if (IsGMailError(reply)) return false;
+  const std::string id = GetJSONProp(reply.Object(), "id");
+  if (id.empty()) return false;
+  AMessage->ID = id;
+  std::string labels;
+  for (int i = 0; i < AMessage->Labels()->Count(); ++i)
+    labels += AMessage->Labels()->Strings(i) + ",";
+  if (labels.size() > 1) labels.pop_back();
+  return UpdateMessageLabels(id, labels);
+}
+
+bool TWexCustomGMail::SendMail(TGmailMessage* AMessage) {
+  return SendMessage(AMessage);
+}
+
+bool TWexCustomGMail::UpdateMessageLabels(const std::string& AMessageId,
+                                          const std::string& ALabels) {
+  if (ALabels.empty()) return true;
+  if (FLabels->Count() == 0) GetLabels();
+  std::string names = ALabels;
+  for (std::size_t at = names.find("\r\n"); at != std::string::npos; at = names.find("\r\n", at))
+    names.erase(at, 2);
+  std::vector<std::string> ids;
+  for (std::string piece : SplitToArray(names)) {
+    if (!piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    if (const TGmailLabel* label = FLabels->GetItem(piece)) ids.push_back(label->ID);
+  }
+  // {"addLabelIds": ["A","B"]}: no blank between the identifiers.
+  TJSONLayout layout;
+  layout.ArraySeparator = ",";
+  TRpcRequest request("POST",
+                      kGMailMessages + ("/" + URLEncode(AMessageId)) + "/modify" + KeyQuery());
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = TJSONBody().Add("addLabelIds", ids).Text(layout);
+  const TRpcReply reply = Rpc(false).Send(std::move(request));
+  return !IsGMailError(reply) && !GetJSONProp(reply.Object(), "id").empty();
+}
+
+}  // namespace nephora::gmail

@@ -1,0 +1,13 @@
+// Class registration of the Gmail component.
+
+#include "pim/gmail/CloudGMail.h"
+#include "platform/Rtti.h"
+
+namespace nephora::gmail {
+namespace {
+
+[[maybe_unused]] const TClass* const WexGMailClass =
+    RegisterClass<TWexGMail, TWexCustomGMail>("CloudGMail.TWexGMail");
+
+}  // namespace
+}  // namespace nephora::gmail
