@@ -304,7 +304,15 @@ TEST(JSONBody, LaysItsTextOutAsAsked) {
   EXPECT_EQ(body.Text(spaced),
             "{ \"name\" : \"a\\\"b\", \"labels\" : [\"x\", \"y\\n\"], \"folder\" : { }, "
             "\"inner\" : { \"n\" : 1 } }");
-  for (const TJSONLayout* layout : {&kJSONOneLine, &kJSONLines, &kJSONCompact, &spaced})
+  // One member per line at the top, the objects inside on one line at every depth.
+  constexpr TJSONLayout lines{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", ", &kJSONOneLine};
+  const TJSONBody deep =
+      TJSONBody()
+          .Add("a", TJSONBody().Add("b", TJSONBody().Add("c", 1)))
+          .Add("list", std::vector<TJSONBody>{TJSONBody().Add("d", true), TJSONBody()});
+  EXPECT_EQ(deep.Text(lines),
+            "{\r\n    \"a\": {\"b\": {\"c\": 1}},\r\n    \"list\": [{\"d\": true}, {}]\r\n}");
+  for (const TJSONLayout* layout : {&kJSONOneLine, &kJSONLines, &kJSONCompact, &spaced, &lines})
     EXPECT_NE(ParseJSONValue(body.Text(*layout)), nullptr) << body.Text(*layout);
 }
 
@@ -380,18 +388,6 @@ TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
     EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
   }
   EXPECT_EQ(cursors, (std::vector<std::string>{"", "c1", "c2"}));
-}
-
-// A layout may write the objects inside with another layout: a member per line outside,
-// each nested object and array element on one line.
-TEST(JSONBody, NestedObjectsTakeTheirOwnLayout) {
-  constexpr TJSONLayout lines{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", ", &kJSONOneLine};
-  const TJSONBody body =
-      TJSONBody()
-          .Add("a", TJSONBody().Add("b", TJSONBody().Add("c", 1)))
-          .Add("list", std::vector<TJSONBody>{TJSONBody().Add("x", "y"), TJSONBody()});
-  EXPECT_EQ(body.Text(lines),
-            "{\r\n    \"a\": {\"b\": {\"c\": 1}},\r\n    \"list\": [{\"x\": \"y\"}, {}]\r\n}");
 }
 
 }  // namespace
