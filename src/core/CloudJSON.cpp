@@ -201,6 +201,12 @@ std::string GetJSONString(const TJSONObject* O, std::string_view Name) {
   return v->Value();
 }
 
+std::string GetJSONText(const TJSONObject* O, std::string_view Name) {
+  const TJSONValue* v = TCloudBase::GetJSONValue(O, Name);
+  if (dynamic_cast<const TJSONNull*>(v) != nullptr) return std::string();
+  return TCloudBase::GetJSONProp(O, Name);
+}
+
 int GetObjectSize(const TJSONObject* O) {
   return O != nullptr ? O->Count() : 0;
 }

@@ -35,6 +35,8 @@ bool GetJSONTrue(const TJSONObject* O, std::string_view Name);
 /// The text of the pair Name of O when it holds a JSON string; empty for a null, a number, a
 /// literal, an object, an array or no such pair (GetJSONProp reads a null as "null").
 std::string GetJSONString(const TJSONObject* O, std::string_view Name);
+/// The text of the pair Name of O as GetJSONProp gives it, but empty for a JSON null.
+std::string GetJSONText(const TJSONObject* O, std::string_view Name);
 
 /// Number of pairs; 0 for a nil object.
 int GetObjectSize(const TJSONObject* O);

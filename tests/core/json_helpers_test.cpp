@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/CloudBase.h"
 #include "platform/Exceptions.h"
@@ -253,7 +254,8 @@ TEST(JsonHelpersTest, ElementAccessAndIndexErrors) {
   }
 }
 
-// Look-ups that answer a value of one kind only: an object, the literal true, a string.
+// Look-ups that answer a value of one kind only: an object, the literal true, a string, a
+// text that is no null.
 TEST(JsonHelpersTest, KindedLookupsAnswerOnlyTheirKind) {
   auto o = Parse(kDoc);
   ASSERT_NE(o, nullptr);
@@ -274,7 +276,12 @@ TEST(JsonHelpersTest, KindedLookupsAnswerOnlyTheirKind) {
     EXPECT_EQ(GetJSONObjectMember(o.get(), c.id) != nullptr, c.object);
     EXPECT_EQ(GetJSONTrue(o.get(), c.id), c.isTrue);
     EXPECT_EQ(GetJSONString(o.get(), c.id), c.text);
+    // GetJSONProp's text, but a null is no text.
+    EXPECT_EQ(GetJSONText(o.get(), c.id),
+              std::string_view(c.id) == "null" ? "" : TCloudBase::GetJSONProp(o.get(), c.id));
   }
+  EXPECT_EQ(GetJSONText(o.get(), "num"), "1.50");
+  EXPECT_EQ(GetJSONText(nullptr, "quoted"), "");
   EXPECT_EQ(GetJSONObjectMember(nullptr, "obj"), nullptr);
   EXPECT_FALSE(GetJSONTrue(nullptr, "t"));
   EXPECT_EQ(GetJSONString(nullptr, "quoted"), "");
