@@ -116,6 +116,10 @@ TRpcClient TCloudCustomOutlook::OutlookRpc(bool JsonBody) {
   return client;
 }
 
+bool TCloudCustomOutlook::OutlookDelete(const std::string& Path, bool JsonBody) {
+  return !outlook::IsOutlookError(OutlookRpc(JsonBody).Send("DELETE", Path));
+}
+
 int TCloudCustomOutlook::ReadOutlookPages(
     const std::string& Path, const std::function<void(const TJSONArray& Values)>& TakePage) {
   const TRpcClient rpc = OutlookRpc();

@@ -95,6 +95,9 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// The REST API's request layer: addresses relative to APIBase, the access token as
   /// bearer, with JsonBody "Content-Type: application/json", IsOutlookError as the rule.
   TRpcClient OutlookRpc(bool JsonBody = false);
+  /// DELETE of Path (relative to APIBase); true when the rule accepts the reply, so a 204
+  /// without a body confirms the deletion.
+  bool OutlookDelete(const std::string& Path, bool JsonBody = false);
   /// Reads the listing at Path (relative to APIBase) page by page, handing each page's
   /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only; a
   /// link elsewhere or one that repeats ends the listing with an Exception. An error page

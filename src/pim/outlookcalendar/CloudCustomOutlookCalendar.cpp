@@ -126,9 +126,7 @@ bool TWexCustomOutlookCalendar::UpdateCalendar(const TOutlookCalendar* Calendar,
 
 bool TWexCustomOutlookCalendar::DeleteCalendar(const TOutlookCalendar* Calendar) {
   if (Calendar == nullptr || Calendar->ID.empty()) return false;
-  // The service answers 204 without a body.
-  return !outlook::IsOutlookError(
-      OutlookRpc().Send("DELETE", "me/calendars/" + URLEncode(Calendar->ID)));
+  return OutlookDelete("me/calendars/" + URLEncode(Calendar->ID));
 }
 
 std::string TWexCustomOutlookCalendar::GetCalendarData(const TOutlookCalendarItem& Item) const {
@@ -172,7 +170,7 @@ bool TWexCustomOutlookCalendar::Update(TOutlookCalendarItem* Item) {
 
 bool TWexCustomOutlookCalendar::Delete(const std::string& ItemID) {
   if (ItemID.empty()) return false;
-  return !outlook::IsOutlookError(OutlookRpc().Send("DELETE", "me/events/" + URLEncode(ItemID)));
+  return OutlookDelete("me/events/" + URLEncode(ItemID));
 }
 
 bool TWexCustomOutlookCalendar::Delete(const TOutlookCalendarItem* Item) {
