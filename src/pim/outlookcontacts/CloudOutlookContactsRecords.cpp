@@ -6,6 +6,7 @@
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
+#include "platform/Cast.h"
 #include "platform/Json.h"
 
 namespace nephora::outlookcontacts {
@@ -32,11 +33,9 @@ void ReadContactAddress(const TJSONObject* O, std::string_view Name,
   Address.PostalCode = TCloudBase::GetJSONProp(a, "PostalCode");
 }
 
-// The component that made the collection holding Contact; nullptr for none.
+// The component that made the contacts collection holding Contact; nullptr for none.
 TWexCustomOutlookContacts* ContactsComponentOf(const TOutlookContactItem& Contact) {
-  const TCollection* collection = Contact.Collection();
-  return collection != nullptr ? dynamic_cast<TWexCustomOutlookContacts*>(collection->Owner())
-                               : nullptr;
+  return CollectionOwnerOf<TWexCustomOutlookContacts, TOutlookContactItems>(&Contact);
 }
 
 }  // namespace
