@@ -1,12 +1,32 @@
 #include "core/CloudCustomOutlook.h"
 
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
 namespace nephora {
 
 namespace outlook {
+
+bool IsOutlookError(const TRpcReply& Reply) {
+  return !Reply.Success() ||
+         (Reply.Object() != nullptr && Reply.Object()->GetValue("error") != nullptr);
+}
+
+const TJSONArray* OutlookValues(const TRpcReply& Reply) {
+  if (IsOutlookError(Reply) || Reply.Object() == nullptr) return nullptr;
+  return dynamic_cast<const TJSONArray*>(Reply.Object()->GetValue("value"));
+}
+
+std::string OutlookPageQuery(int PageSize, int PageIndex) {
+  const std::string top = PageSize > 0 ? IntToStr(PageSize) : "100";
+  const std::string skip =
+      PageIndex >= 0 ? IntToStr(static_cast<std::int64_t>(PageIndex) * PageSize) : "0";
+  return "$top=" + top + "&$skip=" + skip;
+}
 
 void TOutlookProfile::FromJSON(const TJSONObject* jo) {
   ID = GetJSONPropCheck(jo, "Id");
@@ -17,7 +37,9 @@ void TOutlookProfile::FromJSON(const TJSONObject* jo) {
 }  // namespace outlook
 
 TCloudCustomOutlook::TCloudCustomOutlook(TComponent* AOwner)
-    : TCloudBaseWin(AOwner), FProfile(std::make_unique<outlook::TOutlookProfile>()) {}
+    : TCloudBaseWin(AOwner),
+      MaxListingPages(kMaxListingPages),
+      FProfile(std::make_unique<outlook::TOutlookProfile>()) {}
 
 TCloudCustomOutlook::~TCloudCustomOutlook() {
   FProfile.reset();
@@ -78,6 +100,45 @@ bool TCloudCustomOutlook::RefreshAccess() {
 void TCloudCustomOutlook::Logout() {
   TCloudBaseWin::Logout();
   HttpsGet("https://" + AccountHost + "/oauth20_logout.srf");
+}
+
+std::string TCloudCustomOutlook::OutlookScope(std::string_view Name) const {
+  const std::size_t scheme = APIBase.find("://");
+  const std::string prefix =
+      scheme == std::string::npos ? std::string("https://") : APIBase.substr(0, scheme + 3);
+  return prefix + ExtractServer(APIBase) + "/" + std::string(Name);
+}
+
+TRpcClient TCloudCustomOutlook::OutlookRpc(bool JsonBody) {
+  TRpcClient client(*this, outlook::IsOutlookError);
+  client.Base(APIBase).Bearer(FToken_Access);
+  if (JsonBody) client.Header("Content-Type", "application/json");
+  return client;
+}
+
+bool TCloudCustomOutlook::OutlookDelete(const std::string& Path, bool JsonBody) {
+  return !outlook::IsOutlookError(OutlookRpc(JsonBody).Send("DELETE", Path));
+}
+
+int TCloudCustomOutlook::ReadOutlookPages(
+    const std::string& Path, const std::function<void(const TJSONArray& Values)>& TakePage) {
+  const TRpcClient rpc = OutlookRpc();
+  const std::string first = rpc.Prepare(TRpcRequest("GET", Path)).Url;
+  int taken = 0;
+  // The token goes with every next link, so one is followed only on the API's origin.
+  PageThrough(
+      TPageTrail(first),
+      [&](const std::string& next) {
+        const TRpcReply page = rpc.Send("GET", next.empty() ? first : next);
+        const TJSONArray* values = outlook::OutlookValues(page);
+        if (values == nullptr) return std::string();
+        ++taken;
+        TakePage(*values);
+        // Only a text names a next page (a null would read as the text "null").
+        return GetJSONString(page.Object(), "@odata.nextLink");
+      },
+      MaxListingPages);
+  return taken;
 }
 
 void TCloudCustomOutlook::GetUserInfo() {

@@ -4,14 +4,31 @@
 // parameter. The sign-in itself is added by TCloudOutlookWin (CloudOutlookWin.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/CloudBaseWin.h"
 
 namespace nephora {
 
+class TRpcClient;
+struct TRpcReply;
+
 namespace outlook {
+
+/// The error rule of the Outlook REST services: a reply is an error when its status is not
+/// 2xx or it is a JSON object with an "error" member. A deletion's 204 without a body is a
+/// success.
+bool IsOutlookError(const TRpcReply& Reply);
+/// The "value" array of a reply the rule accepts; nullptr for an error or another reply.
+/// Owned by the reply.
+const TJSONArray* OutlookValues(const TRpcReply& Reply);
+/// "$top=" and "$skip=" of a page the caller chooses: PageSize when above 0, else 100; the
+/// skip PageIndex times PageSize (the argument, not the 100) when PageIndex is 0 or more,
+/// else 0.
+std::string OutlookPageQuery(int PageSize, int PageIndex);
 
 /// Declared for the Outlook services; no property of the base uses it.
 enum TGender { geNotSpecified, geFemale, geMale };
@@ -67,9 +84,26 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// "&mkt=" and the language code of Locale; empty for lcDefault.
   std::string GetLocaleParam() const;
 
+  /// Listings that follow "@odata.nextLink" read at most this many pages.
+  int MaxListingPages;
+
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
+  /// The scope Name of the REST API: its origin, "/" and Name.
+  std::string OutlookScope(std::string_view Name) const;
+  /// The REST API's request layer: addresses relative to APIBase, the access token as
+  /// bearer, with JsonBody "Content-Type: application/json", IsOutlookError as the rule.
+  TRpcClient OutlookRpc(bool JsonBody = false);
+  /// DELETE of Path (relative to APIBase); true when the rule accepts the reply, so a 204
+  /// without a body confirms the deletion.
+  bool OutlookDelete(const std::string& Path, bool JsonBody = false);
+  /// Reads the listing at Path (relative to APIBase) page by page, handing each page's
+  /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only; a
+  /// link elsewhere or one that repeats ends the listing with an Exception. An error page
+  /// ends it. Answers the number of pages handed over (0: the first page was an error).
+  int ReadOutlookPages(const std::string& Path,
+                       const std::function<void(const TJSONArray& Values)>& TakePage);
   /// The state of the sign-in under way.
   std::string FAuthState;
 

@@ -184,6 +184,29 @@ TJSONValue* GetArrayItem(const TJSONArray* A, int Index) {
   return A->Items(Index);
 }
 
+const TJSONObject* GetJSONObjectMember(const TJSONObject* O, std::string_view Name) {
+  return dynamic_cast<const TJSONObject*>(TCloudBase::GetJSONValue(O, Name));
+}
+
+bool GetJSONTrue(const TJSONObject* O, std::string_view Name) {
+  const auto* b = dynamic_cast<const TJSONBool*>(TCloudBase::GetJSONValue(O, Name));
+  return b != nullptr && b->AsBoolean();
+}
+
+std::string GetJSONString(const TJSONObject* O, std::string_view Name) {
+  const TJSONValue* v = TCloudBase::GetJSONValue(O, Name);
+  // A number is a TJSONString that keeps its text, but no string.
+  if (dynamic_cast<const TJSONString*>(v) == nullptr || dynamic_cast<const TJSONNumber*>(v))
+    return std::string();
+  return v->Value();
+}
+
+std::string GetJSONText(const TJSONObject* O, std::string_view Name) {
+  const TJSONValue* v = TCloudBase::GetJSONValue(O, Name);
+  if (dynamic_cast<const TJSONNull*>(v) != nullptr) return std::string();
+  return TCloudBase::GetJSONProp(O, Name);
+}
+
 int GetObjectSize(const TJSONObject* O) {
   return O != nullptr ? O->Count() : 0;
 }

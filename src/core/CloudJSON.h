@@ -28,6 +28,16 @@ int GetArraySize(const TJSONArray* A);
 /// The element at Index (from 0), owned by the array; raises EListError "List index out of
 /// bounds (<Index>)" outside the array (a nil array has no elements).
 TJSONValue* GetArrayItem(const TJSONArray* A, int Index);
+/// The value of the pair Name of O when it is an object; nullptr otherwise (a nil O too).
+const TJSONObject* GetJSONObjectMember(const TJSONObject* O, std::string_view Name);
+/// True only when the pair Name of O holds the JSON literal true (not the text "true").
+bool GetJSONTrue(const TJSONObject* O, std::string_view Name);
+/// The text of the pair Name of O when it holds a JSON string; empty for a null, a number, a
+/// literal, an object, an array or no such pair (GetJSONProp reads a null as "null").
+std::string GetJSONString(const TJSONObject* O, std::string_view Name);
+/// The text of the pair Name of O as GetJSONProp gives it, but empty for a JSON null.
+std::string GetJSONText(const TJSONObject* O, std::string_view Name);
+
 /// Number of pairs; 0 for a nil object.
 int GetObjectSize(const TJSONObject* O);
 /// The pair at Index (from 0), owned by the object; raises as GetArrayItem.

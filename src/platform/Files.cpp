@@ -139,6 +139,16 @@ std::string GetTempFolder() {
   return tmp.empty() ? std::string("/tmp") : ExcludeTrailingPathDelimiter(tmp);
 }
 
+std::string GetCurrentDir() {
+  std::vector<char> buffer(256);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    // Only a buffer too small is worth another try; a removed folder has no name.
+    if (errno != ERANGE || buffer.size() >= (std::size_t{1} << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return ExcludeTrailingPathDelimiter(buffer.data());
+}
+
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string r(path);
   // An empty path stays empty: a bare "/" would turn a relative name into one under the root.

@@ -34,6 +34,9 @@ std::string GetDocumentsFolder();
 std::string GetConfigFolder();
 /// $TMPDIR when set, else /tmp.
 std::string GetTempFolder();
+/// The process's current folder (getcwd), without a trailing delimiter but the root "/";
+/// empty when it cannot be read (it was removed, say).
+std::string GetCurrentDir();
 
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 /// Removes one trailing "/" or "\" (none from the root "/").

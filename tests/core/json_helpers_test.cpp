@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/CloudBase.h"
 #include "platform/Exceptions.h"
@@ -251,6 +252,39 @@ TEST(JsonHelpersTest, ElementAccessAndIndexErrors) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+}
+
+// Look-ups that answer a value of one kind only: an object, the literal true, a string, a
+// text that is no null.
+TEST(JsonHelpersTest, KindedLookupsAnswerOnlyTheirKind) {
+  auto o = Parse(kDoc);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* id;
+    bool object;
+    bool isTrue;
+    const char* text;
+  } const cases[] = {
+      {"null", false, false, ""},    {"quoted", false, false, "say \"hi\""},
+      {"num", false, false, ""},     {"str12", false, false, "12"},
+      {"t", false, true, ""},        {"f", false, false, ""},
+      {"obj", true, false, ""},      {"arr", false, false, ""},
+      {"missing", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(GetJSONObjectMember(o.get(), c.id) != nullptr, c.object);
+    EXPECT_EQ(GetJSONTrue(o.get(), c.id), c.isTrue);
+    EXPECT_EQ(GetJSONString(o.get(), c.id), c.text);
+    // GetJSONProp's text, but a null is no text.
+    EXPECT_EQ(GetJSONText(o.get(), c.id),
+              std::string_view(c.id) == "null" ? "" : TCloudBase::GetJSONProp(o.get(), c.id));
+  }
+  EXPECT_EQ(GetJSONText(o.get(), "num"), "1.50");
+  EXPECT_EQ(GetJSONText(nullptr, "quoted"), "");
+  EXPECT_EQ(GetJSONObjectMember(nullptr, "obj"), nullptr);
+  EXPECT_FALSE(GetJSONTrue(nullptr, "t"));
+  EXPECT_EQ(GetJSONString(nullptr, "quoted"), "");
 }
 
 }  // namespace

@@ -59,6 +59,22 @@ TEST(PathDelimiters, IncludeAndExclude) {
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/a"), "/a");
 }
 
+TEST(CurrentDir, NamesTheProcesssFolderAndNothingOnceItIsGone) {
+  std::string expected;
+  {
+    test::TempFolder dir("nephora-cwd");
+    expected = std::filesystem::canonical(dir.Path()).string();
+    test::ScopedCurrentDir here(dir.Path());
+    EXPECT_EQ(GetCurrentDir(), expected);
+    std::filesystem::remove(dir.Path());
+    EXPECT_EQ(GetCurrentDir(), "");
+  }
+  EXPECT_NE(GetCurrentDir(), expected);
+  EXPECT_FALSE(GetCurrentDir().empty());
+  test::ScopedCurrentDir root("/");
+  EXPECT_EQ(GetCurrentDir(), "/");
+}
+
 using test::ScopedEnv;
 
 class FilesTest : public ::testing::Test {

@@ -397,4 +397,36 @@ struct GSheetsPreset {
   }
 };
 
+/// Outlook Calendar: the hosts of the Outlook account base; the REST API's paths start with
+/// Api.
+struct OutlookCalendarPreset {
+  static FakeService::Options Options() { return OutlookPreset::Options(); }
+  static constexpr const char* Api = "/api/v2.0/";
+  /// A fixture or script of tests/data/outlookcalendar/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/outlookcalendar/" + Name;
+  }
+};
+
+/// Outlook Mail: the hosts of the Outlook account base; the REST API's paths start with Api.
+struct OutlookMailPreset {
+  static FakeService::Options Options() { return OutlookPreset::Options(); }
+  static constexpr const char* Api = "/api/v2.0/";
+  /// A fixture or script of tests/data/outlookmail/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/outlookmail/" + Name;
+  }
+};
+
+/// Outlook Contacts: the hosts of the Outlook account base; the REST API's paths start with
+/// Api.
+struct OutlookContactsPreset {
+  static FakeService::Options Options() { return OutlookPreset::Options(); }
+  static constexpr const char* Api = "/api/v2.0/";
+  /// A fixture or script of tests/data/outlookcontacts/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/outlookcontacts/" + Name;
+  }
+};
+
 }  // namespace nephora::test

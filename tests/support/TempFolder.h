@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for code that writes files: a private temporary folder removed afterwards, an
-// environment variable set for a scope, and the permission bits of a file.
+// environment variable or the current folder set for a scope, and the permission bits of a
+// file.
 
 #include <sys/stat.h>
 
@@ -67,6 +68,25 @@ class TempConfigFolder : public TempFolder {
 
  private:
   ScopedEnv FConfig;
+};
+
+/// Makes a folder the process's current folder and goes back to the one before on
+/// destruction. The current folder is the whole process's: no other thread of the test may
+/// depend on it meanwhile.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::string& dir) : FOld(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedCurrentDir() {
+    std::error_code ec;
+    std::filesystem::current_path(FOld, ec);
+  }
+  ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+  ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+ private:
+  std::filesystem::path FOld;
 };
 
 /// The permission bits of a file, 0 when it does not exist.

@@ -1,0 +1,15 @@
+#include "pim/outlookcalendar/CloudOutlookCalendarReg.h"
+
+#include <typeinfo>
+
+#include "pim/outlookcalendar/CloudOutlookCalendar.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::outlookcalendar {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexOutlookCalendar))});
+}
+
+}  // namespace nephora::outlookcalendar

@@ -1,0 +1,188 @@
+#include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
+
+#include <string_view>
+#include <vector>
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+
+namespace nephora::outlookcontacts {
+
+namespace {
+
+constexpr const char* kContactsDevURL =
+    "https://msdn.microsoft.com/office/office365/api/contacts-rest-operations";
+// The contact body as the service's samples write it: "{" and a line break, then the
+// members on one line, each after the first following "  ,".
+constexpr TJSONLayout kContactInnerLayout{"{", "}", "", "  ,", ":", "{}", ","};
+constexpr TJSONLayout kContactLayout{"{\r\n", "}", "", "  ,", ":", "{}", ",", &kContactInnerLayout};
+
+TJSONBody ContactAddressBody(const TOutlookContactAddress& Address) {
+  return TJSONBody()
+      .Add("Street", Address.Street)
+      .Add("City", Address.City)
+      .Add("State", Address.State)
+      .Add("CountryOrRegion", Address.Country)
+      .Add("PostalCode", Address.PostalCode);
+}
+
+// The key of an OData address in single quotes: a quote inside it is doubled.
+std::string ODataQuotedKey(const std::string& Key) {
+  std::string quoted;
+  for (const char c : Key) {
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted;
+}
+
+}  // namespace
+
+namespace internal {
+
+TPictureFormat OutlookPictureFormat(std::string_view Bytes) {
+  if (Bytes.size() < 44) return pfNone;
+  const auto at = [&](std::size_t Offset, std::string_view Mark) {
+    return Bytes.compare(Offset, Mark.size(), Mark) == 0;
+  };
+  using namespace std::string_view_literals;
+  if (at(0, "II")) return at(2, "\x2A\x00"sv) ? pfTiff : pfNone;
+  if (at(0, "BM")) return pfBMP;
+  if (at(0, "MM")) return at(2, "\x00\x2A"sv) ? pfTiff : pfNone;
+  if (at(0, "\xFF\xD8"sv)) return pfJPG;
+  if (at(0, "\x89PNG\r\n\x1A\n"sv)) return pfPNG;
+  if (at(0, "\xD7\xCD\xC6\x9A"sv)) return pfMetaFile;
+  if (at(0, "\x01\x00\x00\x00"sv) && at(40, " EMF"sv)) return pfMetaFile;
+  if (at(0, "GI")) return pfGIF;
+  if (at(2, "\x01\x00"sv)) return pfICO;
+  return pfNone;
+}
+
+std::string OutlookPictureExtension(TPictureFormat Format) {
+  static constexpr const char* extensions[] = {".BMP", ".GIF",  ".JPG", ".PNG",
+                                               ".ICO", ".TIFF", ".WMF", ""};
+  return Format <= pfNone ? extensions[Format] : "";
+}
+
+std::string ContactImageBaseName(std::string_view ContactID) {
+  if (ContactID == "." || ContactID == "..") return std::string(ContactID.size(), '_');
+  std::string name(ContactID);
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  return name;
+}
+
+}  // namespace internal
+
+TWexCustomOutlookContacts::~TWexCustomOutlookContacts() = default;
+
+void TWexCustomOutlookContacts::AfterConstruction() {
+  TCloudOutlookWin::AfterConstruction();
+  FItems = std::make_unique<TOutlookContactItems>(this);
+  Scopes()->Add(OutlookScope("contacts.readwrite"));
+  Scopes()->Add("offline_access");
+  App()->DevURL = kContactsDevURL;
+  App()->Service = "Microsoft Outlook Contacts";
+}
+
+void TWexCustomOutlookContacts::SetItems(const TOutlookContactItems* Value) {
+  FItems->Assign(Value);
+}
+
+void TWexCustomOutlookContacts::GetContacts(int PageSize, int PageIndex) {
+  const TRpcReply reply =
+      OutlookRpc().Send("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex));
+  const TJSONArray* values = outlook::OutlookValues(reply);
+  if (values == nullptr) return;
+  FItems->Clear();
+  for (int i = 0; i < values->Count(); ++i)
+    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(values->Items(i)));
+}
+
+std::string TWexCustomOutlookContacts::GetItemData(const TOutlookContactItem& Item) const {
+  std::vector<TJSONBody> emails;
+  for (const TOutlookContactEmail* email : *Item.EmailAddresses())
+    emails.push_back(TJSONBody().Add("Name", email->DisplayName).Add("Address", email->Address));
+  TJSONBody body;
+  body.Add("GivenName", Item.FirstName).Add("Surname", Item.LastName);
+  // Without a birthday the member stays out: day 0 would store 1899-12-30 on the service.
+  if (Item.BirthDay != 0) body.Add("Birthday", DateTimeToIsoDelimited(Item.BirthDay));
+  body.Add("MobilePhone1", Item.MobilePhone)
+      .Add("CompanyName", Item.CompanyName)
+      .Add("JobTitle", Item.JobTitle)
+      .Add("BusinessAddress", ContactAddressBody(*Item.BusinessAddress()))
+      .Add("HomeAddress", ContactAddressBody(*Item.HomeAddress()))
+      .Add("EmailAddresses", emails);
+  return body.Text(kContactLayout);
+}
+
+bool TWexCustomOutlookContacts::Add(TOutlookContactItem* AItem) {
+  if (AItem == nullptr) return false;
+  const std::unique_ptr<TJSONObject> reply =
+      OutlookRpc(true).Call("POST", "me/contacts", GetItemData(*AItem));
+  if (!reply) return false;
+  AItem->FromJSON(reply.get());
+  return true;
+}
+
+bool TWexCustomOutlookContacts::Update(TOutlookContactItem* AItem) {
+  if (AItem == nullptr) return false;
+  const std::unique_ptr<TJSONObject> reply =
+      OutlookRpc(true).Call("PATCH", "me/contacts/" + URLEncode(AItem->ID()), GetItemData(*AItem));
+  if (!reply) return false;
+  AItem->FromJSON(reply.get());
+  return true;
+}
+
+bool TWexCustomOutlookContacts::Delete(const std::string& AContactID) {
+  if (AContactID.empty()) return false;
+  return OutlookDelete("me/contacts/" + URLEncode(AContactID), true);
+}
+
+bool TWexCustomOutlookContacts::Delete(const TOutlookContactItem* AItem) {
+  return AItem != nullptr && Delete(AItem->ID());
+}
+
+std::string TWexCustomOutlookContacts::PhotoPath(const std::string& AContactID) {
+  return "me/contacts('" + URLEncode(ODataQuotedKey(AContactID)) + "')/photo";
+}
+
+std::string TWexCustomOutlookContacts::DownloadContactImage(const std::string& AContactID) {
+  if (AContactID.empty()) return std::string();
+  const TRpcClient rpc = OutlookRpc(true);
+  const std::string photo = PhotoPath(AContactID);
+  // The description names a photo by its "Id"; a contact without one has none.
+  const TRpcReply description = rpc.Send("GET", photo);
+  if (outlook::IsOutlookError(description) || GetJSONProp(description.Object(), "Id").empty())
+    return std::string();
+  const TRpcRequest request = rpc.Prepare(TRpcRequest("GET", photo + "/$value"));
+  // Only a whole 2xx reply counts; its format names the file, so it is read first.
+  const TTempFile received("nephora-outlook-photo-");
+  if (!DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, received.Name(), 0)))
+    return std::string();
+  const std::string bytes = ReadFileBytes(received.Name());
+  const std::string name = internal::ContactImageBaseName(AContactID) +
+                           internal::OutlookPictureExtension(internal::OutlookPictureFormat(bytes));
+  const std::string folder = GetCurrentDir();
+  const std::string target = folder.empty() ? name : IncludeTrailingPathDelimiter(folder) + name;
+  WriteFileAtomic(target, bytes);
+  return target;
+}
+
+bool TWexCustomOutlookContacts::UploadContactImage(const std::string& AContactID,
+                                                   const std::string& FileName) {
+  if (AContactID.empty() || !FileExists(FileName)) return false;
+  TRpcUpload upload;
+  upload.Url = PhotoPath(AContactID) + "/$value";
+  upload.Command = hcPatch;
+  upload.FileName = FileName;
+  return !outlook::IsOutlookError(OutlookRpc().Upload(std::move(upload)));
+}
+
+}  // namespace nephora::outlookcontacts
