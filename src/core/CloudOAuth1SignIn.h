@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nephora {
@@ -27,6 +29,10 @@ class TCloudWinLayer;
 std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const std::string& Token,
                            const std::string& TokenSecret,
                            const std::string& Callback = std::string());
+
+/// The value of the pair Name in a form-encoded token reply ("a=1&b=2", pairs in any order),
+/// decoded ("+" a blank, percent escapes); nullopt when no pair has that exact name.
+std::optional<std::string> OAuth1FormValue(std::string_view Reply, std::string_view Name);
 
 /// What a service states for its OAuth 1.0a loopback sign-in.
 struct TOAuth1LoopbackSpec {
