@@ -265,20 +265,17 @@ void TWexCustomTrello::UpdateCardLabel(TTrelloBoard* ABoard, TTrelloCard* ACard,
                                        const TTrelloCardLabel& ALabel,
                                        const std::string& ALabelName) {
   if (ABoard == nullptr || ACard == nullptr) return;
+  // A copy: ALabel may be the very record that is taken out below.
+  TTrelloCardLabel label = ALabel;
   if (!Change("PUT", "boards/" + TrelloSegment(ABoard->ID) + "/labelNames/" +
-                         TrelloSegment(ALabel.Color) + Credentials() +
+                         TrelloSegment(label.Color) + Credentials() +
                          "&value=" + URLEncode(ALabelName)))
     return;
   auto& labels = ACard->Labels;
   const auto old = std::find_if(labels.begin(), labels.end(),
-                                [&ALabel](const TTrelloCardLabel& l) { return l.ID == ALabel.ID; });
+                                [&label](const TTrelloCardLabel& l) { return l.ID == label.ID; });
   if (old != labels.end()) labels.erase(old);
-  TTrelloCardLabel label;
-  label.ID = ALabel.ID;
-  label.IDBoard = ALabel.IDBoard;
-  label.Color = ALabel.Color;
   label.Name = ALabelName;
-  label.Used = ALabel.Used;
   labels.push_back(std::move(label));
 }
 
