@@ -8,6 +8,7 @@
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudCustomTrello.h"
 #include "pim/trello/CloudTrelloJson_p.h"
+#include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -342,6 +343,9 @@ void TWexCustomTrello::DeleteCardAttachment(TTrelloCard* ACard,
 void TWexCustomTrello::GetAuthToken() {
   const std::string reply = OAuth1TokenLeg(*this, MainHost + "/1/OAuthGetAccessToken",
                                            FToken_Auth, FToken_Auth_Secret);
+  // A reply cut short (the leg's deadline, a broken connection) is a failed leg, not a
+  // refusal: the sign-in kit ends it as denied.
+  if (LastRequestError() != 0) throw Exception("The access-token reply was cut short");
   // A reply that names no access token ends the sign-in without an event.
   if (!OAuth1FormValue(reply, "oauth_token")) {
     FOAuth_Verifier.clear();
