@@ -78,9 +78,13 @@ void TCloudListener::Start(TSettings Settings) {
       bool Decided = false;
       ~TOtherRequest() {
         if (Decided || !Settings.EveryOtherRequest) return;
-        TThread::Queue(Tag, [self = Self, session = Current, step = Settings.EveryOtherRequest] {
-          if (self->FSession == session) step();
-        });
+        try {
+          TThread::Queue(Tag, [self = Self, session = Current, step = Settings.EveryOtherRequest] {
+            if (self->FSession == session) step();
+          });
+        } catch (...) {
+          // A step that cannot be queued is dropped: nothing leaves the listener's thread.
+        }
       }
     } other{settings, self, tag, session};
     if (Request->Document != path) return;
