@@ -54,16 +54,9 @@ void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
 
   Board.MemberShips.clear();
   if (const TJSONArray* items = TrelloArray(O, "memberships")) {
-    for (int i = 0; i < items->Count(); ++i) {
-      const auto& m = items->Items(i)->As<TJSONObject>();
-      TTrelloBoardMembership membership;
-      membership.ID = TrelloText(m, "id");
-      membership.IDMember = TrelloText(m, "idMember");
-      membership.MemberType = TrelloText(m, "memberType");
-      membership.Unconfirmed = TrelloTrue(m, "unconfirmed");
-      membership.Deactivated = TrelloTrue(m, "deactivated");
-      Board.MemberShips.push_back(std::move(membership));
-    }
+    for (int i = 0; i < items->Count(); ++i)
+      Board.MemberShips.push_back(
+          internal::ReadTrelloMembership(items->Items(i)->As<TJSONObject>(), false));
   }
 
   // A label name given as text names its colour too; one given as an object carries its
@@ -181,8 +174,10 @@ void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
   if (!text.empty()) Value = IsoToDateTime(text, false);
 }
 
-TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O) {
-  TTrelloBoardLabelNames label;
+// A board's label and a card's label carry the same five values.
+template <class Label>
+Label ReadTrelloLabel(const TJSONObject& O) {
+  Label label;
   label.ID = TrelloText(O, "id");
   label.IDBoard = TrelloText(O, "idBoard");
   label.Name = TrelloText(O, "name");
@@ -191,13 +186,18 @@ TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O) {
   return label;
 }
 
-TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O) {
+TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O) {
+  return ReadTrelloLabel<TTrelloBoardLabelNames>(O);
+}
+
+TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember) {
   TTrelloBoardMembership membership;
   membership.IDMember = TrelloText(O, "idMember");
   membership.ID = TrelloText(O, "id");
   membership.MemberType = TrelloText(O, "memberType");
   membership.Unconfirmed = TrelloTrue(O, "unconfirmed");
   membership.Deactivated = TrelloTrue(O, "deactivated");
+  if (!WithMember) return membership;
   if (const auto* member = dynamic_cast<const TJSONObject*>(O.GetValue("member"))) {
     membership.FullName = TrelloText(*member, "fullName");
     membership.UserName = TrelloText(*member, "username");
@@ -229,13 +229,7 @@ TTrelloCardMember ReadTrelloCardMember(const TJSONObject& O) {
 }
 
 TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O) {
-  TTrelloCardLabel label;
-  label.ID = TrelloText(O, "id");
-  label.IDBoard = TrelloText(O, "idBoard");
-  label.Name = TrelloText(O, "name");
-  label.Color = TrelloText(O, "color");
-  label.Used = TrelloInt(O, "uses");
-  return label;
+  return ReadTrelloLabel<TTrelloCardLabel>(O);
 }
 
 void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action) {
@@ -381,7 +375,7 @@ void TWexCustomTrello::GetBoardMemberships(TTrelloBoard* ABoard) {
   if (memberships == nullptr) return;
   for (int i = 0; i < memberships->Count(); ++i)
     ABoard->MemberShips.push_back(
-        internal::ReadTrelloMembership(memberships->Items(i)->As<TJSONObject>()));
+        internal::ReadTrelloMembership(memberships->Items(i)->As<TJSONObject>(), true));
 }
 
 }  // namespace nephora::trello

@@ -25,8 +25,8 @@ float TrelloPos(const TJSONObject& O, std::string_view Name);
 void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value);
 
 TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O);
-/// With FullName and UserName from the "member" object when there is one.
-TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O);
+/// With FullName and UserName from the "member" object when WithMember and there is one.
+TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember);
 TTrelloCardAttachment ReadTrelloAttachment(const TJSONObject& O);
 TTrelloCardMember ReadTrelloCardMember(const TJSONObject& O);
 TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O);
