@@ -30,8 +30,9 @@ std::string NewSignInState();
 /// An empty expected state never matches.
 bool SameSignInState(std::string_view Expected, std::string_view Received);
 
-/// How a redirect ended the sign-in.
-enum TSignInResult { srIgnore, srSuccess, srFailure };
+/// How a redirect ended the sign-in. srRefuse: not this sign-in's redirect after all (a
+/// check beside the state failed): the failure page, and the sign-in keeps waiting.
+enum TSignInResult { srIgnore, srSuccess, srFailure, srRefuse };
 
 /// The loopback listener of one component, kept between sign-ins.
 ///
@@ -76,6 +77,10 @@ class TCloudListener {
     TRedirectHandler Handler;
     /// Queued instead when the handler raises.
     std::function<void()> DenyStep;
+    /// When set, queued to the main thread (and run while this sign-in is the current one)
+    /// for every request to the listener that does not decide the sign-in: icons, strays and
+    /// refused redirects alike.
+    std::function<void()> EveryOtherRequest;
   };
 
   /// Queued steps are tagged with Component (removed when it is destroyed).

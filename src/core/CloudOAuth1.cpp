@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/CloudBase.h"
+#include "core/CloudOAuth1SignIn.h"
 #include "core/CloudOAuth1_p.h"
 #include "platform/Crypto.h"
 #include "platform/DateUtils.h"
@@ -177,14 +178,6 @@ std::string TimeStampText(std::int64_t Seconds) {
   return std::to_string(static_cast<std::int32_t>(Seconds));
 }
 
-/// The text after the first Name up to the next "&" or the end; empty when absent.
-std::string TokenValue(std::string_view Text, std::string_view Name) {
-  const std::size_t at = Text.find(Name);
-  if (at == std::string_view::npos) return std::string();
-  const std::string_view rest = Text.substr(at + Name.size());
-  return std::string(rest.substr(0, rest.find('&')));
-}
-
 }  // namespace
 
 std::string TCloudBase::GenerateTimeStamp() const {
@@ -325,9 +318,27 @@ std::string TCloudBase::SignURL(const std::string& url) const {
   return out;
 }
 
+std::optional<std::string> OAuth1FormValue(std::string_view Reply, std::string_view Name) {
+  while (!Reply.empty()) {
+    const std::size_t end = std::min(Reply.find('&'), Reply.size());
+    const std::string_view pair = Reply.substr(0, end);
+    Reply.remove_prefix(std::min(end + 1, Reply.size()));
+    const std::size_t eq = pair.find('=');
+    const auto decode = [](std::string_view Text) {
+      std::string text(Text);
+      std::replace(text.begin(), text.end(), '+', ' ');
+      return URLDecode(text);
+    };
+    if (decode(pair.substr(0, eq)) != Name) continue;
+    return eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
 bool TCloudBase::ParseTokens(std::string_view jsonresult, std::string& Token, std::string& Secret) {
-  Token = TokenValue(jsonresult, "oauth_token=");
-  Secret = TokenValue(jsonresult, "oauth_token_secret=");
+  // By name, decoded, in any order.
+  Token = OAuth1FormValue(jsonresult, "oauth_token").value_or(std::string());
+  Secret = OAuth1FormValue(jsonresult, "oauth_token_secret").value_or(std::string());
   return !Token.empty() && !Secret.empty();
 }
 

@@ -47,16 +47,32 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   // a reply cut short, whose tokens cannot be trusted; other failures raise as before.
   std::string reply;
   bool failed = false;
+  std::string callback;
+  std::string state;
+  if (Spec.CallbackState) {
+    state = NewSignInState();
+    callback = component.App()->CallBackURL();
+    const std::size_t fragment = callback.find('#');
+    if (fragment != std::string::npos) callback.erase(fragment);
+    callback += (callback.find('?') == std::string::npos ? "?state=" : "&state=") + state;
+  } else if (Spec.SendCallback) {
+    callback = component.App()->CallBackURL();
+  }
   {
     const THttpCallLimit limit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline());
     try {
       reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
-                             Spec.SendCallback ? component.App()->CallBackURL() : std::string());
+                             callback);
       failed = component.LastRequestError() != 0;
     } catch (const Exception&) {
       if (THttpCallLimit::Reached() == 0) throw;
       failed = true;
     }
+  }
+  if (!failed) {
+    const bool granted =
+        TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
+    failed = !granted && Spec.DenyWithoutRequestToken;
   }
   if (failed) {
     if (FListener) FListener->Stop();  // an earlier sign-in's, still waiting
@@ -64,7 +80,6 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     component.DoAccessDenied();  // may free the component: nothing may follow
     return;
   }
-  TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
   const std::string url = Spec.AuthorizeURL();
   const std::uint64_t generation = ++FGeneration;
   FExchange = Spec.Exchange;
@@ -72,25 +87,44 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   TCloudListener::TSettings settings;
   settings.Port = component.App()->CallBackPort;
   settings.CallBackURL = component.App()->CallBackURL();
-  // The request token is unguessable and new for each sign-in: it serves as the state.
-  settings.State = component.FToken_Auth;
-  settings.StateParams = {"oauth_token"};
   settings.RedirectParams = {"oauth_token", "oauth_verifier", "error"};
+  if (Spec.CallbackState) {
+    // The state sent in the callback address must come back; the request token is checked
+    // beside it by the handler.
+    settings.State = state;
+    settings.StateParams = {"state"};
+    settings.RedirectParams.push_back("state");
+  } else {
+    // The request token is unguessable and new for each sign-in: it serves as the state.
+    settings.State = component.FToken_Auth;
+    settings.StateParams = {"oauth_token"};
+  }
   for (const std::string& name : Spec.DenialParams) {
-    settings.StateParams.push_back(name);
+    if (!Spec.CallbackState) settings.StateParams.push_back(name);
     settings.RedirectParams.push_back(name);
   }
-  settings.AnswerPage = Spec.ExternalBrowser;
+  settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
+  if (Spec.CloseWindowOnOtherRequests) {
+    TCloudWinLayer<Base>* target = &component;
+    settings.EveryOtherRequest = [target] { target->CloseOAuthForm(); };
+  }
   auto deliver = [this, generation](std::string Verifier) {
     return [this, generation, Verifier] { Deliver(generation, Verifier); };
   };
   settings.DenyStep = deliver(std::string());
-  settings.Handler = [deliver, denials = Spec.DenialParams](const TStrings& Params,
+  settings.Handler = [deliver, denials = Spec.DenialParams, checkToken = Spec.CallbackState,
+                      requestToken = component.FToken_Auth](const TStrings& Params,
                                                             const std::atomic<bool>&) {
     bool denied = Params.IndexOfName("error") >= 0;
     for (const std::string& name : denials) denied = denied || Params.IndexOfName(name) >= 0;
     if (denied) return TCloudListener::TDecision{srFailure, deliver(std::string())};
     const std::string verifier = Params.Values("oauth_verifier");
+    if (checkToken) {
+      // Only the request token of this sign-in is exchanged.
+      if (Params.IndexOfName("oauth_token") < 0 ||
+          !SameSignInState(requestToken, Params.Values("oauth_token")) || verifier.empty())
+        return TCloudListener::TDecision{srRefuse, nullptr};
+    }
     if (verifier.empty() || Params.IndexOfName("oauth_token") < 0)
       return TCloudListener::TDecision{};  // neither consent nor refusal: keep waiting
     return TCloudListener::TDecision{srSuccess, deliver(verifier)};

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nephora {
@@ -28,6 +30,10 @@ std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const 
                            const std::string& TokenSecret,
                            const std::string& Callback = std::string());
 
+/// The value of the pair Name in a form-encoded token reply ("a=1&b=2", pairs in any order),
+/// decoded ("+" a blank, percent escapes); nullopt when no pair has that exact name.
+std::optional<std::string> OAuth1FormValue(std::string_view Reply, std::string_view Name);
+
 /// What a service states for its OAuth 1.0a loopback sign-in.
 struct TOAuth1LoopbackSpec {
   /// Runs first, once the sign-in is allowed to start: the service's inherited DoAuth (key
@@ -37,6 +43,22 @@ struct TOAuth1LoopbackSpec {
   std::string RequestTokenURL;
   /// Send App.CallBackURL as "oauth_callback" in the request-token leg.
   bool SendCallback = false;
+  /// Send as "oauth_callback" App.CallBackURL with a fresh "state" added to its query, and
+  /// act on a callback only when it carries that state and, to sign in, an "oauth_token"
+  /// equal to the request token (another token, or none, gets the failure page and the
+  /// sign-in keeps waiting; "error" or a denial parameter with the state ends it as denied).
+  /// For services that take the callback address in the request-token leg and return its
+  /// query unchanged.
+  bool CallbackState = false;
+  /// A request-token reply without both the token and its secret ends the sign-in as
+  /// denied before anything is opened (OnAccessDenied fires before Start returns).
+  bool DenyWithoutRequestToken = false;
+  /// Answer the browser with the success or failure page whichever way the consent page
+  /// is shown, not only the system browser.
+  bool AnswerEveryBrowser = false;
+  /// Close the sign-in window (on the main thread) for every request to the listener that
+  /// does not decide the sign-in (an icon, a stray): closing it abandons the sign-in.
+  bool CloseWindowOnOtherRequests = false;
   /// The consent page's address, read once the request token of this sign-in is in place.
   std::function<std::string()> AuthorizeURL;
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the

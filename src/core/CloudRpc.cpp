@@ -164,7 +164,8 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   const std::string resource = RemoveServer(Request.Url);
   const std::string headerText = TCloudTransfer::HeaderText(Request.Headers);
   const THttpCallLimit limit = TCloudTransfer::ApiCall();
-  TCloudTransfer::Log(Component, "HTTPS POST: " + server + resource);
+  const std::string& logged = Request.LoggedUrl.empty() ? Request.Url : Request.LoggedUrl;
+  TCloudTransfer::Log(Component, "HTTPS POST: " + ExtractServer(logged) + RemoveServer(logged));
   auto frame =
       TCloudTransfer::Open(Component, server, 443, Request.Verb, resource, "HTTP/1.0",
                            hfPassive | hfKeepConnection | (Component.UseSSL ? hfSecure : 0u));
@@ -261,6 +262,7 @@ std::string TRpcClient::Address(std::string Url) const {
 
 TRpcRequest TRpcClient::Prepare(TRpcRequest Request) const {
   Request.Url = Address(std::move(Request.Url));
+  if (!Request.LoggedUrl.empty()) Request.LoggedUrl = Address(std::move(Request.LoggedUrl));
   if (!FHeaders.empty())
     Request.Headers.insert(Request.Headers.begin(), FHeaders.begin(), FHeaders.end());
   if (FSigned) SignOAuth1(FComponent, Request, FKeys, FWhere);

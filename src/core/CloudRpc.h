@@ -51,6 +51,10 @@ struct TRpcRequest {
   bool CarriesTokens = false;
   /// Parse the reply as an XML document too (TRpcReply::Xml).
   bool ParseXml = false;
+  /// The address as log lines show it, for a credential that the log's masking of query
+  /// and form pairs cannot see (a token that is a path segment); empty: Url. A relative one
+  /// gets the client's base address too.
+  std::string LoggedUrl;
 };
 
 /// A reply of a service, read whatever its status.

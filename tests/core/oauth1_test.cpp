@@ -312,6 +312,8 @@ TEST_F(OAuth1, EncodeParamsSignUrlAndParseTokens) {
       {"secret first", "oauth_token_secret=S2&oauth_token=T2", true, "T2", "S2"},
       {"token only", "oauth_token=T3&oauth_callback_confirmed=true", false, "T3", ""},
       {"neither", "error=denied", false, "", ""},
+      {"decoded", "oauth_token=T%2F4+x&oauth_token_secret=S%264", true, "T/4 x", "S&4"},
+      {"names whole", "xoauth_token=X&oauth_token_secret=S5&oauth_token=T5", true, "T5", "S5"},
   };
   for (const TokenCase& c : tokens) {
     SCOPED_TRACE(c.name);

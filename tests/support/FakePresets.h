@@ -429,4 +429,17 @@ struct OutlookContactsPreset {
   }
 };
 
+/// Trello: the API host (every operation) and the main host (the sign-in's token legs).
+struct TrelloPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.trello.com", "trello.com"}, true};
+  }
+  static constexpr const char* RequestToken = "/1/OAuthGetRequestToken";
+  static constexpr const char* AccessToken = "/1/OAuthGetAccessToken";
+  /// A conversation script of tests/data/trello/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/trello/" + Name;
+  }
+};
+
 }  // namespace nephora::test

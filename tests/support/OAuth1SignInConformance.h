@@ -16,6 +16,19 @@
 //     // by default), and false for a DoAuth that does not check App.Key (true by default).
 //     static std::string GrantedReply();
 //     static constexpr bool ChecksKey = false;
+//     // Optional, for a sign-in made with the kit's switches of the same names: callbacks
+//     // carry the state sent in "oauth_callback" (CallbackState), a request-token reply
+//     // without tokens is a denial (DenyWithoutRequestToken), every browser gets the answer
+//     // page (AnswerEveryBrowser), and other requests close the window
+//     // (CloseWindowOnOtherRequests); an access-token reply naming no "oauth_token" ends
+//     // without an event (SilentWithoutAccessToken); the callback of a refusal ("/?denied="
+//     // and the request token by default).
+//     static constexpr bool CallbackState = true;
+//     static constexpr bool DenyWithoutRequestToken = true;
+//     static constexpr bool AnswerEveryBrowser = true;
+//     static constexpr bool CloseWindowOnOtherRequests = true;
+//     static constexpr bool SilentWithoutAccessToken = true;
+//     static std::string Refusal(const std::string& RequestToken);
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, OAuth1SignInConformance, MyOAuth1SignIn);
 //
@@ -125,6 +138,46 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
     else
       return true;
   }
+  static constexpr bool CallbackState() {
+    if constexpr (requires { Traits::CallbackState; }) return Traits::CallbackState;
+    return false;
+  }
+  static constexpr bool DeniesWithoutRequestToken() {
+    if constexpr (requires { Traits::DenyWithoutRequestToken; })
+      return Traits::DenyWithoutRequestToken;
+    return false;
+  }
+  static constexpr bool ClosesOnOtherRequests() {
+    if constexpr (requires { Traits::CloseWindowOnOtherRequests; })
+      return Traits::CloseWindowOnOtherRequests;
+    return false;
+  }
+  static constexpr bool SilentWithoutAccessToken() {
+    if constexpr (requires { Traits::SilentWithoutAccessToken; })
+      return Traits::SilentWithoutAccessToken;
+    return false;
+  }
+  /// Whether the browser gets the answer page when the consent page is shown in Mode.
+  static constexpr bool Answers(int Mode) {
+    if constexpr (requires { Traits::AnswerEveryBrowser; })
+      if (Traits::AnswerEveryBrowser) return true;
+    return Mode == 0;  // the system browser
+  }
+  /// The callback by which the user refuses.
+  static std::string Refusal(const std::string& RequestToken) {
+    if constexpr (requires { Traits::Refusal(RequestToken); })
+      return Traits::Refusal(RequestToken);
+    else
+      return "/?denied=" + RequestToken;
+  }
+  /// Target with the state of the running sign-in (the one in the callback address sent),
+  /// for a sign-in that sends one; Target itself otherwise.
+  std::string WithState(const std::string& Target) const {
+    if (!CallbackState()) return Target;
+    const std::string callback = this->component_->RequestParams()->Values("oauth_callback");
+    return Target + (Target.find('?') == std::string::npos ? "?" : "&") +
+           "state=" + QueryValue(callback, "state");
+  }
 
   /// Starts a sign-in in Mode. The consent page calls back with Callback's target (not at
   /// all when it is empty): at once in the system browser and AuthBrowser, from another
@@ -139,7 +192,7 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
       consent_ = Url;
       if (on_page_) on_page_();
       if (!Callback) return;
-      const std::string target = Callback(QueryValue(Url, "oauth_token"));
+      const std::string target = WithState(Callback(QueryValue(Url, "oauth_token")));
       if (Mode == osWindow)
         this->RedirectLater(target);
       else
@@ -201,7 +254,7 @@ TYPED_TEST_P(OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn
     this->JoinBrowser();
     this->PumpEvents(k.events.size());
     EXPECT_EQ(this->events_, k.events);
-    EXPECT_EQ(this->page_, k.page);
+    EXPECT_EQ(this->page_, this->Answers(k.mode) ? kSignInAnswerOK : k.page);
     EXPECT_FALSE(this->ListenerActive());
     EXPECT_EQ(QueryValue(this->consent_, "oauth_token"), "RT");
     EXPECT_EQ(c->Access(), "AT");
@@ -263,25 +316,42 @@ TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothi
   };
   for (const OAuth1SignInMode mode : {osSystemBrowser, osAuthBrowser, osWindow}) {
     SCOPED_TRACE(OAuth1SignInModeName(mode));
+    // There the first stray closes the window, which abandons the sign-in.
+    if (mode == osWindow && this->ClosesOnOtherRequests()) continue;
     FakeService fake(TypeParam::Hosts());
     this->ScriptRequestToken(fake);
     this->events_.clear();
     // Plays the strays, then the real callback; inside the modal loop for the window.
     auto strays = [this, &fake, &cases, mode] {
-      for (const Case& k : cases) {
+      std::vector<Case> all(std::begin(cases), std::end(cases));
+      // With a state in the callback address, a redirect without it is refused, and so is
+      // one with it but with another token or without a verifier.
+      std::vector<std::string> targets;
+      if (this->CallbackState()) {
+        for (Case& k : all) {
+          const std::string t = k.target;
+          k.failurePage = t.rfind("/?", 0) == 0 && (t.find("oauth_") != std::string::npos ||
+                                                    t.find("error") != std::string::npos);
+        }
+        targets = {this->WithState("/?oauth_token=RX&oauth_verifier=v"),
+                   this->WithState("/?oauth_verifier=v"), this->WithState("/?oauth_token=RT")};
+        for (const std::string& t : targets) all.push_back({t.c_str(), true});
+      }
+      for (const Case& k : all) {
         SCOPED_TRACE(k.target);
         EXPECT_EQ(LoopbackGet(this->port_, k.target),
-                  k.failurePage && mode == osSystemBrowser ? kSignInAnswerFailed : "");
+                  k.failurePage && this->Answers(mode) ? kSignInAnswerFailed : "");
         if (mode != osWindow) CheckSynchronize(20);
         EXPECT_TRUE(this->events_.empty());
         EXPECT_TRUE(this->ListenerActive());
       }
       EXPECT_EQ(fake.RequestCount(), 1u);  // the request-token leg only
       this->ScriptAccessToken(fake, this->Granted());
+      const std::string callback = this->WithState("/?oauth_token=RT&oauth_verifier=v");
       if (mode == osWindow)
-        this->RedirectLater("/?oauth_token=RT&oauth_verifier=v");
+        this->RedirectLater(callback);
       else
-        this->page_ = LoopbackGet(this->port_, "/?oauth_token=RT&oauth_verifier=v");
+        this->page_ = LoopbackGet(this->port_, callback);
     };
     this->on_page_ = [strays, mode] {
       if (mode == osWindow) TThread::Queue(strays);
@@ -290,7 +360,7 @@ TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothi
     if (mode != osWindow) strays();
     this->JoinBrowser();
     this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {true}));
-    EXPECT_EQ(this->page_, mode == osSystemBrowser ? kSignInAnswerOK : "");
+    EXPECT_EQ(this->page_, this->Answers(mode) ? kSignInAnswerOK : "");
     this->on_page_ = nullptr;
   }
 }
@@ -306,8 +376,8 @@ TYPED_TEST_P(OAuth1SignInConformance, RefusalsAndFailedExchangesEndAsDenied) {
     std::optional<FakeReply> exchange;
     std::string page;
   } const cases[] = {
-      {"denied parameter", [](const std::string& t) { return "/?denied=" + t; }, std::nullopt,
-       kSignInAnswerFailed},
+      {"denied parameter", [this](const std::string& t) { return this->Refusal(t); },
+       std::nullopt, kSignInAnswerFailed},
       {"error with other parameters",
        [](const std::string& t) {
          return "/?oauth_token=" + t + "&error=access_denied&error_description=no";
@@ -326,8 +396,16 @@ TYPED_TEST_P(OAuth1SignInConformance, RefusalsAndFailedExchangesEndAsDenied) {
     if (k.exchange) this->ScriptAccessToken(fake, *k.exchange);
     this->events_.clear();
     this->SignIn(osSystemBrowser, k.callback);
-    this->Pump(1);
-    EXPECT_EQ(this->events_, std::vector<std::string>{"denied"});
+    // A reply that names no access token may end the sign-in without an event.
+    const bool silent = this->SilentWithoutAccessToken() && k.exchange && !k.exchange->Body.empty() &&
+                        k.exchange->Body.find("oauth_token") == std::string::npos;
+    if (silent) {
+      DrainMainQueue();
+      EXPECT_TRUE(this->events_.empty());
+    } else {
+      this->Pump(1);
+      EXPECT_EQ(this->events_, std::vector<std::string>{"denied"});
+    }
     EXPECT_EQ(this->page_, k.page);
     EXPECT_FALSE(this->ListenerActive());
     EXPECT_EQ(fake.RequestCount(), k.exchange ? 2u : 1u);
@@ -343,6 +421,14 @@ TYPED_TEST_P(OAuth1SignInConformance, ARequestTokenReplyWithoutTokensStillShowsT
   FakeService fake(TypeParam::Hosts());
   fake.On("GET", TypeParam::RequestTokenPath)
       .Reply(OAuth1FormReply(401, "Callback URL not approved"));
+  if (this->DeniesWithoutRequestToken()) {
+    // Then it ends as denied at once, with nothing opened and no listener started.
+    this->SignIn(osSystemBrowser, nullptr);
+    EXPECT_EQ(this->events_, std::vector<std::string>{"denied"});
+    EXPECT_TRUE(this->opened_.empty());
+    EXPECT_FALSE(this->ListenerActive());
+    return;
+  }
   this->SignIn(osSystemBrowser, nullptr);
   ASSERT_EQ(this->opened_.size(), 1u);
   EXPECT_NE(this->opened_[0].find("oauth_token=&"), std::string::npos) << this->opened_[0];
@@ -364,11 +450,13 @@ TYPED_TEST_P(OAuth1SignInConformance, ASecondSignInReusesTheListener) {
   this->SignIn(osSystemBrowser, nullptr);
   EXPECT_EQ(this->Component()->Listener(), listener);
   EXPECT_TRUE(listener->Active());
-  EXPECT_EQ(LoopbackGet(this->port_, "/?oauth_token=R1&oauth_verifier=v"), kSignInAnswerFailed);
+  EXPECT_EQ(LoopbackGet(this->port_, this->WithState("/?oauth_token=R1&oauth_verifier=v")),
+            kSignInAnswerFailed);
   CheckSynchronize(20);
   EXPECT_TRUE(this->events_.empty());
   this->ScriptAccessToken(fake, this->Granted());
-  EXPECT_EQ(LoopbackGet(this->port_, "/?oauth_token=R2&oauth_verifier=v"), kSignInAnswerOK);
+  EXPECT_EQ(LoopbackGet(this->port_, this->WithState("/?oauth_token=R2&oauth_verifier=v")),
+            kSignInAnswerOK);
   this->Pump(2);
   EXPECT_EQ(this->events_, (std::vector<std::string>{"token", "connected"}));
   const auto verdicts = OAuthLibVerify(
@@ -450,8 +538,8 @@ TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouc
       FakeService fake(TypeParam::Hosts());
       this->ScriptRequestToken(fake);
       if (k.granted) this->ScriptAccessToken(fake, this->Granted());
-      this->SignIn(
-          mode, k.granted ? OAuth1Consent() : [](const std::string& t) { return "/?denied=" + t; });
+      this->SignIn(mode, k.granted ? OAuth1Consent()
+                                   : [this](const std::string& t) { return this->Refusal(t); });
       this->JoinBrowser();
       this->PumpEvents(k.events.size());
       EXPECT_EQ(this->events_, k.events);
@@ -503,7 +591,7 @@ TYPED_TEST_P(OAuth1SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesN
       EXPECT_EQ(c->Access(), "kept");
       EXPECT_EQ(c->AccessSecret(), "kept too");
       EXPECT_EQ(fake.RequestCount(), 1u);
-      this->RedirectLater("/?oauth_token=RT&oauth_verifier=v");
+      this->RedirectLater(this->WithState("/?oauth_token=RT&oauth_verifier=v"));
     });
   };
   this->SignIn(osWindow, nullptr);
@@ -521,6 +609,7 @@ TYPED_TEST_P(OAuth1SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesN
 TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
   for (const OAuth1SignInMode mode : {osSystemBrowser, osWindow}) {
     for (const bool failedLeg : {false, true}) {
+      if (failedLeg && this->SilentWithoutAccessToken()) continue;  // no event to retry from
       SCOPED_TRACE(std::string(OAuth1SignInModeName(mode)) +
                    (failedLeg ? ", failed access-token leg" : ", refused"));
       FakeService fake(TypeParam::Hosts());
@@ -538,8 +627,8 @@ TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
         this->JoinBrowser();
         this->SignIn(mode, OAuth1Consent());
       };
-      this->SignIn(
-          mode, failedLeg ? OAuth1Consent() : [](const std::string& t) { return "/?denied=" + t; });
+      this->SignIn(mode, failedLeg ? OAuth1Consent()
+                                   : [this](const std::string& t) { return this->Refusal(t); });
       this->JoinBrowser();
       this->ExpectEvents(this->OutcomeEvents(mode == osWindow, {false, true}));
       EXPECT_EQ(this->Component()->Access(), "AT");
@@ -586,7 +675,7 @@ TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTou
     OAuth1Callback callback;  // nullptr: the user closes the window
   } const cases[] = {
       {"consent", OAuth1Consent()},
-      {"refusal", [](const std::string& t) { return "/?denied=" + t; }},
+      {"refusal", [this](const std::string& t) { return this->Refusal(t); }},
       {"close box", nullptr},
   };
   for (const Case& k : cases) {

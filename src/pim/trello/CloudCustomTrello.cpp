@@ -1,0 +1,381 @@
+#include "pim/trello/CloudCustomTrello.h"
+
+#include "core/CloudOAuth1SignIn.h"
+#include "core/CloudRpc.h"
+#include "pim/trello/CloudTrelloJson_p.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::trello {
+
+namespace {
+
+constexpr const char* kTrelloAPIBase = "https://api.trello.com/1/";
+constexpr const char* kTrelloMainHost = "https://trello.com";
+
+using internal::TrelloDate;
+using internal::TrelloInt;
+using internal::TrelloPos;
+using internal::TrelloText;
+using internal::TrelloTrue;
+
+// A JSON object holding an "error" pair.
+bool TrelloErrorObject(const TJSONValue* Value) {
+  const auto* object = dynamic_cast<const TJSONObject*>(Value);
+  return object != nullptr && object->GetValue("error") != nullptr;
+}
+
+// The elements of Value when it is an array; nullptr otherwise.
+const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name) {
+  return dynamic_cast<const TJSONArray*>(O.GetValue(Name));
+}
+
+void ReadTrelloStrings(const TJSONObject& O, std::string_view Name, TStrings& Lines) {
+  Lines.Clear();
+  if (const TJSONArray* items = TrelloArray(O, Name))
+    for (int i = 0; i < items->Count(); ++i) Lines.Add(items->Items(i)->Value());
+}
+
+void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
+  Board.Name = TrelloText(O, "name");
+  Board.Desc = TrelloText(O, "desc");
+  Board.Closed = TrelloTrue(O, "closed");
+  Board.IDOrganization = TrelloText(O, "idOrganization");
+  Board.Invitations = TrelloText(O, "invitations");
+  Board.ShortLink = TrelloText(O, "shortLink");
+  TrelloDate(O, "dateLastActivity", Board.DateLastActivity);
+  Board.ID = TrelloText(O, "id");
+  Board.Invited = TrelloTrue(O, "invited");
+  Board.Starred = TrelloTrue(O, "starred");
+  Board.Url = TrelloText(O, "url");
+  Board.Subscribed = TrelloTrue(O, "subscribed");
+  TrelloDate(O, "dateLastView", Board.DateLastView);
+  Board.ShortUrl = TrelloText(O, "shortUrl");
+
+  Board.MemberShips.clear();
+  if (const TJSONArray* items = TrelloArray(O, "memberships")) {
+    for (int i = 0; i < items->Count(); ++i)
+      Board.MemberShips.push_back(
+          internal::ReadTrelloMembership(items->Items(i)->As<TJSONObject>(), false));
+  }
+
+  // A label name given as text names its colour too; one given as an object carries its
+  // fields.
+  Board.LabelNames.clear();
+  if (const TJSONArray* items = TrelloArray(O, "labelNames")) {
+    for (int i = 0; i < items->Count(); ++i) {
+      const TJSONValue* item = items->Items(i);
+      TTrelloBoardLabelNames label;
+      if (const auto* object = dynamic_cast<const TJSONObject*>(item)) {
+        label = internal::ReadTrelloLabelNames(*object);
+      } else {
+        label.Name = item->Null() ? std::string() : item->Value();
+        label.Color = label.Name;
+      }
+      Board.LabelNames.push_back(std::move(label));
+    }
+  }
+}
+
+void ReadTrelloList(const TJSONObject& O, TTrelloList& List) {
+  List.ID = TrelloText(O, "id");
+  List.Name = TrelloText(O, "name");
+  List.Closed = TrelloTrue(O, "closed");
+  List.Position = TrelloPos(O, "pos");
+  List.Subscribed = TrelloTrue(O, "subscribed");
+}
+
+void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
+  Card.ID = TrelloText(O, "id");
+  Card.Name = TrelloText(O, "name");
+  Card.Closed = TrelloTrue(O, "closed");
+  Card.Position = TrelloPos(O, "pos");
+  Card.Subscribed = TrelloTrue(O, "subscribed");
+  TrelloDate(O, "dateLastActivity", Card.DateLastActivity);
+  Card.Desc = TrelloText(O, "desc");
+  Card.IDShort = TrelloInt(O, "idShort");
+  Card.ShortLink = TrelloText(O, "shortLink");
+  Card.Due = 0;
+  TrelloDate(O, "due", Card.Due);
+  Card.Email = TrelloText(O, "email");
+  Card.ShortUrl = TrelloText(O, "shortUrl");
+  Card.Url = TrelloText(O, "url");
+
+  if (const TJSONArray* items = TrelloArray(O, "attachments"))
+    for (int i = 0; i < items->Count(); ++i)
+      Card.Attachments.push_back(
+          internal::ReadTrelloAttachment(items->Items(i)->As<TJSONObject>()));
+  if (const TJSONArray* items = TrelloArray(O, "members"))
+    for (int i = 0; i < items->Count(); ++i)
+      Card.Members.push_back(internal::ReadTrelloCardMember(items->Items(i)->As<TJSONObject>()));
+  if (const TJSONArray* items = TrelloArray(O, "checklists")) {
+    for (int i = 0; i < items->Count(); ++i) {
+      const auto& c = items->Items(i)->As<TJSONObject>();
+      TTrelloCardCheckList* list = Card.CheckLists()->Add();
+      list->ID = TrelloText(c, "id");
+      list->Name = TrelloText(c, "name");
+      list->Position = TrelloPos(c, "pos");
+      if (const TJSONArray* entries = TrelloArray(c, "checkItems")) {
+        for (int j = 0; j < entries->Count(); ++j) {
+          const auto& e = entries->Items(j)->As<TJSONObject>();
+          TTrelloCardCheckListItem* entry = list->CheckItems()->Add();
+          entry->ID = TrelloText(e, "id");
+          entry->Name = TrelloText(e, "name");
+          entry->Position = TrelloPos(e, "pos");
+          entry->State = TrelloText(e, "state");
+        }
+      }
+    }
+  }
+  if (const TJSONArray* items = TrelloArray(O, "labels"))
+    for (int i = 0; i < items->Count(); ++i)
+      Card.Labels.push_back(internal::ReadTrelloCardLabel(items->Items(i)->As<TJSONObject>()));
+  if (const TJSONArray* items = TrelloArray(O, "actions")) {
+    for (int i = 0; i < items->Count(); ++i) {
+      const auto& a = items->Items(i)->As<TJSONObject>();
+      internal::ReadTrelloAction(a, *Card.Actions()->Add());
+    }
+  }
+}
+
+}  // namespace
+
+// --- Record readers -------------------------------------------------------------------------
+
+namespace internal {
+
+std::string TrelloText(const TJSONObject& O, std::string_view Name) {
+  const TJSONValue* v = O.GetValue(Name);
+  return v == nullptr || v->Null() ? std::string() : v->Value();
+}
+
+bool TrelloTrue(const TJSONObject& O, std::string_view Name) {
+  const auto* v = dynamic_cast<const TJSONBool*>(O.GetValue(Name));
+  return v != nullptr && v->Value() == "true";
+}
+
+int TrelloInt(const TJSONObject& O, std::string_view Name) {
+  std::int32_t value = 0;
+  const TJSONValue* v = O.GetValue(Name);
+  // Only an integer counts; null, a fraction or a text leaves 0 and the reading goes on.
+  if (dynamic_cast<const TJSONNumber*>(v) == nullptr || !TryStrToInt(v->Value(), value)) return 0;
+  return value;
+}
+
+float TrelloPos(const TJSONObject& O, std::string_view Name) {
+  double value = 0;
+  const auto* v = dynamic_cast<const TJSONNumber*>(O.GetValue(Name));
+  if (v == nullptr || !TryStrToFloat(v->Value(), value, InvariantFormatSettings())) return 0;
+  return static_cast<float>(value);
+}
+
+void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
+  const std::string text = TrelloText(O, Name);
+  if (!text.empty()) Value = IsoToDateTime(text, false);
+}
+
+// A board's label and a card's label carry the same five values.
+template <class Label>
+Label ReadTrelloLabel(const TJSONObject& O) {
+  Label label;
+  label.ID = TrelloText(O, "id");
+  label.IDBoard = TrelloText(O, "idBoard");
+  label.Name = TrelloText(O, "name");
+  label.Color = TrelloText(O, "color");
+  label.Used = TrelloInt(O, "uses");
+  return label;
+}
+
+TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O) {
+  return ReadTrelloLabel<TTrelloBoardLabelNames>(O);
+}
+
+TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember) {
+  TTrelloBoardMembership membership;
+  membership.IDMember = TrelloText(O, "idMember");
+  membership.ID = TrelloText(O, "id");
+  membership.MemberType = TrelloText(O, "memberType");
+  membership.Unconfirmed = TrelloTrue(O, "unconfirmed");
+  membership.Deactivated = TrelloTrue(O, "deactivated");
+  if (!WithMember) return membership;
+  if (const auto* member = dynamic_cast<const TJSONObject*>(O.GetValue("member"))) {
+    membership.FullName = TrelloText(*member, "fullName");
+    membership.UserName = TrelloText(*member, "username");
+  }
+  return membership;
+}
+
+TTrelloCardAttachment ReadTrelloAttachment(const TJSONObject& O) {
+  TTrelloCardAttachment attachment;
+  attachment.ID = TrelloText(O, "id");
+  attachment.Bytes = TrelloInt(O, "bytes");
+  TrelloDate(O, "date", attachment.Date);
+  attachment.EdgeColor = TrelloText(O, "edgeColor");
+  attachment.IDMember = TrelloText(O, "idMember");
+  attachment.IsUpload = TrelloTrue(O, "isUpload");
+  attachment.MimeType = TrelloText(O, "mimeType");
+  attachment.Name = TrelloText(O, "name");
+  attachment.Url = TrelloText(O, "url");
+  return attachment;
+}
+
+TTrelloCardMember ReadTrelloCardMember(const TJSONObject& O) {
+  TTrelloCardMember member;
+  member.ID = TrelloText(O, "id");
+  member.Name = TrelloText(O, "fullName");
+  member.Initials = TrelloText(O, "initials");
+  member.Username = TrelloText(O, "username");
+  return member;
+}
+
+TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O) {
+  return ReadTrelloLabel<TTrelloCardLabel>(O);
+}
+
+void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action) {
+  Action.ID = TrelloText(O, "id");
+  Action.IDMemberCreator = TrelloText(O, "idMemberCreator");
+  Action.ActionType = TrelloText(O, "type");
+  TrelloDate(O, "date", Action.Date);
+  if (const TJSONValue* data = O.GetValue("data"); data != nullptr && !data->Null())
+    Action.Text = TrelloText(data->As<TJSONObject>(), "text");
+}
+
+}  // namespace internal
+
+// --- The client -----------------------------------------------------------------------------
+
+bool IsTrelloError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Value == nullptr || TrelloErrorObject(Reply.Value.get());
+}
+
+TWexCustomTrello::TWexCustomTrello(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      APIBase(kTrelloAPIBase),
+      MainHost(kTrelloMainHost),
+      FMember(std::make_unique<TTrelloMember>()) {}
+
+TWexCustomTrello::~TWexCustomTrello() = default;
+
+void TWexCustomTrello::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  for (const char* scope : {"read", "write", "account"}) Scopes()->Add(scope);
+}
+
+std::uint32_t TWexCustomTrello::GetVersionNr() const {
+  return MakeLong(MakeWord(1, 1), MakeWord(0, 1));
+}
+
+void TWexCustomTrello::SetMember(const TTrelloMember* Value) {
+  FMember->Assign(Value);
+}
+
+TRpcClient TWexCustomTrello::Rpc() {
+  TRpcClient client(*this, IsTrelloError);
+  client.Base(APIBase);
+  return client;
+}
+
+std::string TWexCustomTrello::Credentials() const {
+  return "?key=" + URLEncode(App()->Key()) + "&token=" + URLEncode(FToken_Access);
+}
+
+bool TWexCustomTrello::CheckIsError(const TJSONValue* Value) {
+  return TrelloErrorObject(Value);
+}
+
+std::unique_ptr<TJSONValue> TWexCustomTrello::PerformGetUrl(const std::string& Path,
+                                                            const std::string& LoggedPath) {
+  TRpcRequest request("GET", Path);
+  request.LoggedUrl = LoggedPath;
+  TRpcReply reply = Rpc().Send(std::move(request));
+  if (IsTrelloError(reply)) return nullptr;
+  return std::move(reply.Value);
+}
+
+bool TWexCustomTrello::TestTokens() {
+  // The token is a path segment here, which the log's masking of query pairs cannot see.
+  const std::string query = "?key=" + URLEncode(App()->Key());
+  const std::unique_ptr<TJSONValue> reply =
+      PerformGetUrl("tokens/" + URLEncode(FToken_Access) + query,
+                    FToken_Access.empty() ? std::string() : "tokens/***" + query);
+  const auto* object = dynamic_cast<const TJSONObject*>(reply.get());
+  return object != nullptr && !TrelloText(*object, "id").empty();
+}
+
+void TWexCustomTrello::GetMember(const std::string& AUsername) {
+  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
+      "members/" + URLEncode(AUsername) + Credentials() +
+      "&boards=all&board_fields=all&memberships=all");
+  if (!reply) return;
+  const auto& o = reply->As<TJSONObject>();
+  TTrelloMember& m = *FMember;
+  m.Username = TrelloText(o, "username");
+  m.ID = TrelloText(o, "id");
+  m.Initials = TrelloText(o, "initials");
+  m.MemberType = TrelloText(o, "memberType");
+  m.AvatarSource = TrelloText(o, "avatarSource");
+  m.AvatarHash = TrelloText(o, "avatarHash");
+  m.Bio = TrelloText(o, "bio");
+  m.FullName = TrelloText(o, "fullName");
+  m.Url = TrelloText(o, "url");
+  m.Email = TrelloText(o, "email");
+  m.GravatarHash = TrelloText(o, "gravatarHash");
+  ReadTrelloStrings(o, "idBoards", *m.IDBoards());
+  ReadTrelloStrings(o, "idOrganizations", *m.IDOrganizations());
+  m.Boards()->Clear();
+  if (const TJSONArray* boards = TrelloArray(o, "boards"))
+    for (int i = 0; i < boards->Count(); ++i)
+      ReadTrelloBoard(boards->Items(i)->As<TJSONObject>(), *m.Boards()->Add());
+}
+
+void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {
+  if (ABoard == nullptr) return;
+  ABoard->Lists()->Clear();
+  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
+      "boards/" + URLEncode(ABoard->ID) + Credentials() + "&lists=all&list_fields=all");
+  if (!reply) return;
+  if (const TJSONArray* lists = TrelloArray(reply->As<TJSONObject>(), "lists"))
+    for (int i = 0; i < lists->Count(); ++i)
+      ReadTrelloList(lists->Items(i)->As<TJSONObject>(), *ABoard->Lists()->Add());
+}
+
+void TWexCustomTrello::GetCards(TTrelloList* AList) {
+  if (AList == nullptr) return;
+  AList->Cards()->Clear();
+  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
+      "lists/" + URLEncode(AList->ID) + "/cards" + Credentials() +
+      "&actions=commentCard&fields=all&filter=all&members=true&checklists=all"
+      "&attachments=true&attachmentfields=all");
+  const auto* cards = dynamic_cast<const TJSONArray*>(reply.get());
+  if (cards == nullptr) return;
+  for (int i = 0; i < cards->Count(); ++i)
+    ReadTrelloCard(cards->Items(i)->As<TJSONObject>(), *AList->Cards()->Add());
+}
+
+void TWexCustomTrello::GetBoardLabels(TTrelloBoard* ABoard) {
+  if (ABoard == nullptr) return;
+  ABoard->LabelNames.clear();
+  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
+      "boards/" + URLEncode(ABoard->ID) + "/labels" + Credentials() + "&fields=all&limit=1000");
+  const auto* labels = dynamic_cast<const TJSONArray*>(reply.get());
+  if (labels == nullptr) return;
+  for (int i = 0; i < labels->Count(); ++i)
+    ABoard->LabelNames.push_back(
+        internal::ReadTrelloLabelNames(labels->Items(i)->As<TJSONObject>()));
+}
+
+void TWexCustomTrello::GetBoardMemberships(TTrelloBoard* ABoard) {
+  if (ABoard == nullptr) return;
+  ABoard->MemberShips.clear();
+  const std::unique_ptr<TJSONValue> reply =
+      PerformGetUrl("boards/" + URLEncode(ABoard->ID) + "/memberships" + Credentials() +
+                    "&member=true&member_fields=all");
+  const auto* memberships = dynamic_cast<const TJSONArray*>(reply.get());
+  if (memberships == nullptr) return;
+  for (int i = 0; i < memberships->Count(); ++i)
+    ABoard->MemberShips.push_back(
+        internal::ReadTrelloMembership(memberships->Items(i)->As<TJSONObject>(), true));
+}
+
+}  // namespace nephora::trello

@@ -1,0 +1,36 @@
+#pragma once
+// Private readers of the Trello module: the conversions of the service's JSON values into
+// the records' fields, shared by the reading and the changing operations.
+
+#include <string>
+#include <string_view>
+
+#include "pim/trello/CloudTrelloRecords.h"
+
+namespace nephora {
+class TJSONObject;
+}  // namespace nephora
+
+namespace nephora::trello::internal {
+
+/// The value text of Name; empty when absent or the JSON null.
+std::string TrelloText(const TJSONObject& O, std::string_view Name);
+/// True exactly when Name holds the literal true.
+bool TrelloTrue(const TJSONObject& O, std::string_view Name);
+/// The integer Name holds; 0 when absent, null or not an integer.
+int TrelloInt(const TJSONObject& O, std::string_view Name);
+/// The number Name holds, read with "." whatever the format settings; 0 when none.
+float TrelloPos(const TJSONObject& O, std::string_view Name);
+/// Value becomes the local date-time of Name's ISO 8601 text when that is not empty.
+void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value);
+
+TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O);
+/// With FullName and UserName from the "member" object when WithMember and there is one.
+TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember);
+TTrelloCardAttachment ReadTrelloAttachment(const TJSONObject& O);
+TTrelloCardMember ReadTrelloCardMember(const TJSONObject& O);
+TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O);
+/// ID, IDMemberCreator, ActionType, Date and Text (the "text" of "data").
+void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action);
+
+}  // namespace nephora::trello::internal

@@ -1,0 +1,15 @@
+// Class registration and published properties of the Trello component.
+
+#include "pim/trello/CloudTrello.h"
+#include "platform/Rtti.h"
+
+namespace nephora::trello {
+namespace {
+
+[[maybe_unused]] const TClass* const WexTrelloClass =
+    RegisterClass<TWexTrello, TWexCustomTrello>("CloudTrello.TWexTrello")
+        .Property("ExternalBrowser", &TWexTrello::ExternalBrowser)
+        .Default(true);
+
+}  // namespace
+}  // namespace nephora::trello
