@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "persistence/CloudJSONReader.h"
+#include "persistence/CloudJSONWriter.h"
+#include "platform/Files.h"
 #include "platform/Rtti.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
@@ -234,6 +238,65 @@ const TClass* TCloudPersistence::GetPropInfoDataTypeInfoClassType(const TPropInf
 
 std::string TCloudPersistence::GetEnumName(const TTypeInfo* ATypeInfo, int AValue) {
   return nephora::GetEnumName(ATypeInfo, AValue);
+}
+
+}  // namespace nephora
+
+namespace nephora {
+
+void TCloudPersistence::LoadSettingsFromStream(TObject* AObject, TStream& AStream) {
+  AStream.SetPosition(0);
+  TCloudReader reader(AStream);
+  reader.SetIOReference(FIOReference);
+  reader.SetRootObject(FRootObject);
+  reader.OnCustomReadProperty = &TCloudPersistence::DoCustomReadProperty;
+  reader.Read(AObject);
+}
+
+void TCloudPersistence::LoadSettingsFromFile(TObject* AObject, const std::string& AFileName) {
+  TMemoryStream stream;
+  stream.LoadFromFile(AFileName);
+  LoadSettingsFromStream(AObject, stream);
+}
+
+void TCloudPersistence::SaveSettingsToStream(TObject* AObject, TStream& AStream) {
+  TCloudWriter writer(AStream);
+  writer.SetIOReference(FIOReference);
+  writer.SetRootObject(FRootObject);
+  writer.OnCustomWriteProperty = &TCloudPersistence::DoCustomWriteProperty;
+  writer.Write(AObject);
+}
+
+void TCloudPersistence::SaveSettingsToFile(TObject* AObject, const std::string& AFileName) {
+  TMemoryStream stream;
+  SaveSettingsToStream(AObject, stream);
+  WriteFileAtomic(AFileName,
+                  std::string_view(stream.Memory(), static_cast<std::size_t>(stream.Size())));
+}
+
+void TCloudPersistence::DoCustomReadProperty(TObject* AObject, const std::string& APropertyName,
+                                             TTypeKind APropertyKind, TCloudJSONReader& AReader,
+                                             bool& ACanRead) {
+  if (FOnCustomReadProperty)
+    FOnCustomReadProperty(AObject, APropertyName, APropertyKind, AReader, ACanRead);
+}
+
+void TCloudPersistence::DoCustomWriteProperty(TObject* AObject, const std::string& APropertyName,
+                                              TTypeKind APropertyKind, TCloudJSONWriter& AWriter,
+                                              bool& ACanWrite) {
+  if (FOnCustomWriteProperty)
+    FOnCustomWriteProperty(AObject, APropertyName, APropertyKind, AWriter, ACanWrite);
+}
+
+std::string TCloudObjectPersistence::SaveObjectToString(TObject* AObject) {
+  TStringStream stream;
+  TCloudPersistence::SaveSettingsToStream(AObject, stream);
+  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+}
+
+void TCloudObjectPersistence::LoadObjectFromString(TObject* AObject, std::string_view AString) {
+  TStringStream stream{std::string(AString)};
+  TCloudPersistence::LoadSettingsFromStream(AObject, stream);
 }
 
 }  // namespace nephora

@@ -15,12 +15,15 @@
 #include <string_view>
 
 #include "persistence/CloudPersistenceIntf.h"
+#include "persistence/CloudPersistenceReader.h"
 #include "persistence/CloudPersistenceWriter.h"
+#include "persistence/CloudTypesObject.h"
 #include "platform/TypInfo.h"
 
 namespace nephora {
 
 class TStrings;
+class TStream;
 
 /// The layout and appearance properties of visual controls, for applications that build an
 /// exclusion list; the library itself does not use it.
@@ -85,7 +88,7 @@ inline constexpr std::array<std::string_view, 53> ExcludePropertyList = {"Align"
 /// it was called on, so a descendant that overrides one test changes the answers of the tests
 /// called through it. The writer and reader call the tests of TCloudPersistence itself
 /// (Tests()). The class holds no data; an instance is only the handle of its tests.
-class TCloudPersistence : public TObject {
+class TCloudPersistence : public TObject, public TCloudJSONForwarders<TCloudPersistence> {
  public:
   std::string ClassName() const override { return "TCloudPersistence"; }
 
@@ -171,6 +174,39 @@ class TCloudPersistence : public TObject {
   static const TClass* GetPropInfoDataTypeInfoClassType(const TPropInfo* APropInfo);
   /// The name of value AValue of an enumeration type; empty when out of range.
   static std::string GetEnumName(const TTypeInfo* ATypeInfo, int AValue);
+
+  // Entry points. Each reads the settings above while it runs.
+
+  /// Reads AObject from the JSON of the whole stream (it is rewound first), with
+  /// FIOReference and FRootObject as the reader's provider and root, and FOnCustomReadProperty
+  /// as its hook. References are left unresolved.
+  static void LoadSettingsFromStream(TObject* AObject, TStream& AStream);
+  /// Reads the whole file and loads AObject from it; the platform's file errors pass on.
+  static void LoadSettingsFromFile(TObject* AObject, const std::string& AFileName);
+  /// Writes AObject as JSON at the stream's position (the stream is not rewound), with
+  /// FIOReference, FRootObject and FOnCustomWriteProperty. When writing fails, the text
+  /// written so far is in the stream.
+  static void SaveSettingsToStream(TObject* AObject, TStream& AStream);
+  /// Writes AObject into a new file or in place of an existing one; the file is written
+  /// whole or not at all (a temporary file renamed), so a failure leaves it as it was.
+  static void SaveSettingsToFile(TObject* AObject, const std::string& AFileName);
+  /// The reader's and writer's hooks: each calls the process-wide hook when one is assigned.
+  static void DoCustomReadProperty(TObject* AObject, const std::string& APropertyName,
+                                   TTypeKind APropertyKind, TCloudJSONReader& AReader,
+                                   bool& ACanRead);
+  static void DoCustomWriteProperty(TObject* AObject, const std::string& APropertyName,
+                                    TTypeKind APropertyKind, TCloudJSONWriter& AWriter,
+                                    bool& ACanWrite);
+};
+
+/// Objects to and from JSON text. The text is UTF-8 (the writer's output is ASCII; strings
+/// read back keep their characters).
+class TCloudObjectPersistence : public TObject,
+                                public TCloudJSONForwarders<TCloudObjectPersistence> {
+ public:
+  std::string ClassName() const override { return "TCloudObjectPersistence"; }
+  static std::string SaveObjectToString(TObject* AObject);
+  static void LoadObjectFromString(TObject* AObject, std::string_view AString);
 };
 
 }  // namespace nephora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "persistence/CloudPersistenceIntf.h"
+#include "persistence/CloudTypesObject.h"
 
 namespace nephora {
 
@@ -33,7 +34,7 @@ class TCloudJSONWriter;
 /// A writer serves one document: Write once, then destroy it; nothing reaches the stream
 /// before that, and then everything written, also after an error. The stream is not owned and
 /// must outlive the writer. One thread at a time (CloudPersistence.h).
-class TCloudWriter : public TObject {
+class TCloudWriter : public TObject, public TCloudJSONForwarders<TCloudWriter> {
  public:
   explicit TCloudWriter(TStream& AStream);
   ~TCloudWriter() override;

@@ -181,6 +181,13 @@ class TPersistenceSettingsGuard {
 /// The text a writer leaves in its stream for AObject (the writer set up by Setup).
 std::string WriteToText(TObject* AObject, bool AStoreSecrets = false);
 
+/// Fills every property of ASettings (Target: AButton; OnClick: AForm's ShapeClick; Pointers:
+/// ALoose, which the caller owns).
+void FillSettings(TSampleSettings& ASettings, TSampleForm& AForm, TComponent* AButton,
+                  TSampleShape* ALoose);
+/// Frees the objects ASettings.Pointers() holds (a reader made them) and empties it.
+void FreePointers(TSampleSettings& ASettings);
+
 /// A small PNG picture's bytes (from the test resources).
 std::string SamplePngBytes();
 

@@ -128,50 +128,7 @@ struct KindsFixture : ExampleFixture {
   TSampleSettings settings;
   std::unique_ptr<TSampleShape> loose = std::make_unique<TSampleShape>();
 
-  KindsFixture() {
-    settings.Big = std::int64_t{1} << 40;
-    settings.Caption = "Caf\xC3\xA9 \"quoted\"";
-    settings.Color = RGB(0xF4, 0x43, 0x36);
-    settings.Count = -7;
-    settings.Flag = true;
-    settings.Kind = skStar;
-    settings.Kinds = {skBox, skStar};
-    settings.Letter = 'Q';
-    settings.Password = "hunter2";
-    settings.Ratio = 1.0 / 3.0;
-    settings.Stamp = 45000.25;
-    settings.Target = Button;
-    settings.Tint = 0xFFF44336;
-    settings.Shade = 0x80102030;
-    settings.Lines()->Add("one");
-    settings.Lines()->Add("two");
-    TSamplePoint* p = settings.Points()->Add();
-    p->X = 3;
-    p->Y = 4;
-    settings.Names()->Add("x");
-    settings.Names()->Add("y");
-    settings.Numbers()->Add(1);
-    settings.Numbers()->Add(-2);
-    settings.Values()->Add(0.25);
-    settings.Values()->Add(1e300);
-    auto* a = new TSampleShape;
-    a->Caption = "A";
-    settings.Shapes()->Add(a);
-    auto* z = new TSampleShape;
-    z->Caption = "Z";
-    auto* b = new TSampleShape;
-    b->Caption = "B";
-    settings.Library()->Add("zulu", z);
-    settings.Library()->Add("alpha", b);
-    loose->Caption = "L";
-    settings.Pointers()->Add(loose.get());
-    TMemoryStream png;
-    const std::string bytes = SamplePngBytes();
-    png.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    png.SetPosition(0);
-    settings.Picture()->LoadFromStream(png);
-    settings.OnClick = TNotifyEvent(Form.get(), &TSampleForm::ShapeClick);
-  }
+  KindsFixture() { FillSettings(settings, *Form, Button, loose.get()); }
 };
 
 std::string Hex(const std::string& ABytes) {
