@@ -178,8 +178,10 @@ class TPersistenceSettingsGuard {
   TCloudReaderCustomReadPropertyEvent FOnCustomReadProperty;
 };
 
-/// The text a writer leaves in its stream for AObject (the writer set up by Setup).
+/// The text a writer leaves in its stream for AObject; also kept in WrittenDocuments.
 std::string WriteToText(TObject* AObject, bool AStoreSecrets = false);
+/// Every document the tests wrote, which python3's json module checks at the end.
+std::vector<std::string>& WrittenDocuments();
 
 /// Fills every property of ASettings (Target: AButton; OnClick: AForm's ShapeClick; Pointers:
 /// ALoose, which the caller owns).

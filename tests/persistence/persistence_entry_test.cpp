@@ -103,6 +103,7 @@ TEST_F(EntryFixture, ProcessWideHooksAndProviderReachReaderAndWriter) {
   TMemoryStream stream;
   TCloudPersistence::SaveSettingsToStream(&shape, stream);
   const std::string text = StreamText(stream);
+  WrittenDocuments().push_back(text);
   EXPECT_NE(text.find(R"("Caption":"hooked")"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("OnClick":"ShapeClick")"), std::string::npos) << text;
   EXPECT_EQ(written.size(), 12u);  // ten of the shape, two of its point
@@ -120,6 +121,7 @@ TEST_F(EntryFixture, StringsRoundTripNonAsciiText) {
   shape.Caption = "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80";
   shape.Lines()->Add("\xE6\x97\xA5\xE6\x9C\xAC");
   const std::string text = TCloudObjectPersistence::SaveObjectToString(&shape);
+  WrittenDocuments().push_back(text);
   for (unsigned char c : text) EXPECT_LT(c, 0x80);  // escaped to ASCII
   TSampleShape loaded;
   TCloudObjectPersistence::LoadObjectFromString(&loaded, text);
@@ -209,6 +211,15 @@ TEST_F(EntryFixture, ForwardersReachTheHelper) {
   EXPECT_EQ(writer.ToJSON(), R"({"$type":"TCloudWriter"})");
   TCloudReader reader(s2);
   EXPECT_EQ(reader.ToJSON(), R"({"$type":"TCloudReader"})");
+  TMemoryStream s3;
+  TCloudJSONStreamWriter streamWriter(s3);
+  EXPECT_EQ(streamWriter.ToJSON(), R"({"$type":"TCloudJSONStreamWriter"})");
+  TCloudJSONWriter jsonWriter(s3);
+  EXPECT_EQ(jsonWriter.JSON(), R"({"$type":"TCloudJSONWriter"})");
+  TCloudJSONStreamReader streamReader(s3);
+  EXPECT_EQ(streamReader.ToJSON(), R"({"$type":"TCloudJSONStreamReader"})");
+  TCloudJSONReader jsonReader(s3);
+  EXPECT_EQ(jsonReader.ToJSON(), R"({"$type":"TCloudJSONReader"})");
 
   // Without a listener nothing is written anywhere.
   SetDebugListener(nullptr);

@@ -180,7 +180,14 @@ std::string WriteToText(TObject* AObject, bool AStoreSecrets) {
     writer.StoreSecrets = AStoreSecrets;
     writer.Write(AObject);
   }
-  return std::string(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+  std::string text(stream.Memory(), static_cast<std::size_t>(stream.Size()));
+  WrittenDocuments().push_back(text);
+  return text;
+}
+
+std::vector<std::string>& WrittenDocuments() {
+  static std::vector<std::string> documents;
+  return documents;
 }
 
 void FillSettings(TSampleSettings& settings, TSampleForm& AForm, TComponent* AButton,

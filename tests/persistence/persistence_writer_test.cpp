@@ -27,16 +27,8 @@ std::string ReadGolden(const std::string& AName) {
   return s;
 }
 
-/// Every document these tests write, handed to python3's json module at the end.
-std::vector<std::string>& WrittenDocuments() {
-  static std::vector<std::string> documents;
-  return documents;
-}
-
 std::string Write(TObject* AObject, bool AStoreSecrets = false) {
-  std::string text = WriteToText(AObject, AStoreSecrets);
-  WrittenDocuments().push_back(text);
-  return text;
+  return WriteToText(AObject, AStoreSecrets);
 }
 
 /// A root component that owns Button1, and a shape filled with the example's values.
