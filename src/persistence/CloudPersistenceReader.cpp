@@ -134,7 +134,7 @@ void TCloudReader::SolveReferences() {
   auto* provider = dynamic_cast<ICloudPersistenceIO*>(FIOReference);
   if (provider == nullptr) return;
   for (const auto& ref : FReferences) {
-    if (ref->Instance == nullptr) continue;
+    if (ref->Instance == nullptr || ref->Prop->IsReadOnly()) continue;
     TObject* found = provider->FindObjectByReference(ref->Id);
     const TClass* declared = ref->Prop->PropType()->ClassType;
     if (found != nullptr && declared != nullptr && !declared->IsInstance(found)) continue;
@@ -290,7 +290,7 @@ void TCloudReader::ReadProperty(TObject* AObject, const TPropInfo* APropInfo) {
     if (provider != nullptr && provider->IsReferenceClass(declared)) {
       if (FReader->IsNull()) {
         FReader->ReadNull();
-        SetObjectProp(AObject, APropInfo, nullptr);
+        if (!tests.IsReadOnly(APropInfo)) SetObjectProp(AObject, APropInfo, nullptr);
       } else {
         FReferences.push_back(
             std::make_unique<TCloudObjectReference>(AObject, APropInfo, FReader->ReadString()));
@@ -301,7 +301,8 @@ void TCloudReader::ReadProperty(TObject* AObject, const TPropInfo* APropInfo) {
     if (OnCustomIsAssignableProperty) OnCustomIsAssignableProperty(AObject, name, assignable);
     if (assignable) {
       const std::string componentName = FReader->ReadString();
-      if (const auto* root = dynamic_cast<const TComponent*>(FRootObject)) {
+      const auto* root = dynamic_cast<const TComponent*>(FRootObject);
+      if (root != nullptr && !tests.IsReadOnly(APropInfo)) {
         TComponent* found = FindOwnedComponent(*root, componentName);
         if (found == nullptr || declared == nullptr || declared->IsInstance(found))
           SetObjectProp(AObject, APropInfo, found);

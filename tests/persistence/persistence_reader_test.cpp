@@ -385,6 +385,56 @@ TEST_F(ReaderFixture, ReferencesInsideFreedObjectsAreDropped) {
   EXPECT_EQ(provider.Added[1].second, s.Shapes());
 }
 
+/// A collection item that refers to a shape, and an object holding such a collection.
+class TRefItem : public TCollectionItem {
+ public:
+  std::string ClassName() const override { return "TRefItem"; }
+  TSampleShape* Partner = nullptr;
+  void Assign(const TPersistent* Source) override {
+    if (const auto* item = dynamic_cast<const TRefItem*>(Source)) Partner = item->Partner;
+  }
+};
+class TRefItems : public TCollectionOf<TRefItem> {
+ public:
+  std::string ClassName() const override { return "TRefItems"; }
+};
+class TRefHolder : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TRefHolder"; }
+  TRefItems* Items() const noexcept { return FItems.get(); }
+  TSampleShape* Fixed() const noexcept { return nullptr; }
+
+ private:
+  std::unique_ptr<TRefItems> FItems = std::make_unique<TRefItems>();
+};
+[[maybe_unused]] const TClass* const RefItemClass =
+    RegisterClass<TRefItem, TCollectionItem>("TRefItem").Property("Partner", &TRefItem::Partner);
+[[maybe_unused]] const TClass* const RefItemsClass =
+    RegisterClass<TRefItems, TCollection>("TRefItems");
+[[maybe_unused]] const TClass* const RefHolderClass =
+    RegisterClass<TRefHolder, TPersistent>("TRefHolder")
+        .Property("Fixed", &TRefHolder::Fixed)
+        .Property("Items", &TRefHolder::Items);
+
+TEST_F(ReaderFixture, ReferencesOfCollectionItemsMoveToTheCopies) {
+  Provider provider;
+  TRefHolder holder;
+  const std::string doc =
+      R"({"$type":"TRefHolder","Fixed":"f","Items":[{"$type":"TRefItem","Partner":"p"}]})";
+  TMemoryStream stream;
+  stream.WriteBuffer(doc.data(), static_cast<std::int64_t>(doc.size()));
+  stream.SetPosition(0);
+  TCloudReader reader(stream);
+  reader.SetIOReference(&provider);
+  reader.Read(&holder);
+  ASSERT_EQ(holder.Items()->Count(), 1);
+  EXPECT_EQ(holder.Items()->Items(0)->Partner, nullptr);
+  reader.SolveReferences();
+  // The read-only reference is recorded but never set.
+  EXPECT_EQ(provider.Found, (std::vector<std::string>{"p"}));
+  EXPECT_EQ(holder.Items()->Items(0)->Partner, &provider.Shared);
+}
+
 TEST_F(ReaderFixture, NewObjectsComeFromTheProviderOrTheRegistry) {
   Provider provider;
   const std::string doc =
