@@ -16,6 +16,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   imagemagick fonts-dejavu-core
   libicu-dev  # Unicode case mapping of the filter matching
+  libfontconfig-dev  # font families of the flat drawing interface
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -350,6 +350,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
     return;
   }
   Out += Layout.Open;
+  const TJSONLayout& inner = Layout.Nested != nullptr ? *Layout.Nested : Layout;
   for (std::size_t i = 0; i < FMembers.size(); ++i) {
     const TMember& m = FMembers[i];
     if (i > 0) Out += Layout.Separator;
@@ -364,7 +365,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         Out += m.Value;
         break;
       case kObject:
-        m.Object->Write(Out, Layout, Ascii);
+        m.Object->Write(Out, inner, Ascii);
         break;
       case kArray:
       case kStrings: {
@@ -373,7 +374,7 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         for (std::size_t k = 0; k < count; ++k) {
           if (k > 0) Out += Layout.ArraySeparator;
           if (m.Kind == kArray)
-            (*m.Objects)[k].Write(Out, Layout, Ascii);
+            (*m.Objects)[k].Write(Out, inner, Ascii);
           else
             WriteString(Out, (*m.Texts)[k], Ascii);
         }

@@ -204,7 +204,7 @@ class TRpcClient {
 
 /// How TJSONBody lays its text out: Open, then each member after Indent ("name", the name
 /// separator, the value), members joined by Separator, then Close. Nested objects use the
-/// same pieces; an object without members is EmptyObject.
+/// same pieces unless Nested names others; an object without members is EmptyObject.
 struct TJSONLayout {
   std::string_view Open = "{";
   std::string_view Close = "}";
@@ -214,6 +214,9 @@ struct TJSONLayout {
   std::string_view EmptyObject = "{}";
   /// Between the elements of an array.
   std::string_view ArraySeparator = ", ";
+  /// The layout of the objects inside this one (members and array elements), at every
+  /// depth below: one member per line at the top and nested objects on one line, say.
+  const TJSONLayout* Nested = nullptr;
 };
 /// {"a": 1, "b": 2}: the default.
 inline constexpr TJSONLayout kJSONOneLine{};

@@ -304,7 +304,15 @@ TEST(JSONBody, LaysItsTextOutAsAsked) {
   EXPECT_EQ(body.Text(spaced),
             "{ \"name\" : \"a\\\"b\", \"labels\" : [\"x\", \"y\\n\"], \"folder\" : { }, "
             "\"inner\" : { \"n\" : 1 } }");
-  for (const TJSONLayout* layout : {&kJSONOneLine, &kJSONLines, &kJSONCompact, &spaced})
+  // One member per line at the top, the objects inside on one line at every depth.
+  constexpr TJSONLayout lines{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", ", &kJSONOneLine};
+  const TJSONBody deep =
+      TJSONBody()
+          .Add("a", TJSONBody().Add("b", TJSONBody().Add("c", 1)))
+          .Add("list", std::vector<TJSONBody>{TJSONBody().Add("d", true), TJSONBody()});
+  EXPECT_EQ(deep.Text(lines),
+            "{\r\n    \"a\": {\"b\": {\"c\": 1}},\r\n    \"list\": [{\"d\": true}, {}]\r\n}");
+  for (const TJSONLayout* layout : {&kJSONOneLine, &kJSONLines, &kJSONCompact, &spaced, &lines})
     EXPECT_NE(ParseJSONValue(body.Text(*layout)), nullptr) << body.Text(*layout);
 }
 

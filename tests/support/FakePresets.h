@@ -296,4 +296,38 @@ struct GMailPreset {
   }
 };
 
+/// Google Calendar: the Google API host (calendars, events, colours, the token test and the
+/// token information) and the accounts host (token refresh).
+struct GCalendarPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com", "accounts.google.com"}, true};
+  }
+  static constexpr const char* Settings = "/calendar/v3/users/me/settings";
+  static constexpr const char* CalendarList = "/calendar/v3/users/me/calendarList";
+  static constexpr const char* Calendars = "/calendar/v3/calendars/";
+  static constexpr const char* Colors = "/calendar/v3/colors";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A conversation script of tests/data/gcalendar/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gcalendar/" + Name;
+  }
+};
+
+/// Google Contacts: the feeds host (contacts, groups, photos), the Google API host (token
+/// information) and the accounts host (token refresh).
+struct GContactsPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.google.com", "www.googleapis.com", "accounts.google.com"},
+                                true};
+  }
+  static constexpr const char* Contacts = "/m8/feeds/contacts/default/full";
+  static constexpr const char* Groups = "/m8/feeds/groups/default/full";
+  static constexpr const char* Photos = "/m8/feeds/photos/media/default/";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A file of tests/data/gcontacts/, for FakeService::Play or to read.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gcontacts/" + Name;
+  }
+};
+
 }  // namespace nephora::test

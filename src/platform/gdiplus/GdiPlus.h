@@ -1,8 +1,9 @@
 #pragma once
 // The flat drawing and imaging interface, whole: sessions, images and encoders, drawing
-// surfaces, matrices, brushes, pens, paths and regions (a stand-in over Cairo and the picture
-// codecs).
+// surfaces, matrices, brushes, pens, paths and regions, text, and image attributes (a
+// stand-in over Cairo, Pango and the picture codecs).
 
+#include "platform/gdiplus/GdiPlusAttributes.h"
 #include "platform/gdiplus/GdiPlusBrush.h"
 #include "platform/gdiplus/GdiPlusGraphics.h"
 #include "platform/gdiplus/GdiPlusImaging.h"
@@ -11,4 +12,6 @@
 #include "platform/gdiplus/GdiPlusPen.h"
 #include "platform/gdiplus/GdiPlusRegion.h"
 #include "platform/gdiplus/GdiPlusSession.h"
+#include "platform/gdiplus/GdiPlusStream.h"
+#include "platform/gdiplus/GdiPlusText.h"
 #include "platform/gdiplus/GdiPlusTypes.h"

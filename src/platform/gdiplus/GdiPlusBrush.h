@@ -111,8 +111,8 @@ Status GdipCreateTexture2(GpImage* Image, WrapMode Wrap, float X, float Y, float
                           float Height, GpTexture** Brush) noexcept;
 Status GdipCreateTexture2I(GpImage* Image, WrapMode Wrap, std::int32_t X, std::int32_t Y,
                            std::int32_t Width, std::int32_t Height, GpTexture** Brush) noexcept;
-/// As GdipCreateTexture2 in WrapModeTile; Attributes must be nil for now (else
-/// NotImplemented).
+/// As GdipCreateTexture2, with the bitmap adjustments of Attributes (may be nil) applied to
+/// the pixels taken, in the attributes' wrap mode when they have one, else WrapModeTile.
 Status GdipCreateTextureIA(GpImage* Image, const GpImageAttributes* Attributes, float X, float Y,
                            float Width, float Height, GpTexture** Brush) noexcept;
 Status GdipCreateTextureIAI(GpImage* Image, const GpImageAttributes* Attributes, std::int32_t X,

@@ -20,6 +20,7 @@ GpGraphics::GpGraphics(cairo_surface_t* Target, std::shared_ptr<TBitmapPixels> O
 }
 
 GpGraphics::~GpGraphics() {
+  if (Dc) cairo_destroy(Dc);
   if (Clip) cairo_surface_destroy(Clip);
   cairo_destroy(Cr);
   cairo_surface_flush(Surface);
@@ -134,6 +135,8 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
     cairo_fill(Cr);
   } else if (Op.Kind == pkStroke) {
     cairo_stroke(Cr);
+  } else if (Op.Mask) {
+    cairo_mask(Cr, Op.Mask);
   } else {
     cairo_paint(Cr);
   }
@@ -222,6 +225,29 @@ Status GdipGetImageGraphicsContext(GpImage* Image, GpGraphics** Graphics) noexce
 Status GdipDeleteGraphics(GpGraphics* Graphics) noexcept {
   if (!Graphics) return InvalidParameter;
   delete Graphics;
+  return Ok;
+}
+
+Status GdipGetDC(GpGraphics* Graphics, void** Hdc) noexcept {
+  if (!Graphics || !Hdc) return InvalidParameter;
+  if (Graphics->Dc) return ObjectBusy;
+  cairo_t* dc = cairo_create(Graphics->Surface);
+  if (cairo_status(dc) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(dc);
+    return OutOfMemory;
+  }
+  Graphics->Dc = dc;
+  *Hdc = dc;
+  return Ok;
+}
+
+Status GdipReleaseDC(GpGraphics* Graphics, void* Hdc) noexcept {
+  if (!Graphics || !Hdc || Hdc != Graphics->Dc) return InvalidParameter;
+  cairo_destroy(Graphics->Dc);
+  Graphics->Dc = nullptr;
+  // What was drawn through the context may have left pixels without alpha undefined.
+  cairo_surface_flush(Graphics->Surface);
+  KeepOpaque(Graphics->Surface, {0, 0, Graphics->Width(), Graphics->Height()});
   return Ok;
 }
 
@@ -413,11 +439,9 @@ Status GdipFillEllipseI(GpGraphics* Graphics, GpBrush* Brush, std::int32_t X, st
 
 // ---- Images ---------------------------------------------------------------------------------
 
-namespace {
-
-// Pixels per unit at 96 pixels per inch; 0 for units an image source cannot be given in.
-double PixelsPerUnit(Unit U) {
+double PixelsPerUnit(Unit U) noexcept {
   switch (U) {
+    case UnitWorld:
     case UnitDisplay:
     case UnitPixel:
       return 1;
@@ -429,42 +453,54 @@ double PixelsPerUnit(Unit U) {
       return 96.0 / 300.0;
     case UnitMillimeter:
       return 96.0 / 25.4;
-    case UnitWorld:
-      break;
   }
   return 0;
 }
-
-}  // namespace
 
 Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, float DstY,
                              float DstWidth, float DstHeight, float SrcX, float SrcY,
                              float SrcWidth, float SrcHeight, Unit SrcUnit,
                              const GpImageAttributes* Attributes, DrawImageAbort Callback,
                              void* CallbackData) noexcept {
-  const double scale = PixelsPerUnit(SrcUnit);
+  // A source rectangle has no world units.
+  const double scale = SrcUnit == UnitWorld ? 0 : PixelsPerUnit(SrcUnit);
   if (!Graphics || !Image || scale == 0 ||
       !AllFinite({DstX, DstY, DstWidth, DstHeight, SrcX, SrcY, SrcWidth, SrcHeight}) ||
       SrcWidth <= 0 || SrcHeight <= 0)
     return InvalidParameter;
-  if (!Image->IsBitmap() || Attributes) return NotImplemented;
+  if (!Image->IsBitmap()) return NotImplemented;
   if (Callback && Callback(CallbackData)) return Aborted;
   if (DstWidth == 0 || DstHeight == 0) return Ok;
   return Guarded([&] {
-    // An image drawn on its own pixels reads from a copy.
-    const bool self = Image->Pixels == Graphics->Pixels;
-    nephora::internal::TRaster copy;
-    if (self) copy = Image->Pixels->Raster;
-    cairo_surface_t* pixels = RasterSurface(self ? copy : Image->Pixels->Raster);
-    cairo_pattern_t* source = cairo_pattern_create_for_surface(pixels);
+    namespace raster = nephora::internal;
+    const TColorAdjust* adjust = Attributes ? &Attributes->For(ColorAdjustTypeBitmap) : nullptr;
+    const bool wrapped = Attributes && Attributes->HasWrap;
+    const bool clamped = wrapped && Attributes->Wrap == WrapModeClamp;
+    // Adjusted pixels are a copy; an image drawn on its own pixels reads from one as well.
+    raster::TRaster copy;
+    const raster::TRaster* from = &Image->Pixels->Raster;
+    if (adjust && adjust->Adjusts()) {
+      copy = AdjustedRaster(*adjust, *from);
+      from = &copy;
+    } else if (Image->Pixels == Graphics->Pixels || clamped) {
+      copy = *from;
+      from = &copy;
+    }
+    // Clamped in a colour: a frame of that colour, which the edge pixels then continue.
+    const double frame = clamped ? 1 : 0;
+    if (clamped) copy = FramedRaster(copy, Attributes->WrapColor);
+    // Read only: Cairo never writes to a source.
+    cairo_surface_t* pixels = RasterSurface(const_cast<raster::TRaster&>(*from));
+    cairo_pattern_t* source = wrapped && !clamped ? TilePattern(pixels, Attributes->Wrap)
+                                                  : cairo_pattern_create_for_surface(pixels);
     // The pattern maps the destination rectangle (user space) onto the source rectangle.
     cairo_matrix_t toSource;
-    cairo_matrix_init_translate(&toSource, SrcX * scale, SrcY * scale);
+    cairo_matrix_init_translate(&toSource, SrcX * scale + frame, SrcY * scale + frame);
     cairo_matrix_scale(&toSource, SrcWidth * scale / DstWidth, SrcHeight * scale / DstHeight);
     cairo_matrix_translate(&toSource, -DstX, -DstY);
     cairo_pattern_set_matrix(source, &toSource);
     cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+    if (!wrapped || clamped) cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
     TRenderOp op;
     op.Source = source;
     const Status status = Graphics->Render(

@@ -18,7 +18,15 @@ Status GdipCreateFromHDC(void* Hdc, GpGraphics** Graphics) noexcept;
 /// bitmap cannot be turned (ObjectBusy), and disposing the bitmap first leaves the surface
 /// drawing on pixels that nothing reads.
 Status GdipGetImageGraphicsContext(GpImage* Image, GpGraphics** Graphics) noexcept;
+/// Deleting a surface releases its device context.
 Status GdipDeleteGraphics(GpGraphics* Graphics) noexcept;
+
+/// A device context on the surface's pixels (a Cairo context, as TCanvas::Handle() is), with
+/// no transform and no clip, for drawing with Cairo or for GdipCreateFromHDC. One at a time:
+/// a second answers ObjectBusy until the first is released.
+Status GdipGetDC(GpGraphics* Graphics, void** Hdc) noexcept;
+/// Releases the context GdipGetDC gave (any other answers InvalidParameter).
+Status GdipReleaseDC(GpGraphics* Graphics, void* Hdc) noexcept;
 
 /// Paints every pixel with Color (alpha included), whatever the transform.
 Status GdipGraphicsClear(GpGraphics* Graphics, ARGB Color) noexcept;
@@ -96,8 +104,8 @@ Status GdipDrawImageRect(GpGraphics* Graphics, GpImage* Image, float X, float Y,
 Status GdipDrawImageRectI(GpGraphics* Graphics, GpImage* Image, std::int32_t X, std::int32_t Y,
                           std::int32_t Width, std::int32_t Height) noexcept;
 /// The source rectangle, in SrcUnit (not UnitWorld) at 96 pixels per inch, drawn into the
-/// destination rectangle. Attributes must be nil for now (else NotImplemented). Callback,
-/// when given, is asked once before drawing.
+/// destination rectangle, with the colour adjustments and the wrap mode of Attributes (may be
+/// nil; GdiPlusAttributes.h). Callback, when given, is asked once before drawing.
 Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, float DstY,
                              float DstWidth, float DstHeight, float SrcX, float SrcY,
                              float SrcWidth, float SrcHeight, Unit SrcUnit,

@@ -73,9 +73,10 @@ TTextureBrush* AsTexture(GpBrush* Brush) {
   return BrushOfKind<TTextureBrush>(Brush, BrushTypeTextureFill);
 }
 
-// A texture of the part (X, Y, Width, Height) of the image, or of all of it when Whole.
+// A texture of the part (X, Y, Width, Height) of the image, or of all of it when Whole, with
+// the bitmap adjustments of Attributes (may be nil).
 Status NewTexture(GpImage* Image, WrapMode Wrap, bool Whole, double X, double Y, double Width,
-                  double Height, GpTexture** Brush) {
+                  double Height, GpTexture** Brush, const GpImageAttributes* Attributes = nullptr) {
   if (!Image || !Brush || !ValidWrapMode(Wrap) || !AllFinite({X, Y, Width, Height}))
     return InvalidParameter;
   if (!SessionRunning()) return GdiplusNotInitialized;
@@ -94,6 +95,8 @@ Status NewTexture(GpImage* Image, WrapMode Wrap, bool Whole, double X, double Y,
       for (long x = 0; x < w; ++x)
         part->At(static_cast<int>(x), static_cast<int>(y)) =
             all.At(static_cast<int>(left + x), static_cast<int>(top + y));
+    if (Attributes && Attributes->For(ColorAdjustTypeBitmap).Adjusts())
+      *part = AdjustedRaster(Attributes->For(ColorAdjustTypeBitmap), *part);
     auto brush = std::make_unique<TTextureBrush>();
     brush->Pixels = std::move(part);
     brush->Format = Image->Format;
@@ -127,17 +130,26 @@ Status GdipCreateTexture2I(GpImage* Image, WrapMode Wrap, std::int32_t X, std::i
   return NewTexture(Image, Wrap, false, X, Y, Width, Height, Brush);
 }
 
+namespace {
+
+// With attributes, a texture takes their wrap mode when one is set.
+WrapMode AttributesWrap(const GpImageAttributes* Attributes) {
+  return Attributes && Attributes->HasWrap ? Attributes->Wrap : WrapModeTile;
+}
+
+}  // namespace
+
 Status GdipCreateTextureIA(GpImage* Image, const GpImageAttributes* Attributes, float X, float Y,
                            float Width, float Height, GpTexture** Brush) noexcept {
-  if (Attributes) return NotImplemented;
-  return NewTexture(Image, WrapModeTile, false, X, Y, Width, Height, Brush);
+  return NewTexture(Image, AttributesWrap(Attributes), false, X, Y, Width, Height, Brush,
+                    Attributes);
 }
 
 Status GdipCreateTextureIAI(GpImage* Image, const GpImageAttributes* Attributes, std::int32_t X,
                             std::int32_t Y, std::int32_t Width, std::int32_t Height,
                             GpTexture** Brush) noexcept {
-  if (Attributes) return NotImplemented;
-  return NewTexture(Image, WrapModeTile, false, X, Y, Width, Height, Brush);
+  return NewTexture(Image, AttributesWrap(Attributes), false, X, Y, Width, Height, Brush,
+                    Attributes);
 }
 
 Status GdipResetTextureTransform(GpTexture* Brush) noexcept {

@@ -58,6 +58,14 @@ enum MatrixOrder : std::int32_t { MatrixOrderPrepend, MatrixOrderAppend };
 
 enum FlushIntention : std::int32_t { FlushIntentionFlush, FlushIntentionSync };
 
+/// The coordinate spaces of a drawing surface; declared for callers (world and page are the
+/// surface's pixels here).
+enum CoordinateSpace : std::int32_t {
+  CoordinateSpaceWorld,
+  CoordinateSpacePage,
+  CoordinateSpaceDevice
+};
+
 /// Turns clockwise by 0, 90, 180 or 270 degrees, then mirrors left to right (FlipX).
 enum RotateFlipType : std::int32_t {
   RotateNoneFlipNone = 0,

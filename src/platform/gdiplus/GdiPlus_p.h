@@ -9,15 +9,18 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Environment.h"
 #include "platform/Graphics.h"
 #include "platform/Graphics_p.h"
+#include "platform/gdiplus/GdiPlusAttributes.h"
 #include "platform/gdiplus/GdiPlusBrush.h"
 #include "platform/gdiplus/GdiPlusPen.h"
 #include "platform/gdiplus/GdiPlusRegion.h"
+#include "platform/gdiplus/GdiPlusText.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
 
 namespace nephora::gdiplus {
@@ -40,6 +43,9 @@ Status Guarded(F&& Body) noexcept {
 }
 
 bool AllFinite(std::initializer_list<double> Values) noexcept;
+/// Pixels per unit at 96 pixels per inch; the world and display units are the pixel; 0 for a
+/// value outside the enumeration.
+double PixelsPerUnit(Unit U) noexcept;
 
 // ---- Matrices -------------------------------------------------------------------------------
 
@@ -201,6 +207,75 @@ cairo_surface_t* RegionMask(const GpRegion& Region, const cairo_matrix_t& World,
 /// Combines Shape into Mask (A8, same size) by Mode.
 void CombineMask(cairo_surface_t* Mask, cairo_surface_t* Shape, CombineMode Mode);
 
+// ---- Image attributes -----------------------------------------------------------------------
+
+/// The adjustments of one category.
+struct TColorAdjust {
+  bool NoOp = false;
+  bool HasMatrix = false;
+  bool HasGrey = false;
+  ColorMatrixFlags MatrixFlags = ColorMatrixFlagsDefault;
+  ColorMatrix Matrix;
+  ColorMatrix Grey;
+  bool HasThreshold = false;
+  float Threshold = 0;
+  bool HasGamma = false;
+  float Gamma = 1;
+  bool HasKey = false;
+  ARGB KeyLow = 0;
+  ARGB KeyHigh = 0;
+  std::vector<ColorMap> Remap;
+
+  /// Whether anything is set, no-op included.
+  bool Any() const noexcept;
+  /// Whether applying it may change a pixel.
+  bool Adjusts() const noexcept;
+  /// The straight ARGB colour C adjusted.
+  ARGB Apply(ARGB C) const noexcept;
+};
+
+struct GpImageAttributes {
+  TColorAdjust Types[ColorAdjustTypeCount];
+  bool HasWrap = false;
+  WrapMode Wrap = WrapModeClamp;
+  ARGB WrapColor = 0;
+
+  /// The adjustments that apply to Type: its own when anything is set in it, else the
+  /// default category's.
+  const TColorAdjust& For(ColorAdjustType Type) const noexcept;
+};
+
+/// Pixels adjusted by Adjust; the result has alpha.
+nephora::internal::TRaster AdjustedRaster(const TColorAdjust& Adjust,
+                                          const nephora::internal::TRaster& Pixels);
+/// Pixels inside a frame one pixel wide of Color (straight ARGB); the result has alpha.
+nephora::internal::TRaster FramedRaster(const nephora::internal::TRaster& Pixels, ARGB Color);
+
+// ---- Text -----------------------------------------------------------------------------------
+
+struct GpFontFamily {
+  /// As fontconfig spells it.
+  std::string Name;
+};
+
+struct GpFontCollection {};
+
+struct GpFont {
+  GpFontFamily Family;
+  float EmSize = 0;
+  std::int32_t Style = FontStyleRegular;
+  Unit SizeUnit = UnitPoint;
+};
+
+struct GpStringFormat {
+  StringFormatFlags Flags = 0;
+  std::uint16_t Language = 0;
+  StringAlignment Align = StringAlignmentNear;
+  StringAlignment LineAlign = StringAlignmentNear;
+  StringTrimming Trimming = StringTrimmingCharacter;
+  HotkeyPrefix Hotkey = HotkeyPrefixNone;
+};
+
 // ---- Drawing surfaces -----------------------------------------------------------------------
 
 enum TPaintKind { pkFill, pkStroke, pkPaint };
@@ -215,6 +290,8 @@ struct TRenderOp {
   bool World = true;
   /// For strokes: the pen whose end caps are painted with the stroke.
   const GpPen* Pen = nullptr;
+  /// For pkPaint: paints through this mask (in user space) rather than everywhere.
+  cairo_pattern_t* Mask = nullptr;
 };
 
 struct GpGraphics {
@@ -246,6 +323,8 @@ struct GpGraphics {
   SmoothingMode Smoothing = SmoothingModeDefault;
   CompositingQuality Quality = CompositingQualityDefault;
   TextRenderingHint Hint = TextRenderingHintSystemDefault;
+  /// The context handed out by GdipGetDC until it is released.
+  cairo_t* Dc = nullptr;
 };
 
 }  // namespace nephora::gdiplus

@@ -1,0 +1,514 @@
+#include "pim/gcalendar/CloudCustomGCalendar.h"
+
+#include <vector>
+
+#include "core/CloudCustomGoogle.h"
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "pim/gcalendar/CloudGCalendarRecords_p.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::gcalendar {
+
+namespace {
+
+constexpr const char* kGCalendarDevURL = "https://console.developers.google.com";
+constexpr const char* kCalendarsPath = "/calendar/v3/calendars/";
+constexpr const char* kCalendarListPath = "/calendar/v3/users/me/calendarList";
+
+// Bodies: one member per line, the objects inside each on one line.
+constexpr TJSONLayout kGCalendarLayout{"{\r\n", "\r\n}", "    ", ",\r\n",
+                                       ": ",    "{}",    ", ",   &kJSONOneLine};
+
+const TJSONObject* GCalObject(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+const TJSONArray* GCalArray(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONArray*>(O->GetValue(Name)) : nullptr;
+}
+
+bool GCalHas(const TJSONObject* O, std::string_view Name) {
+  return O->GetValue(Name) != nullptr;
+}
+
+bool GCalIsTrue(const TJSONValue* V) {
+  return dynamic_cast<const TJSONTrue*>(V) != nullptr;
+}
+
+std::string GCalText(const TJSONObject* O, std::string_view Name) {
+  return TCloudBase::GetJSONProp(O, Name);
+}
+
+// A colour number ("colorId", a JSON string or number) within First..Last; Fallback when it
+// is absent, no number or out of range, so that no undefined enumeration value arises and
+// one odd member does not end a listing.
+int GCalColorNumber(const TJSONObject* O, int First, int Last, int Fallback) {
+  if (!GCalHas(O, "colorId")) return Fallback;
+  std::int32_t n = 0;
+  if (!TryStrToInt(GCalText(O, "colorId"), n) || n < First || n > Last) return Fallback;
+  return n;
+}
+
+// A colour text of the service ("#ac725e"); clNone when absent or no hexadecimal number.
+TColor GCalColor(const TJSONObject* O, std::string_view Name) {
+  TColor value = clNone;
+  if (!GCalHas(O, Name)) return value;
+  std::string text = GCalText(O, Name);
+  std::erase(text, '#');
+  internal::TryHexColorToColor(text, value);
+  return value;
+}
+
+// A time stamp ("created", "updated") read by its fixed positions; 0 when absent or not a
+// date.
+TDateTime GCalStamp(const TJSONObject* O, std::string_view Name) {
+  if (!GCalHas(O, Name)) return 0;
+  try {
+    return IsoToDateTime(GCalText(O, Name));
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
+// The "dateTime" (an instant, given in local time) or "date" (a day) of a start or end
+// object. False, and nothing changed, when neither is there or readable.
+bool ReadGCalWhen(const TJSONObject* When, TDateTime& Time, bool& AllDay) {
+  try {
+    if (GCalHas(When, "dateTime")) {
+      Time = IsoToDateTime(GCalText(When, "dateTime"), false);
+      AllDay = false;
+      return true;
+    }
+    if (GCalHas(When, "date")) {
+      Time = IsoToDate(GCalText(When, "date"));
+      AllDay = true;
+      return true;
+    }
+  } catch (const EConvertError&) {
+  }
+  return false;
+}
+
+// Refills Target from the reminder objects of a "overrides" or "defaultReminders" array.
+void ReadGCalReminders(const TJSONArray* List, TCollectionOf<TGReminder>* Target) {
+  Target->Clear();
+  for (int i = 0; i < List->Count(); ++i) {
+    const auto* element = dynamic_cast<const TJSONObject*>(List->Items(i));
+    if (element == nullptr) continue;
+    TGReminder* reminder = Target->Add();
+    const std::string method = GCalText(element, "method");
+    if (method == "email")
+      reminder->Method = rmEmail;
+    else if (method == "sms")
+      reminder->Method = rmSMS;
+    else
+      reminder->Method = rmPopup;
+    if (GCalHas(element, "minutes")) reminder->Minutes = StrToIntT(GCalText(element, "minutes"));
+  }
+}
+
+TResponseStatus GCalResponseStatus(const std::string& Text) {
+  if (Text == "declined") return rsDeclined;
+  if (Text == "tentative") return rsTentative;
+  if (Text == "accepted") return rsAccepted;
+  return rsNeedsAction;
+}
+
+const char* GCalMethodName(TReminderMethod Method) {
+  switch (Method) {
+    case rmEmail:
+      return "email";
+    case rmSMS:
+      return "sms";
+    default:
+      return "popup";
+  }
+}
+
+const char* GCalVisibilityName(TVisibility Visibility) {
+  switch (Visibility) {
+    case viPublic:
+      return "public";
+    case viPrivate:
+      return "private";
+    default:
+      return "default";
+  }
+}
+
+// "yyyy-MM-dd" of a local date.
+std::string GCalDay(TDateTime Value) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Value, year, month, day);
+  std::string text = IntToStr(year);
+  while (text.size() < 4) text.insert(text.begin(), '0');
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + IntToStr(n); };
+  return text + "-" + two(month) + "-" + two(day);
+}
+
+// The "start" or "end" object of an event.
+TJSONBody GCalWhenBody(TDateTime Time, bool AllDay, const std::string& TimeZone) {
+  TJSONBody when;
+  if (AllDay) {
+    when.Add("date", GCalDay(Time));
+  } else {
+    // The local offset at the written date, so the instant survives a daylight-saving change.
+    when.Add("dateTime", DateTimeToWL(Time));
+    if (!TimeZone.empty()) when.Add("timeZone", TimeZone);
+  }
+  return when;
+}
+
+// The lines of a text, without their CR LF (or LF) ends; empty lines are dropped.
+std::vector<std::string> GCalLines(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= Text.size()) {
+    std::size_t end = Text.find('\n', start);
+    if (end == std::string::npos) end = Text.size();
+    std::string line = Text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string EventsPath(const std::string& CalendarID) {
+  return kCalendarsPath + URLEncode(CalendarID) + "/events";
+}
+
+std::string NotificationsQuery(const TGCalendarItem* Item) {
+  return Item->SendNotifications ? "?sendNotifications=true" : "?sendNotifications=false";
+}
+
+}  // namespace
+
+bool IsGCalendarError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
+}
+
+// --- The component ----------------------------------------------------------------------------
+
+TWexCustomGCalendar::TWexCustomGCalendar(TComponent* AOwner)
+    : TCloudGoogleWin(AOwner),
+      FAPIBase(std::string("https://") + kGoogleAPIHost),
+      FItems(std::make_unique<TGCalendarItems>(this)),
+      FCalendars(std::make_unique<TGCalendars>(this)),
+      FItemColors(std::make_unique<TGColors>(this)),
+      FCalendarColors(std::make_unique<TGColors>(this)),
+      FResult(std::make_unique<TGCalendarItems>(this)) {}
+
+TWexCustomGCalendar::~TWexCustomGCalendar() = default;
+
+void TWexCustomGCalendar::AfterConstruction() {
+  TCloudGoogleWin::AfterConstruction();
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/calendar");
+  App()->Service = "Google Calendar";
+  App()->DevURL = kGCalendarDevURL;
+}
+
+std::uint32_t TWexCustomGCalendar::GetVersionNr() const {
+  return MakeLong(MakeWord(3, 9), MakeWord(0, 1));
+}
+
+void TWexCustomGCalendar::SetItems(const TGCalendarItems* Value) {
+  FItems->Assign(Value);
+}
+
+void TWexCustomGCalendar::SetCalendars(const TGCalendars* Value) {
+  FCalendars->Assign(Value);
+}
+
+TRpcClient TWexCustomGCalendar::Rpc(bool JsonType) {
+  TRpcClient client(*this, IsGCalendarError);
+  client.Base(FAPIBase).Bearer(FToken_Access);
+  if (JsonType) client.Header("Content-Type", "application/json");
+  return client;
+}
+
+// --- Readers ----------------------------------------------------------------------------------
+
+void TWexCustomGCalendar::ParseCalendarItem(const std::string& CalendarID,
+                                            const TJSONObject* Object, TGCalendarItem* Item) {
+  const TJSONObject* O = Object;
+  Item->CalendarID = CalendarID;
+  Item->ID = GCalText(O, "id");
+  Item->Color = static_cast<TGItemColor>(GCalColorNumber(O, icDefault, icBoldRed, icDefault));
+  Item->Summary = GCalText(O, "summary");
+  Item->TimeZone = GCalText(O, "timeZone");
+  Item->Created = GCalStamp(O, "created");
+  Item->Updated = GCalStamp(O, "updated");
+  const std::string status = GCalText(O, "status");
+  Item->FStatus = status == "cancelled"   ? stCancelled
+                  : status == "tentative" ? stTentative
+                                          : stConfirmed;
+  Item->ETag = GCalText(O, "etag");
+  std::int32_t sequence = 0;
+  Item->Sequence =
+      GCalHas(O, "sequence") && TryStrToInt(GCalText(O, "sequence"), sequence) ? sequence : 0;
+  Item->Description = GCalText(O, "description");
+  Item->Location = GCalText(O, "location");
+  const std::string visibility = GCalText(O, "visibility");
+  Item->Visibility = visibility == "private"  ? viPrivate
+                     : visibility == "public" ? viPublic
+                                              : viDefault;
+  if (const TJSONValue* rules = O->GetValue("recurrence")) {
+    // One rule per line: a rule holds commas itself, so the array's commas cannot join them.
+    if (const auto* list = dynamic_cast<const TJSONArray*>(rules)) {
+      std::string text;
+      for (int i = 0; i < list->Count(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += list->Items(i)->Value();
+      }
+      Item->Recurrence = text;
+    } else {
+      Item->Recurrence = rules->Value();
+    }
+  }
+  if (GCalHas(O, "recurringEventId")) Item->RecurringID = GCalText(O, "recurringEventId");
+  if (const TJSONObject* start = GCalObject(O, "start")) {
+    Item->TimeZone = GCalText(start, "timeZone");
+    ReadGCalWhen(start, Item->StartTime, Item->IsAllDay);
+  }
+  if (const TJSONObject* end = GCalObject(O, "end"))
+    ReadGCalWhen(end, Item->EndTime, Item->IsAllDay);
+  if (const TJSONArray* attendees = GCalArray(O, "attendees")) {
+    Item->Attendees()->Clear();
+    for (int i = 0; i < attendees->Count(); ++i) {
+      const auto* element = dynamic_cast<const TJSONObject*>(attendees->Items(i));
+      if (element == nullptr) continue;
+      TGAttendee* attendee = Item->Attendees()->Add();
+      attendee->Status = GCalResponseStatus(GCalText(element, "responseStatus"));
+      attendee->Summary = GCalText(element, "displayName");
+      attendee->Email = GCalText(element, "email");
+    }
+  }
+  if (const TJSONObject* reminders = GCalObject(O, "reminders")) {
+    const TJSONValue* useDefault = reminders->GetValue("useDefault");
+    Item->UseDefaultReminders = useDefault == nullptr || GCalIsTrue(useDefault);
+    if (const TJSONArray* overrides = GCalArray(reminders, "overrides"))
+      ReadGCalReminders(overrides, Item->Reminders());
+  }
+}
+
+void TWexCustomGCalendar::ParseCalendar(const TJSONObject* Object, TGCalendar* Calendar) {
+  Calendar->ID = GCalText(Object, "id");
+  Calendar->Summary = GCalText(Object, "summary");
+  Calendar->Description = GCalText(Object, "description");
+  Calendar->TimeZone = GCalText(Object, "timeZone");
+  Calendar->Location = GCalText(Object, "location");
+}
+
+void TWexCustomGCalendar::ParseCalendarListEntry(const TJSONObject* Object, TGCalendar* Calendar) {
+  ParseCalendar(Object, Calendar);
+  if (const TJSONValue* primary = Object->GetValue("primary"))
+    Calendar->Primary = GCalIsTrue(primary);
+  // The service numbers calendar colours 1 to 24.
+  Calendar->Color =
+      static_cast<TGCalendarColor>(GCalColorNumber(Object, 1, ccDarkPurple + 1, ccGray + 1) - 1);
+  Calendar->BackgroundColor = GCalColor(Object, "backgroundColor");
+  Calendar->ForeGroundColor = GCalColor(Object, "foregroundColor");
+  if (const TJSONArray* reminders = GCalArray(Object, "defaultReminders"))
+    ReadGCalReminders(reminders, Calendar->DefaultReminders());
+}
+
+void TWexCustomGCalendar::ParseColor(const TJSONObject* Object, std::string_view Section) {
+  const TJSONObject* section = GCalObject(Object, Section);
+  if (section == nullptr) return;
+  TGColors* target = Section == "event" ? FItemColors.get() : FCalendarColors.get();
+  for (int n = 1; n <= 24; ++n) {
+    const TJSONObject* entry = GCalObject(section, IntToStr(n));
+    if (entry == nullptr) continue;
+    TGColor* color = target->Add();
+    color->ID = n;
+    color->BackgroundColor = GCalColor(entry, "background");
+    color->ForegroundColor = GCalColor(entry, "foreground");
+  }
+}
+
+// --- Writers ----------------------------------------------------------------------------------
+
+std::string TWexCustomGCalendar::GetCalendarData(const TGCalendarItem* Item) {
+  TJSONBody body;
+  body.Add("summary", Item->Summary)
+      .Add("description", Item->Description)
+      .Add("id", Item->ID)
+      .Add("start", GCalWhenBody(Item->StartTime, Item->IsAllDay, Item->TimeZone))
+      .Add("end", GCalWhenBody(Item->EndTime, Item->IsAllDay, Item->TimeZone))
+      .Add("location", Item->Location)
+      .Add("sequence", IntToStr(Item->Sequence + 1))
+      .Add("visibility", GCalVisibilityName(Item->Visibility));
+  if (Item->Color != icDefault) body.Add("colorId", IntToStr(static_cast<int>(Item->Color)));
+  if (const std::vector<std::string> rules = GCalLines(Item->Recurrence); !rules.empty())
+    body.Add("recurrence", rules);
+  if (Item->Attendees()->Count() > 0) {
+    std::vector<TJSONBody> attendees;
+    for (const TGAttendee* attendee : *Item->Attendees())
+      attendees.push_back(
+          TJSONBody().Add("email", attendee->Email).Add("displayName", attendee->Summary));
+    body.Add("attendees", attendees);
+  }
+  TJSONBody reminders;
+  reminders.Add("useDefault", Item->UseDefaultReminders);
+  if (!Item->UseDefaultReminders && Item->Reminders()->Count() > 0) {
+    std::vector<TJSONBody> overrides;
+    for (const TGReminder* reminder : *Item->Reminders())
+      overrides.push_back(TJSONBody()
+                              .Add("method", GCalMethodName(reminder->Method))
+                              .Add("minutes", IntToStr(reminder->Minutes)));
+    reminders.Add("overrides", overrides);
+  }
+  body.Add("reminders", reminders);
+  return body.Text(kGCalendarLayout);
+}
+
+std::string TWexCustomGCalendar::GetCalendarData(const TGCalendar* Calendar) {
+  return TJSONBody()
+      .Add("summary", Calendar->Summary)
+      .Add("description", Calendar->Description)
+      .Add("location", Calendar->Location)
+      .Add("timeZone", Calendar->TimeZone)
+      .Text(kGCalendarLayout);
+}
+
+// --- Operations -------------------------------------------------------------------------------
+
+void TWexCustomGCalendar::GetCalendars() {
+  FCalendars->Clear();
+  const TRpcClient rpc = Rpc();
+  PageThrough([&](const std::string& Next) {
+    const TRpcReply reply = rpc.Send(
+        "GET", Next.empty() ? kCalendarListPath
+                            : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
+    if (rpc.IsError(reply)) return std::string();
+    if (const TJSONArray* items = GCalArray(reply.Object(), "items")) {
+      for (int i = 0; i < items->Count(); ++i)
+        if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
+          ParseCalendarListEntry(element, FCalendars->Add());
+    }
+    return GCalText(reply.Object(), "nextPageToken");
+  });
+}
+
+void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, TDate ToDate,
+                                         TDateTime ChangedSince, int MaxResults) {
+  std::string url =
+      EventsPath(ID) + "?singleEvents=True&orderBy=startTime&maxResults=" + IntToStr(MaxResults);
+  if (FromDate != 0 && ToDate != 0)
+    url += "&timeMin=" + URLEncode(DateTimeToWL(FromDate)) +
+           "&timeMax=" + URLEncode(DateTimeToWL(ToDate));
+  if (ChangedSince != 0) url += "&updatedMin=" + URLEncode(DateTimeToWL(ChangedSince));
+  FItems->Clear();
+  const auto full = [this, MaxResults] { return MaxResults > 0 && FItems->Count() >= MaxResults; };
+  const TRpcClient rpc = Rpc();
+  PageThrough([&](const std::string& Next) {
+    const TRpcReply reply =
+        rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
+    if (rpc.IsError(reply)) return std::string();
+    if (const TJSONArray* items = GCalArray(reply.Object(), "items")) {
+      for (int i = 0; i < items->Count() && !full(); ++i)
+        if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
+          ParseCalendarItem(ID, element, FItems->Add());
+    }
+    return full() ? std::string() : GCalText(reply.Object(), "nextPageToken");
+  });
+}
+
+void TWexCustomGCalendar::GetCalendar(const std::string& ID, TDate FromDate, TDate ToDate,
+                                      int MaxResults) {
+  GetCalendarInt(ID, FromDate, ToDate, 0, MaxResults);
+}
+
+void TWexCustomGCalendar::GetCalendar(TDate FromDate, TDate ToDate, int MaxResults) {
+  GetCalendarInt("primary", FromDate, ToDate, 0, MaxResults);
+}
+
+void TWexCustomGCalendar::GetCalendar(const std::string& ID, TDateTime ChangedSince,
+                                      int MaxResults) {
+  GetCalendarInt(ID, 0, 0, ChangedSince, MaxResults);
+}
+
+void TWexCustomGCalendar::GetCalendar(const std::string& ID, int MaxResults) {
+  GetCalendarInt(ID, 0, 0, 0, MaxResults);
+}
+
+void TWexCustomGCalendar::GetColors() {
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send("GET", "/calendar/v3/colors");
+  if (rpc.IsError(reply) || GCalText(reply.Object(), "kind") != "calendar#colors") return;
+  FItemColors->Clear();
+  FCalendarColors->Clear();
+  ParseColor(reply.Object(), "calendar");
+  ParseColor(reply.Object(), "event");
+}
+
+TGCalendarItem* TWexCustomGCalendar::GetItemByID(const std::string& CalendarID,
+                                                 const std::string& ItemID) {
+  FResult->Clear();
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send("GET", EventsPath(CalendarID) + "/" + URLEncode(ItemID));
+  if (rpc.IsError(reply) || GCalText(reply.Object(), "kind") != "calendar#event") return nullptr;
+  TGCalendarItem* item = FResult->Add();
+  ParseCalendarItem(CalendarID, reply.Object(), item);
+  return item;
+}
+
+bool TWexCustomGCalendar::SendEvent(std::string_view Verb, const std::string& Url,
+                                    TGCalendarItem* Item) {
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send(Verb, Url, GetCalendarData(Item));
+  // Only an accepted event is read back: an error object would empty the caller's record.
+  if (rpc.IsError(reply)) return false;
+  const std::string calendar = Item->CalendarID;
+  ParseCalendarItem(calendar, reply.Object(), Item);
+  return true;
+}
+
+bool TWexCustomGCalendar::Add(TGCalendarItem* Item) {
+  return SendEvent("POST", EventsPath(Item->CalendarID) + NotificationsQuery(Item), Item);
+}
+
+bool TWexCustomGCalendar::Update(TGCalendarItem* Item) {
+  return SendEvent(
+      "PUT", EventsPath(Item->CalendarID) + "/" + URLEncode(Item->ID) + NotificationsQuery(Item),
+      Item);
+}
+
+bool TWexCustomGCalendar::Delete(TGCalendarItem* Item) {
+  return Rpc(false)
+      .Send("DELETE", EventsPath(Item->CalendarID) + "/" + URLEncode(Item->ID))
+      .Success();
+}
+
+bool TWexCustomGCalendar::SendCalendar(std::string_view Verb, const std::string& Url,
+                                       TGCalendar* Calendar) {
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send(Verb, Url, GetCalendarData(Calendar));
+  if (rpc.IsError(reply)) return false;
+  ParseCalendar(reply.Object(), Calendar);
+  return true;
+}
+
+bool TWexCustomGCalendar::AddCalendar(TGCalendar* Calendar) {
+  return SendCalendar("POST", kCalendarsPath, Calendar);
+}
+
+bool TWexCustomGCalendar::UpdateCalendar(TGCalendar* Calendar) {
+  return SendCalendar("PUT", kCalendarsPath + URLEncode(Calendar->ID), Calendar);
+}
+
+bool TWexCustomGCalendar::DeleteCalendar(TGCalendar* Calendar) {
+  return Rpc(false).Send("DELETE", kCalendarsPath + URLEncode(Calendar->ID)).Success();
+}
+
+std::int32_t TWexCustomGCalendar::AccessTokenLifeTime() {
+  return GoogleAccessTokenLifeTime(*this, kGoogleAPIHost, FToken_Access);
+}
+
+}  // namespace nephora::gcalendar

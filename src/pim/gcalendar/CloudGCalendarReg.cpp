@@ -1,0 +1,15 @@
+#include "pim/gcalendar/CloudGCalendarReg.h"
+
+#include <typeinfo>
+
+#include "pim/gcalendar/CloudGCalendar.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::gcalendar {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexGCalendar))});
+}
+
+}  // namespace nephora::gcalendar

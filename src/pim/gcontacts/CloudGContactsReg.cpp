@@ -1,0 +1,15 @@
+#include "pim/gcontacts/CloudGContactsReg.h"
+
+#include <typeinfo>
+
+#include "pim/gcontacts/CloudGContacts.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::gcontacts {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexGContacts))});
+}
+
+}  // namespace nephora::gcontacts
