@@ -244,6 +244,21 @@ std::string TCloudPersistence::GetEnumName(const TTypeInfo* ATypeInfo, int AValu
 
 namespace nephora {
 
+void TCloudPersistenceLinks::SetIOReference(TObject* Value) {
+  FIOReference = Value;
+  TCloudPersistence::FIOReference = Value;
+}
+
+void TCloudPersistenceLinks::SetRootObject(TObject* Value) {
+  FRootObject = Value;
+  TCloudPersistence::FRootObject = Value;
+}
+
+void TCloudPersistenceLinks::SetExcludeProperties(const TCloudExcludePropertyListArray& Value) {
+  FExcludeProperties = Value;
+  TCloudPersistence::FExcludeProperties = Value;
+}
+
 void TCloudPersistence::LoadSettingsFromStream(TObject* AObject, TStream& AStream) {
   AStream.SetPosition(0);
   TCloudReader reader(AStream);

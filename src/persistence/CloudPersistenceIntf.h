@@ -107,6 +107,29 @@ class ICloudPersistenceIO : public ICloudBasePersistenceIO {
   virtual void ObjectAddedToList(TObject* AObject, TObject* AList) = 0;
 };
 
+/// What the object writer and reader share: the reference provider, the root object and the
+/// exclusion list. Each setter also sets TCloudPersistence's setting of the same name. None
+/// of the objects is owned.
+class TCloudPersistenceLinks {
+ public:
+  TObject* IOReference() const noexcept { return FIOReference; }
+  void SetIOReference(TObject* Value);
+  TObject* RootObject() const noexcept { return FRootObject; }
+  void SetRootObject(TObject* Value);
+  const TCloudExcludePropertyListArray& ExcludeProperties() const noexcept {
+    return FExcludeProperties;
+  }
+  void SetExcludeProperties(const TCloudExcludePropertyListArray& Value);
+
+ protected:
+  TCloudPersistenceLinks() = default;
+  ~TCloudPersistenceLinks() = default;
+
+  TObject* FIOReference = nullptr;
+  TObject* FRootObject = nullptr;
+  TCloudExcludePropertyListArray FExcludeProperties;
+};
+
 /// Objects by name. Unlike the platform's plain dictionary it frees its objects, so that the
 /// objects the reader makes for it have an owner.
 class TCloudObjectDictionary : public generics::TObjectDictionary<std::string, TObject> {

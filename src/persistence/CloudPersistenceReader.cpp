@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "persistence/CloudJSONReader.h"
@@ -88,21 +89,6 @@ TCloudReader::TCloudReader(TStream& AStream)
     : FReader(std::make_unique<TCloudJSONReader>(AStream)) {}
 
 TCloudReader::~TCloudReader() = default;
-
-void TCloudReader::SetIOReference(TObject* Value) {
-  FIOReference = Value;
-  TCloudPersistence::FIOReference = Value;
-}
-
-void TCloudReader::SetRootObject(TObject* Value) {
-  FRootObject = Value;
-  TCloudPersistence::FRootObject = Value;
-}
-
-void TCloudReader::SetExcludeProperties(const TCloudExcludePropertyListArray& Value) {
-  FExcludeProperties = Value;
-  TCloudPersistence::FExcludeProperties = Value;
-}
 
 std::unique_ptr<TObject> TCloudReader::Read(const TClass* AClass) {
   return ReadSingleObject(AClass);
@@ -427,28 +413,44 @@ void TCloudReader::DiscardReferences(const std::vector<TObject*>& AObjects) {
   for (const TObject* object : AObjects) DiscardReferences(object);
 }
 
-void TCloudReader::ReadList(TList& AList) {
-  const TClass* itemClass = ClassOf<TObject>();
-  if (auto* io = dynamic_cast<ICloudBaseListIO*>(&AList)) itemClass = io->GetItemClass();
-  auto* provider = dynamic_cast<ICloudPersistenceIO*>(FIOReference);
+void TCloudReader::ReadObjectElements(const TClass* AItemClass, const std::function<void()>& AClear,
+                                      const std::function<void(std::unique_ptr<TObject>)>& AAdd) {
   FReader->ReadBeginArray();
-  if (!FReader->HasNext()) AList.Clear();
+  if (!FReader->HasNext()) AClear();
   bool cleared = false;
   while (FReader->HasNext()) {
     if (FReader->IsNull()) {
       FReader->ReadNull();
       continue;
     }
-    std::unique_ptr<TObject> item = ReadSingleObject(itemClass);
+    std::unique_ptr<TObject> item = ReadSingleObject(AItemClass);
     if (item == nullptr) continue;
     if (!cleared) {
-      AList.Clear();  // a pointer list does not own its objects: nothing is freed
+      AClear();
       cleared = true;
     }
-    if (provider != nullptr) provider->ObjectAddedToList(item.get(), &AList);
-    AList.Add(item.release());
+    TObject* added = item.get();
+    try {
+      AAdd(std::move(item));
+    } catch (...) {
+      DiscardReferences(added);
+      throw;
+    }
   }
   FReader->ReadEndArray();
+}
+
+void TCloudReader::ReadList(TList& AList) {
+  const TClass* itemClass = ClassOf<TObject>();
+  if (auto* io = dynamic_cast<ICloudBaseListIO*>(&AList)) itemClass = io->GetItemClass();
+  auto* provider = dynamic_cast<ICloudPersistenceIO*>(FIOReference);
+  // A pointer list does not own its objects: clearing frees nothing.
+  ReadObjectElements(
+      itemClass, [&] { AList.Clear(); },
+      [&](std::unique_ptr<TObject> AItem) {
+        if (provider != nullptr) provider->ObjectAddedToList(AItem.get(), &AList);
+        AList.Add(AItem.release());
+      });
 }
 
 void TCloudReader::ReadCollection(TCollection& ACollection) {
@@ -456,46 +458,32 @@ void TCloudReader::ReadCollection(TCollection& ACollection) {
   if (auto* io = dynamic_cast<ICloudBaseListIO*>(&ACollection)) itemClass = io->GetItemClass();
   auto* adder = dynamic_cast<ICloudBaseCollectionIO*>(&ACollection);
   auto clear = [&] {
-    std::vector<TObject*> items(ACollection.begin(), ACollection.end());
-    DiscardReferences(items);
+    DiscardReferences(std::vector<TObject*>(ACollection.begin(), ACollection.end()));
     ACollection.Clear();
   };
-  FReader->ReadBeginArray();
-  if (!FReader->HasNext()) clear();
-  bool cleared = false;
-  while (FReader->HasNext()) {
-    if (FReader->IsNull()) {
-      FReader->ReadNull();
-      continue;
-    }
-    std::unique_ptr<TObject> read = ReadSingleObject(itemClass);
-    if (read == nullptr) continue;
-    if (!cleared) {
-      clear();
-      cleared = true;
-    }
-    const auto range = FMade[read.get()];
-    FMade.erase(read.get());
+  ReadObjectElements(itemClass, clear, [&](std::unique_ptr<TObject> ARead) {
+    const auto range = FMade[ARead.get()];
+    FMade.erase(ARead.get());
     TPersistent* item = nullptr;
-    if (const auto* source = dynamic_cast<const TPersistent*>(read.get())) {
-      item = adder != nullptr ? adder->AddCollectionItem(read.get()) : ACollection.Add();
-      if (item != nullptr) item->Assign(source);
+    try {
+      if (const auto* source = dynamic_cast<const TPersistent*>(ARead.get())) {
+        item = adder != nullptr ? adder->AddCollectionItem(ARead.get()) : ACollection.Add();
+        if (item != nullptr) item->Assign(source);
+      }
+    } catch (...) {
+      for (std::size_t i = range.first; i < range.second; ++i) FReferences[i]->Instance = nullptr;
+      throw;
     }
     // The object read is freed: its references move to the item that copied it, when the
     // item has the property; the others (inside objects it owned) are dropped.
     for (std::size_t i = range.first; i < range.second; ++i) {
       TCloudObjectReference& ref = *FReferences[i];
-      if (ref.Instance != read.get()) {
-        ref.Instance = nullptr;
-      } else if (item != nullptr && ref.Prop->DeclaringClass()->IsInstance(item)) {
-        ref.Instance = item;
-      } else {
-        ref.Instance = nullptr;
-      }
+      const bool moves = ref.Instance == ARead.get() && item != nullptr &&
+                         ref.Prop->DeclaringClass()->IsInstance(item);
+      ref.Instance = moves ? item : nullptr;
     }
     if (item != nullptr) FMade[item] = range;
-  }
-  FReader->ReadEndArray();
+  });
 }
 
 void TCloudReader::ReadStrings(TStrings& AStrings) {
@@ -544,28 +532,14 @@ void TCloudReader::ReadGenericObjectList(generics::IObjectListAccess& AList, TOb
     DiscardReferences(items);
     AList.ClearObjects();
   };
-  FReader->ReadBeginArray();
-  if (!FReader->HasNext()) clear();
-  bool cleared = false;
-  while (FReader->HasNext()) {
-    if (FReader->IsNull()) {
-      FReader->ReadNull();
-      continue;
-    }
-    std::unique_ptr<TObject> item = ReadSingleObject(itemClass);
-    if (item == nullptr) continue;
-    if (!cleared) {
-      clear();
-      cleared = true;
-    }
-    if (provider != nullptr) provider->ObjectAddedToList(item.get(), AListObject);
-    TObject* added = item.get();
-    if (!AList.AddObject(item)) {
+  ReadObjectElements(itemClass, clear, [&](std::unique_ptr<TObject> AItem) {
+    if (provider != nullptr) provider->ObjectAddedToList(AItem.get(), AListObject);
+    TObject* added = AItem.get();
+    if (!AList.AddObject(AItem)) {
       DiscardReferences(added);
       RaiseReader("Type \"" + added->ClassName() + "\" does not fit " + AListObject->ClassName());
     }
-  }
-  FReader->ReadEndArray();
+  });
 }
 
 void TCloudReader::ReadGenericDictionary(generics::IObjectDictionaryAccess& ADictionary,

@@ -3,6 +3,7 @@
 // persistence/CloudPersistence.h).
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,7 +60,9 @@ using TCloudObjectArray = std::vector<std::unique_ptr<TObject>>;
 /// SolveReferences while the objects read still live, then destroy it. The whole stream is
 /// copied (from its position) when the reader is made. One thread at a time
 /// (CloudPersistence.h).
-class TCloudReader : public TObject, public TCloudJSONForwarders<TCloudReader> {
+class TCloudReader : public TObject,
+                     public TCloudPersistenceLinks,
+                     public TCloudJSONForwarders<TCloudReader> {
  public:
   explicit TCloudReader(TStream& AStream);
   ~TCloudReader() override;
@@ -69,16 +72,6 @@ class TCloudReader : public TObject, public TCloudJSONForwarders<TCloudReader> {
   std::string ClassName() const override { return "TCloudReader"; }
 
   TCloudJSONReader& JSONReader() const noexcept { return *FReader; }
-
-  // Each setter also sets TCloudPersistence's setting of the same name.
-  TObject* IOReference() const noexcept { return FIOReference; }
-  void SetIOReference(TObject* Value);
-  TObject* RootObject() const noexcept { return FRootObject; }
-  void SetRootObject(TObject* Value);
-  const TCloudExcludePropertyListArray& ExcludeProperties() const noexcept {
-    return FExcludeProperties;
-  }
-  void SetExcludeProperties(const TCloudExcludePropertyListArray& Value);
 
   TCloudReaderCustomReadPropertyEvent OnCustomReadProperty;
   TCloudWriterCustomIsAssignablePropertyEvent OnCustomIsAssignableProperty;
@@ -128,6 +121,11 @@ class TCloudReader : public TObject, public TCloudJSONForwarders<TCloudReader> {
   /// Reads AObject's value in the form its class AClass (declared or actual) gives when that
   /// is a container or picture form; false, with nothing read, for the object form.
   bool ReadContainer(TObject* AObject, const TClass* AClass);
+  /// Reads an array of objects in the new-object form (base AItemClass) for a list or a
+  /// collection: an empty array calls AClear; nulls, and elements IgnoreExceptions lets go,
+  /// are skipped; the first object read calls AClear, then each goes to AAdd.
+  void ReadObjectElements(const TClass* AItemClass, const std::function<void()>& AClear,
+                          const std::function<void(std::unique_ptr<TObject>)>& AAdd);
   void CheckClassMember(std::string& AClassName);
   /// Drops the references recorded inside an object this reader made and is about to free.
   void DiscardReferences(const TObject* AObject);
@@ -138,9 +136,6 @@ class TCloudReader : public TObject, public TCloudJSONForwarders<TCloudReader> {
   std::vector<std::unique_ptr<TCloudObjectReference>> FReferences;
   // Objects this reader made, with the range of FReferences recorded while they were read.
   std::map<const TObject*, std::pair<std::size_t, std::size_t>> FMade;
-  TObject* FIOReference = nullptr;
-  TObject* FRootObject = nullptr;
-  TCloudExcludePropertyListArray FExcludeProperties;
 };
 
 }  // namespace nephora

@@ -60,21 +60,6 @@ TCloudWriter::TCloudWriter(TStream& AStream)
 
 TCloudWriter::~TCloudWriter() = default;
 
-void TCloudWriter::SetIOReference(TObject* Value) {
-  FIOReference = Value;
-  TCloudPersistence::FIOReference = Value;
-}
-
-void TCloudWriter::SetRootObject(TObject* Value) {
-  FRootObject = Value;
-  TCloudPersistence::FRootObject = Value;
-}
-
-void TCloudWriter::SetExcludeProperties(const TCloudExcludePropertyListArray& Value) {
-  FExcludeProperties = Value;
-  TCloudPersistence::FExcludeProperties = Value;
-}
-
 void TCloudWriter::Write(TObject* AObject) {
   WriteObject(AObject);
 }

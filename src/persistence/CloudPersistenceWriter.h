@@ -34,7 +34,9 @@ class TCloudJSONWriter;
 /// A writer serves one document: Write once, then destroy it; nothing reaches the stream
 /// before that, and then everything written, also after an error. The stream is not owned and
 /// must outlive the writer. One thread at a time (CloudPersistence.h).
-class TCloudWriter : public TObject, public TCloudJSONForwarders<TCloudWriter> {
+class TCloudWriter : public TObject,
+                     public TCloudPersistenceLinks,
+                     public TCloudJSONForwarders<TCloudWriter> {
  public:
   explicit TCloudWriter(TStream& AStream);
   ~TCloudWriter() override;
@@ -44,16 +46,6 @@ class TCloudWriter : public TObject, public TCloudJSONForwarders<TCloudWriter> {
   std::string ClassName() const override { return "TCloudWriter"; }
 
   TCloudJSONWriter& JSONWriter() const noexcept { return *FWriter; }
-
-  // Each setter also sets TCloudPersistence's setting of the same name.
-  TObject* IOReference() const noexcept { return FIOReference; }
-  void SetIOReference(TObject* Value);
-  TObject* RootObject() const noexcept { return FRootObject; }
-  void SetRootObject(TObject* Value);
-  const TCloudExcludePropertyListArray& ExcludeProperties() const noexcept {
-    return FExcludeProperties;
-  }
-  void SetExcludeProperties(const TCloudExcludePropertyListArray& Value);
 
   TCloudWriterCustomWritePropertyEvent OnCustomWriteProperty;
   TCloudWriterCustomIsAssignablePropertyEvent OnCustomIsAssignableProperty;
@@ -92,9 +84,6 @@ class TCloudWriter : public TObject, public TCloudJSONForwarders<TCloudWriter> {
   const std::vector<const TPropInfo*>& SortedProperties(const TClass* AClass);
 
   std::unique_ptr<TCloudJSONWriter> FWriter;
-  TObject* FIOReference = nullptr;
-  TObject* FRootObject = nullptr;
-  TCloudExcludePropertyListArray FExcludeProperties;
   std::map<const TClass*, std::vector<const TPropInfo*>> FProperties;
 };
 

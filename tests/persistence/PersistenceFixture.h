@@ -4,6 +4,8 @@
 // every kind the writer knows, and a root component that owns "Button1" and publishes the
 // handler the events are bound to. Registered in persistence_fixture.cpp ("Unit1.TName").
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,6 +178,15 @@ class TPersistenceSettingsGuard {
   TCloudExcludePropertyListArray FExcludeProperties;
   TCloudWriterCustomWritePropertyEvent FOnCustomWriteProperty;
   TCloudReaderCustomReadPropertyEvent FOnCustomReadProperty;
+};
+
+/// A root component that owns "Button1"; the process-wide settings are put back after the
+/// test.
+struct TRootFixture : ::testing::Test {
+  TPersistenceSettingsGuard Settings;
+  std::unique_ptr<TSampleForm> Form = MakeComponent<TSampleForm>();
+  TComponent* Button = CreateComponent<TComponent>(Form.get());
+  TRootFixture() { Button->SetName("Button1"); }
 };
 
 /// The text a writer leaves in its stream for AObject; also kept in WrittenDocuments.

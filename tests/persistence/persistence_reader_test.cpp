@@ -50,12 +50,7 @@ std::string Message(const std::function<void()>& AAction) {
   return "(no exception)";
 }
 
-struct ReaderFixture : ::testing::Test {
-  TPersistenceSettingsGuard Settings;
-  std::unique_ptr<TSampleForm> Form = MakeComponent<TSampleForm>();
-  TComponent* Button = CreateComponent<TComponent>(Form.get());
-  ReaderFixture() { Button->SetName("Button1"); }
-};
+struct ReaderFixture : TRootFixture {};
 
 TEST_F(ReaderFixture, RichGraphReadsBackWithEqualValues) {
   TSampleShape loose;

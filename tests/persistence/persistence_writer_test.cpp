@@ -31,13 +31,7 @@ std::string Write(TObject* AObject, bool AStoreSecrets = false) {
   return WriteToText(AObject, AStoreSecrets);
 }
 
-/// A root component that owns Button1, and a shape filled with the example's values.
-struct ExampleFixture : ::testing::Test {
-  TPersistenceSettingsGuard Settings;
-  std::unique_ptr<TSampleForm> Form = MakeComponent<TSampleForm>();
-  TComponent* Button = CreateComponent<TComponent>(Form.get());
-  ExampleFixture() { Button->SetName("Button1"); }
-};
+struct ExampleFixture : TRootFixture {};
 
 TEST_F(ExampleFixture, ExampleIsWrittenByteExact) {
   TSampleShape shape;
