@@ -201,6 +201,9 @@ void FillSettings(TSampleSettings& ASettings, TSampleForm& AForm, TComponent* AB
 /// Frees the objects ASettings.Pointers() holds (a reader made them) and empties it.
 void FreePointers(TSampleSettings& ASettings);
 
+/// The text of tests/data/persistence/AName without its final line break.
+std::string Golden(const std::string& AName);
+
 /// A small PNG picture's bytes (from the test resources).
 std::string SamplePngBytes();
 

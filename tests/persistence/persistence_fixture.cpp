@@ -1,5 +1,8 @@
 // The persistence tests' object family and its registrations.
 
+#include <fstream>
+#include <sstream>
+
 #include "PersistenceFixture.h"
 #include "persistence/CloudPersistence.h"
 #include "platform/GenericsRtti.h"
@@ -240,6 +243,15 @@ void FillSettings(TSampleSettings& settings, TSampleForm& AForm, TComponent* ABu
 void FreePointers(TSampleSettings& ASettings) {
   for (TObject* item : *ASettings.Pointers()) delete item;
   ASettings.Pointers()->Clear();
+}
+
+std::string Golden(const std::string& AName) {
+  std::ifstream in(std::string(NEPHORA_TEST_DATA) + "/persistence/" + AName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
 }
 
 std::string SamplePngBytes() {

@@ -20,15 +20,6 @@ namespace {
 
 using TJSON = TCloudJSONReader;
 
-std::string Golden(const std::string& AName) {
-  std::ifstream in(std::string(NEPHORA_TEST_DATA) + "/persistence/" + AName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
 /// Reads ADocument into AObject with a reader whose root component is ARoot.
 void ReadInto(TObject* AObject, const std::string& ADocument, TObject* ARoot = nullptr,
               const std::function<void(TCloudReader&)>& ASetup = nullptr) {

@@ -18,15 +18,6 @@
 namespace nephora::sample {
 namespace {
 
-std::string ReadGolden(const std::string& AName) {
-  std::ifstream in(std::string(NEPHORA_TEST_DATA) + "/persistence/" + AName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
 std::string Write(TObject* AObject, bool AStoreSecrets = false) {
   return WriteToText(AObject, AStoreSecrets);
 }
@@ -36,7 +27,7 @@ struct ExampleFixture : TRootFixture {};
 TEST_F(ExampleFixture, ExampleIsWrittenByteExact) {
   TSampleShape shape;
   shape.FillExample(Button);
-  const std::string golden = ReadGolden("sample-shape.json");
+  const std::string golden = Golden("sample-shape.json");
   EXPECT_EQ(Write(&shape), golden);
 
   TCloudPersistence::ClassTypeVariable = "";
