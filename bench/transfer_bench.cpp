@@ -9,10 +9,8 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,13 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "core/CloudBase.h"
 #include "platform/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"
-
-extern char** environ;
 
 namespace nephora {
 namespace {
@@ -131,14 +128,7 @@ struct TSetup {
         "--connect-to",
         "bench.fake.test:443:127.0.0.1:" + std::to_string(Fake->Port())};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return bench::RunProgram(std::move(all));
   }
 };
 

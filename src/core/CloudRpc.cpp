@@ -311,36 +311,44 @@ TRpcReply TRpcClient::Upload(TRpcUpload Upload) const {
 // --- JSON bodies ----------------------------------------------------------------------------
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::string_view Text) {
-  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr, nullptr});
+  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, bool Value) {
   FMembers.push_back(
-      {std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr, nullptr});
+      {std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::int64_t Value) {
-  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr, nullptr});
+  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const TJSONBody& Object) {
   FMembers.push_back({std::string(Name), kObject, std::string(),
-                      std::make_shared<const TJSONBody>(Object), nullptr, nullptr});
+                      std::make_shared<const TJSONBody>(Object), nullptr, nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<TJSONBody>& Objects) {
   FMembers.push_back({std::string(Name), kArray, std::string(), nullptr,
-                      std::make_shared<const std::vector<TJSONBody>>(Objects), nullptr});
+                      std::make_shared<const std::vector<TJSONBody>>(Objects), nullptr, nullptr});
   return *this;
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::string>& Texts) {
   FMembers.push_back({std::string(Name), kStrings, std::string(), nullptr, nullptr,
-                      std::make_shared<const std::vector<std::string>>(Texts)});
+                      std::make_shared<const std::vector<std::string>>(Texts), nullptr});
+  return *this;
+}
+
+TJSONBody& TJSONBody::Add(std::string_view Name,
+                          const std::vector<std::vector<std::string>>& Rows) {
+  FMembers.push_back(
+      {std::string(Name), kRows, std::string(), nullptr, nullptr, nullptr,
+       std::make_shared<const std::vector<std::vector<std::string>>>(Rows)});
   return *this;
 }
 
@@ -366,6 +374,20 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         break;
       case kObject:
         m.Object->Write(Out, inner, Ascii);
+        break;
+      case kRows:
+        Out += '[';
+        for (std::size_t r = 0; r < m.Rows->size(); ++r) {
+          if (r > 0) Out += Layout.ArraySeparator;
+          Out += '[';
+          const std::vector<std::string>& row = (*m.Rows)[r];
+          for (std::size_t k = 0; k < row.size(); ++k) {
+            if (k > 0) Out += Layout.ArraySeparator;
+            WriteString(Out, row[k], Ascii);
+          }
+          Out += ']';
+        }
+        Out += ']';
         break;
       case kArray:
       case kStrings: {

@@ -247,6 +247,8 @@ class TJSONBody {
   TJSONBody& Add(std::string_view Name, const std::vector<TJSONBody>& Objects);
   /// An array of strings, written as ["...", "..."].
   TJSONBody& Add(std::string_view Name, const std::vector<std::string>& Texts);
+  /// An array of arrays of strings (rows of values), written as [["...", "..."], [...]].
+  TJSONBody& Add(std::string_view Name, const std::vector<std::vector<std::string>>& Rows);
 
   /// The JSON text, laid out as Layout says.
   std::string Text(const TJSONLayout& Layout = kJSONOneLine) const;
@@ -257,7 +259,7 @@ class TJSONBody {
   std::string HeaderText() const;
 
  private:
-  enum TKind { kString, kLiteral, kObject, kArray, kStrings };
+  enum TKind { kString, kLiteral, kObject, kArray, kStrings, kRows };
   struct TMember {
     std::string Name;
     TKind Kind;
@@ -265,6 +267,7 @@ class TJSONBody {
     std::shared_ptr<const TJSONBody> Object;
     std::shared_ptr<const std::vector<TJSONBody>> Objects;  // the elements of an array
     std::shared_ptr<const std::vector<std::string>> Texts;
+    std::shared_ptr<const std::vector<std::vector<std::string>>> Rows;
   };
   void Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) const;
   std::vector<TMember> FMembers;

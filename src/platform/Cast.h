@@ -18,4 +18,16 @@ T* As(U* Obj) {
   return p;
 }
 
+/// The owner of the collection that holds Item, as a TOwner, where that collection is a
+/// TList: what a record's operations reach their component through. Raises EInvalidCast
+/// "Invalid class typecast" when Item is in no collection, in one of another class, or the
+/// owner is no TOwner.
+template <class TOwner, class TList, class TItem>
+TOwner* CollectionOwnerAs(const TItem* Item) {
+  auto* list = Item != nullptr ? dynamic_cast<TList*>(Item->Collection()) : nullptr;
+  auto* owner = list != nullptr ? dynamic_cast<TOwner*>(list->Owner()) : nullptr;
+  if (owner == nullptr) internal::RaiseInvalidCast();
+  return owner;
+}
+
 }  // namespace nephora

@@ -248,6 +248,20 @@ int TCollectionItem::Index() const noexcept {
   return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
+void TCollectionItem::SetIndex(int Value) {
+  const int current = Index();
+  if (current < 0 || current == Value) return;
+  if (Value < 0 || Value >= FCollection->Count()) internal::RaiseListIndexError(Value);
+  auto& items = FCollection->FItems;
+  const auto from = items.begin() + current;
+  const auto to = items.begin() + Value;
+  if (Value < current)
+    std::rotate(to, from, from + 1);
+  else
+    std::rotate(from, from + 1, to + 1);
+  Changed(true);
+}
+
 TPersistent* TCollectionItem::GetOwner() const {
   return FCollection;
 }

@@ -294,6 +294,10 @@ class TCollectionItem : public TPersistent {
   TCollection* Collection() const noexcept { return FCollection; }
   /// Position in the collection, -1 when in none.
   int Index() const noexcept;
+  /// Moves the item to position Value of its collection, the items between shifting by one.
+  /// Nothing happens for an item in no collection; a Value outside 0..Count-1 raises
+  /// EListError "List index out of bounds (<Value>)".
+  void SetIndex(int Value);
   TPersistent* GetOwner() const override;
 
  protected:

@@ -232,9 +232,10 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
   bool tokenDropped = false;
   try {
     ListCalendar(Calendar, path, tokenDropped);
+    // Only what the listing did not bring, nor holds as of the tag listed, is fetched.
     bool marked = false;
     for (int i = 0; i < items->Count() && !marked; ++i)
-      marked = internal::IsMarkedForFetch(items->Items(i)) && !items->Items(i)->Referer().empty();
+      marked = internal::IsMarkedForFetch(items->Items(i));
     // A calendar-multiget needs at least one href (RFC 4791, 7.9).
     if (marked) DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
     Calendar->SetRefreshCompleted(true);
@@ -262,6 +263,30 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
     DispatchPropfind(PropFind(Path, internal::kListingPropfindBody, 1), items);
     return;
   }
+  if (!FSynching) {
+    // A calendar-query brings no sync token. The one read just before it lets the next Sync
+    // ask only for what changed since (a change in between is listed again, and found
+    // unchanged by its entity tag) instead of listing every event once more. That is only
+    // right when the query brought every member: a calendar of events alone, read over the
+    // whole default window. Otherwise the next Sync lists the calendar in full, so that
+    // tasks, journals and events outside the window still arrive.
+    std::string token;
+    const bool queryTakesAll = Calendar->CompName == "/VEVENT" &&
+                               ServerStartDate <= EncodeDate(1900, 1, 1) &&
+                               ServerEndDate >= EncodeDate(2100, 1, 1);
+    if (queryTakesAll) {
+      try {
+        token = internal::SyncTokenOf(PropFind(Path, internal::kSyncTokenPropfindBody, 0));
+      } catch (const EWebDavHttpError&) {
+        // No such property here: the next Sync lists the calendar in full.
+      }
+    }
+    DispatchPropfind(Report(Path, ProvideReportRequest(Calendar), 1), items);
+    // The listing replaced the items, so an older token no longer describes them. A reply cut
+    // short left members out, which only a listing without a token brings.
+    Calendar->SyncToken = FListingTruncated ? std::string() : token;
+    return;
+  }
   // Only an incremental listing is sync-collection, which a server may cut short; each round
   // continues from the token the last one brought and keeps the marks made so far.
   for (int round = 0; round < internal::kMaxListingRounds; ++round) {
@@ -272,14 +297,14 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
       // A server that no longer knows the token (restored from a backup, say) answers with
       // any status: 403 or 409 as RFC 6578 says, 500 from some. The listing starts over
       // without a token, once. A failure to reach the server keeps the token.
-      if (!FSynching || Calendar->SyncToken.empty() || TokenDropped) throw;
+      if (Calendar->SyncToken.empty() || TokenDropped) throw;
       TokenDropped = true;
       Calendar->SyncToken.clear();
       StartCalendarOver(Calendar);
       continue;
     }
     DispatchPropfind(reply, items);
-    if (!FSynching || !FListingTruncated) return;
+    if (!FListingTruncated) return;
   }
 }
 
@@ -338,6 +363,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
   TCalDavCalendar* calendar = events ? events->Calendar : nullptr;
+  internal::THrefIndex index(AItems);
   for (const TXmlNode& n : doc.DocumentElement().ChildNodes()) {
     const std::string name = n.LocalName();
     if (name == "sync-token") {
@@ -350,19 +376,22 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
       continue;
     }
     auto* target = static_cast<TCalDavItem*>(nullptr);
+    internal::TListedState before;
     for (const TXmlNode& c : n.ChildNodes()) {
       const std::string part = c.LocalName();
       if (part == "href") {
         const std::string href = c.Text();
         if (!href.empty() && href.back() == '/') continue;  // the calendar itself
+        if (target) internal::EndListed(target, before);
         if (FSynching) {
-          target = static_cast<TCalDavItem*>(internal::ServerItemByReferer(AItems, href));
+          target = static_cast<TCalDavItem*>(index.FindOrAdd(href));
           target->SetItemState(wdisUpdatedInServer);
         } else {
           target = static_cast<TCalDavItem*>(AItems->Add());
           target->SetItemState(wdisInsertedInServer);
           target->SetReferer(href);
         }
+        before = internal::BeginListed(target);
       } else if (!target) {
         continue;
       } else if (part == "status") {
@@ -372,6 +401,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
           if (prop.LocalName() == "prop") target->ApplyProp(prop);
       }
     }
+    if (target) internal::EndListed(target, before);
   }
 }
 
@@ -380,16 +410,17 @@ void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollecti
   FResult = Reply;
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
-  int index = 0;
+  internal::THrefIndex index(AItems);
+  int position = 0;
   for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    const int position = index++;
+    const int at = position++;
     if (response.LocalName() != "response") continue;
     TCalDavItem* target = nullptr;
     for (const TXmlNode& c : response.ChildNodes()) {
       const std::string part = c.LocalName();
       if (part == "href") {
-        target =
-            static_cast<TCalDavItem*>(internal::MultigetTarget(AItems, position, c.Text(), false));
+        target = static_cast<TCalDavItem*>(
+            internal::MultigetTarget(AItems, index, at, c.Text(), false));
       } else if (part == "propstat" && target) {
         for (const TXmlNode& prop : c.ChildNodes())
           if (prop.LocalName() == "prop") target->ApplyProp(prop);

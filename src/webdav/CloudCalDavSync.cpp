@@ -36,7 +36,7 @@ void TCustomCalDav::Synchronize() {
 }
 
 void TCustomCalDav::StartCalendarOver(TCalDavCalendar* Calendar) {
-  internal::StartDavFolderOver(SyncFolder(Calendar, FCalDavItems.get()));
+  internal::StartDavFolderOver(SyncFolder(Calendar, FCalDavItems.get()), GetSynchronizer() != nullptr);
   // With a storage, its items of the folder go once the listing without a token completed.
   if (GetSynchronizer() != nullptr &&
       std::find(FStoredToClear.begin(), FStoredToClear.end(), Calendar) == FStoredToClear.end())

@@ -226,6 +226,7 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
   try {
     ListCard(Card, tokenDropped);
     TCardDavItemCollection* items = Card->Items();
+    // Only what the listing did not bring, nor holds as of the tag listed, is fetched.
     bool marked = false;
     for (int i = 0; i < items->Count() && !marked; ++i)
       marked = internal::IsMarkedForFetch(items->Items(i));
@@ -309,6 +310,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   }
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   TCardDavCard* card = cards ? cards->Card : nullptr;
+  internal::THrefIndex index(AItems);
   for (const TXmlNode& child : doc.DocumentElement().ChildNodes()) {
     const std::string name = child.LocalName();
     if (name == "sync-token") {
@@ -321,18 +323,22 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
       continue;
     }
     TWebDavItem* item = nullptr;
+    internal::TListedState before;
     if (!FSynching) {
       item = AItems->Add();
       item->SetItemState(wdisInsertedInServer);
+      before = internal::BeginListed(item);
     }
     for (const TXmlNode& c : child.ChildNodes()) {
       const std::string part = c.LocalName();
       if (part == "href") {
-        if (item) {
-          item->SetReferer(c.Text());
-        } else {
-          item = internal::ServerItemByReferer(AItems, c.Text());
+        if (FSynching) {
+          if (item) internal::EndListed(item, before);
+          item = index.FindOrAdd(c.Text());
           item->SetItemState(wdisUpdatedInServer);
+          before = internal::BeginListed(item);
+        } else {
+          item->SetReferer(c.Text());
         }
       } else if (!item) {
         continue;
@@ -345,6 +351,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
         }
       }
     }
+    if (item) internal::EndListed(item, before);
   }
 }
 
@@ -360,13 +367,14 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
   FResult = Reply;
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
-  int index = 0;
+  internal::THrefIndex index(AItems);
+  int position = 0;
   for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
     TWebDavItem* current = nullptr;
     for (const TXmlNode& c : response.ChildNodes()) {
       const std::string part = c.LocalName();
       if (part == "href") {
-        current = internal::MultigetTarget(AItems, index, c.Text(), true);
+        current = internal::MultigetTarget(AItems, index, position, c.Text(), true);
       } else if (part == "propstat" && current) {
         for (const TXmlNode& prop : c.ChildNodes()) {
           if (prop.LocalName() != "prop") continue;
@@ -381,7 +389,7 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
         current = nullptr;
       }
     }
-    ++index;
+    ++position;
   }
 }
 

@@ -33,7 +33,7 @@ void TCustomCardDav::Synchronize() {
 }
 
 void TCustomCardDav::StartCardOver(TCardDavCard* Card) {
-  internal::StartDavFolderOver(SyncFolder(Card, FCardItems.get()));
+  internal::StartDavFolderOver(SyncFolder(Card, FCardItems.get()), GetSynchronizer() != nullptr);
   // With a storage, its items of the folder go once the listing without a token completed.
   if (GetSynchronizer() != nullptr &&
       std::find(FStoredToClear.begin(), FStoredToClear.end(), Card) == FStoredToClear.end())

@@ -2,19 +2,71 @@
 
 #include "webdav/CloudDavReports_p.h"
 
+#include <string_view>
+
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavItems.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav::internal {
 namespace {
+
 constexpr const char* kCRLF = "\r\n";
+
+// FNV-1a of the trimmed href with ASCII letters lower-cased: equal for hrefs that match.
+std::uint64_t HrefHash(std::string_view Href) noexcept {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char ch : TrimmedView(Href)) {
+    const auto b = static_cast<unsigned char>(ch);
+    hash ^= (b >= 'A' && b <= 'Z') ? b + 32u : b;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool SameHref(std::string_view A, std::string_view B) noexcept {
+  return SameText(TrimmedView(A), TrimmedView(B));
+}
+
+}  // namespace
+
+std::string SyncTokenOf(const std::string& Reply) {
+  TXmlDocument doc;
+  try {
+    doc.LoadFromXML(Reply);
+  } catch (const EXmlParseError&) {
+    return {};
+  }
+  for (const TXmlNode& response : doc.DocumentElement().ChildNodes())
+    for (const TXmlNode& propstat : response.ChildNodes()) {
+      if (propstat.LocalName() != "propstat") continue;
+      for (const TXmlNode& prop : propstat.ChildNodes()) {
+        if (prop.LocalName() != "prop") continue;
+        for (const TXmlNode& p : prop.ChildNodes())
+          if (p.LocalName() == "sync-token" && p.NamespaceURI() == "DAV:") {
+            std::string token = Trim(p.Text());
+            if (!token.empty()) return token;
+          }
+      }
+    }
+  return {};
+}
+
+bool TFetchMark::DataCurrent(const TWebDavItem* Item) noexcept {
+  return Item->FDataCurrent;
+}
+
+void TFetchMark::SetDataCurrent(TWebDavItem* Item, bool Value) noexcept {
+  Item->FDataCurrent = Value;
 }
 
 bool IsMarkedForFetch(const TWebDavItem* Item) {
   const TWebdavItemState s = Item->ItemState();
-  return s == wdisUpdatedInServer || s == wdisInsertedInServer || s == wdisDeletedInServer;
+  if (s != wdisUpdatedInServer && s != wdisInsertedInServer) return false;
+  return !Item->Referer().empty() && !TFetchMark::DataCurrent(Item) &&
+         StatusCodeOf(Trim(Item->Status())) != 404;
 }
 
 bool HoldsClientChange(const TWebDavItem* Item) {
@@ -22,29 +74,85 @@ bool HoldsClientChange(const TWebDavItem* Item) {
   return s == wdisUpdatedInClient || s == wdisInsertedInClient || s == wdisDeletedInClient;
 }
 
-TWebDavItem* FindServerItem(const TWebDavItemCollection* Items, const std::string& Href) {
-  const std::string key = LowerCase(Trim(Href));
-  for (int i = 0; i < Items->Count(); ++i) {
-    TWebDavItem* item = Items->Items(i);
-    if (!HoldsClientChange(item) && LowerCase(Trim(item->Referer())) == key) return item;
+void THrefIndex::Build() {
+  FBuilt = true;
+  std::size_t size = 16;
+  while (size < static_cast<std::size_t>(FItems->Count()) * 2) size *= 2;
+  FSlots.assign(size, TSlot());
+  for (int i = 0; i < FItems->Count(); ++i) {
+    const TWebDavItem* item = FItems->Items(i);
+    if (HoldsClientChange(item)) continue;
+    const std::uint64_t hash = HrefHash(item->Referer());
+    TSlot& slot = SlotOf(item->Referer(), hash);
+    if (slot.Index < 0) Insert(i, hash);  // the first of equal hrefs stays
   }
-  return nullptr;
 }
 
-TWebDavItem* ServerItemByReferer(TWebDavItemCollection* Items, const std::string& Href) {
-  if (TWebDavItem* found = FindServerItem(Items, Href)) return found;
-  TWebDavItem* item = Items->Add();
+THrefIndex::TSlot& THrefIndex::SlotOf(const std::string& Href, std::uint64_t Hash) {
+  const std::size_t mask = FSlots.size() - 1;
+  for (std::size_t at = Hash & mask;; at = (at + 1) & mask) {
+    TSlot& slot = FSlots[at];
+    if (slot.Index < 0 ||
+        (slot.Hash == Hash && SameHref(FItems->Items(slot.Index)->Referer(), Href)))
+      return slot;
+  }
+}
+
+void THrefIndex::Insert(int Index, std::uint64_t Hash) {
+  if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+  TSlot& slot = SlotOf(FItems->Items(Index)->Referer(), Hash);
+  slot.Hash = Hash;
+  slot.Index = Index;
+  ++FUsed;
+}
+
+void THrefIndex::Grow() {
+  std::vector<TSlot> old = std::move(FSlots);
+  FSlots.assign(old.size() * 2, TSlot());
+  const std::size_t mask = FSlots.size() - 1;
+  for (const TSlot& slot : old) {
+    if (slot.Index < 0) continue;
+    std::size_t at = slot.Hash & mask;
+    while (FSlots[at].Index >= 0) at = (at + 1) & mask;
+    FSlots[at] = slot;
+  }
+}
+
+TWebDavItem* THrefIndex::Find(const std::string& Href) {
+  if (!FBuilt) Build();
+  const TSlot& slot = SlotOf(Href, HrefHash(Href));
+  return slot.Index < 0 ? nullptr : FItems->Items(slot.Index);
+}
+
+TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
+  if (TWebDavItem* found = Find(Href)) return found;
+  TWebDavItem* item = FItems->Add();
   item->SetReferer(Href);
+  Insert(FItems->Count() - 1, HrefHash(Href));
   return item;
 }
 
+TListedState BeginListed(TWebDavItem* Item) {
+  TListedState before{Item->ETag(), TFetchMark::DataCurrent(Item)};
+  TFetchMark::SetDataCurrent(Item, false);
+  Item->SetStatus(std::string());
+  return before;
+}
+
+void EndListed(TWebDavItem* Item, const TListedState& Before) {
+  if (TFetchMark::DataCurrent(Item)) return;  // the response brought the content
+  if (Before.Current && !Before.ETag.empty() && Item->ETag() == Before.ETag)
+    TFetchMark::SetDataCurrent(Item, true);
+}
+
 void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items) {
-  for (int i = Items->Count() - 1; i >= 0; --i) {
-    TWebDavItem* item = Items->Items(i);
-    if (HoldsClientChange(item)) continue;
-    if (List != nullptr) List->Remove(item);
-    Items->Delete(i);
+  if (List != nullptr) {
+    ForgetItemsIf(List, [Items](const TWebDavItem* Item) {
+      return Item->Collection() == Items && !HoldsClientChange(Item);
+    });
   }
+  for (int i = Items->Count() - 1; i >= 0; --i)
+    if (!HoldsClientChange(Items->Items(i))) Items->Delete(i);
 }
 
 int StatusCodeOf(const std::string& Line) {
@@ -81,7 +189,7 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
   std::string body = Head + kCRLF;
   for (int i = 0; i < Items->Count(); ++i) {
     const TWebDavItem* item = Items->Items(i);
-    if (item->Referer().empty() || !IsMarkedForFetch(item)) continue;
+    if (!IsMarkedForFetch(item)) continue;
     body += "<D:href xmlns:D=\"DAV:\">" + XmlEscapeText(item->Referer()) + "</D:href>";
     body += kCRLF;
   }
@@ -90,18 +198,16 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
   return body;
 }
 
-TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, int Index, const std::string& Href,
-                            bool AddMissing) {
-  if (Index < Items->Count() && Items->Items(Index)->Referer() == Href &&
-      !HoldsClientChange(Items->Items(Index)))
-    return Items->Items(Index);
-  return AddMissing ? ServerItemByReferer(Items, Href) : FindServerItem(Items, Href);
+TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
+                            const std::string& Href, bool AddMissing) {
+  if (Position < Items->Count() && Items->Items(Position)->Referer() == Href &&
+      !HoldsClientChange(Items->Items(Position)))
+    return Items->Items(Position);
+  return AddMissing ? Index.FindOrAdd(Href) : Index.Find(Href);
 }
 
 void ForgetItemsOf(TWebDavItemList* List, const TWebDavItemCollection* Items) {
-  for (int i = List->Count() - 1; i >= 0; --i)
-    if (List->TListOf<TWebDavItem>::Items(i)->Collection() == Items)
-      List->TListOf<TWebDavItem>::Delete(i);
+  ForgetItemsIf(List, [Items](const TWebDavItem* Item) { return Item->Collection() == Items; });
 }
 
 }  // namespace nephora::webdav::internal

@@ -4,17 +4,15 @@
 // the statuses that refuse a sync token and the match of a multiget response to its item.
 // Not part of the public API.
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
 class TXmlNode;
 }
-
-namespace nephora::webdav {
-class TWebDavItem;
-class TWebDavItemCollection;
-class TWebDavItemList;
-}  // namespace nephora::webdav
 
 namespace nephora::webdav::internal {
 
@@ -26,7 +24,26 @@ inline constexpr const char* kListingPropfindBody =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
     "<D:getetag /><D:getcontenttype /></D:prop></D:propfind>";
 
-/// True for the server states whose items a multiget fetches (updated, inserted, deleted).
+/// Reads and sets an item's mark that its content is the server's as of its entity tag (it
+/// came with that tag, or was written under it).
+struct TFetchMark {
+  static bool DataCurrent(const TWebDavItem* Item) noexcept;
+  static void SetDataCurrent(TWebDavItem* Item, bool Value) noexcept;
+};
+
+/// The Depth 0 PROPFIND body that reads a collection's sync token (RFC 6578, 4).
+inline constexpr const char* kSyncTokenPropfindBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:sync-token /></D:prop></D:propfind>";
+
+/// The first non-empty sync-token property of a PROPFIND reply (whatever its prefix);
+/// empty when it names none or is no XML.
+std::string SyncTokenOf(const std::string& Reply);
+
+/// True for an item a multiget fetches: one with an address that a listing marked as
+/// changed or new on the server (updated or inserted), whose content is not the server's as
+/// of its entity tag, and that the server did not report removed (status 404). A removed
+/// member (wdisDeletedInServer) is never asked for.
 bool IsMarkedForFetch(const TWebDavItem* Item);
 
 /// True for an item holding a change of the application not yet on the server (updated,
@@ -35,11 +52,49 @@ bool IsMarkedForFetch(const TWebDavItem* Item);
 /// as another item beside it.
 bool HoldsClientChange(const TWebDavItem* Item);
 
-/// The item of Items with that href (trimmed, lower-cased) that holds no client change;
-/// nullptr when none does.
-TWebDavItem* FindServerItem(const TWebDavItemCollection* Items, const std::string& Href);
-/// FindServerItem, or a new item with that href added to Items.
-TWebDavItem* ServerItemByReferer(TWebDavItemCollection* Items, const std::string& Href);
+/// The items of a collection by href, trimmed and lower-cased, for the length of one reply:
+/// each href is hashed once, when the index is first used, so that a reply of n members
+/// costs O(n) lookups instead of O(n) scans. Only items holding no client change are found
+/// (the first of equal hrefs, in collection order); items added through FindOrAdd are found
+/// too. The collection must not lose items while the index is in use. The table holds a hash
+/// and a position per item (open addressing), no copies of the hrefs.
+class THrefIndex {
+ public:
+  explicit THrefIndex(TWebDavItemCollection* Items) noexcept : FItems(Items) {}
+  /// The item with that href; nullptr when none.
+  TWebDavItem* Find(const std::string& Href);
+  /// Find, or a new item with that href added to the collection.
+  TWebDavItem* FindOrAdd(const std::string& Href);
+
+ private:
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    int Index = -1;  // position in the collection; -1 for an empty slot
+  };
+  void Build();
+  void Grow();
+  /// The slot of the item with that href, or the empty slot where it would go.
+  TSlot& SlotOf(const std::string& Href, std::uint64_t Hash);
+  void Insert(int Index, std::uint64_t Hash);
+  TWebDavItemCollection* FItems;
+  bool FBuilt = false;
+  std::size_t FUsed = 0;
+  std::vector<TSlot> FSlots;  // a power of two long, at most half used
+};
+
+/// What a listing response finds of the item it names before its properties are read.
+struct TListedState {
+  std::string ETag;
+  bool Current = false;
+};
+/// Before a listing response's properties are read into Item: notes its entity tag and
+/// whether its content was current, and clears its status (a member named again exists).
+TListedState BeginListed(TWebDavItem* Item);
+/// After them: the content is current when the response brought it, or when the response
+/// names the same (non-empty) entity tag the content already had; otherwise the next
+/// multiget fetches it.
+void EndListed(TWebDavItem* Item, const TListedState& Before);
+
 /// Frees the items of Items that hold no client change, after List let go of them.
 void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items);
 
@@ -62,13 +117,24 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 
 /// The item a multiget response at position Index with that href fills: the item at the same
 /// position when its address is the href exactly (replies usually keep the request's order),
-/// else the one whose address matches it trimmed and lower-cased; when none does, a new item
-/// with that address when AddMissing, else nullptr. Items holding a client change are never
-/// filled.
-TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, int Index, const std::string& Href,
-                            bool AddMissing);
+/// else the one Index (over Items) finds; when none does, a new item with that address when
+/// AddMissing, else nullptr. Items holding a client change are never filled.
+TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
+                            const std::string& Href, bool AddMissing);
 
 /// Takes the items of the collection Items out of the non-owning List, before they are freed.
 void ForgetItemsOf(TWebDavItemList* List, const TWebDavItemCollection* Items);
+
+/// Takes the items for which Gone answers true out of the non-owning List, in one pass.
+template <class Pred>
+void ForgetItemsIf(TWebDavItemList* List, Pred Gone) {
+  std::vector<TWebDavItem*> kept;
+  kept.reserve(static_cast<std::size_t>(List->Count()));
+  for (TWebDavItem* item : *List)
+    if (!Gone(static_cast<const TWebDavItem*>(item))) kept.push_back(item);
+  if (static_cast<int>(kept.size()) == List->Count()) return;
+  List->TListOf<TWebDavItem>::Clear();
+  for (TWebDavItem* item : kept) List->TListOf<TWebDavItem>::Add(item);
+}
 
 }  // namespace nephora::webdav::internal

@@ -41,16 +41,26 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
   const std::exception_ptr met = Folder.Items->PostItems();
   if (!Conflict) Conflict = met;
   if (!Folder.SyncToken->empty()) return false;
-  StartDavFolderOver(Folder);
+  StartDavFolderOver(Folder, true);
   return true;
 }
 
-void StartDavFolderOver(const TDavSyncFolder& Folder) {
+void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored) {
   // The stored items themselves are cleared only once the folder's refresh completed.
+  std::vector<int> dropped;  // indexes, from the last
+  std::set<const TWebDavItem*> gone;
   for (int i = Folder.Items->Count() - 1; i >= 0; --i) {
-    TWebDavItem* item = Folder.Items->Items(i);
-    if (item->ItemState() != wdisDoneInServer && !HoldsClientChange(item)) DropItem(Folder, item);
+    const TWebDavItem* item = Folder.Items->Items(i);
+    const TWebdavItemState state = item->ItemState();
+    if (state == wdisDoneInServer || HoldsClientChange(item)) continue;
+    if (KeepStored && state == wdisNone) continue;
+    dropped.push_back(i);
+    gone.insert(item);
   }
+  if (dropped.empty()) return;
+  if (Folder.Flat != nullptr)
+    ForgetItemsIf(Folder.Flat, [&gone](const TWebDavItem* Item) { return gone.count(Item) > 0; });
+  for (const int i : dropped) Folder.Items->Delete(i);
 }
 
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
@@ -81,8 +91,9 @@ void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Us
       }
       if (Storage != nullptr) item->SetItemState(wdisNone);
     }
-    // Posted, but not listed by a full listing: the server no longer has it.
-    if (Completed && ClearStored && state == wdisDoneInServer) {
+    // Posted, or kept from the storage, but not named by a full listing: the server no
+    // longer has it.
+    if (Completed && ClearStored && (state == wdisDoneInServer || state == wdisNone)) {
       DropItem(Folder, item);
       continue;
     }

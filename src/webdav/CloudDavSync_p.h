@@ -43,8 +43,12 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
 
 /// Empties a folder whose listing starts without a token. What was just posted stays until
 /// the storage has taken it, so that its stored client mark goes even when the listing
-/// fails, and so does every change of the application not yet on the server.
-void StartDavFolderOver(const TDavSyncFolder& Folder);
+/// fails, and so does every change of the application not yet on the server. With
+/// KeepStored (the folder's items came from a storage, which is cleared once the listing
+/// completed) the stored copies of server items stay as well: the listing finds them, and
+/// those whose entity tag it names again are not fetched again; those it does not name go
+/// when the folder is synchronised (SynchronizeDavFolder).
+void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored);
 
 /// After the refresh: removed members become wdisDeletedInServer, every item goes to the
 /// storage (when there is one) and deleted ones leave the folder; then the token is stored.
@@ -52,7 +56,8 @@ void StartDavFolderOver(const TDavSyncFolder& Folder);
 /// are and out of the storage, and only an emptied (refused) token is stored. The items
 /// handed over lose the server marks the refresh gave them. ClearStored clears the stored
 /// items first when the folder completed; the changes of the application still to be sent
-/// are then stored again with their marks. The server's version of a resource whose change
+/// are then stored again with their marks, and items the full listing did not name (stored
+/// copies, posted changes) leave the folder. The server's version of a resource whose change
 /// is kept beside it (a write conflict) is not stored over that change.
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,

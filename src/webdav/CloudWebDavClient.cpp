@@ -14,7 +14,6 @@
 #include "core/CloudEncoders.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Gzip.h"
 #include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -69,7 +68,143 @@ std::string Utf8Bytes(TStream& Stream) {
   return ReadAll(Stream);
 }
 
+// A listing larger than this is read a piece of the reply at a time (internal::
+// SliceMultistatus): a parsed tree of the whole reply takes several times its size.
+constexpr std::size_t kWholeListingLimit = std::size_t{1} << 20;
+constexpr std::size_t kListingPiece = std::size_t{1} << 20;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsXmlBlank(char C) {
+  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
+// The position after the first Close at or after From; npos when there is none.
+std::size_t After(std::string_view Xml, std::size_t From, std::string_view Close) {
+  const std::size_t at = From > Xml.size() ? npos : Xml.find(Close, From);
+  return at == npos ? npos : at + Close.size();
+}
+
+// The position after the ">" of the tag whose "<" is at At (a quoted value may hold ">");
+// npos when it is not closed.
+std::size_t TagEnd(std::string_view Xml, std::size_t At) {
+  char quote = 0;
+  for (std::size_t i = At + 1; i < Xml.size(); ++i) {
+    const char c = Xml[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return npos;
+}
+
+// The name of a tag, from its first character on.
+std::string_view TagName(std::string_view Xml, std::size_t From) {
+  std::size_t end = From;
+  while (end < Xml.size() && !IsXmlBlank(Xml[end]) && Xml[end] != '>' && Xml[end] != '/') ++end;
+  return Xml.substr(From, end - From);
+}
+
+// Moves At past blanks, comments and processing instructions; false at an unclosed one.
+bool SkipMisc(std::string_view Xml, std::size_t& At) {
+  for (;;) {
+    while (At < Xml.size() && IsXmlBlank(Xml[At])) ++At;
+    if (Xml.compare(At, 4, "<!--") == 0)
+      At = After(Xml, At + 4, "-->");
+    else if (Xml.compare(At, 2, "<?") == 0)
+      At = After(Xml, At + 2, "?>");
+    else
+      return true;
+    if (At == npos) return false;
+  }
+}
+
+// The items of a listing's responses, children of its root, in order.
+void ReadListing(const TXmlNode& Root, TWebDavItemCollection* AItems) {
+  for (const TXmlNode& response : Root.ChildNodes()) {
+    if (response.NodeType() != ntElement) continue;
+    TWebDavItem* item = AItems->Add();
+    item->SetReferer(DavChild(response, "href").Text());
+    const TXmlNode prop = DavChild(DavChild(response, "propstat"), "prop");
+    const std::string length = DavChild(prop, "getcontentlength").Text();
+    if (!length.empty()) item->SetSize(StrToInt64(length));
+    const std::string created = Trim(DavChild(prop, "creationdate").Text());
+    if (LooksLikeRfc3339(created)) {
+      // Written as RFC 3339; a text that cannot be read leaves the date unset.
+      try {
+        item->SetCreationDate(IsoToDateTime(created, true));
+      } catch (const EConvertError&) {
+      }
+    }
+    const std::string modified = DavChild(prop, "getlastmodified").Text();
+    if (!modified.empty()) item->SetModifiedDate(TWebDavBase::WDTimeToDateTime(modified));
+    item->SetETag(DavChild(prop, "getetag").Text());
+  }
+}
+
 }  // namespace
+
+std::string internal::TMultistatusSlices::Document(std::size_t Index) const {
+  std::string text;
+  text.reserve(Head.size() + Children[Index].size() + Tail.size());
+  text.append(Head).append(Children[Index]).append(Tail);
+  return text;
+}
+
+bool internal::SliceMultistatus(std::string_view Xml, std::size_t PieceSize,
+                                TMultistatusSlices& Slices) {
+  Slices = TMultistatusSlices();
+  std::size_t at = Xml.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (!SkipMisc(Xml, at) || Xml.compare(at, 1, "<") != 0 || Xml.compare(at, 2, "<!") == 0)
+    return false;
+  const std::size_t headEnd = TagEnd(Xml, at);
+  if (headEnd == npos || Xml[headEnd - 2] == '/') return false;
+  const std::string_view root = TagName(Xml, at + 1);
+  if (root.empty()) return false;
+  TMultistatusSlices out;
+  out.Head = Xml.substr(at, headEnd - at);
+  int depth = 1;
+  std::size_t run = headEnd;  // where the current run of children began
+  std::size_t i = headEnd;
+  while ((i = Xml.find('<', i)) != npos) {
+    if (Xml.compare(i, 4, "<!--") == 0) {
+      i = After(Xml, i + 4, "-->");
+    } else if (Xml.compare(i, 9, "<![CDATA[") == 0) {
+      i = After(Xml, i + 9, "]]>");
+    } else if (Xml.compare(i, 2, "<?") == 0) {
+      i = After(Xml, i + 2, "?>");
+    } else if (Xml.compare(i, 2, "<!") == 0) {
+      return false;
+    } else {
+      const bool closing = Xml.compare(i, 2, "</") == 0;
+      const std::size_t end = TagEnd(Xml, i);
+      if (end == npos) return false;
+      if (closing && --depth == 0) {
+        // The root's end: only comments and instructions may follow it.
+        if (TagName(Xml, i + 2) != root) return false;
+        if (i > run) out.Children.push_back(Xml.substr(run, i - run));
+        std::size_t rest = end;
+        if (!SkipMisc(Xml, rest) || rest != Xml.size()) return false;
+        out.Tail = "</" + std::string(root) + ">";
+        Slices = std::move(out);
+        return true;
+      }
+      if (!closing && Xml[end - 2] != '/') ++depth;
+      i = end;
+      if (depth == 1 && i - run >= PieceSize) {
+        out.Children.push_back(Xml.substr(run, i - run));
+        run = i;
+      }
+      continue;
+    }
+    if (i == npos) return false;
+  }
+  return false;
+}
 
 std::string internal::EncodeNamePath(const std::string& Path) {
   std::size_t from = 0;
@@ -259,26 +394,17 @@ void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   FResult = Reply;
   AItems->Clear();
   TXmlDocument doc;
-  doc.LoadFromXML(Reply);
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    if (response.NodeType() != ntElement) continue;
-    TWebDavItem* item = AItems->Add();
-    item->SetReferer(DavChild(response, "href").Text());
-    const TXmlNode prop = DavChild(DavChild(response, "propstat"), "prop");
-    const std::string length = DavChild(prop, "getcontentlength").Text();
-    if (!length.empty()) item->SetSize(StrToInt64(length));
-    const std::string created = Trim(DavChild(prop, "creationdate").Text());
-    if (LooksLikeRfc3339(created)) {
-      // Written as RFC 3339; a text that cannot be read leaves the date unset.
-      try {
-        item->SetCreationDate(IsoToDateTime(created, true));
-      } catch (const EConvertError&) {
-      }
+  internal::TMultistatusSlices slices;
+  if (Reply.size() > kWholeListingLimit && Reply.size() <= doc.MaxSize &&
+      internal::SliceMultistatus(Reply, kListingPiece, slices)) {
+    for (std::size_t i = 0; i < slices.Children.size(); ++i) {
+      doc.LoadFromXML(slices.Document(i));
+      ReadListing(doc.DocumentElement(), AItems);
     }
-    const std::string modified = DavChild(prop, "getlastmodified").Text();
-    if (!modified.empty()) item->SetModifiedDate(WDTimeToDateTime(modified));
-    item->SetETag(DavChild(prop, "getetag").Text());
+    return;
   }
+  doc.LoadFromXML(Reply);
+  ReadListing(doc.DocumentElement(), AItems);
 }
 
 void TCustomWebDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* /*AItems*/) {
@@ -291,7 +417,10 @@ void TCustomWebDav::CheckForServer() {
 
 void TCustomWebDav::FetchListByPropfind(const std::string& Path, TWebDavItemCollection* AItems) {
   const std::string body = ProvidePropfindRequest();
-  DispatchPropfind(PropFind(Path, body, 1), AItems);
+  // The reply goes straight into Result, which the parser keeps it in anyway: one copy of a
+  // listing that may be large, not two.
+  FResult = PropFind(Path, body, 1);
+  DispatchPropfind(FResult, AItems);
 }
 
 void TCustomWebDav::FetchListByReport(const std::string& ServerPath,
@@ -361,16 +490,12 @@ void TCustomWebDav::PropFind(const std::string& ServerPath, TStream* UploadStrea
 
 std::string TCustomWebDav::PropFind(const std::string& ServerPath, const std::string& UploadString,
                                     int Depth) {
+  // The body as it came (inflated by the HTTP client only when labelled gzip), taken out of
+  // the stream that received it without a copy.
   TStringStream body(UploadString);
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   PropFind(ServerPath, &body, &reply, Depth);
-  std::string bytes = Utf8Bytes(reply);
-  // Some servers send a gzip body without saying so; a body that fails to inflate is kept.
-  if (bytes.size() > 4 && BeginsWith(bytes, std::string_view("\x1F\x8B\x08\x00", 4))) {
-    std::string plain;
-    if (GzipInflate(bytes, plain)) bytes = std::move(plain);
-  }
-  return bytes;
+  return reply.Take();
 }
 
 void TCustomWebDav::Report(const std::string& ServerPath, TStream* UploadStream,
@@ -382,9 +507,9 @@ void TCustomWebDav::Report(const std::string& ServerPath, TStream* UploadStream,
 std::string TCustomWebDav::Report(const std::string& ServerPath, const std::string& UploadString,
                                   int Depth) {
   TStringStream body(UploadString);
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   Report(ServerPath, &body, &reply, Depth);
-  return Utf8Bytes(reply);
+  return reply.Take();
 }
 
 void TCustomWebDav::Delete(const std::string& ServerPath) {
@@ -425,9 +550,9 @@ void TCustomWebDav::Download(const std::string& ServerPath, TStream* Stream) {
 }
 
 std::string TCustomWebDav::Download(const std::string& ServerPath) {
-  TMemoryStream reply;
+  internal::TReplyBuffer reply;
   Download(ServerPath, &reply);
-  return Utf8Bytes(reply);
+  return reply.Take();
 }
 
 void TCustomWebDav::Download(const std::string& ServerPath, const std::string& FileName) {
@@ -489,13 +614,14 @@ void TCustomWebDav::AddWriteGuard(const TWriteGuard& Guard) {
 
 std::string TCustomWebDav::PutHref(const std::string& Href, TStream* Stream,
                                    const std::string& AContentType, const TWriteGuard& Guard,
-                                   TDateTime* Modified) {
+                                   TDateTime* Modified, bool* AsSent) {
   RequiresActiveState();
   PreparePut(Stream, AContentType);
   AddWriteGuard(Guard);
   AddLockCondition(Href);
   Send("PUT", Href, Stream, nullptr);
   std::string etag = FHttp->ResponseHeaders.GetValue("ETag");
+  if (AsSent != nullptr) *AsSent = !Trim(etag).empty() && !internal::IsWeakETag(etag);
   if (Modified == nullptr) return etag;
   const std::string lastModified = FHttp->ResponseHeaders.GetValue("Last-Modified");
   if (!lastModified.empty()) {

@@ -222,9 +222,11 @@ class TCustomWebDav : public TWebDavBase {
   /// The verbs for an href as the server wrote it (sent as it came).
   /// PUT; gives the reply's entity tag. With Modified it also learns what the next write
   /// needs: a PROPFIND of the href when the reply has no tag (or a weak one without a
-  /// date), giving its tag (empty when that fails) and setting Modified.
+  /// date), giving its tag (empty when that fails) and setting Modified. AsSent, when
+  /// given, tells whether the reply's own strong tag says the server keeps the body as it
+  /// was sent (a server that changes a body sends no tag, RFC 4791, 5.3.4).
   std::string PutHref(const std::string& Href, TStream* Stream, const std::string& AContentType,
-                      const TWriteGuard& Guard, TDateTime* Modified);
+                      const TWriteGuard& Guard, TDateTime* Modified, bool* AsSent = nullptr);
   void DeleteHref(const std::string& Href, const TWriteGuard& Guard);
   void GetHref(const std::string& Href, TStream* Stream);
   /// GET into an existing local file, which is replaced only once the whole body is in.

@@ -27,7 +27,12 @@ namespace {
 constexpr const char* kAgent = "User-Agent: rI Zuziru/5.4.17595.0";
 constexpr int kMaxPasses = 3;
 constexpr int kMaxRedirectHops = 5;
-constexpr std::size_t kBodyChunk = 1024;
+// Reply bodies are read in pieces of this size.
+constexpr std::size_t kBodyChunk = std::size_t{64} << 10;
+// The most memory a reply's Content-Length makes the client set aside before the body
+// arrives: a larger body still comes in whole, but a false length takes no memory it never
+// fills.
+constexpr std::size_t kMaxReserve = std::size_t{64} << 20;
 
 [[noreturn]] void RaiseSendError(std::uint32_t Code) {
   throw Exception("HttpSendRequest Error " + IntToStr(Code) + " Description " +
@@ -324,29 +329,44 @@ struct TDavExchange {
   }
 
   // The body replaces the stream's content; a failing read (a dropped connection, a body
-  // shorter than its Content-Length) is an error, never a short body taken as whole.
+  // shorter than its Content-Length) is an error, never a short body taken as whole. Only a
+  // body the reply labels gzip is inflated.
   void ReadBody(THttpRequest& Request, TStream& Target) {
     Target.SetSize(0);
     Target.SetPosition(0);
     const bool gzip = SameText(Http.ResponseContentEncoding, "gzip");
+    std::int64_t announced = 0;
+    if (!TryStrToInt64(Trim(Http.ResponseHeaders.GetValue("Content-Length")), announced))
+      announced = 0;
+    const std::size_t room =
+        announced > 0 ? std::min(static_cast<std::size_t>(announced), kMaxReserve) : 0;
+    auto* whole = dynamic_cast<internal::TReplyBuffer*>(&Target);
     std::string packed;
-    char chunk[kBodyChunk];
+    if (gzip)
+      packed.reserve(room);
+    else if (whole != nullptr)
+      whole->Reserve(room);
+    std::unique_ptr<char[]> chunk(new char[kBodyChunk]);
     for (;;) {
       std::size_t n = 0;
-      if (const std::uint32_t e = Request.Read(chunk, sizeof chunk, n)) RaiseSendError(e);
+      if (const std::uint32_t e = Request.Read(chunk.get(), kBodyChunk, n)) RaiseSendError(e);
       if (n == 0) break;
       if (gzip) {
         // The packed body is bounded like the inflated one.
         if (packed.size() + n > kGzipInflateLimit) RaiseSendError(hecDecodingFailed);
-        packed.append(chunk, n);
+        packed.append(chunk.get(), n);
       } else {
-        Target.WriteBuffer(chunk, static_cast<std::int64_t>(n));
+        Target.WriteBuffer(chunk.get(), static_cast<std::int64_t>(n));
       }
     }
     if (!gzip) return;
     std::string plain;
     if (!GzipInflate(packed, plain)) RaiseSendError(hecDecodingFailed);
-    Target.WriteBuffer(plain.data(), static_cast<std::int64_t>(plain.size()));
+    packed = std::string();
+    if (whole != nullptr)
+      whole->Adopt(std::move(plain));
+    else
+      Target.WriteBuffer(plain.data(), static_cast<std::int64_t>(plain.size()));
   }
 };
 

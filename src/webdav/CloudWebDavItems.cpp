@@ -2,6 +2,8 @@
 
 #include "webdav/CloudWebDavItems.h"
 
+#include <string_view>
+
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -15,16 +17,12 @@ namespace {
 const char* const kOnFileItemText = "Cannot excucte this command on a file item";
 const char* const kOnFolderItemText = "Cannot excucte this command on a folder item";
 
-std::string FoldKey(const std::string& Value) {
-  return LowerCase(Trim(Value));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TWebDavItem
 
-TWebDavItem::TWebDavItem() : FLock(std::make_unique<TWebDavItemLock>()) {}
+TWebDavItem::TWebDavItem() = default;
 
 TWebDavItem::~TWebDavItem() = default;
 
@@ -39,6 +37,11 @@ TWebDavOptions* TWebDavItem::Options() {
     FOptions->SetRequestRequired(false);
   }
   return FOptions.get();
+}
+
+TWebDavItemLock* TWebDavItem::LockInfo() const {
+  if (!FLock) FLock = std::make_unique<TWebDavItemLock>();
+  return FLock.get();
 }
 
 TWebDavItemCollection* TWebDavItem::Items() {
@@ -96,6 +99,7 @@ void TWebDavItem::SetCTag(const std::string& Value) {
 void TWebDavItem::SetStringData(const std::string& Value) {
   FStringData = Value;
   FContentStream = std::make_unique<TStringStream>(Value);
+  FDataCurrent = !Value.empty();
 }
 
 std::string TWebDavItem::GetDisplayText() {
@@ -181,10 +185,14 @@ void TWebDavItem::Upload(TStream* Stream) {
   // A write of what was read from the server: refused (EWebDavConflict) when the resource
   // changed there since; the new entity tag guards the next write.
   TDateTime modified = FModifiedDate;
+  bool asSent = false;
   const std::string etag =
-      GetWebDav()->PutHref(GetFullPath(), Stream, FContentType, WriteGuard(), &modified);
+      GetWebDav()->PutHref(GetFullPath(), Stream, FContentType, WriteGuard(), &modified, &asSent);
   FContentTag = etag;
   FModifiedDate = modified;
+  // Only a body the server keeps as sent is its content under the new tag; one it changed
+  // is fetched when a listing names it next.
+  FDataCurrent = asSent;
 }
 
 void TWebDavItem::Upload(const std::string& FileName) {
@@ -231,6 +239,7 @@ void TWebDavItem::Move(TWebDavItem* Item) {
 
 void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
   const std::string token = GetWebDav()->LockHref(GetFullPath(), LockType, Timeout);
+  LockInfo();
   FLock->LockType = LockType;
   FLock->Scope = wdlsExclusive;
   FLock->Depth = FItemType == wiFolder ? wdldInfinity : wdldResourceOnly;
@@ -243,7 +252,7 @@ void TWebDavItem::Lock(TWebDavLockType LockType, int Timeout) {
 
 void TWebDavItem::UnLock() {
   GetWebDav()->UnlockHref(GetFullPath());
-  FLock->Token.clear();
+  LockInfo()->Token.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,22 +266,21 @@ std::unique_ptr<TWebDavItem> TWebDavItemCollection::GetItemClass() const {
 }
 
 std::unique_ptr<TCollectionItem> TWebDavItemCollection::CreateItem() const {
-  std::unique_ptr<TWebDavItem> item = GetItemClass();
-  item->FOptions = item->CreateOptions();
-  return item;
+  return GetItemClass();
 }
 
+// Trimmed and compared without regard to ASCII case, without copying either text.
 int TWebDavItemCollection::FindIndexByFileName(const std::string& Value) const {
-  const std::string key = FoldKey(Value);
+  const std::string_view key = internal::TrimmedView(Value);
   for (int i = 0; i < Count(); ++i)
-    if (FoldKey(Items(i)->FileName()) == key) return i;
+    if (SameText(internal::TrimmedView(Items(i)->FileName()), key)) return i;
   return -1;
 }
 
 int TWebDavItemCollection::FindIndexByReferer(const std::string& Value) const {
-  const std::string key = FoldKey(Value);
+  const std::string_view key = internal::TrimmedView(Value);
   for (int i = 0; i < Count(); ++i)
-    if (FoldKey(Items(i)->Referer()) == key) return i;
+    if (SameText(internal::TrimmedView(Items(i)->Referer()), key)) return i;
   return -1;
 }
 

@@ -19,6 +19,9 @@ namespace nephora::webdav {
 class TCustomWebDav;
 class TWebDavOptions;
 class TWebDavItemCollection;
+namespace internal {
+struct TFetchMark;
+}
 
 /// What is still to be done with an item.
 enum TWebdavItemState {
@@ -68,7 +71,8 @@ class TWebDavItemLock : public TPersistent {
 };
 
 /// One resource (file) or collection (folder) on the server. Items are made by their
-/// collection, which also gives them their options object (CreateOptions).
+/// collection; an item makes its options object (CreateOptions) and lock record when they are
+/// first asked for, so that the items of a large listing stay small.
 class TWebDavItem : public TCollectionItem {
  public:
   TWebDavItem();
@@ -92,7 +96,8 @@ class TWebDavItem : public TCollectionItem {
   std::string DisplayText() { return GetDisplayText(); }
   bool ExistsInServer() const noexcept { return FExistsInServer; }
   const std::string& ClientSideFileName() const noexcept { return FClientSideFileName; }
-  TWebDavItemLock* LockInfo() const noexcept { return FLock.get(); }
+  /// The lock record, made on first use.
+  TWebDavItemLock* LockInfo() const;
   const std::string& ETag() const noexcept { return FContentTag; }
   void SetETag(const std::string& Value) { FContentTag = Value; }
   const std::string& Referer() const noexcept { return FReferer; }
@@ -161,6 +166,7 @@ class TWebDavItem : public TCollectionItem {
 
  protected:
   friend class TWebDavItemCollection;
+  friend struct internal::TFetchMark;
   /// Makes the item's options object; CalDAV and CardDAV items make their own class.
   virtual std::unique_ptr<TWebDavOptions> CreateOptions();
   /// The preconditions of a write of this item: its state, entity tag and date.
@@ -179,7 +185,7 @@ class TWebDavItem : public TCollectionItem {
   std::string FDisplayText;
   bool FExistsInServer = false;
   std::string FClientSideFileName;
-  std::unique_ptr<TWebDavItemLock> FLock;
+  mutable std::unique_ptr<TWebDavItemLock> FLock;  // made on first use, as FOptions
   std::string FContentTag;
   std::string FReferer;
   std::unique_ptr<TWebDavItemCollection> FItems;
@@ -191,6 +197,9 @@ class TWebDavItem : public TCollectionItem {
   std::string FCTag;
   std::string FUId;
   bool FLoaded = false;
+  // The content is the server's as of ETag (it came with that tag, or was written with it):
+  // a refresh that finds the same tag need not fetch it again.
+  bool FDataCurrent = false;
 };
 
 /// The items of a component (its listing) or of a parent item (sub-folders).

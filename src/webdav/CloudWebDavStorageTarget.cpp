@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 #include "platform/DB.h"
 #include "platform/Exceptions.h"
@@ -344,8 +345,11 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
     return DbQueryItems(Items);
   }
   if (!InMemory()) return;
+  // Each href folded once: a query of n stored items into a collection costs O(n).
+  std::unordered_set<std::string> known;
+  for (int i = 0; i < Items->Count(); ++i) known.insert(LowerCase(Trim(Items->Items(i)->Referer())));
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
-    if (Items->FindIndexByReferer(stored->Path) != -1) continue;
+    if (!known.insert(LowerCase(Trim(stored->Path))).second) continue;
     TWebDavItem* item = Items->Add();
     item->SetStringData(stored->Data);
     item->SetReferer(stored->Path);

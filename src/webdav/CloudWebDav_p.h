@@ -1,9 +1,14 @@
 #pragma once
 // Helpers shared by the sources of the WebDAV module; not part of the public API.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/DateUtils.h"
+#include "platform/Streams.h"
 
 namespace nephora::webdav::internal {
 
@@ -30,5 +35,51 @@ bool IsWeakETag(const std::string& ETag);
 
 /// The HTTP date of a date-time taken as GMT ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string HttpDateText(TDateTime Value);
+
+/// Text without the blanks and control characters around it (what Trim cuts), no copy.
+inline std::string_view TrimmedView(std::string_view Text) noexcept {
+  while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= 32) Text.remove_prefix(1);
+  while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= 32) Text.remove_suffix(1);
+  return Text;
+}
+
+/// A multistatus reply cut into documents of its own, each the root's start tag, a run of
+/// whole children of the root and the root's end tag, so that a large reply is parsed a
+/// piece at a time instead of as one tree.
+struct TMultistatusSlices {
+  std::string_view Head;                  // the root's start tag, as written
+  std::string Tail;                       // the root's end tag
+  std::vector<std::string_view> Children;  // runs of whole children, in order
+
+  /// Head, run Index and Tail: one document.
+  std::string Document(std::size_t Index) const;
+};
+
+/// Cuts Xml into runs of children of at least PieceSize bytes (the last may be shorter).
+/// False, with Slices left empty, when Xml is not simply an XML declaration, comments and
+/// instructions, one root element holding children, and comments or instructions after it
+/// (a document type declaration, say): such a reply is read whole. The pieces are only as
+/// well-formed as Xml: parsing each still finds every error of the reply.
+bool SliceMultistatus(std::string_view Xml, std::size_t PieceSize, TMultistatusSlices& Slices);
+
+/// A memory stream that receives a reply body whole: the HTTP client sizes it once from the
+/// reply's Content-Length and may hand it an inflated body without a copy; the caller then
+/// takes the bytes out, again without a copy.
+class TReplyBuffer : public TMemoryStream {
+ public:
+  std::string ClassName() const override { return "TMemoryStream"; }
+  /// Room for Size bytes, so that the body is not moved while it arrives.
+  void Reserve(std::size_t Size) { FData.reserve(Size); }
+  /// Replaces the content by Bytes, positioned at its end.
+  void Adopt(std::string&& Bytes) {
+    FData = std::move(Bytes);
+    FPosition = static_cast<std::int64_t>(FData.size());
+  }
+  /// The content, leaving the stream empty.
+  std::string Take() {
+    FPosition = 0;
+    return std::exchange(FData, std::string());
+  }
+};
 
 }  // namespace nephora::webdav::internal

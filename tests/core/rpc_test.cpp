@@ -316,6 +316,16 @@ TEST(JSONBody, LaysItsTextOutAsAsked) {
     EXPECT_NE(ParseJSONValue(body.Text(*layout)), nullptr) << body.Text(*layout);
 }
 
+TEST(JSONBody, WritesRowsOfStrings) {
+  const TJSONBody body =
+      TJSONBody()
+          .Add("values", std::vector<std::vector<std::string>>{{"a\"", ""}, {}, {"\x01"}})
+          .Add("none", std::vector<std::vector<std::string>>{});
+  EXPECT_EQ(body.Text(), "{\"values\": [[\"a\\\"\", \"\"], [], [\"\\u0001\"]], \"none\": []}");
+  EXPECT_EQ(body.Text(kJSONCompact), "{\"values\":[[\"a\\\"\",\"\"],[],[\"\\u0001\"]],\"none\":[]}");
+  EXPECT_NE(ParseJSONValue(body.Text()), nullptr);
+}
+
 TEST(PageThrough, FollowsTheCursorsAndStopsAtTheBound) {
   std::vector<std::string> asked;
   const int pages = PageThrough([&](const std::string& next) {

@@ -401,6 +401,30 @@ TEST(Collection, TypedAddInsertAndIndex) {
   EXPECT_EQ(notes.Items(0)->ClassName(), "TNote");
 }
 
+TEST(Collection, SetIndexMovesTheItem) {
+  TNotes notes;
+  for (const char* t : {"a", "b", "c", "d"}) notes.Add()->Text = t;
+  notes.Items(3)->SetIndex(1);
+  EXPECT_EQ(Texts(notes), (std::vector<std::string>{"a", "d", "b", "c"}));
+  notes.Items(0)->SetIndex(3);
+  EXPECT_EQ(Texts(notes), (std::vector<std::string>{"d", "b", "c", "a"}));
+  notes.Updates.clear();
+  notes.Items(2)->SetIndex(2);  // where it is: nothing changes
+  EXPECT_TRUE(notes.Updates.empty());
+  notes.Items(2)->SetIndex(0);
+  EXPECT_EQ(Texts(notes), (std::vector<std::string>{"c", "d", "b", "a"}));
+  EXPECT_EQ(notes.Updates, std::vector<TCollectionItem*>{nullptr});
+  for (int bad : {-1, 4}) {
+    try {
+      notes.Items(0)->SetIndex(bad);
+      ADD_FAILURE() << "no exception";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
+    }
+  }
+  EXPECT_EQ(Texts(notes), (std::vector<std::string>{"c", "d", "b", "a"}));
+}
+
 TEST(Collection, FreeingAnItemRemovesIt) {
   gItemsAlive = 0;
   {

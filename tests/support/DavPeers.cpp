@@ -32,7 +32,10 @@ constexpr long kRequestLimitMs = 30000;
 
 // Runs a module as its __main__ and exits once the process that started it is gone, so a test
 // program that crashed or was killed leaves no server behind. argv: parent pid, module, args.
+// The server's storage is thrown away with its folder, so its writes are not forced to disk:
+// each fsync of a PUT, MKCOL or DELETE costs tens of milliseconds on a disk-backed /tmp.
 constexpr const char* kLauncher = R"(import os, runpy, sys, threading, time
+os.fsync = lambda fd: None
 parent = int(sys.argv[1])
 def watch():
     while os.getppid() == parent:
@@ -206,6 +209,9 @@ TDavPeer::TDavPeer() : FPassword(RandomPassword()), FProcess(std::make_unique<Pr
 TDavPeer::~TDavPeer() {
   // A held server would only take SIGTERM once it runs again.
   if (FHeld) Hold(false);
+  // Its data goes with the folder: no need to wait for a graceful shutdown (Xandikos takes
+  // half a second over it).
+  FProcess->Server.Stop(std::chrono::milliseconds(50));
 }
 
 void TDavPeer::Hold(bool Value) {
@@ -277,6 +283,7 @@ TDavPeerReply TDavPeer::Send(const std::string& Method, const std::string& Path,
   r.CAFile = FCAFile;
   r.Body = Body;
   r.Headers = Headers;
+  r.LimitMs = RequestLimitMs;
   // curl would otherwise label a body as a form.
   r.Headers.push_back(ContentType.empty() ? "Content-Type:" : "Content-Type: " + ContentType);
   return Perform(r);

@@ -12,7 +12,7 @@
 //
 // The start is bounded; a missing package or a server that does not answer raises
 // std::runtime_error with the reason (so the test fails with it, never hangs). The destructor
-// stops the server (SIGTERM, then SIGKILL after a bounded wait) and removes the folder; a peer
+// stops the server (SIGTERM, then SIGKILL after 50 ms) and removes the folder; a peer
 // whose test program died without running it exits on its own within a second.
 //
 // The setup operations talk to the server through libcurl directly, not through the library
@@ -82,6 +82,10 @@ class TDavPeer {
   TDavPeerReply Send(const std::string& Method, const std::string& Path,
                      const std::string& Body = "", const std::string& ContentType = "",
                      const std::vector<std::string>& Headers = {});
+
+  /// The longest one setup request may take, in milliseconds (30 s): a PUT of thousands of
+  /// events needs more.
+  long RequestLimitMs = 30000;
 
   /// Holds the server (SIGSTOP) or lets it go on (SIGCONT): while held, the system still
   /// accepts connections, but nothing is answered, as from a server that hangs. The

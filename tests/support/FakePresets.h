@@ -330,4 +330,45 @@ struct GContactsPreset {
   }
 };
 
+/// Google Tasks: the Google API host (task lists and tasks).
+struct GTasksPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Lists = "/tasks/v1/users/@me/lists";
+  static constexpr const char* Tasks = "/tasks/v1/lists/";
+  /// A conversation script of tests/data/gtasks/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gtasks/" + Name;
+  }
+};
+
+/// Google Places: the Maps API host (searches, details, completions).
+struct GPlacesPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"maps.googleapis.com"}, true};
+  }
+  static constexpr const char* Nearby = "/maps/api/place/nearbysearch/json";
+  static constexpr const char* Text = "/maps/api/place/textsearch/json";
+  static constexpr const char* Details = "/maps/api/place/details/json";
+  static constexpr const char* Autocomplete = "/maps/api/place/queryautocomplete/json";
+};
+
+/// Google Sheets: the Google API host (the Drive file list, the token test, the creation of a
+/// spreadsheet and its upload) and the Sheets API host (metadata, values, batch updates).
+struct GSheetsPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com", "sheets.googleapis.com"}, true};
+  }
+  static constexpr const char* Files = "/drive/v3/files";
+  static constexpr const char* About = "/drive/v2/about/";
+  static constexpr const char* Create = "/drive/v2/files/";
+  static constexpr const char* Upload = "/upload/drive/v2/files/";
+  static constexpr const char* Spreadsheets = "/v4/spreadsheets/";
+  /// A conversation script of tests/data/gsheets/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gsheets/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -173,7 +173,7 @@ TEST_F(CalDavDiscovery, StandardServerFollowsTheAbsoluteHomeSet) {
   // would be too.
   EXPECT_EQ(Names(*dav->Calendars()), (std::vector<std::string>{"Work", "Personal"}));
   const TCalDavCalendar* work = dav->Calendars()->Items(0);
-  EXPECT_EQ(work->CompName, "/VEVENT/VTODO");
+  EXPECT_EQ(work->CompName, "/VEVENT");
   EXPECT_TRUE(work->IsDefaultFolder());
   EXPECT_EQ(dav->CalendarName(), "Work");  // the default calendar
   EXPECT_EQ(dav->CalendarsList(), "Work\r\nPersonal\r\n");

@@ -1,5 +1,6 @@
 // The CalDAV client against real servers (Radicale over HTTPS with Basic authentication,
-// Xandikos over plain HTTP), each holding calendars the test made.
+// Xandikos over plain HTTP), shared by the program's tests, each test in calendars of its
+// own.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include "formats/CloudvCal.h"
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
-#include "support/DavPeers.h"
+#include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -33,15 +34,18 @@ const TCalDavCalendar* Named(const TCalDavCalendarCollection& Calendars, const s
   return i == -1 ? nullptr : Calendars.Items(i);
 }
 
-class CalDavPeer : public ::testing::TestWithParam<std::string> {
+// Each test has calendars of its own, "Work" and "Tasks", the only ones beside the server's.
+class CalDavPeer : public test::DavPeerSuite {
  protected:
+  using Suite = test::DavPeerSuite;
+
   void SetUp() override {
-    for (const auto& [name, start] : test::DavPeerStarters())
-      if (name == GetParam()) peer = start();
-    ASSERT_TRUE(peer) << "no DAV peer " << GetParam();
-    ASSERT_EQ(201, peer->MakeCalendar(peer->CalendarHome() + "work/", "Work", {"VEVENT", "VTODO"}))
-        << peer->ServerLog();
-    ASSERT_EQ(201, peer->MakeCalendar(peer->CalendarHome() + "tasks/", "Tasks", {"VTODO"}))
+    Suite::SetUp();
+    if (HasFatalFailure()) return;
+    peer = Peer;
+    workPath = OwnPath(peer->CalendarHome(), "-work");
+    ASSERT_EQ(201, MakeCalendar(workPath, "Work", {"VEVENT", "VTODO"})) << peer->ServerLog();
+    ASSERT_EQ(201, MakeCalendar(OwnPath(peer->CalendarHome(), "-tasks"), "Tasks", {"VTODO"}))
         << peer->ServerLog();
     dav = MakeComponent<TWexCalDav>();
     dav->SetUrl(peer->BaseURL() + "/");
@@ -51,7 +55,8 @@ class CalDavPeer : public ::testing::TestWithParam<std::string> {
     dav->SetLogFileName(folder.Path("caldav.log"));
   }
 
-  std::unique_ptr<test::TDavPeer> peer;
+  test::TDavPeer* peer = nullptr;
+  std::string workPath;
   std::unique_ptr<TWexCalDav> dav;
   test::TempFolder folder{"caldav-peer"};
 };
@@ -68,7 +73,7 @@ TEST_P(CalDavPeer, OpenFindsThePrincipalTheHomeSetAndTheCalendars) {
   const TCalDavCalendar* tasks = Named(calendars, "Tasks");
   ASSERT_NE(work, nullptr) << dav->CalendarsList();
   ASSERT_NE(tasks, nullptr) << dav->CalendarsList();
-  EXPECT_EQ(work->Referer, peer->CalendarHome() + "work/");
+  EXPECT_EQ(work->Referer, workPath);
   if (GetParam() == "Xandikos") {
     // Xandikos keeps no component set of its own: every calendar takes all four.
     EXPECT_EQ(work->CompName, "/VEVENT/VTODO/VJOURNAL/VFREEBUSY");
@@ -155,7 +160,7 @@ int ListIndexOf(const TCalDavItemList& List, const TWebDavItem* Item) {
 }
 
 TEST_P(CalDavPeer, RefreshSyncInsertUpdateDelete) {
-  const std::string home = peer->CalendarHome() + "work/";
+  const std::string home = workPath;
   ASSERT_EQ(201, peer->Put(home + "e1.ics", EventIcs("e1", "First"), "text/calendar"));
   ASSERT_EQ(201, peer->Put(home + "e2.ics", EventIcs("e2", "Second"), "text/calendar"));
   dav->SetForceSynchronize(false);
@@ -212,7 +217,7 @@ TEST_P(CalDavPeer, RefreshSyncInsertUpdateDelete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CalDavPeer, ::testing::Values("Radicale", "Xandikos"),
-                         [](const auto& Info) { return Info.param; });
+                         test::DavPeerName);
 
 }  // namespace caldav_peers_test
 }  // namespace nephora::webdav

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "caldav_replies.h"
 #include "formats/CloudvCal.h"
 #include "platform/Classes.h"
 #include "support/FakePresets.h"
@@ -30,6 +31,10 @@ const std::string kCalendarQueryBody =
     "<C:comp-filter name=\"VCALENDAR\">\r\n<C:comp-filter name=\"VEVENT\">\r\n"
     "<C:time-range start=\"19000101T000000Z\"\r\nend=\"21000101T000000Z\"/>\r\n"
     "</C:comp-filter>\r\n</C:comp-filter>\r\n</C:filter>\r\n</C:calendar-query>\r\n";
+
+const std::string kSyncTokenBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:sync-token /></D:prop></D:propfind>";
 
 std::string SyncBody(const std::string& TokenElement) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:sync-collection xmlns:D=\"DAV:\">\r\n" +
@@ -55,6 +60,7 @@ class CalDavRefresh : public ::testing::Test {
   void SetUp() override {
     fake.Route("dav.fake.test", 8443);
     fake.Play(CalDavPreset::Script("standard"));
+    fake.Play(CalDavPreset::Script("notoken"));
     dav->SetUsername("alice");
     dav->SetPassword("s3cret-pw");
     dav->SetUrl("https://dav.fake.test:8443/dav/");
@@ -64,7 +70,6 @@ class CalDavRefresh : public ::testing::Test {
     work = dav->Calendars()->Items(0);
     personal = dav->Calendars()->Items(1);
     ASSERT_EQ(work->Referer, kWork);
-    fake.Play(std::string(NEPHORA_TEST_DATA) + "/caldav-refresh/conversation.txt");
     seen = fake.RequestCount();
   }
 
@@ -88,11 +93,18 @@ class CalDavRefresh : public ::testing::Test {
 };
 
 TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
-  // 1. A full refresh: calendar-query although "work" supports sync-collection; the multiget
+  fake.Play(std::string(NEPHORA_TEST_DATA) + "/caldav-refresh/conversation.txt");
+  // 1. A full refresh: the sync token read first (the server has none), then calendar-query
+  // although "work" supports sync-collection; the listing brought no data, so the multiget
   // carries the escaped hrefs and no Depth; "personal" fails with 500 and raises nothing.
   ASSERT_NO_THROW(dav->Refresh());
   std::vector<RecordedRequest> r = NewRequests();
-  ASSERT_EQ(r.size(), 3u);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Method, "PROPFIND");
+  EXPECT_EQ(r[0].Target, kWork);
+  EXPECT_EQ(r[0].Header("Depth"), "0");
+  EXPECT_EQ(r[0].Body, kSyncTokenBody);
+  r.erase(r.begin());
   EXPECT_EQ(r[0].Method, "REPORT");
   EXPECT_EQ(r[0].Header("Depth"), "1");
   EXPECT_EQ(r[0].Body, kCalendarQueryBody);
@@ -113,12 +125,13 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(work->RefreshError(), "");
   EXPECT_EQ(dav->Items()->Count(), 2);
 
-  // 2. Sync without a token: the changed and the removed event are marked and fetched.
+  // 2. Sync without a token: the changed and the removed event are marked; only the changed
+  // one is fetched (b&c.ics was, unchanged since; d.ics is gone).
   dav->Sync();
   r = NewRequests();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
-  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics", kWork + "b&amp;c.ics", kWork + "d.ics"}));
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "a.ics"}));
   EXPECT_EQ(work->SyncToken, "http://fake.test/sync/1?a&b");
   // The removed event (404) leaves the calendar, also without a synchroniser.
   ASSERT_EQ(work->Items()->Count(), 2);
@@ -173,6 +186,88 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(errors[0], "Work: " + work->RefreshError());
   EXPECT_TRUE(personal->RefreshCompleted());
   EXPECT_EQ(personal->RefreshError(), "");
+}
+
+// A full refresh whose calendar-query brings the data fetches no event again, and keeps the
+// sync token read before the query: the next Sync asks only for what changed since then and
+// fetches only what it names with another entity tag (a.ics changed between the token and
+// the query, so it is listed, but the query brought it already).
+TEST_F(CalDavRefresh, EachEventIsFetchedOnceAndTheNextSyncStartsFromTheTokenReadFirst) {
+  using namespace caldav_replies;
+  fake.On("PROPFIND", kWork)
+      .Reply(Multistatus("<D:response><D:href>" + kWork +
+                         "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"
+                         "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"));
+  const std::string a = kWork + "a.ics", b = kWork + "b.ics", c = kWork + "c.ics";
+  fake.On("REPORT", kWork)
+      .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay") + EventResponse(b, "\"b1\"", "Bee") +
+                         EventResponse(c, "\"c1\"", "Sea")))
+      .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(b, "\"b2\"") +
+                         RemovedResponse(c) + "<D:sync-token>t1</D:sync-token>"))
+      .Reply(Multistatus(EventResponse(b, "\"b2\"", "Bee again")));
+  fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
+
+  dav->Refresh();
+  std::vector<RecordedRequest> r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, kSyncTokenBody);
+  EXPECT_EQ(r[1].Body, kCalendarQueryBody);
+  EXPECT_EQ(r[2].Target, "/calendars/alice/personal/");
+  EXPECT_EQ(work->SyncToken, "t0");
+  ASSERT_EQ(work->Items()->Count(), 3);
+  EXPECT_EQ(Summary(1), "Bee");
+
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token>t0</D:sync-token>"));
+  EXPECT_EQ(r[1].Body, MultigetBody({kWork + "b.ics"}));
+  EXPECT_EQ(work->SyncToken, "t1");
+  ASSERT_EQ(work->Items()->Count(), 2);  // c.ics is gone
+  EXPECT_EQ(Summary(0), "Ay");
+  EXPECT_EQ(Summary(1), "Bee again");
+}
+
+// A calendar-query reads events in the window only. Where the calendar may hold more (tasks,
+// or events outside a narrowed window), a full refresh reads no token, so that the next Sync
+// lists the calendar in full and brings what the query left out.
+TEST_F(CalDavRefresh, ACalendarTheQueryDoesNotCoverIsListedInFullByTheNextSync) {
+  using namespace caldav_replies;
+  const std::string a = kWork + "a.ics", t = kWork + "task.ics";
+  struct Case {
+    const char* Name;
+    std::string CompName;
+    TDateTime Start;
+  };
+  const Case cases[] = {
+      {"events and tasks", "/VEVENT/VTODO", EncodeDate(1900, 1, 1)},
+      {"a narrowed window", "/VEVENT", EncodeDate(2020, 1, 1)},
+  };
+  fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fake.On("REPORT", kWork)
+        .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay")))
+        .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(t, "\"t1\"") +
+                           "<D:sync-token>t1</D:sync-token>"))
+        .Reply(Multistatus(EventResponse(t, "\"t1\"", "Task")));
+    work->CompName = c.CompName;
+    dav->ServerStartDate = c.Start;
+
+    dav->Refresh();
+    std::vector<RecordedRequest> r = NewRequests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Method, "REPORT");  // no token read before the query
+    EXPECT_EQ(work->SyncToken, "");
+
+    dav->Sync();
+    r = NewRequests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
+    EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag already
+    EXPECT_EQ(work->SyncToken, "t1");
+    EXPECT_EQ(work->Items()->Count(), 2);
+  }
 }
 
 // The parsers on their own, on a calendar of a client that is not connected.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "caldav_replies.h"
 #include "dav_sync_recorder.h"
 #include "formats/CloudvCal.h"
 #include "support/FakePresets.h"
@@ -43,6 +44,7 @@ class CalDavSync : public ::testing::Test {
   void SetUp() override {
     fake.Route("dav.fake.test", 8443);
     fake.Play(CalDavPreset::Script("standard"));
+    fake.Play(CalDavPreset::Script("notoken"));
     // Split by component type: this client must only ever reach the first target.
     target = storage->StorageTargets()->Add();
     target->SupportedComponents = TWDComponentTypes{wdctCalDav};
@@ -60,7 +62,6 @@ class CalDavSync : public ::testing::Test {
     ASSERT_TRUE(dav->Active());
     ASSERT_EQ(dav->Calendars()->Count(), 2);
     storage->Take();
-    fake.Play(CalDavPreset::Script("sync"));
     seen = fake.RequestCount();
   }
 
@@ -95,6 +96,7 @@ class CalDavSync : public ::testing::Test {
 };
 
 TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
+  fake.Play(CalDavPreset::Script("sync"));
   // 1. The first synchronisation with members: no stored token, so every member comes back
   // as an update; "personal" brings no token, so it starts over at every pass.
   dav->Sync();
@@ -112,11 +114,12 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   EXPECT_EQ(Token(kW), "t1");
   EXPECT_EQ(dav->Items()->Count(), 3);
 
-  // 2. One event changed, one removed ("HTTP/1.1 404", no reason phrase): only they are
-  // fetched; the removed one leaves the storage and the calendar.
+  // 2. One event changed, one removed ("HTTP/1.1 404", no reason phrase): only the changed
+  // one is fetched; the removed one leaves the storage and the calendar. "personal", listed
+  // in full (it brings no token), has its event unchanged: nothing fetched there.
   dav->Sync();
   r = NewRequests();
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_NE(r[0].Body.find("<D:sync-token>t1</D:sync-token>"), std::string::npos);
   EXPECT_EQ(r[1].Body.find(kC), std::string::npos);
   EXPECT_NE(r[1].Body.find(kA), std::string::npos);
@@ -146,11 +149,12 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   storage->Take();
 
   // 4. A refresh without the synching flag forgets the tokens first and replaces the stored
-  // items by insertions; a calendar-query brings no token.
+  // items by insertions; this server keeps no token to read before the calendar-query.
   dav->Refresh();
   r = NewRequests();
-  ASSERT_EQ(r.size(), 3u);
-  EXPECT_NE(r[0].Body.find("calendar-query"), std::string::npos);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].Method, "PROPFIND");
+  EXPECT_NE(r[1].Body.find("calendar-query"), std::string::npos);
   EXPECT_EQ(storage->Take(),
             (std::vector<std::string>{"set " + kW + " ", "get " + kW, "query " + kW,
                                       "set " + kP + " ", "get " + kP, "query " + kP, "clear " + kW,
@@ -186,6 +190,38 @@ TEST_F(CalDavSync, PassesKeepTheStorageInStepWithTheServer) {
   for (const std::string& call : storage->Take()) EXPECT_NE(call, "clear " + kW);
 
   EXPECT_EQ(contacts->Categories()->Count(), 0);
+}
+
+// A server that keeps no token to read before a full refresh: the next Sync lists the whole
+// calendar, but fetches only what changed since the stored copies (their entity tags), and
+// what it no longer lists leaves the storage.
+TEST_F(CalDavSync, AListingWithoutATokenFetchesOnlyWhatChangedSinceTheStoredCopies) {
+  using namespace caldav_replies;
+  fake.Play(CalDavPreset::Script("notoken"));
+  fake.On("REPORT", kWork)
+      .Reply(Multistatus(EventResponse(kA, "\"a1\"", "Ay") + EventResponse(kB, "\"b1\"", "Bee") +
+                         EventResponse(kC, "\"c1\"", "Sea")))
+      .Reply(Multistatus(EventResponse(kA, "\"a1\"") + EventResponse(kB, "\"b2\"") +
+                         "<D:sync-token>t1</D:sync-token>"))
+      .Reply(Multistatus(EventResponse(kB, "\"b2\"", "Bee again")));
+  fake.On("PROPFIND", kPersonal).Reply(Multistatus("")).Repeat();
+  dav->Refresh();
+  EXPECT_EQ(StoredPaths(target, kW, "alice"), (std::vector<std::string>{kA, kB, kC}));
+  EXPECT_EQ(Token(kW), "");
+  NewRequests();
+  storage->Take();
+
+  dav->Sync();
+  std::vector<RecordedRequest> r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NE(r[0].Body.find("<D:sync-token />"), std::string::npos);
+  EXPECT_EQ(r[1].Body.find(kA), std::string::npos);
+  EXPECT_NE(r[1].Body.find(kB), std::string::npos);
+  EXPECT_EQ(StoredPaths(target, kW, "alice"), (std::vector<std::string>{kA, kB}));
+  EXPECT_NE(StoredData(kA).find("SUMMARY:Ay"), std::string::npos);
+  EXPECT_NE(StoredData(kB).find("SUMMARY:Bee again"), std::string::npos);
+  EXPECT_EQ(Token(kW), "t1");
+  EXPECT_EQ(dav->Calendars()->Items(0)->Items()->Count(), 2);
 }
 
 }  // namespace caldav_sync_test

@@ -175,18 +175,26 @@ TEST_F(CardDavParserTest, BodiesAreByteExactAndEscapeHrefsAndTokens) {
             ">me</C:text-match>\r\n</C:prop-filter>\r\n</C:filter>\r\n"
             "</C:addressbook-query>\r\n");
 
+  // Asked for: what a listing marked and holds no data of. Not asked for: a removed
+  // member (its state, or the 404 a listing gave it) and one whose data is already in.
   const struct {
     const char* Href;
     TWebdavItemState State;
-  } items[] = {{"/c/a&b.vcf", wdisInsertedInServer},
-               {"/c/skip.vcf", wdisNone},
-               {"/c/<u>.vcf", wdisUpdatedInServer},
-               {"/c/d.vcf", wdisDeletedInServer},
-               {"/c/mine.vcf", wdisInsertedInClient}};
+    const char* Status;
+    const char* Data;
+  } items[] = {{"/c/a&b.vcf", wdisInsertedInServer, "", ""},
+               {"/c/skip.vcf", wdisNone, "", ""},
+               {"/c/<u>.vcf", wdisUpdatedInServer, "", ""},
+               {"/c/d.vcf", wdisDeletedInServer, "", ""},
+               {"/c/gone.vcf", wdisUpdatedInServer, " http/1.1 404 not found ", ""},
+               {"/c/in.vcf", wdisUpdatedInServer, "", "BEGIN:VCARD\r\nFN:In\r\nEND:VCARD\r\n"},
+               {"/c/mine.vcf", wdisInsertedInClient, "", ""}};
   for (const auto& i : items) {
     TCardDavItem* item = Items()->Add();
     item->SetReferer(i.Href);
     item->SetItemState(i.State);
+    item->SetStatus(i.Status);
+    item->SetStringData(i.Data);
   }
   EXPECT_EQ(FDav->ProvideItemDataRequest(Items()),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:addressbook-multiget "
@@ -194,7 +202,6 @@ TEST_F(CardDavParserTest, BodiesAreByteExactAndEscapeHrefsAndTokens) {
             "<C:address-data/></D:prop>\r\n"
             "<D:href xmlns:D=\"DAV:\">/c/a&amp;b.vcf</D:href>\r\n"
             "<D:href xmlns:D=\"DAV:\">/c/&lt;u&gt;.vcf</D:href>\r\n"
-            "<D:href xmlns:D=\"DAV:\">/c/d.vcf</D:href>\r\n"
             "</C:addressbook-multiget>\r\n");
 }
 

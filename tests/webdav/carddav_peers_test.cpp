@@ -1,4 +1,5 @@
-// The CardDAV client against real servers (Radicale over HTTPS, Xandikos over HTTP).
+// The CardDAV client against real servers (Radicale over HTTPS, Xandikos over HTTP), shared by
+// the program's tests, each test in address books of its own.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "formats/CloudvCard.h"
-#include "support/DavPeers.h"
+#include "support/DavPeerSuite.h"
 #include "webdav/CloudCardDav.h"
 
 namespace nephora::webdav {
@@ -27,14 +28,17 @@ TCardDavItem* FindContact(TCustomCardDav& Dav, const std::string& Name) {
   return nullptr;
 }
 
-class CardDavPeerTest : public ::testing::TestWithParam<std::string> {
+// Each test has an address book of its own, "Friends", beside the server's.
+class CardDavPeerTest : public test::DavPeerSuite {
  protected:
+  using Suite = test::DavPeerSuite;
+
   void SetUp() override {
-    for (const auto& [name, start] : test::DavPeerStarters())
-      if (name == GetParam()) FPeer = start();
-    ASSERT_TRUE(FPeer) << "no DAV peer " << GetParam();
-    FBook = FPeer->AddressBookHome() + "friends/";
-    ASSERT_EQ(201, FPeer->MakeAddressBook(FBook, "Friends"));
+    Suite::SetUp();
+    if (HasFatalFailure()) return;
+    FPeer = Peer;
+    FBook = OwnPath(FPeer->AddressBookHome(), "-friends");
+    ASSERT_EQ(201, MakeAddressBook(FBook, "Friends"));
     ASSERT_EQ(201,
               FPeer->Put(FBook + "mueller.vcf", Contact("mueller", "Anna Müller", "Müller;Anna;;;"),
                          "text/vcard; charset=utf-8"));
@@ -48,7 +52,7 @@ class CardDavPeerTest : public ::testing::TestWithParam<std::string> {
     ASSERT_TRUE(FDav->Active());
   }
 
-  std::unique_ptr<TDavPeer> FPeer;
+  TDavPeer* FPeer = nullptr;
   std::string FBook;
   std::unique_ptr<TWexCardDav> FDav = MakeComponent<TWexCardDav>();
 };
@@ -94,7 +98,7 @@ TEST_P(CardDavPeerTest, UpdateAndDeleteChangeTheServer) {
 }
 
 TEST_P(CardDavPeerTest, InsertGoesIntoTheAddressBookThatReceivesIt) {
-  ASSERT_EQ(201, FPeer->MakeAddressBook(FPeer->AddressBookHome() + "work/", "Work"));
+  ASSERT_EQ(201, MakeAddressBook(OwnPath(FPeer->AddressBookHome(), "-work"), "Work"));
   Open();
   ASSERT_GE(FDav->Cards()->Count(), 2);
   TCardDavCard* first = FDav->Cards()->DefaultCard();
@@ -113,7 +117,7 @@ TEST_P(CardDavPeerTest, InsertGoesIntoTheAddressBookThatReceivesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CardDavPeerTest, ::testing::Values("Radicale", "Xandikos"),
-                         [](const auto& Info) { return Info.param; });
+                         test::DavPeerName);
 
 }  // namespace
 }  // namespace nephora::webdav

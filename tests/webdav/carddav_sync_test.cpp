@@ -118,14 +118,14 @@ TEST_F(CardDavSync, PassesKeepTheStorageInStepWithTheServer) {
   for (int i = 0; i < dav->Items()->Count(); ++i)
     EXPECT_EQ(dav->Items()->Items(i)->ItemState(), wdisNone);  // the storage has them all
 
-  // 2. Sync: the stored tokens go out; only the changed contact is fetched; the removed one
-  // ("HTTP/1.1 404" without reason phrase) leaves the storage and the address book; "team"
-  // has no changes and gets no multiget.
+  // 2. Sync: the stored tokens go out; only the changed contact is fetched (the removed one
+  // is not asked for); the removed one ("HTTP/1.1 404" without reason phrase) leaves the
+  // storage and the address book; "team" has no changes and gets no multiget.
   dav->Sync();
   r = NewRequests();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].Body, SyncBody("c1"));
-  EXPECT_EQ(r[1].Body, Multiget({kAnna, kContacts + "ben.vcf"}));
+  EXPECT_EQ(r[1].Body, Multiget({kAnna}));
   EXPECT_EQ(r[2].Body, SyncBody("t1"));
   EXPECT_EQ(storage->Take(),
             (std::vector<std::string>{

@@ -12,7 +12,9 @@
 #include "dav_sync_recorder.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
-#include "support/DavPeers.h"
+#include "platform/Http.h"
+#include "support/DavPeerSuite.h"
+#include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -46,17 +48,16 @@ TWDSyncItem* StoredEnding(TWebDavSyncStorageTarget* Target, const std::string& S
   return nullptr;
 }
 
-class DavSyncPeer : public ::testing::TestWithParam<std::string> {
+class DavSyncPeer : public test::DavPeerSuite {
  protected:
   void SetUp() override {
-    for (const auto& [name, start] : test::DavPeerStarters())
-      if (name == GetParam()) peer = start();
-    ASSERT_TRUE(peer) << "no DAV peer " << GetParam();
+    test::DavPeerSuite::SetUp();
+    peer = Peer;
     user = peer->User();
-    calendar = peer->CalendarHome() + "work/";
-    book = peer->AddressBookHome() + "friends/";
-    ASSERT_EQ(201, peer->MakeCalendar(calendar, "Work")) << peer->ServerLog();
-    ASSERT_EQ(201, peer->MakeAddressBook(book, "Friends")) << peer->ServerLog();
+    calendar = OwnPath(peer->CalendarHome());
+    book = OwnPath(peer->AddressBookHome(), "-cards");
+    ASSERT_EQ(201, MakeCalendar(calendar, "Work")) << peer->ServerLog();
+    ASSERT_EQ(201, MakeAddressBook(book, "Friends")) << peer->ServerLog();
     for (const char* uid : {"e1", "e2"})
       ASSERT_EQ(201, peer->Put(calendar + uid + ".ics", Event(uid, std::string("Event ") + uid),
                                "text/calendar; charset=utf-8"));
@@ -113,7 +114,7 @@ class DavSyncPeer : public ::testing::TestWithParam<std::string> {
 
   test::TempFolder folder{"dav-sync-peer"};
   const std::string file = folder.Path("storage.xml");
-  std::unique_ptr<test::TDavPeer> peer;
+  test::TDavPeer* peer = nullptr;
   std::string user, calendar, book, calService, cardService;
   int multigets = 0;
   std::unique_ptr<TWexWebDavStorage> store = MakeComponent<TWexWebDavStorage>();
@@ -174,10 +175,16 @@ TEST_P(DavSyncPeer, KeepsTheFileInStepWithTheServer) {
   EXPECT_EQ(copy->ToXml(), target->ToXml());
   EXPECT_EQ(StoredCategory(copy, calService, user)->SyncToken, Token(calService));
 
-  // The server goes away: a Sync leaves the file as it was; a Refresh keeps the items and
-  // empties the tokens, as it always does first.
+  // The server goes away (its address leads to a closed port): a Sync leaves the file as it
+  // was; a Refresh keeps the items and empties the tokens, as it always does first.
   const std::string before = ReadFileBytes(file);
-  peer.reset();
+  struct TGone {
+    int Port;
+    explicit TGone(int APort) : Port(APort) {
+      SetHttpConnectTo("127.0.0.1", Port, "127.0.0.1", test::ClosedLoopbackPort());
+    }
+    ~TGone() { RemoveHttpConnectTo("127.0.0.1", Port); }
+  } gone(peer->Port());
   cal->Sync();  // a calendar's failure is not raised
   EXPECT_ANY_THROW(card->Sync());
   EXPECT_EQ(ReadFileBytes(file), before);
@@ -191,7 +198,7 @@ TEST_P(DavSyncPeer, KeepsTheFileInStepWithTheServer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, DavSyncPeer, ::testing::Values("Radicale", "Xandikos"),
-                         [](const auto& Info) { return Info.param; });
+                         test::DavPeerName);
 
 }  // namespace dav_sync_peers_test
 }  // namespace nephora::webdav

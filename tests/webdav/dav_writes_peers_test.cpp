@@ -2,7 +2,7 @@
 // Xandikos over plain HTTP): a save the server refuses, another client's change between read
 // and save, the entity tag after each PUT, a sync token the server no longer knows, a refresh
 // that times out, and cards of other versions than 3.0 written back in their own version.
-// Each server is started once for the suite; each test works in collections of its own.
+// The servers are shared by the program's tests; each test works in collections of its own.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,7 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
-#include "support/DavPeers.h"
+#include "support/DavPeerSuite.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
@@ -45,34 +45,22 @@ std::string SummaryOf(TWebDavItem* Item) {
   return events->Count() ? events->Items(0)->Summary : std::string();
 }
 
-class DavWritesPeer : public ::testing::TestWithParam<std::string> {
+class DavWritesPeer : public test::DavPeerSuite {
  protected:
-  // One server of each kind for the whole suite.
-  static std::map<std::string, std::unique_ptr<test::TDavPeer>>& Peers() {
-    static std::map<std::string, std::unique_ptr<test::TDavPeer>> peers;
-    return peers;
-  }
-  static void TearDownTestSuite() { Peers().clear(); }
+  using Suite = test::DavPeerSuite;
 
   void SetUp() override {
-    std::unique_ptr<test::TDavPeer>& peer = Peers()[GetParam()];
-    if (!peer)
-      for (const auto& [name, start] : test::DavPeerStarters())
-        if (name == GetParam()) peer = start();
-    ASSERT_TRUE(peer) << "no DAV peer " << GetParam();
-    Peer = peer.get();
-    // Collections of this test alone.
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    Tag = name.substr(0, name.find('/'));
-    Calendar = Peer->CalendarHome() + Tag + "/";
-    AddressBook = Peer->AddressBookHome() + Tag + "-cards/";
+    Suite::SetUp();
+    if (HasFatalFailure()) return;
+    Calendar = OwnPath(Peer->CalendarHome());
+    AddressBook = OwnPath(Peer->AddressBookHome(), "-cards");
   }
 
   void MakeCalendar() {
-    ASSERT_EQ(201, Peer->MakeCalendar(Calendar, Tag)) << Peer->ServerLog();
+    ASSERT_EQ(201, Suite::MakeCalendar(Calendar, Tag)) << Peer->ServerLog();
   }
   void MakeAddressBook() {
-    ASSERT_EQ(201, Peer->MakeAddressBook(AddressBook, Tag)) << Peer->ServerLog();
+    ASSERT_EQ(201, Suite::MakeAddressBook(AddressBook, Tag)) << Peer->ServerLog();
   }
 
   template <class T>
@@ -97,8 +85,6 @@ class DavWritesPeer : public ::testing::TestWithParam<std::string> {
     return nullptr;
   }
 
-  test::TDavPeer* Peer = nullptr;
-  std::string Tag;
   std::string Calendar;
   std::string AddressBook;
 };
@@ -124,8 +110,8 @@ TEST_P(DavWritesPeer, ARefreshThatTimesOutIsVisible) {
     if (Failed == calendar) errors.push_back(Text);
   };
   for (TWebDavBase* client : {static_cast<TWebDavBase*>(dav.get()), static_cast<TWebDavBase*>(cards.get())}) {
-    client->SetTimeout(150);       // no data for that long
-    client->SetTotalTimeout(300);  // and the TLS handshake is bounded too
+    client->SetTimeout(100);       // no data for that long
+    client->SetTotalTimeout(150);  // and the TLS handshake is bounded too
   }
   Peer->Hold(true);
   EXPECT_NO_THROW(dav->Sync());
@@ -377,7 +363,7 @@ TEST_P(DavWritesPeer, CardsComeBackInTheirOwnVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, DavWritesPeer, ::testing::Values("Radicale", "Xandikos"),
-                         [](const auto& Info) { return Info.param; });
+                         test::DavPeerName);
 
 }  // namespace dav_writes_peers_test
 }  // namespace nephora::webdav

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "support/DavPeers.h"
+#include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCardDav.h"
@@ -28,17 +28,20 @@ TEST(ReadmeSync, TheSnippetIsTheReadmesAndKeepsAFileInStepWithRadicale) {
             std::string::npos)
       << "README.md no longer shows tests/webdav/readme_sync_snippet.inc";
 
-  std::unique_ptr<test::TDavPeer> peer = test::StartRadicale();
-  ASSERT_EQ(201, peer->MakeCalendar(peer->CalendarHome() + "work/", "Work"));
+  test::TDavPeer* peer = &test::SharedDavPeer("Radicale");
+  test::TOwnCollections own(*peer);
+  const std::string calendar = peer->CalendarHome() + test::CurrentTestTag() + "/";
+  const std::string book = peer->AddressBookHome() + test::CurrentTestTag() + "-cards/";
+  ASSERT_EQ(201, own.MakeCalendar(calendar, "Work"));
   ASSERT_EQ(201,
-            peer->Put(peer->CalendarHome() + "work/e1.ics",
+            peer->Put(calendar + "e1.ics",
                       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
                       "UID:e1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Standup\r\n"
                       "DTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\nEND:VEVENT\r\n"
                       "END:VCALENDAR\r\n",
                       "text/calendar; charset=utf-8"));
-  ASSERT_EQ(201, peer->MakeAddressBook(peer->AddressBookHome() + "friends/", "Friends"));
-  ASSERT_EQ(201, peer->Put(peer->AddressBookHome() + "friends/c1.vcf",
+  ASSERT_EQ(201, own.MakeAddressBook(book, "Friends"));
+  ASSERT_EQ(201, peer->Put(book + "c1.vcf",
                            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:c1\r\nFN:Ada Lovelace\r\n"
                            "N:Lovelace;Ada;;;\r\nEND:VCARD\r\n",
                            "text/vcard; charset=utf-8"));

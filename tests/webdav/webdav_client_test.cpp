@@ -19,6 +19,7 @@
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavItems.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {
@@ -139,6 +140,90 @@ TEST(WebDavParserErrorTest, AnUnreadableCreationDateLeavesTheDateUnset) {
   dav->DispatchPropfind(Rewritten(kCompactD, "2024-03-02T11:30:15Z", "yesterday"), dav->Items());
   EXPECT_EQ(dav->Items()->Items(1)->CreationDate(), 0);
   EXPECT_EQ(dav->Items()->Items(1)->Size(), 1234);
+}
+
+// A large listing is read a piece at a time: the pieces hold every byte of the root element,
+// cut only between its children, and read as the whole reply does.
+TEST(WebDavListingSlicesTest, CutOnlyBetweenTheRootsChildren) {
+  const std::string inner =
+      "<!-- a </D:response> in a comment -->"
+      "<D:response a=\"x>y\" b=\'/>\'><D:href>/a</D:href></D:response>\n"
+      "<D:response><D:href><![CDATA[/b</D:multistatus><D:response>]]></D:href></D:response>"
+      "text <?pi </D:response> ?><D:response/>"
+      "<x:response xmlns:x=\"DAV:\"><x:href>/c</x:href></x:response>";
+  const std::string root = "<D:multistatus xmlns:D=\"DAV:\" z=\"1>2\">" + inner + "</D:multistatus >";
+  const struct {
+    const char* Name;
+    std::string Xml;
+  } accepted[] = {
+      {"bare", root},
+      {"declaration, comments and a byte-order mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- before -->\n" + root + "\n<!-- after -->\n"},
+  };
+  TXmlDocument whole;
+  whole.LoadFromXML(root);
+  std::vector<std::string> children;
+  for (const TXmlNode& child : whole.DocumentElement().ChildNodes()) children.push_back(child.XML());
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.Name);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{60}, c.Xml.size()}) {
+      SCOPED_TRACE(piece);
+      internal::TMultistatusSlices slices;
+      ASSERT_TRUE(internal::SliceMultistatus(c.Xml, piece, slices));
+      std::string joined(slices.Head);
+      std::vector<std::string> read;
+      for (std::size_t i = 0; i < slices.Children.size(); ++i) {
+        joined += slices.Children[i];
+        TXmlDocument doc;
+        doc.LoadFromXML(slices.Document(i));
+        for (const TXmlNode& child : doc.DocumentElement().ChildNodes()) read.push_back(child.XML());
+      }
+      EXPECT_EQ(joined + "</D:multistatus >", root);
+      EXPECT_EQ(slices.Tail, "</D:multistatus>");
+      EXPECT_EQ(read, children);
+      // One element each, with the comment, text or instruction before it.
+      if (piece == 1) {
+        EXPECT_EQ(slices.Children.size(), 4u);
+      }
+    }
+  }
+  // Anything else is read whole.
+  for (const char* other :
+       {"<!DOCTYPE m><m><a/></m>", "<m><a/>", "<m><a/></m><n/>", "<m/>", "text",
+        "<m><!ENTITY x 'y'></m>", "<m><a b=\"unclosed></m>", "<m></n>"}) {
+    SCOPED_TRACE(other);
+    internal::TMultistatusSlices slices;
+    EXPECT_FALSE(internal::SliceMultistatus(other, 1, slices));
+    EXPECT_TRUE(slices.Children.empty());
+  }
+}
+
+TEST(WebDavListingSlicesTest, ALargeListingGivesTheItemsOfTheWholeReply) {
+  std::string xml = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+  const int count = 1100;  // long display names (not read): over 1 MiB, read in pieces
+  const std::string name(1000, 'n');
+  for (int i = 0; i < count; ++i)
+    xml += "<d:response><d:href>/dav/f" + std::to_string(i) +
+           "</d:href><d:propstat><d:prop><d:displayname>" + name +
+           "</d:displayname><d:getcontentlength>" + std::to_string(i) +
+           "</d:getcontentlength><d:getetag>\"e" + std::to_string(i) +
+           "\"</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+           "</d:response>";
+  xml += "</d:multistatus>";
+  ASSERT_GT(xml.size(), std::size_t{1} << 20);
+  auto dav = MakeComponent<TWexWebDav>();
+  dav->DispatchPropfind(xml, dav->Items());
+  ASSERT_EQ(dav->Items()->Count(), count);
+  for (const int i : {0, 500, count - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dav->Items()->Items(i)->Referer(), "/dav/f" + std::to_string(i));
+    EXPECT_EQ(dav->Items()->Items(i)->Size(), i);
+    EXPECT_EQ(dav->Items()->Items(i)->ETag(), "\"e" + std::to_string(i) + "\"");
+  }
+  // An error late in the reply raises, as reading it whole does.
+  const std::string bad = xml.substr(0, xml.size() - 40) + "<d:x></d:y></d:response></d:multistatus>";
+  EXPECT_THROW(dav->DispatchPropfind(bad, dav->Items()), EXmlParseError);
+  EXPECT_EQ(dav->Result(), bad);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,19 +387,19 @@ TEST_F(WebDavVerbTest, OptionsReadsTheReplyHeaders) {
   EXPECT_FALSE(FFake.Request(0).HasHeader("Content-Type"));
 }
 
-TEST_F(WebDavVerbTest, PropFindInflatesAnUnannouncedGzipBody) {
+// Only a body the reply labels gzip is inflated; one that merely looks packed is kept as it
+// came, whatever its first bytes.
+TEST_F(WebDavVerbTest, PropFindInflatesOnlyABodyLabelledGzip) {
   Activate();
   const std::string packed = ReadFile(std::string(NEPHORA_TEST_DATA) + "/webdav/hello.gz");
   FFake.On("PROPFIND", "/root/z").Reply(FakeReply::Text(207, packed, "text/xml"));
-  const std::string broken = packed.substr(0, 12);
-  FFake.On("PROPFIND", "/root/broken").Reply(FakeReply::Text(207, broken, "text/xml"));
-  const std::string ole = std::string("\xD0\xCF\x11\xE0", 4) + "rest";
-  FFake.On("PROPFIND", "/root/ole").Reply(FakeReply::Text(207, ole, "text/xml"));
+  FakeReply labelled = FakeReply::Text(207, packed, "text/xml");
+  labelled.Headers.emplace_back("Content-Encoding", "gzip");
+  FFake.On("PROPFIND", "/root/labelled").Reply(labelled);
 
-  EXPECT_EQ(FDav->PropFind("/z", "", 0),
+  EXPECT_EQ(FDav->PropFind("/z", "", 0), packed);
+  EXPECT_EQ(FDav->PropFind("/labelled", "", 0),
             "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">Grüße</d:multistatus>");
-  EXPECT_EQ(FDav->PropFind("/broken", "", 0), broken);
-  EXPECT_EQ(FDav->PropFind("/ole", "", 0), ole);
 }
 
 TEST_F(WebDavVerbTest, ListsTheBasePathWhenActiveAndReportsWhenFiltered) {

@@ -21,7 +21,7 @@
 #include "platform/Images.h"
 #include "platform/Streams.h"
 #include "platform/TreeView.h"
-#include "support/DavPeers.h"
+#include "support/DavPeerSuite.h"
 #include "support/ModalWatchdog.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"
@@ -666,9 +666,10 @@ TEST_F(WebDavDataSetEditTest, UnreadablePhotoFailsThePostAndChangesNothing) {
 // A contact edited and one inserted through the data set, over an XML-file storage, reach
 // Radicale at the next Sync of a CardDAV client linked to the same storage.
 TEST(WebDavDataSetEditPeer, EditedAndInsertedContactsReachTheServerAtTheNextSync) {
-  std::unique_ptr<test::TDavPeer> peer = test::StartRadicale();
-  const std::string book = peer->AddressBookHome() + "friends/";
-  ASSERT_EQ(201, peer->MakeAddressBook(book, "Friends"));
+  test::TDavPeer* peer = &test::SharedDavPeer("Radicale");
+  test::TOwnCollections own(*peer);
+  const std::string book = peer->AddressBookHome() + test::CurrentTestTag() + "/";
+  ASSERT_EQ(201, own.MakeAddressBook(book, "Friends"));
   ASSERT_EQ(201, peer->Put(book + "mueller.vcf",
                            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:mueller\r\nFN:Anna Müller\r\n"
                            "N:Müller;Anna;;;\r\nEND:VCARD\r\n",

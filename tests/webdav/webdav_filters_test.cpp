@@ -186,6 +186,7 @@ class CalDavLinkTest : public CalDavWindowTest {
   CalDavLinkTest() : FFake(test::CalDavPreset::Options()) {
     FFake.Route("dav.fake.test", 8443);
     FFake.Play(test::CalDavPreset::Script("standard"));
+    FFake.Play(test::CalDavPreset::Script("notoken"));
     FDav->SetUsername("alice");
     FDav->SetPassword("s3cret-pw");
     FDav->SetUrl("https://dav.fake.test:8443/dav/");
@@ -219,7 +220,7 @@ TEST_F(CalDavLinkTest, TheFilterNarrowsItemsAndEveryChangeOfTheWindowRebuildsThe
 
   PlayRefresh();
   FDav->SetFilter(filter.get());  // one refresh, whose Items pass the filter
-  EXPECT_EQ(FFake.RequestCount(), FOpened + 3);
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 4);
   EXPECT_EQ(Listed(), (Names{"in.ics", "pending.ics"}));  // no data yet: listed unchecked
 
   filter->SetEndDate(EncodeDate(2026, 2, 28));
@@ -229,7 +230,7 @@ TEST_F(CalDavLinkTest, TheFilterNarrowsItemsAndEveryChangeOfTheWindowRebuildsThe
   filter->SetFiltered(false);
   EXPECT_EQ(Listed(), (Names{"in.ics", "out.ics", "pending.ics"}));
   filter->SetFiltered(true);
-  EXPECT_EQ(FFake.RequestCount(), FOpened + 3);  // rebuilt from what is loaded
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 4);  // rebuilt from what is loaded
 
   {
     ScopedTerminating terminating;
@@ -247,7 +248,7 @@ TEST_F(CalDavLinkTest, TheFilterNarrowsItemsAndEveryChangeOfTheWindowRebuildsThe
   EXPECT_EQ(FDav->Filter(), nullptr);
   EXPECT_EQ(other->Filter(), nullptr);
   EXPECT_EQ(Listed(), (Names{"in.ics", "out.ics", "pending.ics"}));
-  EXPECT_EQ(FFake.RequestCount(), FOpened + 6);
+  EXPECT_EQ(FFake.RequestCount(), FOpened + 8);
   FFake.Verify();
 }
 

@@ -1,0 +1,169 @@
+// The reply readers of the CalDAV and CardDAV clients on their own (no network): the
+// sync-collection listing of a folder whose members are all known, and the multiget that
+// fills them, with the responses in the order of the folder's items and reversed (as servers
+// such as Radicale answer a multiget), at 2,000, 20,000 and 200,000 members. Each family
+// reports its fitted complexity: the time must grow with the number of members, not with
+// its square. Every run starts with the caches cold, as a reply read once does.
+//
+// Run: dav_readers_bench [--benchmark_filter=CalDav]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "webdav/CloudCalDav.h"
+#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavItems.h"
+#include "webdav/CloudCardDav.h"
+
+namespace nephora {
+namespace {
+
+using namespace nephora::webdav;
+
+// The readers are protected members of the clients; a listing reads as incremental while
+// the synching flag is set.
+class TCalDavProbe : public TWexCalDav {
+ public:
+  using TCustomWebDav::FSynching;
+  using TWexCalDav::TWexCalDav;
+};
+class TCardDavProbe : public TWexCardDav {
+ public:
+  using TCustomWebDav::FSynching;
+  using TWexCardDav::TWexCardDav;
+};
+
+enum TReply { rpListing, rpMultiget };
+
+std::string Href(const std::string& Folder, std::int64_t I, bool Card) {
+  return Folder + "m" + std::to_string(I) + (Card ? ".vcf" : ".ics");
+}
+
+// A multistatus reply naming members 0 .. Count-1, in order or reversed: a listing gives each
+// one's entity tag, a multiget also its data.
+std::string Reply(const std::string& Folder, std::int64_t Count, bool Reversed, TReply Kind,
+                  bool Card) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
+      "xmlns:C=\"urn:ietf:params:xml:ns:caldav\" xmlns:CR=\"urn:ietf:params:xml:ns:carddav\">";
+  xml.reserve(static_cast<std::size_t>(Count) * (Kind == rpListing ? 200 : 420));
+  for (std::int64_t k = 0; k < Count; ++k) {
+    const std::int64_t i = Reversed ? Count - 1 - k : k;
+    const std::string n = std::to_string(i);
+    xml += "<D:response><D:href>" + Href(Folder, i, Card) +
+           "</D:href><D:propstat><D:prop><D:getetag>\"e" + n + "\"</D:getetag>";
+    if (Kind == rpMultiget && Card)
+      xml += "<CR:address-data>BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m" + n + "\r\nFN:Member " + n +
+             "\r\nN:Member;" + n + ";;;\r\nEND:VCARD\r\n</CR:address-data>";
+    else if (Kind == rpMultiget)
+      xml += "<C:calendar-data>BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:m" + n +
+             "\r\nSUMMARY:Member " + n +
+             "\r\nDTSTART:20260301T090000Z\r\nDTEND:20260301T100000Z\r\nEND:VEVENT\r\n"
+             "END:VCALENDAR\r\n</C:calendar-data>";
+    xml += "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+  }
+  if (Kind == rpListing) xml += "<D:sync-token>t1</D:sync-token>";
+  return xml + "</D:multistatus>";
+}
+
+// The replies are made once per shape and kept: the largest take a while to build.
+const std::string& CachedReply(const std::string& Folder, std::int64_t Count, bool Reversed,
+                               TReply Kind, bool Card) {
+  static std::map<std::tuple<std::int64_t, bool, int, bool>, std::string> replies;
+  std::string& reply = replies[{Count, Reversed, Kind, Card}];
+  if (reply.empty()) reply = Reply(Folder, Count, Reversed, Kind, Card);
+  return reply;
+}
+
+// Walks a buffer larger than the caches, so that every run starts as a reply read once does:
+// with the folder's items out of the caches, whatever their number.
+void EvictCaches() {
+  static std::vector<char> junk(std::size_t{256} << 20);
+  static char seed = 0;
+  ++seed;
+  for (std::size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<char>(junk[i] + seed);
+  benchmark::DoNotOptimize(junk.data());
+}
+
+// A folder holding Count known members, each marked as a listing leaves it for the multiget.
+void Fill(TWebDavItemCollection* Items, const std::string& Folder, std::int64_t Count, bool Card) {
+  for (std::int64_t i = 0; i < Count; ++i) {
+    TWebDavItem* item = Items->Add();
+    item->SetReferer(Href(Folder, i, Card));
+    item->SetETag("\"e" + std::to_string(i) + "\"");
+    item->SetItemState(wdisUpdatedInServer);
+  }
+}
+
+// A folder of the client, and the client's reader of each kind of reply for it.
+TWebDavItemCollection* AddFolder(TCalDavProbe& Dav, const std::string& Path) {
+  TCalDavCalendar* calendar = Dav.Calendars()->Add();
+  calendar->Referer = Path;
+  return calendar->Items();
+}
+TWebDavItemCollection* AddFolder(TCardDavProbe& Dav, const std::string& Path) {
+  TCardDavCard* card = Dav.Cards()->Add();
+  card->Referer = Path;
+  card->SetAddressBook(true);
+  return card->Items();
+}
+void Read(TCalDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItemCollection* Items) {
+  if (Kind == rpListing)
+    Dav.DispatchPropfind(Reply, Items);
+  else
+    Dav.DispatchReport(Reply, Items);
+}
+void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItemCollection* Items) {
+  if (Kind == rpListing)
+    Dav.DispatchReport(Reply, Items);
+  else
+    Dav.DispatchReportData(Reply, Items);
+}
+
+template <class Probe>
+void Reader(benchmark::State& state, TReply Kind, bool Reversed) {
+  constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
+  const std::string folder = card ? "/addressbooks/alice/friends/" : "/calendars/alice/work/";
+  const std::int64_t count = state.range(0);
+  auto dav = MakeComponent<Probe>();
+  TWebDavItemCollection* items = AddFolder(*dav, folder);
+  Fill(items, folder, count, card);
+  dav->FSynching = true;
+  const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
+  for (auto _ : state) {
+    state.PauseTiming();
+    EvictCaches();
+    state.ResumeTiming();
+    Read(*dav, Kind, reply, items);
+  }
+  if (items->Count() != count) state.SkipWithError("members added or lost");
+  state.SetComplexityN(count);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+}
+
+#define DAV_READER(Name, Reader, Kind, Reversed)                                               \
+  void Name(benchmark::State& state) { Reader(state, Kind, Reversed); }                       \
+  BENCHMARK(Name)->Arg(2000)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(      \
+      benchmark::kMillisecond)
+
+DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, false);
+DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, true);
+DAV_READER(BM_CalDavMultigetInOrder, Reader<TCalDavProbe>, rpMultiget, false);
+DAV_READER(BM_CalDavMultigetReversed, Reader<TCalDavProbe>, rpMultiget, true);
+DAV_READER(BM_CardDavSyncListingInOrder, Reader<TCardDavProbe>, rpListing, false);
+DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, true);
+DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, false);
+DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, true);
+
+}  // namespace
+}  // namespace nephora
+
+BENCHMARK_MAIN();

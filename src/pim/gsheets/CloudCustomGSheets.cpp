@@ -1,0 +1,385 @@
+#include "pim/gsheets/CloudCustomGSheets.h"
+
+#include <algorithm>
+
+#include "core/CloudCustomGoogle.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "platform/Cast.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Json.h"
+#include "platform/Streams.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::gsheets {
+
+namespace {
+
+constexpr const char* kGSheetsDevURL = "https://console.developers.google.com";
+constexpr const char* kGSheetsAPIHost = "sheets.googleapis.com";
+constexpr const char* kGSheetsFeedsHost = "spreadsheets.google.com";
+constexpr const char* kGSheetsUploadHost = "www.googleapis.com";
+constexpr int kGSheetsCallBackPort = 8889;
+constexpr const char* kSpreadsheetsQuery =
+    "/drive/v3/files?q=mimeType%3D'application%2Fvnd.google-apps.spreadsheet'";
+
+std::string GSheetText(const TJSONObject* O, std::string_view Name) {
+  return TCloudBase::GetJSONProp(O, Name);
+}
+
+const TJSONObject* GSheetObject(const TJSONObject* O, std::string_view Name) {
+  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
+}
+
+const TJSONArray* GSheetArray(const TJSONValue* V) {
+  return dynamic_cast<const TJSONArray*>(V);
+}
+
+// The blank table a new spreadsheet is made from: two lines of 17 empty quoted fields.
+std::string GSheetsBlankTable() {
+  std::string line;
+  for (int i = 0; i < 17; ++i) line += i > 0 ? ",\" \"" : "\" \"";
+  return line + "\r\n" + line;
+}
+
+// "updatedCells" above 0 in an accepted reply.
+bool GSheetsCellsUpdated(const TRpcReply& Reply) {
+  if (IsGSheetsError(Reply)) return false;
+  const std::string updated = GSheetText(Reply.Object(), "updatedCells");
+  return !updated.empty() && StrToInt(updated) > 0;
+}
+
+}  // namespace
+
+bool IsGSheetsError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
+}
+
+// --- Cells ------------------------------------------------------------------------------------
+
+void TGSheetsCell::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TGSheetsCell*>(Source);
+  if (src == nullptr) return TPersistent::Assign(Source);
+  if (src == this) return;
+  Col = src->Col;
+  Row = src->Row;
+  Content = src->Content;
+  InputValue = src->InputValue;
+  ID = src->ID;
+  EditLink = src->EditLink;
+  Position = src->Position;
+  Updated = src->Updated;
+}
+
+// --- Sheets -----------------------------------------------------------------------------------
+
+TGSheetsSheet::TGSheetsSheet(TWexCustomGSheets* Component)
+    : FComponent(Component),
+      FCells(std::make_unique<TGSheetsCellList>(Component)),
+      FColumns(std::make_unique<TStringList>()) {}
+
+TGSheetsSheet::~TGSheetsSheet() = default;
+
+void TGSheetsSheet::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TGSheetsSheet*>(Source);
+  if (src == nullptr) return TPersistent::Assign(Source);
+  if (src == this) return;
+  ID = src->ID;
+  Title = src->Title;
+  RowCount = src->RowCount;
+  ColCount = src->ColCount;
+  Content = src->Content;
+  Updated = src->Updated;
+  FCells->Assign(src->FCells.get());
+  FColumns->Assign(src->FColumns.get());
+}
+
+TWexCustomGSheets* TGSheetsSheet::GSheets() const {
+  return FComponent != nullptr ? FComponent
+                               : CollectionOwnerAs<TWexCustomGSheets, TGSheetsSheetList>(this);
+}
+
+TGSheetsCell* TGSheetsSheet::GetCellByPos(int ACol, int ARow) const {
+  for (TGSheetsCell* cell : *FCells)
+    if (cell->Col == ACol && cell->Row == ARow) return cell;
+  return nullptr;
+}
+
+void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol) {
+  TWexCustomGSheets* sheets = GSheets();
+  FCells->Clear();
+  const bool whole = AMinRow <= 0 && AMaxRow <= 0 && AMinCol <= 0 && AMaxCol <= 0;
+  // The block asked for; an unset bound stands for the grid's edge.
+  const int firstRow = whole || AMinRow <= 0 ? 1 : AMinRow;
+  const int lastRow = whole || AMaxRow <= 0 ? RowCount : AMaxRow;
+  const int firstCol = whole || AMinCol <= 0 ? 1 : AMinCol;
+  const int lastCol = whole || AMaxCol <= 0 ? ColCount : AMaxCol;
+  const std::string range = URLEncode(Title) + "!" +
+                            TWexCustomGSheets::NumberToString(firstCol) + IntToStr(firstRow) +
+                            ":" + TWexCustomGSheets::NumberToString(lastCol) + IntToStr(lastRow);
+  const TRpcReply reply = sheets->Rpc().Send("GET", sheets->SpreadsheetUrl() + "/values/" + range);
+  if (reply.Object() == nullptr) return;
+  // The returned block starts at the block's first row and column; its rows may be shorter
+  // than the block, and absent rows are empty.
+  const TJSONArray* values = GSheetArray(reply.Object()->GetValue("values"));
+  for (int r = firstRow; r <= lastRow; ++r) {
+    const int rowAt = r - firstRow;
+    const TJSONArray* row =
+        values != nullptr && rowAt < values->Count() ? GSheetArray(values->Items(rowAt)) : nullptr;
+    for (int c = firstCol; c <= lastCol; ++c) {
+      TGSheetsCell* cell = FCells->Add();
+      cell->Row = r;
+      cell->Col = c;
+      const int colAt = c - firstCol;
+      if (row != nullptr && colAt < row->Count())
+        if (const auto* text = dynamic_cast<const TJSONString*>(row->Items(colAt));
+            text != nullptr && dynamic_cast<const TJSONNumber*>(text) == nullptr)
+          cell->Content = text->Value();
+    }
+  }
+}
+
+bool TGSheetsSheet::PutValues(const std::string& Range, const std::vector<std::string>& Row) const {
+  TWexCustomGSheets* sheets = GSheets();
+  // USER_ENTERED: the service reads each value as typed into its editor (a formula too).
+  return GSheetsCellsUpdated(sheets->Rpc(true).Send(
+      "PUT", sheets->SpreadsheetUrl() + "/values/" + Range + "?valueInputOption=USER_ENTERED",
+      TJSONBody().Add("values", std::vector<std::vector<std::string>>{Row}).Text()));
+}
+
+bool TGSheetsSheet::UpdateCell(TGSheetsCell* ACell) {
+  return PutValues(URLEncode(Title) + "!" + TWexCustomGSheets::NumberToString(ACell->Col) +
+                       IntToStr(ACell->Row),
+                   {ACell->Content});
+}
+
+bool TGSheetsSheet::UpdateCell(int ACol, int ARow, const std::string& AValue) {
+  TGSheetsCell* scratch = GSheets()->FScratchCell.get();
+  scratch->Content = AValue;
+  scratch->InputValue = AValue;
+  scratch->Col = ACol;
+  scratch->Row = ARow;
+  return UpdateCell(scratch);
+}
+
+bool TGSheetsSheet::AddRow(const TStrings* AValues) {
+  GSheets();
+  const int n = RowCount + 1;
+  if (!SetWorkSheetSize(ColCount, n)) return false;
+  RowCount = n;
+  std::vector<std::string> row;
+  for (int i = 0; i < ColCount; ++i)
+    row.push_back(AValues != nullptr && i < AValues->Count() ? AValues->Strings(i) : std::string());
+  return PutValues(URLEncode(Title) + "!A" + IntToStr(n), row);
+}
+
+bool TGSheetsSheet::BatchUpdate(const std::string& Body) const {
+  TWexCustomGSheets* sheets = GSheets();
+  const TRpcClient rpc = sheets->Rpc(true);
+  return !rpc.IsError(rpc.Send("POST", sheets->SpreadsheetUrl() + ":batchUpdate", Body));
+}
+
+bool TGSheetsSheet::RemoveRow(int ARowIndex) {
+  const TJSONBody range = TJSONBody()
+                              .Add("sheetId", ID)
+                              .Add("dimension", "ROWS")
+                              .Add("startIndex", ARowIndex)
+                              .Add("endIndex", ARowIndex + 1);
+  const bool removed = BatchUpdate(
+      TJSONBody()
+          .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
+                               "deleteDimension", TJSONBody().Add("range", range))})
+          .Text());
+  // The grid is one row shorter: a later AddRow resizes from the new count.
+  if (removed && RowCount > 0) --RowCount;
+  return removed;
+}
+
+bool TGSheetsSheet::SetWorkSheetSize(int AColCount, int ARowCount) {
+  const TJSONBody properties =
+      TJSONBody().Add("sheetId", ID).Add(
+          "gridProperties",
+          TJSONBody().Add("rowCount", ARowCount).Add("columnCount", AColCount));
+  return BatchUpdate(TJSONBody()
+                         .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
+                                              "updateSheetProperties",
+                                              TJSONBody()
+                                                  .Add("properties", properties)
+                                                  .Add("fields",
+                                                       "gridProperties(rowCount,columnCount)"))})
+                         .Text());
+}
+
+TGSheetsSheetList::TGSheetsSheetList(TWexCustomGSheets* AOwner) : TCollectionOf(AOwner) {}
+
+std::unique_ptr<TGSheetsSheet> TGSheetsSheetList::GetItemClass() const {
+  return std::make_unique<TGSheetsSheet>(dynamic_cast<TWexCustomGSheets*>(Owner()));
+}
+
+// --- The component ----------------------------------------------------------------------------
+
+TWexCustomGSheets::TWexCustomGSheets(TComponent* AOwner)
+    : TCloudGoogleWin(AOwner),
+      FSheetsAPIBase(std::string("https://") + kGSheetsAPIHost + "/v4/"),
+      FScratchCell(std::make_unique<TGSheetsCell>()) {}
+
+TWexCustomGSheets::~TWexCustomGSheets() = default;
+
+void TWexCustomGSheets::AfterConstruction() {
+  TCloudGoogleWin::AfterConstruction();
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/drive");
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/drive.file");
+  Scopes()->Add(std::string("https://") + kGSheetsFeedsHost + "/feeds");
+  App()->DevURL = kGSheetsDevURL;
+  App()->Service = "Google Drive";
+  App()->SetCallBackURL("http://127.0.0.1:" + IntToStr(kGSheetsCallBackPort) + "/");
+  App()->CallBackPort = kGSheetsCallBackPort;
+  FSheets = CreateSheets();
+}
+
+std::uint32_t TWexCustomGSheets::GetVersionNr() const {
+  return MakeLong(MakeWord(1, 0), MakeWord(1, 1));
+}
+
+std::unique_ptr<TGSheetsSheetList> TWexCustomGSheets::CreateSheets() {
+  return std::make_unique<TGSheetsSheetList>(this);
+}
+
+TRpcClient TWexCustomGSheets::Rpc(bool JsonType) {
+  TRpcClient client(*this, IsGSheetsError);
+  client.Bearer(FToken_Access);
+  if (JsonType) client.Header("Content-Type", "application/json");
+  return client;
+}
+
+std::string TWexCustomGSheets::SpreadsheetUrl() const {
+  return FSheetsAPIBase + "spreadsheets/" + URLEncode(WorkSheetID);
+}
+
+std::string TWexCustomGSheets::NumberToString(int Number) {
+  std::string letters;
+  while (Number > 0) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (Number - 1) % 26));
+    Number = (Number - 1) / 26;
+  }
+  return letters;
+}
+
+bool TWexCustomGSheets::TestTokens() {
+  const std::unique_ptr<TJSONObject> about =
+      Rpc().Call("GET", std::string("https://") + kGoogleAPIHost + "/drive/v2/about/");
+  return about != nullptr && !GSheetText(about.get(), "name").empty();
+}
+
+std::vector<TGSheetsWorksheet> TWexCustomGSheets::GetAvailableWorkSheets() {
+  FSheets->Clear();
+  std::vector<TGSheetsWorksheet> result;
+  const std::string url = std::string("https://") + kGoogleAPIHost + kSpreadsheetsQuery;
+  const TRpcClient rpc = Rpc();
+  PageThrough([&](const std::string& Next) {
+    const TRpcReply reply =
+        rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
+    if (rpc.IsError(reply)) return std::string();
+    if (const TJSONArray* files = GSheetArray(reply.Object()->GetValue("files"))) {
+      for (int i = 0; i < files->Count(); ++i)
+        if (const auto* file = dynamic_cast<const TJSONObject*>(files->Items(i)))
+          result.push_back({GSheetText(file, "name"), GSheetText(file, "id")});
+    }
+    return GSheetText(reply.Object(), "nextPageToken");
+  });
+  return result;
+}
+
+std::string TWexCustomGSheets::GetWorkSheetId(const std::string& AWorkSheetTitle) {
+  for (const TGSheetsWorksheet& sheet : GetAvailableWorkSheets())
+    if (sheet.Name == AWorkSheetTitle) return sheet.ID;
+  return std::string();
+}
+
+void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send("GET", SpreadsheetUrl() + "?includeGridData=false");
+  // An error leaves ID, Title and Sheets together as they were.
+  if (rpc.IsError(reply)) return;
+  const TJSONObject* sheetsMeta = reply.Object();
+  ID = GSheetText(sheetsMeta, "spreadsheetId");
+  if (const TJSONObject* properties = GSheetObject(sheetsMeta, "properties"))
+    Title = GSheetText(properties, "title");
+  const TJSONArray* list = GSheetArray(sheetsMeta->GetValue("sheets"));
+  if (list == nullptr) return;
+  FSheets->Clear();
+  // Each sheet goes where its "index" says: the sheets are ordered by it, those without
+  // one after the others, in the order of the reply.
+  std::vector<std::pair<std::int64_t, TGSheetsSheet*>> order;
+  for (int i = 0; i < list->Count(); ++i) {
+    TGSheetsSheet* sheet = FSheets->Add();
+    std::int64_t index = INT64_MAX;
+    const TJSONObject* properties =
+        GSheetObject(dynamic_cast<const TJSONObject*>(list->Items(i)), "properties");
+    if (properties != nullptr) {
+      sheet->ID = GSheetText(properties, "sheetId");
+      sheet->Title = GSheetText(properties, "title");
+      if (dynamic_cast<const TJSONNumber*>(properties->GetValue("index")) != nullptr)
+        index = GetJSONInt64(properties, "index");
+      if (const TJSONObject* grid = GSheetObject(properties, "gridProperties")) {
+        sheet->RowCount = GetJSONInt(grid, "rowCount");
+        sheet->ColCount = GetJSONInt(grid, "columnCount");
+      }
+    }
+    order.emplace_back(index, sheet);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (std::size_t k = 0; k < order.size(); ++k) order[k].second->SetIndex(static_cast<int>(k));
+  if (WithCells)
+    for (TGSheetsSheet* sheet : *FSheets) sheet->GetCells(0, 0, 0, 0);
+}
+
+void TWexCustomGSheets::GetWorkSheetInfo() {
+  ReadWorkSheet(false);
+}
+
+void TWexCustomGSheets::GetWorkSheet() {
+  ReadWorkSheet(true);
+}
+
+void TWexCustomGSheets::CreateWorkbook(const std::string& ATitle) {
+  // The table travels from a file of its own, removed on every path.
+  const TTempFile table("nephora-gsheets-");
+  {
+    const std::string blank = GSheetsBlankTable();
+    TFileStream out(table.Name(), fmOpenWrite);
+    out.WriteBuffer(blank.data(), static_cast<std::int64_t>(blank.size()));
+  }
+  const TRpcReply created =
+      Rpc(true).Send("POST",
+                     std::string("https://") + kGoogleAPIHost +
+                         "/drive/v2/files/?convert=true&key=" + URLEncode(App()->Key()),
+                     TJSONBody()
+                         .Add("title", ATitle)
+                         .Add("description", ATitle)
+                         .Add("mimeType", "application/vnd.google-apps.spreadsheet")
+                         .Add("convert", "true")
+                         .Text());
+  const std::string id = created.Object() != nullptr ? GSheetText(created.Object(), "id") : "";
+  if (id.empty()) throw Exception("Upload Error: " + created.Text);
+  WorkSheetID = id;
+
+  TRpcUpload upload;
+  upload.Url = std::string("https://") + kGSheetsUploadHost + "/upload/drive/v2/files/" +
+               URLEncode(id) + "/?convert=true";
+  upload.Command = hcPutMultiPart;
+  upload.FileName = table.Name();
+  upload.Form.FileHeader(FormDataPartHeader("userfile", "export.CSV", "application/octet-stream"));
+  // The upload's outcome shows in the metadata read that follows.
+  Rpc().Upload(std::move(upload));
+
+  GetWorkSheet();
+  if (FSheets->Count() > 0) FSheets->Items(0)->SetWorkSheetSize(5, 10);
+  GetWorkSheet();
+}
+
+}  // namespace nephora::gsheets

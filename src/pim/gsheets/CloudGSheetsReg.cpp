@@ -1,0 +1,15 @@
+#include "pim/gsheets/CloudGSheetsReg.h"
+
+#include <typeinfo>
+
+#include "pim/gsheets/CloudGSheets.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::gsheets {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexGSheets))});
+}
+
+}  // namespace nephora::gsheets

@@ -1,0 +1,13 @@
+// Class registration of the Google Sheets component.
+
+#include "pim/gsheets/CloudGSheets.h"
+#include "platform/Rtti.h"
+
+namespace nephora::gsheets {
+namespace {
+
+[[maybe_unused]] const TClass* const WexGSheetsClass =
+    RegisterClass<TWexGSheets, TWexCustomGSheets>("CloudGSheets.TWexGSheets");
+
+}  // namespace
+}  // namespace nephora::gsheets

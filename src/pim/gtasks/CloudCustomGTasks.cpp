@@ -1,0 +1,338 @@
+#include "pim/gtasks/CloudCustomGTasks.h"
+
+#include "core/CloudCustomGoogle.h"
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
+#include "platform/Cast.h"
+#include "platform/Exceptions.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::gtasks {
+
+namespace {
+
+constexpr const char* kGTasksDevURL = "https://console.developers.google.com";
+constexpr const char* kTaskListsPath = "/tasks/v1/users/@me/lists";
+constexpr const char* kListsPath = "/tasks/v1/lists/";
+
+// Bodies: an opening brace and CR LF, each member on its own line after four blanks, a comma
+// and CR LF between members, CR LF and the closing brace.
+constexpr TJSONLayout kGTasksLayout{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", "};
+
+std::string GTaskText(const TJSONObject* O, std::string_view Name) {
+  return TCloudBase::GetJSONProp(O, Name);
+}
+
+// A time stamp of the service read by its fixed positions; one that is not a date gives 0
+// rather than ending the whole listing.
+TDateTime GTaskStamp(const TJSONObject* O, std::string_view Name) {
+  try {
+    return IsoToDateTime(GTaskText(O, Name));
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
+const char* GTaskBool(bool Value) {
+  return Value ? "true" : "false";
+}
+
+// The next-page token of a listing page, emptied when it repeats one already followed, so
+// that a caller paging while HasNextPage cannot loop for ever.
+std::string GTaskNextToken(TPageTrail& Trail, const TJSONObject* Page) {
+  std::string next = GTaskText(Page, "nextPageToken");
+  std::string why;
+  if (!next.empty() && !Trail.Accept(next, why)) next.clear();
+  return next;
+}
+
+}  // namespace
+
+bool IsGTasksError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
+}
+
+// --- Tasks ------------------------------------------------------------------------------------
+
+TGTaskItem::TGTaskItem() : Updated(Date()), Due(Updated), Completed(Updated) {}
+
+void TGTaskItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TGTaskItem*>(Source);
+  if (src == nullptr || src == this) return;
+  Id = src->Id;
+  Title = src->Title;
+  Updated = src->Updated;
+  Link = src->Link;
+  Parent = src->Parent;
+  Position = src->Position;
+  Notes = src->Notes;
+  Status = src->Status;
+  Due = src->Due;
+  Completed = src->Completed;
+  Deleted = src->Deleted;
+  Hidden = src->Hidden;
+}
+
+TGTaskListItem* TGTaskItem::GetTaskListItem() const {
+  return CollectionOwnerAs<TGTaskListItem, TGTaskItems>(this);
+}
+
+TGTaskItem* TGTaskItems::FindById(std::string_view Id) const {
+  for (TGTaskItem* item : *this)
+    if (item->Id == Id) return item;
+  return nullptr;
+}
+
+TGTaskItem* TGTaskItems::FindParent(const TGTaskItem* Item) const {
+  return FindById(Item->Parent);
+}
+
+// --- Task lists -------------------------------------------------------------------------------
+
+TGTaskListItem::TGTaskListItem()
+    : Updated(Date()),
+      FTaskItems(std::make_unique<TGTaskItems>(this)),
+      FTrail(std::make_unique<TPageTrail>()) {}
+
+TGTaskListItem::~TGTaskListItem() = default;
+
+void TGTaskListItem::SetTaskItems(const TGTaskItems* Value) {
+  FTaskItems->Assign(Value);
+}
+
+void TGTaskListItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TGTaskListItem*>(Source);
+  if (src == nullptr || src == this) return;
+  Id = src->Id;
+  Title = src->Title;
+  Updated = src->Updated;
+  NextPageToken = src->NextPageToken;
+  FTaskItems->Assign(src->FTaskItems.get());
+}
+
+TWexCustomGTasks* TGTaskListItem::GTasks() const {
+  return CollectionOwnerAs<TWexCustomGTasks, TGTaskListItems>(this);
+}
+
+void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
+  TWexCustomGTasks* tasks = GTasks();
+  if (!Append) {
+    FTaskItems->Clear();
+    FTrail->Restart();
+  }
+  const TRpcClient rpc = tasks->Rpc();
+  const TRpcReply reply = rpc.Send("GET", Url);
+  // An error page ends the paging: a token kept from before would ask the same page again.
+  NextPageToken.clear();
+  if (rpc.IsError(reply)) return;
+  const TJSONObject* page = reply.Object();
+  NextPageToken = GTaskNextToken(*FTrail, page);
+  if (const auto* items = dynamic_cast<const TJSONArray*>(page->GetValue("items"))) {
+    for (int i = 0; i < items->Count(); ++i)
+      if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
+        TWexCustomGTasks::ReadTask(element, FTaskItems->Add());
+  }
+}
+
+void TGTaskListItem::GetTaskItems(int MaxResults) {
+  const TWexCustomGTasks* tasks = GTasks();
+  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() +
+                "&maxResults=" + IntToStr(MaxResults),
+            false);
+}
+
+void TGTaskListItem::GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax,
+                                  TDateTime DueMin, TDateTime DueMax, TDateTime UpdatedMin,
+                                  int MaxResults) {
+  const TWexCustomGTasks* tasks = GTasks();
+  std::string url = kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery();
+  // A zero date is no filter: sent, it would shut out every task.
+  const std::pair<const char*, TDateTime> filters[] = {{"&completedMin=", CompletedMin},
+                                                       {"&completedMax=", CompletedMax},
+                                                       {"&dueMin=", DueMin},
+                                                       {"&dueMax=", DueMax},
+                                                       {"&updatedMin=", UpdatedMin}};
+  for (const auto& [name, value] : filters)
+    if (value != 0) url += name + URLEncode(DateTimeToIsoDelimited(value));
+  ReadTasks(url + "&maxResults=" + IntToStr(MaxResults), false);
+}
+
+void TGTaskListItem::GetTaskItems(bool ShowCompleted, bool ShowDeleted, bool ShowHidden,
+                                  int MaxResults) {
+  const TWexCustomGTasks* tasks = GTasks();
+  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() +
+                "&showCompleted=" + GTaskBool(ShowCompleted) +
+                "&showDeleted=" + GTaskBool(ShowDeleted) + "&showHidden=" + GTaskBool(ShowHidden) +
+                "&maxResults=" + IntToStr(MaxResults),
+            false);
+}
+
+void TGTaskListItem::GetNextTaskItems() {
+  const TWexCustomGTasks* tasks = GTasks();
+  if (NextPageToken.empty()) return;
+  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() +
+                "&pageToken=" + URLEncode(NextPageToken),
+            true);
+}
+
+bool TGTaskListItem::AddTaskToList(TGTaskItem* TaskItem) {
+  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  TWexCustomGTasks* tasks = list->GTasks();
+  std::string url = kListsPath + URLEncode(list->Id) + "/tasks" + tasks->KeyQuery();
+  if (!TaskItem->Parent.empty()) url += "&parent=" + URLEncode(TaskItem->Parent);
+  const std::unique_ptr<TJSONObject> reply =
+      tasks->Rpc().Call("POST", url, TWexCustomGTasks::GetFullTaskData(TaskItem, false));
+  if (reply == nullptr) return false;
+  TaskItem->Id = GTaskText(reply.get(), "id");
+  return true;
+}
+
+bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
+  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  TWexCustomGTasks* tasks = list->GTasks();
+  const TRpcClient rpc = tasks->Rpc();
+  return !rpc.IsError(rpc.Send("PUT",
+                               kListsPath + URLEncode(list->Id) + "/tasks/" +
+                                   URLEncode(TaskItem->Id) + tasks->KeyQuery(),
+                               TWexCustomGTasks::GetFullTaskData(TaskItem, true)));
+}
+
+bool TGTaskListItem::DeleteTask(TGTaskItem* TaskItem) {
+  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  TWexCustomGTasks* tasks = list->GTasks();
+  const bool deleted = tasks->Rpc(false)
+                           .Send("DELETE", kListsPath + URLEncode(list->Id) + "/tasks/" +
+                                               URLEncode(TaskItem->Id) + tasks->KeyQuery())
+                           .Success();
+  // Only a task the service deleted leaves the list: a refused one is still there.
+  if (deleted) delete TaskItem;
+  return deleted;
+}
+
+// --- The component ----------------------------------------------------------------------------
+
+TWexCustomGTasks::TWexCustomGTasks(TComponent* AOwner)
+    : TCloudGoogleWin(AOwner),
+      FAPIBase(std::string("https://") + kGoogleAPIHost),
+      FTaskLists(std::make_unique<TGTaskListItems>(this)),
+      FTrail(std::make_unique<TPageTrail>()) {}
+
+TWexCustomGTasks::~TWexCustomGTasks() = default;
+
+void TWexCustomGTasks::AfterConstruction() {
+  TCloudGoogleWin::AfterConstruction();
+  Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/tasks");
+  App()->Service = "Google Tasks";
+  App()->DevURL = kGTasksDevURL;
+}
+
+std::uint32_t TWexCustomGTasks::GetVersionNr() const {
+  return MakeLong(MakeWord(3, 0), MakeWord(0, 1));
+}
+
+void TWexCustomGTasks::SetTaskLists(const TGTaskListItems* Value) {
+  FTaskLists->Assign(Value);
+}
+
+TRpcClient TWexCustomGTasks::Rpc(bool JsonType) {
+  TRpcClient client(*this, IsGTasksError);
+  client.Base(FAPIBase).Bearer(FToken_Access);
+  if (JsonType) client.Header("Content-Type", "application/json");
+  return client;
+}
+
+std::string TWexCustomGTasks::KeyQuery() const {
+  return "?key=" + URLEncode(App()->Key());
+}
+
+std::string TWexCustomGTasks::GetFullTaskData(const TGTaskItem* Task, bool WithId) {
+  TJSONBody body;
+  if (WithId) body.Add("id", Task->Id);
+  body.Add("title", Task->Title);
+  // A task without a due date keeps none on the service; an empty status is no status.
+  if (Task->Due != 0) body.Add("due", DateTimeToIsoDelimited(Task->Due));
+  if (!Task->Status.empty()) body.Add("status", Task->Status);
+  body.Add("notes", Task->Notes);
+  return body.Text(kGTasksLayout);
+}
+
+void TWexCustomGTasks::ReadTask(const TJSONObject* Object, TGTaskItem* Task) {
+  Task->Id = GTaskText(Object, "id");
+  Task->Title = GTaskText(Object, "title");
+  Task->Status = GTaskText(Object, "status");
+  Task->Parent = GTaskText(Object, "parent");
+  Task->Notes = GTaskText(Object, "notes");
+  Task->Due = Object->GetValue("due") != nullptr ? GTaskStamp(Object, "due") : 0;
+  Task->Updated = GTaskStamp(Object, "updated");
+}
+
+void TWexCustomGTasks::ReadTaskLists(const std::string& Url, bool Append) {
+  if (!Append) {
+    FTaskLists->Clear();
+    FTrail->Restart();
+  }
+  const TRpcClient rpc = Rpc();
+  const TRpcReply reply = rpc.Send("GET", Url);
+  FNextPageToken.clear();
+  if (rpc.IsError(reply)) return;
+  const TJSONObject* page = reply.Object();
+  FNextPageToken = GTaskNextToken(*FTrail, page);
+  if (const auto* items = dynamic_cast<const TJSONArray*>(page->GetValue("items"))) {
+    for (int i = 0; i < items->Count(); ++i) {
+      const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
+      if (element == nullptr) continue;
+      TGTaskListItem* list = FTaskLists->Add();
+      list->Id = GTaskText(element, "id");
+      list->Title = GTaskText(element, "title");
+      list->Updated = GTaskStamp(element, "updated");
+    }
+  }
+}
+
+void TWexCustomGTasks::GetTaskListItems(int MaxResults) {
+  ReadTaskLists(kTaskListsPath + KeyQuery() + "&maxResults=" + IntToStr(MaxResults), false);
+}
+
+TGTaskListItems* TWexCustomGTasks::GetNextTaskListItems() {
+  if (!FNextPageToken.empty())
+    ReadTaskLists(kTaskListsPath + KeyQuery() + "&pageToken=" + URLEncode(FNextPageToken), true);
+  return FTaskLists.get();
+}
+
+bool TWexCustomGTasks::TestTokens() {
+  GetTaskListItems(1);
+  return FTaskLists->Count() > 0;
+}
+
+TGTaskListItem* TWexCustomGTasks::AddTaskList(const std::string& TaskListName) {
+  const std::unique_ptr<TJSONObject> reply =
+      Rpc().Call("POST", kTaskListsPath + std::string("/") + KeyQuery(),
+                 TJSONBody().Add("title", TaskListName).Text(kGTasksLayout));
+  if (reply == nullptr) return nullptr;
+  TGTaskListItem* list = FTaskLists->Add();
+  list->Id = GTaskText(reply.get(), "id");
+  list->Title = GTaskText(reply.get(), "title");
+  list->Updated = GTaskStamp(reply.get(), "updated");
+  return list;
+}
+
+bool TWexCustomGTasks::UpdateTaskList(TGTaskListItem* TaskListItem) {
+  const TRpcClient rpc = Rpc();
+  return !rpc.IsError(
+      rpc.Send("PUT", kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery(),
+               TJSONBody()
+                   .Add("id", TaskListItem->Id)
+                   .Add("title", TaskListItem->Title)
+                   .Text(kGTasksLayout)));
+}
+
+bool TWexCustomGTasks::DeleteTaskList(TGTaskListItem* TaskListItem) {
+  return Rpc()
+      .Send("DELETE", kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery())
+      .Success();
+}
+
+}  // namespace nephora::gtasks

@@ -1,0 +1,279 @@
+// The Google Places operations against the fake Maps host: the requests they send (the key
+// alone, no token), what the results reader makes of the replies, paging after each kind of
+// search, details, completions and refused searches; the records' copies and the component.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pim/DeclaredDefaults.h"
+#include "pim/PimRequests.h"
+#include "pim/gplaces/CloudGPlaces.h"
+#include "pim/gplaces/CloudGPlacesReg.h"
+#include "platform/Exceptions.h"
+#include "platform/Registration.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+
+namespace nephora::gplaces {
+namespace {
+
+using test::FakeReply;
+using test::GPlacesPreset;
+
+class GPlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FPlaces->App()->SetKey("k&y"); }
+
+  // Every request carries the one header, no token, and the key.
+  void TearDown() override {
+    for (const test::RecordedRequest& r : FFake.Requests()) {
+      SCOPED_TRACE(r.Target);
+      EXPECT_EQ(test::ServiceHeaderLines(r, {"Authorization", "Content-Type"}),
+                std::vector<std::string>{"Content-Type: application/json"});
+      EXPECT_NE(r.Target.find("&key=k%26y"), std::string::npos);
+    }
+  }
+
+  test::FakeService FFake{GPlacesPreset::Options()};
+  std::unique_ptr<TWexGPlaces> FPlaces = MakeComponent<TWexGPlaces>();
+};
+
+// The point's latitude goes first, with "." whatever the format settings; "&types=" always.
+TEST_F(GPlacesTest, SearchNearbyAddress) {
+  const std::string target =
+      std::string(GPlacesPreset::Nearby) + "?location=50.85,4.35&radius=500&types=&key=k%26y";
+  FFake.On("GET", target)
+      .Reply(FakeReply::Json(200, R"({"results": [], "status": "ZERO_RESULTS"})"))
+      .Reply(FakeReply::Json(200, R"({"results": []})"));
+  FFake.On("GET", std::string(GPlacesPreset::Nearby) +
+                      "?location=-33.8670522,151.1957362&radius=500&types=caf%C3%A9%20bar&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"results": []})"));
+  EXPECT_TRUE(FPlaces->SearchNearby(4.35, 50.85, ""));
+  const TFormatSettings saved = FormatSettings();
+  FormatSettings().DecimalSeparator = ',';
+  FormatSettings().ThousandSeparator = '.';
+  EXPECT_TRUE(FPlaces->SearchNearby(4.35, 50.85, ""));
+  FormatSettings() = saved;
+  EXPECT_TRUE(FPlaces->SearchNearby(151.1957362, -33.8670522, "caf\xC3\xA9 bar"));
+}
+
+TEST_F(GPlacesTest, SearchByTextSendsTheTypeOnlyWhenSet) {
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=pizza%20%26%20beer%3F&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"results": [{"name": "A"}]})"));
+  FFake.On("GET", std::string(GPlacesPreset::Text) +
+                      "?query=pizza%20%26%20beer%3F&key=k%26y&type=restaurant%23")
+      .Reply(FakeReply::Json(200, R"({"results": [{"name": "B"}, {"name": "C"}]})"));
+  EXPECT_TRUE(FPlaces->SearchByText("pizza & beer?", ""));
+  EXPECT_EQ(FPlaces->Items()->Count(), 1);
+  EXPECT_TRUE(FPlaces->SearchByText("pizza & beer?", "restaurant#"));
+  EXPECT_EQ(FPlaces->Items()->Count(), 2) << "each search refills Items";
+}
+
+// The reader, one result at a time: what is absent, the opening hours, photos and types.
+TEST_F(GPlacesTest, ResultsReader) {
+  std::string result;
+  FFake.On("GET", GPlacesPreset::Nearby).Serve([&](const test::RecordedRequest&) {
+    return FakeReply::Json(200, R"({"results": [)" + result + "]}");
+  });
+  const struct Case {
+    const char* name;
+    std::string json;
+    std::function<void(const TGPlacesItem&)> check;
+  } cases[] = {
+      {"all members",
+       R"({"name": "Caf\u00e9", "icon": "https://i/x.png", "place_id": "P1", "vicinity": "Here",
+           "rating": 4.5, "geometry": {"location": {"lat": 50.8503, "lng": -4.3517}}})",
+       [](const TGPlacesItem& p) {
+         EXPECT_EQ(p.Title, "Caf\xC3\xA9");
+         EXPECT_EQ(p.Icon, "https://i/x.png");
+         EXPECT_EQ(p.PlaceId, "P1");
+         EXPECT_EQ(p.Vicinity, "Here");
+         EXPECT_EQ(p.Rating, "4.5");
+         EXPECT_DOUBLE_EQ(p.Lat, 50.8503);
+         EXPECT_DOUBLE_EQ(p.Long, -4.3517);
+         EXPECT_FALSE(p.Open);
+       }},
+      {"no rating", R"({"name": "x"})",
+       [](const TGPlacesItem& p) {
+         EXPECT_EQ(p.Rating, "/");
+         EXPECT_EQ(p.Lat, 0);
+         EXPECT_EQ(p.Photos()->Count(), 0);
+         EXPECT_EQ(p.Types()->Count(), 0);
+       }},
+      {"hours without open_now", R"({"opening_hours": {"weekday_text": []}})",
+       [](const TGPlacesItem& p) { EXPECT_FALSE(p.Open); }},
+      {"open now", R"({"opening_hours": {"open_now": true}})",
+       [](const TGPlacesItem& p) { EXPECT_TRUE(p.Open); }},
+      {"closed now", R"({"opening_hours": {"open_now": false}})",
+       [](const TGPlacesItem& p) { EXPECT_FALSE(p.Open); }},
+      {"photos", R"({"photos": [{"photo_reference": "r1"}, {"height": 3}, {"photo_reference": "r3"}]})",
+       [](const TGPlacesItem& p) {
+         ASSERT_EQ(p.Photos()->Count(), 3);
+         EXPECT_EQ(p.Photos()->Items(0)->Reference, "r1");
+         EXPECT_EQ(p.Photos()->Items(1)->Reference, "");
+         EXPECT_EQ(p.Photos()->Items(2)->Reference, "r3");
+       }},
+      {"types with escapes", R"({"types": ["cafe", "say \"hi\"", "caf\u00e9\\bar"]})",
+       [](const TGPlacesItem& p) {
+         ASSERT_EQ(p.Types()->Count(), 3);
+         EXPECT_EQ(p.Types()->Strings(0), "cafe");
+         EXPECT_EQ(p.Types()->Strings(1), "say \"hi\"");
+         EXPECT_EQ(p.Types()->Strings(2), "caf\xC3\xA9\\bar");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    result = c.json;
+    ASSERT_TRUE(FPlaces->SearchNearby(1, 2, ""));
+    ASSERT_EQ(FPlaces->Items()->Count(), 1);
+    c.check(*FPlaces->Items()->Items(0));
+  }
+  result = R"({"name": "first"}, {"geometry": {"location": {"lat": "north", "lng": 1}}})";
+  EXPECT_THROW(FPlaces->SearchNearby(1, 2, ""), EConvertError);
+  EXPECT_EQ(FPlaces->Items()->Count(), 2) << "the places read before it stay";
+}
+
+// The next page is asked on the path of the search that gave its token.
+TEST_F(GPlacesTest, NextPageAfterEachKindOfSearch) {
+  FFake.On("GET", std::string(GPlacesPreset::Nearby) + "?location=2,1&radius=500&types=&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "n/1", "results": [{"name": "a"}]})"));
+  FFake.On("GET", std::string(GPlacesPreset::Nearby) + "?pagetoken=n%2F1&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"results": [{"name": "b"}]})"));
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=q&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "t1", "results": [{"name": "c"}]})"));
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?pagetoken=t1&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "t1", "results": [{"name": "d"}]})"));
+
+  EXPECT_TRUE(FPlaces->SearchNearby(1, 2, ""));
+  EXPECT_TRUE(FPlaces->HasNextPage());
+  FPlaces->GetNextPlacesPage();
+  ASSERT_EQ(FPlaces->Items()->Count(), 2);
+  EXPECT_EQ(FPlaces->Items()->Items(1)->Title, "b");
+  EXPECT_FALSE(FPlaces->HasNextPage());
+
+  EXPECT_TRUE(FPlaces->SearchByText("q", ""));
+  EXPECT_TRUE(FPlaces->HasNextPage());
+  FPlaces->GetNextPlacesPage();
+  ASSERT_EQ(FPlaces->Items()->Count(), 2);
+  EXPECT_EQ(FPlaces->Items()->Items(1)->Title, "d");
+  EXPECT_FALSE(FPlaces->HasNextPage()) << "a token that repeats ends the paging";
+}
+
+TEST_F(GPlacesTest, RefusedSearchClearsItemsAndTheToken) {
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=q&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "t1", "results": [{"name": "c"}]})"))
+      .Reply(FakeReply::Json(200, R"({"error_message": "The provided API key is invalid.",)"
+                                  R"( "results": [{"name": "x"}], "status": "REQUEST_DENIED"})"))
+      .Reply(FakeReply::Text(502, "<html>Bad gateway</html>", "text/html"))
+      .Reply(FakeReply::Json(200, R"({"results": []})"));
+  EXPECT_TRUE(FPlaces->SearchByText("q", ""));
+  EXPECT_TRUE(FPlaces->HasNextPage());
+  EXPECT_FALSE(FPlaces->SearchByText("q", ""));
+  EXPECT_EQ(FPlaces->LastError, "The provided API key is invalid.");
+  EXPECT_EQ(FPlaces->Items()->Count(), 0);
+  EXPECT_FALSE(FPlaces->HasNextPage());
+  EXPECT_FALSE(FPlaces->SearchByText("q", ""));
+  EXPECT_EQ(FPlaces->LastError, "The provided API key is invalid.") << "no object: kept";
+  EXPECT_TRUE(FPlaces->SearchByText("q", ""));
+  EXPECT_EQ(FPlaces->LastError, "");
+  EXPECT_EQ(FPlaces->TCloudBase::LastError(), 0) << "the core's error number stays reachable";
+}
+
+TEST_F(GPlacesTest, DetailsTwiceReplaceTheAddressParts) {
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=q&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"results": [{"place_id": "P 1"}, {"place_id": "P2"}]})"));
+  const FakeReply details = FakeReply::Json(
+      200, R"({"result": {"formatted_address": "Grand-Place 1, Bruxelles", "address_components":)"
+           R"( [{"long_name": "1"}, {"long_name": "Grand-Place"}], "international_phone_number":)"
+           R"( "+32 2 000", "website": "https://x.test/"}, "status": "OK"})");
+  FFake.On("GET", std::string(GPlacesPreset::Details) + "?placeid=P%201&key=k%26y")
+      .Reply(details)
+      .Reply(details)
+      .Reply(FakeReply::Json(200, R"({"error_message": "gone", "status": "NOT_FOUND"})"));
+  ASSERT_TRUE(FPlaces->SearchByText("q", ""));
+  TGPlacesItem* place = FPlaces->Items()->Items(0);
+  TGPlacesItem* other = FPlaces->Items()->Items(1);
+  EXPECT_EQ(other->GetDetails(place), place);
+  EXPECT_EQ(place->GetDetails(place), place);
+  EXPECT_EQ(place->Address()->FormattedAddress, "Grand-Place 1, Bruxelles");
+  EXPECT_EQ(place->Address()->Parts()->Count(), 2);
+  EXPECT_EQ(place->Address()->Parts()->Strings(1), "Grand-Place");
+  EXPECT_EQ(place->Phone, "+32 2 000");
+  EXPECT_EQ(place->Website, "https://x.test/");
+  place->GetDetails(place);
+  EXPECT_EQ(place->Address()->Parts()->Count(), 2) << "an error reply changes nothing";
+
+  TGPlacesItems loose;  // held by no component
+  EXPECT_THROW(loose.Add()->GetDetails(place), EInvalidCast);
+}
+
+TEST_F(GPlacesTest, AutocompleteGivesTheFirstDescription) {
+  FFake.On("GET", std::string(GPlacesPreset::Autocomplete) + "?input=pizza%20near%20par&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"predictions": [{"description": "pizza near Paris"},)"
+                                  R"( {"description": "pizza near Parma"}]})"))
+      .Reply(FakeReply::Json(200, R"({"predictions": [], "status": "ZERO_RESULTS"})"))
+      .Reply(FakeReply::Text(200, "not json"));
+  EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "pizza near Paris");
+  EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "");
+  EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "");
+}
+
+TEST(GPlacesRecords, CopiesOfPlacesAndWritingItems) {
+  TGPlacesItems source;
+  TGPlacesItem* place = source.Add();
+  test::ExpectDeclaredDefaultsHeld(*place);
+  EXPECT_EQ(place->Rating, "");
+  place->PlaceId = "P";
+  place->Title = "T";
+  place->Lat = 1.5;
+  place->Long = -2.5;
+  place->Icon = "i";
+  place->Open = true;
+  place->Vicinity = "v";
+  place->Rating = "4";
+  place->Phone = "p";
+  place->Website = "w";
+  place->Photos()->Add()->Reference = "r";
+  place->Types()->Add("cafe");
+  place->Address()->FormattedAddress = "f";
+  place->Address()->Parts()->Add("part");
+
+  auto places = MakeComponent<TWexGPlaces>();
+  places->SetItems(&source);
+  ASSERT_EQ(places->Items()->Count(), 1);
+  const TGPlacesItem* copy = places->Items()->Items(0);
+  EXPECT_EQ(copy->PlaceId, "P");
+  EXPECT_EQ(copy->Title, "T");
+  EXPECT_EQ(copy->Lat, 1.5);
+  EXPECT_EQ(copy->Long, -2.5);
+  EXPECT_EQ(copy->Icon, "i");
+  EXPECT_TRUE(copy->Open);
+  EXPECT_EQ(copy->Vicinity, "v");
+  EXPECT_EQ(copy->Rating, "4");
+  EXPECT_EQ(copy->Phone, "p");
+  EXPECT_EQ(copy->Website, "w");
+  ASSERT_EQ(copy->Photos()->Count(), 1);
+  EXPECT_EQ(copy->Photos()->Items(0)->Reference, "r");
+  EXPECT_EQ(copy->Types()->Text(), place->Types()->Text());
+  EXPECT_EQ(copy->Address()->FormattedAddress, "f");
+  EXPECT_EQ(copy->Address()->Parts()->Text(), place->Address()->Parts()->Text());
+  EXPECT_EQ(copy->GPlaces(), places.get());
+}
+
+TEST(GPlacesComponent, DefaultsAndRegistration) {
+  auto places = MakeComponent<TWexGPlaces>();
+  EXPECT_EQ(places->Version(), "1.0.2.0");
+  EXPECT_EQ(places->Scopes()->Count(), 3) << "the account base's scopes";
+  EXPECT_EQ(places->LastError, "");
+  Register();
+  EXPECT_EQ(PalettePage("TWexGPlaces"), "Quarn Cloud");
+}
+
+}  // namespace
+}  // namespace nephora::gplaces
