@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "persistence/CloudTypesObject.h"
 #include "platform/Exceptions.h"
 
 // Private helpers are not exported, so calls to them inside the library stay direct and can
@@ -32,8 +33,10 @@ enum TCloudJSONToken : std::uint8_t {
 
 /// A copy of a source stream's bytes, made once at construction, with a read position.
 /// Nothing is read from the source afterwards, so it may change or go away.
-class TCloudJSONStreamReader {
+class TCloudJSONStreamReader : public TObject, public TCloudJSONForwarders<TCloudJSONStreamReader> {
  public:
+  std::string ClassName() const override { return "TCloudJSONStreamReader"; }
+
 #define NEPHORA_JSON_STREAM_READER_ERROR(Name, Text) \
   class Name : public Exception {                    \
    public:                                           \
@@ -90,8 +93,10 @@ class TCloudJSONStreamReader {
 /// early raises TCloudJSONStreamReader::EEndOfInputReached or a syntax error, never
 /// succeeds. After an exception the position is where the failure happened. Not
 /// thread-safe.
-class TCloudJSONReader {
+class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONReader> {
  public:
+  std::string ClassName() const override { return "TCloudJSONReader"; }
+
   enum TCloudJSONState : std::uint8_t {
     jstNone,
     jstBeginObject,
@@ -155,7 +160,7 @@ class TCloudJSONReader {
 
   /// Copies the bytes from AStream's position to its end; the stream is not kept.
   explicit TCloudJSONReader(TStream& AStream);
-  ~TCloudJSONReader();
+  ~TCloudJSONReader() override;
   TCloudJSONReader(const TCloudJSONReader&) = delete;
   TCloudJSONReader& operator=(const TCloudJSONReader&) = delete;
 

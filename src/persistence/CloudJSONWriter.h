@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "persistence/CloudTypesObject.h"
 #include "platform/Exceptions.h"
 
 // Private helpers are not exported, so calls to them inside the library stay direct and can
@@ -21,10 +22,12 @@ class TStream;
 /// stream, at the target's position, when it is destroyed. The target is not owned and must
 /// outlive this object. A failure of that final copy cannot be reported (it happens in a
 /// destructor) and is dropped.
-class TCloudJSONStreamWriter {
+class TCloudJSONStreamWriter : public TObject, public TCloudJSONForwarders<TCloudJSONStreamWriter> {
  public:
+  std::string ClassName() const override { return "TCloudJSONStreamWriter"; }
+
   explicit TCloudJSONStreamWriter(TStream& AStream);
-  ~TCloudJSONStreamWriter();
+  ~TCloudJSONStreamWriter() override;
   TCloudJSONStreamWriter(const TCloudJSONStreamWriter&) = delete;
   TCloudJSONStreamWriter& operator=(const TCloudJSONStreamWriter&) = delete;
 
@@ -65,8 +68,10 @@ class TCloudJSONStreamWriter {
 /// nested exception classes at the call that shows it. Names and string values are escaped
 /// to pure ASCII; WriteRawString puts its text between the quotes exactly as given, so the
 /// caller must hand it text that is already valid inside a JSON string. Not thread-safe.
-class TCloudJSONWriter {
+class TCloudJSONWriter : public TObject, public TCloudJSONForwarders<TCloudJSONWriter> {
  public:
+  std::string ClassName() const override { return "TCloudJSONWriter"; }
+
   enum TCloudJSONScope : std::uint8_t {
     jscEmptyDocument,
     jscEmptyArray,
@@ -98,7 +103,7 @@ class TCloudJSONWriter {
   /// AStream is not owned and must outlive the writer.
   explicit TCloudJSONWriter(TStream& AStream);
   /// Copies everything written so far into the stream; does not call Close.
-  ~TCloudJSONWriter();
+  ~TCloudJSONWriter() override;
   TCloudJSONWriter(const TCloudJSONWriter&) = delete;
   TCloudJSONWriter& operator=(const TCloudJSONWriter&) = delete;
 

@@ -22,6 +22,7 @@
 
 namespace nephora {
 
+class TObject;
 class TStrings;
 class TStringList;
 class TFont;
@@ -61,6 +62,12 @@ class TCloudUtils {
   /// lone backslash and "Invalid code at position N" (N the 0-based byte offset of the
   /// backslash) for any other bad escape.
   static std::string UnescapeString(std::string_view AValue);
+
+  /// Sends AMessage to the debugger output (platform/DebugOutput.h): nothing is written while
+  /// no listener is attached.
+  static void Log(std::string_view AMessage);
+  /// Log of the object's JSON text (TCloudObjectHelper::ToJSON).
+  static void Log(TObject& AObject);
 
   /// General format with 15 significant digits and "." (0.5, 2, -1.25, 1E20).
   static std::string FloatToStrDot(double AValue);

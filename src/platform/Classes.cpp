@@ -5,6 +5,7 @@
 
 #include "platform/Events.h"
 #include "platform/SysUtils.h"
+#include "platform/TypInfo.h"
 
 namespace nephora {
 
@@ -318,6 +319,11 @@ void TCollection::Clear() {
 TCollectionItem* TCollection::Items(int Index) const {
   if (Index < 0 || Index >= Count()) internal::RaiseListIndexError(Index);
   return FItems[static_cast<std::size_t>(Index)];
+}
+
+const TClass* TCollection::ItemClass() const {
+  const std::unique_ptr<TCollectionItem> probe = CreateItem();
+  return ClassOf(probe.get());
 }
 
 void TCollection::SetItem(int Index, const TCollectionItem* Value) {

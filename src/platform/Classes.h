@@ -279,6 +279,7 @@ std::unique_ptr<T> MakeComponent(A&&... args) {
 }
 
 class TCollection;
+class TClass;
 
 /// One item of a TCollection, which owns it. Deleting an item removes it from its
 /// collection. Items are made by the collection (Add, Insert), never on their own.
@@ -332,6 +333,9 @@ class TCollection : public TPersistent {
   void Clear();
   int Count() const noexcept { return static_cast<int>(FItems.size()); }
   TCollectionItem* Items(int Index) const;
+  /// The class of the items this collection makes, as the class registry knows it
+  /// (platform/TypInfo.h): ClassOf a new item, made and freed outside the collection.
+  const TClass* ItemClass() const;
   /// Assigns Value into the existing item at Index (the item stays the same object).
   void SetItem(int Index, const TCollectionItem* Value);
 

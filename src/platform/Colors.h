@@ -95,4 +95,8 @@ void ResetSystemPalette() noexcept;
 /// hexadecimal digits, "$0000FF" being red, or decimal). Raises EConvertError for other text.
 TColor StringToColor(std::string_view S);
 
+/// A colour with its own alpha channel: 0xAARRGGBB (alpha in the high byte, blue in the low
+/// one), as the cross-platform graphics of the platform keep it.
+using TAlphaColor = std::uint32_t;
+
 }  // namespace nephora

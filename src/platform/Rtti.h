@@ -129,6 +129,7 @@ struct TClassDecl {
   std::vector<std::unique_ptr<TPropInfo>> Properties;
   std::vector<TMethodDecl> Methods;
   TTypeInfo TypeInfo;
+  const TTypeRef* Elements = nullptr;  // what a generic container holds
 };
 
 // Registry entry points used by the templates below (TypInfo.cpp).
@@ -403,6 +404,7 @@ class TClassBuilderBase {
   void SetStoredIf(internal::TStoredFn Predicate, internal::TMemberBytes Member);
   void SetSecret();
   void SetTypeName(std::string_view Name);
+  void SetElements(const internal::TTypeRef* Type);
   void AddMethod(std::string_view Name, const std::type_info& EventType, internal::TBindFn Bind,
                  internal::TMemberBytes Method);
 
@@ -500,6 +502,15 @@ class TClassBuilder : public TClassBuilderBase {
     return *this;
   }
 
+  /// Declares the type of the values a generic container class holds (E: a string, a number,
+  /// or a pointer to a registered class), so that the persistence layer chooses its form by
+  /// what the container holds rather than by words in its name.
+  template <class E>
+  TClassBuilder& Elements() {
+    SetElements(&internal::TypeRefConst<E>);
+    return *this;
+  }
+
   /// A published method: an event handler that persistence can bind by name.
   template <class M>
   requires std::is_member_function_pointer_v<M> TClassBuilder& Method(std::string_view Name,
@@ -523,7 +534,8 @@ class TClassBuilder : public TClassBuilderBase {
 };
 
 /// Registers class T, child of Parent (void only for TObject), under Name ("TName", or
-/// "Unit.TName" to give a unit name as well), and returns the builder of its published
+/// "Unit.TName" to give a unit name as well; a generic instance may be named with its
+/// arguments, "TList<System.string>"), and returns the builder of its published
 /// properties. Raises EInvalidOperation when T or the name is registered already.
 template <class T, class Parent = void>
 TClassBuilder<T> RegisterClass(std::string_view Name) {

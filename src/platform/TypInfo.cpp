@@ -49,6 +49,35 @@ bool IsIdentifier(std::string_view s) {
   return true;
 }
 
+/// Reads an identifier, or with Dotted several joined by ".", then the arguments of a generic
+/// instance in angle brackets when they follow; false when the text does not fit.
+bool ReadTypeName(std::string_view s, std::size_t& i, bool Dotted, int Depth) {
+  for (;;) {
+    const std::size_t start = i;
+    while (i < s.size() && (IsIdentifier(s.substr(i, 1)) || (s[i] >= '0' && s[i] <= '9'))) ++i;
+    if (!IsIdentifier(s.substr(start, i - start))) return false;
+    if (!Dotted || i >= s.size() || s[i] != '.') break;
+    ++i;
+  }
+  if (i >= s.size() || s[i] != '<') return true;
+  if (Depth >= 8) return false;
+  do {
+    ++i;
+    if (!ReadTypeName(s, i, true, Depth + 1)) return false;
+  } while (i < s.size() && s[i] == ',');
+  if (i >= s.size() || s[i] != '>') return false;
+  ++i;
+  return true;
+}
+
+/// An identifier, or a generic instance: an identifier and its arguments in angle brackets,
+/// each a dotted name or a generic instance ("TList<System.string>",
+/// "TDictionary<System.string,Unit1.TShape>").
+bool IsClassName(std::string_view s) {
+  std::size_t i = 0;
+  return ReadTypeName(s, i, false, 0) && i == s.size();
+}
+
 TOrdType UnsignedOrdType(int bits) {
   return bits <= 8 ? otUByte : bits <= 16 ? otUWord : bits <= 32 ? otULong : otUQWord;
 }
@@ -97,14 +126,15 @@ TTypeInfo BuiltinInfo(const TTypeRef& Ref) {
 
 TClass* AddClass(std::string_view Name, const TClassHooks& Hooks) {
   auto Decl = std::make_unique<TClassDecl>();
-  const std::size_t dot = Name.rfind('.');
+  // The unit is what comes before the last dot outside a generic instance's arguments.
+  const std::size_t dot = Name.substr(0, Name.find('<')).rfind('.');
   Decl->Name = std::string(dot == std::string_view::npos ? Name : Name.substr(dot + 1));
   if (dot != std::string_view::npos) Decl->Unit = std::string(Name.substr(0, dot));
   Decl->Hooks = Hooks;
   TRegistry& r = Registry();
   std::lock_guard lock(r.Lock);
   const std::string qualified = Decl->Unit.empty() ? Decl->Name : Decl->Unit + "." + Decl->Name;
-  if (!IsIdentifier(Decl->Name))
+  if (!IsClassName(Decl->Name))
     throw EInvalidOperation("\"" + qualified + "\" is not a valid class name");
   if (r.ByType.count(Decl->Hooks.Type) != 0)
     throw EInvalidOperation("Class " + qualified + " is registered already");
@@ -284,6 +314,10 @@ void TClassBuilderBase::SetTypeName(std::string_view Name) {
   Last().TypeName = std::string(Name);
 }
 
+void TClassBuilderBase::SetElements(const internal::TTypeRef* Type) {
+  FClass->Decl().Elements = Type;
+}
+
 void TClassBuilderBase::AddMethod(std::string_view Name, const std::type_info& EventType,
                                   internal::TBindFn Bind, internal::TMemberBytes Method) {
   internal::TMethodDecl d;
@@ -406,6 +440,11 @@ bool TClass::IsInstance(const TObject* Obj) const {
 
 const TTypeInfo* TClass::TypeInfo() const noexcept {
   return &FDecl->TypeInfo;
+}
+
+const TTypeInfo* TClass::ElementType() const {
+  if (FDecl->Elements == nullptr) return nullptr;
+  return internal::ResolveType(*FDecl->Elements, std::string());
 }
 
 bool TClass::CanCreate() const noexcept {

@@ -215,6 +215,10 @@ class TClass {
   bool IsInstance(const TObject* Obj) const;
   /// The tkClass type of this class.
   const TTypeInfo* TypeInfo() const noexcept;
+  /// The type of the values a generic container class holds, as its registration declared
+  /// it (platform/Rtti.h, Elements); nullptr for other classes, for classes derived from a
+  /// container (ask the ancestor), and for an element class that is not registered.
+  const TTypeInfo* ElementType() const;
 
   /// False for abstract classes and classes without a usable constructor.
   bool CanCreate() const noexcept;

@@ -357,7 +357,7 @@ TEST_F(CloudImageDownload, LoadFromURLDownloadsAnyHTTPSpellingAndLoadsAnythingEl
   fake.On("GET", "/a.png").Reply(test::FakeReply::Text(200, png, "image/png")).Repeat();
   fake.On("GET", "/page").Reply(test::FakeReply::Text(200, "<p>no</p>", "text/html"));
   for (const std::string& url : {fake.Url("/a.png"), std::string("HTTPS://images.fake.test/a.png"),
-                                std::string("hTtPs://images.fake.test/a.png")}) {
+                                 std::string("hTtPs://images.fake.test/a.png")}) {
     SCOPED_TRACE(url);
     const auto picture = TCloudBitmap::CreateFromURL(url);
     ASSERT_NE(picture->Graphic(), nullptr);
