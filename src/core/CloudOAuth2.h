@@ -273,7 +273,7 @@ std::string FixedLoopbackRedirect();
 /// owner, which frees it; a component without an owner has it held here. It is kept for
 /// later sign-ins. Through free-notification a server its owner has freed is forgotten (the
 /// next Start makes another) and never touched again. The service starts it in its
-/// TOAuth2WindowSpec's Prepare and stops it in Ended; the destructor stops a server still
+/// TOAuth2WindowSpec::Prepare and stops it in Ended; the destructor stops a server still
 /// there (TOAuth2PassiveSignIn does both). Main thread only.
 class TOAuth2PassiveListener {
  public:
@@ -337,7 +337,7 @@ class TOAuth2WindowSignIn {
   struct TOutcome;
   void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
   void Abandon();
-  /// Stops the listener, then runs the spec's Ended.
+  /// Stops the listener, then runs FSpec.Ended.
   void End();
   void Finish(std::uint64_t Generation, const std::shared_ptr<const TOutcome>& Outcome);
 
@@ -398,9 +398,9 @@ class TOAuth2PassiveSignIn : public TOAuth2NavigationSignIn<Custom> {
   TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
 
  protected:
-  /// StartWindowSignIn with the listener started before Spec's Prepare (a port that cannot
+  /// StartWindowSignIn with the listener started before Spec.Prepare (a port that cannot
   /// be bound raises EIdCouldNotBindSocket before anything is shown) and stopped before
-  /// Spec's Ended, so that it runs only while the sign-in waits.
+  /// Spec.Ended, so that it runs only while the sign-in waits.
   void StartPassiveSignIn(TOAuth2WindowSpec Spec) {
     Spec.Prepare = [this, prepare = std::move(Spec.Prepare)] {
       FListener.Start();
