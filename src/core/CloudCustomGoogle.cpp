@@ -22,12 +22,6 @@ std::unique_ptr<TJSONObject> ReplyObject(std::string_view Reply, bool RaiseOnOth
   return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(value.release()));
 }
 
-// Google's rule for its account services: a 2xx object without "error".
-bool IsGoogleAccountError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object() == nullptr ||
-         Reply.Object()->GetValue("error") != nullptr;
-}
-
 TCoreCloudHeaders BearerHeader(const std::string& AccessToken) {
   TCoreCloudHeaders headers;
   AddHeader(headers, "Authorization", "Bearer " + AccessToken);
@@ -103,6 +97,11 @@ void TCloudCustomGoogle::GetUserInfo() {
   if (o && GetJSONValue(o.get(), "error") == nullptr) FProfile->FromJSON(o.get());
 }
 
+bool IsGoogleError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Object() == nullptr ||
+         Reply.Object()->GetValue("error") != nullptr;
+}
+
 std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view APIHost,
                                        const std::string& AccessToken) {
   // The token goes in a form body, so it never appears in an address or a log line.
@@ -111,7 +110,7 @@ std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view A
   AddHeader(request.Headers, "Authorization", "Bearer " + AccessToken);
   AddHeader(request.Headers, "Content-Type", "application/x-www-form-urlencoded");
   request.Body = "access_token=" + URLEncode(AccessToken);
-  const auto reply = TRpcClient(Component, IsGoogleAccountError).Call(std::move(request));
+  const auto reply = TRpcClient(Component, IsGoogleError).Call(std::move(request));
   return reply ? TCloudBase::GetJSONInt(reply.get(), "expires_in") : 0;
 }
 

@@ -42,6 +42,11 @@ inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 /// "&hl=" and the consent page's language code of Locale; empty for lcDefault.
 std::string GoogleLocaleParam(TCloudLocale Locale);
 
+struct TRpcReply;
+
+/// Google's rule for its API replies: an error unless a 2xx JSON object without "error".
+bool IsGoogleError(const TRpcReply& Reply);
+
 /// The seconds AccessToken has left, by Google's token information on APIHost (its
 /// "expires_in"); 0 when the service answers none. Every Google service asks it so; the
 /// token travels in a form body, never in an address.

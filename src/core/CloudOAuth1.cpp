@@ -319,19 +319,8 @@ std::string TCloudBase::SignURL(const std::string& url) const {
 }
 
 std::optional<std::string> OAuth1FormValue(std::string_view Reply, std::string_view Name) {
-  while (!Reply.empty()) {
-    const std::size_t end = std::min(Reply.find('&'), Reply.size());
-    const std::string_view pair = Reply.substr(0, end);
-    Reply.remove_prefix(std::min(end + 1, Reply.size()));
-    const std::size_t eq = pair.find('=');
-    const auto decode = [](std::string_view Text) {
-      std::string text(Text);
-      std::replace(text.begin(), text.end(), '+', ' ');
-      return URLDecode(text);
-    };
-    if (decode(pair.substr(0, eq)) != Name) continue;
-    return eq == std::string_view::npos ? std::string() : decode(pair.substr(eq + 1));
-  }
+  for (auto& [name, value] : internal::OAuthParseParamText(Reply))
+    if (name == Name) return std::move(value);
   return std::nullopt;
 }
 

@@ -213,7 +213,6 @@ internal::TUploadOutcome internal::SendUpload(TCloudBase& c, const std::string& 
                                     RemoveServer(Url), "HTTP/1.1",
                                     hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), {}, {}, false);
   if (!frame.Request) return outcome;
-  outcome.Sent = true;
   THttpRequest& request = *frame.Request;
   for (const auto& [text, mode] : UploadHeaders(Command, StreamForm, custom, size, Frame))
     if (!text.empty() && request.AddHeaders(text, mode) != 0) return outcome;

@@ -44,7 +44,6 @@ const char* UploadVerb(THTTPCommand Command, bool Stream);
 
 /// What an upload's send brought back.
 struct TUploadOutcome {
-  bool Sent = false;  // the request was opened
   int Status = 0;     // 0 when no status came
   std::string Body;   // the reply's bytes
 };

@@ -25,13 +25,6 @@ using TJSONReader = TCloudJSONReader;
   throw ECloudReaderException(AMessage);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 /// The bytes of "#RRGGBB" or "#AARRGGBB" (as many pairs as AText holds after "#"), most
 /// significant first; raises for other text.
 std::uint32_t ColorDigits(const std::string& AText, bool AAllowAlpha) {
@@ -39,7 +32,7 @@ std::uint32_t ColorDigits(const std::string& AText, bool AAllowAlpha) {
                   (AText.size() == 7 || (AAllowAlpha && AText.size() == 9));
   std::uint32_t value = 0;
   for (std::size_t i = 1; ok && i < AText.size(); ++i) {
-    const int d = HexDigit(AText[i]);
+    const int d = HexDigitValue(static_cast<unsigned char>(AText[i]));
     if (d < 0) break;
     value = value << 4 | static_cast<std::uint32_t>(d);
     if (i + 1 == AText.size()) return value;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 
@@ -133,10 +134,9 @@ bool OpenLocalFile(const std::string& FileName) {
     if (c < 0x20 || c == 0x7F) return false;
   std::string path = FileName;
   if (path[0] != '/') {
-    char* cwd = ::getcwd(nullptr, 0);
-    if (cwd == nullptr) return false;
-    path = std::string(cwd) + (std::string_view(cwd) == "/" ? "" : "/") + path;
-    ::free(cwd);
+    const std::string cwd = GetCurrentDir();
+    if (cwd.empty()) return false;
+    path = cwd + (cwd == "/" ? "" : "/") + path;
   }
   TSystemBrowserOpener opener;
   {

@@ -15,6 +15,7 @@
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
+#include "webdav/CloudDavReports_p.h"
 #include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
@@ -69,11 +70,8 @@ int FailedMultiStatus(const std::string& Body, std::string& Precondition) {
     auto check = [&failed](const TXmlNode& node) {
       for (const TXmlNode& c : node.ChildNodes()) {
         if (c.NodeType() != ntElement || c.LocalName() != "status" || failed) continue;
-        const std::string line = Trim(c.Text());
-        const std::size_t blank = line.find(' ');
-        int code = 0;
-        if (blank == std::string::npos || !TryStrToInt(Trim(line.substr(blank + 1, 4)), code))
-          code = 207;
+        int code = internal::StatusCodeOf(Trim(c.Text()));
+        if (code == 0) code = 207;
         if (code < 200 || code > 299) failed = code;
       }
     };

@@ -188,10 +188,7 @@ std::string NotificationsQuery(const TGCalendarItem* Item) {
 
 }  // namespace
 
-bool IsGCalendarError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object() == nullptr ||
-         Reply.Object()->GetValue("error") != nullptr;
-}
+bool IsGCalendarError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
 
 // --- The component ----------------------------------------------------------------------------
 

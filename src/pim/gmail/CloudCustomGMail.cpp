@@ -104,10 +104,7 @@ void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
 
 }  // namespace
 
-bool IsGMailError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object() == nullptr ||
-         Reply.Object()->GetValue("error") != nullptr;
-}
+bool IsGMailError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
 
 TStrArray SplitToArray(std::string_view Text, char Delimiter) {
   TStrArray pieces;

@@ -53,10 +53,7 @@ bool GSheetsCellsUpdated(const TRpcReply& Reply) {
 
 }  // namespace
 
-bool IsGSheetsError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object() == nullptr ||
-         Reply.Object()->GetValue("error") != nullptr;
-}
+bool IsGSheetsError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
 
 // --- Cells ------------------------------------------------------------------------------------
 

@@ -50,10 +50,7 @@ std::string GTaskNextToken(TPageTrail& Trail, const TJSONObject* Page) {
 
 }  // namespace
 
-bool IsGTasksError(const TRpcReply& Reply) {
-  return !Reply.Success() || Reply.Object() == nullptr ||
-         Reply.Object()->GetValue("error") != nullptr;
-}
+bool IsGTasksError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
 
 // --- Tasks ------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "pim/trello/CloudCustomTrello.h"
 
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudTrelloJson_p.h"
@@ -145,13 +146,11 @@ void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
 namespace internal {
 
 std::string TrelloText(const TJSONObject& O, std::string_view Name) {
-  const TJSONValue* v = O.GetValue(Name);
-  return v == nullptr || v->Null() ? std::string() : v->Value();
+  return GetJSONText(&O, Name);
 }
 
 bool TrelloTrue(const TJSONObject& O, std::string_view Name) {
-  const auto* v = dynamic_cast<const TJSONBool*>(O.GetValue(Name));
-  return v != nullptr && v->Value() == "true";
+  return GetJSONTrue(&O, Name);
 }
 
 int TrelloInt(const TJSONObject& O, std::string_view Name) {

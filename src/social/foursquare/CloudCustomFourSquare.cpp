@@ -1,6 +1,7 @@
 #include "social/foursquare/CloudCustomFourSquare.h"
 
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
@@ -13,13 +14,9 @@ constexpr const char* kFourSquareDevURL = "https://developer.foursquare.com/";
 // The API version every reply is asked in.
 constexpr const char* kFourSquareVersion = "v=20140806";
 
-const TJSONObject* FsqChild(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
-}
-
 // The "items" array of the object member Name of Response.
 const TJSONArray* FsqItems(const TJSONObject* Response, std::string_view Name) {
-  const TJSONObject* list = FsqChild(Response, Name);
+  const TJSONObject* list = GetJSONObjectMember(Response, Name);
   return list != nullptr ? dynamic_cast<const TJSONArray*>(list->GetValue("items")) : nullptr;
 }
 
@@ -33,7 +30,7 @@ void FsqEachItem(const TJSONArray* Array, F&& Read) {
 }  // namespace
 
 bool IsFourSquareError(const TRpcReply& Reply) {
-  const TJSONObject* meta = FsqChild(Reply.Object(), "meta");
+  const TJSONObject* meta = GetJSONObjectMember(Reply.Object(), "meta");
   return meta == nullptr || TCloudBase::GetJSONProp(meta, "code") != "200";
 }
 
@@ -81,10 +78,10 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
   const TRpcReply reply = Rpc().Send("GET", Url);
   if (!reply.Value) return std::string();                      // no JSON: nothing to read
   const TJSONObject& object = reply.Value->As<TJSONObject>();  // other JSON raises
-  const TJSONObject* meta = FsqChild(&object, "meta");
+  const TJSONObject* meta = GetJSONObjectMember(&object, "meta");
   if (meta == nullptr) return std::string();
   if (IsFourSquareError(reply)) return MetaErrorText(meta);
-  if (const TJSONObject* response = FsqChild(&object, "response")) Read(response);
+  if (const TJSONObject* response = GetJSONObjectMember(&object, "response")) Read(response);
   return std::string();
 }
 
@@ -128,7 +125,7 @@ std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longit
   if (!FToken_Access.empty()) url += "&intent=browse";
   FVenues->Clear();
   return Query(AuthURL(url + "&"), [this](const TJSONObject* response) {
-    if (const TJSONObject* geocode = FsqChild(response, "geocode")) FLocation->FromJSON(geocode);
+    if (const TJSONObject* geocode = GetJSONObjectMember(response, "geocode")) FLocation->FromJSON(geocode);
     const auto* venues = dynamic_cast<const TJSONArray*>(response->GetValue("venues"));
     FsqEachItem(venues, [this](const TJSONObject* item) { FVenues->Add()->FromJSON(item); });
   });
@@ -139,7 +136,7 @@ std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
   Venue->Tips()->Clear();
   return Query(AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "?sort=recent&"),
                [Venue](const TJSONObject* response) {
-                 if (const TJSONObject* venue = FsqChild(response, "venue")) Venue->FromJSON(venue);
+                 if (const TJSONObject* venue = GetJSONObjectMember(response, "venue")) Venue->FromJSON(venue);
                });
 }
 
@@ -192,7 +189,7 @@ std::string TWexCustomFourSquare::GetUserProfile(TFourSquareUserProfile* Profile
   return Query("/v2/users/" + URLEncode(id) + "?oauth_token=" + URLEncode(FToken_Access) + "&" +
                    kFourSquareVersion,
                [target](const TJSONObject* response) {
-                 if (const TJSONObject* user = FsqChild(response, "user")) target->FromJSON(user);
+                 if (const TJSONObject* user = GetJSONObjectMember(response, "user")) target->FromJSON(user);
                });
 }
 
@@ -208,7 +205,7 @@ void TWexCustomFourSquare::CheckIn(const std::string& VenueID, const std::string
 bool TWexCustomFourSquare::TestTokens() {
   const TRpcReply reply = Rpc().Send(
       "GET", "/v2/users/self?oauth_token=" + URLEncode(FToken_Access) + "&" + kFourSquareVersion);
-  return FsqChild(FsqChild(reply.Object(), "response"), "user") != nullptr;
+  return GetJSONObjectMember(GetJSONObjectMember(reply.Object(), "response"), "user") != nullptr;
 }
 
 }  // namespace nephora::foursquare
