@@ -188,6 +188,10 @@ const TJSONObject* GetJSONObjectMember(const TJSONObject* O, std::string_view Na
   return dynamic_cast<const TJSONObject*>(TCloudBase::GetJSONValue(O, Name));
 }
 
+const TJSONArray* GetJSONArrayMember(const TJSONObject* O, std::string_view Name) {
+  return dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(O, Name));
+}
+
 bool GetJSONTrue(const TJSONObject* O, std::string_view Name) {
   const auto* b = dynamic_cast<const TJSONBool*>(TCloudBase::GetJSONValue(O, Name));
   return b != nullptr && b->AsBoolean();

@@ -30,6 +30,8 @@ int GetArraySize(const TJSONArray* A);
 TJSONValue* GetArrayItem(const TJSONArray* A, int Index);
 /// The value of the pair Name of O when it is an object; nullptr otherwise (a nil O too).
 const TJSONObject* GetJSONObjectMember(const TJSONObject* O, std::string_view Name);
+/// The value of the pair Name of O when it is an array; nullptr otherwise (a nil O too).
+const TJSONArray* GetJSONArrayMember(const TJSONObject* O, std::string_view Name);
 /// True only when the pair Name of O holds the JSON literal true (not the text "true").
 bool GetJSONTrue(const TJSONObject* O, std::string_view Name);
 /// The text of the pair Name of O when it holds a JSON string; empty for a null, a number, a

@@ -5,6 +5,7 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
 #include "platform/Exceptions.h"
@@ -22,14 +23,6 @@ constexpr const char* kCalendarListPath = "/calendar/v3/users/me/calendarList";
 // Bodies: one member per line, the objects inside each on one line.
 constexpr TJSONLayout kGCalendarLayout{"{\r\n", "\r\n}", "    ", ",\r\n",
                                        ": ",    "{}",    ", ",   &kJSONOneLine};
-
-const TJSONObject* GCalObject(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
-}
-
-const TJSONArray* GCalArray(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONArray*>(O->GetValue(Name)) : nullptr;
-}
 
 bool GCalHas(const TJSONObject* O, std::string_view Name) {
   return O->GetValue(Name) != nullptr;
@@ -269,13 +262,13 @@ void TWexCustomGCalendar::ParseCalendarItem(const std::string& CalendarID,
     }
   }
   if (GCalHas(O, "recurringEventId")) Item->RecurringID = GCalText(O, "recurringEventId");
-  if (const TJSONObject* start = GCalObject(O, "start")) {
+  if (const TJSONObject* start = GetJSONObjectMember(O, "start")) {
     Item->TimeZone = GCalText(start, "timeZone");
     ReadGCalWhen(start, Item->StartTime, Item->IsAllDay);
   }
-  if (const TJSONObject* end = GCalObject(O, "end"))
+  if (const TJSONObject* end = GetJSONObjectMember(O, "end"))
     ReadGCalWhen(end, Item->EndTime, Item->IsAllDay);
-  if (const TJSONArray* attendees = GCalArray(O, "attendees")) {
+  if (const TJSONArray* attendees = GetJSONArrayMember(O, "attendees")) {
     Item->Attendees()->Clear();
     for (int i = 0; i < attendees->Count(); ++i) {
       const auto* element = dynamic_cast<const TJSONObject*>(attendees->Items(i));
@@ -286,10 +279,10 @@ void TWexCustomGCalendar::ParseCalendarItem(const std::string& CalendarID,
       attendee->Email = GCalText(element, "email");
     }
   }
-  if (const TJSONObject* reminders = GCalObject(O, "reminders")) {
+  if (const TJSONObject* reminders = GetJSONObjectMember(O, "reminders")) {
     const TJSONValue* useDefault = reminders->GetValue("useDefault");
     Item->UseDefaultReminders = useDefault == nullptr || GCalIsTrue(useDefault);
-    if (const TJSONArray* overrides = GCalArray(reminders, "overrides"))
+    if (const TJSONArray* overrides = GetJSONArrayMember(reminders, "overrides"))
       ReadGCalReminders(overrides, Item->Reminders());
   }
 }
@@ -311,16 +304,16 @@ void TWexCustomGCalendar::ParseCalendarListEntry(const TJSONObject* Object, TGCa
       static_cast<TGCalendarColor>(GCalColorNumber(Object, 1, ccDarkPurple + 1, ccGray + 1) - 1);
   Calendar->BackgroundColor = GCalColor(Object, "backgroundColor");
   Calendar->ForeGroundColor = GCalColor(Object, "foregroundColor");
-  if (const TJSONArray* reminders = GCalArray(Object, "defaultReminders"))
+  if (const TJSONArray* reminders = GetJSONArrayMember(Object, "defaultReminders"))
     ReadGCalReminders(reminders, Calendar->DefaultReminders());
 }
 
 void TWexCustomGCalendar::ParseColor(const TJSONObject* Object, std::string_view Section) {
-  const TJSONObject* section = GCalObject(Object, Section);
+  const TJSONObject* section = GetJSONObjectMember(Object, Section);
   if (section == nullptr) return;
   TGColors* target = Section == "event" ? FItemColors.get() : FCalendarColors.get();
   for (int n = 1; n <= 24; ++n) {
-    const TJSONObject* entry = GCalObject(section, IntToStr(n));
+    const TJSONObject* entry = GetJSONObjectMember(section, IntToStr(n));
     if (entry == nullptr) continue;
     TGColor* color = target->Add();
     color->ID = n;
@@ -384,7 +377,7 @@ void TWexCustomGCalendar::GetCalendars() {
         "GET", Next.empty() ? kCalendarListPath
                             : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
     if (rpc.IsError(reply)) return std::string();
-    if (const TJSONArray* items = GCalArray(reply.Object(), "items")) {
+    if (const TJSONArray* items = GetJSONArrayMember(reply.Object(), "items")) {
       for (int i = 0; i < items->Count(); ++i)
         if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
           ParseCalendarListEntry(element, FCalendars->Add());
@@ -408,7 +401,7 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
     const TRpcReply reply =
         rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
     if (rpc.IsError(reply)) return std::string();
-    if (const TJSONArray* items = GCalArray(reply.Object(), "items")) {
+    if (const TJSONArray* items = GetJSONArrayMember(reply.Object(), "items")) {
       for (int i = 0; i < items->Count() && !full(); ++i)
         if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
           ParseCalendarItem(ID, element, FItems->Add());

@@ -1,6 +1,7 @@
 #include "pim/gmail/CloudCustomGMail.h"
 
 #include "core/CloudEvents.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "platform/Crypto.h"
@@ -15,14 +16,6 @@ namespace {
 constexpr const char* kGMailMessages = "/gmail/v1/users/me/messages";
 constexpr const char* kGMailLabels = "/gmail/v1/users/me/labels";
 constexpr const char* kGMailSend = "/upload/gmail/v1/users/me/messages/send?uploadtype=media";
-
-const TJSONObject* GMailObjectOf(const TJSONObject* Object, std::string_view Name) {
-  return Object == nullptr ? nullptr : dynamic_cast<const TJSONObject*>(Object->GetValue(Name));
-}
-
-const TJSONArray* GMailArrayOf(const TJSONObject* Object, std::string_view Name) {
-  return Object == nullptr ? nullptr : dynamic_cast<const TJSONArray*>(Object->GetValue(Name));
-}
 
 // The objects of an array in order; other elements are passed over.
 std::vector<const TJSONObject*> GMailObjectsIn(const TJSONArray* Array) {
@@ -50,14 +43,14 @@ void DecodeBody(TGmailMessage& Message, const TJSONObject* Body) {
 
 // Every part of an alternative typed, and its body decoded when it has one.
 void ReadAlternatives(TGmailMessage& Message, const TJSONObject* Alternative) {
-  for (const TJSONObject* part : GMailObjectsIn(GMailArrayOf(Alternative, "parts"))) {
+  for (const TJSONObject* part : GMailObjectsIn(GetJSONArrayMember(Alternative, "parts"))) {
     TypeFromPart(Message, part);
-    if (const TJSONObject* body = GMailObjectOf(part, "body")) DecodeBody(Message, body);
+    if (const TJSONObject* body = GetJSONObjectMember(part, "body")) DecodeBody(Message, body);
   }
 }
 
 void ReadHeaders(TGmailMessage& Message, const TJSONObject* Payload) {
-  for (const TJSONObject* h : GMailObjectsIn(GMailArrayOf(Payload, "headers"))) {
+  for (const TJSONObject* h : GMailObjectsIn(GetJSONArrayMember(Payload, "headers"))) {
     TGmailHeader header{TCloudBase::GetJSONProp(h, "name"), TCloudBase::GetJSONProp(h, "value")};
     const std::string name = LowerCase(header.Name);
     if (name == "to") {
@@ -75,11 +68,11 @@ void ReadHeaders(TGmailMessage& Message, const TJSONObject* Payload) {
 }
 
 void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
-  const TJSONArray* parts = GMailArrayOf(Payload, "parts");
+  const TJSONArray* parts = GetJSONArrayMember(Payload, "parts");
   if (parts == nullptr) {
     // A single-part message: its own type says where the text goes.
     TypeFromPart(Message, Payload);
-    if (const TJSONObject* body = GMailObjectOf(Payload, "body")) DecodeBody(Message, body);
+    if (const TJSONObject* body = GetJSONObjectMember(Payload, "body")) DecodeBody(Message, body);
     return;
   }
   for (const TJSONObject* part : GMailObjectsIn(parts)) {
@@ -88,13 +81,13 @@ void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
       ReadAlternatives(Message, part);
     } else if (type == "text/plain" || type == "text/html" || type == "multipart/related") {
       TypeFromPart(Message, part);
-      const TJSONObject* body = GMailObjectOf(part, "body");
+      const TJSONObject* body = GetJSONObjectMember(part, "body");
       if (body == nullptr) continue;
       if (!TCloudBase::GetJSONProp(body, "data").empty()) {
         DecodeBody(Message, body);
         continue;
       }
-      for (const TJSONObject* sub : GMailObjectsIn(GMailArrayOf(part, "parts")))
+      for (const TJSONObject* sub : GMailObjectsIn(GetJSONArrayMember(part, "parts")))
         if (TCloudBase::GetJSONProp(sub, "mimeType") == "multipart/alternative")
           ReadAlternatives(Message, sub);
     }
@@ -158,14 +151,14 @@ std::string TWexCustomGMail::KeyQuery() const {
 
 bool TWexCustomGMail::TestTokens() {
   const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
-  return !IsGMailError(reply) && GMailArrayOf(reply.Object(), "labels") != nullptr;
+  return !IsGMailError(reply) && GetJSONArrayMember(reply.Object(), "labels") != nullptr;
 }
 
 void TWexCustomGMail::GetLabels() {
   FLabels->Clear();
   const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
   if (IsGMailError(reply)) return;
-  for (const TJSONObject* o : GMailObjectsIn(GMailArrayOf(reply.Object(), "labels"))) {
+  for (const TJSONObject* o : GMailObjectsIn(GetJSONArrayMember(reply.Object(), "labels"))) {
     TGmailLabel* label = FLabels->Add();
     label->ID = GetJSONProp(o, "id");
     label->Name = GetJSONProp(o, "name");
@@ -182,7 +175,7 @@ bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool 
   if (next) url += "&pageToken=" + URLEncode(PageToken);
   const TRpcReply reply = Rpc(true).Send("GET", url);
   if (IsGMailError(reply)) return false;
-  const TJSONArray* messages = GMailArrayOf(reply.Object(), "messages");
+  const TJSONArray* messages = GetJSONArrayMember(reply.Object(), "messages");
   if (messages == nullptr) return false;
   const std::vector<const TJSONObject*> listed = GMailObjectsIn(messages);
   if (!listed.empty()) {
@@ -204,7 +197,7 @@ TGmailMessage* TWexCustomGMail::GetMessage(const std::string& Id) {
   TGmailMessage* message = FMails->Add();
   message->ID = GetJSONProp(reply.Object(), "id");
   message->Snippet = GetJSONProp(reply.Object(), "snippet");
-  if (const TJSONObject* payload = GMailObjectOf(reply.Object(), "payload")) {
+  if (const TJSONObject* payload = GetJSONObjectMember(reply.Object(), "payload")) {
     ReadHeaders(*message, payload);
     ReadTexts(*message, payload);
   }

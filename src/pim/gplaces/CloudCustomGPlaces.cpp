@@ -1,6 +1,7 @@
 #include "pim/gplaces/CloudCustomGPlaces.h"
 
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
@@ -20,14 +21,6 @@ constexpr const char* kAutocompletePath = "/maps/api/place/queryautocomplete/jso
 
 std::string GPlaceText(const TJSONObject* O, std::string_view Name) {
   return TCloudBase::GetJSONProp(O, Name);
-}
-
-const TJSONObject* GPlaceObject(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
-}
-
-const TJSONArray* GPlaceArray(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONArray*>(O->GetValue(Name)) : nullptr;
 }
 
 }  // namespace
@@ -90,12 +83,12 @@ TGPlacesItem* TGPlacesItem::GetDetails(TGPlacesItem* PlaceItem) {
   const TRpcReply reply =
       rpc.Send("GET", kDetailsPath + ("?placeid=" + URLEncode(PlaceItem->PlaceId)) + "&key=" +
                           URLEncode(places->App()->Key()));
-  const TJSONObject* result = rpc.IsError(reply) ? nullptr : GPlaceObject(reply.Object(), "result");
+  const TJSONObject* result = rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
   if (result == nullptr) return PlaceItem;
   PlaceItem->Address()->FormattedAddress = GPlaceText(result, "formatted_address");
   // A second call replaces the parts rather than repeating them.
   PlaceItem->Address()->Parts()->Clear();
-  if (const TJSONArray* parts = GPlaceArray(result, "address_components")) {
+  if (const TJSONArray* parts = GetJSONArrayMember(result, "address_components")) {
     for (int i = 0; i < parts->Count(); ++i)
       if (const auto* part = dynamic_cast<const TJSONObject*>(parts->Items(i)))
         PlaceItem->Address()->Parts()->Add(GPlaceText(part, "long_name"));
@@ -130,7 +123,7 @@ void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
   FNextPageToken = GPlaceText(Object, "next_page_token");
   std::string why;
   if (!FNextPageToken.empty() && !FTrail->Accept(FNextPageToken, why)) FNextPageToken.clear();
-  const TJSONArray* results = GPlaceArray(Object, "results");
+  const TJSONArray* results = GetJSONArrayMember(Object, "results");
   if (results == nullptr) return;
   for (int i = 0; i < results->Count(); ++i) {
     const auto* result = dynamic_cast<const TJSONObject*>(results->Items(i));
@@ -142,19 +135,19 @@ void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
     place->Vicinity = GPlaceText(result, "vicinity");
     place->Rating = GPlaceText(result, "rating");
     if (place->Rating.empty()) place->Rating = "/";
-    if (const TJSONObject* location = GPlaceObject(GPlaceObject(result, "geometry"), "location")) {
+    if (const TJSONObject* location = GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
       place->Lat = StrToFloat(GPlaceText(location, "lat"));
       place->Long = StrToFloat(GPlaceText(location, "lng"));
     }
     // Opening hours without "open_now" say nothing about now.
-    if (const TJSONObject* hours = GPlaceObject(result, "opening_hours"))
+    if (const TJSONObject* hours = GetJSONObjectMember(result, "opening_hours"))
       place->Open = dynamic_cast<const TJSONTrue*>(hours->GetValue("open_now")) != nullptr;
-    if (const TJSONArray* photos = GPlaceArray(result, "photos")) {
+    if (const TJSONArray* photos = GetJSONArrayMember(result, "photos")) {
       for (int p = 0; p < photos->Count(); ++p)
         if (const auto* photo = dynamic_cast<const TJSONObject*>(photos->Items(p)))
           place->Photos()->Add()->Reference = GPlaceText(photo, "photo_reference");
     }
-    if (const TJSONArray* types = GPlaceArray(result, "types")) {
+    if (const TJSONArray* types = GetJSONArrayMember(result, "types")) {
       for (int t = 0; t < types->Count(); ++t) place->Types()->Add(types->Items(t)->Value());
     }
   }
@@ -203,7 +196,7 @@ std::string TWexCustomGPlaces::Autocomplete(const std::string& Search) {
   const TRpcClient rpc = Rpc();
   const TRpcReply reply = rpc.Send("GET", kAutocompletePath + ("?input=" + URLEncode(Search)) +
                                               "&key=" + URLEncode(App()->Key()));
-  const TJSONArray* predictions = GPlaceArray(reply.Object(), "predictions");
+  const TJSONArray* predictions = GetJSONArrayMember(reply.Object(), "predictions");
   if (predictions == nullptr || predictions->Count() == 0) return std::string();
   const auto* first = dynamic_cast<const TJSONObject*>(predictions->Items(0));
   return first != nullptr ? GPlaceText(first, "description") : std::string();

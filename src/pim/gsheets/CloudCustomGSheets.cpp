@@ -4,6 +4,7 @@
 
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
@@ -27,10 +28,6 @@ constexpr const char* kSpreadsheetsQuery =
 
 std::string GSheetText(const TJSONObject* O, std::string_view Name) {
   return TCloudBase::GetJSONProp(O, Name);
-}
-
-const TJSONObject* GSheetObject(const TJSONObject* O, std::string_view Name) {
-  return O != nullptr ? dynamic_cast<const TJSONObject*>(O->GetValue(Name)) : nullptr;
 }
 
 const TJSONArray* GSheetArray(const TJSONValue* V) {
@@ -303,7 +300,7 @@ void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
   if (rpc.IsError(reply)) return;
   const TJSONObject* sheetsMeta = reply.Object();
   ID = GSheetText(sheetsMeta, "spreadsheetId");
-  if (const TJSONObject* properties = GSheetObject(sheetsMeta, "properties"))
+  if (const TJSONObject* properties = GetJSONObjectMember(sheetsMeta, "properties"))
     Title = GSheetText(properties, "title");
   const TJSONArray* list = GSheetArray(sheetsMeta->GetValue("sheets"));
   if (list == nullptr) return;
@@ -315,13 +312,13 @@ void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
     TGSheetsSheet* sheet = FSheets->Add();
     std::int64_t index = INT64_MAX;
     const TJSONObject* properties =
-        GSheetObject(dynamic_cast<const TJSONObject*>(list->Items(i)), "properties");
+        GetJSONObjectMember(dynamic_cast<const TJSONObject*>(list->Items(i)), "properties");
     if (properties != nullptr) {
       sheet->ID = GSheetText(properties, "sheetId");
       sheet->Title = GSheetText(properties, "title");
       if (dynamic_cast<const TJSONNumber*>(properties->GetValue("index")) != nullptr)
         index = GetJSONInt64(properties, "index");
-      if (const TJSONObject* grid = GSheetObject(properties, "gridProperties")) {
+      if (const TJSONObject* grid = GetJSONObjectMember(properties, "gridProperties")) {
         sheet->RowCount = GetJSONInt(grid, "rowCount");
         sheet->ColCount = GetJSONInt(grid, "columnCount");
       }
