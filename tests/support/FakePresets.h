@@ -381,6 +381,14 @@ struct GTasksPreset {
   }
 };
 
+/// Google Analytics: the Google API host (core and realtime reports, the token test).
+struct GAnalyticsPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Data = "/analytics/v3/data/";
+};
+
 /// Google Places: the Maps API host (searches, details, completions).
 struct GPlacesPreset {
   static FakeService::Options Options() {
