@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pim/DeclaredDefaults.h"
+#include "pim/OutlookJsonObject.h"
 #include "platform/DateUtils.h"
 #include "platform/Json.h"
 #include "platform/Registration.h"
@@ -15,15 +16,6 @@
 
 namespace nephora::youtube {
 namespace {
-
-std::unique_ptr<TJSONObject> YouTubeObject(const std::string& Text) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
-  auto* object = dynamic_cast<TJSONObject*>(value.get());
-  EXPECT_NE(object, nullptr) << Text;
-  if (object == nullptr) return nullptr;
-  value.release();
-  return std::unique_ptr<TJSONObject>(object);
-}
 
 TEST(YouTubeRecords, ANewVideoHoldsItsDefaults) {
   TYouTubeVideos videos;
@@ -77,7 +69,7 @@ TEST(YouTubeRecords, FromJSONReadsOnlyWhatTheObjectHolds) {
     video->PublishDate = 1;
     video->ImageURL = "old.jpg";
     video->Rating = yrLike;
-    const std::unique_ptr<TJSONObject> object = YouTubeObject(c.json);
+    const std::unique_ptr<TJSONObject> object = test::JsonObjectOf(c.json);
     video->FromJSON(object.get());
     EXPECT_EQ(video->ID, c.id);
     EXPECT_EQ(video->Link, c.link);
