@@ -442,4 +442,22 @@ struct TrelloPreset {
   }
 };
 
+/// Google Photos: the Photos Library host (albums, uploads, media items), the Google API host
+/// (token information) and the content host that photo addresses name.
+struct GooglePhotosPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"photoslibrary.googleapis.com", "www.googleapis.com", "lh3.googleusercontent.com"}, true};
+  }
+  static constexpr const char* Albums = "/v1/albums";
+  static constexpr const char* Uploads = "/v1/uploads";
+  static constexpr const char* BatchCreate = "/v1/mediaItems:batchCreate";
+  static constexpr const char* Search = "/v1/mediaItems:search";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A conversation script of tests/data/googlephotos/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/googlephotos/" + Name;
+  }
+};
+
 }  // namespace nephora::test
