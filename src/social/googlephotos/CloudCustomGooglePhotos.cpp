@@ -1,6 +1,5 @@
 #include "social/googlephotos/CloudCustomGooglePhotos.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/CloudCustomGoogle.h"
@@ -11,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
-#include "social/internal/DownloadNames.h"
+#include "social/internal/LocalFiles.h"
 
 namespace nephora::googlephotos {
 
@@ -215,17 +214,15 @@ TGooglePhotosAlbum* TWexCustomGooglePhotos::FindAlbumByTitle(const std::string& 
 
 TGooglePhotosAlbum* TWexCustomGooglePhotos::AddFolderToAlbum(const std::string& Folder,
                                                              const std::string& Title) {
-  const std::string folder = ExtractFilePath(Folder);
-  std::vector<std::string> files = FindMaskedFiles(folder + "*");
+  const std::vector<std::string> files = internal::FolderUploadFiles(Folder);
   if (files.empty()) return nullptr;
-  std::sort(files.begin(), files.end());
   TGooglePhotosAlbum* album = FindAlbumByTitle(Title);
   if (album == nullptr) {
     album = FAlbums->Add();
     album->Title = Title;
     CreateAlbum(album);
   }
-  for (const std::string& file : files) UploadPhoto(album, folder + file, std::string());
+  for (const std::string& file : files) UploadPhoto(album, file, std::string());
   return album;
 }
 
@@ -304,15 +301,12 @@ bool TWexCustomGooglePhotos::DownloadPhoto(const std::string& TargetFile,
 
 int TWexCustomGooglePhotos::DownloadToFolder(const std::string& Folder,
                                              TGooglePhotosPhotos* Photos) {
-  ForceDirectories(Folder);
-  const std::string folder = IncludeTrailingPathDelimiter(Folder);
-  internal::TFolderDownloadNames names;
+  std::vector<std::string> names;
+  for (const TGooglePhotosPhoto* photo : *Photos) names.push_back(photo->FileName);
+  const std::vector<std::string> targets = internal::FolderDownloadTargets(Folder, names);
   int written = 0;
-  for (int i = 0; i < Photos->Count(); ++i) {
-    TGooglePhotosPhoto* photo = Photos->Items(i);
-    const std::string name = names.Take(internal::ServiceFileName(photo->FileName), i);
-    if (!name.empty() && DownloadPhoto(folder + name, photo)) ++written;
-  }
+  for (int i = 0; i < Photos->Count(); ++i)
+    if (!targets[i].empty() && DownloadPhoto(targets[i], Photos->Items(i))) ++written;
   return written;
 }
 

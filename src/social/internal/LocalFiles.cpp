@@ -1,4 +1,6 @@
-#include "social/internal/DownloadNames.h"
+#include "social/internal/LocalFiles.h"
+
+#include <algorithm>
 
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
@@ -30,6 +32,28 @@ std::string TFolderDownloadNames::Take(std::string_view Name, int Index) {
   }
   FTaken.insert(UpperCase(name));
   return name;
+}
+
+std::vector<std::string> FolderDownloadTargets(const std::string& Folder,
+                                               const std::vector<std::string>& SentNames) {
+  ForceDirectories(Folder);
+  const std::string folder = IncludeTrailingPathDelimiter(Folder);
+  TFolderDownloadNames names;
+  std::vector<std::string> targets;
+  targets.reserve(SentNames.size());
+  for (std::size_t i = 0; i < SentNames.size(); ++i) {
+    const std::string name = names.Take(ServiceFileName(SentNames[i]), static_cast<int>(i));
+    targets.push_back(name.empty() ? std::string() : folder + name);
+  }
+  return targets;
+}
+
+std::vector<std::string> FolderUploadFiles(const std::string& Folder) {
+  const std::string folder = ExtractFilePath(Folder);
+  std::vector<std::string> files = FindMaskedFiles(folder + "*");
+  std::sort(files.begin(), files.end());
+  for (std::string& file : files) file = folder + file;
+  return files;
 }
 
 }  // namespace nephora::internal

@@ -1,11 +1,13 @@
 #pragma once
-// Local names for files a service names: a service-sent name made a plain file name inside
-// the caller's folder, and the names of one download of many files into a folder. Private
-// to the social services; no public header includes it.
+// Local files of the social services' photo transfers: a service-sent file name made a plain
+// name inside the caller's folder, the names of one download of many files into a folder,
+// and the files a folder upload sends. Private to the social services; no public header
+// includes it.
 
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nephora::internal {
 
@@ -29,5 +31,18 @@ class TFolderDownloadNames {
  private:
   std::set<std::string> FTaken;  // upper-cased
 };
+
+/// Makes Folder (with its missing parents) and answers, for the files that a service names
+/// SentNames (in collection order), the local path each is downloaded to: Folder, a "/"
+/// when it has no trailing delimiter, and the name TFolderDownloadNames gives the file's
+/// ServiceFileName. Empty for a file without a name, which is not downloaded.
+std::vector<std::string> FolderDownloadTargets(const std::string& Folder,
+                                               const std::vector<std::string>& SentNames);
+
+/// The files a folder upload sends: the regular files (hidden ones included, sub-folders
+/// not) of Folder's folder part, the text up to and including its last "/" or "\" (so
+/// "/pics" stands for "/", and "/pics/" for "/pics"), each as that folder part and its
+/// name, in name order (byte order). None when the folder cannot be read.
+std::vector<std::string> FolderUploadFiles(const std::string& Folder);
 
 }  // namespace nephora::internal

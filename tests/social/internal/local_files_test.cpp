@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "social/internal/DownloadNames.h"
+#include "social/internal/LocalFiles.h"
 
 namespace nephora::internal {
 namespace {
