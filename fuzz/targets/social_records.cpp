@@ -2,8 +2,8 @@
 // reply itself and the objects it holds, breadth first, at most 256): Twitter's and
 // Facebook's records, Flickr's photo, set, gallery and comment lists, LinkedIn's profile,
 // company, job and search readers, Google Photos' media items and albums, Picasa's users,
-// photos and albums and its photo feed reader (given the whole reply). Any text fills records or raises the library's own
-// exception, nothing else.
+// photos and albums and its photo feed reader (given the whole reply). Any text fills
+// records or raises the library's own exception, nothing else.
 
 #include <memory>
 #include <vector>

@@ -32,7 +32,9 @@ std::unique_ptr<TJSONValue> PhotosCutValue(const std::string& Text) {
 
 }  // namespace
 
-bool IsGooglePhotosError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
+bool IsGooglePhotosError(const TRpcReply& Reply) {
+  return IsGoogleError(Reply);
+}
 
 // --- Photos ------------------------------------------------------------------------------
 
@@ -72,8 +74,7 @@ TGooglePhotosPhotos::TGooglePhotosPhotos(TGooglePhotosAlbum* AOwner) : TCollecti
 
 // --- Albums ------------------------------------------------------------------------------
 
-TGooglePhotosAlbum::TGooglePhotosAlbum()
-    : FPhotos(std::make_unique<TGooglePhotosPhotos>(this)) {}
+TGooglePhotosAlbum::TGooglePhotosAlbum() : FPhotos(std::make_unique<TGooglePhotosPhotos>(this)) {}
 
 TGooglePhotosAlbum::~TGooglePhotosAlbum() = default;
 
@@ -196,11 +197,9 @@ bool TWexCustomGooglePhotos::GetAlbums() {
 }
 
 void TWexCustomGooglePhotos::CreateAlbum(TGooglePhotosAlbum* Album) {
-  const TRpcClient rpc =
-      Rpc().Header("Content-Type", "application/json; charset=UTF-8; type=feed");
-  const TRpcReply reply =
-      rpc.Send("POST", kAlbumsPath,
-               TJSONBody().Add("album", TJSONBody().Add("title", Album->Title)).Text());
+  const TRpcClient rpc = Rpc().Header("Content-Type", "application/json; charset=UTF-8; type=feed");
+  const TRpcReply reply = rpc.Send(
+      "POST", kAlbumsPath, TJSONBody().Add("album", TJSONBody().Add("title", Album->Title)).Text());
   if (!reply.Success()) return;
   const std::unique_ptr<TJSONValue> value = PhotosCutValue(reply.Text);
   if (const auto* album = dynamic_cast<const TJSONObject*>(value.get())) Album->FromJSON(album);
@@ -256,8 +255,8 @@ TGooglePhotosPhoto* TWexCustomGooglePhotos::UploadPhoto(TGooglePhotosAlbum* Albu
   const std::unique_ptr<TJSONValue> value = PhotosCutValue(reply.Text);
   if (value == nullptr) return nullptr;
   TGooglePhotosPhoto* photo = nullptr;
-  const auto* results = GetJSONArrayMember(dynamic_cast<const TJSONObject*>(value.get()),
-                                           "newMediaItemResults");
+  const auto* results =
+      GetJSONArrayMember(dynamic_cast<const TJSONObject*>(value.get()), "newMediaItemResults");
   for (int i = 0; i < GetArraySize(results); ++i) {
     const auto* result = dynamic_cast<const TJSONObject*>(results->Items(i));
     if (const TJSONObject* media = GetJSONObjectMember(result, "mediaItem")) {
@@ -310,8 +309,7 @@ int TWexCustomGooglePhotos::DownloadToFolder(const std::string& Folder,
   return written;
 }
 
-int TWexCustomGooglePhotos::DownloadToFolder(const std::string& Folder,
-                                             TGooglePhotosAlbum* Album) {
+int TWexCustomGooglePhotos::DownloadToFolder(const std::string& Folder, TGooglePhotosAlbum* Album) {
   return DownloadToFolder(Folder, Album->Photos());
 }
 

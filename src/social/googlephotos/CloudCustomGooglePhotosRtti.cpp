@@ -7,8 +7,7 @@ namespace nephora::googlephotos {
 namespace {
 
 [[maybe_unused]] const TClass* const GooglePhotosClasses[] = {
-    RegisterClass<TGooglePhotosPhoto, TCollectionItem>(
-        "CloudCustomGooglePhotos.TGooglePhotosPhoto")
+    RegisterClass<TGooglePhotosPhoto, TCollectionItem>("CloudCustomGooglePhotos.TGooglePhotosPhoto")
         .Property("ID", &TGooglePhotosPhoto::ID)
         .Property("AlbumID", &TGooglePhotosPhoto::AlbumID)
         .Property("FileName", &TGooglePhotosPhoto::FileName)
@@ -20,8 +19,7 @@ namespace {
         .Property("Height", &TGooglePhotosPhoto::Height)
         .Property("MimeType", &TGooglePhotosPhoto::MimeType),
     RegisterClass<TGooglePhotosPhotos, TCollection>("CloudCustomGooglePhotos.TGooglePhotosPhotos"),
-    RegisterClass<TGooglePhotosAlbum, TCollectionItem>(
-        "CloudCustomGooglePhotos.TGooglePhotosAlbum")
+    RegisterClass<TGooglePhotosAlbum, TCollectionItem>("CloudCustomGooglePhotos.TGooglePhotosAlbum")
         .Property("ID", &TGooglePhotosAlbum::ID)
         .Property("Title", &TGooglePhotosAlbum::Title)
         .Property("Photos", &TGooglePhotosAlbum::Photos, &TGooglePhotosAlbum::SetPhotos)

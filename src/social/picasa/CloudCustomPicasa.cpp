@@ -57,13 +57,12 @@ std::string internal::PicasaAlbumEntry(const std::string& Title, const std::stri
   return std::string("<entry xmlns='") + kAtomNS + "' xmlns:media='" + kMediaNS +
          "' xmlns:gphoto='" + kPhotoNS + "'>\r\n" + "<title type='text'>" + XMLText(Title) +
          "</title>\r\n" + "<summary type='text'>" + XMLText(Summary) + "</summary>\r\n" +
-         "<category scheme='" + kKindScheme + "' term='" + kPhotoNS +
-         "#album'></category>\r\n" + "</entry>\r\n";
+         "<category scheme='" + kKindScheme + "' term='" + kPhotoNS + "#album'></category>\r\n" +
+         "</entry>\r\n";
 }
 
 std::string internal::PicasaPhotoEntry(const std::string& Title, const std::string& Summary,
-                                       const TStrings& Tags, double Latitude,
-                                       double Longitude) {
+                                       const TStrings& Tags, double Latitude, double Longitude) {
   std::string entry = std::string("<entry xmlns='") + kAtomNS + "' xmlns:media='" + kMediaNS +
                       "' xmlns:gml='" + kGmlNS + "' xmlns:georss='" + kGeoRssNS + "'>\r\n";
   entry += "<title>" + XMLText(Title) + "</title>\r\n";
@@ -75,8 +74,8 @@ std::string internal::PicasaPhotoEntry(const std::string& Title, const std::stri
     entry += "<georss:where>\r\n  <gml:Point>\r\n    <gml:pos>" + FloatToStr(Latitude) + " " +
              FloatToStr(Longitude) + "</gml:pos>\r\n  </gml:Point>\r\n</georss:where>\r\n";
   }
-  entry += std::string("<category scheme=\"") + kKindScheme + "\" term=\"" + kPhotoNS +
-           "#photo\"/>\r\n";
+  entry +=
+      std::string("<category scheme=\"") + kKindScheme + "\" term=\"" + kPhotoNS + "#photo\"/>\r\n";
   return entry + "</entry>\r\n";
 }
 
@@ -172,10 +171,9 @@ void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& A
   TPicasaPhotos* photos = Album->Photos();
   photos->Clear();
   const TRpcClient rpc = Rpc();
-  const std::string first = FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "/albumid/" +
-                            URLEncode(Album->ID) +
-                            "?imgmax=" + PicasaPhotoSizeValue(Album->MaxPhotoSize) +
-                            "&alt=json&" + KeyParam();
+  const std::string first =
+      FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "/albumid/" + URLEncode(Album->ID) +
+      "?imgmax=" + PicasaPhotoSizeValue(Album->MaxPhotoSize) + "&alt=json&" + KeyParam();
   PageThrough(TPageTrail(first), [&](const std::string& next) {
     const TRpcReply reply = rpc.Send("GET", next.empty() ? first : next);
     if (rpc.IsError(reply)) return std::string();
@@ -188,9 +186,9 @@ void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& A
 void TWexCustomPicasa::CreateAlbum(TPicasaAlbum* Album) {
   const TRpcClient rpc =
       Rpc(false).Header("Content-Type", "application/atom+xml; charset=UTF-8; type=feed");
-  const std::unique_ptr<TJSONValue> reply = PicasaWriteReply(
-      rpc.Send("POST", kUserFeed + ("default?alt=json&" + KeyParam()),
-               internal::PicasaAlbumEntry(Album->Title, Album->Summary)));
+  const std::unique_ptr<TJSONValue> reply =
+      PicasaWriteReply(rpc.Send("POST", kUserFeed + ("default?alt=json&" + KeyParam()),
+                                internal::PicasaAlbumEntry(Album->Title, Album->Summary)));
   if (const TJSONObject* entry = PicasaEntryOf(reply)) Album->FromJSON(entry);
 }
 
@@ -251,9 +249,9 @@ TPicasaPhoto* TWexCustomPicasa::UploadPhoto(TPicasaAlbum* Album, const std::stri
   upload.FileName = FileName;
   AddHeader(upload.Headers, "MIME-version", "1.0");
   // The title is the file's name: the folder it lies in stays on this machine.
-  upload.Form.Part("Content-Type: application/atom+xml\r\n",
-                   internal::PicasaPhotoEntry(ExtractFileName(FileName), Summary, tags,
-                                              Latitude, Longitude));
+  upload.Form.Part(
+      "Content-Type: application/atom+xml\r\n",
+      internal::PicasaPhotoEntry(ExtractFileName(FileName), Summary, tags, Latitude, Longitude));
   upload.Form.FileHeader("Content-Type: " + GetMimeType(FileName) + "\r\n\r\n");
   const std::unique_ptr<TJSONValue> reply = PicasaWriteReply(Rpc(false).Upload(std::move(upload)));
   TPicasaPhoto* photo = nullptr;
@@ -286,7 +284,8 @@ bool TWexCustomPicasa::DeletePhoto(TPicasaPhoto* Photo) {
 }
 
 bool TWexCustomPicasa::DownloadPhoto(const std::string& TargetFile, TPicasaPhoto* Photo) {
-  std::string target = TargetFile.empty() ? nephora::internal::ServiceFileName(Photo->FileName) : TargetFile;
+  std::string target =
+      TargetFile.empty() ? nephora::internal::ServiceFileName(Photo->FileName) : TargetFile;
   if (target.empty() || !DoBeforeDownloadPhoto(Photo, target)) return false;
   const bool written =
       DownloadSucceeded(HttpsGetFile(Photo->ImageURL, TCoreCloudHeaders(), target, 0));

@@ -83,8 +83,8 @@ class TWexCustomPicasa : public TCloudGoogleWin {
   /// the new photo to Album's Photos. nullptr for a nil Album (no event), a refusal of
   /// OnBeforeAddPhoto (no further event), or a failed upload (OnAfterAddPhoto with nullptr).
   TPicasaPhoto* UploadPhoto(TPicasaAlbum* Album, const std::string& FileName,
-                            const std::string& Summary, const std::string& Tags,
-                            double Latitude, double Longitude);
+                            const std::string& Summary, const std::string& Tags, double Latitude,
+                            double Longitude);
   /// Writes Photo's title, summary, tags and position back whatever its version ("If-Match:
   /// *"); true only for the status 200. The reply is not read into the record.
   bool UpdatePhoto(TPicasaPhoto* Photo);

@@ -7,10 +7,10 @@ namespace nephora::picasa {
 namespace {
 
 [[maybe_unused]] const TTypeInfo* const PicasaPhotoSizeType = RegisterEnum<TPicasaPhotoSize>(
-    "TPicasaPhotoSize",
-    {"ps32",  "ps48",  "ps64",  "ps72",  "ps104",  "ps144",  "ps150",  "ps160",  "ps94",  "ps110",
-     "ps128", "ps200", "ps220", "ps288", "ps320",  "ps400",  "ps512",  "ps576",  "ps640", "ps720",
-     "ps800", "ps912", "ps1024", "ps1152", "ps1280", "ps1440", "ps1600", "psOriginal"});
+    "TPicasaPhotoSize", {"ps32",  "ps48",   "ps64",   "ps72",   "ps104",  "ps144",  "ps150",
+                         "ps160", "ps94",   "ps110",  "ps128",  "ps200",  "ps220",  "ps288",
+                         "ps320", "ps400",  "ps512",  "ps576",  "ps640",  "ps720",  "ps800",
+                         "ps912", "ps1024", "ps1152", "ps1280", "ps1440", "ps1600", "psOriginal"});
 
 [[maybe_unused]] const TClass* const PicasaClasses[] = {
     RegisterClass<TPicasaUser, TPersistent>("CloudCustomPicasa.TPicasaUser")

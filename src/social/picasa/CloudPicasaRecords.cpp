@@ -70,9 +70,9 @@ void ReadPicasaPosition(const std::string& Text, double& Latitude, double& Longi
 }  // namespace
 
 std::string PicasaPhotoSizeValue(TPicasaPhotoSize Size) {
-  static constexpr int sizes[] = {32,  48,  64,  72,  104, 144, 150, 160,  94,   110,
-                                  128, 200, 220, 288, 320, 400, 512, 576,  640,  720,
-                                  800, 912, 1024, 1152, 1280, 1440, 1600};
+  static constexpr int sizes[] = {32,  48,  64,  72,  104,  144,  150,  160,  94,
+                                  110, 128, 200, 220, 288,  320,  400,  512,  576,
+                                  640, 720, 800, 912, 1024, 1152, 1280, 1440, 1600};
   const auto i = static_cast<std::size_t>(Size);
   if (i >= std::size(sizes)) return "d";
   return std::to_string(sizes[i]) + "u";
@@ -234,9 +234,8 @@ std::string internal::PicasaNextLink(const TJSONObject* Feed) {
 }
 
 void internal::ReadPicasaPhotos(const TJSONObject* Feed, TPicasaPhotos* Photos) {
-  ForEachPicasaElement(Feed, "entry", [Photos](const TJSONObject* Entry) {
-    Photos->Add()->FromJSON(Entry);
-  });
+  ForEachPicasaElement(Feed, "entry",
+                       [Photos](const TJSONObject* Entry) { Photos->Add()->FromJSON(Entry); });
 }
 
 bool internal::ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos) {

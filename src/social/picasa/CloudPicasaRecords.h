@@ -21,9 +21,34 @@ namespace nephora::picasa {
 
 /// The image sizes of an album's photo list (ps94, ps110 and ps128 stand after ps160).
 enum TPicasaPhotoSize {
-  ps32, ps48, ps64, ps72, ps104, ps144, ps150, ps160, ps94, ps110, ps128, ps200, ps220, ps288,
-  ps320, ps400, ps512, ps576, ps640, ps720, ps800, ps912, ps1024, ps1152, ps1280, ps1440,
-  ps1600, psOriginal
+  ps32,
+  ps48,
+  ps64,
+  ps72,
+  ps104,
+  ps144,
+  ps150,
+  ps160,
+  ps94,
+  ps110,
+  ps128,
+  ps200,
+  ps220,
+  ps288,
+  ps320,
+  ps400,
+  ps512,
+  ps576,
+  ps640,
+  ps720,
+  ps800,
+  ps912,
+  ps1024,
+  ps1152,
+  ps1280,
+  ps1440,
+  ps1600,
+  psOriginal
 };
 
 /// The "imgmax" value of Size: its number and "u" ("32u"), "d" for psOriginal.

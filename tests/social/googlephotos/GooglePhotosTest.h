@@ -25,23 +25,12 @@ class GooglePhotosTest : public ::testing::Test {
   static constexpr const char* kToken = "T0K3N";
   static constexpr const char* kContentHost = "lh3.googleusercontent.com";
   inline static const std::vector<std::string_view> kServiceHeaders = {
-      "Authorization", "Content-Type", "X-Goog-Upload-File-Name",
-      "X-Goog-Upload-Protocol"};
+      "Authorization", "Content-Type", "X-Goog-Upload-File-Name", "X-Goog-Upload-Protocol"};
 
   void SetUp() override { FPhotos->SetTokens(kToken, "ref"); }
 
   void TearDown() override {
-    for (const test::RecordedRequest& r : FFake.Requests()) {
-      SCOPED_TRACE(r.RequestLine);
-      EXPECT_EQ(r.Target.find(kToken), std::string::npos);
-      if (r.Header("Host") == kContentHost) {
-        EXPECT_FALSE(r.HasHeader("Authorization"));
-        continue;
-      }
-      const std::vector<std::string> headers = ServiceHeaders(r);
-      ASSERT_FALSE(headers.empty());
-      EXPECT_EQ(headers[0], std::string("Authorization: Bearer ") + kToken);
-    }
+    test::ExpectBearerFirst(FFake, kToken, kServiceHeaders, kContentHost);
   }
 
   static std::vector<std::string> ServiceHeaders(const test::RecordedRequest& R) {

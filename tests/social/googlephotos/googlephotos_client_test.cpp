@@ -40,7 +40,8 @@ TEST_F(GooglePhotosTest, GetAlbumsReadsEveryPage) {
   EXPECT_EQ(first->ItemsCount, 3);
   EXPECT_EQ(FPhotos->Albums()->Items(1)->ItemsCount, 0) << "a count written as a string";
   EXPECT_EQ(FPhotos->Albums()->Items(2)->Title, "Home");
-  for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
+  for (const test::RecordedRequest& r : FFake.Requests())
+    EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
 TEST_F(GooglePhotosTest, GetAlbumsIsFalseForAnErrorOrAnEmptyLibrary) {
@@ -54,9 +55,11 @@ TEST_F(GooglePhotosTest, GetAlbumsIsFalseForAnErrorOrAnEmptyLibrary) {
 }
 
 TEST_F(GooglePhotosTest, CreateAlbumSendsTheTitleEscapedAndReadsTheNewAlbum) {
-  FFake.On("POST", GooglePhotosPreset::Albums)
+  FFake
+      .On("POST", GooglePhotosPreset::Albums)
       // Text around the object is cut away before it is read.
-      .Reply(FakeReply::Json(200, ")]}'\n{\"id\": \"N1\", \"title\": \"x\", \"productUrl\": \"u\"}\n"))
+      .Reply(
+          FakeReply::Json(200, ")]}'\n{\"id\": \"N1\", \"title\": \"x\", \"productUrl\": \"u\"}\n"))
       .Reply(FakeReply::Json(400, R"({"error": {"code": 400}, "id": "bad"})"));
   TGooglePhotosAlbum* album = FPhotos->Albums()->Add();
   album->Title = "My \"best\" \\ album\n";
@@ -119,17 +122,15 @@ TEST_F(GooglePhotosUploadTest, UploadsTheBytesThenCreatesTheItemInTheAlbum) {
   const test::RecordedRequest raw = FFake.Request(0);
   EXPECT_EQ(raw.Body, "JPEG bytes");
   EXPECT_EQ(ServiceHeaders(raw),
-            (std::vector<std::string>{"Authorization: Bearer T0K3N",
-                                      "Content-Type: application/octet-stream",
-                                      "X-Goog-Upload-File-Name: pic 1.jpg",
-                                      "X-Goog-Upload-Protocol: raw"}));
+            (std::vector<std::string>{
+                "Authorization: Bearer T0K3N", "Content-Type: application/octet-stream",
+                "X-Goog-Upload-File-Name: pic 1.jpg", "X-Goog-Upload-Protocol: raw"}));
   const test::RecordedRequest batch = FFake.Request(1);
   EXPECT_EQ(ServiceHeaders(batch),
             (std::vector<std::string>{"Authorization: Bearer T0K3N",
                                       "Content-Type: application/json; charset=UTF-8"}));
-  EXPECT_EQ(batch.Body,
-            R"({"albumId": "A\"1", "newMediaItems": [{"description": "sum", )"
-            R"("simpleMediaItem": {"uploadToken": "UPL0AD:T0K"}}]})");
+  EXPECT_EQ(batch.Body, R"({"albumId": "A\"1", "newMediaItems": [{"description": "sum", )"
+                        R"("simpleMediaItem": {"uploadToken": "UPL0AD:T0K"}}]})");
 }
 
 // What stops an upload, and which events fire then.
@@ -145,10 +146,17 @@ TEST_F(GooglePhotosUploadTest, StopsWithoutAnAlbumAPermissionAFileOrAToken) {
       {"no album", false, true, false, std::nullopt, {}},
       {"refused", true, false, false, std::nullopt, {"before pic 1.jpg"}},
       {"no file", true, true, true, std::nullopt, {"before gone.jpg", "after gone.jpg nil"}},
-      {"error page", true, true, false,
+      {"error page",
+       true,
+       true,
+       false,
        FakeReply::Text(500, "<html><body>Server Error</body></html>", "text/html"),
        {"before pic 1.jpg", "after pic 1.jpg nil"}},
-      {"empty token", true, true, false, FakeReply::Text(200, ""),
+      {"empty token",
+       true,
+       true,
+       false,
+       FakeReply::Text(200, ""),
        {"before pic 1.jpg", "after pic 1.jpg nil"}},
   };
   for (const Case& c : cases) {
@@ -277,9 +285,9 @@ TEST_F(GooglePhotosTest, AccessTokenLifeTimeAsksWithTheTokenInTheBody) {
 // Texts JSON must escape, in every text member of the four bodies: the fake receives strict
 // JSON (Python's parser reads it) that gives back each text unchanged.
 TEST_F(GooglePhotosUploadTest, BodiesCarryAnyTextUnchanged) {
-  const std::string hostile[] = {"double \" quote", "back\\slash \\u0041",
-                                 std::string("ctl \x01\x1f and \x7f"), "line\r\nbreak\ttab",
-                                 "caf\xC3\xA9 \xF0\x9F\x98\x80", "</script>&<>'%{}[]"};
+  const std::string hostile[] = {
+      "double \" quote",    "back\\slash \\u0041",          std::string("ctl \x01\x1f and \x7f"),
+      "line\r\nbreak\ttab", "caf\xC3\xA9 \xF0\x9F\x98\x80", "</script>&<>'%{}[]"};
   for (const std::string& text : hostile) {
     // Refused, so that the album keeps its identifier for the other bodies.
     FFake.On("POST", GooglePhotosPreset::Albums).Reply(FakeReply::Json(409, "{}"));

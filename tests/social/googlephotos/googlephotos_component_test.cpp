@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "pim/OutlookJsonObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/Registration.h"
@@ -17,20 +18,13 @@
 namespace nephora::googlephotos {
 namespace {
 
-std::unique_ptr<TJSONObject> PhotosJson(const std::string& Text) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
-  auto* object = dynamic_cast<TJSONObject*>(value.get());
-  EXPECT_NE(object, nullptr) << Text;
-  value.release();
-  return std::unique_ptr<TJSONObject>(object);
-}
-
 TEST(GooglePhotosRecords, APhotoReadsItsMediaItem) {
   TGooglePhotosPhotos photos;
   TGooglePhotosPhoto* photo = photos.Add();
-  photo->FromJSON(PhotosJson(R"({"id": 12, "description": "Beach", "baseUrl": "https://b",
+  photo->FromJSON(test::JsonObjectOf(R"({"id": 12, "description": "Beach", "baseUrl": "https://b",
       "filename": "IMG.JPG", "mimeType": "image/jpeg", "mediaMetadata": {
-      "creationTime": "2019-12-31T23:59:58Z", "width": "4032", "height": 3024}})").get());
+      "creationTime": "2019-12-31T23:59:58Z", "width": "4032", "height": 3024}})")
+                      .get());
   EXPECT_EQ(photo->ID, "12");
   EXPECT_EQ(photo->Summary, "Beach");
   EXPECT_EQ(photo->ImageURL, "https://b");
@@ -42,23 +36,24 @@ TEST(GooglePhotosRecords, APhotoReadsItsMediaItem) {
   EXPECT_EQ(photo->GetDisplayName(), "Beach");
 
   // Without metadata the date and the size stay; absent texts empty the others.
-  photo->FromJSON(PhotosJson(R"({"id": "n"})").get());
+  photo->FromJSON(test::JsonObjectOf(R"({"id": "n"})").get());
   EXPECT_EQ(photo->Summary, "");
   EXPECT_EQ(photo->Width, 4032);
   EXPECT_EQ(photo->GetDisplayName(), "Item 0");
   // An empty width leaves it alone; one that is no number is refused.
-  photo->FromJSON(PhotosJson(R"({"mediaMetadata": {"width": "", "height": "10"}})").get());
+  photo->FromJSON(test::JsonObjectOf(R"({"mediaMetadata": {"width": "", "height": "10"}})").get());
   EXPECT_EQ(photo->Width, 4032);
   EXPECT_EQ(photo->Height, 10);
-  EXPECT_THROW(photo->FromJSON(PhotosJson(R"({"mediaMetadata": {"width": "wide"}})").get()),
+  EXPECT_THROW(photo->FromJSON(test::JsonObjectOf(R"({"mediaMetadata": {"width": "wide"}})").get()),
                EConvertError);
 }
 
 TEST(GooglePhotosRecords, CopiesAreDeepAndLeaveTheAlbumIDBehind) {
   TGooglePhotosAlbums albums(nullptr);
   TGooglePhotosAlbum* source = albums.Add();
-  source->FromJSON(PhotosJson(R"({"id": "A", "title": "T", "coverPhotoBaseUrl": "c",
-      "productUrl": "u", "mediaItemsCount": 2})").get());
+  source->FromJSON(test::JsonObjectOf(R"({"id": "A", "title": "T", "coverPhotoBaseUrl": "c",
+      "productUrl": "u", "mediaItemsCount": 2})")
+                       .get());
   TGooglePhotosPhoto* photo = source->Photos()->Add();
   photo->ID = "P";
   photo->AlbumID = "mine";

@@ -37,7 +37,8 @@ class GooglePhotosFilesTest : public GooglePhotosTest {
       if (r.Target.starts_with("/p404")) return FakeReply::Text(404, "<html>Not Found</html>");
       return FakeReply::Text(200, "bytes of " + r.Target, "image/jpeg");
     });
-    FPhotos->OnAfterDownloadPhoto = [this](TObject*, TGooglePhotosPhoto* p, const std::string& name) {
+    FPhotos->OnAfterDownloadPhoto = [this](TObject*, TGooglePhotosPhoto* p,
+                                           const std::string& name) {
       FAfter.push_back(p->ID + " " + name);
     };
   }
@@ -144,28 +145,34 @@ class GooglePhotosFolderTest : public GooglePhotosTest {
     FFake.OnPrefix("POST", GooglePhotosPreset::Uploads).Serve([](const test::RecordedRequest& r) {
       return FakeReply::Text(200, "token " + r.Header("X-Goog-Upload-File-Name"));
     });
-    FFake.OnPrefix("POST", GooglePhotosPreset::BatchCreate).Serve([](const test::RecordedRequest& r) {
-      const auto body = ParseJSONValue(r.Body);
-      const auto* o = dynamic_cast<const TJSONObject*>(body.get());
-      const auto* items = o ? dynamic_cast<const TJSONArray*>(o->GetValue("newMediaItems")) : nullptr;
-      const auto* item = items ? dynamic_cast<const TJSONObject*>(items->Items(0)) : nullptr;
-      const auto* simple = item ? dynamic_cast<const TJSONObject*>(item->GetValue("simpleMediaItem")) : nullptr;
-      const std::string token = simple ? TCloudBase::GetJSONProp(simple, "uploadToken") : "";
-      return FakeReply::Json(
-          200, TJSONBody()
-                   .Add("newMediaItemResults",
-                        std::vector<TJSONBody>{TJSONBody().Add(
-                            "mediaItem", TJSONBody().Add("id", token).Add(
-                                             "description", TCloudBase::GetJSONProp(o, "albumId")))})
-                   .Text());
-    });
+    FFake.OnPrefix("POST", GooglePhotosPreset::BatchCreate)
+        .Serve([](const test::RecordedRequest& r) {
+          const auto body = ParseJSONValue(r.Body);
+          const auto* o = dynamic_cast<const TJSONObject*>(body.get());
+          const auto* items =
+              o ? dynamic_cast<const TJSONArray*>(o->GetValue("newMediaItems")) : nullptr;
+          const auto* item = items ? dynamic_cast<const TJSONObject*>(items->Items(0)) : nullptr;
+          const auto* simple =
+              item ? dynamic_cast<const TJSONObject*>(item->GetValue("simpleMediaItem")) : nullptr;
+          const std::string token = simple ? TCloudBase::GetJSONProp(simple, "uploadToken") : "";
+          return FakeReply::Json(
+              200, TJSONBody()
+                       .Add("newMediaItemResults",
+                            std::vector<TJSONBody>{TJSONBody().Add(
+                                "mediaItem",
+                                TJSONBody()
+                                    .Add("id", token)
+                                    .Add("description", TCloudBase::GetJSONProp(o, "albumId")))})
+                       .Text());
+        });
   }
 
   // The file names the uploads carried, in order.
   std::vector<std::string> UploadedNames() const {
     std::vector<std::string> names;
     for (const test::RecordedRequest& r : FFake.Requests())
-      if (r.Path() == GooglePhotosPreset::Uploads) names.push_back(r.Header("X-Goog-Upload-File-Name"));
+      if (r.Path() == GooglePhotosPreset::Uploads)
+        names.push_back(r.Header("X-Goog-Upload-File-Name"));
     return names;
   }
 

@@ -33,17 +33,7 @@ class PicasaTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const test::RecordedRequest& r : FFake.Requests()) {
-      SCOPED_TRACE(r.RequestLine);
-      EXPECT_EQ(r.Target.find(kToken), std::string::npos);
-      if (r.Header("Host") == kContentHost) {
-        EXPECT_FALSE(r.HasHeader("Authorization"));
-        continue;
-      }
-      const std::vector<std::string> headers = ServiceHeaders(r);
-      ASSERT_FALSE(headers.empty());
-      EXPECT_EQ(headers[0], std::string("Authorization: Bearer ") + kToken);
-    }
+    test::ExpectBearerFirst(FFake, kToken, kServiceHeaders, kContentHost);
   }
 
   static std::vector<std::string> ServiceHeaders(const test::RecordedRequest& R) {

@@ -35,7 +35,8 @@ TEST_F(PicasaTest, GetAlbumsFollowsTheNextLinks) {
   EXPECT_EQ(first->Summary, "Trip");
   EXPECT_EQ(first->ImageURL, "https://lh3.googleusercontent.com/a1.jpg");
   EXPECT_EQ(FPicasa->Albums()->Items(1)->ID, "A2");
-  for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
+  for (const test::RecordedRequest& r : FFake.Requests())
+    EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
 TEST_F(PicasaTest, GetAlbumsIsFalseWithoutEntriesAndRefusesANextLinkElsewhere) {
@@ -70,17 +71,19 @@ TEST_F(PicasaTest, CreateAlbumSendsItsEntryAndReadsTheNewAlbum) {
   FPicasa->CreateAlbum(album);
   EXPECT_EQ(album->ID, "N1");
   const test::RecordedRequest create = FFake.Request(0);
-  EXPECT_EQ(ServiceHeaders(create),
-            (std::vector<std::string>{"Authorization: Bearer T0K3N",
-                                      "Content-Type: application/atom+xml; charset=UTF-8; type=feed"}));
-  EXPECT_EQ(create.Body,
-            "<entry xmlns='http://www.w3.org/2005/Atom' xmlns:media='http://search.yahoo.com/mrss/' "
-            "xmlns:gphoto='http://schemas.google.com/photos/2007'>\r\n"
-            "<title type='text'>Tom &amp; Jerry</title>\r\n"
-            "<summary type='text'>&lt;b&gt;</summary>\r\n"
-            "<category scheme='http://schemas.google.com/g/2005#kind' "
-            "term='http://schemas.google.com/photos/2007#album'></category>\r\n"
-            "</entry>\r\n");
+  EXPECT_EQ(
+      ServiceHeaders(create),
+      (std::vector<std::string>{"Authorization: Bearer T0K3N",
+                                "Content-Type: application/atom+xml; charset=UTF-8; type=feed"}));
+  EXPECT_EQ(
+      create.Body,
+      "<entry xmlns='http://www.w3.org/2005/Atom' xmlns:media='http://search.yahoo.com/mrss/' "
+      "xmlns:gphoto='http://schemas.google.com/photos/2007'>\r\n"
+      "<title type='text'>Tom &amp; Jerry</title>\r\n"
+      "<summary type='text'>&lt;b&gt;</summary>\r\n"
+      "<category scheme='http://schemas.google.com/g/2005#kind' "
+      "term='http://schemas.google.com/photos/2007#album'></category>\r\n"
+      "</entry>\r\n");
 
   album->Title = "kept";
   FPicasa->CreateAlbum(album);
@@ -95,7 +98,8 @@ TEST_F(PicasaTest, DeletesSendIfMatchAndAreTrueOnlyFor200) {
   photo->AlbumID = "A/1";
   photo->ID = "P#2";
   const std::string albumTarget = std::string(PicasaPreset::Entry) + "A%2F1?key=k%26y";
-  const std::string photoTarget = std::string(PicasaPreset::Entry) + "A%2F1/photoid/P%232?key=k%26y";
+  const std::string photoTarget =
+      std::string(PicasaPreset::Entry) + "A%2F1/photoid/P%232?key=k%26y";
   for (const int status : {200, 204, 412}) {
     SCOPED_TRACE(status);
     FFake.On("DELETE", albumTarget).Reply(FakeReply::Text(status, ""));
@@ -103,7 +107,8 @@ TEST_F(PicasaTest, DeletesSendIfMatchAndAreTrueOnlyFor200) {
     EXPECT_EQ(FPicasa->DeleteAlbum(album), status == 200);
     EXPECT_EQ(FPicasa->DeletePhoto(photo), status == 200);
   }
-  for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kDeleteHeaders);
+  for (const test::RecordedRequest& r : FFake.Requests())
+    EXPECT_EQ(ServiceHeaders(r), kDeleteHeaders);
   EXPECT_EQ(FPicasa->Albums()->Count(), 1) << "the records stay";
   EXPECT_EQ(album->Photos()->Count(), 1);
 }
@@ -116,10 +121,12 @@ TEST_F(PicasaTest, AnAlbumsPhotosComeAtItsSizeOverEveryPage) {
   EXPECT_EQ(album->GetPhotos(), album->Photos());
   ASSERT_EQ(album->Photos()->Count(), 3);
   EXPECT_EQ(album->Photos()->Items(2)->FileName, "three.jpg");
-  for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
+  for (const test::RecordedRequest& r : FFake.Requests())
+    EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 
-  FFake.On("GET", std::string(PicasaPreset::UserFeed) +
-                      "u%2Fx/albumid/A%201?imgmax=d&alt=json&key=k%26y")
+  FFake
+      .On("GET",
+          std::string(PicasaPreset::UserFeed) + "u%2Fx/albumid/A%201?imgmax=d&alt=json&key=k%26y")
       .Reply(FakeReply::Json(200, R"({"feed": {"entry": [{"gphoto$id": {"$t": "P9"}}]}})"));
   album->MaxPhotoSize = psOriginal;
   album->GetPhotos("u/x");
@@ -167,8 +174,9 @@ TEST_F(PicasaTest, GetCommentsReadsThePhotosComments) {
   photo->AlbumID = "A1";
   photo->ID = "P1";
   photo->Comments()->Add()->Title = "old";
-  FFake.On("GET", std::string(PicasaPreset::UserFeed) +
-                      "default/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y")
+  FFake
+      .On("GET", std::string(PicasaPreset::UserFeed) +
+                     "default/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y")
       .Reply(FakeReply::Json(200, R"({"feed": {"entry": [{"gphoto$id": {"$t": "C1"},
           "title": {"$t": "Ann wrote"}, "content": {"$t": "Lovely"},
           "published": {"$t": "2013-02-03T04:05:06.000Z"},
@@ -187,8 +195,9 @@ TEST_F(PicasaTest, GetCommentsReadsThePhotosComments) {
 
   // The photo's author names the user segment; an error page leaves no comments.
   photo->Author()->ID = "bob smith";
-  FFake.On("GET", std::string(PicasaPreset::UserFeed) +
-                      "bob%20smith/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y")
+  FFake
+      .On("GET", std::string(PicasaPreset::UserFeed) +
+                     "bob%20smith/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y")
       .Reply(FakeReply::Text(404, "<html>No photo</html>", "text/html"));
   EXPECT_EQ(FPicasa->GetComments(photo)->Count(), 0);
 }
@@ -208,9 +217,9 @@ TEST_F(PicasaTest, UpdatePhotoWritesTheEntryBack) {
   EXPECT_FALSE(FPicasa->UpdatePhoto(photo));
   const test::RecordedRequest put = FFake.Request(0);
   EXPECT_EQ(ServiceHeaders(put),
-            (std::vector<std::string>{"Authorization: Bearer T0K3N",
-                                      "Content-Type: application/atom+xml; charset=UTF-8; type=entry",
-                                      "If-Match: *"}));
+            (std::vector<std::string>{
+                "Authorization: Bearer T0K3N",
+                "Content-Type: application/atom+xml; charset=UTF-8; type=entry", "If-Match: *"}));
   EXPECT_EQ(put.Body, internal::PicasaPhotoEntry("dir/x.jpg", "S", *photo->Tags(), 52.1, 4.3));
   EXPECT_NE(put.Body.find("<media:keywords>a,\"b c\"</media:keywords>"), std::string::npos);
   EXPECT_NE(put.Body.find("<gml:pos>52.1 4.3</gml:pos>"), std::string::npos);
@@ -252,7 +261,8 @@ TEST_F(PicasaUploadTest, SendsTheEntryAndTheImageInOneRelatedBody) {
   EXPECT_EQ(photo->ID, "P7");
   EXPECT_EQ(photo->AlbumID, "A/1");
   EXPECT_EQ(album->Photos()->Count(), 1);
-  EXPECT_EQ(FEvents, (std::vector<std::string>{"before holiday pic.png", "after holiday pic.png P7"}));
+  EXPECT_EQ(FEvents,
+            (std::vector<std::string>{"before holiday pic.png", "after holiday pic.png P7"}));
 
   const test::RecordedRequest upload = FFake.Request(0);
   const std::string boundary = test::MultipartBoundary(upload);
@@ -264,12 +274,11 @@ TEST_F(PicasaUploadTest, SendsTheEntryAndTheImageInOneRelatedBody) {
   tags.SetCommaText("a,b");
   // The title is the file's name without its folder; the image part names the file's type.
   const std::string entry = internal::PicasaPhotoEntry("holiday pic.png", "Sun", tags, 52.1, 4.3);
-  EXPECT_EQ(upload.Body,
-            test::WithBoundary("\r\n--AaB03x\r\nContent-Type: application/atom+xml\r\n\r\n" +
-                                   entry +
-                                   "\r\n--AaB03x\r\nContent-Type: image/png\r\n\r\nPNG bytes"
-                                   "\r\n--AaB03x--\r\n",
-                               boundary));
+  EXPECT_EQ(upload.Body, test::WithBoundary(
+                             "\r\n--AaB03x\r\nContent-Type: application/atom+xml\r\n\r\n" + entry +
+                                 "\r\n--AaB03x\r\nContent-Type: image/png\r\n\r\nPNG bytes"
+                                 "\r\n--AaB03x--\r\n",
+                             boundary));
   const std::vector<test::ParsedPart> parts = test::ParseMultipart(upload);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0].Payload, entry);
@@ -290,11 +299,18 @@ TEST_F(PicasaUploadTest, StopsWithoutAnAlbumAPermissionOrAnEntry) {
       {"no album", false, true, false, std::nullopt, {}},
       {"refused", true, false, false, std::nullopt, {"before holiday pic.png"}},
       {"no file", true, true, true, std::nullopt, {"before gone.jpg", "after gone.jpg nil"}},
-      {"HTML error page", true, true, false,
+      {"HTML error page",
+       true,
+       true,
+       false,
        FakeReply::Text(500, "<html>{\"entry\": {\"gphoto$id\": {\"$t\": \"X\"}}}</html>",
                        "text/html"),
        {"before holiday pic.png", "after holiday pic.png nil"}},
-      {"no entry", true, true, false, FakeReply::Json(201, R"({"feed": {}})"),
+      {"no entry",
+       true,
+       true,
+       false,
+       FakeReply::Json(201, R"({"feed": {}})"),
        {"before holiday pic.png", "after holiday pic.png nil"}},
   };
   for (const Case& c : cases) {
@@ -304,8 +320,8 @@ TEST_F(PicasaUploadTest, StopsWithoutAnAlbumAPermissionOrAnEntry) {
     const std::size_t before = FFake.RequestCount();
     if (c.reply) FFake.On("POST", Target("A1")).Reply(*c.reply);
     TPicasaAlbum* album = c.album ? Album("A1") : nullptr;
-    EXPECT_EQ(FPicasa->UploadPhoto(album, c.missingFile ? FFolder.Path("gone.jpg") : FFile, "",
-                                   "", -1, -1),
+    EXPECT_EQ(FPicasa->UploadPhoto(album, c.missingFile ? FFolder.Path("gone.jpg") : FFile, "", "",
+                                   -1, -1),
               nullptr);
     EXPECT_EQ(FEvents, c.events);
     EXPECT_EQ(FFake.RequestCount() - before, c.reply ? 1u : 0u);

@@ -41,9 +41,8 @@ TEST_F(PicasaTest, DownloadToFolderWritesWholeRepliesUnderNamesOfTheirOwn) {
     const char* fileName;
     const char* written;  // nullptr: nothing written
   } photos[] = {
-      {"p0", "a.jpg", "a.jpg"},        {"p1", "A.JPG", "A(1).JPG"},
-      {"p2", "a.jpg", "a(2).jpg"},     {"p404", "b.jpg", nullptr},
-      {"p4", "../../x.jpg", "x.jpg"},  {"p5", "", nullptr},
+      {"p0", "a.jpg", "a.jpg"},   {"p1", "A.JPG", "A(1).JPG"},    {"p2", "a.jpg", "a(2).jpg"},
+      {"p404", "b.jpg", nullptr}, {"p4", "../../x.jpg", "x.jpg"}, {"p5", "", nullptr},
   };
   TPicasaAlbum* album = Album("A1");
   for (const auto& p : photos) {
@@ -67,7 +66,8 @@ TEST_F(PicasaTest, DownloadToFolderWritesWholeRepliesUnderNamesOfTheirOwn) {
     EXPECT_EQ(ReadFileBytes(out + "/" + p.written), std::string("bytes of /") + p.id);
   }
   EXPECT_EQ(PicasaFilesBelow(out), expected) << "no part file, nothing for the 404";
-  EXPECT_EQ(after, (std::vector<std::string>{"p0 a.jpg", "p1 A.JPG", "p2 a.jpg", "p4 ../../x.jpg"}));
+  EXPECT_EQ(after,
+            (std::vector<std::string>{"p0 a.jpg", "p1 A.JPG", "p2 a.jpg", "p4 ../../x.jpg"}));
   EXPECT_EQ(FFake.RequestCount(), 5u);
 }
 
@@ -131,7 +131,8 @@ TEST(PicasaEntries, CarryAnyTextToAnIndependentParser) {
     for (const std::string& entry : entries) out << HexEncode(entry) << '\n';
   }
   int status = -1;
-  const std::string read = test::RunPythonScript("picasa/atom_texts.py", folder.Path("entries"), status);
+  const std::string read =
+      test::RunPythonScript("picasa/atom_texts.py", folder.Path("entries"), status);
   ASSERT_EQ(status, 0) << read;
   std::istringstream lines(read);
   const std::string atom = "{http://www.w3.org/2005/Atom}";
@@ -151,7 +152,8 @@ TEST(PicasaEntries, CarryAnyTextToAnIndependentParser) {
       // The tag goes as comma text: quoted when it holds a blank, a comma or a quote.
       TStringList tags;
       tags.Add(t.read);
-      expected.emplace("{http://search.yahoo.com/mrss/}keywords", HexEncode(tags.CommaText(), true));
+      expected.emplace("{http://search.yahoo.com/mrss/}keywords",
+                       HexEncode(tags.CommaText(), true));
       expected.emplace("{http://www.opengis.net/gml}pos", HexEncode("-33.8688 151.2093", true));
     }
     EXPECT_EQ(found, expected);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pim/OutlookJsonObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
@@ -14,14 +15,6 @@
 
 namespace nephora::picasa {
 namespace {
-
-std::unique_ptr<TJSONObject> PicasaJson(const std::string& Text) {
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
-  auto* object = dynamic_cast<TJSONObject*>(value.get());
-  EXPECT_NE(object, nullptr) << Text;
-  value.release();
-  return std::unique_ptr<TJSONObject>(object);
-}
 
 std::vector<std::string> Lines(const TStrings& List) {
   std::vector<std::string> lines;
@@ -46,7 +39,7 @@ TEST(PicasaRecords, APhotoReadsItsEntry) {
   FormatSettings().DecimalSeparator = ',';
   TPicasaPhotos photos;
   TPicasaPhoto* photo = photos.Add();
-  photo->FromJSON(PicasaJson(kPhotoEntry).get());
+  photo->FromJSON(test::JsonObjectOf(kPhotoEntry).get());
   FormatSettings() = saved;
 
   EXPECT_EQ(photo->ID, "P1");
@@ -83,7 +76,7 @@ TEST(PicasaRecords, APositionNeedsTwoNumbers) {
     TPicasaPhoto photo;
     photo.Latitude = 7;
     photo.Longitude = 8;
-    photo.FromJSON(PicasaJson(c.entry).get());
+    photo.FromJSON(test::JsonObjectOf(c.entry).get());
     EXPECT_DOUBLE_EQ(photo.Latitude, c.latitude);
     EXPECT_DOUBLE_EQ(photo.Longitude, c.longitude);
   }
@@ -94,7 +87,7 @@ TEST(PicasaRecords, AMemberThatShouldBeAnObjectAndIsNotIsRefused) {
                             R"({"georss$where": [1]})", R"({"media$group": 3})"}) {
     SCOPED_TRACE(entry);
     TPicasaPhoto photo;
-    EXPECT_THROW(photo.FromJSON(PicasaJson(entry).get()), EInvalidCast);
+    EXPECT_THROW(photo.FromJSON(test::JsonObjectOf(entry).get()), EInvalidCast);
   }
 }
 
@@ -103,15 +96,17 @@ TEST(PicasaRecords, AnAlbumReadsItsEntry) {
   TPicasaAlbum* album = albums.Add();
   EXPECT_EQ(album->MaxPhotoSize, psOriginal);
   album->ImageURL = "kept";
-  album->FromJSON(PicasaJson(R"({"gphoto$id": {"$t": "A1"}, "title": {"$t": "T"},
-      "updated": {"$t": "2014-05-06T07:08:09Z"}, "media$group": {"media$content": []}})").get());
+  album->FromJSON(test::JsonObjectOf(R"({"gphoto$id": {"$t": "A1"}, "title": {"$t": "T"},
+      "updated": {"$t": "2014-05-06T07:08:09Z"}, "media$group": {"media$content": []}})")
+                      .get());
   EXPECT_EQ(album->ID, "A1");
   EXPECT_EQ(album->Title, "T");
   EXPECT_EQ(album->Updated, EncodeDateTime(2014, 5, 6, 7, 8, 9, 0));
   EXPECT_EQ(album->ImageURL, "kept") << "an empty media list names no image";
   EXPECT_EQ(album->GetDisplayName(), "Item 0");
-  album->FromJSON(PicasaJson(R"({"summary": {"$t": "S"}, "media$group": {"media$content":
-      [{"url": "https://c/1"}]}})").get());
+  album->FromJSON(test::JsonObjectOf(R"({"summary": {"$t": "S"}, "media$group": {"media$content":
+      [{"url": "https://c/1"}]}})")
+                      .get());
   EXPECT_EQ(album->ImageURL, "https://c/1");
   EXPECT_EQ(album->GetDisplayName(), "S");
 }
@@ -120,7 +115,7 @@ TEST(PicasaRecords, SizeRequestValues) {
   const struct {
     TPicasaPhotoSize size;
     const char* value;
-  } cases[] = {{ps32, "32u"}, {ps160, "160u"}, {ps94, "94u"}, {ps128, "128u"},
+  } cases[] = {{ps32, "32u"},   {ps160, "160u"}, {ps94, "94u"},     {ps128, "128u"},
                {ps200, "200u"}, {ps800, "800u"}, {ps1600, "1600u"}, {psOriginal, "d"}};
   for (const auto& c : cases) EXPECT_EQ(PicasaPhotoSizeValue(c.size), c.value);
 }
@@ -134,9 +129,10 @@ TEST(PicasaRecords, TheFeedReaderTellsWhetherANextPageExists) {
   } cases[] = {
       {"next link and entries",
        R"({"feed": {"link": [{"rel": "self"}, {"rel": "next", "href": "h"}],
-           "entry": [{"title": {"$t": "a"}}, {"title": {"$t": "b"}}]}})", true, 2},
-      {"next link without entries", R"({"feed": {"link": [{"href": "h"}, {"rel": "next"}]}})",
-       true, 0},
+           "entry": [{"title": {"$t": "a"}}, {"title": {"$t": "b"}}]}})",
+       true, 2},
+      {"next link without entries", R"({"feed": {"link": [{"href": "h"}, {"rel": "next"}]}})", true,
+       0},
       {"last page", R"({"feed": {"link": [{"rel": "self"}], "entry": [{}]}})", false, 1},
       {"no feed", R"({"error": "x"})", false, 0},
       {"no JSON", "<html>Error</html>", false, 0},
@@ -160,7 +156,7 @@ TEST(PicasaRecords, CopiesOwnWhatTheyHoldAndLeaveTheNamedFieldsBehind) {
   album->ImageURL = "I";
   album->MaxPhotoSize = ps64;
   TPicasaPhoto* photo = album->Photos()->Add();
-  photo->FromJSON(PicasaJson(kPhotoEntry).get());
+  photo->FromJSON(test::JsonObjectOf(kPhotoEntry).get());
   TPicasaComment* comment = photo->Comments()->Add();
   comment->Title = "nice";
   comment->Author()->FullName = "Ann";
