@@ -1,8 +1,9 @@
 // The social services' record and list readers, each given every object of a reply (the
 // reply itself and the objects it holds, breadth first, at most 256): Twitter's and
 // Facebook's records, Flickr's photo, set, gallery and comment lists, LinkedIn's profile,
-// company, job and search readers. Any text fills records or raises the library's own
-// exception, nothing else.
+// company, job and search readers, Google Photos' media items and albums, Picasa's users,
+// photos and albums and its photo feed reader (given the whole reply). Any text fills
+// records or raises the library's own exception, nothing else.
 
 #include <memory>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "platform/Json.h"
 #include "social/facebook/CloudFacebookRecords.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
+#include "social/googlephotos/CloudCustomGooglePhotos.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/CloudLinkedInReaders_p.h"
+#include "social/picasa/CloudPicasaRecords.h"
 #include "social/twitter/CloudTwitterRecords.h"
 
 namespace {
@@ -92,16 +95,31 @@ void LinkedIn(TLinkedInReader& Reader, const TJSONObject* O) {
   });
 }
 
+void GooglePhotos(const TJSONObject* O) {
+  Refused([&] { googlephotos::TGooglePhotosPhotos().Add()->FromJSON(O); });
+  Refused([&] { googlephotos::TGooglePhotosAlbums(nullptr).Add()->FromJSON(O); });
+}
+
+void Picasa(const TJSONObject* O) {
+  Refused([&] { picasa::TPicasaUser().FromJSON(O); });
+  Refused([&] { picasa::TPicasaPhotos().Add()->FromJSON(O); });
+  Refused([&] { picasa::TPicasaAlbums(nullptr).Add()->FromJSON(O); });
+}
+
 }  // namespace
 
 NEPHORA_FUZZ_TARGET(social_records, "fuzz/seeds/social", "linkedin") {
   const std::unique_ptr<TJSONValue> reply = ParseJSONValue(Data);
   if (!reply) return;
   auto linkedIn = MakeComponent<TLinkedInReader>();
+  picasa::TPicasaPhotos feed;
+  Refused([&] { picasa::internal::ParseJSONPhotos(Data, &feed); });
   for (const TJSONObject* o : ObjectsOf(*reply)) {
     Twitter(o);
     Facebook(o);
     Flickr(o);
     LinkedIn(*linkedIn, o);
+    GooglePhotos(o);
+    Picasa(o);
   }
 }

@@ -254,7 +254,10 @@ std::string SpaceEncode(std::string_view Url) {
   return StringReplace(Url, " ", "%20", rfReplaceAll);
 }
 
-std::string XMLCData(std::string_view Text) {
+namespace {
+
+// Text with the characters XML 1.0 does not allow dropped; invalid UTF-8 as U+FFFD.
+std::string XmlAllowedChars(std::string_view Text) {
   std::string chars;
   chars.reserve(Text.size());
   for (std::size_t pos = 0; pos < Text.size();) {
@@ -265,6 +268,17 @@ std::string XMLCData(std::string_view Text) {
     else if (XmlAllowsChar(c))
       chars.append(Text.substr(start, pos - start));
   }
+  return chars;
+}
+
+}  // namespace
+
+std::string XMLText(std::string_view Text) {
+  return XmlEscapeText(XmlAllowedChars(Text));
+}
+
+std::string XMLCData(std::string_view Text) {
+  const std::string chars = XmlAllowedChars(Text);
   // Dropped characters first, so that none between "]]" and ">" hides a section end.
   std::string out = "<![CDATA[";
   for (std::size_t pos = 0;;) {

@@ -79,6 +79,10 @@ std::string ToUTF8Escaped(std::string_view s);
 /// and CR, U+FFFE, U+FFFF) are dropped and invalid UTF-8 becomes U+FFFD. A parser reads back
 /// the text less the dropped characters (with its usual CR LF to LF line-end handling).
 std::string XMLCData(std::string_view Text);
+/// Text as XML element content written as text: characters XML 1.0 does not allow are
+/// dropped as XMLCData drops them, invalid UTF-8 becomes U+FFFD, and "&", "<", ">" and CR
+/// are escaped (XmlEscapeText). A parser reads back the text less the dropped characters.
+std::string XMLText(std::string_view Text);
 /// Standard base64 (with "=" padding, no line breaks) of the bytes (UTF-8 bytes for text).
 std::string Base64Encode(std::string_view Bytes);
 /// Decodes standard base64 and reads the bytes as UTF-8 text (invalid sequences give U+FFFD).

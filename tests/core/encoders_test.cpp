@@ -125,6 +125,26 @@ TEST(Encoders, XMLCData) {
   RunCases(std::begin(cases), std::end(cases));
 }
 
+TEST(Encoders, XMLText) {
+  const EncodeCase cases[] = {
+      {"markup characters escaped", XMLText, "a<b>&c 'q' \"d\"", "a&lt;b&gt;&amp;c 'q' \"d\""},
+      {"section end escaped", XMLText, "x]]>y", "x]]&gt;y"},
+      {"tab and LF kept, CR as a reference", XMLText, "a\t\nb\r", "a\t\nb&#13;"},
+      {"forbidden controls dropped", XMLText, std::string("a\x01\0b\x1F\x7F", 6), "ab\x7F"},
+      {"U+FFFE dropped", XMLText,
+       "a\xEF\xBF\xBE"
+       "b",
+       "ab"},
+      {"non-ASCII kept", XMLText, "Zo\xC3\xAB \xF0\x9F\x98\x80", "Zo\xC3\xAB \xF0\x9F\x98\x80"},
+      {"invalid UTF-8 replaced", XMLText,
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+  };
+  RunCases(std::begin(cases), std::end(cases));
+}
+
 TEST(Encoders, ServerAndPortSplitting) {
   struct Case {
     const char* name;

@@ -31,12 +31,18 @@ inline std::vector<std::string> ServiceHeaderLines(const RecordedRequest& R,
 }
 
 /// Every request Fake received has "Authorization: Bearer <Token>" as the first of the
-/// header lines named in Names, and the token nowhere in its target.
+/// header lines named in Names, and the token nowhere in its target. Requests to BareHost
+/// (a content host that addresses of the service name) carry no "Authorization" at all.
 inline void ExpectBearerFirst(const FakeService& Fake, const std::string& Token,
-                              const std::vector<std::string_view>& Names) {
+                              const std::vector<std::string_view>& Names,
+                              std::string_view BareHost = {}) {
   for (const RecordedRequest& r : Fake.Requests()) {
     SCOPED_TRACE(r.RequestLine);
     EXPECT_EQ(r.Target.find(Token), std::string::npos);
+    if (!BareHost.empty() && r.Header("Host") == BareHost) {
+      EXPECT_FALSE(r.HasHeader("Authorization"));
+      continue;
+    }
     const std::vector<std::string> headers = ServiceHeaderLines(r, Names);
     ASSERT_FALSE(headers.empty());
     EXPECT_EQ(headers[0], "Authorization: Bearer " + Token);

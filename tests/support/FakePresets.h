@@ -462,4 +462,39 @@ struct TrelloPreset {
   }
 };
 
+/// Google Photos: the Photos Library host (albums, uploads, media items), the Google API host
+/// (token information) and the content host that photo addresses name.
+struct GooglePhotosPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"photoslibrary.googleapis.com", "www.googleapis.com", "lh3.googleusercontent.com"}, true};
+  }
+  static constexpr const char* Albums = "/v1/albums";
+  static constexpr const char* Uploads = "/v1/uploads";
+  static constexpr const char* BatchCreate = "/v1/mediaItems:batchCreate";
+  static constexpr const char* Search = "/v1/mediaItems:search";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A conversation script of tests/data/googlephotos/, for FakeService::Play.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/googlephotos/" + Name;
+  }
+};
+
+/// Picasa: the web-albums host (feeds, entries, uploads), the Google API host (token
+/// information) and the content host that photo addresses name.
+struct PicasaPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"picasaweb.google.com", "www.googleapis.com", "lh3.googleusercontent.com"}, true};
+  }
+  static constexpr const char* UserFeed = "/data/feed/api/user/";
+  static constexpr const char* Entry = "/data/entry/api/user/default/albumid/";
+  static constexpr const char* Search = "/data/feed/api/all";
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+  /// A conversation script or fixture of tests/data/picasa/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/picasa/" + Name;
+  }
+};
+
 }  // namespace nephora::test

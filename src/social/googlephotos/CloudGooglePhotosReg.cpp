@@ -1,0 +1,15 @@
+#include "social/googlephotos/CloudGooglePhotosReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "social/googlephotos/CloudGooglePhotos.h"
+
+namespace nephora::googlephotos {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexGooglePhotos))});
+}
+
+}  // namespace nephora::googlephotos

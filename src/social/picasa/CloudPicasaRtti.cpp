@@ -1,0 +1,13 @@
+// Class registration of the Picasa component.
+
+#include "platform/Rtti.h"
+#include "social/picasa/CloudPicasa.h"
+
+namespace nephora::picasa {
+namespace {
+
+[[maybe_unused]] const TClass* const WexPicasaClass =
+    RegisterClass<TWexPicasa, TWexCustomPicasa>("CloudPicasa.TWexPicasa");
+
+}  // namespace
+}  // namespace nephora::picasa
