@@ -275,7 +275,8 @@ TEST_F(PicasaUploadTest, SendsTheEntryAndTheImageInOneRelatedBody) {
   // The title is the file's name without its folder; the image part names the file's type.
   const std::string entry = internal::PicasaPhotoEntry("holiday pic.png", "Sun", tags, 52.1, 4.3);
   EXPECT_EQ(upload.Body, test::WithBoundary(
-                             "\r\n--AaB03x\r\nContent-Type: application/atom+xml\r\n\r\n" + entry +
+                             "\r\nMedia multipart posting\r\n--AaB03x\r\n"
+                             "Content-Type: application/atom+xml\r\n\r\n" + entry +
                                  "\r\n--AaB03x\r\nContent-Type: image/png\r\n\r\nPNG bytes"
                                  "\r\n--AaB03x--\r\n",
                              boundary));
