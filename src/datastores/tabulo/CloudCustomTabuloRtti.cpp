@@ -53,5 +53,84 @@ namespace {
 [[maybe_unused]] const TClass* const TabuloBlobClass =
     RegisterClass<TTabuloBlob, TPersistent>("CloudCustomTabulo.TTabuloBlob");
 
+[[maybe_unused]] const TTypeInfo* const TabuloPermissionType = RegisterEnum<TTabuloPermission>(
+    "TTabuloPermission", {"pCreate", "pRead", "pUpdate", "pDelete"});
+[[maybe_unused]] const TTypeInfo* const TabuloComparisonType = RegisterEnum<TComparisonOperator>(
+    "TComparisonOperator",
+    {"coEqual", "coNotEqual", "coLike", "coGreater", "coGreaterOrEqual", "coLess", "coLessOrEqual",
+     "coStartsWith", "coEndsWith", "coNull", "coNotNull"});
+[[maybe_unused]] const TTypeInfo* const TabuloLogicalType =
+    RegisterEnum<TLogicalOperator>("TLogicalOperator", {"loAnd", "loOr", "loNone"});
+[[maybe_unused]] const TTypeInfo* const TabuloSortOrderType =
+    RegisterEnum<TSortOrder>("TSortOrder", {"soAscending", "soDescending"});
+[[maybe_unused]] const TTypeInfo* const TabuloUserStatusType =
+    RegisterEnum<TTabuloUserStatus>("TTabuloUserStatus", {"stAdmin", "stFree", "stSubscription"});
+
+[[maybe_unused]] const TClass* const TabuloTableClass =
+    RegisterClass<TTabuloTable, TCollectionItem>("CloudCustomTabulo.TTabuloTable")
+        .Property("Name", &TTabuloTable::Name);
+[[maybe_unused]] const TClass* const TabuloTablesClass =
+    RegisterClass<TTabuloTables, TCollection>("CloudCustomTabulo.TTabuloTables");
+
+[[maybe_unused]] const TClass* const TabuloFilterClass =
+    RegisterClass<TTabuloFilter, TCollectionItem>("CloudCustomTabulo.TTabuloFilter")
+        .Property("FieldName", &TTabuloFilter::FieldName)
+        .Property("ComparisonOperator", &TTabuloFilter::ComparisonOperator)
+        .Default(coEqual)
+        .Property("LogicalOperator", &TTabuloFilter::LogicalOperator)
+        .Default(loAnd)
+        .Property("FieldValue", &TTabuloFilter::FieldValue, &TTabuloFilter::SetFieldValue);
+[[maybe_unused]] const TClass* const TabuloFiltersClass =
+    RegisterClass<TTabuloFilters, TCollection>("CloudCustomTabulo.TTabuloFilters");
+
+[[maybe_unused]] const TClass* const TabuloSortOrderItemClass =
+    RegisterClass<TTabuloSortOrderItem, TCollectionItem>("CloudCustomTabulo.TTabuloSortOrderItem")
+        .Property("FieldName", &TTabuloSortOrderItem::FieldName)
+        .Property("SortOrder", &TTabuloSortOrderItem::SortOrder)
+        .Default(soAscending);
+[[maybe_unused]] const TClass* const TabuloSortOrderListClass =
+    RegisterClass<TTabuloSortOrderList, TCollection>("CloudCustomTabulo.TTabuloSortOrderList");
+
+[[maybe_unused]] const TClass* const TabuloUserClass =
+    RegisterClass<TTabuloUser, TCollectionItem>("CloudCustomTabulo.TTabuloUser")
+        .Property("ID", &TTabuloUser::ID)
+        .Property("FirstName", &TTabuloUser::FirstName)
+        .Property("LastName", &TTabuloUser::LastName)
+        .Property("Email", &TTabuloUser::Email)
+        .Property("Company", &TTabuloUser::Company)
+        .Property("Status", &TTabuloUser::Status)
+        .Default(stFree)
+        .Property("Permissions", &TTabuloUser::Permissions)
+        .Property("Created", &TTabuloUser::Created)
+        .TypeName("TDateTime")
+        .Property("SubscrStart", &TTabuloUser::SubscrStart)
+        .TypeName("TDateTime")
+        .Property("SubscrEnd", &TTabuloUser::SubscrEnd)
+        .TypeName("TDateTime");
+[[maybe_unused]] const TClass* const TabuloUsersClass =
+    RegisterClass<TTabuloUsers, TCollection>("CloudCustomTabulo.TTabuloUsers");
+
+[[maybe_unused]] const TClass* const TabuloShareClass =
+    RegisterClass<TTabuloShare, TCollectionItem>("CloudCustomTabulo.TTabuloShare");
+[[maybe_unused]] const TClass* const TabuloSharesClass =
+    RegisterClass<TTabuloShares, TCollection>("CloudCustomTabulo.TTabuloShares");
+
+[[maybe_unused]] const TClass* const TabuloLookupFieldValueClass =
+    RegisterClass<TTabuloLookupFieldValue, TCollectionItem>(
+        "CloudCustomTabulo.TTabuloLookupFieldValue");
+[[maybe_unused]] const TClass* const TabuloLookupFieldValuesClass =
+    RegisterClass<TTabuloLookupFieldValues, TCollection>(
+        "CloudCustomTabulo.TTabuloLookupFieldValues");
+[[maybe_unused]] const TClass* const TabuloLookupFieldClass =
+    RegisterClass<TTabuloLookupField, TCollectionItem>("CloudCustomTabulo.TTabuloLookupField");
+[[maybe_unused]] const TClass* const TabuloLookupFieldListClass =
+    RegisterClass<TTabuloLookupFieldList, TCollection>("CloudCustomTabulo.TTabuloLookupFieldList");
+
+[[maybe_unused]] const TClass* const WexCustomTabuloClass =
+    RegisterClass<TWexCustomTabulo, TCustomDataStore>("CloudCustomTabulo.TWexCustomTabulo")
+        .Property("UseSSL", &TCloudBase::UseSSL)
+        .Default(true)
+        .Property("BaseURL", &TWexCustomTabulo::BaseURL);
+
 }  // namespace
 }  // namespace nephora::tabulo
