@@ -14,6 +14,7 @@
 
 namespace nephora {
 class TRpcClient;
+class TStream;
 struct TRpcReply;
 }  // namespace nephora
 
@@ -102,6 +103,54 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// Deletes column APropertyName of the current table.
   bool DeleteMetaData(const std::string& APropertyName);
 
+  // Records of the current table. Number texts are read in the local format and sent in
+  // their canonical form; a text that is no number (or no date for a date column) raises
+  // EConvertError before anything is sent.
+
+  /// The data-store query: no field list, the filters OnGetFilter gives.
+  bool Query() override;
+  bool Query(const TStrings* AFields);
+  bool Query(const TStrings* AFields, TTabuloFilters* AFilters);
+  bool Query(const TStrings* AFields, TTabuloSortOrderList* ASortOrder);
+  /// Clears Entities and fills it with the records of one page (PageSize, PageIndex) that
+  /// pass AFilters (which OnGetFilter may replace), in ASortOrder, with the AFields columns
+  /// (every column when nil or empty); true when the service answered with a list.
+  bool Query(const TStrings* AFields, TTabuloFilters* AFilters, TTabuloSortOrderList* ASortOrder);
+  /// Sends a record of one local text per column and adds the record the service answers
+  /// to Entities; nullptr on failure.
+  TDataStoreEntity* Insert(const TStrings& AValues) override;
+  /// Sends every value of AEntity for the record AEntity->ID. Raises Exception with the
+  /// reply's text when the service refuses the update.
+  bool Update(TDataStoreEntity* AEntity) override;
+  /// Sets the name=value lines of AFieldValues in the records of AIDList (sent as "idlist"
+  /// when the list has lines; raises EConvertError for a line that is no identifier).
+  bool Update(const TStrings* AIDList, const TStrings* AFieldValues);
+  /// Sets the name=value lines of AFieldValues in every record of the current table.
+  bool UpdateAll(const TStrings* AFieldValues);
+  bool Delete(const std::string& AID) override;
+  /// Deletes the records of the non-empty lines of AIDList in one request.
+  bool Delete(const TStrings* AIDList);
+  bool DeleteAll();
+
+  /// Uploads the local file into column AFieldName of record AEntityId; true only when the
+  /// service confirms it.
+  bool Upload(std::int64_t ATableID, std::int64_t AEntityId, const std::string& AFieldName,
+              const std::string& FileName);
+  /// The same with the stream's content (from its position; nil: an empty file), named as
+  /// the column.
+  bool Upload(std::int64_t ATableID, std::int64_t AEntityId, const std::string& AFieldName,
+              TStream* AStream);
+  /// Downloads the file of a record's column into TargetFile, which only a whole 2xx reply
+  /// replaces; false without a request for a negative identifier or an empty column name.
+  bool Download(std::int64_t ATableID, std::int64_t AEntityId, const std::string& AFieldName,
+                const std::string& TargetFile);
+  /// The same appended to AStream, which receives nothing unless the whole reply was 2xx.
+  bool Download(std::int64_t ATableID, std::int64_t AEntityId, const std::string& AFieldName,
+                TStream* AStream);
+  /// Replaces ATable's lookup values with those of every lookup column (its columns loaded
+  /// first when it has none); true when at least one lookup table answered with a list.
+  bool GetLookupData(TTabuloTable* ATable);
+
  protected:
   void AfterConstruction() override;
   std::unique_ptr<TDataStoreEntities> CreateDataStoreEntities() override;
@@ -116,6 +165,12 @@ class TWexCustomTabulo : public TCustomDataStore {
   TRpcClient Rpc(bool JsonBody);
 
  private:
+  friend class TTabuloEntity;
+  /// The single update: every value, or only the marked ones.
+  bool UpdateRecord(const TDataStoreEntity& AEntity, bool MarkedOnly);
+  /// The updates of a list of records and of all records, to Path.
+  bool UpdateFields(const std::string& Path, const TStrings* AIDList, const TStrings* AFieldValues);
+
   std::string FAPIVersion = "v2";
   std::unique_ptr<TTabuloTables> FTables;
   std::unique_ptr<TTabuloUsers> FUsers;

@@ -11,6 +11,10 @@
 #include "datastores/CloudCustomDataStore.h"
 #include "platform/Variants.h"
 
+namespace nephora {
+class TStream;
+}  // namespace nephora
+
 namespace nephora::tabulo {
 
 class TTabuloTable;
@@ -107,6 +111,17 @@ class TTabuloBlob : public TPersistent {
   TTabuloEntity* Entity;
   /// The column name.
   std::string Field;
+
+  /// Upload the file or stream into this column of this record; false without a table, a
+  /// record or a numeric record identifier.
+  bool LoadFromFile(const std::string& AFileName);
+  bool LoadFromStream(TStream* AStream);
+  /// Download this column's file of this record; false as above.
+  bool SaveToFile(const std::string& AFileName);
+  bool SaveToStream(TStream* AStream);
+
+ private:
+  TWexCustomTabulo* Store() const noexcept;
 };
 
 /// One Tabulo record. Its values line up with the columns of its store's MetaData.
@@ -133,7 +148,21 @@ class TTabuloEntity : public TDataStoreEntity {
   /// column.
   void SetValue(const std::string& AName, const Variant& Value);
 
+  /// Sends the values as a new record of the store's current table and takes the identifier
+  /// the service gave it.
+  bool Insert();
+  /// Sends the changed (marked) values, then forgets the changes. Raises as the store's
+  /// update, with the changes kept.
+  bool Update();
+  /// Deletes the record at the service; on success it leaves its collection and is freed
+  /// (do not touch it after a true result).
+  bool Delete();
+  /// Blob pointed at column AName of this record in the store's active table; nullptr when
+  /// the store has no such column.
+  TTabuloBlob* GetBlob(const std::string& AName);
+
  private:
+  TWexCustomTabulo* Store() const noexcept;
   std::unique_ptr<TTabuloBlob> FBlob;
 };
 

@@ -288,8 +288,20 @@ class TTabuloTable : public TCollectionItem {
   /// Tables and freed (do not touch it after a true result).
   bool Delete();
 
+  /// Loads the lookup values of the table's lookup columns into LookupFieldList.
+  bool GetLookupData();
+  /// Points the store at this table with these page settings (which stay on the store),
+  /// queries it with the table's Filters and SortOrder and copies the records into
+  /// Entities.
+  bool Query(int APageSize, int APageIdx);
+  /// The same with the listed columns only (every column for an empty list).
+  bool Query(const TStringArray& Fields, int APageSize, int APageIdx);
+  /// The same with the listed columns, but without the table's Filters and SortOrder.
+  bool Query(const TStrings& AFields, int APageSize, int APageIdx);
+
  private:
   friend class TWexCustomTabulo;
+  bool QueryWith(const TStrings* AFields, bool WithSettings, int APageSize, int APageIdx);
   TWexCustomTabulo* FStore;
   std::int64_t FID = -1;
   TTabuloPermissions FPermissions;
