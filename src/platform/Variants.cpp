@@ -20,46 +20,35 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // TValue
 
-TValue TValue::FromSingle(float Value) {
+TValue TValue::OfFloat(TValueKind Kind, double Value) {
   TValue v;
-  v.FKind = vkSingle;
+  v.FKind = Kind;
   v.FFloat = Value;
   return v;
+}
+
+TValue TValue::FromSingle(float Value) {
+  return OfFloat(vkSingle, Value);
 }
 
 TValue TValue::FromDouble(double Value) {
-  TValue v;
-  v.FKind = vkDouble;
-  v.FFloat = Value;
-  return v;
+  return OfFloat(vkDouble, Value);
 }
 
 TValue TValue::FromCurrency(double Value) {
-  TValue v;
-  v.FKind = vkCurrency;
-  v.FFloat = std::round(Value * 10000.0) / 10000.0;
-  return v;
+  return OfFloat(vkCurrency, std::round(Value * 10000.0) / 10000.0);
 }
 
 TValue TValue::FromDateTime(TDateTime Value) {
-  TValue v;
-  v.FKind = vkDateTime;
-  v.FFloat = Value;
-  return v;
+  return OfFloat(vkDateTime, Value);
 }
 
 TValue TValue::FromDate(TDate Value) {
-  TValue v;
-  v.FKind = vkDate;
-  v.FFloat = Value;
-  return v;
+  return OfFloat(vkDate, Value);
 }
 
 TValue TValue::FromTime(TTime Value) {
-  TValue v;
-  v.FKind = vkTime;
-  v.FFloat = Value;
-  return v;
+  return OfFloat(vkTime, Value);
 }
 
 bool TValue::IsOrdinal() const noexcept {

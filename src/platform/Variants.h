@@ -74,6 +74,9 @@ class TValue {
   std::string ToString(const TFormatSettings& Settings) const;
 
  private:
+  // One of the kinds that keep a double.
+  static TValue OfFloat(TValueKind Kind, double Value);
+
   TValueKind FKind = vkEmpty;
   std::int64_t FInt = 0;
   double FFloat = 0;

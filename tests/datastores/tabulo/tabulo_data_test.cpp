@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "datastores/tabulo/CloudCustomTabulo.h"
+#include "datastores/tabulo/TabuloTest.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -20,7 +20,6 @@
 #include "support/FormatScope.h"
 #include "support/Multipart.h"
 #include "support/MultipartConformance.h"
-#include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -34,26 +33,8 @@ using test::TabuloPreset;
 
 using TDataTabulo = test::WithTokens<TWexCustomTabulo>;
 
-// Each body as Python's json module reads it back (see tabulo_client_test.cpp).
-std::vector<std::string> TabuloDataBodiesAsPythonReads(const std::vector<std::string>& Bodies) {
-  const test::TempFolder folder("tabulo-data-json");
-  const std::string file = folder.Path("bodies");
-  {
-    std::ofstream out(file, std::ios::binary);
-    for (std::size_t i = 0; i < Bodies.size(); ++i) out << (i > 0 ? "\n\x1e\n" : "") << Bodies[i];
-  }
-  int status = 0;
-  const std::string printed = test::RunPythonScript("tabulo/json_bodies.py", file, status);
-  EXPECT_EQ(status, 0) << printed;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(printed.substr(start, end - start));
-  return lines;
-}
-
 std::string TabuloDataBodyAsPythonReads(const std::string& Body) {
-  const std::vector<std::string> lines = TabuloDataBodiesAsPythonReads({Body});
+  const std::vector<std::string> lines = TabuloBodiesAsPythonReads({Body});
   return lines.empty() ? std::string() : lines[0];
 }
 
@@ -127,7 +108,7 @@ TEST_F(TabuloDataTest, QueryBodies) {
     bodies.push_back(r.Body);
   }
   EXPECT_EQ(
-      TabuloDataBodiesAsPythonReads(bodies),
+      TabuloBodiesAsPythonReads(bodies),
       (std::vector<std::string>{
           R"({"tableid":7,"pagesize":-1,"pageindex":-1})",
           R"({"tableid":7,"pagesize":-1,"pageindex":-1,"fields":"Name,Qty","filters":[)"
@@ -223,7 +204,7 @@ TEST_F(TabuloDataTest, InsertAndUpdateBodiesPerColumnType) {
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
     sent.push_back(r.Body);
   }
-  EXPECT_EQ(TabuloDataBodiesAsPythonReads(sent), expected);
+  EXPECT_EQ(TabuloBodiesAsPythonReads(sent), expected);
 }
 
 TEST_F(TabuloDataTest, TextsThatAreNoNumberOrDateRaiseBeforeSending) {
@@ -309,7 +290,7 @@ TEST_F(TabuloDataTest, UpdatesOfAListAndOfAllRecords) {
   EXPECT_FALSE(FTabulo->UpdateAll(&empty));
   ASSERT_EQ(FFake.RequestCount(), 2u);
   EXPECT_EQ(FFake.Request(1).Path(), "/v2/data/table/all");
-  EXPECT_EQ(TabuloDataBodiesAsPythonReads({FFake.Request(0).Body, FFake.Request(1).Body}),
+  EXPECT_EQ(TabuloBodiesAsPythonReads({FFake.Request(0).Body, FFake.Request(1).Body}),
             (std::vector<std::string>{
                 R"({"tableid":7,"idlist":[4,3000000000],"fields":{"Qty":"7","Price":"2.5",)"
                 R"("Paid":"TRUE","Stamp":"1899-12-30T12:00:00.000Z"}})",
@@ -435,7 +416,7 @@ TEST_F(TabuloDataTest, LookupValuesOfTwoColumns) {
     EXPECT_EQ(authorizations, 1);
     EXPECT_EQ(types, 1);
   }
-  EXPECT_EQ(TabuloDataBodiesAsPythonReads({requests[2].Body, requests[3].Body}),
+  EXPECT_EQ(TabuloBodiesAsPythonReads({requests[2].Body, requests[3].Body}),
             (std::vector<std::string>{R"({"tableid":11})", R"({"tableid":12})"}));
   TTabuloLookupFieldList& list = *orders->LookupFieldList();
   ASSERT_EQ(list.Count(), 2);
@@ -469,7 +450,7 @@ TEST_F(TabuloDataTest, TableQueriesKeepTheirPageSettings) {
   const auto requests = FFake.Requests();
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(
-      TabuloDataBodiesAsPythonReads({requests[1].Body, requests[2].Body, requests[3].Body}),
+      TabuloBodiesAsPythonReads({requests[1].Body, requests[2].Body, requests[3].Body}),
       (std::vector<std::string>{
           R"({"tableid":5,"pagesize":20,"pageindex":2,"filters":[{"field":"Qty","operator":"<","value":"3","logical":"AND"}]})",
           R"({"tableid":5,"pagesize":10,"pageindex":0,"fields":"Qty","filters":[{"field":"Qty","operator":"<","value":"3","logical":"AND"}]})",
