@@ -3,6 +3,7 @@
 
 #include "core/CloudRpc.h"
 
+#include <cmath>
 #include <optional>
 
 #include "core/CloudBase.h"
@@ -328,6 +329,25 @@ TJSONBody& TJSONBody::Add(std::string_view Name, std::int64_t Value) {
   return *this;
 }
 
+TJSONBody& TJSONBody::AddNull(std::string_view Name) {
+  FMembers.push_back({std::string(Name), kLiteral, "null", nullptr, nullptr, nullptr, nullptr});
+  return *this;
+}
+
+TJSONBody& TJSONBody::AddNumber(std::string_view Name, double Value) {
+  FMembers.push_back({std::string(Name), kLiteral,
+                      std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings()) : "null",
+                      nullptr, nullptr, nullptr, nullptr});
+  return *this;
+}
+
+TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::int64_t>& Numbers) {
+  auto texts = std::make_shared<std::vector<std::string>>();
+  for (std::int64_t n : Numbers) texts->push_back(IntToStr(n));
+  FMembers.push_back({std::string(Name), kNumbers, std::string(), nullptr, nullptr, texts, nullptr});
+  return *this;
+}
+
 TJSONBody& TJSONBody::Add(std::string_view Name, const TJSONBody& Object) {
   FMembers.push_back({std::string(Name), kObject, std::string(),
                       std::make_shared<const TJSONBody>(Object), nullptr, nullptr, nullptr});
@@ -392,13 +412,16 @@ void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) c
         Out += ']';
         break;
       case kArray:
-      case kStrings: {
+      case kStrings:
+      case kNumbers: {
         Out += '[';
         const std::size_t count = m.Kind == kArray ? m.Objects->size() : m.Texts->size();
         for (std::size_t k = 0; k < count; ++k) {
           if (k > 0) Out += Layout.ArraySeparator;
           if (m.Kind == kArray)
             (*m.Objects)[k].Write(Out, inner, Ascii);
+          else if (m.Kind == kNumbers)
+            Out += (*m.Texts)[k];
           else
             WriteString(Out, (*m.Texts)[k], Ascii);
         }

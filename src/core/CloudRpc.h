@@ -247,6 +247,13 @@ class TJSONBody {
     return Add(Name, static_cast<std::int64_t>(Value));
   }
   TJSONBody& Add(std::string_view Name, const TJSONBody& Object);
+  /// The JSON literal null.
+  TJSONBody& AddNull(std::string_view Name);
+  /// A number written with "." and up to 15 significant digits (0.5, -2, 1E20); null for a
+  /// value that is not finite.
+  TJSONBody& AddNumber(std::string_view Name, double Value);
+  /// An array of numbers, written as [1, 2].
+  TJSONBody& Add(std::string_view Name, const std::vector<std::int64_t>& Numbers);
   /// An array of objects, written as [{...}, {...}].
   TJSONBody& Add(std::string_view Name, const std::vector<TJSONBody>& Objects);
   /// An array of strings, written as ["...", "..."].
@@ -263,7 +270,7 @@ class TJSONBody {
   std::string HeaderText() const;
 
  private:
-  enum TKind { kString, kLiteral, kObject, kArray, kStrings, kRows };
+  enum TKind { kString, kLiteral, kObject, kArray, kStrings, kNumbers, kRows };
   struct TMember {
     std::string Name;
     TKind Kind;

@@ -412,8 +412,9 @@ class TCollectionOf : public Base {
   T* Items(int Index) const { return static_cast<T*>(Base::Items(Index)); }
 
   using const_iterator = TCastIterator<T, TCollection::const_iterator>;
-  const_iterator begin() const { return const_iterator(Base::begin()); }
-  const_iterator end() const { return const_iterator(Base::end()); }
+  // The untyped iterators, also over a Base that is itself typed.
+  const_iterator begin() const { return const_iterator(TCollection::begin()); }
+  const_iterator end() const { return const_iterator(TCollection::end()); }
 
  protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override { return std::make_unique<T>(); }

@@ -12,6 +12,17 @@ namespace {
 [[maybe_unused]] const TTypeInfo* const FilterOptionType =
     RegisterEnum<TFilterOption>("TFilterOption", {"foCaseInsensitive", "foNoPartialCompare"});
 
+// Every ordinal of the field type has its name, also those the data sets do not handle.
+[[maybe_unused]] const TTypeInfo* const FieldTypeType = RegisterEnum<TFieldType>(
+    "TFieldType", {"ftUnknown",  "ftString",      "ftSmallint", "ftInteger",       "ftWord",
+                   "ftBoolean",  "ftFloat",       "ftCurrency", "ftBCD",           "ftDate",
+                   "ftTime",     "ftDateTime",    "ftBytes",    "ftVarBytes",      "ftAutoInc",
+                   "ftBlob",     "ftMemo",        "ftGraphic",  "ftFmtMemo",       "ftParadoxOle",
+                   "ftDBaseOle", "ftTypedBinary", "ftCursor",   "ftFixedChar",     "ftWideString",
+                   "ftLargeint", "ftADT",         "ftArray",    "ftReference",     "ftDataSet",
+                   "ftOraBlob",  "ftOraClob",     "ftVariant",  "ftInterface",     "ftIDispatch",
+                   "ftGuid",     "ftTimeStamp",   "ftFMTBcd",   "ftFixedWideChar", "ftWideMemo"});
+
 [[maybe_unused]] const TTypeInfo* const ParamTypeType = RegisterEnum<TParamType>(
     "TParamType", {"ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult"});
 

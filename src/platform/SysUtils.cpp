@@ -469,6 +469,22 @@ std::string DateTimeToStr(double Value, const TFormatSettings& Settings) {
   return internal::FormatDateTimeText("c", Value, Settings);
 }
 
+std::string DateToStr(double Value, const TFormatSettings& Settings) {
+  return internal::DateTimeFieldText(ftDate, Value, Settings);
+}
+
+std::string TimeToStr(double Value, const TFormatSettings& Settings) {
+  return internal::DateTimeFieldText(ftTime, Value, Settings);
+}
+
+bool TryStrToDateTime(std::string_view s, double& Value, const TFormatSettings& Settings) noexcept {
+  try {
+    return internal::TryReadDateTimeText(s, ftDateTime, Settings, Value);
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string FloatToStr(double value, const TFormatSettings& settings) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

@@ -175,6 +175,15 @@ TFormatSettings& FormatSettings() noexcept;
 /// The default date-and-time text of Value (a TDateTime): the short date, followed by a blank
 /// and the long time when the time of day is not zero.
 std::string DateTimeToStr(double Value, const TFormatSettings& Settings = FormatSettings());
+/// The short date text of Value.
+std::string DateToStr(double Value, const TFormatSettings& Settings = FormatSettings());
+/// The long time text of Value.
+std::string TimeToStr(double Value, const TFormatSettings& Settings = FormatSettings());
+/// Reads a local date-time text as a date-and-time field does: a date in the order of the
+/// short date format, optionally followed by a time, or a time alone. False for any other
+/// text.
+bool TryStrToDateTime(std::string_view s, double& Value,
+                      const TFormatSettings& Settings = FormatSettings()) noexcept;
 
 /// Shortest text of the value in the general format with up to 15 significant digits:
 /// plain notation unless the decimal exponent is >= 15 or < -4, then "d.dddE[-]x"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/Streams.h"
 #include "platform/Xml.h"
 #include "support/FakeService.h"
+#include "support/FormatScope.h"
 #include "support/Multipart.h"
 #include "support/OAuth1Oracle.h"
 #include "support/TempFolder.h"
@@ -351,6 +353,23 @@ TEST(JSONBody, WritesRowsOfStrings) {
           .Add("none", std::vector<std::vector<std::string>>{});
   EXPECT_EQ(body.Text(), "{\"values\": [[\"a\\\"\", \"\"], [], [\"\\u0001\"]], \"none\": []}");
   EXPECT_EQ(body.Text(kJSONCompact), "{\"values\":[[\"a\\\"\",\"\"],[],[\"\\u0001\"]],\"none\":[]}");
+  EXPECT_NE(ParseJSONValue(body.Text()), nullptr);
+}
+
+// Null, numbers in the invariant form whatever the process's format, arrays of numbers.
+TEST(JSONBody, WritesNullNumbersAndNumberArrays) {
+  test::ScopedFormatSettings comma(test::DecimalCommaSettings());
+  const TJSONBody body = TJSONBody()
+                             .AddNull("kind")
+                             .AddNumber("half", -0.5)
+                             .AddNumber("big", 1e20)
+                             .AddNumber("whole", 3)
+                             .AddNumber("nan", std::nan(""))
+                             .Add("ids", std::vector<std::int64_t>{4, -9, 3000000000})
+                             .Add("none", std::vector<std::int64_t>{});
+  EXPECT_EQ(body.Text(kJSONCompact),
+            "{\"kind\":null,\"half\":-0.5,\"big\":1E20,\"whole\":3,\"nan\":null,"
+            "\"ids\":[4,-9,3000000000],\"none\":[]}");
   EXPECT_NE(ParseJSONValue(body.Text()), nullptr);
 }
 

@@ -497,4 +497,18 @@ struct PicasaPreset {
   }
 };
 
+/// Tabulo: the API host (the client's default BaseURL), its schema routes and the folder of
+/// its scripts and fixtures.
+struct TabuloPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.tabulo.io"}, true}; }
+  static constexpr const char* UsersMe = "/v2/users/me";
+  static constexpr const char* Table = "/v2/schema/table";
+  static constexpr const char* Field = "/v2/schema/table/field";
+  static constexpr const char* Settings = "/v2/schema/table/metadata";
+  /// A conversation script or fixture of tests/data/tabulo/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/tabulo/" + Name;
+  }
+};
+
 }  // namespace nephora::test

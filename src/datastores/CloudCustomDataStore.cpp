@@ -1,0 +1,142 @@
+#include "datastores/CloudCustomDataStore.h"
+
+#include "platform/Exceptions.h"
+#include "platform/SysUtils.h"
+
+namespace nephora {
+
+// ---------------------------------------------------------------------------------------------
+// TDataStoreMetaDataItem
+
+TCustomDataStore* TDataStoreMetaDataItem::DataStore() const noexcept {
+  const auto* owner = dynamic_cast<const TDataStoreMetaData*>(Collection());
+  return owner != nullptr ? owner->DataStore() : nullptr;
+}
+
+std::string TDataStoreMetaDataItem::GetDisplayName() const {
+  return "MetaData " + IntToStr(Index());
+}
+
+void TDataStoreMetaDataItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TDataStoreMetaDataItem*>(Source);
+  if (src == nullptr || src == this) return;
+  Namespace = src->Namespace;
+  Kind = src->Kind;
+  PropertyName = src->PropertyName;
+  DataType = src->DataType;
+  ReadOnly = src->ReadOnly;
+  Data = src->Data;
+  Size = src->Size;
+}
+
+void TDataStoreMetaDataItem::FromJSON(const TJSONObject* /*jo*/) {
+  throw EAbstractError();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDataStoreMetaData
+
+TDataStoreMetaDataItem* TDataStoreMetaData::GetMetaDataItemByName(const std::string& AName) const {
+  for (TDataStoreMetaDataItem* item : *this)
+    if (item->PropertyName == AName) return item;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDataStoreEntity
+
+TDataStoreEntity::TDataStoreEntity() : FValues(std::make_unique<TStringList>(false)) {}
+
+TDataStoreEntity::~TDataStoreEntity() {
+  FreeMarkers();
+}
+
+TCustomDataStore* TDataStoreEntity::DataStore() const noexcept {
+  const auto* owner = dynamic_cast<const TDataStoreEntities*>(Collection());
+  return owner != nullptr ? owner->DataStore() : nullptr;
+}
+
+std::string TDataStoreEntity::GetDisplayName() const {
+  return "Entity " + IntToStr(Index());
+}
+
+void TDataStoreEntity::FreeMarker(int Index) {
+  // Only markers are the entity's; any other object on a line belongs to whoever put it there.
+  if (auto* marker = dynamic_cast<TMetaDataObject*>(FValues->Objects(Index))) {
+    FValues->SetObjects(Index, nullptr);
+    delete marker;
+  }
+}
+
+void TDataStoreEntity::FreeMarkers() {
+  for (int i = 0; i < FValues->Count(); ++i) FreeMarker(i);
+}
+
+void TDataStoreEntity::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TDataStoreEntity*>(Source);
+  if (src == nullptr || src == this) return;
+  ID = src->ID;
+  Namespace = src->Namespace;
+  Kind = src->Kind;
+  FreeMarkers();
+  FValues->BeginUpdate();
+  FValues->Clear();
+  for (int i = 0; i < src->FValues->Count(); ++i) FValues->Add(src->FValues->Strings(i));
+  FValues->EndUpdate();
+}
+
+void TDataStoreEntity::FromJSON(const TJSONObject* /*jo*/) {
+  throw EAbstractError();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomDataStore
+
+TCustomDataStore::~TCustomDataStore() {
+  FEntities.reset();
+  FMetaData.reset();
+}
+
+void TCustomDataStore::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  FEntities = CreateDataStoreEntities();
+  FMetaData = CreateDataStoreMetaData();
+}
+
+std::unique_ptr<TDataStoreEntities> TCustomDataStore::CreateDataStoreEntities() {
+  return std::make_unique<TDataStoreEntities>(this, this);
+}
+
+std::unique_ptr<TDataStoreMetaData> TCustomDataStore::CreateDataStoreMetaData() {
+  return std::make_unique<TDataStoreMetaData>(this, this);
+}
+
+void TCustomDataStore::SetMetaData(const TDataStoreMetaData* Value) {
+  if (Value != nullptr) FMetaData->Assign(Value);
+}
+
+void TCustomDataStore::SetTable(const std::string& Value) {
+  FTable = Value;
+}
+
+bool TCustomDataStore::GetMetaData() {
+  return false;
+}
+
+TDataStoreEntity* TCustomDataStore::Insert(const TStrings& /*AValues*/) {
+  return nullptr;
+}
+
+bool TCustomDataStore::Query() {
+  return false;
+}
+
+bool TCustomDataStore::Delete(const std::string& /*AID*/) {
+  return false;
+}
+
+bool TCustomDataStore::Update(TDataStoreEntity* /*AEntity*/) {
+  return false;
+}
+
+}  // namespace nephora
