@@ -442,4 +442,18 @@ struct TrelloPreset {
   }
 };
 
+/// Imgur: the API host (uploads, the sign-in's consent page and token endpoint).
+struct ImgurPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.imgur.com"}, true}; }
+  static constexpr const char* Upload = "/3/image";
+  static constexpr const char* Token = "/oauth2/token";
+};
+
+/// Cloudinary: the API host (uploads to "/v1_1/<cloud name>/image/upload").
+struct CloudinaryPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.cloudinary.com"}, true};
+  }
+};
+
 }  // namespace nephora::test
