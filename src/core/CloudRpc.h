@@ -94,7 +94,9 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 /// Sends Request through Component's request frame (HTTP/1.0, the frame's flags and logging
 /// as HttpsPost: "HTTPS POST: ", "HTTPS POST RES:", the reply at llDetail), reads the whole
 /// reply whatever the status and decodes it once. Raises the frame's step errors; a reply cut
-/// short keeps what arrived and leaves its error in LastError and LastRequestError.
+/// short keeps what arrived and leaves its error in LastError and LastRequestError. An
+/// "http://" address (a service address an application set so) goes without TLS, to port 80
+/// unless another is written; every other goes over TLS unless UseSSL is off.
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
 /// The reply of a body that another routine of the core read (DoRequest, say): Status, and

@@ -456,4 +456,25 @@ struct CloudinaryPreset {
   }
 };
 
+/// Weather: the API host (conditions and forecasts; the key is a path segment) and the
+/// location autocomplete host; reply fixtures in tests/data/weather/.
+struct WeatherPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.wunderground.com", "autocomplete.wunderground.com"}, true};
+  }
+  static constexpr const char* Autocomplete = "/aq";
+  /// A fixture of tests/data/weather/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/weather/" + Name;
+  }
+};
+
+/// URL shortener: the API host.
+struct URLShortenerPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Shorten = "/urlshortener/v1/url";
+};
+
 }  // namespace nephora::test
