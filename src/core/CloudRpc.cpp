@@ -149,6 +149,14 @@ std::unique_ptr<TJSONObject> TRpcReply::TakeObject() noexcept {
   return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(Value.release()));
 }
 
+const TJSONObject* TRpcReply::CutObject() {
+  if (Object() == nullptr) {
+    std::unique_ptr<TJSONValue> cut = ParseJSONValue(TCloudBase::CleanUpJSON(Text));
+    if (dynamic_cast<const TJSONObject*>(cut.get()) != nullptr) Value = std::move(cut);
+  }
+  return Object();
+}
+
 std::string TRpcReply::Header(std::string_view Name) const {
   for (const TCoreCloudHeader& h : Headers)
     if (SameText(h.header, Name)) return h.value;

@@ -477,4 +477,25 @@ struct URLShortenerPreset {
   static constexpr const char* Shorten = "/urlshortener/v1/url";
 };
 
+/// Push notifications: the API host.
+struct PushOverPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.pushover.net"}, true}; }
+  static constexpr const char* Messages = "/1/messages.json";
+};
+
+/// SMS gateways: the hosts of BulkSMS, Esendex, TelAPI and Twilio, each with its send path
+/// (TelAPI's and Twilio's below "/Accounts/<key>").
+struct SMSPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"bulksms.vsms.net", "api.esendex.com", "api.telapi.com", "api.twilio.com"}, true};
+  }
+  static constexpr const char* BulkSMS = "/eapi/submission/send_sms/2/2.0";
+  static constexpr const char* Esendex = "/v1.0/messagedispatcher";
+  /// A file of tests/data/sms/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/sms/" + Name;
+  }
+};
+
 }  // namespace nephora::test

@@ -17,14 +17,6 @@ constexpr const char* kWeatherSegments[] = {"lang:NL", "lang:DL", "lang:EN", "la
                                             "lang:GR", "lang:IT", "lang:CH", "lang:SL", "lang:SW",
                                             "lang:RO", "lang:TR", "lang:NO", "lang:JP", "lang:FI"};
 
-// The reply's object: the whole body, else the part from its first "{" to its last "}".
-std::unique_ptr<TJSONValue> WeatherReplyObject(TRpcReply& Reply) {
-  if (Reply.Object() != nullptr) return std::move(Reply.Value);
-  std::unique_ptr<TJSONValue> value = ParseJSONValue(TCloudBase::CleanUpJSON(Reply.Text));
-  if (dynamic_cast<const TJSONObject*>(value.get()) == nullptr) return nullptr;
-  return value;
-}
-
 double WeatherNumber(const TJSONObject* O, std::string_view Name) {
   return internal::WeatherNumberText(TCloudBase::GetJSONProp(O, Name));
 }
@@ -104,9 +96,7 @@ const char* WeatherLanguageSegment(TWeatherLanguage Language) noexcept {
 }
 
 bool IsWeatherError(const TRpcReply& Reply) {
-  if (Reply.Object() != nullptr) return false;
-  return dynamic_cast<const TJSONObject*>(
-             ParseJSONValue(TCloudBase::CleanUpJSON(Reply.Text)).get()) == nullptr;
+  return Reply.Object() == nullptr;
 }
 
 double internal::WeatherNumberText(const std::string& Text) noexcept {
@@ -170,9 +160,7 @@ TRpcReply TWexWeather::Query(const std::string& Feature, bool WithLanguage,
 
 void TWexWeather::GetConditions(const std::string& ACountry, const std::string& ACity) {
   TRpcReply reply = Query("conditions", false, ACountry, ACity);
-  const std::unique_ptr<TJSONValue> value = WeatherReplyObject(reply);
-  const TJSONObject* o =
-      GetJSONObjectMember(dynamic_cast<const TJSONObject*>(value.get()), "current_observation");
+  const TJSONObject* o = GetJSONObjectMember(reply.CutObject(), "current_observation");
   if (o == nullptr) return;
   TWeatherCondition& c = *FCondition;
   if (const TJSONObject* place = GetJSONObjectMember(o, "display_location")) {
@@ -210,8 +198,7 @@ void TWexWeather::GetConditions(const std::string& ACountry, const std::string& 
 void TWexWeather::ReadForecast(const std::string& Feature, const std::string& ACountry,
                                const std::string& ACity) {
   TRpcReply reply = Query(Feature, true, ACountry, ACity);
-  const std::unique_ptr<TJSONValue> value = WeatherReplyObject(reply);
-  const auto* o = dynamic_cast<const TJSONObject*>(value.get());
+  const TJSONObject* o = reply.CutObject();
   if (o == nullptr) return;
   FTextForeCast->Clear();
   FForeCast->Clear();
@@ -232,8 +219,7 @@ void TWexWeather::GetForecast10Day(const std::string& ACountry, const std::strin
 
 void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::string& ACity) {
   TRpcReply reply = Query("hourly", true, ACountry, ACity);
-  const std::unique_ptr<TJSONValue> value = WeatherReplyObject(reply);
-  const auto* o = dynamic_cast<const TJSONObject*>(value.get());
+  const TJSONObject* o = reply.CutObject();
   if (o == nullptr) return;
   FForeCastHourly->Clear();
   ForEachObject(GetJSONArrayMember(o, "hourly_forecast"), [this](const TJSONObject* e) {
@@ -252,8 +238,7 @@ void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TString
   TRpcReply reply = TRpcClient(*this, IsWeatherError)
                         .Base(AutocompleteBase)
                         .Send("GET", "/aq?query=" + URLEncode(AText));
-  const std::unique_ptr<TJSONValue> value = WeatherReplyObject(reply);
-  const auto* o = dynamic_cast<const TJSONObject*>(value.get());
+  const TJSONObject* o = reply.CutObject();
   if (Values == nullptr) return;
   ForEachObject(GetJSONArrayMember(o, "RESULTS"), [Values](const TJSONObject* e) {
     Values->Add(TCloudBase::GetJSONProp(e, "name"));

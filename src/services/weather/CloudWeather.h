@@ -47,8 +47,8 @@ enum TWeatherLanguage {
 /// The service's own language segment ("lang:DL" for German, ...).
 const char* WeatherLanguageSegment(TWeatherLanguage Language) noexcept;
 
-/// The service's error rule: a reply is an error when it holds no JSON object (the part from
-/// its first "{" to its last "}" is read).
+/// The service's error rule: a reply is an error when it holds no JSON object (read with
+/// TRpcReply::CutObject, from its first "{" to its last "}").
 bool IsWeatherError(const TRpcReply& Reply);
 
 namespace internal {
