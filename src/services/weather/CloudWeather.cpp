@@ -235,11 +235,11 @@ void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::stri
 }
 
 void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
+  if (Values == nullptr) return;
   TRpcReply reply = TRpcClient(*this, IsWeatherError)
                         .Base(AutocompleteBase)
                         .Send("GET", "/aq?query=" + URLEncode(AText));
   const TJSONObject* o = reply.CutObject();
-  if (Values == nullptr) return;
   ForEachObject(GetJSONArrayMember(o, "RESULTS"), [Values](const TJSONObject* e) {
     Values->Add(TCloudBase::GetJSONProp(e, "name"));
   });

@@ -221,7 +221,8 @@ class TWexWeatherLocationLookupProvider : public TCloudLookupProvider {
   std::string AutocompleteBase = "https://autocomplete.wunderground.com";
 
   /// Adds the "name" of each element of the reply's "RESULTS" to Values, in order (the lookup
-  /// control has cleared them); nothing for a reply without that array.
+  /// control has cleared them); nothing for a reply without that array. Without Values
+  /// nothing is sent.
   void Lookup(const std::string& AText, TStrings* Values) override;
 };
 
