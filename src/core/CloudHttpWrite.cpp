@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/CloudBase.h"
+#include "core/CloudRpc.h"
 #include "core/CloudTransfer_p.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
@@ -149,6 +150,10 @@ int SendStream(TCloudBase& c, const std::string& Verb, const std::string& FileNa
 }
 
 }  // namespace
+
+bool PostReadsReplyBody(int Status) noexcept {
+  return InSet(Status, kPostStatuses);
+}
 
 int TCloudBase::HttpsPost(const std::string& ServerName, const std::string& Resource,
                           const TCoreCloudHeaders& Headers, const std::string& PostData,

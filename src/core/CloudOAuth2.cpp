@@ -440,27 +440,36 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
     }
   }
   FSpec = Spec;
-  FState = NewSignInState();
-  if (Spec.State != nullptr) *Spec.State = FState;
-  const std::string url = Spec.ConsentURL();
-  const std::uint64_t generation = ++FGeneration;
-  FActive = true;
+  FRestarted = false;
+  for (;;) {
+    FRestartPending = false;
+    FState = NewSignInState();
+    if (Spec.State != nullptr) *Spec.State = FState;
+    const std::string url = Spec.ConsentURL();
+    const std::uint64_t generation = ++FGeneration;
+    FActive = true;
 
-  if (TWebBrowser* browser = component.AuthBrowser()) {
-    browser->OnBeforeNavigate2 = Spec.OnBeforeNavigate;
-    browser->OnNavigateComplete2 = Spec.OnNavigateComplete;
-    browser->Navigate(url);
-    return;
+    if (TWebBrowser* browser = component.AuthBrowser()) {
+      browser->OnBeforeNavigate2 = Spec.OnBeforeNavigate;
+      browser->OnNavigateComplete2 = Spec.OnNavigateComplete;
+      browser->Navigate(url);
+      return;
+    }
+    TFreedWatch watch(component);
+    try {
+      component.CreateOAuthForm(url, Spec.OnBeforeNavigate, Spec.OnNavigateComplete);
+    } catch (...) {
+      if (!watch.Freed() && generation == FGeneration) Abandon();
+      throw;
+    }
+    if (watch.Freed() || generation != FGeneration) return;
+    // The window has closed: a sign-in that has not ended by now was abandoned by the user,
+    // unless it closed to start over.
+    if (!FRestartPending || !FActive) {
+      Abandon();
+      return;
+    }
   }
-  TFreedWatch watch(component);
-  try {
-    component.CreateOAuthForm(url, Spec.OnBeforeNavigate, Spec.OnNavigateComplete);
-  } catch (...) {
-    if (!watch.Freed() && generation == FGeneration) Abandon();
-    throw;
-  }
-  // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-  if (!watch.Freed() && generation == FGeneration) Abandon();
 }
 
 template <class Base>
@@ -492,6 +501,11 @@ void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
       Decide(TOAuth2Redirect(), false);  // no state: denied
       return;
     }
+  for (const std::string& page : FSpec.RestartURLs)
+    if (MatchOAuth2Redirect(URL, page)) {
+      if (!FRestarted) Restart();
+      return;
+    }
   const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
   if (!redirect) return;
   const bool implicit = FSpec.ImplicitTokens &&
@@ -499,6 +513,24 @@ void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
   // The redirect page on its own (no answer in it yet) decides nothing.
   if (implicit || redirect->Has("code") || redirect->Has("error") || redirect->Has("state"))
     Decide(*redirect, implicit);
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Restart() {
+  FRestarted = true;
+  TCloudWinLayer<Base>& component = FComponent;
+  if (component.SignInWindowShown()) {
+    // Start shows a new window once this one's modal loop has ended.
+    FRestartPending = true;
+    component.CloseOAuthForm();
+    return;
+  }
+  TWebBrowser* browser = component.AuthBrowser();
+  if (browser == nullptr) return;  // nowhere to show the page again: the sign-in waits
+  FState = NewSignInState();
+  if (FSpec.State != nullptr) *FSpec.State = FState;
+  ++FGeneration;
+  browser->Navigate(FSpec.ConsentURL());
 }
 
 template <class Base>

@@ -242,6 +242,13 @@ struct TOAuth2WindowSpec {
   /// Addresses (compared in any letter case) whose navigation-complete ends the sign-in as
   /// denied, for a consent page that falls back to them ("about:blank", say).
   std::vector<std::string> DenialURLs;
+  /// Addresses of pages (scheme, host, port and path equal, as for RedirectURL) on which the
+  /// provider may leave the browser instead of the consent page, its own sign-in page say.
+  /// The first navigation-complete to one of them starts the sign-in over, once per Start:
+  /// a fresh state, and the consent page shown again in AuthBrowser, or in a new sign-in
+  /// window once the shown one has closed (Start then returns when the new one has closed).
+  /// Later arrivals there leave the page to the user.
+  std::vector<std::string> RestartURLs;
   /// Runs when the code exchange has granted an access token, with both tokens stored and
   /// before the outcome events (a service that discovers its endpoints with the new token);
   /// what it raises is ignored.
@@ -336,6 +343,8 @@ class TOAuth2WindowSignIn {
  private:
   struct TOutcome;
   void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
+  /// Shows the consent page again with a fresh state (RestartURLs).
+  void Restart();
   void Abandon();
   /// Stops the listener, then runs FSpec.Ended.
   void End();
@@ -346,6 +355,8 @@ class TOAuth2WindowSignIn {
   std::string FState;
   std::uint64_t FGeneration = 0;
   bool FActive = false;
+  bool FRestarted = false;       // this Start's one restart is used
+  bool FRestartPending = false;  // the window closed to be shown again
   std::unique_ptr<TCloudListener> FListener;
 };
 

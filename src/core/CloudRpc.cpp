@@ -150,6 +150,14 @@ std::unique_ptr<TJSONObject> TRpcReply::TakeObject() noexcept {
   return std::unique_ptr<TJSONObject>(static_cast<TJSONObject*>(Value.release()));
 }
 
+const TJSONObject* TRpcReply::CutObject() {
+  if (Object() == nullptr) {
+    std::unique_ptr<TJSONValue> cut = ParseJSONValue(TCloudBase::CleanUpJSON(Text));
+    if (dynamic_cast<const TJSONObject*>(cut.get()) != nullptr) Value = std::move(cut);
+  }
+  return Object();
+}
+
 std::string TRpcReply::Header(std::string_view Name) const {
   for (const TCoreCloudHeader& h : Headers)
     if (SameText(h.header, Name)) return h.value;
@@ -167,9 +175,12 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   const THttpCallLimit limit = TCloudTransfer::ApiCall();
   const std::string& logged = Request.LoggedUrl.empty() ? Request.Url : Request.LoggedUrl;
   TCloudTransfer::Log(Component, "HTTPS POST: " + ExtractServer(logged) + RemoveServer(logged));
+  // An address the application set to plain http goes in the clear, to port 80 by default.
+  const bool plain = StartsText("http://", Request.Url);
+  const bool secure = Component.UseSSL && !plain;
   auto frame =
-      TCloudTransfer::Open(Component, server, 443, Request.Verb, resource, "HTTP/1.0",
-                           hfPassive | hfKeepConnection | (Component.UseSSL ? hfSecure : 0u));
+      TCloudTransfer::Open(Component, server, plain ? 80 : 443, Request.Verb, resource, "HTTP/1.0",
+                           hfPassive | hfKeepConnection | (secure ? hfSecure : 0u));
   std::uint32_t error = frame.Request->Send(headerText, Request.Body);
   // As HttpsPost: one send refused for want of a client certificate is repeated.
   if (error == hecClientAuthCertNeeded) error = frame.Request->Send(headerText, Request.Body);

@@ -82,11 +82,20 @@ struct TRpcReply {
   const TJSONArray* Array() const noexcept;
   /// Value taken over when it is an object; nullptr (and Value kept) otherwise.
   std::unique_ptr<TJSONObject> TakeObject() noexcept;
+  /// For a service whose replies may carry text around their object: when Value is no
+  /// object, the part of Text from its first "{" to its last "}" (TCloudBase::CleanUpJSON)
+  /// is parsed and becomes Value when it is one. Answers Object().
+  const TJSONObject* CutObject();
   /// A 2xx status.
   bool Success() const noexcept { return Status >= 200 && Status < 300; }
   /// The value of a header asked for; empty when it did not come.
   std::string Header(std::string_view Name) const;
 };
+
+/// Whether the core's text POST (HttpsPost) reads the reply body of Status: 200, 201 and 400
+/// to 403. A service whose callers rely on that rule asks it of an RPC reply, which keeps
+/// every body.
+bool PostReadsReplyBody(int Status) noexcept;
 
 /// A service's rule: true when a reply is an error of the service.
 using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
@@ -94,7 +103,9 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 /// Sends Request through Component's request frame (HTTP/1.0, the frame's flags and logging
 /// as HttpsPost: "HTTPS POST: ", "HTTPS POST RES:", the reply at llDetail), reads the whole
 /// reply whatever the status and decodes it once. Raises the frame's step errors; a reply cut
-/// short keeps what arrived and leaves its error in LastError and LastRequestError.
+/// short keeps what arrived and leaves its error in LastError and LastRequestError. An
+/// "http://" address (a service address an application set so) goes without TLS, to port 80
+/// unless another is written; every other goes over TLS unless UseSSL is off.
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
 /// The reply of a body that another routine of the core read (DoRequest, say): Status, and

@@ -192,6 +192,17 @@ std::size_t UTF16Length(std::string_view s) noexcept {
   return n;
 }
 
+std::string UTF16Prefix(std::string_view s, std::size_t Units) {
+  std::size_t n = 0, pos = 0;
+  while (pos < s.size()) {
+    std::size_t next = pos;
+    n += DecodeUTF8Char(s, next) >= 0x10000 ? 2 : 1;
+    if (n > Units) break;
+    pos = next;
+  }
+  return std::string(s.substr(0, pos));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Case and comparison
 

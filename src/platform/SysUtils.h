@@ -45,6 +45,11 @@ std::string UTF16ToUTF8(std::u16string_view s);
 /// Number of UTF-16 code units of the text (a length "in characters" as the platform counts).
 std::size_t UTF16Length(std::string_view s) noexcept;
 
+/// The first Units UTF-16 code units of the text ("the first N characters" as the platform
+/// counts), never cutting a character: one beyond the basic plane that would straddle the
+/// limit is left out whole. Invalid UTF-8 is kept as it stands.
+std::string UTF16Prefix(std::string_view s, std::size_t Units);
+
 // ---------------------------------------------------------------------------------------------
 // Case and comparison (ASCII only: other bytes pass unchanged and compare by value)
 

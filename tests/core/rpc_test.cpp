@@ -172,6 +172,19 @@ TEST_F(RpcTest, TheClientAppliesTheServicesDefaults) {
   EXPECT_EQ(FFake.Request(1).Target, "/api/items?q=1");
 }
 
+// An address the application set to plain http goes in the clear to port 80; an https one
+// keeps TLS.
+TEST_F(RpcTest, APlainHttpAddressGoesWithoutTLS) {
+  FakeService plain(FakeService::Options{{"plain.fake.test"}, false});
+  plain.On("GET", "/w").Reply(FakeReply::Json(200, R"({"a":1})"));
+  FFake.On("GET", "/w").Reply(FakeReply::Json(200, R"({"a":2})"));
+  const TRpcClient client(*FProbe, IsProbeError);
+  EXPECT_EQ(TCloudBase::GetJSONInt(client.Call("GET", "http://plain.fake.test/w").get(), "a"), 1);
+  EXPECT_EQ(TCloudBase::GetJSONInt(client.Call("GET", FFake.Url("/w")).get(), "a"), 2);
+  EXPECT_FALSE(plain.Request(0).Tls);
+  EXPECT_TRUE(FFake.Request(0).Tls);
+}
+
 // An upload through the transfer engine answers the kit's reply: status, the headers asked
 // for, the body decoded once and parsed; a file that is not there sends nothing.
 TEST_F(RpcTest, AnUploadAnswersTheReply) {

@@ -68,6 +68,27 @@ TEST(SanitizeUTF8, KeepsValidTextAndReplacesInvalid) {
   EXPECT_EQ(UTF16Length("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
 }
 
+// The first N UTF-16 units, a character beyond the basic plane never cut in two.
+TEST(UTF16Prefix, CountsUnitsAndKeepsPairsWhole) {
+  const std::string grin = "\xF0\x9F\x98\x80";  // two units
+  struct Case {
+    const char* name;
+    std::string in;
+    std::size_t units;
+    std::string out;
+  } const cases[] = {
+      {"shorter than the limit", "a\xC3\xA9", 5, "a\xC3\xA9"},
+      {"two-byte letters count one each", "\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},
+      {"a pair that fits", "ab" + grin + "c", 4, "ab" + grin},
+      {"a pair straddling the limit is left out", "ab" + grin + "c", 3, "ab"},
+      {"nothing", "abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UTF16Prefix(c.in, c.units), c.out);
+  }
+}
+
 TEST(UTF8SequenceLength, WholeSequencesOnly) {
   struct Case {
     const char* name;

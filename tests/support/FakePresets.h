@@ -511,4 +511,60 @@ struct TabuloPreset {
   }
 };
 
+/// Imgur: the API host (uploads, the sign-in's consent page and token endpoint).
+struct ImgurPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.imgur.com"}, true}; }
+  static constexpr const char* Upload = "/3/image";
+  static constexpr const char* Token = "/oauth2/token";
+};
+
+/// Cloudinary: the API host (uploads to "/v1_1/<cloud name>/image/upload").
+struct CloudinaryPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.cloudinary.com"}, true};
+  }
+};
+
+/// Weather: the API host (conditions and forecasts; the key is a path segment) and the
+/// location autocomplete host; reply fixtures in tests/data/weather/.
+struct WeatherPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.wunderground.com", "autocomplete.wunderground.com"}, true};
+  }
+  static constexpr const char* Autocomplete = "/aq";
+  /// A fixture of tests/data/weather/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/weather/" + Name;
+  }
+};
+
+/// URL shortener: the API host.
+struct URLShortenerPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Shorten = "/urlshortener/v1/url";
+};
+
+/// Push notifications: the API host.
+struct PushOverPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.pushover.net"}, true}; }
+  static constexpr const char* Messages = "/1/messages.json";
+};
+
+/// SMS gateways: the hosts of BulkSMS, Esendex, TelAPI and Twilio, each with its send path
+/// (TelAPI's and Twilio's below "/Accounts/<key>").
+struct SMSPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"bulksms.vsms.net", "api.esendex.com", "api.telapi.com", "api.twilio.com"}, true};
+  }
+  static constexpr const char* BulkSMS = "/eapi/submission/send_sms/2/2.0";
+  static constexpr const char* Esendex = "/v1.0/messagedispatcher";
+  /// A file of tests/data/sms/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/sms/" + Name;
+  }
+};
+
 }  // namespace nephora::test

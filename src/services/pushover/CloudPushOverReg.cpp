@@ -1,0 +1,15 @@
+#include "services/pushover/CloudPushOverReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/pushover/CloudPushOver.h"
+
+namespace nephora::pushover {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexPushOver))});
+}
+
+}  // namespace nephora::pushover

@@ -1,0 +1,15 @@
+#include "services/urlshortener/CloudURLShortenerReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/urlshortener/CloudURLShortener.h"
+
+namespace nephora::urlshortener {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexURLShortener))});
+}
+
+}  // namespace nephora::urlshortener

@@ -1,0 +1,248 @@
+#include "services/weather/CloudWeather.h"
+
+#include <memory>
+
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::weather {
+
+namespace {
+
+constexpr const char* kWeatherSegments[] = {"lang:NL", "lang:DL", "lang:EN", "lang:FR", "lang:BR",
+                                            "lang:SP", "lang:PL", "lang:RU", "lang:CZ", "lang:DK",
+                                            "lang:GR", "lang:IT", "lang:CH", "lang:SL", "lang:SW",
+                                            "lang:RO", "lang:TR", "lang:NO", "lang:JP", "lang:FI"};
+
+double WeatherNumber(const TJSONObject* O, std::string_view Name) {
+  return internal::WeatherNumberText(TCloudBase::GetJSONProp(O, Name));
+}
+
+void ReadSnow(const TJSONObject* O, TWeatherSnow& Snow) {
+  if (O == nullptr) return;
+  Snow.Inch = TCloudBase::GetJSONDouble(O, "in");
+  Snow.CM = TCloudBase::GetJSONDouble(O, "cm");
+}
+
+void ReadQPF(const TJSONObject* O, TWeatherQPF& QPF) {
+  if (O == nullptr) return;
+  QPF.Inch = TCloudBase::GetJSONDouble(O, "in");
+  QPF.MM = TCloudBase::GetJSONDouble(O, "mm");
+}
+
+void ReadTextDay(const TJSONObject* E, TTextWeatherForeCastItem& Item) {
+  Item.IconURL = TCloudBase::GetJSONProp(E, "icon_url");
+  Item.Icon = TCloudBase::GetJSONProp(E, "icon");
+  Item.Title = TCloudBase::GetJSONProp(E, "title");
+  Item.Text = TCloudBase::GetJSONProp(E, "fcttext");
+  Item.TextMetric = TCloudBase::GetJSONProp(E, "fcttext_metric");
+}
+
+void ReadForecastDay(const TJSONObject* E, TWeatherForeCastItem& Item) {
+  if (const TJSONObject* date = GetJSONObjectMember(E, "date")) {
+    TDateTime day = 0;
+    // A day the calendar does not have leaves Date at 0; the other days are still read.
+    if (TryEncodeDate(TCloudBase::GetJSONInt(date, "year"), TCloudBase::GetJSONInt(date, "month"),
+                      TCloudBase::GetJSONInt(date, "day"), day))
+      Item.Date = day;
+  }
+  const TJSONObject* high = GetJSONObjectMember(E, "high");
+  Item.TempHighF = WeatherNumber(high, "fahrenheit");
+  Item.TempHighC = WeatherNumber(high, "celsius");
+  const TJSONObject* low = GetJSONObjectMember(E, "low");
+  Item.TempLowF = WeatherNumber(low, "fahrenheit");
+  Item.TempLowC = WeatherNumber(low, "celsius");
+  ReadSnow(GetJSONObjectMember(E, "snow_allday"), *Item.SnowAllDay());
+  ReadSnow(GetJSONObjectMember(E, "snow_day"), *Item.SnowDay());
+  ReadSnow(GetJSONObjectMember(E, "snow_night"), *Item.SnowNight());
+  ReadQPF(GetJSONObjectMember(E, "qpf_allday"), *Item.QPFAllDay());
+  ReadQPF(GetJSONObjectMember(E, "qpf_day"), *Item.QPFDay());
+  ReadQPF(GetJSONObjectMember(E, "qpf_night"), *Item.QPFNight());
+  Item.Icon = TCloudBase::GetJSONProp(E, "icon");
+  Item.IconURL = TCloudBase::GetJSONProp(E, "icon_url");
+  Item.SkyIcon = TCloudBase::GetJSONProp(E, "skyicon");
+  Item.Conditions = TCloudBase::GetJSONProp(E, "conditions");
+  const TJSONObject* maxwind = GetJSONObjectMember(E, "maxwind");
+  Item.MaxWindMph = TCloudBase::GetJSONDouble(maxwind, "mph");
+  Item.MaxWindKmh = TCloudBase::GetJSONDouble(maxwind, "kph");
+  Item.MaxWindDir = TCloudBase::GetJSONProp(maxwind, "dir");
+  Item.MaxWindDegrees = TCloudBase::GetJSONInt(maxwind, "degrees");
+  const TJSONObject* avewind = GetJSONObjectMember(E, "avewind");
+  Item.AveWindMph = TCloudBase::GetJSONDouble(avewind, "mph");
+  Item.AveWindKmh = TCloudBase::GetJSONDouble(avewind, "kph");
+  Item.AveWindDir = TCloudBase::GetJSONProp(avewind, "dir");
+  Item.AveWindDegrees = TCloudBase::GetJSONInt(avewind, "degrees");
+  Item.AveHumidity = TCloudBase::GetJSONInt(E, "avehumidity");
+  Item.MaxHumidity = TCloudBase::GetJSONInt(E, "maxhumidity");
+  Item.MinHumidity = TCloudBase::GetJSONInt(E, "minhumidity");
+}
+
+// The elements of an array that are objects, in order.
+template <class F>
+void ForEachObject(const TJSONArray* A, F Read) {
+  for (int i = 0; i < GetArraySize(A); ++i)
+    if (const auto* e = dynamic_cast<const TJSONObject*>(GetArrayItem(A, i))) Read(e);
+}
+
+}  // namespace
+
+const char* WeatherLanguageSegment(TWeatherLanguage Language) noexcept {
+  const auto index = static_cast<std::size_t>(Language);
+  return index < std::size(kWeatherSegments) ? kWeatherSegments[index]
+                                             : kWeatherSegments[wlEnglish];
+}
+
+bool IsWeatherError(const TRpcReply& Reply) {
+  return Reply.Object() == nullptr;
+}
+
+double internal::WeatherNumberText(const std::string& Text) noexcept {
+  if (Text.empty()) return 0;
+  for (const char c : Text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) return 0;
+  return StrToFloatDef(Text, 0, InvariantFormatSettings());
+}
+
+void TWeatherSnow::Assign(const TPersistent* Source) {
+  const auto* snow = dynamic_cast<const TWeatherSnow*>(Source);
+  if (snow == nullptr || snow == this) return;
+  Inch = snow->Inch;
+  CM = snow->CM;
+}
+
+void TWeatherQPF::Assign(const TPersistent* Source) {
+  const auto* qpf = dynamic_cast<const TWeatherQPF*>(Source);
+  if (qpf == nullptr || qpf == this) return;
+  Inch = qpf->Inch;
+  MM = qpf->MM;
+}
+
+TWeatherCondition::TWeatherCondition() : FLocation(std::make_unique<TWeatherLocation>()) {}
+
+TWeatherCondition::~TWeatherCondition() = default;
+
+TWeatherForeCastItem::TWeatherForeCastItem()
+    : FSnowAllDay(std::make_unique<TWeatherSnow>()),
+      FSnowDay(std::make_unique<TWeatherSnow>()),
+      FSnowNight(std::make_unique<TWeatherSnow>()),
+      FQPFAllDay(std::make_unique<TWeatherQPF>()),
+      FQPFDay(std::make_unique<TWeatherQPF>()),
+      FQPFNight(std::make_unique<TWeatherQPF>()) {}
+
+TWeatherForeCastItem::~TWeatherForeCastItem() = default;
+
+TWexWeather::TWexWeather(TComponent* AOwner)
+    : TCloudBase(AOwner),
+      FCondition(std::make_unique<TWeatherCondition>()),
+      FTextForeCast(std::make_unique<TTextWeatherForeCast>(this)),
+      FForeCast(std::make_unique<TWeatherForeCast>(this)),
+      FForeCastHourly(std::make_unique<TWeatherForeCastHourly>(this)) {}
+
+TWexWeather::~TWexWeather() = default;
+
+std::uint32_t TWexWeather::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 2), MakeWord(0, 1));
+}
+
+TRpcReply TWexWeather::Query(const std::string& Feature, bool WithLanguage,
+                             const std::string& ACountry, const std::string& ACity) {
+  std::string path = "/" + Feature + "/";
+  if (WithLanguage) path += std::string(WeatherLanguageSegment(Language)) + "/";
+  path += "q/" + URLEncode(ACountry) + "/" + URLEncode(ACity) + ".json";
+  TRpcRequest request("GET", "/api/" + URLEncode(App()->Key()) + path);
+  // The key is a path segment, which the log's masking of query pairs cannot see.
+  request.LoggedUrl = "/api/***" + path;
+  return TRpcClient(*this, IsWeatherError).Base(APIBase).Send(std::move(request));
+}
+
+void TWexWeather::GetConditions(const std::string& ACountry, const std::string& ACity) {
+  TRpcReply reply = Query("conditions", false, ACountry, ACity);
+  const TJSONObject* o = GetJSONObjectMember(reply.CutObject(), "current_observation");
+  if (o == nullptr) return;
+  TWeatherCondition& c = *FCondition;
+  if (const TJSONObject* place = GetJSONObjectMember(o, "display_location")) {
+    TWeatherLocation& l = *c.Location();
+    l.FullName = GetJSONProp(place, "full");
+    l.City = GetJSONProp(place, "city");
+    l.State = GetJSONProp(place, "state");
+    l.Country = GetJSONProp(place, "country");
+    l.ZIP = GetJSONProp(place, "zip");
+    l.Longitude = GetJSONProp(place, "longitude");
+    l.Latitude = GetJSONProp(place, "latitude");
+    l.Elevation = GetJSONProp(place, "elevation");
+  }
+  c.TempF = GetJSONDouble(o, "temp_f");
+  c.TempC = GetJSONDouble(o, "temp_c");
+  c.DewPointF = GetJSONDouble(o, "dewpoint_f");
+  c.DewPointC = GetJSONDouble(o, "dewpoint_c");
+  c.WindKph = GetJSONDouble(o, "wind_kph");
+  c.WindDegrees = GetJSONInt(o, "wind_degrees");
+  c.FeelsLikeC = WeatherNumber(o, "feelslike_c");
+  c.FeelsLikeF = WeatherNumber(o, "feelslike_f");
+  c.VisibilityMi = WeatherNumber(o, "visibility_mi");
+  c.VisibilityKm = WeatherNumber(o, "visibility_km");
+  c.PressureMb = WeatherNumber(o, "pressure_mb");
+  c.PressureIn = WeatherNumber(o, "pressure_in");
+  c.WindMph = WeatherNumber(o, "wind_mph");
+  c.Precip1hrMetric = GetJSONProp(o, "precip_1hr_string");
+  c.WindDir = GetJSONProp(o, "wind_dir");
+  c.UV = GetJSONProp(o, "UV");
+  c.Icon = GetJSONProp(o, "icon");
+  c.IconURL = GetJSONProp(o, "icon_url");
+  c.Weather = GetJSONProp(o, "weather");
+}
+
+void TWexWeather::ReadForecast(const std::string& Feature, const std::string& ACountry,
+                               const std::string& ACity) {
+  TRpcReply reply = Query(Feature, true, ACountry, ACity);
+  const TJSONObject* o = reply.CutObject();
+  if (o == nullptr) return;
+  FTextForeCast->Clear();
+  FForeCast->Clear();
+  const TJSONObject* forecast = GetJSONObjectMember(o, "forecast");
+  ForEachObject(GetJSONArrayMember(GetJSONObjectMember(forecast, "txt_forecast"), "forecastday"),
+                [this](const TJSONObject* e) { ReadTextDay(e, *FTextForeCast->Add()); });
+  ForEachObject(GetJSONArrayMember(GetJSONObjectMember(forecast, "simpleforecast"), "forecastday"),
+                [this](const TJSONObject* e) { ReadForecastDay(e, *FForeCast->Add()); });
+}
+
+void TWexWeather::GetForecast(const std::string& ACountry, const std::string& ACity) {
+  ReadForecast("forecast", ACountry, ACity);
+}
+
+void TWexWeather::GetForecast10Day(const std::string& ACountry, const std::string& ACity) {
+  ReadForecast("forecast10day", ACountry, ACity);
+}
+
+void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::string& ACity) {
+  TRpcReply reply = Query("hourly", true, ACountry, ACity);
+  const TJSONObject* o = reply.CutObject();
+  if (o == nullptr) return;
+  FForeCastHourly->Clear();
+  ForEachObject(GetJSONArrayMember(o, "hourly_forecast"), [this](const TJSONObject* e) {
+    TWeatherForeCastHourlyItem& item = *FForeCastHourly->Add();
+    item.Condition = GetJSONProp(e, "condition");
+    item.IconURL = GetJSONProp(e, "icon_url");
+    item.Icon = GetJSONProp(e, "icon");
+    item.Humidity = GetJSONProp(e, "humidity");
+    item.UVI = WeatherNumber(e, "uvi");
+    item.WindDir = GetJSONProp(GetJSONObjectMember(e, "wdir"), "dir");
+    item.Hour = GetJSONProp(GetJSONObjectMember(e, "FCTTIME"), "hour");
+  });
+}
+
+void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
+  if (Values == nullptr) return;
+  TRpcReply reply = TRpcClient(*this, IsWeatherError)
+                        .Base(AutocompleteBase)
+                        .Send("GET", "/aq?query=" + URLEncode(AText));
+  const TJSONObject* o = reply.CutObject();
+  ForEachObject(GetJSONArrayMember(o, "RESULTS"), [Values](const TJSONObject* e) {
+    Values->Add(TCloudBase::GetJSONProp(e, "name"));
+  });
+}
+
+}  // namespace nephora::weather

@@ -1,0 +1,15 @@
+#include "social/cloudinary/CloudCloudinaryReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "social/cloudinary/CloudCloudInary.h"
+
+namespace nephora::cloudinary {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexCloudinary))});
+}
+
+}  // namespace nephora::cloudinary

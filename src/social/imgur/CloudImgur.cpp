@@ -1,0 +1,35 @@
+#include "social/imgur/CloudImgur.h"
+
+#include "core/CloudEncoders.h"
+
+namespace nephora::imgur {
+
+TWexImgur::TWexImgur(TComponent* AOwner) : TOAuth2NavigationSignIn<TWexCustomImgur>(AOwner) {}
+
+TWexImgur::~TWexImgur() = default;
+
+std::string TWexImgur::AuthorizeURL() const {
+  return "https://" + APIHost + "/oauth2/authorize?client_id=" + URLEncode(App()->Key()) +
+         "&response_type=code&state=" + URLEncode(FAuthState);
+}
+
+void TWexImgur::DoAuth() {
+  // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
+  // stay until a new access token replaces them.
+  TOAuth2WindowSpec spec;
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return AuthorizeURL(); };
+  spec.RedirectURL = App()->CallBackURL();
+  spec.TokenEndpoint = {APIHost, "/oauth2/token"};
+  spec.ExchangeForm = {{"code", ""},
+                       {"client_id", App()->Key()},
+                       {"client_secret", App()->Secret()},
+                       {"grant_type", "authorization_code"}};
+  spec.IgnoreForeignState = true;
+  spec.UnreadableReplyEndsQuietly = true;
+  // The site shows its own authorize page to a visitor it does not know yet.
+  spec.RestartURLs = {"https://" + SiteHost + "/oauth2/authorize"};
+  StartWindowSignIn(spec);
+}
+
+}  // namespace nephora::imgur

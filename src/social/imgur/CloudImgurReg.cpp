@@ -1,0 +1,15 @@
+#include "social/imgur/CloudImgurReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "social/imgur/CloudImgur.h"
+
+namespace nephora::imgur {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexImgur))});
+}
+
+}  // namespace nephora::imgur
