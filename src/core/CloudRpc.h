@@ -10,6 +10,7 @@
 // through a TRpcClient made with it, so "is this reply an error?" is decided once.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -51,6 +52,10 @@ struct TRpcRequest {
   bool CarriesTokens = false;
   /// Parse the reply as an XML document too (TRpcReply::Xml).
   bool ParseXml = false;
+  /// Sent over plain HTTP (port 80 unless the address names one) whatever the component's
+  /// UseSSL: only for a service that its Part puts on plain HTTP and that carries no
+  /// credential. Otherwise a request goes over TLS (port 443) as UseSSL says.
+  bool PlainHttp = false;
   /// The address as log lines show it, for a credential that the log's masking of query
   /// and form pairs cannot see (a token that is a path segment); empty: Url. A relative one
   /// gets the client's base address too.
@@ -72,9 +77,11 @@ struct TRpcReply {
   std::string Text;
   /// The body parsed as JSON, whatever its kind; nullptr when it is no JSON.
   std::unique_ptr<TJSONValue> Value;
-  /// With TRpcRequest::ParseXml, the body as an XML document (no DTD, no external
-  /// entities); nullptr when it is not well-formed XML.
+  /// With TRpcRequest::ParseXml, the body as an XML document, decoded by the encoding its
+  /// declaration names (no DTD, no external entities); nullptr when it is not well-formed
+  /// XML, and then XmlError holds the parser's exception (EXmlParseError).
   std::unique_ptr<TXmlDocument> Xml;
+  std::exception_ptr XmlError;
 
   /// Value when it is an object; nullptr otherwise. Owned by the reply.
   const TJSONObject* Object() const noexcept;

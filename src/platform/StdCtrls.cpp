@@ -76,9 +76,99 @@ TSize MeasureTextExtent(const TFont& Font, std::string_view Text) {
 }  // namespace internal
 
 // ---------------------------------------------------------------------------------------------
+// TInputControl
+
+void TInputControl::KeyDown(unsigned short Key, TShiftState Shift) {
+  HandleNeeded();
+  if (!Enabled()) return;
+  TKeyboardShiftHold hold(Shift);
+  DoKeyDown(Key, Shift);
+  if (Key == 0) return;
+  if ((Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE) && !WantSpecialKey(Key, Shift)) {
+    // The form's dialog handling: Tab moves the focus; Enter and Escape have no default or
+    // cancel button to press here.
+    if (Key == VK_TAB)
+      if (TForm* form = GetParentForm(this)) form->SelectNext(this, !Shift.Contains(ssShift), true);
+    return;
+  }
+  TWMKey message{Key};
+  WMKeyDown(message);
+}
+
+void TInputControl::KeyUp(unsigned short Key, TShiftState Shift) {
+  HandleNeeded();
+  if (!Enabled()) return;
+  TKeyboardShiftHold hold(Shift);
+  DoKeyUp(Key, Shift);
+}
+
+void TInputControl::KeyPress(char32_t Key, TShiftState Shift) {
+  HandleNeeded();
+  if (!Enabled()) return;
+  TKeyboardShiftHold hold(Shift);
+  DoKeyPress(Key);
+  if (Key == 0) return;
+  TWMChar message{Key};
+  WMChar(message);
+}
+
+void TInputControl::TypeText(std::string_view Value) {
+  for (std::size_t pos = 0; pos < Value.size();) KeyPress(DecodeUTF8Char(Value, pos));
+}
+
+bool TInputControl::WantsKey(unsigned short Key, TShiftState Shift) {
+  HandleNeeded();
+  return WantSpecialKey(Key, Shift);
+}
+
+bool TInputControl::WantSpecialKey(unsigned short /*Key*/, TShiftState /*Shift*/) {
+  return false;
+}
+
+void TInputControl::DoKeyDown(unsigned short& Key, TShiftState Shift) {
+  OnKeyDown(this, Key, Shift);
+}
+
+void TInputControl::DoKeyUp(unsigned short& Key, TShiftState Shift) {
+  OnKeyUp(this, Key, Shift);
+}
+
+void TInputControl::DoKeyPress(char32_t& Key) {
+  OnKeyPress(this, Key);
+}
+
+void TInputControl::MouseEnter() {
+  if (FMouseInside) return;
+  FMouseInside = true;
+  CMMouseEnter();
+}
+
+void TInputControl::MouseLeave() {
+  if (!FMouseInside) return;
+  FMouseInside = false;
+  CMMouseLeave();
+}
+
+void TInputControl::CMMouseEnter() {
+  OnMouseEnter(this);
+}
+
+void TInputControl::CMMouseLeave() {
+  OnMouseLeave(this);
+}
+
+void TInputControl::DoEnter() {
+  OnEnter(this);
+}
+
+void TInputControl::DoExit() {
+  OnExit(this);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TCustomEdit
 
-TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TInputControl(AOwner) {
   Width = 121;
   Height = 21;
   TabStop = true;
@@ -224,7 +314,7 @@ void TCustomEdit::SetCtl3D(bool Value) {
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
-  TWinControl::CreateParams(Params);
+  TInputControl::CreateParams(Params);
   Params.Style |= ES_MULTILINE | ES_AUTOHSCROLL;
   if (FCharCase == ecUpperCase) Params.Style |= ES_UPPERCASE;
   if (FCharCase == ecLowerCase) Params.Style |= ES_LOWERCASE;
@@ -240,7 +330,7 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomEdit::CreateWnd() {
-  TWinControl::CreateWnd();
+  TInputControl::CreateWnd();
   FHasRect = false;
 }
 
@@ -257,7 +347,7 @@ void TCustomEdit::SetRect(const TRect& Value) {
 
 void TCustomEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const bool resized = AWidth != Width || AHeight != Height;
-  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  TInputControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (resized) FHasRect = false;
 }
 
@@ -310,65 +400,6 @@ void TCustomEdit::Change() {
 }
 
 // ---- Input ------------------------------------------------------------------------------
-
-void TCustomEdit::KeyDown(unsigned short Key, TShiftState Shift) {
-  HandleNeeded();
-  if (!Enabled()) return;
-  TKeyboardShiftHold hold(Shift);
-  DoKeyDown(Key, Shift);
-  if (Key == 0) return;
-  if ((Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE) && !WantSpecialKey(Key, Shift)) {
-    // The form's dialog handling: Tab moves the focus; Enter and Escape have no default or
-    // cancel button to press here.
-    if (Key == VK_TAB)
-      if (TForm* form = GetParentForm(this)) form->SelectNext(this, !Shift.Contains(ssShift), true);
-    return;
-  }
-  TWMKey message{Key};
-  WMKeyDown(message);
-}
-
-void TCustomEdit::KeyUp(unsigned short Key, TShiftState Shift) {
-  HandleNeeded();
-  if (!Enabled()) return;
-  TKeyboardShiftHold hold(Shift);
-  DoKeyUp(Key, Shift);
-}
-
-void TCustomEdit::KeyPress(char32_t Key, TShiftState Shift) {
-  HandleNeeded();
-  if (!Enabled()) return;
-  TKeyboardShiftHold hold(Shift);
-  DoKeyPress(Key);
-  if (Key == 0) return;
-  TWMChar message{Key};
-  WMChar(message);
-}
-
-void TCustomEdit::TypeText(std::string_view Value) {
-  for (std::size_t pos = 0; pos < Value.size();) KeyPress(DecodeUTF8Char(Value, pos));
-}
-
-bool TCustomEdit::WantsKey(unsigned short Key, TShiftState Shift) {
-  HandleNeeded();
-  return WantSpecialKey(Key, Shift);
-}
-
-bool TCustomEdit::WantSpecialKey(unsigned short /*Key*/, TShiftState /*Shift*/) {
-  return false;
-}
-
-void TCustomEdit::DoKeyDown(unsigned short& Key, TShiftState Shift) {
-  OnKeyDown(this, Key, Shift);
-}
-
-void TCustomEdit::DoKeyUp(unsigned short& Key, TShiftState Shift) {
-  OnKeyUp(this, Key, Shift);
-}
-
-void TCustomEdit::DoKeyPress(char32_t& Key) {
-  OnKeyPress(this, Key);
-}
 
 void TCustomEdit::WMKeyDown(TWMKey& Message) {
   const bool shift = KeyboardShiftState().Contains(ssShift);
@@ -486,39 +517,15 @@ void TCustomEdit::WMPaste() {
   ReplaceSelection(text);
 }
 
-void TCustomEdit::MouseEnter() {
-  if (FMouseInside) return;
-  FMouseInside = true;
-  CMMouseEnter();
-}
-
-void TCustomEdit::MouseLeave() {
-  if (!FMouseInside) return;
-  FMouseInside = false;
-  CMMouseLeave();
-}
-
-void TCustomEdit::CMMouseEnter() {
-  OnMouseEnter(this);
-}
-
-void TCustomEdit::CMMouseLeave() {
-  OnMouseLeave(this);
-}
-
-void TCustomEdit::SetFocus() {
-  TWinControl::SetFocus();
-}
-
 void TCustomEdit::DoEnter() {
   // A press of the mouse places the caret itself.
   if (AutoSelect && !FLeftButtonDown) SelectAll();
-  OnEnter(this);
+  TInputControl::DoEnter();
 }
 
 void TCustomEdit::DoExit() {
   FLeftButtonDown = false;
-  OnExit(this);
+  TInputControl::DoExit();
 }
 
 void TCustomEdit::WMLButtonDown(TWMMouse& Message) {
@@ -531,17 +538,17 @@ void TCustomEdit::WMLButtonDown(TWMMouse& Message) {
     SetSel(FAnchor, pos);
   else
     SetSel(pos, pos);
-  TWinControl::WMLButtonDown(Message);
+  TInputControl::WMLButtonDown(Message);
 }
 
 void TCustomEdit::WMMouseMove(TWMMouse& Message) {
   if (FLeftButtonDown) SetSel(FAnchor, CharFromPos({Message.XPos, Message.YPos}));
-  TWinControl::WMMouseMove(Message);
+  TInputControl::WMMouseMove(Message);
 }
 
 void TCustomEdit::WMLButtonUp(TWMMouse& Message) {
   FLeftButtonDown = false;
-  TWinControl::WMLButtonUp(Message);
+  TInputControl::WMLButtonUp(Message);
 }
 
 void TCustomEdit::WMLButtonDblClk(TWMMouse& Message) {
@@ -550,7 +557,7 @@ void TCustomEdit::WMLButtonDblClk(TWMMouse& Message) {
   while (start > 0 && IsEditWordChar(FText[start - 1])) --start;
   while (end < GetTextLen() && IsEditWordChar(FText[end])) ++end;
   SetSel(start, end);
-  TWinControl::WMLButtonDblClk(Message);
+  TInputControl::WMLButtonDblClk(Message);
 }
 
 // ---- Painting ---------------------------------------------------------------------------

@@ -42,6 +42,57 @@ struct TWMChar {
   char32_t CharCode = 0;
 };
 
+/// A windowed control that takes keyboard input the way the window system delivers it, as
+/// tests inject it: KeyDown holds the modifiers (KeyboardShiftState) for the key, fires
+/// OnKeyDown (through DoKeyDown, where a descendant may consume the key first), then sends
+/// Tab, Enter and Escape to the form unless the control wants them (WantSpecialKey; the form
+/// moves the focus on Tab), then hands the key to WMKeyDown. KeyPress fires OnKeyPress, then
+/// WMChar. Also the mouse entering and leaving, and OnEnter/OnExit as the focus comes and
+/// goes.
+class TInputControl : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string ClassName() const override { return "TInputControl"; }
+
+  void KeyDown(unsigned short Key, TShiftState Shift = {});
+  void KeyUp(unsigned short Key, TShiftState Shift = {});
+  void KeyPress(char32_t Key, TShiftState Shift = {});
+  /// KeyPress for each character of Value.
+  void TypeText(std::string_view Value);
+  /// The pointer comes over the control, or leaves it (each once until the other).
+  void MouseEnter();
+  void MouseLeave();
+  bool MouseInside() const noexcept { return FMouseInside; }
+  /// Whether the control wants a key that the form would otherwise take (Tab, Enter, Escape).
+  bool WantsKey(unsigned short Key, TShiftState Shift = {});
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+
+ protected:
+  /// Fire OnKeyDown, OnKeyUp and OnKeyPress; a handler may clear the key.
+  virtual void DoKeyDown(unsigned short& Key, TShiftState Shift);
+  virtual void DoKeyUp(unsigned short& Key, TShiftState Shift);
+  virtual void DoKeyPress(char32_t& Key);
+  /// The control's handling of a character; the base does nothing.
+  virtual void WMChar(TWMChar& /*Message*/) {}
+  /// Whether the control takes Key itself instead of the form; the base takes none.
+  virtual bool WantSpecialKey(unsigned short Key, TShiftState Shift);
+  virtual void CMMouseEnter();
+  virtual void CMMouseLeave();
+  /// Fire OnEnter and OnExit.
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  bool FMouseInside = false;
+};
+
 /// The edit of the headless model.
 ///
 /// Text and positions: the window text is kept as UTF-16, as the system keeps it, so
@@ -55,15 +106,13 @@ struct TWMChar {
 /// scrolled: it starts at the formatting rectangle's left edge. A change of size, and a new
 /// window, reset the formatting rectangle to the client rectangle.
 ///
-/// Input (injected by tests as the window system delivers it): KeyDown fires OnKeyDown, then
-/// Tab, Enter and Escape go to the form unless the edit wants them (WantSpecialKey; Tab moves
-/// the focus), then WMKeyDown moves the caret (Shift extends the selection) or deletes;
-/// KeyPress fires OnKeyPress, then WMChar types (Backspace, Ctrl+C, Ctrl+V and Ctrl+X
-/// included). A left press takes the focus and places the caret (Shift: extends the
-/// selection), a move with the button held extends it, a double click selects a word.
-/// Copy and cut do nothing while PasswordChar is set; cut and paste do nothing when ReadOnly.
-/// A change of the text fires OnChange (not when it is set to what it already is).
-class TCustomEdit : public TWinControl {
+/// Input (TInputControl): WMKeyDown moves the caret (Shift extends the selection) or deletes;
+/// WMChar types (Backspace, Ctrl+C, Ctrl+V and Ctrl+X included). A left press takes the focus and
+/// places the caret (Shift: extends the selection), a move with the button held extends it, a
+/// double click selects a word. Copy and cut do nothing while PasswordChar is set; cut and paste do
+/// nothing when ReadOnly. A change of the text fires OnChange (not when it is set to what it
+/// already is).
+class TCustomEdit : public TInputControl {
  public:
   explicit TCustomEdit(TComponent* AOwner);
   ~TCustomEdit() override;
@@ -123,32 +172,13 @@ class TCustomEdit : public TWinControl {
   /// Width of a text in the edit's font, in pixels.
   int TextWidthInFont(std::string_view AText);
 
-  // Injected input.
-  void KeyDown(unsigned short Key, TShiftState Shift = {});
-  void KeyUp(unsigned short Key, TShiftState Shift = {});
-  void KeyPress(char32_t Key, TShiftState Shift = {});
-  /// KeyPress for each character of Value.
-  void TypeText(std::string_view Value);
-  void MouseEnter();
-  void MouseLeave();
-  /// Whether the edit wants a key that the form would otherwise take (Tab, Enter, Escape).
-  bool WantsKey(unsigned short Key, TShiftState Shift = {});
-
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-  void SetFocus() override;
 
   TNotifyEvent OnChange;
-  TNotifyEvent OnEnter;
-  TNotifyEvent OnExit;
-  TKeyEvent OnKeyDown;
-  TKeyEvent OnKeyUp;
-  TKeyPressEvent OnKeyPress;
-  TNotifyEvent OnMouseEnter;
-  TNotifyEvent OnMouseLeave;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -156,22 +186,15 @@ class TCustomEdit : public TWinControl {
   void CreateWnd() override;
   /// Fires OnChange.
   virtual void Change();
-  /// Fire OnKeyDown, OnKeyUp and OnKeyPress; a handler may clear the key.
-  virtual void DoKeyDown(unsigned short& Key, TShiftState Shift);
-  virtual void DoKeyUp(unsigned short& Key, TShiftState Shift);
-  virtual void DoKeyPress(char32_t& Key);
   /// The edit's handling of a key press (caret moves, Delete); the modifiers are those of
   /// KeyboardShiftState.
   void WMKeyDown(TWMKey& Message) override;
   /// The edit's handling of a character.
-  virtual void WMChar(TWMChar& Message);
+  void WMChar(TWMChar& Message) override;
   virtual void WMCopy();
   virtual void WMCut();
   virtual void WMPaste();
-  /// Whether the edit takes Key itself instead of the form; the base takes none.
-  virtual bool WantSpecialKey(unsigned short Key, TShiftState Shift);
-  virtual void CMMouseEnter();
-  virtual void CMMouseLeave();
+  /// With AutoSelect (and not during a mouse press), selects all; then OnEnter.
   void DoEnter() override;
   void DoExit() override;
   void WMLButtonDown(TWMMouse& Message) override;
@@ -216,7 +239,6 @@ class TCustomEdit : public TWinControl {
   bool FHasRect = false;
   TRect FRect;
   bool FLeftButtonDown = false;
-  bool FMouseInside = false;
 };
 
 /// A single-line edit with the published members of the platform's edit.
