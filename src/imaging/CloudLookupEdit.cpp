@@ -88,6 +88,8 @@ int TListHintWindow::WMNCHitTest(int X, int Y) {
 
 TWexCloudLookupEdit::TWexCloudLookupEdit(TComponent* AOwner)
     : TCustomEdit(AOwner), FLookup(std::make_unique<TLookupSettings>(this)) {
+  FNormalColor = Color;
+  FFontColor = Font().Color;
   if (AOwner != nullptr && AOwner->ComponentState().Contains(csDesigning)) return;
   FLookupList = CreateComponent<TListHintWindow>(this);
   FLookupList->SetBounds(0, 0, 0, 0);
@@ -124,6 +126,7 @@ void TWexCloudLookupEdit::Notification(TComponent* AComponent, TOperation Operat
     FLookupListBox = nullptr;
   }
   if (AComponent == FLookupListBox) FLookupListBox = nullptr;
+  if (AComponent == FLabel) FLabel = nullptr;
 }
 
 void TWexCloudLookupEdit::UpdateLookup() {
@@ -216,82 +219,6 @@ void TWexCloudLookupEdit::DoneLookup() {
   OnLookupIndexSelect(this, index, value);
   SetText(value);
   SelectAll();
-}
-
-void TWexCloudLookupEdit::DoKeyDown(unsigned short& Key, TShiftState Shift) {
-  if (LookupVisible() && FLookupListBox != nullptr) {
-    TListBoxTab& list = *FLookupListBox;
-    const int index = list.ItemIndex();
-    const int last = list.Count() - 1;
-    const int page = FLookup->DisplayCount;
-    switch (Key) {
-      case VK_RETURN:
-        Key = 0;
-        DoneLookup();
-        return;
-      case VK_HOME:
-        list.SetItemIndex(0);
-        Key = 0;
-        return;
-      case VK_END:
-        list.SetItemIndex(last);
-        Key = 0;
-        return;
-      case VK_NEXT:
-        list.SetItemIndex(index + page <= last ? index + page : last);
-        Key = 0;
-        return;
-      case VK_PRIOR:
-        list.SetItemIndex(index > page ? index - page : 0);
-        Key = 0;
-        return;
-      case VK_UP:
-        if (index > 0) list.SetItemIndex(index - 1);
-        Key = 0;
-        return;
-      case VK_DOWN:
-        if (index < last) list.SetItemIndex(index + 1);
-        Key = 0;
-        return;
-      case VK_MENU:
-        CloseLookup();
-        break;
-      case VK_ESCAPE:
-        if (CanUndo) {
-          HideLookup();
-          Key = 0;
-          return;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  TCustomEdit::DoKeyDown(Key, Shift);
-}
-
-bool TWexCloudLookupEdit::WantSpecialKey(unsigned short Key, TShiftState Shift) {
-  if (LookupVisible() && (Key == VK_RETURN || Key == VK_ESCAPE)) return true;
-  return TCustomEdit::WantSpecialKey(Key, Shift);
-}
-
-void TWexCloudLookupEdit::WMChar(TWMChar& Message) {
-  const char32_t typed = Message.CharCode;
-  TCustomEdit::WMChar(Message);
-  // A typed character or Backspace; a paste refreshes in WMPaste.
-  if (typed == 8 || (typed >= 32 && typed != 127)) UpdateLookup();
-}
-
-void TWexCloudLookupEdit::WMPaste() {
-  TCustomEdit::WMPaste();
-  UpdateLookup();
-}
-
-void TWexCloudLookupEdit::DoExit() {
-  const TWinControl* next = Screen->ActiveControl();
-  if (FLookupList != nullptr && (next == nullptr || !FLookupList->ContainsControl(next)))
-    HideLookup();
-  TCustomEdit::DoExit();
 }
 
 void TWexCloudLookupEdit::ListKeyPress(TObject* /*Sender*/, char32_t& Key) {

@@ -86,17 +86,57 @@ class TWinCtrl : public TWinControl {
   void PaintCtrls(TCanvas& Canvas, TControl* First) { PaintControls(Canvas, First); }
 };
 
+enum TLabelPosition {
+  lpLeftTop,
+  lpLeftCenter,
+  lpLeftBottom,
+  lpTopLeft,
+  lpBottomLeft,
+  lpLeftTopLeft,
+  lpLeftCenterLeft,
+  lpLeftBottomLeft,
+  lpTopCenter,
+  lpBottomCenter,
+  lpRightTop,
+  lpRightCenter,
+  lpRighBottom,
+  lpTopRight,
+  lpBottomRight
+};
+
+using TValueValidateEvent = TEvent<TObject*, const std::string&, bool&>;
+using TClipboardEvent = TEvent<TObject*, const std::string&, bool&>;
+using TURLClickEvent = TEvent<TObject*, const std::string&, bool&>;
+
+/// The label attached to a lookup edit. With AlwaysEnable it turns itself on again whenever
+/// it is turned off.
+class TEditLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  std::string ClassName() const override { return "TEditLabel"; }
+  bool AlwaysEnable = false;
+  void SetEnabled(bool Value) override;
+};
+
 /// The lookup edit.
 ///
-/// While Lookup.Enabled, each typed character, Backspace and paste refreshes the drop-down
-/// (UpdateLookup): from Lookup.NumChars characters on, the provider (when set) refills
-/// Lookup.Values with the text, synchronously; the values that begin with the text (with
-/// FullTextSearch: contain it), in any letter case, are listed sorted, each row keeping its
-/// index in Values, and the drop-down shows under the text without taking the focus. While
-/// it shows, Enter selects, Home, End, Page Up, Page Down, Up and Down move the highlight,
-/// Alt closes it and Escape hides it (with CanUndo). In the list, Enter, Tab (with
+/// Drop-down: while Lookup.Enabled, each typed character, Backspace and paste refreshes the
+/// drop-down (UpdateLookup): from Lookup.NumChars characters on, the provider (when set)
+/// refills Lookup.Values with the text, synchronously; the values that begin with the text
+/// (with FullTextSearch: contain it), in any letter case, are listed sorted, each row keeping
+/// its index in Values, and the drop-down shows under the text without taking the focus.
+/// While it shows, Enter selects, Home, End, Page Up, Page Down, Up and Down move the
+/// highlight, Alt closes it and Escape hides it (with CanUndo). In the list, Enter, Tab (with
 /// AcceptOnTab) and a mouse release select. Selecting fires OnLookupSelect, then
 /// OnLookupIndexSelect, and puts the value (as the handlers left it) into the text, selected.
+///
+/// Text: the window shows Prefix, the editable text and Suffix; Text reads and writes the
+/// editable text alone, and the caret keys, Backspace and Delete stay out of the fixed parts.
+/// States change the colours: focus (FocusColor, FocusFontColor), error (ShowError with a
+/// rejecting OnValueValidate: ErrorColor, ErrorFontColor), modified (ShowModified:
+/// ModifiedColor), disabled (DisabledColor) and URL mode (ShowURL with a web or mail address:
+/// URLColor, underlined, opened on click). Color is the normal background: set it with
+/// SetColor so that the edit returns to it.
 class TWexCloudLookupEdit : public TCustomEdit {
  public:
   explicit TWexCloudLookupEdit(TComponent* AOwner);
@@ -107,7 +147,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SetLookup(const TLookupSettings* Value) { FLookup->Assign(Value); }
   /// Lookup matches a value anywhere in it rather than at its start.
   bool FullTextSearch = false;
-  /// Escape hides the drop-down (and, in the complete control, restores the text).
+  /// Escape hides the drop-down, or else restores the text the edit had on focus entry.
   bool CanUndo = true;
   /// Whether the drop-down shows.
   bool LookupVisible() const;
@@ -124,11 +164,100 @@ class TWexCloudLookupEdit : public TCustomEdit {
   TListHintWindow* LookupWindow() const noexcept { return FLookupList; }
   TListBoxTab* LookupListBox() const noexcept { return FLookupListBox; }
 
+  // ---- Text, prefix and suffix -------------------------------------------------------------
+
+  /// The editable text: the window text without Prefix and Suffix.
+  std::string Text() const override;
+  /// Shows Prefix + Value + Suffix; clears Modified; re-evaluates the URL mode.
+  void SetText(std::string_view Value) override;
+  const std::string& Prefix() const noexcept { return FPrefix; }
+  void SetPrefix(std::string_view Value);
+  const std::string& Suffix() const noexcept { return FSuffix; }
+  void SetSuffix(std::string_view Value);
+  /// The text on the last focus entry (Escape goes back to it).
+  const std::string& OrigText() const noexcept { return FOldString; }
+  /// Stores AValue as OrigText, then sets Text.
+  void SetEditText(std::string_view AValue);
+  /// Selects the editable text; in URL mode from after "://" or "mailto:".
+  void SelectAll() override;
+  /// The caret before or after the first decimal separator of the user's format settings in
+  /// the editable text, or right after the prefix when there is none.
+  void SelectBeforeDecimal();
+  void SelectAfterDecimal();
+  /// Pixel width of the window text in the edit's font.
+  int GetTextSize();
+
+  // ---- States and colours ------------------------------------------------------------------
+
+  /// Sets the background and the normal colour the edit returns to.
+  void SetColor(TColor Value);
+  TColor FocusColor = clNone;
+  TColor FocusFontColor = clWindowText;
+  TColor ErrorColor = clRed;
+  TColor ErrorFontColor = clWhite;
+  TColor ModifiedColor = clHighlight;
+  TColor URLColor = clBlue;
+  TColor DisabledColor = clSilver;
+  bool ShowError = false;
+  bool ShowModified = false;
+  bool ShowURL = false;
+  /// Pixels added to the width while focused.
+  int FocusWidthInc = 0;
+  bool IsError() const noexcept { return FIsError; }
+  void SetIsError(bool Value);
+  void SetModified(bool Value) override;
+  void SetEnabled(bool Value) override;
+  /// Whether the text is a web or mail address: it contains "://", or "@" after its first
+  /// character, or begins with "www." in any letter case.
+  virtual bool TestURL();
+  /// OnValueValidate's verdict on value (true when no handler rejects it).
+  virtual bool DoValidate(const std::string& value);
+  virtual void ValidateEvent(const std::string& value, bool& IsValid);
+
+  // ---- Label -------------------------------------------------------------------------------
+
+  /// The attached label; nullptr until a caption was set.
+  TEditLabel* EditLabel() const noexcept { return FLabel; }
+  const std::string& LabelCaption() const noexcept { return FLabelCaption; }
+  void SetLabelCaption(std::string_view Value);
+  TLabelPosition LabelPosition() const noexcept { return FLabelPosition; }
+  void SetLabelPosition(TLabelPosition Value);
+  int LabelMargin() const noexcept { return FLabelMargin; }
+  void SetLabelMargin(int Value);
+  bool LabelAlwaysEnabled() const noexcept { return FLabelAlwaysEnabled; }
+  void SetLabelAlwaysEnabled(bool Value);
+  bool FocusLabel = false;
+  /// Places the label as LabelPosition says and gives it the edit's visibility.
+  void UpdateLabelPos();
+
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetParent(TWinControl* AParent) override;
+  void SetVisible(bool Value) override;
+
+  /// 1.0.0.0, packed as MakeLong(MakeWord(d, c), MakeWord(b, a)).
+  virtual int GetVersionNr() const;
+  /// The version as text ("1.0.0.0").
+  std::string Version() const;
+
+  TValueValidateEvent OnValueValidate;
+  TClipboardEvent OnClipboardCopy;
+  TClipboardEvent OnClipboardCut;
+  TClipboardEvent OnClipboardPaste;
+  TURLClickEvent OnURLClick;
+  TNotifyEvent OnLabelClick;
+  TNotifyEvent OnLabelDblClick;
+
  protected:
   void DoKeyDown(unsigned short& Key, TShiftState Shift) override;
   bool WantSpecialKey(unsigned short Key, TShiftState Shift) override;
+  void WMKeyDown(TWMKey& Message) override;
   void WMChar(TWMChar& Message) override;
+  void WMCopy() override;
+  void WMCut() override;
   void WMPaste() override;
+  void WMLButtonUp(TWMMouse& Message) override;
+  void Change() override;
+  void DoEnter() override;
   void DoExit() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -137,10 +266,33 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void CloseLookup();
   void ListKeyPress(TObject* Sender, char32_t& Key);
   void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  /// UTF-16 lengths of the fixed parts: where the editable text starts and ends.
+  int EditStart() const;
+  int EditEnd() const;
+  void ApplyURLMode();
+  void ApplyErrorColors();
+  void NudgeWidth();
+  void LabelClick(TObject* Sender);
+  void LabelDblClick(TObject* Sender);
+  bool Loading() const { return ComponentState().Contains(csLoading); }
 
   std::unique_ptr<TLookupSettings> FLookup;
   TListHintWindow* FLookupList = nullptr;  // owned by the edit (as a component)
   TListBoxTab* FLookupListBox = nullptr;   // owned by the window
+  std::string FPrefix;
+  std::string FSuffix;
+  std::string FOldString;
+  TColor FNormalColor = clWindow;
+  TColor FFontColor = clWindowText;
+  bool FIsError = false;
+  bool FIsUrl = false;
+  bool FIsValidating = false;
+  bool FBlockCopy = false;
+  TEditLabel* FLabel = nullptr;  // owned by the edit (as a component)
+  std::string FLabelCaption;
+  TLabelPosition FLabelPosition = lpLeftTop;
+  int FLabelMargin = 4;
+  bool FLabelAlwaysEnabled = false;
 };
 
 }  // namespace nephora

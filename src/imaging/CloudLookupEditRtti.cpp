@@ -27,6 +27,9 @@ namespace {
         .Property("HandleTab", &TListBoxTab::HandleTab);
 [[maybe_unused]] const TClass* const ListHintWindowClass =
     RegisterClass<TListHintWindow, THintWindow>("TListHintWindow");
+[[maybe_unused]] const TClass* const EditLabelClass =
+    RegisterClass<TEditLabel, TLabel>("TEditLabel")
+        .Property("AlwaysEnable", &TEditLabel::AlwaysEnable);
 [[maybe_unused]] const TClass* const WinCtrlClass =
     RegisterClass<TWinCtrl, TWinControl>("TWinCtrl");
 

@@ -133,15 +133,18 @@ class TCustomEdit : public TInputControl {
   /// Selects from Anchor to Caret (each held to the text); the caret ends at Caret.
   void SetSel(int Anchor, int Caret);
   int CaretPos() const noexcept { return FCaret; }
+  /// The fixed end of the selection (the caret is the moving one).
+  int SelAnchor() const noexcept { return FAnchor; }
   std::string SelText() const;
   /// Replaces the selection by Value (the caret goes after it); sets Modified.
   void SetSelText(std::string_view Value);
-  void SelectAll();
+  /// Selects the whole window text.
+  virtual void SelectAll();
   void ClearSelection();
   void Clear() { SetText({}); }
 
   bool Modified() const noexcept { return FModified; }
-  void SetModified(bool Value) noexcept { FModified = Value; }
+  virtual void SetModified(bool Value) { FModified = Value; }
 
   /// Most code units typing and pasting may make the text; 0 is no limit. Setting Text is
   /// not limited.
