@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/HintWindow.h"
 #include "platform/ListBox.h"
@@ -234,6 +235,34 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SetParent(TWinControl* AParent) override;
   void SetVisible(bool Value) override;
 
+  // ---- Look ----------------------------------------------------------------------------------
+
+  /// Flat look: no border, an underline (or with SoftBorder a frame) in FlatLineColor, and
+  /// with FlatParentColor the parent's colour as background and focus colour.
+  bool Flat() const noexcept { return FFlat; }
+  void SetFlat(bool Value);
+  TColor FlatLineColor = clBlack;
+  bool FlatParentColor = true;
+  bool SoftBorder = false;
+  /// Grey text shown at (3, 2) while the edit is empty (and unfocused, unless
+  /// EmptyTextFocused), in the edit's font with EmptyTextStyle.
+  std::string EmptyText;
+  bool EmptyTextFocused = false;
+  TFontStyles EmptyTextStyle;
+  /// The zigzag marker under ErrorMarkerLen characters from ErrorMarkerPos (0-based),
+  /// drawn while the edit is unfocused.
+  int ErrorMarkerPos = 0;
+  int ErrorMarkerLen = 0;
+  /// A one-pixel frame: BorderColor (unless focused with a FocusBorderColor), FocusBorderColor
+  /// while focused, silver while disabled with DisabledBorder. clNone: none.
+  TColor BorderColor = clNone;
+  TColor FocusBorderColor = clNone;
+  bool DisabledBorder = true;
+  /// The points of the error marker's zigzag, in client coordinates; empty without a marker.
+  std::vector<TPoint> ErrorMarkerPoints();
+  /// Sets the formatting rectangle for the flat or normal look (a window must exist).
+  void UpdateTextRect();
+
   /// 1.0.0.0, packed as MakeLong(MakeWord(d, c), MakeWord(b, a)).
   virtual int GetVersionNr() const;
   /// The version as text ("1.0.0.0").
@@ -260,6 +289,10 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void DoEnter() override;
   void DoExit() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CreateWnd() override;
+  void CMFontChanged() override;
+  /// After the text: the flat line, the empty text, the error marker and the frame.
+  void WMPaint(TCanvas& Canvas) override;
 
  private:
   void HideLookup();
@@ -293,6 +326,8 @@ class TWexCloudLookupEdit : public TCustomEdit {
   TLabelPosition FLabelPosition = lpLeftTop;
   int FLabelMargin = 4;
   bool FLabelAlwaysEnabled = false;
+  bool FFlat = false;
+  TBorderStyle FOldBorder = bsSingle;
 };
 
 }  // namespace nephora

@@ -610,7 +610,120 @@ void TWexCloudLookupEdit::UpdateLabelPos() {
 
 void TWexCloudLookupEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
+  UpdateTextRect();
   UpdateLabelPos();
+}
+
+// ---- Look ----------------------------------------------------------------------------------
+
+void TWexCloudLookupEdit::UpdateTextRect() {
+  if (!HandleAllocated()) return;
+  const int s = Ctl3D() ? 0 : Font().Size() / 3;
+  TRect r = FFlat ? TRect{s + 4, 3, Width - s - 4, Height - 4} : TRect{s, 0, Width - s, Height};
+  if (!Ctl3D()) {
+    ++r.Left;
+    --r.Right;
+  }
+  SetRect(r);
+}
+
+void TWexCloudLookupEdit::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  UpdateTextRect();
+}
+
+void TWexCloudLookupEdit::CMFontChanged() {
+  TCustomEdit::CMFontChanged();
+  UpdateTextRect();
+}
+
+void TWexCloudLookupEdit::SetFlat(bool Value) {
+  if (FFlat == Value) return;
+  FFlat = Value;
+  if (Loading()) return;
+  if (Value) {
+    const TColor remembered = Color;
+    if (FlatParentColor && Parent() != nullptr) {
+      Color = Parent()->Color;
+      FocusColor = Parent()->Color;
+    } else {
+      Color = FNormalColor;
+    }
+    FNormalColor = remembered;
+    FOldBorder = BorderStyle();
+    SetBorderStyle(bsNone);
+  } else {
+    Color = FNormalColor;
+    SetBorderStyle(FOldBorder);
+  }
+  UpdateTextRect();
+  Invalidate();
+}
+
+std::vector<TPoint> TWexCloudLookupEdit::ErrorMarkerPoints() {
+  std::vector<TPoint> points;
+  if (ErrorMarkerLen < 1) return points;
+  const int length = GetTextLen();
+  const int first = ErrorMarkerPos;
+  const int last = ErrorMarkerPos + ErrorMarkerLen - 1;
+  const TPoint from = first < length ? PosFromChar(first) : PosFromChar(length);
+  const int x0 = first < length ? from.X : from.X + 4;
+  const int x1 = last < length ? PosFromChar(last).X : PosFromChar(std::max(0, length - 1)).X + 4;
+  const int h = internal::MeasureTextExtent(Font(), "gh").cy;
+  const int low = from.Y + h - 1 + 3;
+  const int high = from.Y + h - 1;
+  bool down = true;
+  int x = x0;
+  for (; x <= x1; x += 3, down = !down) points.push_back({x, down ? low : high});
+  points.push_back({x, down ? low : high});  // one step beyond the last
+  return points;
+}
+
+void TWexCloudLookupEdit::WMPaint(TCanvas& Canvas) {
+  TCustomEdit::WMPaint(Canvas);
+  const TRect r = GetRect();
+  if (FFlat && FlatLineColor != clNone) {
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Color = Enabled() ? FlatLineColor : static_cast<TColor>(0x808080);
+    if (SoftBorder)
+      Canvas.Polyline({{r.Left - 4, Height - 1},
+                       {Width - 1, Height - 1},
+                       {Width - 1, r.Top - 3},
+                       {r.Left - 4, r.Top - 3},
+                       {r.Left - 4, Height - 1}});
+    else {
+      Canvas.MoveTo(r.Left - 2, Height - 1);
+      Canvas.LineTo(Width, Height - 1);
+    }
+  }
+  if (GetTextLen() == 0 && !EmptyText.empty() && (!Focused() || EmptyTextFocused)) {
+    Canvas.Font.Assign(&Font());
+    Canvas.Font.Height = Font().Height;
+    Canvas.Font.Style = EmptyTextStyle;
+    Canvas.Font.Color = static_cast<TColor>(0x808080);
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = Color;
+    Canvas.TextOut(3, 2, EmptyText);
+  }
+  if (!Focused() && ErrorMarkerLen >= 1) {
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 2;
+    Canvas.Pen.Color = clRed;
+    Canvas.Polyline(ErrorMarkerPoints());
+  }
+  TColor frame = clNone;
+  if (!Enabled() && DisabledBorder)
+    frame = clSilver;
+  else if (BorderColor != clNone && (!Focused() || FocusBorderColor == clNone))
+    frame = BorderColor;
+  else if (Focused() && FocusBorderColor != clNone)
+    frame = FocusBorderColor;
+  if (frame != clNone) {
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = frame;
+    Canvas.FrameRect(ClientRect());
+  }
 }
 
 void TWexCloudLookupEdit::SetParent(TWinControl* AParent) {

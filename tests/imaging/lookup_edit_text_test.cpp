@@ -13,6 +13,8 @@
 #include "platform/Browser.h"
 #include "platform/Clipboard.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::test {
@@ -386,6 +388,90 @@ TEST_F(LookupEditTextTest, TheLabelTakesEachOfItsFifteenPlaces) {
   EXPECT_FALSE(label->Enabled());
   Edit->SetLabelAlwaysEnabled(true);
   EXPECT_TRUE(label->Enabled());
+  Edit->SetEnabled(true);
+}
+
+TEST_F(LookupEditTextTest, TheTextRectangleFollowsTheLook) {
+  Edit->HandleNeeded();
+  EXPECT_EQ(Edit->GetRect(), (TRect{0, 0, 150, 21}));
+  Edit->SetFlat(true);
+  EXPECT_EQ(Edit->BorderStyle(), bsNone);
+  EXPECT_EQ(Edit->GetRect(), (TRect{4, 3, 146, 17}));
+  Edit->SetBounds(100, 100, 200, 25);  // kept through a new size
+  EXPECT_EQ(Edit->GetRect(), (TRect{4, 3, 196, 21}));
+  Edit->SetFlat(false);
+  EXPECT_EQ(Edit->BorderStyle(), bsSingle);
+  Edit->Font().SetSize(9);
+  Edit->SetCtl3D(false);  // a new window: s = 9 div 3, and one more pixel each side
+  EXPECT_EQ(Edit->GetRect(), (TRect{4, 0, 196, 25}));
+}
+
+TEST_F(LookupEditTextTest, PaintingDrawsTheFlatLineTheEmptyTextTheMarkerAndTheFrame) {
+  const TColor background = ColorToRGB(clWindow);
+  Edit->HandleNeeded();
+  const auto paint = [&] {
+    auto canvas = std::make_unique<TCanvas>(Edit->Width, Edit->Height);
+    Edit->PaintTo(*canvas, 0, 0);
+    return canvas;
+  };
+  const auto inked = [&](TCanvas& c, const TRect& r) {
+    int n = 0;
+    for (int x = r.Left; x < r.Right; ++x)
+      for (int y = r.Top; y < r.Bottom; ++y) n += c.Pixels(x, y) != background;
+    return n;
+  };
+
+  // The grey empty text, unfocused or with EmptyTextFocused.
+  Edit->EmptyText = "Search";
+  const TRect textArea{3, 2, 60, 17};
+  EXPECT_EQ(inked(*paint(), textArea), 0);  // focused
+  Edit->EmptyTextFocused = true;
+  EXPECT_GT(inked(*paint(), textArea), 0);
+  Edit->EmptyTextFocused = false;
+  Other->SetFocus();
+  EXPECT_GT(inked(*paint(), textArea), 0);
+  Edit->EmptyText.clear();
+
+  // The flat underline from two pixels left of the text rectangle to the right edge.
+  Edit->SetFlat(true);
+  auto flat = paint();
+  const int bottom = Edit->Height - 1;
+  EXPECT_EQ(flat->Pixels(Edit->GetRect().Left - 2, bottom), ColorToRGB(clBlack));
+  EXPECT_EQ(flat->Pixels(Edit->Width - 1, bottom), ColorToRGB(clBlack));
+  EXPECT_NE(flat->Pixels(Edit->GetRect().Left - 3, bottom), ColorToRGB(clBlack));
+  Edit->SoftBorder = true;
+  auto soft = paint();
+  EXPECT_EQ(soft->Pixels(Edit->Width - 1, Edit->GetRect().Top), ColorToRGB(clBlack));
+  EXPECT_EQ(soft->Pixels(Edit->GetRect().Left - 4, Edit->GetRect().Top), ColorToRGB(clBlack));
+  Edit->SetFlat(false);
+
+  // The zigzag: from the first marked character's left to the last one's, 3 pixels apart,
+  // alternating between two heights, one step beyond.
+  Edit->SetText("abcdef");
+  Edit->ErrorMarkerPos = 1;
+  Edit->ErrorMarkerLen = 3;
+  const std::vector<TPoint> zigzag = Edit->ErrorMarkerPoints();
+  const int h = internal::MeasureTextExtent(Edit->Font(), "gh").cy;
+  const int x0 = Edit->PosFromChar(1).X, x1 = Edit->PosFromChar(3).X;
+  ASSERT_GE(zigzag.size(), 2u);
+  EXPECT_EQ(zigzag.front(), (TPoint{x0, h - 1 + 3}));
+  EXPECT_EQ(zigzag[1], (TPoint{x0 + 3, h - 1}));
+  EXPECT_LE(zigzag[zigzag.size() - 2].X, x1);
+  EXPECT_GT(zigzag.back().X, x1);
+  for (std::size_t i = 1; i < zigzag.size(); ++i) EXPECT_EQ(zigzag[i].X - zigzag[i - 1].X, 3);
+  EXPECT_EQ(paint()->Pixels(x0, h - 1 + 3), ColorToRGB(clRed));
+  Edit->ErrorMarkerPos = 10;  // past the end: from the end of the text plus 4
+  EXPECT_EQ(Edit->ErrorMarkerPoints().front().X, Edit->PosFromChar(6).X + 4);
+  Edit->ErrorMarkerLen = 0;
+
+  // Frame colours.
+  Edit->BorderColor = clMaroon;
+  EXPECT_EQ(paint()->Pixels(0, 0), ColorToRGB(clMaroon));
+  Edit->FocusBorderColor = clLime;
+  Edit->SetFocus();
+  EXPECT_EQ(paint()->Pixels(0, 0), ColorToRGB(clLime));
+  Edit->SetEnabled(false);
+  EXPECT_EQ(paint()->Pixels(0, 0), ColorToRGB(clSilver));
   Edit->SetEnabled(true);
 }
 
