@@ -540,70 +540,22 @@ void TWexCloudLookupEdit::UpdateLabelPos() {
   const int m = FLabelMargin;
   const int middle = lh < H ? t + (H - lh) / 2 : t - (lh - H) / 2;
   const int centre = W > lw ? l + (W - lw) / 2 : l - (lw - W) / 2;
-  int top = t;
-  int left = l;
-  switch (FLabelPosition) {
-    case lpLeftTop:
-      top = t;
-      left = l - w - m;
-      break;
-    case lpLeftCenter:
-      top = middle;
-      left = l - w - m;
-      break;
-    case lpLeftBottom:
-      top = t + H - lh;
-      left = l - w - m;
-      break;
-    case lpTopLeft:
-      top = t - lh - m;
-      left = l;
-      break;
-    case lpBottomLeft:
-      top = t + H + m;
-      left = l;
-      break;
-    case lpLeftTopLeft:
-      top = t;
-      left = l - m;
-      break;
-    case lpLeftCenterLeft:
-      top = middle;
-      left = l - m;
-      break;
-    case lpLeftBottomLeft:
-      top = t + H - lh;
-      left = l - m;
-      break;
-    case lpTopCenter:
-      top = t - lh - m;
-      left = centre;
-      break;
-    case lpBottomCenter:
-      top = t + H + m;
-      left = centre;
-      break;
-    case lpRightTop:
-      top = t;
-      left = l + W + m;
-      break;
-    case lpRightCenter:
-      top = middle;
-      left = l + W + m;
-      break;
-    case lpRighBottom:
-      top = t + H - lh;
-      left = l + W + m;
-      break;
-    case lpTopRight:
-      top = t - lh - m;
-      left = l + W - lw;
-      break;
-    case lpBottomRight:
-      top = t + H + m;
-      left = l + W - lw;
-      break;
-  }
+  // Each position: the label's top and left among the candidates of the placement table.
+  enum { kTop, kMiddle, kBottom, kAbove, kBelow };
+  enum { kBeforeText, kBeforeEdge, kEdge, kCentre, kAfter, kRightAligned };
+  static constexpr struct {
+    int Top;
+    int Left;
+  } kPlaces[] = {
+      {kTop, kBeforeText}, {kMiddle, kBeforeText},  {kBottom, kBeforeText},  {kAbove, kEdge},
+      {kBelow, kEdge},     {kTop, kBeforeEdge},     {kMiddle, kBeforeEdge},  {kBottom, kBeforeEdge},
+      {kAbove, kCentre},   {kBelow, kCentre},       {kTop, kAfter},          {kMiddle, kAfter},
+      {kBottom, kAfter},   {kAbove, kRightAligned}, {kBelow, kRightAligned},
+  };
+  const int tops[] = {t, middle, t + H - lh, t - lh - m, t + H + m};
+  const int lefts[] = {l - w - m, l - m, l, centre, l + W + m, l + W - lw};
+  const int top = tops[kPlaces[FLabelPosition].Top];
+  const int left = lefts[kPlaces[FLabelPosition].Left];
   FLabel->SetBounds(left, top, lw, lh);
   FLabel->SetVisible(Visible());
 }
