@@ -2,6 +2,7 @@
 // The lookup edit: an edit that offers, in a drop-down list under the text, the values a
 // lookup provider (or the application's own list) has for what was typed. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,7 +150,22 @@ class TWexCloudLookupEdit : public TCustomEdit {
   /// Lookup matches a value anywhere in it rather than at its start.
   bool FullTextSearch = false;
   /// Escape hides the drop-down, or else restores the text the edit had on focus entry.
-  bool CanUndo = true;
+  /// Writing a new value makes the window again.
+  bool CanUndo() const noexcept { return FCanUndo; }
+  void SetCanUndo(bool Value);
+  /// The edit takes the focus when the mouse enters it (its form active or no form).
+  bool AutoFocus = false;
+  /// With TabOnFullLength: a typed character that makes the text longer than LengthLimit,
+  /// with the caret at LengthLimit and nothing selected, moves the focus to the next
+  /// control; a paste that makes the text exactly LengthLimit long moves it to the
+  /// previous one. With LengthLimit above 0, Delete is dropped when the text that would
+  /// remain is more than one character longer than LengthLimit.
+  std::int16_t LengthLimit = 0;
+  bool TabOnFullLength = false;
+  /// Takes the current colours and border as the ones to return to, applies the flat look
+  /// and the label again, and shows DisabledColor when disabled.
+  void Init();
+  void Loaded() override;
   /// Whether the drop-down shows.
   bool LookupVisible() const;
 
@@ -291,6 +307,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateWnd() override;
   void CMFontChanged() override;
+  void CMMouseEnter() override;
   /// After the text: the flat line, the empty text, the error marker and the frame.
   void WMPaint(TCanvas& Canvas) override;
 
@@ -327,6 +344,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   int FLabelMargin = 4;
   bool FLabelAlwaysEnabled = false;
   bool FFlat = false;
+  bool FCanUndo = true;
   TBorderStyle FOldBorder = bsSingle;
 };
 

@@ -277,7 +277,7 @@ bool TWexCloudLookupEdit::WantSpecialKey(unsigned short Key, TShiftState Shift) 
   if (LookupVisible() && (Key == VK_RETURN || Key == VK_ESCAPE)) return true;
   // Escape restores the text; a form whose key preview is on handles Escape itself, and an
   // edit without a form leaves it to the platform.
-  if (Key == VK_ESCAPE && CanUndo) {
+  if (Key == VK_ESCAPE && FCanUndo) {
     const TForm* form = GetParentForm(this);
     if (form != nullptr && !form->KeyPreview) return true;
   }
@@ -318,7 +318,7 @@ void TWexCloudLookupEdit::DoKeyDown(unsigned short& Key, TShiftState Shift) {
         CloseLookup();
         break;
       case VK_ESCAPE:
-        if (CanUndo) {
+        if (FCanUndo) {
           HideLookup();
           Key = 0;
           return;
@@ -346,7 +346,7 @@ void TWexCloudLookupEdit::DoKeyDown(unsigned short& Key, TShiftState Shift) {
       Key = 0;
       break;
     case VK_ESCAPE:
-      if (CanUndo) {
+      if (FCanUndo) {
         Key = 0;
         SetText(FOldString);
         SelectAll();
@@ -359,6 +359,9 @@ void TWexCloudLookupEdit::DoKeyDown(unsigned short& Key, TShiftState Shift) {
       break;
     case VK_DELETE:
       if (!FSuffix.empty() && CaretPos() >= end && SelLength() == 0) Key = 0;
+      if (LengthLimit > 0 && CaretPos() >= start &&
+          Utf16Len(Text()) - std::max(SelLength(), 1) > LengthLimit + 1)
+        Key = 0;
       break;
     case VK_END:
       if (!FSuffix.empty()) {
@@ -413,6 +416,9 @@ void TWexCloudLookupEdit::WMChar(TWMChar& Message) {
   if (!ReadOnly) SetModified(true);
   TCustomEdit::WMChar(Message);
   UpdateLookup();
+  if (TabOnFullLength && LengthLimit > 0 && Utf16Len(Text()) > LengthLimit && SelLength() == 0 &&
+      CaretPos() == LengthLimit)
+    if (TForm* form = GetParentForm(this)) form->SelectNext(this, true, true);
 }
 
 // ---- Clipboard -----------------------------------------------------------------------------
@@ -458,6 +464,8 @@ void TWexCloudLookupEdit::WMPaste() {
     SetText(UTF16ToUTF8(would));
     SetModified(true);
     SetSelStart(start + from + static_cast<int>(insert.size()));
+    if (TabOnFullLength && LengthLimit > 0 && static_cast<int>(would.size()) == LengthLimit)
+      if (TForm* form = GetParentForm(this)) form->SelectNext(this, false, true);
   }
   UpdateLookup();
 }
@@ -689,6 +697,43 @@ void TWexCloudLookupEdit::SetParent(TWinControl* AParent) {
 void TWexCloudLookupEdit::SetVisible(bool Value) {
   TCustomEdit::SetVisible(Value);
   if (FLabel != nullptr) FLabel->SetVisible(Value);
+}
+
+// ---- Life and settings --------------------------------------------------------------------
+
+void TWexCloudLookupEdit::SetCanUndo(bool Value) {
+  if (FCanUndo == Value) return;
+  FCanUndo = Value;
+  RecreateWnd();
+  NudgeWidth();
+}
+
+void TWexCloudLookupEdit::CMMouseEnter() {
+  if (AutoFocus && !ComponentState().Contains(csDesigning) && !Focused() && CanFocus()) {
+    const TForm* form = GetParentForm(this);
+    if (form == nullptr || form->Visible()) SetFocus();
+  }
+  TCustomEdit::CMMouseEnter();
+  Invalidate();
+}
+
+void TWexCloudLookupEdit::Init() {
+  FNormalColor = Color;
+  FFontColor = Font().Color;
+  FOldBorder = FFlat ? bsSingle : BorderStyle();
+  if (FFlat) {
+    FFlat = false;
+    SetFlat(true);
+  }
+  UpdateLabelPos();
+  if (!Enabled()) Color = DisabledColor;
+}
+
+void TWexCloudLookupEdit::Loaded() {
+  TCustomEdit::Loaded();
+  if (!ComponentState().Contains(csDesigning)) Init();
+  if (FLabel != nullptr && !FLabelAlwaysEnabled) FLabel->SetEnabled(Enabled());
+  UpdateLabelPos();
 }
 
 // ---- Version -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/Graphics.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "platform/TypInfo.h"
 
 namespace nephora::test {
 namespace {
@@ -473,6 +474,69 @@ TEST_F(LookupEditTextTest, PaintingDrawsTheFlatLineTheEmptyTextTheMarkerAndTheFr
   Edit->SetEnabled(false);
   EXPECT_EQ(paint()->Pixels(0, 0), ColorToRGB(clSilver));
   Edit->SetEnabled(true);
+}
+
+TEST_F(LookupEditTextTest, PublishedDefaults) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+  } const cases[] = {
+      {"AutoFocus", "False"},         {"BorderColor", "536870911"},  {"ErrorColor", "255"},
+      {"ErrorFontColor", "16777215"}, {"FlatLineColor", "0"},        {"FlatParentColor", "True"},
+      {"DisabledBorder", "True"},     {"DisabledColor", "12632256"}, {"URLColor", "16711680"},
+      {"LabelPosition", "lpLeftTop"}, {"LabelMargin", "4"},          {"CanUndo", "True"},
+      {"Version", "1.0.0.0"},         {"LengthLimit", "0"},          {"Prefix", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPropInfo* info = GetPropInfo(Edit, c.Name);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(GetPropText(Edit, info), c.Text);
+  }
+  SetStrProp(Edit, GetPropInfo(Edit, "Prefix"), "> ");
+  Edit->SetText("x");
+  EXPECT_EQ(Edit->TCustomEdit::Text(), "> x");
+  SetEnumProp(Edit, GetPropInfo(Edit, "LabelPosition"), "lpRighBottom");
+  EXPECT_EQ(Edit->LabelPosition(), lpRighBottom);
+}
+
+TEST_F(LookupEditTextTest, AutoFocusTabOnFullLengthAndInit) {
+  Other->SetFocus();
+  Edit->MouseEnter();
+  EXPECT_FALSE(Edit->Focused());
+  Edit->MouseLeave();
+  Edit->AutoFocus = true;
+  Edit->MouseEnter();
+  EXPECT_TRUE(Edit->Focused());
+
+  Edit->LengthLimit = 3;
+  Edit->TabOnFullLength = true;
+  Edit->SetText("abc");
+  Edit->SetSelStart(3);
+  Edit->TypeText("d");  // longer than the limit, but the caret is past it
+  EXPECT_TRUE(Edit->Focused());
+  Edit->SetText("abcd");
+  Edit->SetSelStart(2);
+  Edit->TypeText("e");  // the caret reaches the limit in a text longer than it
+  EXPECT_TRUE(Other->Focused());
+
+  Edit->SetFocus();
+  Edit->SetText("abcdefg");
+  Edit->SetSelStart(0);
+  Edit->KeyDown(VK_DELETE);  // six would remain: more than one beyond the limit
+  EXPECT_EQ(Edit->Text(), "abcdefg");
+
+  Edit->Color = clTeal;
+  Edit->SetEnabled(false);
+  Edit->Init();
+  EXPECT_EQ(Edit->Color, clSilver);
+  Edit->SetEnabled(true);
+  EXPECT_EQ(Edit->Color, clTeal);
+
+  Edit->SetCanUndo(false);
+  EXPECT_FALSE(Edit->CanUndo());
+  EXPECT_FALSE(Edit->WantsKey(VK_ESCAPE));
+  EXPECT_EQ(Edit->Width, 150);  // nudged and back
 }
 
 TEST(LookupEditVersion, ReadsOnePointZero) {
