@@ -87,7 +87,9 @@ int TListHintWindow::WMNCHitTest(int X, int Y) {
 // TWexCloudLookupEdit
 
 TWexCloudLookupEdit::TWexCloudLookupEdit(TComponent* AOwner)
-    : TCustomEdit(AOwner), FLookup(std::make_unique<TLookupSettings>(this)) {
+    : TCustomEdit(AOwner),
+      FLookup(std::make_unique<TLookupSettings>(this)),
+      FLabelFont(std::make_unique<TFont>()) {
   FNormalColor = Color;
   FFontColor = Font().Color;
   if (AOwner != nullptr && AOwner->ComponentState().Contains(csDesigning)) return;

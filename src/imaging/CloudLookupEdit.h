@@ -243,6 +243,12 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SetLabelMargin(int Value);
   bool LabelAlwaysEnabled() const noexcept { return FLabelAlwaysEnabled; }
   void SetLabelAlwaysEnabled(bool Value);
+  bool LabelTransparent() const noexcept { return FLabelTransparent; }
+  void SetLabelTransparent(bool Value);
+  /// The label's font (owned); the label takes it while the edit does not follow its
+  /// parent's font, else the edit's own font.
+  TFont* LabelFont() const noexcept { return FLabelFont.get(); }
+  void SetLabelFont(const TFont* Value);
   bool FocusLabel = false;
   /// Places the label as LabelPosition says and gives it the edit's visibility.
   void UpdateLabelPos();
@@ -278,6 +284,8 @@ class TWexCloudLookupEdit : public TCustomEdit {
   std::vector<TPoint> ErrorMarkerPoints();
   /// Sets the formatting rectangle for the flat or normal look (a window must exist).
   void UpdateTextRect();
+  /// Gives the label its font: LabelFont, or the edit's font while it follows its parent's.
+  void UpdateLabelFont();
 
   /// 1.0.0.0, packed as MakeLong(MakeWord(d, c), MakeWord(b, a)).
   virtual int GetVersionNr() const;
@@ -345,6 +353,9 @@ class TWexCloudLookupEdit : public TCustomEdit {
   bool FLabelAlwaysEnabled = false;
   bool FFlat = false;
   bool FCanUndo = true;
+  bool FLabelTransparent = false;
+  std::unique_ptr<TFont> FLabelFont;
+  int FLoadedHeight = -1;
   TBorderStyle FOldBorder = bsSingle;
 };
 

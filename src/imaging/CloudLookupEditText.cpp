@@ -505,9 +505,27 @@ void TWexCloudLookupEdit::SetLabelCaption(std::string_view Value) {
     FLabel->OnClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelClick);
     FLabel->OnDblClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelDblClick);
     FLabel->AlwaysEnable = FLabelAlwaysEnabled;
+    FLabel->SetTransparent(FLabelTransparent);
     if (Parent() != nullptr) FLabel->SetParent(Parent());
+    UpdateLabelFont();
   }
   FLabel->SetCaption(FLabelCaption);
+  UpdateLabelPos();
+}
+
+void TWexCloudLookupEdit::SetLabelTransparent(bool Value) {
+  FLabelTransparent = Value;
+  if (FLabel != nullptr) FLabel->SetTransparent(Value);
+}
+
+void TWexCloudLookupEdit::SetLabelFont(const TFont* Value) {
+  FLabelFont->Assign(Value);
+  UpdateLabelFont();
+}
+
+void TWexCloudLookupEdit::UpdateLabelFont() {
+  if (FLabel == nullptr) return;
+  FLabel->SetFont(ParentFont() && !ShowError ? &Font() : FLabelFont.get());
   UpdateLabelPos();
 }
 
@@ -569,6 +587,8 @@ void TWexCloudLookupEdit::UpdateLabelPos() {
 }
 
 void TWexCloudLookupEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // The height read from a form is applied again once loading ends.
+  if (Loading()) FLoadedHeight = AHeight;
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   UpdateTextRect();
   UpdateLabelPos();
@@ -732,6 +752,8 @@ void TWexCloudLookupEdit::Init() {
 void TWexCloudLookupEdit::Loaded() {
   TCustomEdit::Loaded();
   if (!ComponentState().Contains(csDesigning)) Init();
+  if (FLoadedHeight >= 0) SetBounds(Left, Top, Width, FLoadedHeight);
+  UpdateLabelFont();
   if (FLabel != nullptr && !FLabelAlwaysEnabled) FLabel->SetEnabled(Enabled());
   UpdateLabelPos();
 }

@@ -539,6 +539,32 @@ TEST_F(LookupEditTextTest, AutoFocusTabOnFullLengthAndInit) {
   EXPECT_EQ(Edit->Width, 150);  // nudged and back
 }
 
+TEST_F(LookupEditTextTest, TheLabelsFontTransparencyAndTheHeightReadFromAForm) {
+  TFont big;
+  big.Name = "DejaVu Serif";
+  big.SetSize(14);
+  Edit->SetLabelFont(&big);
+  Edit->SetLabelTransparent(true);
+  Edit->SetLabelCaption("Label");
+  // The edit follows its parent's font: the label takes the edit's.
+  EXPECT_EQ(Edit->EditLabel()->Font().Name, Edit->Font().Name);
+  EXPECT_TRUE(Edit->EditLabel()->Transparent());
+  Edit->SetParentFont(false);
+  Edit->SetLabelFont(&big);
+  EXPECT_EQ(Edit->EditLabel()->Font().Name, "DejaVu Serif");
+
+  Edit->SetLoading(true);
+  Edit->SetBounds(100, 100, 150, 33);
+  Edit->SetBounds(100, 100, 150, 21);  // a later write during loading (a font, say)
+  Edit->Loaded();
+  EXPECT_EQ(Edit->Height, 21);
+  Edit->SetLoading(true);
+  Edit->SetBounds(100, 100, 150, 40);
+  Edit->Height = 25;  // scaling or autosize during loading
+  Edit->Loaded();
+  EXPECT_EQ(Edit->Height, 40);
+}
+
 TEST(LookupEditVersion, ReadsOnePointZero) {
   auto edit = MakeComponent<TWexCloudLookupEdit>();
   EXPECT_EQ(edit->Version(), "1.0.0.0");
