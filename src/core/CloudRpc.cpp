@@ -48,18 +48,20 @@ void WriteString(std::string& Out, std::string_view Text, bool Ascii) {
 }
 
 // The reply's body decoded once: byte-order mark dropped, invalid UTF-8 as U+FFFD, parsed as
-// JSON whatever its kind, and as XML when asked.
+// JSON whatever its kind, and as XML (from the bytes) when asked.
 void DecodeReply(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
   if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
   Reply.Text = SanitizeUTF8(Bytes);
   Reply.Value = ParseJSONValue(Reply.Text);
   if (!Xml) return;
+  // The document decodes the bytes itself, by the encoding its declaration names.
   auto document = std::make_unique<TXmlDocument>();
   try {
-    document->LoadFromXML(Reply.Text);
+    document->LoadFromBytes(Bytes);
     Reply.Xml = std::move(document);
   } catch (const Exception&) {
-    // Not well-formed: no document.
+    // Not well-formed: no document, and the parser's error kept for callers that raise it.
+    Reply.XmlError = std::current_exception();
   }
 }
 
@@ -175,12 +177,10 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   const THttpCallLimit limit = TCloudTransfer::ApiCall();
   const std::string& logged = Request.LoggedUrl.empty() ? Request.Url : Request.LoggedUrl;
   TCloudTransfer::Log(Component, "HTTPS POST: " + ExtractServer(logged) + RemoveServer(logged));
-  // An address the application set to plain http goes in the clear, to port 80 by default.
-  const bool plain = StartsText("http://", Request.Url);
-  const bool secure = Component.UseSSL && !plain;
+  const bool secure = Component.UseSSL && !Request.PlainHttp;
   auto frame =
-      TCloudTransfer::Open(Component, server, plain ? 80 : 443, Request.Verb, resource, "HTTP/1.0",
-                           hfPassive | hfKeepConnection | (secure ? hfSecure : 0u));
+      TCloudTransfer::Open(Component, server, Request.PlainHttp ? 80 : 443, Request.Verb, resource,
+                           "HTTP/1.0", hfPassive | hfKeepConnection | (secure ? hfSecure : 0u));
   std::uint32_t error = frame.Request->Send(headerText, Request.Body);
   // As HttpsPost: one send refused for want of a client certificate is repeated.
   if (error == hecClientAuthCertNeeded) error = frame.Request->Send(headerText, Request.Body);
@@ -273,6 +273,9 @@ std::string TRpcClient::Address(std::string Url) const {
 }
 
 TRpcRequest TRpcClient::Prepare(TRpcRequest Request) const {
+  // A base address the application set to plain http keeps its requests in the clear; an
+  // absolute address (a link a service sent, say) never turns TLS off by its scheme.
+  if (!IsAbsolute(Request.Url) && StartsText("http://", FBase)) Request.PlainHttp = true;
   Request.Url = Address(std::move(Request.Url));
   if (!Request.LoggedUrl.empty()) Request.LoggedUrl = Address(std::move(Request.LoggedUrl));
   if (!FHeaders.empty())
@@ -379,9 +382,8 @@ TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::string>&
 
 TJSONBody& TJSONBody::Add(std::string_view Name,
                           const std::vector<std::vector<std::string>>& Rows) {
-  FMembers.push_back(
-      {std::string(Name), kRows, std::string(), nullptr, nullptr, nullptr,
-       std::make_shared<const std::vector<std::vector<std::string>>>(Rows)});
+  FMembers.push_back({std::string(Name), kRows, std::string(), nullptr, nullptr, nullptr,
+                      std::make_shared<const std::vector<std::vector<std::string>>>(Rows)});
   return *this;
 }
 

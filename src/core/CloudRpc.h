@@ -10,6 +10,7 @@
 // through a TRpcClient made with it, so "is this reply an error?" is decided once.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -51,6 +52,11 @@ struct TRpcRequest {
   bool CarriesTokens = false;
   /// Parse the reply as an XML document too (TRpcReply::Xml).
   bool ParseXml = false;
+  /// Sent over plain HTTP (port 80 unless the address names one) whatever the component's
+  /// UseSSL: only for an address the application set to "http://" (a client's base address
+  /// does this itself). Otherwise a request goes over TLS (port 443) as UseSSL says, whatever
+  /// scheme its address names.
+  bool PlainHttp = false;
   /// The address as log lines show it, for a credential that the log's masking of query
   /// and form pairs cannot see (a token that is a path segment); empty: Url. A relative one
   /// gets the client's base address too.
@@ -72,9 +78,11 @@ struct TRpcReply {
   std::string Text;
   /// The body parsed as JSON, whatever its kind; nullptr when it is no JSON.
   std::unique_ptr<TJSONValue> Value;
-  /// With TRpcRequest::ParseXml, the body as an XML document (no DTD, no external
-  /// entities); nullptr when it is not well-formed XML.
+  /// With TRpcRequest::ParseXml, the body as an XML document, decoded by the encoding its
+  /// declaration names (no DTD, no external entities); nullptr when it is not well-formed
+  /// XML, and then XmlError holds the parser's exception (EXmlParseError).
   std::unique_ptr<TXmlDocument> Xml;
+  std::exception_ptr XmlError;
 
   /// Value when it is an object; nullptr otherwise. Owned by the reply.
   const TJSONObject* Object() const noexcept;
@@ -103,9 +111,9 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 /// Sends Request through Component's request frame (HTTP/1.0, the frame's flags and logging
 /// as HttpsPost: "HTTPS POST: ", "HTTPS POST RES:", the reply at llDetail), reads the whole
 /// reply whatever the status and decodes it once. Raises the frame's step errors; a reply cut
-/// short keeps what arrived and leaves its error in LastError and LastRequestError. An
-/// "http://" address (a service address an application set so) goes without TLS, to port 80
-/// unless another is written; every other goes over TLS unless UseSSL is off.
+/// short keeps what arrived and leaves its error in LastError and LastRequestError. A request
+/// marked PlainHttp goes without TLS, to port 80 unless another is written; every other goes
+/// over TLS unless UseSSL is off.
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
 /// The reply of a body that another routine of the core read (DoRequest, say): Status, and
@@ -179,7 +187,8 @@ class TRpcClient {
   TRpcClient(TCloudBase& Component, TRpcErrorRule IsError)
       : FComponent(Component), FIsError(IsError) {}
 
-  /// Addresses without "scheme://" are appended to Address.
+  /// Addresses without "scheme://" are appended to Address; when Address starts "http://",
+  /// those requests go over plain HTTP (TRpcRequest::PlainHttp).
   TRpcClient& Base(std::string Address);
   /// Every request carries "Authorization" with Value first.
   TRpcClient& Authorization(std::string Value);

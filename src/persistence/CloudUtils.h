@@ -20,6 +20,9 @@
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
 
+// The clipboard routines of the module.
+#include "persistence/CloudUtilsClipBoard.h"
+
 namespace nephora {
 
 class TObject;

@@ -128,6 +128,18 @@ bool OpenInSystemBrowser(const std::string& URL) {
   return opener ? opener(URL) : SpawnXdgOpen(URL);
 }
 
+bool OpenMailAddress(const std::string& URL) {
+  if (!StartsText("mailto:", URL) || URL.size() <= 7) return false;
+  for (unsigned char c : URL)
+    if (c < 0x20 || c == 0x7F) return false;
+  TSystemBrowserOpener opener;
+  {
+    std::lock_guard<std::mutex> guard(GOpenerLock);
+    opener = GOpener;
+  }
+  return opener ? opener(URL) : SpawnXdgOpen(URL);
+}
+
 bool OpenLocalFile(const std::string& FileName) {
   if (FileName.empty()) return false;
   for (unsigned char c : FileName)

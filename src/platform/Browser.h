@@ -93,6 +93,11 @@ using TSystemBrowserOpener = std::function<bool(const std::string& URL)>;
 /// what the opener answers.
 bool OpenInSystemBrowser(const std::string& URL);
 
+/// Opens a "mailto:" address (something after the scheme, no control character) with the
+/// desktop's mail program, through the same opener; answers false, starting nothing, for
+/// anything else.
+bool OpenMailAddress(const std::string& URL);
+
 /// Opens a local file with the desktop's application for it, as OpenInSystemBrowser opens an
 /// address (the same opener), handing over the absolute path: a relative name is taken from
 /// the current folder, so the one argument never starts with "-". Answers false, without

@@ -172,6 +172,8 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   bool Scaled = true;
   int PixelsPerInch = 96;
+  /// The form sees keys before its controls (kept as data).
+  bool KeyPreview = false;
 
   int ClientWidth() const noexcept { return Width; }
   void SetClientWidth(int Value) noexcept { Width = Value; }

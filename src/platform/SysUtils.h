@@ -58,6 +58,8 @@ std::string LowerCase(std::string_view s);
 /// Full Unicode upper-casing (root rules, whatever the C library's locale): "straße" gives
 /// "STRASSE", "é" gives "É". Invalid UTF-8 becomes U+FFFD first.
 std::string AnsiUpperCase(std::string_view s);
+/// Full Unicode lower-casing (root rules), as AnsiUpperCase.
+std::string AnsiLowerCase(std::string_view s);
 
 /// ASCII case-insensitive equality.
 bool SameText(std::string_view a, std::string_view b) noexcept;

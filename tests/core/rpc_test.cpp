@@ -172,17 +172,24 @@ TEST_F(RpcTest, TheClientAppliesTheServicesDefaults) {
   EXPECT_EQ(FFake.Request(1).Target, "/api/items?q=1");
 }
 
-// An address the application set to plain http goes in the clear to port 80; an https one
-// keeps TLS.
-TEST_F(RpcTest, APlainHttpAddressGoesWithoutTLS) {
+// A base address the application set to plain http keeps its requests in the clear, on port
+// 80; an absolute "http://" address (a link a service sent) still goes over TLS, and an https
+// base keeps TLS.
+TEST_F(RpcTest, APlainHttpBaseGoesWithoutTLS) {
   FakeService plain(FakeService::Options{{"plain.fake.test"}, false});
   plain.On("GET", "/w").Reply(FakeReply::Json(200, R"({"a":1})"));
   FFake.On("GET", "/w").Reply(FakeReply::Json(200, R"({"a":2})"));
   const TRpcClient client(*FProbe, IsProbeError);
-  EXPECT_EQ(TCloudBase::GetJSONInt(client.Call("GET", "http://plain.fake.test/w").get(), "a"), 1);
+  TRpcClient base = client;
+  base.Base("http://plain.fake.test");
+  EXPECT_EQ(TCloudBase::GetJSONInt(base.Call("GET", "/w").get(), "a"), 1);
   EXPECT_EQ(TCloudBase::GetJSONInt(client.Call("GET", FFake.Url("/w")).get(), "a"), 2);
+  ASSERT_EQ(plain.RequestCount(), 1u);
   EXPECT_FALSE(plain.Request(0).Tls);
   EXPECT_TRUE(FFake.Request(0).Tls);
+  // The same host named by an absolute plain address: TLS, which the plain listener refuses.
+  EXPECT_EQ(client.Call("GET", "http://plain.fake.test/w"), nullptr);
+  EXPECT_EQ(plain.RequestCount(), 1u);
 }
 
 // An upload through the transfer engine answers the kit's reply: status, the headers asked

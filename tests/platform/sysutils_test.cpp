@@ -150,6 +150,22 @@ TEST(CaseMapping, AnsiUpperCaseIsFullUnicode) {
   EXPECT_EQ(AnsiUpperCase(grows), grown);
 }
 
+TEST(CaseMapping, AnsiLowerCaseIsFullUnicode) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } const cases[] = {
+      {"ABC \xC3\x89", "abc \xC3\xA9"},
+      {"\xC4\xB0", "i\xCC\x87"},                 // capital I with dot: two code points
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret, outside the BMP
+      {"A\xFF", "a\xEF\xBF\xBD"},                // invalid UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(AnsiLowerCase(c.in), c.out);
+  }
+}
+
 TEST(StartsEndsContains, TextIgnoresAsciiCaseStrDoesNot) {
   EXPECT_TRUE(StartsText("HTTP", "http://x"));
   EXPECT_FALSE(StartsStr("HTTP", "http://x"));

@@ -567,4 +567,18 @@ struct SMSPreset {
   }
 };
 
+/// The Google lookup providers: the suggestion and geocoding hosts over plain HTTP (Plain),
+/// the place autocomplete host over HTTPS (Secure).
+struct GoogleLookupPreset {
+  static FakeService::Options Plain() {
+    return FakeService::Options{{"www.google.com", "maps.googleapis.com"}, false};
+  }
+  static FakeService::Options Secure() {
+    return FakeService::Options{{"maps.googleapis.com"}, true};
+  }
+  static constexpr const char* Suggest = "/complete/search";
+  static constexpr const char* Places = "/maps/api/place/autocomplete/json";
+  static constexpr const char* Geocode = "/maps/api/geocode/json";
+};
+
 }  // namespace nephora::test

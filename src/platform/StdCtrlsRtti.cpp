@@ -1,0 +1,23 @@
+// Class registration of the edit, label, list box and hint window.
+
+#include "platform/HintWindow.h"
+#include "platform/ListBox.h"
+#include "platform/Rtti.h"
+#include "platform/StdCtrls.h"
+
+namespace nephora {
+namespace {
+
+[[maybe_unused]] const TClass* const InputControlClass =
+    RegisterClass<TInputControl, TWinControl>("TInputControl");
+[[maybe_unused]] const TClass* const CustomEditClass =
+    RegisterClass<TCustomEdit, TInputControl>("TCustomEdit");
+[[maybe_unused]] const TClass* const EditClass = RegisterClass<TEdit, TCustomEdit>("TEdit");
+[[maybe_unused]] const TClass* const LabelClass = RegisterClass<TLabel, TGraphicControl>("TLabel");
+[[maybe_unused]] const TClass* const ListBoxClass =
+    RegisterClass<TListBox, TInputControl>("TListBox");
+[[maybe_unused]] const TClass* const HintWindowClass =
+    RegisterClass<THintWindow, TForm>("THintWindow");
+
+}  // namespace
+}  // namespace nephora

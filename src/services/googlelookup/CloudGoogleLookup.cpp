@@ -1,0 +1,94 @@
+#include "services/googlelookup/CloudGoogleLookup.h"
+
+#include <exception>
+#include <memory>
+
+#include "core/CloudBase.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/Xml.h"
+
+namespace nephora::googlelookup {
+
+namespace {
+
+// The module's one rule: anything but a 2xx reply is a service error, which yields nothing.
+bool IsGoogleLookupError(const TRpcReply& Reply) {
+  return !Reply.Success();
+}
+
+// A GET of Path on one of the provider's base addresses; a base set to plain http (the
+// keyless suggestion and geocoding services) keeps the request in the clear.
+TRpcReply GoogleLookupGet(TCloudBase& Component, const std::string& Base, std::string Path,
+                          bool Xml) {
+  TRpcRequest request("GET", std::move(Path));
+  request.ParseXml = Xml;
+  return TRpcClient(Component, IsGoogleLookupError).Base(Base).Send(std::move(request));
+}
+
+// The reply's JSON object, taken from its first "{" to its last "}"; nullptr when there is
+// none or the reply is a service error.
+std::unique_ptr<TJSONValue> GoogleLookupJSON(const TRpcReply& Reply) {
+  if (IsGoogleLookupError(Reply)) return nullptr;
+  const std::string text = TCloudBase::CleanUpJSON(Reply.Text);
+  if (text.empty()) return nullptr;
+  return ParseJSONValue(text);
+}
+
+double GoogleLookupNumber(const TJSONObject* O, std::string_view Name) {
+  const auto* number = dynamic_cast<const TJSONNumber*>(O->GetValue(Name));
+  return number != nullptr ? number->AsDouble() : 0;
+}
+
+}  // namespace
+
+void TWexGoogleLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
+  const TRpcReply reply = GoogleLookupGet(
+      *this, SuggestBase, "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
+  if (IsGoogleLookupError(reply) || reply.Text.empty() || Values == nullptr) return;
+  if (reply.Xml == nullptr) {
+    if (reply.XmlError) std::rethrow_exception(reply.XmlError);
+    return;
+  }
+  const TXmlNode root = reply.Xml->DocumentElement();
+  if (root.IsNull()) return;
+  for (const TXmlNode& child : root.ChildNodes()) {
+    const TXmlNodeList grandChildren = child.ChildNodes();
+    if (grandChildren.Count() == 0) continue;
+    Values->Add(grandChildren[0].GetAttribute("data"));
+  }
+}
+
+void TWexGoogleLocationLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
+  const std::string path = "/maps/api/place/autocomplete/json?input=" + URLEncode(AText) +
+                           "&types=geocode&language=" + URLEncode(Language) +
+                           "&sensor=true&key=" + URLEncode(App()->Key());
+  const std::unique_ptr<TJSONValue> json =
+      GoogleLookupJSON(GoogleLookupGet(*this, PlacesBase, path, false));
+  const auto* object = dynamic_cast<const TJSONObject*>(json.get());
+  if (object == nullptr || Values == nullptr) return;
+  const TJSONArray* predictions = GetJSONArrayMember(object, "predictions");
+  for (int i = 0; i < GetArraySize(predictions); ++i)
+    Values->Add(GetJSONString(dynamic_cast<const TJSONObject*>(GetArrayItem(predictions, i)),
+                              "description"));
+}
+
+TGeoLocation TWexGoogleLocationLookupProvider::GetGeoLocation(const std::string& AText) {
+  TGeoLocation result;
+  const std::string path = "/maps/api/geocode/json?address=" + URLEncode(AText) + "&sensor=true";
+  const std::unique_ptr<TJSONValue> json =
+      GoogleLookupJSON(GoogleLookupGet(*this, GeocodeBase, path, false));
+  const auto* object = dynamic_cast<const TJSONObject*>(json.get());
+  const TJSONArray* results = GetJSONArrayMember(object, "results");
+  if (GetArraySize(results) == 0) return result;
+  const auto* first = dynamic_cast<const TJSONObject*>(GetArrayItem(results, 0));
+  const TJSONObject* location =
+      GetJSONObjectMember(GetJSONObjectMember(first, "geometry"), "location");
+  if (location == nullptr) return result;
+  result.Latitude = GoogleLookupNumber(location, "lat");
+  result.Longitude = GoogleLookupNumber(location, "lng");
+  return result;
+}
+
+}  // namespace nephora::googlelookup

@@ -1,0 +1,16 @@
+#include "services/googlelookup/CloudGoogleLookupReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/googlelookup/CloudGoogleLookup.h"
+
+namespace nephora::googlelookup {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexGoogleLookupProvider)),
+                                    ClassOfType(typeid(TWexGoogleLocationLookupProvider))});
+}
+
+}  // namespace nephora::googlelookup
