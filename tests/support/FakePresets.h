@@ -125,6 +125,26 @@ struct LivePreset {
   static constexpr const char* Me = "/v5.0/me";
 };
 
+/// Live Calendar: the hosts of the Live account base; the REST API's paths start with Api.
+struct LiveCalendarPreset {
+  static FakeService::Options Options() { return LivePreset::Options(); }
+  static constexpr const char* Api = "/v5.0/";
+  /// A fixture of tests/data/livecalendar/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/livecalendar/" + Name;
+  }
+};
+
+/// Live Contacts: the hosts of the Live account base; the REST API's paths start with Api.
+struct LiveContactsPreset {
+  static FakeService::Options Options() { return LivePreset::Options(); }
+  static constexpr const char* Api = "/v5.0/";
+  /// A fixture of tests/data/livecontacts/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/livecontacts/" + Name;
+  }
+};
+
 /// The Outlook account base: the identity host (tokens), the REST API host and the
 /// Microsoft account host (logout).
 struct OutlookPreset {
