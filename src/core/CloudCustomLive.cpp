@@ -1,12 +1,24 @@
 #include "core/CloudCustomLive.h"
 
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
 namespace nephora {
 
 namespace live {
+
+bool IsLiveError(const TRpcReply& Reply) {
+  return !Reply.Success() ||
+         (Reply.Object() != nullptr && Reply.Object()->GetValue("error") != nullptr);
+}
+
+const TJSONArray* LiveData(const TRpcReply& Reply) {
+  if (IsLiveError(Reply)) return nullptr;
+  return GetJSONArrayMember(Reply.Object(), "data");
+}
 
 void TLiveProfile::FromJSON(const TJSONObject* jo) {
   ID = GetJSONPropCheck(jo, "id");
@@ -38,6 +50,19 @@ TCloudCustomLive::~TCloudCustomLive() {
 
 std::uint32_t TCloudCustomLive::GetVersionNr() const {
   return MakeLong(MakeWord(0, 3), MakeWord(0, 1));
+}
+
+TRpcClient TCloudCustomLive::LiveRpc() {
+  TRpcClient client(*this, live::IsLiveError);
+  client.Base(APIBase);
+  return client;
+}
+
+TRpcClient TCloudCustomLive::LiveBearerRpc(bool JsonBody) {
+  TRpcClient client = LiveRpc();
+  client.Bearer(FToken_Access);
+  if (JsonBody) client.Header("Content-Type", "application/json");
+  return client;
 }
 
 std::string TCloudCustomLive::SignURL(const std::string& URL) const {

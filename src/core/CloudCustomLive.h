@@ -12,9 +12,20 @@
 
 namespace nephora {
 
+class TRpcClient;
+struct TRpcReply;
+
 namespace live {
 
 enum TGender { geNotSpecified, geFemale, geMale };
+
+/// The error rule of the Live REST services: a reply is an error when its status is not 2xx
+/// or it is a JSON object with an "error" member. A deletion's 204 without a body is a
+/// success.
+bool IsLiveError(const TRpcReply& Reply);
+/// The "data" array of a reply the rule accepts; nullptr for an error or another reply.
+/// Owned by the reply.
+const TJSONArray* LiveData(const TRpcReply& Reply);
 
 /// The signed-in user's Live profile, filled by TCloudCustomLive::GetUserInfo.
 class TLiveProfile : public TPersistent {
@@ -84,6 +95,12 @@ class TCloudCustomLive : public TCloudBaseWin {
 
  protected:
   std::uint32_t GetVersionNr() const override;
+  /// The REST API's request layer: addresses relative to APIBase, IsLiveError as the rule.
+  /// The access token goes into the address (SignURL).
+  TRpcClient LiveRpc();
+  /// LiveRpc with the access token as a bearer token, and with JsonBody
+  /// "Content-Type: application/json".
+  TRpcClient LiveBearerRpc(bool JsonBody = false);
   /// The state of the sign-in under way, put into GetAuthURL after the redirect address.
   std::string FAuthState;
 

@@ -1,5 +1,9 @@
 #pragma once
-// The checked cast of the class library: an object seen as one of its descendants.
+// The checked cast of the class library: an object seen as one of its descendants; and the
+// look-ups from a collection's record to its component and from an identifier to its record.
+
+#include <string>
+#include <string_view>
 
 namespace nephora {
 
@@ -34,6 +38,15 @@ TOwner* CollectionOwnerAs(const TItem* Item) {
   auto* owner = CollectionOwnerOf<TOwner, TList>(Item);
   if (owner == nullptr) internal::RaiseInvalidCast();
   return owner;
+}
+
+/// The first record of Items (a typed collection, or any range of T*) whose Field equals
+/// Value exactly (letter case counts); nullptr when none: a record found by its identifier.
+template <class T, class TItems>
+T* FindItemBy(const TItems& Items, std::string T::*Field, std::string_view Value) {
+  for (T* item : Items)
+    if (item->*Field == Value) return item;
+  return nullptr;
 }
 
 }  // namespace nephora

@@ -125,6 +125,26 @@ struct LivePreset {
   static constexpr const char* Me = "/v5.0/me";
 };
 
+/// Live Calendar: the hosts of the Live account base; the REST API's paths start with Api.
+struct LiveCalendarPreset {
+  static FakeService::Options Options() { return LivePreset::Options(); }
+  static constexpr const char* Api = "/v5.0/";
+  /// A fixture of tests/data/livecalendar/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/livecalendar/" + Name;
+  }
+};
+
+/// Live Contacts: the hosts of the Live account base; the REST API's paths start with Api.
+struct LiveContactsPreset {
+  static FakeService::Options Options() { return LivePreset::Options(); }
+  static constexpr const char* Api = "/v5.0/";
+  /// A fixture of tests/data/livecontacts/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/livecontacts/" + Name;
+  }
+};
+
 /// The Outlook account base: the identity host (tokens), the REST API host and the
 /// Microsoft account host (logout).
 struct OutlookPreset {
@@ -220,6 +240,21 @@ struct HubicPreset {
 
 /// Amazon Cloud Drive: the API host (endpoint discovery), the token host, and the metadata
 /// and content hosts that the discovered endpoints name.
+/// Dropbox Datastore: the API host (datastores, account information, token exchange) and
+/// the site that serves the authorize page.
+struct DropBoxDataStorePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.dropbox.com", "www.dropbox.com"}, true};
+  }
+  static constexpr const char* Api = "/1/datastores/";
+  static constexpr const char* AccountInfo = "/1/account/info";
+  static constexpr const char* Token = "/1/oauth2/token";
+  /// A fixture or script of tests/data/dropboxdatastore/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/dropboxdatastore/" + Name;
+  }
+};
+
 struct AmazonPreset {
   static FakeService::Options Options() {
     return FakeService::Options{

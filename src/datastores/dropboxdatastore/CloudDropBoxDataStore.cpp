@@ -1,0 +1,36 @@
+#include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
+
+#include "core/CloudEncoders.h"
+#include "platform/Exceptions.h"
+
+namespace nephora::dropboxdatastore {
+
+std::string TWexDropBoxDataStore::GetAuthURL() const {
+  return AuthorizeURL + "?client_id=" + URLEncode(App()->Key()) +
+         "&response_type=token&redirect_uri=" + URLEncode(App()->CallBackURL()) +
+         "&state=" + URLEncode(FAuthState);
+}
+
+void TWexDropBoxDataStore::DoAuth() {
+  // The token would come back in the fragment of the redirect, which a listener never sees.
+  if (ExternalBrowser)
+    throw Exception(
+        "The Dropbox Datastore sign-in cannot complete in the system browser: use the sign-in "
+        "window or AuthBrowser");
+  TOAuth2WindowSpec spec;
+  spec.Prepare = [this] { TWexCustomDropBoxDataStore::DoAuth(); };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return GetAuthURL(); };
+  spec.RedirectURL = App()->CallBackURL();
+  spec.TokenEndpoint = {TokenHost, "/1/oauth2/token"};
+  spec.ExchangeForm = {{"code", ""},
+                       {"grant_type", "authorization_code"},
+                       {"client_id", App()->Key()},
+                       {"client_secret", App()->Secret()},
+                       {"redirect_uri", App()->CallBackURL()}};
+  spec.ImplicitTokens = true;
+  spec.DenialURLs = {"about:blank"};
+  StartWindowSignIn(spec);
+}
+
+}  // namespace nephora::dropboxdatastore

@@ -1,0 +1,15 @@
+#include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
+
+#include <typeinfo>
+
+#include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::dropboxdatastore {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexDropBoxDataStore))});
+}
+
+}  // namespace nephora::dropboxdatastore

@@ -1,0 +1,126 @@
+#include "pim/livecalendar/CloudCustomLiveCalendar.h"
+
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "platform/Json.h"
+
+namespace nephora::livecalendar {
+
+namespace {
+
+constexpr const char* kLiveCalendarDevURL =
+    "https://msdn.microsoft.com/en-us/library/live/hh243641.aspx";
+// The event body as the service's documentation shows it: a member per line after four
+// blanks.
+constexpr TJSONLayout kLiveEventLayout{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", "};
+
+constexpr const char* kAvailabilityNames[] = {"free", "busy", "tentative", "out_of_office"};
+
+}  // namespace
+
+TWexCustomLiveCalendar::~TWexCustomLiveCalendar() = default;
+
+void TWexCustomLiveCalendar::AfterConstruction() {
+  TCloudLiveWin::AfterConstruction();
+  FCalendars = std::make_unique<TLiveCalendars>(this);
+  FItems = std::make_unique<TLiveCalendarItems>(this);
+  FLookup = std::make_unique<TLiveCalendarItems>(this);
+  for (const char* scope : {"https://outlook.office.com/calendars.read", "wl.basic", "wl.calendars",
+                            "wl.calendars_update", "wl.contacts_calendars", "wl.offline_access"})
+    Scopes()->Add(scope);
+  App()->DevURL = kLiveCalendarDevURL;
+  App()->Service = "Microsoft Live Calendar";
+}
+
+void TWexCustomLiveCalendar::SetCalendars(const TLiveCalendars* Value) {
+  FCalendars->Assign(Value);
+}
+
+void TWexCustomLiveCalendar::SetItems(const TLiveCalendarItems* Value) {
+  FItems->Assign(Value);
+}
+
+void TWexCustomLiveCalendar::GetCalendars() {
+  const TRpcReply reply = LiveRpc().Send("GET", SignURL("me/calendars/?"));
+  const TJSONArray* data = live::LiveData(reply);
+  if (data == nullptr) return;
+  FCalendars->Clear();
+  FItems->Clear();
+  for (int i = 0; i < data->Count(); ++i)
+    FCalendars->Add()->FromJSON(dynamic_cast<const TJSONObject*>(data->Items(i)));
+}
+
+void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDate,
+                                         TDateTime ToDate) {
+  std::string url = SignURL(ID.empty() ? std::string("me/events?") : URLEncode(ID) + "/events?");
+  if (FromDate != 0 && ToDate != 0)
+    url += "&start_time=" + DateToWL(FromDate) + "&end_time=" + DateToWL(ToDate);
+  const TRpcReply reply = LiveRpc().Send("GET", url);
+  const TJSONArray* data = live::LiveData(reply);
+  if (data == nullptr) return;
+  FItems->Clear();
+  for (int i = 0; i < data->Count(); ++i)
+    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(data->Items(i)));
+}
+
+void TWexCustomLiveCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate) {
+  GetCalendar(std::string(), FromDate, ToDate);
+}
+
+void TWexCustomLiveCalendar::GetCalendar(const std::string& ID) {
+  GetCalendar(ID, 0, 0);
+}
+
+void TWexCustomLiveCalendar::GetCalendar() {
+  GetCalendar(std::string(), 0, 0);
+}
+
+std::string TWexCustomLiveCalendar::GetCalendarData(const TLiveCalendarItem& Item) const {
+  return TJSONBody()
+      .Add("name", Item.Summary)
+      .Add("description", Item.Description)
+      .Add("start_time", DateTimeToWL(Item.StartTime))
+      .Add("end_time", DateTimeToWL(Item.EndTime))
+      .Add("location", Item.Location)
+      .Add("is_all_day_event", Item.IsAllDay)
+      .Add("availability",
+           kAvailabilityNames[Item.Availability <= avOutOfOffice ? Item.Availability : avFree])
+      .Add("visibility", Item.Visibility == viPublic ? "public" : "private")
+      .Text(kLiveEventLayout);
+}
+
+void TWexCustomLiveCalendar::Add(TLiveCalendarItem* Item) {
+  if (Item == nullptr) return;
+  const std::unique_ptr<TJSONObject> reply = LiveBearerRpc(true).Call(
+      "POST", URLEncode(Item->CalendarID) + "/events", GetCalendarData(*Item));
+  if (!reply) return;
+  // A reply that leaves a member out does not empty what the application set.
+  if (reply->GetValue("id") != nullptr) Item->ID = GetJSONText(reply.get(), "id");
+  if (reply->GetValue("calendar_id") != nullptr)
+    Item->CalendarID = GetJSONText(reply.get(), "calendar_id");
+}
+
+void TWexCustomLiveCalendar::Update(const TLiveCalendarItem* Item) {
+  if (Item == nullptr) return;
+  LiveBearerRpc(true).Send("PUT", URLEncode(Item->ID), GetCalendarData(*Item));
+}
+
+void TWexCustomLiveCalendar::Delete(const TLiveCalendarItem* Item) {
+  if (Item == nullptr) return;
+  LiveRpc().Send("DELETE", SignURL(URLEncode(Item->ID) + "?"));
+}
+
+TLiveCalendarItem* TWexCustomLiveCalendar::GetItemByID(const std::string& ID) {
+  FLookup->Clear();
+  // The bare API address would answer something, never an event.
+  if (ID.empty()) return nullptr;
+  const std::unique_ptr<TJSONObject> reply = LiveBearerRpc().Call("GET", URLEncode(ID));
+  if (!reply || reply->GetValue("id") == nullptr) return nullptr;
+  TLiveCalendarItem* item = FLookup->Add();
+  item->FromJSON(reply.get());
+  return item;
+}
+
+}  // namespace nephora::livecalendar

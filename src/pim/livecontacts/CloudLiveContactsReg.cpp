@@ -1,0 +1,15 @@
+#include "pim/livecontacts/CloudLiveContactsReg.h"
+
+#include <typeinfo>
+
+#include "pim/livecontacts/CloudLiveContacts.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::livecontacts {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexLiveContacts))});
+}
+
+}  // namespace nephora::livecontacts
