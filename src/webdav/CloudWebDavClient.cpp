@@ -206,6 +206,22 @@ bool internal::SliceMultistatus(std::string_view Xml, std::size_t PieceSize,
   return false;
 }
 
+void internal::ReadMultistatus(std::string_view Reply, bool InPieces,
+                               const std::function<void(const TXmlNode& Root)>& Read) {
+  TXmlDocument doc;
+  TMultistatusSlices slices;
+  if (InPieces && Reply.size() > kWholeListingLimit && Reply.size() <= doc.MaxSize &&
+      SliceMultistatus(Reply, kListingPiece, slices)) {
+    for (std::size_t i = 0; i < slices.Children.size(); ++i) {
+      doc.LoadFromXML(slices.Document(i));
+      Read(doc.DocumentElement());
+    }
+    return;
+  }
+  doc.LoadFromXML(Reply);
+  Read(doc.DocumentElement());
+}
+
 std::string internal::EncodeNamePath(const std::string& Path) {
   std::size_t from = 0;
   if (const std::size_t scheme = Path.find("://"); scheme != std::string::npos) {
@@ -393,18 +409,8 @@ void TCustomWebDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
 void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
   AItems->Clear();
-  TXmlDocument doc;
-  internal::TMultistatusSlices slices;
-  if (Reply.size() > kWholeListingLimit && Reply.size() <= doc.MaxSize &&
-      internal::SliceMultistatus(Reply, kListingPiece, slices)) {
-    for (std::size_t i = 0; i < slices.Children.size(); ++i) {
-      doc.LoadFromXML(slices.Document(i));
-      ReadListing(doc.DocumentElement(), AItems);
-    }
-    return;
-  }
-  doc.LoadFromXML(Reply);
-  ReadListing(doc.DocumentElement(), AItems);
+  internal::ReadMultistatus(Reply, true,
+                            [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
 }
 
 void TCustomWebDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* /*AItems*/) {
