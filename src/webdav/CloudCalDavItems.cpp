@@ -16,10 +16,10 @@
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavReports_p.h"
-#include "webdav/CloudWebDav_p.h"
 #include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 
@@ -410,7 +410,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   // A sync listing may be read a piece at a time: one that fails part-way leaves the token
   // as it was (the token comes last), so the next sync lists the same changes again.
   if (FSynching)
-    internal::ReadMultistatus(Reply, true, read);
+    internal::ReadMultistatus(Reply, read);
   else
     read(doc.DocumentElement());
 }
@@ -422,7 +422,7 @@ void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollecti
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.
-  internal::ReadMultistatus(Reply, true, [&](const TXmlNode& Root) {
+  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
     for (const TXmlNode& response : Root.ChildNodes()) {
       const int at = position++;
       if (response.LocalName() != "response") continue;

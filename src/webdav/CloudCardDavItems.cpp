@@ -13,10 +13,10 @@
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavReports_p.h"
-#include "webdav/CloudWebDav_p.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {
@@ -362,7 +362,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   if (whole)
     read(doc.DocumentElement());
   else
-    internal::ReadMultistatus(Reply, true, read);
+    internal::ReadMultistatus(Reply, read);
 }
 
 void TCustomCardDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
@@ -379,7 +379,7 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.
-  internal::ReadMultistatus(Reply, true, [&](const TXmlNode& Root) {
+  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
     for (const TXmlNode& response : Root.ChildNodes()) {
       TWebDavItem* current = nullptr;
       for (const TXmlNode& c : response.ChildNodes()) {

@@ -68,12 +68,11 @@ struct TMultistatusSlices {
 bool SliceMultistatus(std::string_view Xml, std::size_t PieceSize, TMultistatusSlices& Slices);
 
 /// Parses a multistatus reply and calls Read with the root element of each part: the whole
-/// reply when InPieces is false, when the reply is at most 1 MiB or when SliceMultistatus
-/// cannot cut it; else one run of about 1 MiB of children at a time, so that a large reply
-/// never lies parsed whole in memory. A parse error raises EXmlParseError, in pieces after
-/// Read has seen the pieces before it.
-void ReadMultistatus(std::string_view Reply, bool InPieces,
-                     const std::function<void(const TXmlNode& Root)>& Read);
+/// reply when it is at most 256 KiB or when SliceMultistatus cannot cut it; else one run of
+/// about 256 KiB of children at a time, so that a large reply never lies parsed whole in
+/// memory. A parse error raises EXmlParseError, in pieces after Read has seen the pieces
+/// before it.
+void ReadMultistatus(std::string_view Reply, const std::function<void(const TXmlNode& Root)>& Read);
 
 /// A memory stream that receives a reply body whole: the HTTP client sizes it once from the
 /// reply's Content-Length and may hand it an inflated body without a copy; the caller then
