@@ -19,6 +19,7 @@
 #include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 
@@ -355,78 +356,89 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   FResult = Reply;
   FListingTruncated = false;
   TXmlDocument doc;
-  doc.LoadFromXML(Reply);
   if (!FSynching) {
-    // Items must never point at a freed event, also when this refresh fails later on. An
-    // application's change not yet on the server stays.
+    // Read whole: an error leaves the items as they were. Items must never point at a freed
+    // event, also when this refresh fails later on. An application's change not yet on the
+    // server stays.
+    doc.LoadFromXML(Reply);
     internal::ClearServerItems(FCalDavItems.get(), AItems);
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
   TCalDavCalendar* calendar = events ? events->Calendar : nullptr;
   internal::THrefIndex index(AItems);
-  for (const TXmlNode& n : doc.DocumentElement().ChildNodes()) {
-    const std::string name = n.LocalName();
-    if (name == "sync-token") {
-      if (calendar) calendar->SyncToken = n.Text();
-      continue;
-    }
-    if (name != "response") continue;
-    if (calendar && internal::IsTruncationMarker(n, calendar->Referer)) {
-      FListingTruncated = true;
-      continue;
-    }
-    auto* target = static_cast<TCalDavItem*>(nullptr);
-    internal::TListedState before;
-    for (const TXmlNode& c : n.ChildNodes()) {
-      const std::string part = c.LocalName();
-      if (part == "href") {
-        const std::string href = c.Text();
-        if (!href.empty() && href.back() == '/') continue;  // the calendar itself
-        if (target) internal::EndListed(target, before);
-        if (FSynching) {
-          target = static_cast<TCalDavItem*>(index.FindOrAdd(href));
-          target->SetItemState(wdisUpdatedInServer);
-        } else {
-          target = static_cast<TCalDavItem*>(AItems->Add());
-          target->SetItemState(wdisInsertedInServer);
-          target->SetReferer(href);
-        }
-        before = internal::BeginListed(target);
-      } else if (!target) {
+  const auto read = [&](const TXmlNode& Root) {
+    for (const TXmlNode& n : Root.ChildNodes()) {
+      const std::string name = n.LocalName();
+      if (name == "sync-token") {
+        if (calendar) calendar->SyncToken = n.Text();
         continue;
-      } else if (part == "status") {
-        target->SetStatus(c.Text());
-      } else if (part == "propstat") {
-        for (const TXmlNode& prop : c.ChildNodes())
-          if (prop.LocalName() == "prop") target->ApplyProp(prop);
       }
+      if (name != "response") continue;
+      if (calendar && internal::IsTruncationMarker(n, calendar->Referer)) {
+        FListingTruncated = true;
+        continue;
+      }
+      auto* target = static_cast<TCalDavItem*>(nullptr);
+      internal::TListedState before;
+      for (const TXmlNode& c : n.ChildNodes()) {
+        const std::string part = c.LocalName();
+        if (part == "href") {
+          const std::string href = c.Text();
+          if (!href.empty() && href.back() == '/') continue;  // the calendar itself
+          if (target) internal::EndListed(target, before);
+          if (FSynching) {
+            target = static_cast<TCalDavItem*>(index.FindOrAdd(href));
+            target->SetItemState(wdisUpdatedInServer);
+          } else {
+            target = static_cast<TCalDavItem*>(AItems->Add());
+            target->SetItemState(wdisInsertedInServer);
+            target->SetReferer(href);
+          }
+          before = internal::BeginListed(target);
+        } else if (!target) {
+          continue;
+        } else if (part == "status") {
+          target->SetStatus(c.Text());
+        } else if (part == "propstat") {
+          for (const TXmlNode& prop : c.ChildNodes())
+            if (prop.LocalName() == "prop") target->ApplyProp(prop);
+        }
+      }
+      if (target) internal::EndListed(target, before);
     }
-    if (target) internal::EndListed(target, before);
-  }
+  };
+  // A sync listing may be read a piece at a time: one that fails part-way leaves the token
+  // as it was (the token comes last), so the next sync lists the same changes again.
+  if (FSynching)
+    internal::ReadMultistatus(Reply, read);
+  else
+    read(doc.DocumentElement());
 }
 
 void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) {
   TCustomWebDav::DispatchReport(Reply, AItems);
   FResult = Reply;
-  TXmlDocument doc;
-  doc.LoadFromXML(Reply);
   internal::THrefIndex index(AItems);
   int position = 0;
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    const int at = position++;
-    if (response.LocalName() != "response") continue;
-    TCalDavItem* target = nullptr;
-    for (const TXmlNode& c : response.ChildNodes()) {
-      const std::string part = c.LocalName();
-      if (part == "href") {
-        target = static_cast<TCalDavItem*>(
-            internal::MultigetTarget(AItems, index, at, c.Text(), false));
-      } else if (part == "propstat" && target) {
-        for (const TXmlNode& prop : c.ChildNodes())
-          if (prop.LocalName() == "prop") target->ApplyProp(prop);
+  // Each response fills an item of its own: a reply read a piece at a time leaves no item
+  // half filled should a later piece fail.
+  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
+    for (const TXmlNode& response : Root.ChildNodes()) {
+      const int at = position++;
+      if (response.LocalName() != "response") continue;
+      TCalDavItem* target = nullptr;
+      for (const TXmlNode& c : response.ChildNodes()) {
+        const std::string part = c.LocalName();
+        if (part == "href") {
+          target = static_cast<TCalDavItem*>(
+              internal::MultigetTarget(AItems, index, at, c.Text(), false));
+        } else if (part == "propstat" && target) {
+          for (const TXmlNode& prop : c.ChildNodes())
+            if (prop.LocalName() == "prop") target->ApplyProp(prop);
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace nephora::webdav

@@ -16,6 +16,7 @@
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
+#include "webdav/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {
@@ -302,7 +303,8 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   FResult = Reply;
   FListingTruncated = false;
   TXmlDocument doc;
-  doc.LoadFromXML(Reply);
+  const bool whole = !FSynching;
+  if (whole) doc.LoadFromXML(Reply);  // an error leaves the items as they were
   if (!FSynching && !FListingContinues) {
     // Items must never point at a freed contact, also when this refresh fails later on. An
     // application's change not yet on the server stays.
@@ -311,48 +313,56 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   TCardDavCard* card = cards ? cards->Card : nullptr;
   internal::THrefIndex index(AItems);
-  for (const TXmlNode& child : doc.DocumentElement().ChildNodes()) {
-    const std::string name = child.LocalName();
-    if (name == "sync-token") {
-      if (card) card->SyncToken = child.Text();
-      continue;
-    }
-    if (name != "response") continue;
-    if (card && internal::IsTruncationMarker(child, card->Referer)) {
-      FListingTruncated = true;
-      continue;
-    }
-    TWebDavItem* item = nullptr;
-    internal::TListedState before;
-    if (!FSynching) {
-      item = AItems->Add();
-      item->SetItemState(wdisInsertedInServer);
-      before = internal::BeginListed(item);
-    }
-    for (const TXmlNode& c : child.ChildNodes()) {
-      const std::string part = c.LocalName();
-      if (part == "href") {
-        if (FSynching) {
-          if (item) internal::EndListed(item, before);
-          item = index.FindOrAdd(c.Text());
-          item->SetItemState(wdisUpdatedInServer);
-          before = internal::BeginListed(item);
-        } else {
-          item->SetReferer(c.Text());
-        }
-      } else if (!item) {
+  const auto read = [&](const TXmlNode& Root) {
+    for (const TXmlNode& child : Root.ChildNodes()) {
+      const std::string name = child.LocalName();
+      if (name == "sync-token") {
+        if (card) card->SyncToken = child.Text();
         continue;
-      } else if (part == "status") {
-        item->SetStatus(c.Text());
-      } else if (part == "propstat") {
-        for (const TXmlNode& prop : c.ChildNodes()) {
-          if (prop.LocalName() != "prop") continue;
-          for (const TXmlNode& p : prop.ChildNodes()) ReadListedProp(item, p);
+      }
+      if (name != "response") continue;
+      if (card && internal::IsTruncationMarker(child, card->Referer)) {
+        FListingTruncated = true;
+        continue;
+      }
+      TWebDavItem* item = nullptr;
+      internal::TListedState before;
+      if (!FSynching) {
+        item = AItems->Add();
+        item->SetItemState(wdisInsertedInServer);
+        before = internal::BeginListed(item);
+      }
+      for (const TXmlNode& c : child.ChildNodes()) {
+        const std::string part = c.LocalName();
+        if (part == "href") {
+          if (FSynching) {
+            if (item) internal::EndListed(item, before);
+            item = index.FindOrAdd(c.Text());
+            item->SetItemState(wdisUpdatedInServer);
+            before = internal::BeginListed(item);
+          } else {
+            item->SetReferer(c.Text());
+          }
+        } else if (!item) {
+          continue;
+        } else if (part == "status") {
+          item->SetStatus(c.Text());
+        } else if (part == "propstat") {
+          for (const TXmlNode& prop : c.ChildNodes()) {
+            if (prop.LocalName() != "prop") continue;
+            for (const TXmlNode& p : prop.ChildNodes()) ReadListedProp(item, p);
+          }
         }
       }
+      if (item) internal::EndListed(item, before);
     }
-    if (item) internal::EndListed(item, before);
-  }
+  };
+  // A sync listing may be read a piece at a time: one that fails part-way leaves the token
+  // as it was (the token comes last), so the next sync lists the same changes again.
+  if (whole)
+    read(doc.DocumentElement());
+  else
+    internal::ReadMultistatus(Reply, read);
 }
 
 void TCustomCardDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
@@ -365,32 +375,34 @@ void TCustomCardDav::FetchListByPropfind(const std::string& Path, TWebDavItemCol
 
 void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
-  TXmlDocument doc;
-  doc.LoadFromXML(Reply);
   internal::THrefIndex index(AItems);
   int position = 0;
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    TWebDavItem* current = nullptr;
-    for (const TXmlNode& c : response.ChildNodes()) {
-      const std::string part = c.LocalName();
-      if (part == "href") {
-        current = internal::MultigetTarget(AItems, index, position, c.Text(), true);
-      } else if (part == "propstat" && current) {
-        for (const TXmlNode& prop : c.ChildNodes()) {
-          if (prop.LocalName() != "prop") continue;
-          for (const TXmlNode& p : prop.ChildNodes()) {
-            // The tag of the data read: a later write must be based on exactly this.
-            if (p.LocalName() == "getetag") current->SetETag(p.Text());
-            if (p.LocalName() != "address-data") continue;
-            current->SetContentType(kCardDavContentType);
-            current->SetStringData(p.Text());
+  // Each response fills an item of its own: a reply read a piece at a time leaves no item
+  // half filled should a later piece fail.
+  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
+    for (const TXmlNode& response : Root.ChildNodes()) {
+      TWebDavItem* current = nullptr;
+      for (const TXmlNode& c : response.ChildNodes()) {
+        const std::string part = c.LocalName();
+        if (part == "href") {
+          current = internal::MultigetTarget(AItems, index, position, c.Text(), true);
+        } else if (part == "propstat" && current) {
+          for (const TXmlNode& prop : c.ChildNodes()) {
+            if (prop.LocalName() != "prop") continue;
+            for (const TXmlNode& p : prop.ChildNodes()) {
+              // The tag of the data read: a later write must be based on exactly this.
+              if (p.LocalName() == "getetag") current->SetETag(p.Text());
+              if (p.LocalName() != "address-data") continue;
+              current->SetContentType(kCardDavContentType);
+              current->SetStringData(p.Text());
+            }
           }
+          current = nullptr;
         }
-        current = nullptr;
       }
+      ++position;
     }
-    ++position;
-  }
+  });
 }
 
 void TCustomCardDav::Fillitems() {

@@ -118,17 +118,39 @@ void THrefIndex::Grow() {
   }
 }
 
+TWebDavItem* THrefIndex::Neighbour(const std::string& Href) {
+  // Before the first find: the first item, or the last (a reply in reverse order).
+  const int count = FItems->Count();
+  const int guesses[2] = {FLast + 1, FLast >= 0 ? FLast - 1 : count - 1};
+  for (const int at : guesses) {
+    if (at < 0 || at >= count) continue;
+    TWebDavItem* item = FItems->Items(at);
+    if (!HoldsClientChange(item) && SameHref(item->Referer(), Href)) {
+      FLast = at;
+      return item;
+    }
+  }
+  return nullptr;
+}
+
 TWebDavItem* THrefIndex::Find(const std::string& Href) {
+  // Servers answer in a steady order, mostly the order of the items or its reverse: the
+  // neighbours of the last item found are tried first, which spares the index and keeps
+  // to memory near the last item.
+  if (TWebDavItem* item = Neighbour(Href)) return item;
   if (!FBuilt) Build();
   const TSlot& slot = SlotOf(Href, HrefHash(Href));
-  return slot.Index < 0 ? nullptr : FItems->Items(slot.Index);
+  if (slot.Index < 0) return nullptr;
+  FLast = slot.Index;
+  return FItems->Items(slot.Index);
 }
 
 TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
   if (TWebDavItem* found = Find(Href)) return found;
   TWebDavItem* item = FItems->Add();
   item->SetReferer(Href);
-  Insert(FItems->Count() - 1, HrefHash(Href));
+  FLast = FItems->Count() - 1;
+  if (FBuilt) Insert(FLast, HrefHash(Href));
   return item;
 }
 

@@ -55,9 +55,11 @@ bool HoldsClientChange(const TWebDavItem* Item);
 /// The items of a collection by href, trimmed and lower-cased, for the length of one reply:
 /// each href is hashed once, when the index is first used, so that a reply of n members
 /// costs O(n) lookups instead of O(n) scans. Only items holding no client change are found
-/// (the first of equal hrefs, in collection order); items added through FindOrAdd are found
-/// too. The collection must not lose items while the index is in use. The table holds a hash
-/// and a position per item (open addressing), no copies of the hrefs.
+/// (of equal hrefs the one next to the last item found, else the first in collection order);
+/// items added through FindOrAdd are found too. The items next to the last one found are
+/// tried before the table, which is built only when they do not match. The collection must
+/// not lose items while the index is in use. The table holds a hash and a position per item
+/// (open addressing), no copies of the hrefs.
 class THrefIndex {
  public:
   explicit THrefIndex(TWebDavItemCollection* Items) noexcept : FItems(Items) {}
@@ -76,7 +78,10 @@ class THrefIndex {
   /// The slot of the item with that href, or the empty slot where it would go.
   TSlot& SlotOf(const std::string& Href, std::uint64_t Hash);
   void Insert(int Index, std::uint64_t Hash);
+  /// The item next to the last one found (after it, then before it), when it has that href.
+  TWebDavItem* Neighbour(const std::string& Href);
   TWebDavItemCollection* FItems;
+  int FLast = -1;  // the position of the last item found or added; -1 before the first
   bool FBuilt = false;
   std::size_t FUsed = 0;
   std::vector<TSlot> FSlots;  // a power of two long, at most half used

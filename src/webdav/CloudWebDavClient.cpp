@@ -68,10 +68,11 @@ std::string Utf8Bytes(TStream& Stream) {
   return ReadAll(Stream);
 }
 
-// A listing larger than this is read a piece of the reply at a time (internal::
-// SliceMultistatus): a parsed tree of the whole reply takes several times its size.
-constexpr std::size_t kWholeListingLimit = std::size_t{1} << 20;
-constexpr std::size_t kListingPiece = std::size_t{1} << 20;
+// A reply larger than this is read a piece at a time (internal::SliceMultistatus): a parsed
+// tree of the whole reply takes several times its size, and a piece's tree stays in the
+// processor's cache while its responses are read.
+constexpr std::size_t kWholeListingLimit = std::size_t{256} << 10;
+constexpr std::size_t kListingPiece = std::size_t{256} << 10;
 
 constexpr std::size_t npos = std::string_view::npos;
 
@@ -204,6 +205,22 @@ bool internal::SliceMultistatus(std::string_view Xml, std::size_t PieceSize,
     if (i == npos) return false;
   }
   return false;
+}
+
+void internal::ReadMultistatus(std::string_view Reply,
+                               const std::function<void(const TXmlNode& Root)>& Read) {
+  TXmlDocument doc;
+  TMultistatusSlices slices;
+  if (Reply.size() > kWholeListingLimit && Reply.size() <= doc.MaxSize &&
+      SliceMultistatus(Reply, kListingPiece, slices)) {
+    for (std::size_t i = 0; i < slices.Children.size(); ++i) {
+      doc.LoadFromXML(slices.Document(i));
+      Read(doc.DocumentElement());
+    }
+    return;
+  }
+  doc.LoadFromXML(Reply);
+  Read(doc.DocumentElement());
 }
 
 std::string internal::EncodeNamePath(const std::string& Path) {
@@ -393,18 +410,7 @@ void TCustomWebDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
 void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
   AItems->Clear();
-  TXmlDocument doc;
-  internal::TMultistatusSlices slices;
-  if (Reply.size() > kWholeListingLimit && Reply.size() <= doc.MaxSize &&
-      internal::SliceMultistatus(Reply, kListingPiece, slices)) {
-    for (std::size_t i = 0; i < slices.Children.size(); ++i) {
-      doc.LoadFromXML(slices.Document(i));
-      ReadListing(doc.DocumentElement(), AItems);
-    }
-    return;
-  }
-  doc.LoadFromXML(Reply);
-  ReadListing(doc.DocumentElement(), AItems);
+  internal::ReadMultistatus(Reply, [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
 }
 
 void TCustomWebDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* /*AItems*/) {

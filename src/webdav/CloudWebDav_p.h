@@ -2,6 +2,7 @@
 // Helpers shared by the sources of the WebDAV module; not part of the public API.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,10 @@
 
 #include "platform/DateUtils.h"
 #include "platform/Streams.h"
+
+namespace nephora {
+class TXmlNode;
+}
 
 namespace nephora::webdav::internal {
 
@@ -61,6 +66,13 @@ struct TMultistatusSlices {
 /// (a document type declaration, say): such a reply is read whole. The pieces are only as
 /// well-formed as Xml: parsing each still finds every error of the reply.
 bool SliceMultistatus(std::string_view Xml, std::size_t PieceSize, TMultistatusSlices& Slices);
+
+/// Parses a multistatus reply and calls Read with the root element of each part: the whole
+/// reply when it is at most 256 KiB or when SliceMultistatus cannot cut it; else one run of
+/// about 256 KiB of children at a time, so that a large reply never lies parsed whole in
+/// memory. A parse error raises EXmlParseError, in pieces after Read has seen the pieces
+/// before it.
+void ReadMultistatus(std::string_view Reply, const std::function<void(const TXmlNode& Root)>& Read);
 
 /// A memory stream that receives a reply body whole: the HTTP client sizes it once from the
 /// reply's Content-Length and may hand it an inflated body without a copy; the caller then

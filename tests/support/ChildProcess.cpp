@@ -28,6 +28,9 @@ void TChildProcess::Start(const std::string& What, const std::vector<std::string
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Nothing else goes with it: a socket another thread holds open without close-on-exec
+  // would otherwise stay open in the child for as long as the child runs.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   const int rc = ::posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(),
                                Env.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);

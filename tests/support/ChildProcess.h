@@ -11,7 +11,8 @@
 namespace nephora::test {
 
 /// One child process started with posix_spawn: standard input from /dev/null, standard output
-/// and error appended to a log file. Stopped on destruction. Not thread-safe.
+/// and error appended to a log file, no other descriptor inherited. Stopped on destruction.
+/// Not thread-safe.
 class TChildProcess {
  public:
   TChildProcess() = default;

@@ -1,6 +1,10 @@
 #pragma once
 // The real CalDAV/CardDAV servers of DavPeers.h shared by the tests of a program: each server
-// starts once, when a test first asks for it, and stops when the program ends. Each test
+// starts once and stops when the program ends. A server that the program's selected tests
+// name (in the test's name or parameter; both when a suite's name holds "Peer" and no test
+// of it names one) starts on a thread of its own before the first test runs, so that its
+// start overlaps the tests before the first that asks for it; any other starts when a test
+// first asks for it. Each test
 // works in collections of its own, named after the test, which it makes through
 // MakeCalendar and MakeAddressBook; they are deleted again when the test ends, so that every
 // test finds the account as the server made it.
@@ -24,8 +28,9 @@
 
 namespace nephora::test {
 
-/// The program's running peer of that name ("Radicale" or "Xandikos"), started on first use;
-/// raises std::runtime_error when it cannot start (again at the next call).
+/// The program's running peer of that name ("Radicale" or "Xandikos"), started on first use
+/// unless already starting (then waited for); raises std::runtime_error when it cannot start
+/// (the next call tries again). Makes the library's HTTP client trust the peer's CA.
 TDavPeer& SharedDavPeer(const std::string& Name);
 
 /// The test-name suffix of a suite parameterised by peer name.

@@ -326,7 +326,7 @@ int TDavPeer::Delete(const std::string& Path) {
 
 // ---- Radicale -------------------------------------------------------------------------------
 
-TRadicalePeer::TRadicalePeer() {
+TRadicalePeer::TRadicalePeer(bool TrustItsCA) {
   FName = "Radicale";
   RequireInstalled("Radicale", "/usr/bin/radicale", "radicale");
   FScheme = "https";
@@ -339,7 +339,7 @@ TRadicalePeer::TRadicalePeer() {
   WriteFileAtomic(root + "/htpasswd", FUser + ":" + FPassword + "\n", 0600);
   std::filesystem::create_directories(root + "/collections");
   FCAFile = TestCA::Instance().CAFile();
-  SetHttpCAFile(FCAFile);
+  if (TrustItsCA) SetHttpCAFile(FCAFile);
   // Without [auth] Radicale would accept any password; the failed-login delay slows tests.
   const std::string config =
       "[server]\nhosts = 127.0.0.1:{PORT}\nssl = True\ncertificate = " + root +

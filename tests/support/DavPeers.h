@@ -128,7 +128,9 @@ class TDavPeer {
 /// Radicale over HTTPS with Basic authentication; see the file comment.
 class TRadicalePeer : public TDavPeer {
  public:
-  TRadicalePeer();
+  /// TrustItsCA false leaves the HTTP client's CA setting alone, for a start on a thread of
+  /// its own; whoever hands the peer to a test then sets it.
+  explicit TRadicalePeer(bool TrustItsCA = true);
   ~TRadicalePeer() override;
 };
 

@@ -10,6 +10,7 @@
 #include "caldav_replies.h"
 #include "formats/CloudvCal.h"
 #include "platform/Classes.h"
+#include "platform/Xml.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCalDav.h"
@@ -334,6 +335,78 @@ TEST_F(CalDavReplyParsers, MultigetReplyNeverAddsItemsNorReadsStatus) {
   EXPECT_EQ(item->Status(), "");
   EXPECT_EQ(item->ETag(), "");
   EXPECT_EQ(item->ItemState(), wdisUpdatedInServer);
+}
+
+// A reply over 256 KiB is read a piece at a time: a sync listing and a multiget
+// reach every member, in the items' order and reversed, and a listing that breaks in a late
+// piece raises and leaves the token as it was.
+TEST_F(CalDavReplyParsers, LargeRepliesReachEveryMemberAndABrokenListingKeepsTheToken) {
+  constexpr int kCount = 150;
+  const std::string pad = "<x:note xmlns:x=\"urn:x\">" + std::string(2000, 'p') + "</x:note>";
+  const auto href = [](int I) { return kWork + "m" + std::to_string(I) + ".ics"; };
+  for (int i = 0; i < kCount; ++i) calendar->Items()->Add()->SetReferer(href(i));
+  // Props(i) of member i, in order or reversed, and the token element after them.
+  const auto reply = [&](bool Reversed, auto Props, const std::string& Token) {
+    std::string xml =
+        "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\" "
+        "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">";
+    for (int k = 0; k < kCount; ++k) {
+      const int i = Reversed ? kCount - 1 - k : k;
+      xml += "<response><href>" + href(i) + "</href><propstat><prop>" + Props(i) + pad +
+             "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+    }
+    return xml + Token + "</multistatus>";
+  };
+  const auto etag = [](int I, bool Reversed) {
+    return "\"e" + std::to_string(I) + (Reversed ? "r" : "") + "\"";
+  };
+  dav->SetSynching(true);
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    const std::string token = reversed ? "t-reversed" : "t-in-order";
+    const std::string listing = reply(
+        reversed, [&](int I) { return "<getetag>" + etag(I, reversed) + "</getetag>"; },
+        "<sync-token>" + token + "</sync-token>");
+    ASSERT_GT(listing.size(), std::size_t{256} << 10);  // two pieces
+    dav->DispatchPropfind(listing, calendar->Items());
+    ASSERT_EQ(calendar->Items()->Count(), kCount);
+    EXPECT_EQ(calendar->SyncToken, token);
+    for (int i = 0; i < kCount; ++i) {
+      const TCalDavItem* item = calendar->Items()->Items(i);
+      ASSERT_EQ(item->Referer(), href(i));
+      ASSERT_EQ(item->ItemState(), wdisUpdatedInServer) << i;
+      ASSERT_EQ(item->ETag(), etag(i, reversed)) << i;
+    }
+
+    dav->DispatchReport(reply(
+                            reversed,
+                            [&](int I) {
+                              return "<getetag>" + etag(I, reversed) +
+                                     "</getetag><C:calendar-data>BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                                     "BEGIN:VEVENT\r\nUID:m" +
+                                     std::to_string(I) + "\r\nSUMMARY:S" + std::to_string(I) +
+                                     (reversed ? "r" : "") +
+                                     "\r\nDTSTART:20260301T090000Z\r\nEND:VEVENT\r\n"
+                                     "END:VCALENDAR\r\n</C:calendar-data>";
+                            },
+                            ""),
+                        calendar->Items());
+    ASSERT_EQ(calendar->Items()->Count(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+      TCalDavItem* item = calendar->Items()->Items(i);
+      ASSERT_EQ(item->vCalendar()->vEvents()->Count(), 1) << i;
+      ASSERT_EQ(item->vCalendar()->vEvents()->Items(0)->Summary,
+                "S" + std::to_string(i) + (reversed ? "r" : ""));
+    }
+  }
+
+  std::string broken = reply(
+      false, [](int) { return std::string("<getetag>\"b\"</getetag>"); },
+      "<sync-token>t-broken</sync-token>");
+  broken.insert(broken.size() - 200, "<a></b>");  // cut as well-formed, parsed as not
+  EXPECT_THROW(dav->DispatchPropfind(broken, calendar->Items()), EXmlParseError);
+  EXPECT_EQ(calendar->SyncToken, "t-reversed");
+  EXPECT_EQ(calendar->Items()->Count(), kCount);
 }
 
 TEST_F(CalDavReplyParsers, ReportBodyFollowsTheRouteAndTheServerRange) {

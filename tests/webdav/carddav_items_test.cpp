@@ -142,6 +142,50 @@ TEST_F(CardDavParserTest, MultigetReachesItemsOutOfOrderAndAnEmptyTextKeepsTheCa
   EXPECT_EQ(Items()->Items(2)->DisplayText(), "東京");
 }
 
+// A reply over 256 KiB is read a piece at a time: a sync listing and a multiget
+// reach every member, in the items' order and reversed, none added twice.
+TEST_F(CardDavParserTest, LargeRepliesReachEveryMemberInEitherOrder) {
+  constexpr int kCount = 150;
+  const std::string pad = "<x:note xmlns:x=\"urn:x\">" + std::string(2000, 'p') + "</x:note>";
+  const auto href = [](int I) { return "/dav/alice/contacts/m" + std::to_string(I) + ".vcf"; };
+  for (int i = 0; i < kCount; ++i) Items()->Add()->SetReferer(href(i));
+  const auto reply = [&](bool Reversed, bool Data) {
+    std::string xml =
+        "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+        "xmlns:card=\"urn:ietf:params:xml:ns:carddav\">";
+    for (int k = 0; k < kCount; ++k) {
+      const int i = Reversed ? kCount - 1 - k : k;
+      const std::string n = std::to_string(i) + (Reversed ? "r" : "");
+      xml += "<d:response><d:href>" + href(i) + "</d:href><d:propstat><d:prop><d:getetag>\"e" + n +
+             "\"</d:getetag>" + pad;
+      if (Data)
+        xml += "<card:address-data>BEGIN:VCARD\r\nVERSION:3.0\r\nUID:m" + n + "\r\nFN:Member " + n +
+               "\r\nEND:VCARD\r\n</card:address-data>";
+      xml += "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    }
+    return xml + (Data ? "" : "<d:sync-token>t-" + std::to_string(Reversed) + "</d:sync-token>") +
+           "</d:multistatus>";
+  };
+  FDav->FSynching = true;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    const std::string listing = reply(reversed, false);
+    ASSERT_GT(listing.size(), std::size_t{256} << 10);  // two pieces
+    FDav->DispatchReport(listing, Items());
+    EXPECT_EQ(FCard->SyncToken, "t-" + std::to_string(reversed));
+    FDav->DispatchReportData(reply(reversed, true), Items());
+    ASSERT_EQ(Items()->Count(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+      const std::string n = std::to_string(i) + (reversed ? "r" : "");
+      TCardDavItem* item = Items()->Items(i);
+      ASSERT_EQ(item->Referer(), href(i));
+      ASSERT_EQ(item->ItemState(), wdisUpdatedInServer) << i;
+      ASSERT_EQ(item->ETag(), "\"e" + n + "\"");
+      ASSERT_EQ(item->DisplayText(), "Member " + n);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Request bodies
 

@@ -20,6 +20,7 @@
 #include "platform/Forms.h"
 #include "platform/Images.h"
 #include "platform/Streams.h"
+#include "platform/Threads.h"
 #include "platform/TreeView.h"
 #include "support/DavPeerSuite.h"
 #include "support/ModalWatchdog.h"
@@ -434,6 +435,7 @@ TEST_F(WebDavDataSetEditTest, ChooseFolderAsksTheUserAndCancellingFailsThePost) 
       const TRect home = tree.Items().Item(2)->DisplayRect(true);
       tree.LButtonDown(home.Left + 1, home.Top + 1);
       (c.Ok ? dialog.Button1 : dialog.Button2)->Click();
+      TThread::Queue([] {});  // ends the modal loop's wait for a step at once
     });
     test::ModalWatchdog watchdog;
     try {

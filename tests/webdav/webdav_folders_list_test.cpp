@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Threads.h"
 #include "platform/TreeView.h"
 #include "support/ModalWatchdog.h"
 #include "webdav/CloudCalDav.h"
@@ -106,6 +107,9 @@ class FoldersListTest : public ::testing::Test {
       ASSERT_NE(dialog, nullptr);
       EXPECT_TRUE(dialog->Visible());
       Script(*dialog);
+      // The modal loop waits up to 50 ms for a step before it looks at the result the
+      // script left: an empty step ends that wait at once.
+      TThread::Queue([] {});
     });
     test::ModalWatchdog watchdog;
     struct TRanCheck {
