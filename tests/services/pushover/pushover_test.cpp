@@ -123,7 +123,7 @@ TEST_F(PushOverTest, LimitsAndHtml) {
 }
 
 // The message form's further pairs: each priority's text in one piece, each sound, the
-// address with its caption (a caption alone sends neither), all in the Part's order.
+// address with its caption (a caption alone sends neither), all in the service's order.
 TEST_F(PushOverTest, TheMessageFormsPairs) {
   struct Case {
     const char* name;

@@ -196,7 +196,7 @@ TEST(InstagramRecords, UserCommentAndTagReaders) {
 }
 
 // Assign copies values into the target's own records, so freeing the source loses nothing;
-// what the Part leaves out is not copied.
+// fields Assign leaves out keep the target's own values.
 TEST(InstagramRecords, AssignCopiesValuesNotReferences) {
   TInstagramPhotos photos;
   TInstagramPhoto* source = photos.Add();
