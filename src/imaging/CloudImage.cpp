@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <new>
 #include <utility>
 
 #include "core/CloudEncoders.h"
 #include "imaging/CloudGDIPGraphics.h"
 #include "imaging/CloudGDIPImage.h"
+#include "imaging/CloudPictureBytes_p.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Streams.h"
@@ -38,18 +38,6 @@ const char* const kImageUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/103.0.0.0 Safari/537.36";
 constexpr std::size_t kDownloadBlock = 4096;
-
-// The decoder reads from a stream over its own copy of the bytes.
-std::unique_ptr<TMemoryStream> ImageBytesStream(const std::string& Bytes) {
-  try {
-    auto stream = std::make_unique<TMemoryStream>();
-    stream->WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-  } catch (const std::bad_alloc&) {
-    throw Exception("Could not allocate memory for image");
-  }
-}
 
 // Hands each step of a download to the picture: on the main thread (through Synchronize) for
 // a download thread, directly for a download on the caller's thread. A step finds the picture
@@ -81,13 +69,6 @@ class TDownloadSteps {
  private:
   std::shared_ptr<internal::TPictureLife> FLife;
   bool FOnThread;
-};
-
-// The decoder of another graphic is a protected member of the graphic base; a class derived
-// from it may name it (never made: it only lends its access).
-struct TGraphicDecoder : TGraphic {
-  using TDecode = void (TGraphic::*)(std::string_view, internal::TRaster&) const;
-  static TDecode Of() { return &TGraphicDecoder::Decode; }
 };
 
 bool IsWebAddress(const std::string& Url) {
@@ -172,20 +153,14 @@ HINST TCloudPicture::ResourceInstance() const {
 }
 
 void TCloudPicture::Decode(std::string_view Bytes, internal::TRaster& Out) const {
-  TStringStream probe{std::string(Bytes)};
-  const TGraphicClass* cls = GraphicClassForStream(probe);
-  if (cls == nullptr || cls->Create == nullptr) throw EInvalidGraphic("Unsupported image format");
-  const std::unique_ptr<TGraphic> graphic = cls->Create();
-  if (dynamic_cast<const TCloudPicture*>(graphic.get()) != nullptr)
-    throw EInvalidGraphic("Unsupported image format");
-  (graphic.get()->*TGraphicDecoder::Of())(Bytes, Out);
+  internal::DecodePictureBytes(Bytes, Out);
 }
 
 void TCloudPicture::Measure() {
   FWidth = 0;
   FHeight = 0;
   if (Bytes().empty()) return;
-  const std::unique_ptr<TMemoryStream> stream = ImageBytesStream(Bytes());
+  const std::unique_ptr<TMemoryStream> stream = internal::PictureBytesStream(Bytes());
   TGPImage image(*stream);
   FWidth = static_cast<int>(image.GetWidth());
   FHeight = static_cast<int>(image.GetHeight());
@@ -194,15 +169,7 @@ void TCloudPicture::Measure() {
 void TCloudPicture::TakeBytes(std::string Value, bool Quiet) {
   // The graphic's SetBytes signals a change of its own; this picture signals only once it
   // has measured the new bytes.
-  TNotifyEvent handler = std::move(OnChange);
-  OnChange = nullptr;
-  try {
-    SetBytes(Value);
-  } catch (...) {
-    OnChange = std::move(handler);
-    throw;
-  }
-  OnChange = std::move(handler);
+  internal::SetPictureBytesSilently(*this, Value);
   Measure();
   FIsEmpty = false;
   if (!Quiet) DoChange();
@@ -222,10 +189,7 @@ void TCloudPicture::Assign(const TPersistent* Source) {
     return;
   }
   if (graphic == nullptr) {
-    TNotifyEvent handler = std::move(OnChange);
-    OnChange = nullptr;
-    SetBytes({});
-    OnChange = std::move(handler);
+    internal::SetPictureBytesSilently(*this, {});
     FWidth = 0;
     FHeight = 0;
     FIsEmpty = true;
@@ -290,7 +254,7 @@ bool TCloudPicture::IsGIF() const {
 
 void TCloudPicture::Draw(TCanvas& Canvas, const TRect& R) const {
   if (FIsEmpty || Bytes().empty()) return;
-  const std::unique_ptr<TMemoryStream> stream = ImageBytesStream(Bytes());
+  const std::unique_ptr<TMemoryStream> stream = internal::PictureBytesStream(Bytes());
   TGPImage image(*stream);
   if (image.GetFormat() == ifBMP) {
     // A bitmap is drawn by the canvas, so that its transparent colour is left out.
@@ -308,18 +272,18 @@ void TCloudPicture::Draw(TCanvas& Canvas, const TRect& R) const {
 }
 
 void TCloudPicture::LoadFromURL(const std::string& Url) {
-  const std::string upper = UpperCase(Url);
-  if (upper.starts_with("RES://")) {
-    ID = Url;
-    const std::string name = Url.substr(6);
-    if (!name.empty()) LoadFromResourceName(ResourceInstance(), name);
-    return;
-  }
-  if (upper.starts_with("FILE://")) {
-    ID = Url;
-    const std::string path = Url.substr(7);
-    if (!path.empty()) LoadFromFile(path);
-    return;
+  std::string rest;
+  switch (internal::LocalPictureAddress(Url, rest)) {
+    case internal::lpaResource:
+      ID = Url;
+      if (!rest.empty()) LoadFromResourceName(ResourceInstance(), rest);
+      return;
+    case internal::lpaFile:
+      ID = Url;
+      if (!rest.empty()) LoadFromFile(rest);
+      return;
+    case internal::lpaNone:
+      break;
   }
   if (!Asynch) {
     FURL = Url;

@@ -93,7 +93,7 @@ inline std::string PatternPng(int Width, int Height) {
   return std::string(out.Memory(), static_cast<std::size_t>(out.Size()));
 }
 
-inline void LoadBytes(TCloudPicture& Picture, const std::string& Bytes) {
+inline void LoadBytes(TGraphic& Picture, const std::string& Bytes) {
   TStringStream in(Bytes);
   Picture.LoadFromStream(in);
 }
