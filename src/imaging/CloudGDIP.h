@@ -10,4 +10,5 @@
 #include "imaging/CloudGDIPHeaders.h"
 #include "imaging/CloudGDIPImage.h"
 #include "imaging/CloudGDIPPicture.h"
+#include "imaging/CloudGDIPRoutines.h"
 #include "imaging/CloudGDIPText.h"

@@ -3,6 +3,7 @@
 
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudGDIPPicture.h"
+#include "imaging/CloudGDIPRoutines.h"
 #include "platform/Images.h"
 #include "platform/Rtti.h"
 
@@ -16,6 +17,11 @@ namespace {
                        "ifGIF", "ifTIFF", "ifEXIF", "ifIcon"});
 [[maybe_unused]] const TTypeInfo* const AntiAliasType =
     RegisterEnum<TAntiAlias>("TAntiAlias", {"aaNone", "aaClearType", "aaAntiAlias"});
+
+[[maybe_unused]] const TTypeInfo* const WexGradientTypeType = RegisterEnum<TWexGradientType>(
+    "TWexGradientType",
+    {"gtSolid", "gtRadial", "gtVertical", "gtHorizontal", "gtForwardDiagonal",
+     "gtBackwardDiagonal", "gtAngle", "gtHatch", "gtPath", "gtTexture", "gtNone"});
 
 [[maybe_unused]] const TClass* const WexGDIPPictureClass =
     RegisterClass<TWexGDIPPicture, TGraphic>("TWexGDIPPicture")
