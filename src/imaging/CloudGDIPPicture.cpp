@@ -50,14 +50,6 @@ std::unique_ptr<TMemoryStream> CreateStream(const TBitmap& Bitmap) {
 TWexGDIPPicture::TWexGDIPPicture() = default;
 TWexGDIPPicture::~TWexGDIPPicture() = default;
 
-HINST TWexGDIPPicture::ResourceInstance() const {
-  return HInstance();
-}
-
-void TWexGDIPPicture::Decode(std::string_view Bytes, internal::TRaster& Out) const {
-  internal::DecodePictureBytes(Bytes, Out);
-}
-
 std::unique_ptr<TGPImage> TWexGDIPPicture::DecodeImage(
     std::unique_ptr<TMemoryStream>& Stream) const {
   if (FIsEmpty || Bytes().empty()) return nullptr;
@@ -146,33 +138,6 @@ void TWexGDIPPicture::LoadFromStream(TStream& Stream) {
   FIsEmpty = false;
   GetImageSizes();
   if (!FReadingData) Changed();
-}
-
-void TWexGDIPPicture::SaveToStream(TStream& Stream) const {
-  if (!Bytes().empty())
-    Stream.WriteBuffer(Bytes().data(), static_cast<std::int64_t>(Bytes().size()));
-}
-
-void TWexGDIPPicture::ReadData(TStream& Stream) {
-  FReadingData = true;
-  try {
-    TGraphicOf<TWexGDIPPicture>::ReadData(Stream);
-  } catch (...) {
-    FReadingData = false;
-    throw;
-  }
-  FReadingData = false;
-}
-
-void TWexGDIPPicture::LoadFromResourceName(HINST Instance, const std::string& ResName) {
-  if (FindResource(Instance, ResName) == nullptr) return;
-  TResourceStream stream(Instance, ResName);
-  LoadFromStream(stream);
-}
-
-void TWexGDIPPicture::LoadFromResourceID(HINST Instance, int ResID) {
-  const std::unique_ptr<TResourceStream> stream = TResourceStream::CreateFromID(Instance, ResID);
-  LoadFromStream(*stream);
 }
 
 void TWexGDIPPicture::LoadFromURL(const std::string& Url) {

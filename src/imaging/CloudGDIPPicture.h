@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imaging/CloudGDIPBase.h"
+#include "imaging/CloudStoredPicture.h"
 #include "platform/Environment.h"
 #include "platform/Images.h"
 #include "platform/Resources.h"
@@ -30,18 +31,11 @@ std::unique_ptr<TMemoryStream> CreateStream(const TBitmap& Bitmap);
 /// A picture of any format the drawing wrapper decodes (BMP, JPEG, PNG, GIF, TIFF, icons).
 /// Its size comes from the file header when loaded from a file and from decoding otherwise.
 /// Main thread only, as every graphic.
-class TWexGDIPPicture : public TGraphicOf<TWexGDIPPicture> {
+class TWexGDIPPicture : public TStoredBytesPicture<TWexGDIPPicture> {
  public:
   TWexGDIPPicture();
   ~TWexGDIPPicture() override;
   std::string ClassName() const override { return "TWexGDIPPicture"; }
-
-  bool Empty() const override { return FIsEmpty; }
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
-  /// The size is always the image's: these do nothing.
-  void SetWidth(int /*Value*/) {}
-  void SetHeight(int /*Value*/) {}
 
   /// nullptr (or a picture holder without a graphic) clears the bytes and fires OnChange,
   /// then OnClear. Another GDI+ picture gives its bytes, any other graphic (or a holder's)
@@ -75,12 +69,6 @@ class TWexGDIPPicture : public TGraphicOf<TWexGDIPPicture> {
   /// Takes the whole stream from its beginning (nothing for an empty one), decodes the size,
   /// fires OnChange.
   void LoadFromStream(TStream& Stream) override;
-  void SaveToStream(TStream& Stream) const override;
-  /// Form-file data as every graphic stores it; reading fires no OnChange.
-  void ReadData(TStream& Stream) override;
-  void LoadFromResourceName(HINST Instance, const std::string& ResName);
-  /// Raises EResNotFound when the module has no such resource.
-  void LoadFromResourceID(HINST Instance, int ResID);
   /// "RES://name" (a resource of the module that holds the picture's class) and "FILE://path"
   /// in any letter case; any other address is ignored.
   void LoadFromURL(const std::string& Url);
@@ -99,23 +87,12 @@ class TWexGDIPPicture : public TGraphicOf<TWexGDIPPicture> {
 
   TNotifyEvent OnClear;
 
- protected:
-  /// The module whose resources "RES://" addresses name: the library's. A descendant defined
-  /// in another module answers that module.
-  virtual HINST ResourceInstance() const;
-  void Decode(std::string_view Bytes, internal::TRaster& Out) const override;
-
  private:
   /// The decoded image; nullptr when the picture or its bytes are empty.
   std::unique_ptr<TGPImage> DecodeImage(std::unique_ptr<TMemoryStream>& Stream) const;
   void DrawDecoded(TGPGraphics& Graphics, const TGPRectF& R, bool Unscaled);
   void TakeBytes(std::string_view Bytes);
 
-  // Also kept by Draw, which the graphic base declares const.
-  mutable int FWidth = 0;
-  mutable int FHeight = 0;
-  bool FIsEmpty = true;
-  bool FReadingData = false;
   bool FDrawing = false;
   int FPixelFormat = 0;
   int FPixelDepth = 0;

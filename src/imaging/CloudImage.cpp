@@ -148,14 +148,6 @@ void TCloudPicture::DoChange() {
   Changed();
 }
 
-HINST TCloudPicture::ResourceInstance() const {
-  return HInstance();
-}
-
-void TCloudPicture::Decode(std::string_view Bytes, internal::TRaster& Out) const {
-  internal::DecodePictureBytes(Bytes, Out);
-}
-
 void TCloudPicture::Measure() {
   FWidth = 0;
   FHeight = 0;
@@ -210,11 +202,6 @@ void TCloudPicture::LoadFromStream(TStream& Stream) {
   TakeBytes(ReadAll(Stream), FReadingData);
 }
 
-void TCloudPicture::SaveToStream(TStream& Stream) const {
-  if (!Bytes().empty())
-    Stream.WriteBuffer(Bytes().data(), static_cast<std::int64_t>(Bytes().size()));
-}
-
 void TCloudPicture::LoadFromFile(const std::string& FileName) {
   std::string bytes;
   try {
@@ -224,28 +211,6 @@ void TCloudPicture::LoadFromFile(const std::string& FileName) {
     return;
   }
   TakeBytes(std::move(bytes), false);
-}
-
-void TCloudPicture::ReadData(TStream& Stream) {
-  FReadingData = true;
-  try {
-    TGraphicOf<TCloudPicture>::ReadData(Stream);
-  } catch (...) {
-    FReadingData = false;
-    throw;
-  }
-  FReadingData = false;
-}
-
-void TCloudPicture::LoadFromResourceName(HINST Instance, const std::string& ResName) {
-  if (FindResource(Instance, ResName) == nullptr) return;
-  TResourceStream stream(Instance, ResName);
-  LoadFromStream(stream);
-}
-
-void TCloudPicture::LoadFromResourceID(HINST Instance, int ResID) {
-  const std::unique_ptr<TResourceStream> stream = TResourceStream::CreateFromID(Instance, ResID);
-  LoadFromStream(*stream);
 }
 
 bool TCloudPicture::IsGIF() const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/CloudStoredPicture.h"
 #include "platform/Controls.h"
 #include "platform/Images.h"
 #include "platform/Resources.h"
@@ -35,18 +36,11 @@ struct TPictureLife;
 /// A picture of any format the drawing wrapper decodes (BMP, JPEG, PNG, GIF, TIFF, icons),
 /// loaded from a resource, a file, a stream, another graphic or a web address. The bytes are
 /// kept as received (the graphic's Bytes) and decoded again for every measurement and draw.
-class TCloudPicture : public TGraphicOf<TCloudPicture> {
+class TCloudPicture : public TStoredBytesPicture<TCloudPicture> {
  public:
   TCloudPicture();
   ~TCloudPicture() override;
   std::string ClassName() const override { return "TCloudPicture"; }
-
-  bool Empty() const override { return FIsEmpty; }
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
-  /// The size is always the image's: these do nothing.
-  void SetWidth(int /*Value*/) {}
-  void SetHeight(int /*Value*/) {}
 
   /// nullptr (or a picture holder without a graphic) clears the picture; a TCloudPicture
   /// gives its bytes, a picture holder the bytes its graphic saves, any other graphic the
@@ -58,16 +52,8 @@ class TCloudPicture : public TGraphicOf<TCloudPicture> {
   void Draw(TCanvas& Canvas, const TRect& R) const override;
   /// Takes every byte of Stream from its beginning, measures and signals a change.
   void LoadFromStream(TStream& Stream) override;
-  void SaveToStream(TStream& Stream) const override;
   /// A file that cannot be read marks the picture empty (its bytes kept) and raises nothing.
   void LoadFromFile(const std::string& FileName) override;
-  /// Form-file data as every graphic stores it; reading measures and signals no change.
-  void ReadData(TStream& Stream) override;
-
-  /// Loads the raw-data resource of that name from Instance; nothing when there is none.
-  void LoadFromResourceName(HINST Instance, const std::string& ResName);
-  /// Loads the resource of that number; raises EResNotFound when there is none.
-  void LoadFromResourceID(HINST Instance, int ResID);
   /// "RES://name" loads a resource of the module that holds the picture's class, "FILE://path"
   /// a file (both in any letter case); an http or https address is downloaded at once
   /// (Asynch off) or on a download thread (Asynch on; ignored while one runs). Another
@@ -98,12 +84,6 @@ class TCloudPicture : public TGraphicOf<TCloudPicture> {
  protected:
   /// Fires OnChange with the picture as sender.
   virtual void DoChange();
-  /// The module whose resources "RES://" addresses name: the library's. A descendant defined
-  /// in another module answers that module.
-  virtual HINST ResourceInstance() const;
-  /// Pixels for graphics that take them from this one: decoded by the class the bytes
-  /// belong to.
-  void Decode(std::string_view Bytes, internal::TRaster& Out) const override;
 
  private:
   friend class TDownLoadThread;
@@ -114,10 +94,6 @@ class TCloudPicture : public TGraphicOf<TCloudPicture> {
   /// Runs the download of FURL on the calling thread.
   void DownloadNow();
 
-  int FWidth = 0;
-  int FHeight = 0;
-  bool FIsEmpty = true;
-  bool FReadingData = false;
   bool FThreadBusy = false;
   std::string FURL;
   // Shared with the downloads; cut from the picture when it is destroyed.

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "imaging/CloudPictureBytes_p.h"
+#include "imaging/CloudStoredPicture.h"
 #include "platform/Exceptions.h"
 #include "platform/Images.h"
 #include "platform/Streams.h"

@@ -13,18 +13,12 @@ class TMemoryStream;
 
 namespace internal {
 
-struct TRaster;
-
 /// A stream over a copy of Bytes at position 0, for the decoder; raises Exception "Could not
 /// allocate memory for image" when the copy cannot be made.
 std::unique_ptr<TMemoryStream> PictureBytesStream(const std::string& Bytes);
 
 /// Replaces Graphic's bytes without the change notification the graphic base sends.
 void SetPictureBytesSilently(TGraphic& Graphic, std::string_view Bytes);
-
-/// Decodes Bytes with the graphic class they belong to (chosen by their leading bytes);
-/// raises EInvalidGraphic when no class reads them.
-void DecodePictureBytes(std::string_view Bytes, TRaster& Out);
 
 /// The local addresses of a picture, schemes in any letter case: "RES://name" names a
 /// resource and "FILE://path" a file; Rest is what follows the scheme.
