@@ -38,6 +38,14 @@ FakeReply Image(const std::string& Bytes, const char* Type = "image/png") {
   return r;
 }
 
+// An image reply sent in pieces of Size bytes, each after Delay.
+FakeReply SlowImage(const std::string& Bytes, std::size_t Size, int DelayMs) {
+  FakeReply r = Image(Bytes);
+  r.PieceSize = Size;
+  r.PieceDelay = std::chrono::milliseconds(DelayMs);
+  return r;
+}
+
 // Short idle time-outs for the stalled replies, restored afterwards.
 class ShortHttpTimeouts {
  public:
@@ -183,10 +191,7 @@ TEST_F(CloudPictureDownload, AStalledReplyEndsWithTheErrorWithinTheTimeOut) {
 }
 
 TEST_F(CloudPictureDownload, ASlowBodyReportsEveryReadOnTheMainThread) {
-  FakeReply slow = Image(png);
-  slow.PieceSize = 100;
-  slow.PieceDelay = std::chrono::milliseconds(5);
-  fake.On("GET", "/slow").Reply(slow);
+  fake.On("GET", "/slow").Reply(SlowImage(png, 100, 5));
   TCloudPicture picture;
   TPictureEvents events;
   events.Attach(picture);
@@ -225,10 +230,7 @@ TEST_F(CloudPictureDownload, ACancelOnTheFirstQueryStopsAfterTheFirstBlock) {
 }
 
 TEST_F(CloudPictureDownload, ASecondAsynchronousLoadWhileOneRunsIsIgnored) {
-  FakeReply slow = Image(png);
-  slow.PieceSize = 200;
-  slow.PieceDelay = std::chrono::milliseconds(50);
-  fake.On("GET", "/first").Reply(slow);
+  fake.On("GET", "/first").Reply(SlowImage(png, 200, 50));
   TCloudPicture picture;
   TPictureEvents events;
   events.Attach(picture);
