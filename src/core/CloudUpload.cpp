@@ -108,7 +108,10 @@ internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
   internal::TMultipartFrame frame = FrameWith(Command, std::move(boundary), std::move(custom),
                                               Form.Quoted(), Form.FinalLineBreak());
   // A related body opens with its first boundary line after the empty line.
-  if (Command == hcPostMultiPartRelated) frame.Opening += "--" + frame.Boundary + "\r\n";
+  if (Command == hcPostMultiPartRelated)
+    frame.Opening += Form.PreambleText() + "--" + frame.Boundary + "\r\n";
+  else
+    frame.Opening.insert(0, Form.PreambleText());
   return frame;
 }
 
@@ -141,6 +144,11 @@ TMultipartForm& TMultipartForm::FileHeader(std::string_view Header) {
 
 TMultipartForm& TMultipartForm::BoundaryBase(std::string_view Base) {
   FBase = Base;
+  return *this;
+}
+
+TMultipartForm& TMultipartForm::Preamble(std::string_view Text) {
+  FPreamble = Text;
   return *this;
 }
 

@@ -37,7 +37,8 @@ extern TUploadPauseProc UploadPauseHook;
 /// The parts of a multipart body before its file and the file's part header. The core frames
 /// them with a boundary of its own for each request, one that cannot be guessed (the base,
 /// "AaB03x" unless set, followed by 24 random hex digits), so that no text of a part can end
-/// it or start another: "--<boundary>" CR LF opens the body, each part is its header lines,
+/// it or start another: the preamble (none unless set; a related body puts CR LF before it),
+/// then "--<boundary>" CR LF opens the body, each part is its header lines,
 /// an empty line and its body, followed by CR LF "--<boundary>" CR LF, then the file's part
 /// header and the file's bytes; CR LF "--<boundary>--" CR LF closes it.
 class TMultipartForm {
@@ -52,6 +53,8 @@ class TMultipartForm {
   TMultipartForm& FileHeader(std::string_view Header);
   /// The text the request's boundary starts with.
   TMultipartForm& BoundaryBase(std::string_view Base);
+  /// Text before the first boundary line, which readers of the body skip.
+  TMultipartForm& Preamble(std::string_view Text);
   /// The boundary parameter of the Content-Type in double quotes.
   TMultipartForm& QuotedBoundary();
   /// No CR LF after the closing boundary.
@@ -60,6 +63,7 @@ class TMultipartForm {
   /// The text between the opening boundary line and the file, for Boundary.
   std::string CustomData(std::string_view Boundary) const;
   const std::string& Base() const noexcept { return FBase; }
+  const std::string& PreambleText() const noexcept { return FPreamble; }
   bool Quoted() const noexcept { return FQuoted; }
   bool FinalLineBreak() const noexcept { return FFinalLineBreak; }
 
@@ -67,6 +71,7 @@ class TMultipartForm {
   std::vector<std::pair<std::string, std::string>> FParts;  // header lines, body
   std::string FFileHeader;
   std::string FBase = "AaB03x";
+  std::string FPreamble;
   bool FQuoted = false;
   bool FFinalLineBreak = true;
 };

@@ -68,6 +68,11 @@ template <class T>
 constexpr bool IsObjectPtr = std::is_pointer_v<T> && !std::is_const_v<std::remove_pointer_t<T>> &&
                              std::is_base_of_v<TObject, std::remove_pointer_t<T>>;
 
+template <class T>
+constexpr bool IsDynArray = false;
+template <class E>
+constexpr bool IsDynArray<std::vector<E>> = true;
+
 /// "Unit.TName" of the registered class of Type; "System.TObject" for TObject itself and for
 /// a class that is not registered.
 std::string ObjectTypeName(const std::type_info& Type);
@@ -144,6 +149,8 @@ std::string GenericTypeName() {
     return "System.Double";
   else if constexpr (internal::IsObjectPtr<T>)
     return internal::ObjectTypeName(typeid(std::remove_pointer_t<T>));
+  else if constexpr (internal::IsDynArray<T>)
+    return "TArray<" + GenericTypeName<typename T::value_type>() + ">";
   else
     static_assert(internal::IsObjectPtr<T>, "no generic type name for this element type");
 }

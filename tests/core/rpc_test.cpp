@@ -229,6 +229,34 @@ TEST_F(RpcTest, AFormIsFramedWithABoundaryOfItsOwn) {
   EXPECT_TRUE(test::IsRequestBoundary(b, "b-1")) << b;
   EXPECT_EQ(own.Header("Content-Type"), "multipart/form-data; boundary=\"" + b + "\"");
   EXPECT_EQ(own.Body, "--" + b + "\r\nContent-Type: image/jpeg\r\n\r\ns\r\n--" + b + "--");
+
+  // A preamble goes before the first boundary line; a related body puts CR LF before it.
+  struct Case {
+    const char* name;
+    THTTPCommand command;
+    const char* type;
+    const char* opening;
+  } const cases[] = {{"related", hcPostMultiPartRelated, "multipart/related", "\r\n"},
+                     {"form", hcPostMultiPart, "multipart/form-data", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringStream video("v");
+    upload.Stream = &video;
+    upload.Command = c.command;
+    upload.Form = TMultipartForm()
+                      .Preamble("\r\nposting\r\n")
+                      .Part("Content-Type: application/json\r\n", "{}")
+                      .FileHeader("Content-Type: video/*\r\n\r\n");
+    const std::size_t before = FFake.RequestCount();
+    UploadRpc(*FProbe, upload);
+    const test::RecordedRequest r = FFake.Request(before);
+    const std::string rb = test::MultipartBoundary(r);
+    EXPECT_TRUE(test::IsRequestBoundary(rb)) << rb;
+    EXPECT_EQ(r.Header("Content-Type"), std::string(c.type) + "; boundary=" + rb);
+    EXPECT_EQ(r.Body, std::string(c.opening) + "\r\nposting\r\n--" + rb +
+                          "\r\nContent-Type: application/json\r\n\r\n{}\r\n--" + rb +
+                          "\r\nContent-Type: video/*\r\n\r\nv\r\n--" + rb + "--\r\n");
+  }
 }
 
 // The OAuth 1.0a signer places the signature in the header, the query or the body; it

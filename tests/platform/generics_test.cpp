@@ -51,6 +51,8 @@ TEST(Generics, ClassNamesSpellDottedElementTypes) {
       {"64-bit", generics::TList<std::int64_t>().ClassName(), "TList<System.Int64>"},
       {"bytes", generics::TList<std::uint8_t>().ClassName(), "TList<System.Byte>"},
       {"doubles", generics::TList<double>().ClassName(), "TList<System.Double>"},
+      {"arrays of strings", generics::TList<std::vector<std::string>>().ClassName(),
+       "TList<TArray<System.string>>"},
       {"objects", TObjectList<TCounted>().ClassName(), "TObjectList<GenericsTest.TCounted>"},
       {"unregistered objects", TObjectList<TUnregistered>().ClassName(),
        "TObjectList<System.TObject>"},

@@ -322,6 +322,18 @@ struct FourSquarePreset {
   static constexpr const char* Token = "/oauth2/access_token";
 };
 
+/// YouTube: the Google API host (the Data API and its upload path).
+struct YouTubePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Search = "/youtube/v3/search";
+  static constexpr const char* Videos = "/youtube/v3/videos";
+  static constexpr const char* GetRating = "/youtube/v3/videos/getRating";
+  static constexpr const char* Rate = "/youtube/v3/videos/rate";
+  static constexpr const char* Upload = "/upload/youtube/v3/videos";
+};
+
 /// Google Calendar: the Google API host (calendars, events, colours, the token test and the
 /// token information) and the accounts host (token refresh).
 struct GCalendarPreset {
@@ -367,6 +379,14 @@ struct GTasksPreset {
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/gtasks/" + Name;
   }
+};
+
+/// Google Analytics: the Google API host (core and realtime reports, the token test).
+struct GAnalyticsPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"www.googleapis.com"}, true};
+  }
+  static constexpr const char* Data = "/analytics/v3/data/";
 };
 
 /// Google Places: the Maps API host (searches, details, completions).

@@ -1,0 +1,15 @@
+#include "social/youtube/CloudYouTubeReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "social/youtube/CloudYouTube.h"
+
+namespace nephora::youtube {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexYouTube))});
+}
+
+}  // namespace nephora::youtube
