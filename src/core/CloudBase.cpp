@@ -60,9 +60,7 @@ void TCloudBase::SetScopes(const TStrings* Value) {
 }
 
 std::string TCloudBase::Version() const {
-  const std::uint32_t nr = GetVersionNr();
-  return IntToStr((nr >> 24) & 0xFF) + '.' + IntToStr((nr >> 16) & 0xFF) + '.' +
-         IntToStr((nr >> 8) & 0xFF) + '.' + IntToStr(nr & 0xFF);
+  return VersionNrText(GetVersionNr());
 }
 
 std::string TCloudBase::ScopeParamText(std::string_view Delimiter, bool Encode) const {

@@ -361,4 +361,9 @@ std::uint32_t MakeLong(std::uint16_t Low, std::uint16_t High) {
   return (std::uint32_t(High) << 16) | Low;
 }
 
+std::string VersionNrText(std::uint32_t Nr) {
+  return IntToStr((Nr >> 24) & 0xFF) + '.' + IntToStr((Nr >> 16) & 0xFF) + '.' +
+         IntToStr((Nr >> 8) & 0xFF) + '.' + IntToStr(Nr & 0xFF);
+}
+
 }  // namespace nephora

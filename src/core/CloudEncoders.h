@@ -104,5 +104,7 @@ std::int64_t GetFileSize(const std::string& FileName);
 std::uint16_t MakeWord(std::uint8_t Low, std::uint8_t High);
 /// 32-bit value with Low as low word and High as high word.
 std::uint32_t MakeLong(std::uint16_t Low, std::uint16_t High);
+/// A version number packed as MakeLong(MakeWord(d, c), MakeWord(b, a)), written "a.b.c.d".
+std::string VersionNrText(std::uint32_t Nr);
 
 }  // namespace nephora

@@ -7,5 +7,8 @@
 #include "imaging/CloudGDIPBrush.h"
 #include "imaging/CloudGDIPDraw.h"
 #include "imaging/CloudGDIPGraphics.h"
+#include "imaging/CloudGDIPHeaders.h"
 #include "imaging/CloudGDIPImage.h"
+#include "imaging/CloudGDIPPicture.h"
+#include "imaging/CloudGDIPRoutines.h"
 #include "imaging/CloudGDIPText.h"

@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "imaging/CloudGDIPBase.h"
+#include "platform/Types.h"
 
 namespace nephora {
 
+class TFont;
 class TGPBrush;
 class TGPFont;
 class TGPGraphicsPath;
@@ -123,6 +125,20 @@ class TGPGraphics : public TGdiplusBase {
 
   /// The last status, which then becomes Ok.
   Status GetLastStatus() noexcept;
+
+  // Text with a platform font (CloudGDIPRoutines.cpp).
+  /// A font of Font's family (else "Arial", found through fontconfig's alias), size in points
+  /// and style.
+  std::unique_ptr<TGPFont> MakeFont(const TFont& Font);
+  /// Draws Text at Rect's top-left corner in Font's colour. With DT_CALCRECT in Format, or a
+  /// background colour other than clNone, the text is measured first (a trailing blank
+  /// measured as "i", less a margin that grows with the font size) and Rect's right and
+  /// bottom edges are set from it; the background, when given, is filled behind the text.
+  /// With DT_CALCRECT nothing is drawn. Gives Rect's height.
+  std::int32_t DrawText(std::string_view Text, std::int32_t Length, TRect& Rect, const TFont& Font,
+                        std::uint32_t Format, TColor BackgroundColor);
+  std::int32_t TextWidth(std::string_view Text, const TFont& Font);
+  std::int32_t TextHeight(std::string_view Text, const TFont& Font);
 
  private:
   gdiplus::GpGraphics* FNative = nullptr;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "platform/Exceptions.h"
@@ -92,6 +93,99 @@ std::thread::id TThread::MainThreadID() noexcept {
 
 bool TThread::IsMainThread() noexcept {
   return std::this_thread::get_id() == GMainThreadID;
+}
+
+// ---- Threads of their own ----------------------------------------------------------------
+
+TThread::TThread() = default;
+
+TThread::~TThread() {
+  if (FHandle.joinable()) {
+    Terminate();
+    if (FHandle.get_id() == std::this_thread::get_id())
+      FHandle.detach();  // Execute freed its own object; nothing to wait for
+    else
+      FHandle.join();
+  }
+}
+
+void TThread::Start() {
+  if (FStarted) throw EInvalidOperation("Cannot call Start on a running or suspended thread");
+  FStarted = true;
+  const bool freeItself = FreeOnTerminate;
+  if (freeItself) {
+    // The object may be gone as soon as the thread runs: keep no handle in it.
+    std::thread([this] { Run(true); }).detach();
+  } else {
+    FHandle = std::thread([this] { Run(false); });
+  }
+}
+
+void TThread::Run(bool FreeItself) {
+  try {
+    Execute();
+  } catch (...) {
+    FFatalException = std::current_exception();
+  }
+  FFinished.store(true);
+  if (FreeItself) delete this;
+}
+
+void TThread::WaitFor() {
+  if (FHandle.joinable() && FHandle.get_id() != std::this_thread::get_id()) FHandle.join();
+}
+
+namespace {
+
+// What a synchronized step and its waiting thread share. The ticket lives in the queued
+// closure: when the closure is destroyed (after running, or dropped unrun by
+// RemoveQueuedEvents) the ticket's destructor releases the waiting thread.
+struct TSyncState {
+  std::mutex Lock;
+  std::condition_variable Done;
+  bool Finished = false;
+  bool Ran = false;
+  std::exception_ptr Failure;
+};
+
+struct TSyncTicket {
+  explicit TSyncTicket(std::shared_ptr<TSyncState> AState) : State(std::move(AState)) {}
+  TSyncTicket(const TSyncTicket&) = delete;
+  TSyncTicket& operator=(const TSyncTicket&) = delete;
+  ~TSyncTicket() {
+    {
+      std::lock_guard<std::mutex> guard(State->Lock);
+      State->Finished = true;
+    }
+    State->Done.notify_all();
+  }
+  std::shared_ptr<TSyncState> State;
+};
+
+}  // namespace
+
+bool TThread::Synchronize(const void* AOwner, TThreadProcedure AProc) {
+  if (!AProc) return true;
+  if (IsMainThread()) {
+    AProc();
+    return true;
+  }
+  auto state = std::make_shared<TSyncState>();
+  {
+    auto ticket = std::make_shared<TSyncTicket>(state);
+    Queue(AOwner, [ticket, proc = std::move(AProc)] {
+      try {
+        proc();
+      } catch (...) {
+        ticket->State->Failure = std::current_exception();
+      }
+      ticket->State->Ran = true;  // published by the ticket's lock when it is destroyed
+    });
+  }
+  std::unique_lock<std::mutex> guard(state->Lock);
+  state->Done.wait(guard, [&state] { return state->Finished; });
+  if (state->Failure) std::rethrow_exception(state->Failure);
+  return state->Ran;
 }
 
 bool CheckSynchronize(int Timeout) {

@@ -22,9 +22,43 @@ class TForm;
 /// A step posted to the main thread.
 using TThreadProcedure = std::function<void()>;
 
-/// The platform's thread class, reduced to the main-thread queue.
+/// The platform's thread class: a thread of its own that runs Execute, and the main-thread
+/// queue (the static members).
+///
+/// A descendant overrides Execute and calls Start as the last statement of its constructor
+/// when it starts at creation (C++ cannot dispatch to Execute from this constructor). With
+/// FreeOnTerminate set before Start, the object deletes itself once Execute has returned, so
+/// the creator must not touch it after Start; otherwise the creator frees it, and the
+/// destructor sets Terminated and waits for the thread. An exception that escapes Execute
+/// ends the thread and is kept in FatalException.
 class TThread {
  public:
+  TThread();
+  virtual ~TThread();
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  /// Starts the thread; raises EInvalidOperation when it was started before.
+  void Start();
+  /// Asks Execute to end (it tests Terminated); does not wait.
+  void Terminate() noexcept { FTerminated.store(true); }
+  bool Terminated() const noexcept { return FTerminated.load(); }
+  /// Waits until Execute has returned (not for a thread that frees itself).
+  void WaitFor();
+  bool Finished() const noexcept { return FFinished.load(); }
+  /// What escaped Execute, or null.
+  std::exception_ptr FatalException() const noexcept { return FFatalException; }
+
+  /// Set before Start: the thread deletes its object when Execute has ended.
+  bool FreeOnTerminate = false;
+
+  /// Runs AProc on the main thread and waits until it has run (at once when called on the
+  /// main thread). AOwner tags the step as Queue does. Answers true when the step ran, false
+  /// when it was cancelled: RemoveQueuedEvents(AOwner) dropped it before it ran, which
+  /// releases the waiting thread at once. An exception that escapes AProc is raised again in
+  /// the calling thread.
+  static bool Synchronize(const void* AOwner, TThreadProcedure AProc);
+
   /// Posts AProc to the main thread and returns at once, also when called on the main
   /// thread: the step runs at the next CheckSynchronize, after the steps posted before it.
   /// AOwner (may be null) tags the step so that RemoveQueuedEvents can drop it.
@@ -42,6 +76,21 @@ class TThread {
   /// The thread that loaded the library (the process's main thread).
   static std::thread::id MainThreadID() noexcept;
   static bool IsMainThread() noexcept;
+
+ protected:
+  /// The thread's work; runs once on the thread.
+  virtual void Execute() = 0;
+  /// Synchronize with this thread object as the owner tag.
+  bool Synchronize(TThreadProcedure AProc) { return Synchronize(this, std::move(AProc)); }
+
+ private:
+  void Run(bool FreeItself);
+
+  std::thread FHandle;
+  bool FStarted = false;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};
+  std::exception_ptr FFatalException;
 };
 
 /// Runs, on the main thread, the steps that were waiting when it was called, one by one in

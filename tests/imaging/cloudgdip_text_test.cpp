@@ -21,7 +21,7 @@ namespace {
 
 // Fontconfig reads FONTCONFIG_FILE once, when it is first used.
 const bool ImagingFontsConfigured = [] {
-  ::setenv("FONTCONFIG_FILE", PictureFixturePath("fonts.conf").c_str(), 1);
+  ::setenv("FONTCONFIG_FILE", PictureFixturePath("fonts-arial.conf").c_str(), 1);
   return true;
 }();
 
@@ -41,7 +41,7 @@ TEST(CloudGDIPText, AFontOfAnUnknownFamilyIsASansSerifFont) {
   } const cases[] = {
       {"DejaVu Serif", "DejaVu Serif"},
       {"No Such Family", "DejaVu Sans"},
-      {"Arial", "DejaVu Sans"},  // no alias in the fixture configuration
+      {"Arial", "DejaVu Sans"},  // its alias in the fixture configuration
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -202,6 +203,104 @@ TEST_F(MainQueueTest, ProcessMessagesRunsTheQueueOnlyOnTheMainThreadAndIsCounted
   Application->ProcessMessages();
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(Application->ProcessMessagesCount(), 2u);
+}
+
+}  // namespace
+}  // namespace nephora
+
+namespace nephora {
+namespace {
+
+// Pumps the main-thread queue until Done or about five seconds have passed.
+template <class F>
+bool PumpThreadsUntil(F Done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    CheckSynchronize(10);
+  }
+  return true;
+}
+
+// A thread that hands its steps to the main thread and records what came back.
+class TRecordingThread : public TThread {
+ public:
+  TRecordingThread(std::atomic<int>* AStage, std::vector<bool>* AResults, bool AFree)
+      : FStage(AStage), FResults(AResults) {
+    FreeOnTerminate = AFree;
+    Start();
+  }
+  ~TRecordingThread() override { FStage->store(100); }
+  std::thread::id StepThread;
+  bool FirstStepRan = false;
+
+ protected:
+  void Execute() override {
+    FResults->push_back(Synchronize([this] {
+      StepThread = std::this_thread::get_id();
+      FirstStepRan = true;
+    }));
+    FStage->store(1);
+    // Waits while the main thread drops this step (its owner goes away).
+    FResults->push_back(TThread::Synchronize(FStage, [] { ADD_FAILURE() << "dropped step ran"; }));
+    FStage->store(2);
+    try {
+      Synchronize([] { throw EInvalidOperation("from the step"); });
+    } catch (const EInvalidOperation& e) {
+      FResults->push_back(e.Message() == "from the step");
+    }
+  }
+
+ private:
+  std::atomic<int>* FStage;
+  std::vector<bool>* FResults;
+};
+
+TEST(ThreadOfItsOwn, SynchronizeRunsOnTheMainThreadAndADroppedStepReleasesTheThread) {
+  for (const bool freeItself : {false, true}) {
+    SCOPED_TRACE(freeItself);
+    std::atomic<int> stage{0};
+    std::vector<bool> results;
+    auto* thread = new TRecordingThread(&stage, &results, freeItself);
+    // Once the first step has run, the queue is not pumped until the second is dropped.
+    ASSERT_TRUE(PumpThreadsUntil([&] { return thread->FirstStepRan; }));
+    const std::thread::id stepThread = thread->StepThread;
+    // The second step waits in the queue under its owner's tag until it is removed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TThread::QueuedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(TThread::QueuedCount(), 1u);
+    TThread::RemoveQueuedEvents(&stage);
+    if (freeItself) {
+      ASSERT_TRUE(PumpThreadsUntil([&] { return stage.load() == 100; }));  // deleted itself
+    } else {
+      ASSERT_TRUE(PumpThreadsUntil([&] { return thread->Finished(); }));
+      thread->WaitFor();
+      EXPECT_EQ(thread->FatalException(), nullptr);
+      delete thread;
+    }
+    EXPECT_EQ(results, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(stepThread, TThread::MainThreadID());
+  }
+}
+
+TEST(ThreadOfItsOwn, AnEscapingExceptionIsKeptAndStartTwiceIsRefused) {
+  class TFailing : public TThread {
+   public:
+    TFailing() { Start(); }
+    ~TFailing() override { WaitFor(); }
+
+   protected:
+    void Execute() override { throw EInvalidOperation("boom"); }
+  } failing;
+  failing.WaitFor();
+  ASSERT_NE(failing.FatalException(), nullptr);
+  EXPECT_THROW(std::rethrow_exception(failing.FatalException()), EInvalidOperation);
+  EXPECT_THROW(failing.Start(), EInvalidOperation);
+  // On the main thread Synchronize runs the step at once.
+  bool ran = false;
+  EXPECT_TRUE(TThread::Synchronize(nullptr, [&ran] { ran = true; }));
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
