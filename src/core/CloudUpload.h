@@ -53,7 +53,8 @@ class TMultipartForm {
   TMultipartForm& FileHeader(std::string_view Header);
   /// The text the request's boundary starts with.
   TMultipartForm& BoundaryBase(std::string_view Base);
-  /// Text before the first boundary line, which readers of the body skip.
+  /// Text before the first boundary line, which readers of the body skip (a related body
+  /// opens with CR LF, and the text follows it).
   TMultipartForm& Preamble(std::string_view Text);
   /// The boundary parameter of the Content-Type in double quotes.
   TMultipartForm& QuotedBoundary();

@@ -228,15 +228,15 @@ TModalResult TForm::ShowModal() {
       if (!alive) return mrCancel;
     }
     for (;;) {
-      // A result set already (by the script, say) closes the form without waiting for a step.
-      if (FModalResult != mrNone) {
-        action = DoClose(caHide);
-        if (!alive) return mrCancel;
-        if (action != caNone) break;
-        FModalResult = mrNone;
-      }
-      CheckSynchronize(50);
+      // The queued steps run in every round; with a result set already (by the script, say)
+      // the round does not wait for a further step.
+      CheckSynchronize(FModalResult == mrNone ? 50 : 0);
       if (!alive) return mrCancel;  // freed by a step: touch nothing of it (it left the list)
+      if (FModalResult == mrNone) continue;
+      action = DoClose(caHide);
+      if (!alive) return mrCancel;
+      if (action != caNone) break;
+      FModalResult = mrNone;
     }
   } catch (...) {
     if (alive) {

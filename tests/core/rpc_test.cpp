@@ -187,8 +187,14 @@ TEST_F(RpcTest, APlainHttpBaseGoesWithoutTLS) {
   ASSERT_EQ(plain.RequestCount(), 1u);
   EXPECT_FALSE(plain.Request(0).Tls);
   EXPECT_TRUE(FFake.Request(0).Tls);
-  // The same host named by an absolute plain address: TLS, which the plain listener refuses.
-  EXPECT_EQ(client.Call("GET", "http://plain.fake.test/w"), nullptr);
+  // An absolute address that names http goes over TLS all the same.
+  const std::string secureUrl = FFake.Url("/w3");
+  ASSERT_EQ(secureUrl.rfind("https://", 0), 0u);
+  FFake.On("GET", "/w3").Reply(FakeReply::Json(200, R"({"a":3})"));
+  EXPECT_EQ(
+      TCloudBase::GetJSONInt(client.Call("GET", "http://" + secureUrl.substr(8)).get(), "a"), 3);
+  ASSERT_EQ(FFake.RequestCount(), 2u);
+  EXPECT_TRUE(FFake.Request(1).Tls);
   EXPECT_EQ(plain.RequestCount(), 1u);
 }
 

@@ -249,7 +249,7 @@ TPicasaPhoto* TWexCustomPicasa::UploadPhoto(TPicasaAlbum* Album, const std::stri
   upload.FileName = FileName;
   AddHeader(upload.Headers, "MIME-version", "1.0");
   // The title is the file's name: the folder it lies in stays on this machine.
-  upload.Form.Preamble("\r\nMedia multipart posting\r\n");
+  upload.Form.Preamble("Media multipart posting\r\n");
   upload.Form.Part(
       "Content-Type: application/atom+xml\r\n",
       internal::PicasaPhotoEntry(ExtractFileName(FileName), Summary, tags, Latitude, Longitude));

@@ -270,7 +270,7 @@ TYouTubeVideo* TWexCustomYouTube::UploadVideo(const std::string& AFileName,
   upload.Url = "upload/youtube/v3/videos?part=snippet&alt=json" + KeyParam();
   upload.Command = hcPostMultiPartRelated;
   upload.FileName = AFileName;
-  upload.Form.Preamble("\r\nMedia multipart posting\r\n")
+  upload.Form.Preamble("Media multipart posting\r\n")
       .Part("Content-Type: application/json\r\n",
             TJSONBody().Add("kind", "youtube#video").Add("snippet", snippet).Text())
       .FileHeader("Content-Type: video/*, application/octet-stream\r\n\r\n");

@@ -285,7 +285,7 @@ TEST_F(YouTubeTest, UploadVideoSendsTheMetadataAndTheFile) {
     EXPECT_EQ(ServiceHeaders(r),
               (std::vector<std::string>{"Authorization: Bearer T0K3N",
                                         "Content-Type: multipart/related; boundary=" + b}));
-    EXPECT_EQ(r.Body, test::WithBoundary("\r\n\r\nMedia multipart posting\r\n--AaB03x\r\n"
+    EXPECT_EQ(r.Body, test::WithBoundary("\r\nMedia multipart posting\r\n--AaB03x\r\n"
                                          "Content-Type: application/json\r\n\r\n" +
                                              std::string(c.metadata) +
                                              "\r\n--AaB03x\r\nContent-Type: video/*, "
