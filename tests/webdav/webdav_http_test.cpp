@@ -312,17 +312,17 @@ TEST_F(ProxyHttpTest, ABodyCutShortOrAStalledReplyIsAnError) {
   FFake.Stop();
 }
 
-// Data that keeps coming, one byte a second (here the status line itself), never trips the
-// idle time-out; the total deadline ends the request all the same.
+// Data that keeps coming, one byte every 100 ms (here the status line itself), never trips
+// the idle time-out; the total deadline ends the request all the same.
 TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
   const std::string reply =
       "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 40\r\n\r\n" +
       std::string(40, 'd');
-  test::TFaultServer server(reply, 1s);
+  test::TFaultServer server(reply, 100ms);
   auto dav = MakeComponent<TWexWebDav>();
   dav->SetUrl(server.Url());
-  dav->SetTimeout(3000);  // idle: never reached, a byte comes every second
-  dav->SetTotalTimeout(1000);
+  dav->SetTimeout(2000);  // idle: never reached, a byte comes every 100 ms
+  dav->SetTotalTimeout(400);
   dav->SetActive(true);
   ASSERT_TRUE(dav->Active());
   const auto start = std::chrono::steady_clock::now();
@@ -333,8 +333,8 @@ TEST(ProxyHttpDeadlineTest, ADrippingReplyEndsAtTheTotalDeadline) {
     EXPECT_EQ(e.Message(), "HttpSendRequest Error 12002 Description The operation timed out");
   }
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 1s);   // not an earlier failure of some other kind
-  EXPECT_LT(took, 10s);  // the whole reply would take a minute and a half
+  EXPECT_GE(took, 400ms);  // not an earlier failure of some other kind
+  EXPECT_LT(took, 5s);     // the whole reply would take eleven seconds
   EXPECT_EQ(server.Requests(), 1);
   EXPECT_LT(server.BytesSent(), reply.size());
   // The setting's default is generous; 0 turns the deadline off.
