@@ -17,6 +17,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
+#include "support/FormatScope.h"
 
 namespace nephora::test {
 namespace {
@@ -283,8 +284,7 @@ TEST_F(LookupEditTextTest, SelectionHelpers) {
   EXPECT_EQ(Edit->SelText(), "me@example.com");
   Edit->ShowURL = false;
 
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
+  const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
   Edit->SetPrefix("~");
   Edit->SetText("12,50");
   Edit->SelectBeforeDecimal();
@@ -294,7 +294,6 @@ TEST_F(LookupEditTextTest, SelectionHelpers) {
   Edit->SetText("1250");
   Edit->SelectAfterDecimal();
   EXPECT_EQ(Edit->CaretPos(), 1);
-  FormatSettings() = saved;
 }
 
 TEST_F(LookupEditTextTest, AURLClickOpensOnlyWebAndMailAddresses) {

@@ -20,6 +20,13 @@ inline TFormatSettings DecimalCommaSettings() {
   return s;
 }
 
+/// The process's current settings with Decimal as the decimal separator.
+inline TFormatSettings CurrentWithDecimal(char Decimal) {
+  TFormatSettings s = FormatSettings();
+  s.DecimalSeparator = Decimal;
+  return s;
+}
+
 /// Makes Settings the process's format record while it lives.
 class ScopedFormatSettings {
  public:

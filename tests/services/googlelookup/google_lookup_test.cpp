@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/FakePresets.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
+#include "support/FormatScope.h"
 
 namespace nephora::test {
 namespace {
@@ -175,9 +177,9 @@ TEST_F(GooglePlacesTest, TheKeyNeverReachesTheLog) {
 }
 
 TEST_F(GooglePlacesTest, TheFirstResultsCoordinatesWhateverTheDecimalSeparator) {
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
-  FormatSettings().ThousandSeparator = '.';
+  TFormatSettings comma = test::CurrentWithDecimal(',');
+  comma.ThousandSeparator = '.';
+  std::optional<test::ScopedFormatSettings> scope(std::in_place, comma);
   Plain.On("GET", GoogleLookupPreset::Geocode)
       .Reply(FakeReply::Json(200, R"({"results": [{"geometry": {"location": {"lat": 48.1371079,)"
                                   R"( "lng": -11.5753822}}}, {"geometry": {"location":)"
@@ -186,7 +188,7 @@ TEST_F(GooglePlacesTest, TheFirstResultsCoordinatesWhateverTheDecimalSeparator) 
       .Reply(FakeReply::Json(200, R"({"results": [{"geometry": {"location": {"lat": 5}}}]})"))
       .Reply(FakeReply::Json(500, R"({"results": [{"geometry": {"location": {"lat": 5}}}]})"));
   const TGeoLocation first = Provider->GetGeoLocation("Marienplatz 1 & 2 #3, M\xC3\xBCnchen");
-  FormatSettings() = saved;
+  scope.reset();
   EXPECT_DOUBLE_EQ(first.Latitude, 48.1371079);
   EXPECT_DOUBLE_EQ(first.Longitude, -11.5753822);
   const RecordedRequest request = Plain.Request(0);

@@ -18,6 +18,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
+#include "support/FormatScope.h"
 
 namespace nephora::weather {
 namespace {
@@ -69,8 +70,7 @@ TEST_F(WeatherTest, EachCallsAddress) {
 // The conditions fill Condition, names beyond ASCII intact and number texts read whatever
 // the format settings; a reply without "current_observation" leaves every field as it was.
 TEST_F(WeatherTest, ConditionsAndAnErrorReply) {
-  const char decimal = FormatSettings().DecimalSeparator;
-  FormatSettings().DecimalSeparator = ',';
+  const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
   fake_.On("GET", "/api/K3Y%2Fx/conditions/q/CH/Zurich.json")
       .Reply(WeatherFixture("conditions.json"))
       .Reply(WeatherFixture("error.json"))
@@ -95,7 +95,6 @@ TEST_F(WeatherTest, ConditionsAndAnErrorReply) {
     EXPECT_EQ(c.UV, "1");
     EXPECT_EQ(c.IconURL, "http://icons.example/i/c/k/rain.gif");
   }
-  FormatSettings().DecimalSeparator = decimal;
 }
 
 // Number texts: digits, "-" and "." only, the point whatever the format settings.
@@ -107,15 +106,13 @@ TEST(WeatherNumbers, NumberTexts) {
       {"12", 12}, {"1.5", 1.5}, {"-6.6", -6.6}, {"", 0},    {"1,5", 0},
       {"12a", 0}, {"n/a", 0},   {" 3", 0},      {"--1", 0}, {"1.2.3", 0},
   };
-  const char decimal = FormatSettings().DecimalSeparator;
   for (const char separator : {'.', ','}) {
-    FormatSettings().DecimalSeparator = separator;
+    const test::ScopedFormatSettings scope(test::CurrentWithDecimal(separator));
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(1, separator) + " " + c.text);
       EXPECT_DOUBLE_EQ(internal::WeatherNumberText(c.text), c.value);
     }
   }
-  FormatSettings().DecimalSeparator = decimal;
 }
 
 // A forecast fills both lists in reply order; a day the calendar lacks keeps Date 0 and the

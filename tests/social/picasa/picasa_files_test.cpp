@@ -17,6 +17,7 @@
 #include "platform/SysUtils.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
+#include "support/FormatScope.h"
 
 namespace nephora::picasa {
 namespace {
@@ -114,16 +115,16 @@ TEST(PicasaEntries, CarryAnyTextToAnIndependentParser) {
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
       {"line\r\nbreak\ttab", "line\r\nbreak\ttab"},
   };
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
   std::vector<std::string> entries;
-  for (const auto& t : texts) {
-    TStringList tags;
-    tags.Add(t.text);
-    entries.push_back(internal::PicasaAlbumEntry(t.text, t.text));
-    entries.push_back(internal::PicasaPhotoEntry(t.text, t.text, tags, -33.8688, 151.2093));
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    for (const auto& t : texts) {
+      TStringList tags;
+      tags.Add(t.text);
+      entries.push_back(internal::PicasaAlbumEntry(t.text, t.text));
+      entries.push_back(internal::PicasaPhotoEntry(t.text, t.text, tags, -33.8688, 151.2093));
+    }
   }
-  FormatSettings() = saved;
 
   test::TempFolder folder;
   {

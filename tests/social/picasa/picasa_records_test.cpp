@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 #include "social/picasa/CloudCustomPicasa.h"
+#include "support/FormatScope.h"
 
 namespace nephora::picasa {
 namespace {
@@ -35,12 +36,12 @@ const char* const kPhotoEntry = R"({
 
 TEST(PicasaRecords, APhotoReadsItsEntry) {
   // A comma-decimal setting of the process changes nothing: the position is written with ".".
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
   TPicasaPhotos photos;
   TPicasaPhoto* photo = photos.Add();
-  photo->FromJSON(test::JsonObjectOf(kPhotoEntry).get());
-  FormatSettings() = saved;
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    photo->FromJSON(test::JsonObjectOf(kPhotoEntry).get());
+  }
 
   EXPECT_EQ(photo->ID, "P1");
   EXPECT_EQ(photo->AlbumID, "A1");
