@@ -158,6 +158,14 @@ TRpcClient TWexCustomCloudKit::Rpc() {
   return TRpcClient(*this, IsCloudKitError);
 }
 
+std::unique_ptr<TJSONObject> TWexCustomCloudKit::PostJSON(std::string_view Operation,
+                                                          std::string Body) {
+  TRpcRequest request("POST", OperationURL(Operation, true));
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = std::move(Body);
+  return Rpc().Call(std::move(request));
+}
+
 bool TWexCustomCloudKit::TestTokens() {
   if (Project.empty()) return false;
   const TRpcClient rpc = Rpc();
@@ -173,16 +181,12 @@ bool TWexCustomCloudKit::Query() {
   if (Project.empty() || Database.empty()) return false;
   bool read = false;
   bool first = true;
-  const TRpcClient rpc = Rpc();
   PageThrough([&](const std::string& Marker) {
     TJSONBody body;
     body.Add("resultsLimit", FPageSize);
     if (!Marker.empty()) body.Add("continuationMarker", Marker);
     body.Add("query", TJSONBody().Add("recordType", Database));
-    TRpcRequest request("POST", OperationURL("records/query", true));
-    AddHeader(request.Headers, "Content-Type", "application/json");
-    request.Body = body.Text(kJSONLines);
-    const std::unique_ptr<TJSONObject> reply = rpc.Call(std::move(request));
+    const std::unique_ptr<TJSONObject> reply = PostJSON("records/query", body.Text(kJSONLines));
     FContinuationMarker.clear();
     const bool firstPage = first;
     first = false;
@@ -204,10 +208,8 @@ TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {
   if (Project.empty() || Database.empty()) return nullptr;
   const TJSONBody record =
       TJSONBody().Add("recordType", Database).Add("fields", CloudKitFields(*MetaData(), AValues));
-  TRpcRequest request("POST", OperationURL("records/modify", true));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = QuarnUTF8Encode(CloudKitModifyBody("create", record));
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call(std::move(request));
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("create", record)));
   const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
   TCloudKitEntity* last = nullptr;
   for (int i = 0; i < GetArraySize(records); ++i) {
@@ -225,10 +227,8 @@ bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
                                .Add("recordType", Database)
                                .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values()))
                                .Add("recordName", AEntity->ID);
-  TRpcRequest request("POST", OperationURL("records/modify", true));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = QuarnUTF8Encode(CloudKitModifyBody("forceUpdate", record));
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call(std::move(request));
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceUpdate", record)));
   const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
   if (records == nullptr) return false;
   // A record that failed leaves the entity as the application had it.
@@ -243,10 +243,8 @@ bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
 bool TWexCustomCloudKit::Delete(const std::string& AID) {
   if (Project.empty() || Database.empty() || AID.empty()) return false;
   const TJSONBody record = TJSONBody().Add("recordType", Database).Add("recordName", AID);
-  TRpcRequest request("POST", OperationURL("records/modify", true));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = QuarnUTF8Encode(CloudKitModifyBody("forceDelete", record));
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call(std::move(request));
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceDelete", record)));
   const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
   if (GetArraySize(records) == 0) return false;
   return GetJSONTrue(dynamic_cast<const TJSONObject*>(GetArrayItem(records, 0)), "deleted");

@@ -119,6 +119,10 @@ class TWexCustomCloudKit : public TCustomDataStore {
   TRpcClient Rpc();
 
  private:
+  /// POSTs the JSON Body to Operation with the session; the reply's object, or nullptr when
+  /// the service's rule calls the reply an error.
+  std::unique_ptr<TJSONObject> PostJSON(std::string_view Operation, std::string Body);
+
   std::string FBaseURL = kCloudKitBaseURL;
   /// The marker of the page after the last one read; empty when there is none.
   std::string FContinuationMarker;

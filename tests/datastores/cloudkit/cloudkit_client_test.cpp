@@ -167,17 +167,18 @@ TEST_F(CloudKitClient, AQueryFollowsTheMarkersToTheLastPage) {
     EXPECT_EQ(r.Method, "POST");
     EXPECT_EQ(r.Target, Op("records/query") + kCredentials);
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
-    EXPECT_EQ(r.Body, std::string("{\r\n  \"resultsLimit\": 200,\r\n") +
-                          (markers[i] ? "  \"continuationMarker\": \"" + std::string(markers[i]) +
-                                            "\",\r\n"
-                                      : std::string()) +
-                          "  \"query\": {\r\n  \"recordType\": \"Note\"\r\n}\r\n}");
+    EXPECT_EQ(r.Body,
+              std::string("{\r\n  \"resultsLimit\": 200,\r\n") +
+                  (markers[i] ? "  \"continuationMarker\": \"" + std::string(markers[i]) + "\",\r\n"
+                              : std::string()) +
+                  "  \"query\": {\r\n  \"recordType\": \"Note\"\r\n}\r\n}");
     bodies.push_back(r.Body);
   }
-  EXPECT_EQ(BodiesAsPythonReadsThem(bodies),
-            Lines({R"({"resultsLimit":200,"query":{"recordType":"Note"}})",
-                   R"({"resultsLimit":200,"continuationMarker":"m+1/=","query":{"recordType":"Note"}})",
-                   R"({"resultsLimit":200,"continuationMarker":"m2","query":{"recordType":"Note"}})"}));
+  EXPECT_EQ(
+      BodiesAsPythonReadsThem(bodies),
+      Lines({R"({"resultsLimit":200,"query":{"recordType":"Note"}})",
+             R"({"resultsLimit":200,"continuationMarker":"m+1/=","query":{"recordType":"Note"}})",
+             R"({"resultsLimit":200,"continuationMarker":"m2","query":{"recordType":"Note"}})"}));
 
   ASSERT_EQ(client_->Entities()->Count(), 4);
   const std::vector<std::vector<std::string>> values = {
@@ -308,8 +309,8 @@ TEST_F(CloudKitClient, InsertWritesEachValueInItsJSONForm) {
       .Reply(FakeReply::Json(200, R"({"records":[{"recordName":"N1","recordType":"Note",
           "fields":{"title":{"value":"say \"hi\""},"count":{"value":1234}}}]})"));
   TStringList values;
-  for (const char* v : {"say \"hi\" \\ \x01\r\n caf\xC3\xA9 \xF0\x9F\x98\x80 \"}, {\"x",
-                        "1.234", "True", "-1.234,5", "15.12.2026", "15.12.2026 10:30:00"})
+  for (const char* v : {"say \"hi\" \\ \x01\r\n caf\xC3\xA9 \xF0\x9F\x98\x80 \"}, {\"x", "1.234",
+                        "True", "-1.234,5", "15.12.2026", "15.12.2026 10:30:00"})
     values.Add(v);
 
   TDataStoreEntity* entity = client_->Insert(values);
@@ -363,9 +364,9 @@ TEST_F(CloudKitClient, ValuesThatDoNotConvertRaiseBeforeSending) {
   struct Case {
     int column;
     const char* text;
-  } const cases[] = {{1, ""},       {1, "12abc"},  {1, "1.5"},         {1, "1,000,0"},
-                     {3, ""},       {3, "1;0"},    {3, "2.5 ; \"x\""}, {5, ""},
-                     {5, "soon"},   {5, "31/02/2026 10:00"}};
+  } const cases[] = {
+      {1, ""},    {1, "12abc"},       {1, "1.5"}, {1, "1,000,0"}, {3, ""},
+      {3, "1;0"}, {3, "2.5 ; \"x\""}, {5, ""},    {5, "soon"},    {5, "31/02/2026 10:00"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + c.text);
     TStringList values;
@@ -443,8 +444,8 @@ TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
               Lines({R"({"operations":{"operationType":"forceUpdate","record":{"recordType":)"
                      R"("Note","fields":{"title":{"value":"old"},"count":{"value":5},)"
                      R"("price":{"value":0.5}},"recordName":"A"}}})"}));
-    EXPECT_EQ(ValuesOf(*entity), c.done ? Lines({"new", "7", "", "", "", ""})
-                                        : Lines({"old", "5", "x", "0.5"}));
+    EXPECT_EQ(ValuesOf(*entity),
+              c.done ? Lines({"new", "7", "", "", "", ""}) : Lines({"old", "5", "x", "0.5"}));
     EXPECT_EQ(entity->ID, "A");
   }
 }

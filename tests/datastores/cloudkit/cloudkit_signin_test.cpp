@@ -143,8 +143,7 @@ TEST_F(CloudKitSignIn, WithoutASignInPageTheSignInIsDenied) {
     FakeReply reply;
     bool shown;
   } const cases[] = {
-      {"error without a page", FakeReply::Json(421, R"({"serverErrorCode":"BAD_REQUEST"})"),
-       false},
+      {"error without a page", FakeReply::Json(421, R"({"serverErrorCode":"BAD_REQUEST"})"), false},
       {"empty page", FakeReply::Json(200, R"({"redirectURL":""})"), false},
       {"not JSON", FakeReply::Text(503, "<html>busy</html>"), false},
       {"text around the object",
@@ -158,9 +157,8 @@ TEST_F(CloudKitSignIn, WithoutASignInPageTheSignInIsDenied) {
       fake.On("GET", kUsersCurrent).Reply(c.reply);
       events_.clear();
       const std::size_t navigations = script_.Navigations().size();
-      SignIn(inWindow, [](ScriptedBrowser& b) {
-        b.FireNavigation(std::string(kDone) + "?ckSession=T");
-      });
+      SignIn(inWindow,
+             [](ScriptedBrowser& b) { b.FireNavigation(std::string(kDone) + "?ckSession=T"); });
       EXPECT_EQ(script_.Navigations().size(), navigations + (c.shown ? 1 : 0));
       EXPECT_EQ(events_, OutcomeEvents(inWindow && c.shown, {c.shown}));
       EXPECT_EQ(fake.RequestCount(), 1u);
@@ -193,9 +191,8 @@ TEST_F(CloudKitSignIn, AComponentFreedFromItsOutcomeEventIsNotTouchedAgain) {
     }
     events_.clear();
     FreeFromEvent(c.event);
-    SignIn(c.inWindow, [](ScriptedBrowser& b) {
-      b.FireNavigation(std::string(kDone) + "?ckSession=T");
-    });
+    SignIn(c.inWindow,
+           [](ScriptedBrowser& b) { b.FireNavigation(std::string(kDone) + "?ckSession=T"); });
     EXPECT_EQ(component_, nullptr);
     EXPECT_EQ(events_.back(), c.event);
   }
@@ -209,8 +206,8 @@ TEST_F(CloudKitSignIn, AuthBrowserHandlersAreReplaced) {
   fake.On("GET", kUsersCurrent).Reply(SignInPageReply());
   int appCalls = 0;
   app_browser_->OnBeforeNavigate2 = [&](TObject*, TObject*, const std::string&, int,
-                                        const std::string&, const std::string&,
-                                        const std::string&, bool&) { ++appCalls; };
+                                        const std::string&, const std::string&, const std::string&,
+                                        bool&) { ++appCalls; };
   app_browser_->OnNavigateComplete2 = [&](TObject*, TObject*, const std::string&) { ++appCalls; };
   component_->SetAuthBrowser(app_browser_.get());
   component_->DoAuth();
@@ -251,11 +248,10 @@ TEST(CloudKitRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
   Register();
   EXPECT_EQ(PalettePage("TWexCloudKit"), "Quarn Cloud");
   const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                          [](const TPaletteEntry& e) {
-                            return e.Class->ClassName() == "TWexCloudKit";
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(all.begin(), all.end(),
+                    [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexCloudKit"; }),
+      1);
   EXPECT_EQ(PalettePage("TWexCustomCloudKit"), "");
 }
 
