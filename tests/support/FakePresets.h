@@ -540,6 +540,11 @@ struct TabuloPreset {
   static constexpr const char* Table = "/v2/schema/table";
   static constexpr const char* Field = "/v2/schema/table/field";
   static constexpr const char* Settings = "/v2/schema/table/metadata";
+  static constexpr const char* User = "/v2/user";
+  static constexpr const char* Users = "/v2/users";
+  static constexpr const char* Share = "/v2/schema/share/table";
+  /// The sign-in's code exchange (on BaseURL's host, outside the API version).
+  static constexpr const char* Token = "/oauth/token";
   /// A conversation script or fixture of tests/data/tabulo/.
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/tabulo/" + Name;
