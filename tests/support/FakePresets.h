@@ -621,4 +621,22 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// IP location: the API host (an address or "check" as the path, the key in the query).
+struct IPLocPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.ipstack.com"}, true}; }
+};
+
+/// Barcode images: the image host, over plain HTTP.
+struct BarcodePreset {
+  static FakeService::Options Options() { return FakeService::Options{{"barcodes4.me"}, false}; }
+};
+
+/// File conversion: the API host and the host the converted files are served from.
+struct ConvertPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.cloudconvert.com", "host123d1qm.cloudconvert.com"}, true};
+  }
+  static constexpr const char* Convert = "/convert";
+};
+
 }  // namespace nephora::test
