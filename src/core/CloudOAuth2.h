@@ -131,6 +131,9 @@ struct TOAuth2LoopbackSpec {
   /// component's settings.
   TOAuth2Endpoint TokenEndpoint;
   TOAuth2Form ExchangeForm;
+  /// etListenerThread: keep the access token alone, for a service without refresh (a
+  /// "refresh_token" of the reply is dropped, so none is stored).
+  bool AccessTokenOnly = false;
   /// etMainThread: the service's exchange of the code held in FToken_Auth, which raises
   /// when the request fails and hands the reply to AcceptTokens (GetAuthToken, say).
   std::function<void()> Exchange;

@@ -417,6 +417,11 @@ void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused) {
   Global().Refused = std::move(OnRefused);
 }
 
+THttpRefusedHandler internal::LoopbackOnlyHandler() {
+  std::lock_guard lock(Global().Lock);
+  return Global().Refused;
+}
+
 THttpSession::THttpSession(std::string AAgent)
     : Agent(std::move(AAgent)), Timeouts(HttpDefaultTimeouts()) {}
 

@@ -118,8 +118,8 @@ using THttpRefusedHandler = std::function<void(const std::string& Target)>;
 /// Test mode: while a handler is set, only loopback addresses are reached. A host that is
 /// neither a loopback address, "localhost", nor mapped by SetHttpConnectTo is refused
 /// without being looked up (hecNameNotResolved), a socket to any other address is refused
-/// (hecCannotConnect), and no proxy is used; each refusal calls the handler. An empty handler
-/// ends test mode.
+/// (hecCannotConnect), and no proxy is used; each refusal calls the handler. Host-name
+/// resolution (ResolveHostIPv4) refuses names the same way. An empty handler ends test mode.
 void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused);
 
 /// Reference (an absolute URL, or a path or other relative form) resolved against the

@@ -540,6 +540,11 @@ struct TabuloPreset {
   static constexpr const char* Table = "/v2/schema/table";
   static constexpr const char* Field = "/v2/schema/table/field";
   static constexpr const char* Settings = "/v2/schema/table/metadata";
+  static constexpr const char* User = "/v2/user";
+  static constexpr const char* Users = "/v2/users";
+  static constexpr const char* Share = "/v2/schema/share/table";
+  /// The sign-in's code exchange (on BaseURL's host, outside the API version).
+  static constexpr const char* Token = "/oauth/token";
   /// A conversation script or fixture of tests/data/tabulo/.
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/tabulo/" + Name;
@@ -629,6 +634,24 @@ struct CloudKitPreset {
   static std::string Data(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/cloudkit/" + Name;
   }
+};
+
+/// IP location: the API host (an address or "check" as the path, the key in the query).
+struct IPLocPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.ipstack.com"}, true}; }
+};
+
+/// Barcode images: the image host, over plain HTTP.
+struct BarcodePreset {
+  static FakeService::Options Options() { return FakeService::Options{{"barcodes4.me"}, false}; }
+};
+
+/// File conversion: the API host and the host the converted files are served from.
+struct ConvertPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.cloudconvert.com", "host123d1qm.cloudconvert.com"}, true};
+  }
+  static constexpr const char* Convert = "/convert";
 };
 
 }  // namespace nephora::test
