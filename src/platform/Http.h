@@ -104,7 +104,8 @@ void SetHttpConnectTo(std::string_view Host, int Port, std::string_view Address,
 void RemoveHttpConnectTo(std::string_view Host, int Port);
 void ClearHttpConnectTo();
 /// A PEM file of the certificate authorities to trust instead of the system's store; empty
-/// restores the system's store.
+/// restores the system's store. Either is read once and shared by later connections, and read
+/// again when the file changes.
 void SetHttpCAFile(const std::string& FileName);
 std::string HttpCAFile();
 /// Ends the client's browser session, so that a sign-in page does not see the cookies of an
