@@ -616,4 +616,15 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// PayPal: the sandbox and live API hosts (token, payment creation and execution).
+struct PayPalPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.sandbox.paypal.com", "api.paypal.com"}, true};
+  }
+  static constexpr const char* Token = "/v1/oauth2/token";
+  static constexpr const char* Payments = "/v1/payments/payment";
+  /// The execution of the payment ID.
+  static std::string Execute(const std::string& ID) { return std::string(Payments) + "/" + ID + "/execute/"; }
+};
+
 }  // namespace nephora::test
