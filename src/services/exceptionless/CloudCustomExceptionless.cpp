@@ -121,46 +121,47 @@ bool TWexCustomExceptionless::ReadListing(const char* Path, TRpcReply& Reply) {
   return Reply.Value != nullptr;
 }
 
+namespace {
+
+// Empties Items and adds one item per element of List, filled by Fill from the element
+// (nullptr for an element that is no object).
+template <class Items, class Fill>
+void ExceptionlessRefill(Items& Target, const TJSONArray* List, Fill&& FillItem) {
+  Target.Clear();
+  for (int i = 0; i < GetArraySize(List); ++i) FillItem(*Target.Add(), ExceptionlessElement(List, i));
+}
+
+}  // namespace
+
 void TWexCustomExceptionless::GetProjects() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/projects", reply)) return;
-  FProjects->Clear();
-  const TJSONArray* list = reply.Array();
-  for (int i = 0; i < GetArraySize(list); ++i) {
-    const TJSONObject* o = ExceptionlessElement(list, i);
-    TExceptionlessProject* p = FProjects->Add();
-    p->FID = GetJSONText(o, "id");
-    p->FName = GetJSONText(o, "name");
-  }
+  ExceptionlessRefill(*FProjects, reply.Array(),
+                      [](TExceptionlessProject& P, const TJSONObject* O) {
+                        P.FID = GetJSONText(O, "id");
+                        P.FName = GetJSONText(O, "name");
+                      });
 }
 
 void TWexCustomExceptionless::GetStacks() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/stacks", reply)) return;
-  FStacks->Clear();
-  const TJSONArray* list = reply.Array();
-  for (int i = 0; i < GetArraySize(list); ++i) {
-    const TJSONObject* o = ExceptionlessElement(list, i);
-    TExceptionlessStack* s = FStacks->Add();
-    s->FID = GetJSONText(o, "id");
-    s->FTitle = GetJSONText(o, "title");
-  }
+  ExceptionlessRefill(*FStacks, reply.Array(), [](TExceptionlessStack& S, const TJSONObject* O) {
+    S.FID = GetJSONText(O, "id");
+    S.FTitle = GetJSONText(O, "title");
+  });
 }
 
 void TWexCustomExceptionless::GetEvents() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/events", reply)) return;
-  FEvents->Clear();
-  const TJSONArray* list = reply.Array();
-  for (int i = 0; i < GetArraySize(list); ++i) {
-    const TJSONObject* o = ExceptionlessElement(list, i);
-    TExceptionlessEvent* e = FEvents->Add();
-    e->FID = GetJSONText(o, "id");
-    e->FSource = GetJSONText(o, "source");
-    e->FMessage = GetJSONText(o, "message");
-    const std::string level = GetJSONText(GetJSONObjectMember(o, "data"), "@level");
-    if (!level.empty()) e->FLevel = e->GetLevel(level);
-  }
+  ExceptionlessRefill(*FEvents, reply.Array(), [](TExceptionlessEvent& E, const TJSONObject* O) {
+    E.FID = GetJSONText(O, "id");
+    E.FSource = GetJSONText(O, "source");
+    E.FMessage = GetJSONText(O, "message");
+    const std::string level = GetJSONText(GetJSONObjectMember(O, "data"), "@level");
+    if (!level.empty()) E.FLevel = E.GetLevel(level);  // without one it stays ellTrace
+  });
 }
 
 TExceptionlessProject* TWexCustomExceptionless::GetProjectByID(const std::string& AID) const {
