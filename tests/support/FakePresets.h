@@ -624,7 +624,9 @@ struct PayPalPreset {
   static constexpr const char* Token = "/v1/oauth2/token";
   static constexpr const char* Payments = "/v1/payments/payment";
   /// The execution of the payment ID.
-  static std::string Execute(const std::string& ID) { return std::string(Payments) + "/" + ID + "/execute/"; }
+  static std::string Execute(const std::string& ID) {
+    return std::string(Payments) + "/" + ID + "/execute/";
+  }
 };
 
 /// Exceptionless: the API host (login, listings and log posts).
@@ -647,6 +649,21 @@ struct BingSpeechPreset {
   }
   static constexpr const char* Token = "/sts/v1.0/issueToken";
   static constexpr const char* Speak = "/cognitiveservices/v1";
+};
+
+/// CloudKit: the web-services host; every operation lies below
+/// "/database/1/<container>/<environment>/<database>/".
+struct CloudKitPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.apple-cloudkit.com"}, true};
+  }
+  /// The operation paths of the container "iCloud.com.example.Notes" in the development
+  /// environment's public database (the client's defaults).
+  static constexpr const char* Base = "/database/1/iCloud.com.example.Notes/development/public/";
+  /// A fixture of tests/data/cloudkit/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/cloudkit/" + Name;
+  }
 };
 
 }  // namespace nephora::test
