@@ -621,6 +621,41 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// PayPal: the sandbox and live API hosts (token, payment creation and execution).
+struct PayPalPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.sandbox.paypal.com", "api.paypal.com"}, true};
+  }
+  static constexpr const char* Token = "/v1/oauth2/token";
+  static constexpr const char* Payments = "/v1/payments/payment";
+  /// The execution of the payment ID.
+  static std::string Execute(const std::string& ID) {
+    return std::string(Payments) + "/" + ID + "/execute/";
+  }
+};
+
+/// Exceptionless: the API host (login, listings and log posts).
+struct ExceptionlessPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.exceptionless.io"}, true};
+  }
+  static constexpr const char* Login = "/api/v2/auth/login";
+  static constexpr const char* Me = "/api/v2/users/me";
+  static constexpr const char* Projects = "/api/v2/projects";
+  static constexpr const char* Stacks = "/api/v2/stacks";
+  static constexpr const char* Events = "/api/v2/events";
+};
+
+/// Microsoft text to speech: the token host and the speech host (West Europe).
+struct BingSpeechPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"westeurope.api.cognitive.microsoft.com", "westeurope.tts.speech.microsoft.com"}, true};
+  }
+  static constexpr const char* Token = "/sts/v1.0/issueToken";
+  static constexpr const char* Speak = "/cognitiveservices/v1";
+};
+
 /// CloudKit: the web-services host; every operation lies below
 /// "/database/1/<container>/<environment>/<database>/".
 struct CloudKitPreset {
