@@ -616,4 +616,16 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// Firebase: two database hosts below the default domain and the Google API host (token
+/// information). The JSON tree the databases serve is tests/datastores/firebase/FirebaseFake.
+struct FirebasePreset {
+  static constexpr const char* Database = "nephora-test";
+  static constexpr const char* Host = "nephora-test.firebaseio.com";
+  static constexpr const char* OtherHost = "other-db.firebaseio.com";
+  static FakeService::Options Options() {
+    return FakeService::Options{{Host, OtherHost, "www.googleapis.com"}, true};
+  }
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+};
+
 }  // namespace nephora::test
