@@ -81,6 +81,16 @@ std::string PryvAttachment(const TJSONObject* jo, const std::string& EventID,
          URLEncode(readToken);
 }
 
+// An attachment's address read as a path becomes a whole address on the account host.
+void PryvWholeAddress(TPryvObject* Event, const std::string& Account) {
+  std::string* url = nullptr;
+  if (auto* picture = dynamic_cast<TPryvPicture*>(Event))
+    url = &picture->ImageURL;
+  else if (auto* file = dynamic_cast<TPryvFile*>(Event))
+    url = &file->FileURL;
+  if (url != nullptr && !url->empty() && (*url)[0] == '/') *url = Account + *url;
+}
+
 }  // namespace
 
 bool IsPryvError(const TRpcReply& Reply) {
@@ -323,10 +333,7 @@ void TWexCustomPryv::GetEventsInt(const TStringArray& AStreams, const TStringArr
     }
     event->FromJSON(jo);
     if (auto* value = dynamic_cast<TPryvValue*>(event.get())) value->UnitValue = type;
-    if (auto* picture = dynamic_cast<TPryvPicture*>(event.get()); picture && !picture->ImageURL.empty())
-      picture->ImageURL = account + picture->ImageURL;
-    if (auto* file = dynamic_cast<TPryvFile*>(event.get()); file && !file->FileURL.empty())
-      file->FileURL = account + file->FileURL;
+    PryvWholeAddress(event.get(), account);
     FEvents->Add(event.release());
   }
 }
@@ -373,23 +380,21 @@ bool TWexCustomPryv::ReadInto(const TRpcReply& Reply, const char* Member, TPryvO
   const auto* jo = dynamic_cast<const TJSONObject*>(PryvMember(Reply.Object(), Member));
   if (jo == nullptr) return false;
   Event->FromJSON(jo);
-  // Attachment addresses become whole addresses on the account host.
-  const std::string account = AccountURL();
-  if (auto* picture = dynamic_cast<TPryvPicture*>(Event); picture && !picture->ImageURL.empty() &&
-                                                          picture->ImageURL[0] == '/')
-    picture->ImageURL = account + picture->ImageURL;
-  if (auto* file = dynamic_cast<TPryvFile*>(Event);
-      file && !file->FileURL.empty() && file->FileURL[0] == '/')
-    file->FileURL = account + file->FileURL;
+  PryvWholeAddress(Event, AccountURL());
   return true;
+}
+
+TRpcReply TWexCustomPryv::SendJson(std::string_view Verb, const std::string& Url,
+                                   std::string Body) {
+  TRpcRequest request(std::string(Verb), Url);
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = std::move(Body);
+  return Rpc().Send(std::move(request));
 }
 
 bool TWexCustomPryv::AddEvent(TPryvObject* Event) {
   if (Event == nullptr || !Ready()) return false;
-  TRpcRequest request("POST", "/events");
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = EventBody(Event);
-  return ReadInto(Rpc().Send(std::move(request)), "event", Event);
+  return ReadInto(SendJson("POST", "/events", EventBody(Event)), "event", Event);
 }
 
 bool TWexCustomPryv::AddAttached(TPryvObject* Event, const std::string& FileName,
@@ -416,10 +421,8 @@ bool TWexCustomPryv::AddEvent(TPryvFile* Event, const std::string& FileName) {
 
 bool TWexCustomPryv::UpdateEvent(TPryvObject* Event) {
   if (Event == nullptr || !Ready()) return false;
-  TRpcRequest request("PUT", "/events/" + URLEncode(Event->ID));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = EventBody(Event);
-  return ReadInto(Rpc().Send(std::move(request)), "event", Event);
+  return ReadInto(SendJson("PUT", "/events/" + URLEncode(Event->ID), EventBody(Event)), "event",
+                  Event);
 }
 
 bool TWexCustomPryv::DeleteEvent(TPryvObject* Event) {
@@ -427,28 +430,22 @@ bool TWexCustomPryv::DeleteEvent(TPryvObject* Event) {
   return !IsPryvError(Rpc().Send("DELETE", "/events/" + URLEncode(Event->ID)));
 }
 
-bool TWexCustomPryv::AddStream(TPryvStreamItem* Stream) {
-  if (Stream == nullptr || !Ready()) return false;
-  TRpcRequest request("POST", "/streams");
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = StreamBody(Stream);
-  const TRpcReply reply = Rpc().Send(std::move(request));
-  const auto* jo = dynamic_cast<const TJSONObject*>(PryvMember(reply.Object(), "stream"));
-  if (IsPryvError(reply) || jo == nullptr) return false;
+bool TWexCustomPryv::ReadStream(const TRpcReply& Reply, TPryvStreamItem* Stream) {
+  const auto* jo = dynamic_cast<const TJSONObject*>(PryvMember(Reply.Object(), "stream"));
+  if (IsPryvError(Reply) || jo == nullptr) return false;
   Stream->FromJSON(jo);
   return true;
 }
 
+bool TWexCustomPryv::AddStream(TPryvStreamItem* Stream) {
+  if (Stream == nullptr || !Ready()) return false;
+  return ReadStream(SendJson("POST", "/streams", StreamBody(Stream)), Stream);
+}
+
 bool TWexCustomPryv::UpdateStream(TPryvStreamItem* Stream) {
   if (Stream == nullptr || !Ready()) return false;
-  TRpcRequest request("PUT", "/streams/" + URLEncode(Stream->ID));
-  AddHeader(request.Headers, "Content-Type", "application/json");
-  request.Body = StreamBody(Stream);
-  const TRpcReply reply = Rpc().Send(std::move(request));
-  const auto* jo = dynamic_cast<const TJSONObject*>(PryvMember(reply.Object(), "stream"));
-  if (IsPryvError(reply) || jo == nullptr) return false;
-  Stream->FromJSON(jo);
-  return true;
+  return ReadStream(SendJson("PUT", "/streams/" + URLEncode(Stream->ID), StreamBody(Stream)),
+                    Stream);
 }
 
 bool TWexCustomPryv::DeleteStream(TPryvStreamItem* Stream) {

@@ -229,7 +229,9 @@ class TWexCustomPryv : public TCloudBaseWin {
   std::string FUserName;
 
  private:
+  TRpcReply SendJson(std::string_view Verb, const std::string& Url, std::string Body);
   bool ReadInto(const TRpcReply& Reply, const char* Member, TPryvObject* Event);
+  bool ReadStream(const TRpcReply& Reply, TPryvStreamItem* Stream);
   bool AddAttached(TPryvObject* Event, const std::string& FileName,
                    const std::string& ContentType);
 
