@@ -656,6 +656,31 @@ struct BingSpeechPreset {
   static constexpr const char* Speak = "/cognitiveservices/v1";
 };
 
+/// Firebase: two database hosts below the default domain and the Google API host (token
+/// information). The JSON tree the databases serve is tests/datastores/firebase/FirebaseFake.
+struct FirebasePreset {
+  static constexpr const char* Database = "nephora-test";
+  static constexpr const char* Host = "nephora-test.firebaseio.com";
+  static constexpr const char* OtherHost = "other-db.firebaseio.com";
+  static FakeService::Options Options() {
+    return FakeService::Options{{Host, OtherHost, "www.googleapis.com"}, true};
+  }
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+};
+
+/// Pryv: the account host of the user "alice" below the default domain; checkers in
+/// tests/data/pryv/.
+struct PryvPreset {
+  static constexpr const char* User = "alice";
+  static constexpr const char* Host = "alice.pryv.me";
+  static FakeService::Options Options() {
+    return FakeService::Options{{Host}, true};
+  }
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/pryv/" + Name;
+  }
+};
+
 /// CloudKit: the web-services host; every operation lies below
 /// "/database/1/<container>/<environment>/<database>/".
 struct CloudKitPreset {
