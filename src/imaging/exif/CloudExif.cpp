@@ -44,54 +44,38 @@ void TWexCloudExifImage::SetFileName(const std::string& Value) {
   LoadData();
 }
 
-void TWexCloudExifImage::Changed(TCloudExifdataMode Mode) {
+void TWexCloudExifImage::Changed(double& Field, double Value, TCloudExifdataMode Mode) {
+  Field = Value;
   FMode = Mode;
   if (AutoUpdate) UpdateData();
 }
 
-void TWexCloudExifImage::SetAltitude(double Value) {
-  FAltitude = Value;
-  Changed(edmDecimal);
-}
-
-void TWexCloudExifImage::SetLatitude(double Value) {
-  FLatitude = Value;
-  Changed(edmDecimal);
-}
-
-void TWexCloudExifImage::SetLongitude(double Value) {
-  FLongitude = Value;
-  Changed(edmDecimal);
-}
+void TWexCloudExifImage::SetAltitude(double Value) { Changed(FAltitude, Value, edmDecimal); }
+void TWexCloudExifImage::SetLatitude(double Value) { Changed(FLatitude, Value, edmDecimal); }
+void TWexCloudExifImage::SetLongitude(double Value) { Changed(FLongitude, Value, edmDecimal); }
 
 void TWexCloudExifImage::SetLatitudeDegrees(double Value) {
-  FLatitudeDegrees = Value;
-  Changed(edmSeparate);
+  Changed(FLatitudeDegrees, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::SetLongitudeDegrees(double Value) {
-  FLongitudeDegrees = Value;
-  Changed(edmSeparate);
+  Changed(FLongitudeDegrees, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::SetLatitudeMinutes(double Value) {
-  FLatitudeMinutes = Value;
-  Changed(edmSeparate);
+  Changed(FLatitudeMinutes, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::SetLongitudeMinutes(double Value) {
-  FLongitudeMinutes = Value;
-  Changed(edmSeparate);
+  Changed(FLongitudeMinutes, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::SetLatitudeSeconds(double Value) {
-  FLatitudeSeconds = Value;
-  Changed(edmSeparate);
+  Changed(FLatitudeSeconds, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::SetLongitudeSeconds(double Value) {
-  FLongitudeSeconds = Value;
-  Changed(edmSeparate);
+  Changed(FLongitudeSeconds, Value, edmSeparate);
 }
 
 void TWexCloudExifImage::LoadData() {

@@ -100,7 +100,8 @@ class TWexCloudExifImage : public TComponent {
                              double LatitudeSeconds);
 
  private:
-  void Changed(TCloudExifdataMode Mode);
+  /// Stores Value in Field, selects Mode and updates when AutoUpdate is on.
+  void Changed(double& Field, double Value, TCloudExifdataMode Mode);
   /// Stages what the update mode selects on FData; false when that is nothing.
   bool StageUpdate();
 

@@ -201,6 +201,16 @@ std::uint32_t ItemBufferSize(const TPropertyValue& Item) {
   return static_cast<std::uint32_t>(sizeof(PropertyItem) + Item.Bytes.size());
 }
 
+// Fills Record with Item, its value copied to Value; gives the end of the copy.
+unsigned char* HandOut(const TPropertyValue& Item, PropertyItem& Record, unsigned char* Value) {
+  if (!Item.Bytes.empty()) std::memcpy(Value, Item.Bytes.data(), Item.Bytes.size());
+  Record.id = Item.Id;
+  Record.length = static_cast<std::uint32_t>(Item.Bytes.size());
+  Record.type = Item.Type;
+  Record.value = Item.Bytes.empty() ? nullptr : Value;
+  return Value + Item.Bytes.size();
+}
+
 // The key a new item of Tag gets: a GPS tag, a tag exiv2 knows in the EXIF directory, or one
 // of the image directory.
 Exiv2::ExifKey KeyFor(std::uint32_t Tag) {
@@ -326,12 +336,7 @@ Status GdipGetPropertyItem(GpImage* Image, std::uint32_t PropId, std::uint32_t S
     const TPropertyValue* item = FindItem(*Image, PropId);
     if (!item) return PropertyNotFound;
     if (Size < ItemBufferSize(*item)) return InsufficientBuffer;
-    auto* value = reinterpret_cast<unsigned char*>(Buffer + 1);
-    if (!item->Bytes.empty()) std::memcpy(value, item->Bytes.data(), item->Bytes.size());
-    Buffer->id = item->Id;
-    Buffer->length = static_cast<std::uint32_t>(item->Bytes.size());
-    Buffer->type = item->Type;
-    Buffer->value = item->Bytes.empty() ? nullptr : value;
+    HandOut(*item, *Buffer, reinterpret_cast<unsigned char*>(Buffer + 1));
     return Ok;
   });
 }
@@ -360,15 +365,7 @@ Status GdipGetAllPropertyItems(GpImage* Image, std::uint32_t TotalBufferSize,
     for (const auto& item : items) total += ItemBufferSize(item);
     if (TotalBufferSize < total) return InsufficientBuffer;
     auto* value = reinterpret_cast<unsigned char*>(AllItems + items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const TPropertyValue& item = items[i];
-      if (!item.Bytes.empty()) std::memcpy(value, item.Bytes.data(), item.Bytes.size());
-      AllItems[i].id = item.Id;
-      AllItems[i].length = static_cast<std::uint32_t>(item.Bytes.size());
-      AllItems[i].type = item.Type;
-      AllItems[i].value = item.Bytes.empty() ? nullptr : value;
-      value += item.Bytes.size();
-    }
+    for (std::size_t i = 0; i < items.size(); ++i) value = HandOut(items[i], AllItems[i], value);
     return Ok;
   });
 }

@@ -12,10 +12,22 @@ pixels=(-size 16x12 xc:white -fill '#FF0000' -draw 'rectangle 0,0 7,5'
 # exiv2 -m reads one "set KEY TYPE VALUE" per line.
 tags() { exiv2 -q -m - "$1"; }
 
+# The position 48 51 24 N, 2 21 54 E, with the make.
+north_east() {
+  cat <<'TAGS'
+set Exif.Image.Make Ascii Nephora Optics
+set Exif.GPSInfo.GPSVersionID Byte 2 2 0 0
+set Exif.GPSInfo.GPSLatitudeRef Ascii N
+set Exif.GPSInfo.GPSLatitude Rational 48/1 51/1 2400/100
+set Exif.GPSInfo.GPSLongitudeRef Ascii E
+set Exif.GPSInfo.GPSLongitude Rational 2/1 21/1 5400/100
+TAGS
+}
+
 # North and east, every getter's tag, orientation 6, EXIF version "0220".
 "$convert" "${pixels[@]}" -strip -quality 95 north-east.jpg
+north_east | tags north-east.jpg
 tags north-east.jpg <<'TAGS'
-set Exif.Image.Make Ascii Nephora Optics
 set Exif.Image.Model Ascii NX-1
 set Exif.Image.DateTime Ascii 2021:06:15 13:45:30
 set Exif.Image.Orientation Short 6
@@ -29,11 +41,6 @@ set Exif.Photo.LightSource Short 4
 set Exif.Photo.Flash Short 25
 set Exif.Photo.FocalLength Rational 350/10
 set Exif.Photo.ISOSpeedRatings Short 400
-set Exif.GPSInfo.GPSVersionID Byte 2 2 0 0
-set Exif.GPSInfo.GPSLatitudeRef Ascii N
-set Exif.GPSInfo.GPSLatitude Rational 48/1 51/1 2400/100
-set Exif.GPSInfo.GPSLongitudeRef Ascii E
-set Exif.GPSInfo.GPSLongitude Rational 2/1 21/1 5400/100
 set Exif.GPSInfo.GPSAltitudeRef Byte 0
 set Exif.GPSInfo.GPSAltitude Rational 3500/100
 set Exif.GPSInfo.GPSTrack Rational 18025/100
@@ -84,11 +91,4 @@ PY
 "$convert" "${pixels[@]}" -strip -define png:exclude-chunks=date,time PNG24:exif-chunk.png
 exiftool -q -overwrite_original -TagsFromFile north-east.jpg -exif:all exif-chunk.png
 "$convert" "${pixels[@]}" -strip -define png:exclude-chunks=date,time PNG24:raw-profile.png
-tags raw-profile.png <<'TAGS'
-set Exif.Image.Make Ascii Nephora Optics
-set Exif.GPSInfo.GPSVersionID Byte 2 2 0 0
-set Exif.GPSInfo.GPSLatitudeRef Ascii N
-set Exif.GPSInfo.GPSLatitude Rational 48/1 51/1 2400/100
-set Exif.GPSInfo.GPSLongitudeRef Ascii E
-set Exif.GPSInfo.GPSLongitude Rational 2/1 21/1 5400/100
-TAGS
+north_east | tags raw-profile.png
