@@ -16,6 +16,8 @@ packages=(
   # pictures and drawing: Cairo, Pango and the image codecs; ImageMagick and DejaVu for tests
   libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   imagemagick fonts-dejavu-core
+  # EXIF and GPS property items; the exiv2 and exiftool commands check them in the tests
+  libexiv2-dev exiv2 libimage-exiftool-perl
   libicu-dev  # Unicode case mapping of the filter matching
   libfontconfig-dev  # font families of the flat drawing interface
 )

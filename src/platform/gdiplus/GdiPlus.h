@@ -1,7 +1,7 @@
 #pragma once
 // The flat drawing and imaging interface, whole: sessions, images and encoders, drawing
-// surfaces, matrices, brushes, pens, paths and regions, text, and image attributes (a
-// stand-in over Cairo, Pango and the picture codecs).
+// surfaces, matrices, brushes, pens, paths and regions, text, image attributes and property
+// items (a stand-in over Cairo, Pango, the picture codecs and exiv2).
 
 #include "platform/gdiplus/GdiPlusAttributes.h"
 #include "platform/gdiplus/GdiPlusBrush.h"
@@ -9,6 +9,7 @@
 #include "platform/gdiplus/GdiPlusImaging.h"
 #include "platform/gdiplus/GdiPlusMatrix.h"
 #include "platform/gdiplus/GdiPlusPath.h"
+#include "platform/gdiplus/GdiPlusProperties.h"
 #include "platform/gdiplus/GdiPlusPen.h"
 #include "platform/gdiplus/GdiPlusRegion.h"
 #include "platform/gdiplus/GdiPlusSession.h"

@@ -223,7 +223,7 @@ Status EncodeImage(GpImage* Image, const TGUID* Clsid, const EncoderParameters* 
   } catch (const EInvalidGraphic&) {
     return GenericError;
   }
-  return Ok;
+  return EmbedPropertyItems(*Image, encoder->FormatID, Out);
 }
 
 }  // namespace

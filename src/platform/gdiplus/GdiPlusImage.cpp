@@ -89,7 +89,9 @@ Status ImageFromBytes(const std::string& Bytes, bool BitmapOnly, GpImage** Image
   else
     raster::DecodeIcon(Bytes, pixels);
   const PixelFormat stored = StoredPixelFormat(format, Bytes, pixels);
-  *Image = NewBitmapImage(std::move(pixels), stored, format).release();
+  auto image = NewBitmapImage(std::move(pixels), stored, format);
+  KeepPropertySource(*image, Bytes);
+  *Image = image.release();
   return Ok;
 }
 

@@ -74,6 +74,21 @@ struct TBitmapPixels {
   int Surfaces = 0;
 };
 
+/// A property item as an image keeps it.
+struct TPropertyValue {
+  std::uint32_t Id = 0;
+  std::uint16_t Type = 0;
+  std::string Bytes;
+};
+
+/// The property items of an image: read from the file's bytes when first asked for.
+struct TPropertyStore {
+  /// The bytes of a JPEG, TIFF or PNG file until its items are read; empty otherwise.
+  std::string Source;
+  bool Read = false;
+  std::vector<TPropertyValue> Items;
+};
+
 struct GpImage {
   TGUID RawFormat;
   PixelFormat Format = PixelFormatUndefined;
@@ -82,6 +97,7 @@ struct GpImage {
   int MetafileHeight = 0;
   /// Null for a metafile.
   std::shared_ptr<TBitmapPixels> Pixels;
+  TPropertyStore Properties;
 
   bool IsBitmap() const noexcept { return Pixels != nullptr; }
   int Width() const noexcept { return Pixels ? Pixels->Raster.Width : MetafileWidth; }
@@ -94,6 +110,11 @@ std::unique_ptr<GpImage> NewBitmapImage(nephora::internal::TRaster Raster, Pixel
 /// A Cairo surface over Raster's pixels (ARGB32 with alpha, RGB24 without); the caller
 /// destroys it before the pixels move.
 cairo_surface_t* RasterSurface(nephora::internal::TRaster& Raster);
+/// Keeps the bytes a JPEG, TIFF or PNG image was loaded from, for its property items.
+void KeepPropertySource(GpImage& Image, const std::string& Bytes);
+/// Writes the image's property items into Encoded, a new JPEG or TIFF file of its pixels
+/// (other formats are left as they are).
+Status EmbedPropertyItems(GpImage& Image, const TGUID& Format, std::string& Encoded);
 /// The pixel format a file's header announces, given what its decoder made of it.
 PixelFormat StoredPixelFormat(const TGUID& RawFormat, std::string_view Bytes,
                               const nephora::internal::TRaster& Decoded);
