@@ -40,6 +40,13 @@ TJSONBody GDataStorePartition(const std::string& Namespace) {
   return TJSONBody().Add("namespaceId", Namespace);
 }
 
+// Kind and ID of Entity from First, the first element of a key's path, each when present.
+void GDataStoreKeyNames(const TJSONObject* First, TDataStoreEntity& Entity) {
+  if (First == nullptr) return;
+  if (First->GetValue("kind") != nullptr) Entity.Kind = GetJSONText(First, "kind");
+  if (First->GetValue("id") != nullptr) Entity.ID = GetJSONText(First, "id");
+}
+
 // A local number text read for a body; raises EConvertError for a text that is no such
 // number (an empty one included).
 std::int64_t GDataStoreInteger(const std::string& Text) {
@@ -148,10 +155,7 @@ void TGDataStoreEntity::FromJSON(const TJSONObject* jo) {
   if (store == nullptr || entity == nullptr) return;
   const TJSONObject* key = GetJSONObjectMember(entity, "key");
   Namespace = GetJSONText(GetJSONObjectMember(key, "partitionId"), "namespaceId");
-  if (const TJSONObject* first = GDataStoreElement(GetJSONArrayMember(key, "path"), 0)) {
-    if (first->GetValue("kind") != nullptr) Kind = GetJSONText(first, "kind");
-    if (first->GetValue("id") != nullptr) ID = GetJSONText(first, "id");
-  }
+  GDataStoreKeyNames(GDataStoreElement(GetJSONArrayMember(key, "path"), 0), *this);
   const TJSONObject* properties = GetJSONObjectMember(entity, "properties");
   if (properties == nullptr) return;
   // One line per column, so that line i stays the value of column i.
@@ -263,25 +267,27 @@ bool TWexCustomGDataStore::Query() {
   Entities()->Clear();
   FPageIndex = 0;
   if (Project.empty() || Database.empty() || Table().empty()) return false;
-  bool read = false;
+  // The page index lives only during the query, and the collection's update ends on every
+  // path out of it.
+  struct TQueryScope {
+    TWexCustomGDataStore& Store;
+    ~TQueryScope() {
+      Store.FPageIndex = 0;
+      Store.Entities()->EndUpdate();
+    }
+  };
   Entities()->BeginUpdate();
-  try {
-    PageThrough([this, &read](const std::string&) {
-      std::string more;
-      const int count = QueryPage(more);
-      if (FPageIndex == 0) read = count >= 0;
-      // Without a page size no offset can move past the first page.
-      if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
-      ++FPageIndex;
-      return IntToStr(FPageIndex);
-    });
-  } catch (...) {
-    FPageIndex = 0;
-    Entities()->EndUpdate();
-    throw;
-  }
-  FPageIndex = 0;
-  Entities()->EndUpdate();
+  const TQueryScope scope{*this};
+  bool read = false;
+  PageThrough([this, &read](const std::string&) {
+    std::string more;
+    const int count = QueryPage(more);
+    if (FPageIndex == 0) read = count >= 0;
+    // Without a page size no offset can move past the first page.
+    if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
+    ++FPageIndex;
+    return IntToStr(FPageIndex);
+  });
   return read;
 }
 
@@ -320,12 +326,9 @@ TDataStoreEntity* TWexCustomGDataStore::Insert(const TStrings& AValues) {
   const TJSONArray* keys =
       GetJSONArrayMember(GetJSONObjectMember(reply.get(), "mutationResult"), "insertAutoIdKeys");
   const TJSONArray* path = GetJSONArrayMember(GDataStoreElement(keys, 0), "path");
-  const TJSONObject* first = GDataStoreElement(path, 0);
   if (GetArraySize(path) == 0) return nullptr;
   TGDataStoreEntity* entity = Entities()->Add();
-  if (first != nullptr && first->GetValue("kind") != nullptr)
-    entity->Kind = GetJSONText(first, "kind");
-  if (first != nullptr && first->GetValue("id") != nullptr) entity->ID = GetJSONText(first, "id");
+  GDataStoreKeyNames(GDataStoreElement(path, 0), *entity);
   entity->Namespace = Database;
   return entity;
 }
