@@ -1,6 +1,5 @@
 #include "datastores/gdatastore/CloudCustomGDataStore.h"
 
-#include <cmath>
 #include <vector>
 
 #include "core/CloudBase.h"
@@ -47,22 +46,7 @@ void GDataStoreKeyNames(const TJSONObject* First, TDataStoreEntity& Entity) {
   if (First->GetValue("id") != nullptr) Entity.ID = GetJSONText(First, "id");
 }
 
-// A local number text read for a body; raises EConvertError for a text that is no such
-// number (an empty one included).
-std::int64_t GDataStoreInteger(const std::string& Text) {
-  std::int64_t value = 0;
-  if (!TryStrToInt64Grouped(Text, value))
-    throw EConvertError("'" + Text + "' is not a valid integer value");
-  return value;
-}
-
-double GDataStoreFloat(const std::string& Text) {
-  double value = 0;
-  if (!TryStrToFloatGrouped(Text, value) || !std::isfinite(value))
-    throw EConvertError("'" + Text + "' is not a valid floating point value");
-  return value;
-}
-
+// A local date-time text read for a body; raises EConvertError for a text that is none.
 TDateTime GDataStoreMoment(const std::string& Text) {
   double moment = 0;
   if (!TryStrToDateTime(Text, moment))
@@ -76,13 +60,13 @@ TJSONBody GDataStoreValue(TFieldType Type, const std::string& Text) {
   TJSONBody value;
   switch (Type) {
     case ftInteger:
-      value.Add("integerValue", IntToStr(GDataStoreInteger(Text)));
+      value.Add("integerValue", IntToStr(StrToInt64Grouped(Text)));
       break;
     case ftBoolean:
       value.Add("booleanValue", Text);
       break;
     case ftFloat:
-      value.Add("doubleValue", FloatToStr(GDataStoreFloat(Text)));
+      value.Add("doubleValue", FloatToStr(StrToFloatGrouped(Text)));
       break;
     case ftDateTime:
       value.Add("timestampValue", DateTimeToIsoDelimited(GDataStoreMoment(Text)));
