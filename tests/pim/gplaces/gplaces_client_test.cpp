@@ -19,6 +19,7 @@
 #include "platform/SysUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/FormatScope.h"
 
 namespace nephora::gplaces {
 namespace {
@@ -55,11 +56,10 @@ TEST_F(GPlacesTest, SearchNearbyAddress) {
                       "?location=-33.8670522,151.1957362&radius=500&types=caf%C3%A9%20bar&key=k%26y")
       .Reply(FakeReply::Json(200, R"({"results": []})"));
   EXPECT_TRUE(FPlaces->SearchNearby(4.35, 50.85, ""));
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
-  FormatSettings().ThousandSeparator = '.';
-  EXPECT_TRUE(FPlaces->SearchNearby(4.35, 50.85, ""));
-  FormatSettings() = saved;
+  {
+    const test::ScopedFormatSettings comma(test::DecimalCommaSettings());
+    EXPECT_TRUE(FPlaces->SearchNearby(4.35, 50.85, ""));
+  }
   EXPECT_TRUE(FPlaces->SearchNearby(151.1957362, -33.8670522, "caf\xC3\xA9 bar"));
 }
 

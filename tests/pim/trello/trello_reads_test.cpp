@@ -17,6 +17,7 @@
 #include "platform/SysUtils.h"
 #include "support/AccountBaseTest.h"
 #include "support/FixedClock.h"
+#include "support/FormatScope.h"
 
 namespace nephora::trello {
 namespace {
@@ -143,17 +144,16 @@ TEST_F(TrelloTest, NamesAndIdentifiersArePercentEncodedInPaths) {
 }
 
 TEST_F(TrelloTest, GetListsReadsPositionsWithAPointUnderACommaFormat) {
-  TFormatSettings& format = FormatSettings();
-  const TFormatSettings saved = format;
-  format.DecimalSeparator = ',';
   TTrelloBoard* board = FTrello->Member()->Boards()->Add();
   board->ID = "b1";
   FFake.On("GET", "/1/boards/b1")
       .Reply(FakeReply::Json(200, R"({"id": "b1", "lists": [
           {"id": "l1", "name": "To do", "closed": false, "pos": 16383.75, "subscribed": true},
           {"id": "l2", "name": "To do", "closed": true, "pos": 32768}]})"));
-  FTrello->GetLists(board);
-  format = saved;
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    FTrello->GetLists(board);
+  }
   ASSERT_EQ(board->Lists()->Count(), 2);
   const TTrelloList& first = *board->Lists()->Items(0);
   EXPECT_EQ(first.ID, "l1");

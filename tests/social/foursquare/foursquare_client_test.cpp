@@ -13,6 +13,7 @@
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
+#include "support/FormatScope.h"
 
 namespace nephora::foursquare {
 namespace {
@@ -54,8 +55,6 @@ TEST_F(FourSquareClient, QueryAddresses) {
   test::TempFolder folder;
   fsq_->Logging = true;
   fsq_->LogFileName = folder.Path() + "/fsq.log";
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
   const std::string app = "client_id=id%201&client_secret=s%261&v=20140806";
   const std::string user = "oauth_token=T%2F1&v=20140806";
   venue_->ID = "v/1";
@@ -95,14 +94,16 @@ TEST_F(FourSquareClient, QueryAddresses) {
       {"", "/v2/users/self/checkins?v=20140806&sort=newestfirst&oauth_token=",
        [](auto& c, auto*) { return c.GetCheckIns(); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    fsq_->SetTokens(c.token);
-    fake_.On("GET", c.target).Reply(FakeReply::Json(200, kFsqEmpty));
-    EXPECT_EQ(c.call(*fsq_, venue_), "");
-    EXPECT_EQ(fake_.Requests().back().Target, c.target);
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.target);
+      fsq_->SetTokens(c.token);
+      fake_.On("GET", c.target).Reply(FakeReply::Json(200, kFsqEmpty));
+      EXPECT_EQ(c.call(*fsq_, venue_), "");
+      EXPECT_EQ(fake_.Requests().back().Target, c.target);
+    }
   }
-  FormatSettings() = saved;
   std::stringstream log;
   log << std::ifstream(fsq_->LogFileName).rdbuf();
   EXPECT_NE(log.str().find("/v2/venues/categories"), std::string::npos);

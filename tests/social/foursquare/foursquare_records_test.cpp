@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 #include "social/foursquare/CloudFourSquareRecords.h"
+#include "support/FormatScope.h"
 
 namespace nephora::foursquare {
 namespace {
@@ -119,8 +120,7 @@ TEST(FourSquareRecords, UserProfileReader) {
 // A venue: what it empties whatever the object holds, the first photo group only, opening
 // hours, specials, the rating under a comma-decimal setting, and the counts.
 TEST(FourSquareRecords, VenueReader) {
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
+  const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
   struct Case {
     const char* name;
     const char* json;
@@ -240,7 +240,6 @@ TEST(FourSquareRecords, VenueReader) {
     venue->FromJSON(FsqJson(c.json).get());
     c.check(*venue);
   }
-  FormatSettings() = saved;
 }
 
 // The category tree three levels deep, owned by the client's component; inside a venue's

@@ -14,6 +14,7 @@
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
+#include "support/FormatScope.h"
 
 namespace nephora::instagram {
 namespace {
@@ -47,8 +48,6 @@ TEST_F(InstagramClient, ReadAddresses) {
   test::TempFolder folder;
   ig_->Logging = true;
   ig_->LogFileName = folder.Path() + "/ig.log";
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().DecimalSeparator = ',';
   struct Case {
     const char* target;
     std::function<void(TWexCustomInstagram&)> call;
@@ -74,15 +73,17 @@ TEST_F(InstagramClient, ReadAddresses) {
       {"/v1/users/42/?access_token=AT-1", [](auto& c) { c.GetProfile("42", c.Profile()); }, kAUser},
       {"/v1/users/self/?access_token=AT-1", [](auto& c) { c.TestTokens(); }, kAUser},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    fake_.On("GET", c.target).Reply(FakeReply::Json(200, c.reply));
-    c.call(*ig_);
-    const auto r = fake_.Requests().back();
-    EXPECT_EQ(r.Target, c.target);
-    EXPECT_FALSE(r.HasHeader("Authorization"));
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.target);
+      fake_.On("GET", c.target).Reply(FakeReply::Json(200, c.reply));
+      c.call(*ig_);
+      const auto r = fake_.Requests().back();
+      EXPECT_EQ(r.Target, c.target);
+      EXPECT_FALSE(r.HasHeader("Authorization"));
+    }
   }
-  FormatSettings() = saved;
   std::stringstream log;
   log << std::ifstream(ig_->LogFileName).rdbuf();
   EXPECT_NE(log.str().find("/v1/users/self/feed"), std::string::npos);

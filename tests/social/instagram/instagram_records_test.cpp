@@ -10,6 +10,7 @@
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "social/instagram/CloudInstagramRecords.h"
+#include "support/FormatScope.h"
 
 namespace nephora::instagram {
 namespace {
@@ -21,19 +22,6 @@ std::unique_ptr<TJSONObject> InstaJson(const std::string& Text) {
   value.release();
   return std::unique_ptr<TJSONObject>(object);
 }
-
-// The process's number format with "," as the decimal separator while it lives.
-class CommaDecimals {
- public:
-  CommaDecimals() : FSaved(FormatSettings()) {
-    FormatSettings().DecimalSeparator = ',';
-    FormatSettings().ThousandSeparator = '.';
-  }
-  ~CommaDecimals() { FormatSettings() = FSaved; }
-
- private:
-  TFormatSettings FSaved;
-};
 
 // A media object read into a photo of a collection without a client (so no request is made);
 // members that are null, missing or not integers leave what the photo held.
@@ -149,7 +137,7 @@ TEST(InstagramRecords, AnObjectMemberOfAnotherKindRaises) {
 }
 
 TEST(InstagramRecords, CoordinatesReadWithPointsUnderACommaDecimalSetting) {
-  const CommaDecimals comma;
+  const test::ScopedFormatSettings comma(test::DecimalCommaSettings());
   TInstagramPhotos photos;
   TInstagramPhoto* photo = photos.Add();
   photo->FromJSON(InstaJson(R"({"location":{"latitude":51.5,"longitude":-0.12}})").get());
