@@ -1,7 +1,10 @@
 #include "platform/GroupedNumbers.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
+
+#include "platform/Exceptions.h"
 
 namespace nephora {
 
@@ -71,6 +74,20 @@ bool TryStrToInt64Grouped(std::string_view s, std::int64_t& value,
   } catch (...) {
     return false;
   }
+}
+
+std::int64_t StrToInt64Grouped(std::string_view s, const TFormatSettings& settings) {
+  std::int64_t value = 0;
+  if (!TryStrToInt64Grouped(s, value, settings))
+    throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+  return value;
+}
+
+double StrToFloatGrouped(std::string_view s, const TFormatSettings& settings) {
+  double value = 0;
+  if (!TryStrToFloatGrouped(s, value, settings) || !std::isfinite(value))
+    throw EConvertError("'" + std::string(s) + "' is not a valid floating point value");
+  return value;
 }
 
 }  // namespace nephora

@@ -18,5 +18,12 @@ bool TryStrToFloatGrouped(std::string_view s, double& value,
 /// any other text or a value out of range.
 bool TryStrToInt64Grouped(std::string_view s, std::int64_t& value,
                           const TFormatSettings& settings = FormatSettings()) noexcept;
+/// TryStrToInt64Grouped that raises EConvertError "'<s>' is not a valid integer value" for
+/// a text it refuses: a number a user typed, read before it goes into a request.
+std::int64_t StrToInt64Grouped(std::string_view s,
+                               const TFormatSettings& settings = FormatSettings());
+/// TryStrToFloatGrouped that raises EConvertError "'<s>' is not a valid floating point
+/// value" for a text it refuses and for a value that is not finite.
+double StrToFloatGrouped(std::string_view s, const TFormatSettings& settings = FormatSettings());
 
 }  // namespace nephora

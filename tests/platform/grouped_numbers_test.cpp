@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Exceptions.h"
 #include "platform/GroupedNumbers.h"
 #include "support/FormatScope.h"
 
@@ -51,6 +52,35 @@ TEST(GroupedNumbers, ReadsLocalTextsWithGroupsOfThree) {
   EXPECT_TRUE(TryStrToFloatGrouped("1,234.5", number, InvariantFormatSettings()));
   EXPECT_DOUBLE_EQ(number, 1234.5);
   EXPECT_FALSE(TryStrToFloatGrouped("1,5", number, InvariantFormatSettings()));
+}
+
+// The raising forms give the same numbers and refuse with the platform's conversion error.
+TEST(GroupedNumbers, RaisingFormsRefuseWithTheConversionError) {
+  const TFormatSettings comma = test::DecimalCommaSettings();
+  EXPECT_EQ(StrToInt64Grouped("-1.234", comma), -1234);
+  EXPECT_DOUBLE_EQ(StrToFloatGrouped("1.234,5", comma), 1234.5);
+  struct Case {
+    const char* text;
+    bool integer;
+    const char* message;
+  } const cases[] = {
+      {"12.34", true, "'12.34' is not a valid integer value"},
+      {"", true, "'' is not a valid integer value"},
+      {"1.5", false, "'1.5' is not a valid floating point value"},
+      {"1E999", false, "'1E999' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      if (c.integer)
+        StrToInt64Grouped(c.text, comma);
+      else
+        StrToFloatGrouped(c.text, comma);
+      ADD_FAILURE() << "no EConvertError";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
 }
 
 }  // namespace

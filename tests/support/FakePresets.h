@@ -714,4 +714,22 @@ struct ConvertPreset {
   static constexpr const char* Convert = "/convert";
 };
 
+/// Google Cloud Datastore: the Datastore API host (queries and commits of a project) and the
+/// accounts host (token endpoint, sign-out).
+struct GDataStorePreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"datastore.googleapis.com", "accounts.google.com"}, true};
+  }
+  static constexpr const char* Token = "/o/oauth2/token";
+  static constexpr const char* Logout = "/logout";
+  /// The target of Method (":runQuery", ":commit") of Project, with the key "client id".
+  static std::string Target(const std::string& Project, const std::string& Method) {
+    return "/v1/projects/" + Project + Method + "?key=client%20id";
+  }
+  /// A file of tests/data/gdatastore/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/gdatastore/" + Name;
+  }
+};
+
 }  // namespace nephora::test

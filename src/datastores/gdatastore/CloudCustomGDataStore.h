@@ -1,0 +1,141 @@
+#pragma once
+// The Google Cloud Datastore client: a record store over the Datastore REST API (v1). A
+// namespace of the project is the database, a kind is the table, and a property query on the
+// kind "__property__" gives the columns. Every request is a JSON POST to the project's
+// ":runQuery" or ":commit" with the access token as a bearer token, judged by one rule,
+// IsGDataStoreError. The sign-in is the component's (TWexGDataStore).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "datastores/CloudCustomDataStore.h"
+
+namespace nephora {
+class TJSONBody;
+class TRpcClient;
+struct TRpcReply;
+}  // namespace nephora
+
+namespace nephora::gdatastore {
+
+/// The service's reply check: a reply is an error unless its status is 2xx and its text is
+/// a JSON object without an "error" member.
+bool IsGDataStoreError(const TRpcReply& Reply);
+
+/// The host of the Datastore API (DatastoreHost's default).
+inline constexpr const char* kGDataStoreHost = "datastore.googleapis.com";
+
+/// One property of a kind, read from the property query. Kind is the property's kind, and
+/// Data is true only for the properties of the store's current table; DataType comes from
+/// the property's representation (INT64, BOOLEAN, DOUBLE; anything else, or more than one
+/// representation, a wide string).
+class TGDataStoreMetaDataItem : public TDataStoreMetaDataItem {
+ public:
+  std::string ClassName() const override { return "TGDataStoreMetaDataItem"; }
+  /// Reads one element of the property query's "entityResults".
+  void FromJSON(const TJSONObject* jo) override;
+};
+
+/// The properties of every kind of the namespace, in the service's order.
+class TGDataStoreMetaData : public TCollectionOf<TGDataStoreMetaDataItem, TDataStoreMetaData> {
+ public:
+  using TCollectionOf::TCollectionOf;
+  std::string ClassName() const override { return "TGDataStoreMetaData"; }
+};
+
+/// One entity. Values holds one line per metadata item of the store, in metadata order:
+/// the text of the property of that name (by the item's type), empty when the entity has
+/// none.
+class TGDataStoreEntity : public TDataStoreEntity {
+ public:
+  std::string ClassName() const override { return "TGDataStoreEntity"; }
+  /// Reads one element of a query's "entityResults"; nothing for an entity in no store's
+  /// collection or an element without "entity".
+  void FromJSON(const TJSONObject* jo) override;
+};
+
+class TGDataStoreEntities : public TCollectionOf<TGDataStoreEntity, TDataStoreEntities> {
+ public:
+  using TCollectionOf::TCollectionOf;
+  std::string ClassName() const override { return "TGDataStoreEntities"; }
+};
+
+/// The Datastore client. Project is the Google project, Database the namespace, Table the
+/// kind; the requests carry App.Key as "key". Values sent by Insert and Update are the
+/// local texts of the values, one per metadata item: integers and floats are read in the
+/// local number format (thousands in groups of three) and sent in their canonical form,
+/// date-times in the local date format and sent as "YYYY-MM-DDTHH:NN:SS.000Z" (the value's
+/// own clock); a text that is no such value raises EConvertError before anything is sent.
+/// Main thread only; every operation is synchronous, and transport errors raise the core's
+/// exceptions.
+class TWexCustomGDataStore : public TCustomDataStore {
+ public:
+  explicit TWexCustomGDataStore(TComponent* AOwner) : TCustomDataStore(AOwner) {}
+  std::string ClassName() const override { return "TWexCustomGDataStore"; }
+
+  TGDataStoreMetaData* MetaData() const noexcept;
+  TGDataStoreEntities* Entities() const noexcept;
+
+  /// The host of the Datastore API.
+  std::string DatastoreHost = kGDataStoreHost;
+  /// "https://", DatastoreHost and "/v1/projects/".
+  std::string GetAPIBase() const;
+
+  /// "&hl=" and the consent page's language code of Locale; empty for lcDefault.
+  std::string GetLocaleParam() const;
+
+  /// The metadata request (GetMetaData): it needs Project and Database and refills
+  /// MetaData.
+  bool TestTokens() override;
+
+  /// Clears MetaData and fills it with the properties of every kind of the namespace; false
+  /// without a request when Project or Database is empty.
+  bool GetMetaData() override;
+  /// Clears Entities and reads every entity of the kind Table, a page of FPageSize at a
+  /// time (the offset moving by a page), until a page that is empty, the last one or an
+  /// error; true when the first page came. False without a request when Project, Database
+  /// or Table is empty.
+  bool Query() override;
+  /// Inserts an entity of the kind Table with the values of the data columns (one local
+  /// text per metadata item, by position; items beyond AValues are left out) and adds the
+  /// key the service gave it to Entities as a new entity without values; nullptr when the
+  /// service gave no key.
+  TDataStoreEntity* Insert(const TStrings& AValues) override;
+  /// Stores the values of AEntity's data columns that it has a line for as the entity of
+  /// its key (Namespace, Kind, ID); the service replaces the whole entity, so a property
+  /// without a line is dropped there. False without a request when Project is empty or
+  /// AEntity is nil.
+  bool Update(TDataStoreEntity* AEntity) override;
+  /// Deletes the entity AID of the kind Table.
+  bool Delete(const std::string& AID) override;
+
+ protected:
+  void AfterConstruction() override;
+  std::unique_ptr<TDataStoreEntities> CreateDataStoreEntities() override;
+  std::unique_ptr<TDataStoreMetaData> CreateDataStoreMetaData() override;
+  /// Version 2.0.0.0.
+  std::uint32_t GetVersionNr() const override;
+
+  /// The client every request goes through: the bearer token and
+  /// "Content-Type: application/json".
+  TRpcClient Rpc();
+  /// The address of Method (":runQuery" or ":commit") of Project, with App.Key.
+  std::string MethodURL(const std::string& Method) const;
+
+ private:
+  /// One page of the query; answers the number of entities it held, or -1 when it was not
+  /// read. MoreResults receives the page's "moreResults".
+  int QueryPage(std::string& MoreResults);
+  /// The "properties" object of a mutation: the data columns of Values that have a line.
+  TJSONBody PropertiesBody(const TStrings& Values) const;
+  /// Sends a non-transactional commit of the one mutation Mutation (named Kind: "insert",
+  /// "update", "delete") and answers the reply when the rule accepts it and it holds a
+  /// "mutationResult"; nullptr otherwise.
+  std::unique_ptr<TJSONObject> Commit(const std::string& Kind, const TJSONBody& Mutation);
+
+  /// The number of the page the next query request asks for.
+  int FPageIndex = 0;
+};
+
+}  // namespace nephora::gdatastore

@@ -1,0 +1,519 @@
+// The Google Cloud Datastore client against a fake Datastore API: the property query and
+// its columns, paged queries, inserts, updates and deletes with their exact requests, the
+// value forms by column type and the bodies as an independent JSON parser reads them.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datastores/gdatastore/CloudGDataStore.h"
+#include "platform/Exceptions.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/FormatScope.h"
+#include "support/PythonScript.h"
+#include "support/TempFolder.h"
+#include "support/WithTokens.h"
+
+namespace nephora::gdatastore {
+namespace {
+
+using test::FakeReply;
+using test::GDataStorePreset;
+
+const std::string kRunQuery = GDataStorePreset::Target("quarn-1", ":runQuery");
+const std::string kCommit = GDataStorePreset::Target("quarn-1", ":commit");
+
+// One element of "entityResults": an entity of Orders with the id Id and the properties
+// (already JSON) Properties.
+std::string OrderResult(const std::string& Id, const std::string& Properties) {
+  return R"({"entity": {"key": {"partitionId": {"projectId": "quarn-1", "namespaceId": "ns"},)"
+         R"( "path": [{"kind": "Orders", "id": ")" +
+         Id + R"("}]}, "properties": {)" + Properties + "}}}";
+}
+
+// A query reply holding Results, with "moreResults" More.
+std::string QueryReply(const std::vector<std::string>& Results, const std::string& More) {
+  std::string list;
+  for (const std::string& r : Results) list += (list.empty() ? "" : ", ") + r;
+  return R"({"batch": {"entityResultType": "FULL", "entityResults": [)" + list +
+         R"(], "moreResults": ")" + More + R"("}})";
+}
+
+// Orders First to First+Count-1, each with a "name" of "order " and its number.
+std::vector<std::string> NumberedOrders(int First, int Count) {
+  std::vector<std::string> results;
+  for (int i = First; i < First + Count; ++i)
+    results.push_back(
+        OrderResult(IntToStr(i), R"("name": {"stringValue": "order )" + IntToStr(i) + R"("})"));
+  return results;
+}
+
+std::string QueryBody(const std::string& Tail) {
+  return R"({"partitionId": {"namespaceId": "ns"}, "query": {"kind": [{"name": "Orders"}])" + Tail +
+         "}}";
+}
+
+class GDataStoreClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_->App()->SetKey("client id");
+    store_->SetTokens("AT");
+    store_->Project = "quarn-1";
+    store_->Database = "ns";
+    store_->SetTable("Orders");
+  }
+
+  // A column of the store, as the property query would have made it.
+  void AddColumn(const std::string& Name, TFieldType Type, bool Data = true) {
+    TGDataStoreMetaDataItem* item = store_->MetaData()->Add();
+    item->Namespace = "ns";
+    item->Kind = Data ? "Orders" : "Customers";
+    item->PropertyName = Name;
+    item->DataType = Type;
+    item->Data = Data;
+  }
+
+  // The five columns of the value tests: name, qty, paid, price, when.
+  void AddOrderColumns() {
+    AddColumn("name", ftWideString);
+    AddColumn("qty", ftInteger);
+    AddColumn("paid", ftBoolean);
+    AddColumn("price", ftFloat);
+    AddColumn("when", ftDateTime);
+  }
+
+  void ExpectRequest(std::size_t Index, const std::string& Target, const std::string& Body) {
+    const test::RecordedRequest r = fake_.Request(Index);
+    EXPECT_EQ(r.Method, "POST");
+    EXPECT_EQ(r.Target, Target);
+    EXPECT_EQ(r.Header("Authorization"), "Bearer AT");
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    EXPECT_EQ(r.Body, Body);
+  }
+
+  test::FakeService fake_{GDataStorePreset::Options()};
+  std::unique_ptr<test::WithTokens<TWexGDataStore>> store_ =
+      MakeComponent<test::WithTokens<TWexGDataStore>>();
+};
+
+TEST_F(GDataStoreClient, DefaultsOfANewClient) {
+  auto fresh = MakeComponent<TWexGDataStore>();
+  EXPECT_EQ(fresh->Version(), "2.0.0.0");
+  EXPECT_EQ(fresh->GetAPIBase(), "https://datastore.googleapis.com/v1/projects/");
+  EXPECT_EQ(fresh->Scopes()->Text(),
+            "https://www.googleapis.com/auth/datastore\r\n"
+            "https://www.googleapis.com/auth/userinfo.profile\r\n"
+            "https://www.googleapis.com/auth/userinfo.email\r\n");
+  EXPECT_EQ(fresh->App()->CallBackURL(), "http://127.0.0.1:8888/");
+  EXPECT_EQ(fresh->App()->CallBackPort, 8888);
+  EXPECT_NE(dynamic_cast<TGDataStoreMetaData*>(fresh->MetaData()), nullptr);
+  EXPECT_NE(dynamic_cast<TGDataStoreEntities*>(fresh->Entities()), nullptr);
+}
+
+// The property query: its request, the columns of both kinds, only the current table's as
+// data, and the types of their representations.
+TEST_F(GDataStoreClient, PropertyQueryReadsTheColumnsOfEveryKind) {
+  std::ifstream in(GDataStorePreset::Data("properties.json"));
+  std::stringstream properties;
+  properties << in.rdbuf();
+  store_->Project = "app 1/x";
+  const std::string target = GDataStorePreset::Target("app%201%2Fx", ":runQuery");
+  fake_.On("POST", target).Reply(FakeReply::Json(200, properties.str()));
+  AddColumn("stale", ftInteger);
+
+  ASSERT_TRUE(store_->TestTokens());
+  ExpectRequest(0, target,
+                R"({"partitionId": {"namespaceId": "ns"}, "query": {"kind": [{"name": )"
+                R"("__property__"}]}})");
+  struct Column {
+    const char* kind;
+    const char* name;
+    TFieldType type;
+    bool data;
+  } const expected[] = {
+      {"Customers", "city", ftWideString, false}, {"Orders", "name", ftWideString, true},
+      {"Orders", "qty", ftInteger, true},         {"Orders", "paid", ftBoolean, true},
+      {"Orders", "price", ftFloat, true},         {"Orders", "when", ftWideString, true},
+      {"Orders", "note", ftWideString, true},     {"Orders", "ref", ftWideString, true},
+      {"orders", "lower", ftInteger, false},
+  };
+  ASSERT_EQ(store_->MetaData()->Count(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < store_->MetaData()->Count(); ++i) {
+    const Column& c = expected[i];
+    SCOPED_TRACE(c.name);
+    const TGDataStoreMetaDataItem* item = store_->MetaData()->Items(i);
+    EXPECT_EQ(item->Namespace, "ns");
+    EXPECT_EQ(item->Kind, c.kind);
+    EXPECT_EQ(item->PropertyName, c.name);
+    EXPECT_EQ(item->DataType, c.type);
+    EXPECT_EQ(item->Data, c.data);
+  }
+}
+
+TEST_F(GDataStoreClient, MetaDataRequestsFailWithoutProjectOrNamespaceOrOnAnErrorReply) {
+  struct Case {
+    const char* name;
+    std::string project, database;
+    std::optional<FakeReply> reply;
+  } const cases[] = {
+      {"no project", "", "ns", std::nullopt},
+      {"no namespace", "quarn-1", "", std::nullopt},
+      {"error member", "quarn-1", "ns",
+       FakeReply::Json(200, R"({"error": {"code": 403}, "batch": {"entityResults": []}})")},
+      {"no batch", "quarn-1", "ns", FakeReply::Json(200, R"({"entityResults": []})")},
+      {"status 500", "quarn-1", "ns", FakeReply::Json(500, R"({"batch": {"entityResults": []}})")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeService fake(GDataStorePreset::Options());
+    if (c.reply) fake.On("POST", kRunQuery).Reply(*c.reply);
+    store_->Project = c.project;
+    store_->Database = c.database;
+    AddColumn("stale", ftInteger);
+    EXPECT_FALSE(store_->TestTokens());
+    EXPECT_EQ(store_->MetaData()->Count(), 0);
+    EXPECT_EQ(fake.RequestCount(), c.reply ? 1u : 0u);
+  }
+}
+
+// 450 records, 200 a page: three requests whose offset moves by a page, the entities in the
+// service's order.
+TEST_F(GDataStoreClient, QueryReadsEveryPageByOffset) {
+  AddColumn("name", ftWideString);
+  fake_.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 200), "NOT_FINISHED")))
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(200, 200), "MORE_RESULTS_AFTER_LIMIT")))
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(400, 50), "NO_MORE_RESULTS")));
+  store_->Entities()->Add()->ID = "old";
+
+  ASSERT_TRUE(store_->Query());
+  ASSERT_EQ(fake_.RequestCount(), 3u);
+  ExpectRequest(0, kRunQuery, QueryBody(R"(, "limit": 200)"));
+  ExpectRequest(1, kRunQuery, QueryBody(R"(, "limit": 200, "offset": 200)"));
+  ExpectRequest(2, kRunQuery, QueryBody(R"(, "limit": 200, "offset": 400)"));
+  ASSERT_EQ(store_->Entities()->Count(), 450);
+  for (int i = 0; i < 450; ++i) {
+    const TGDataStoreEntity* e = store_->Entities()->Items(i);
+    ASSERT_EQ(e->ID, IntToStr(i));
+    ASSERT_EQ(e->Values()->Text(), "order " + IntToStr(i) + "\r\n");
+  }
+  EXPECT_EQ(store_->Entities()->Items(449)->Kind, "Orders");
+  EXPECT_EQ(store_->Entities()->Items(449)->Namespace, "ns");
+}
+
+// What ends a query after its first request, and what it then answers.
+TEST_F(GDataStoreClient, AQueryStopsAtTheLastAnEmptyOrAnErrorPage) {
+  struct Case {
+    const char* name;
+    std::optional<FakeReply> reply;
+    bool result;
+    int entities;
+  } const cases[] = {
+      {"no more results", FakeReply::Json(200, QueryReply(NumberedOrders(0, 3), "NO_MORE_RESULTS")),
+       true, 3},
+      {"empty page", FakeReply::Json(200, QueryReply({}, "NOT_FINISHED")), true, 0},
+      {"no entity list", FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})"),
+       false, 0},
+      {"error reply",
+       FakeReply::Json(200, R"({"error": {"code": 400, "message": "bad"}, "batch": {}})"), false,
+       0},
+      {"not JSON", FakeReply::Text(502, "<html>bad gateway</html>", "text/html"), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeService fake(GDataStorePreset::Options());
+    fake.On("POST", kRunQuery).Reply(*c.reply);
+    EXPECT_EQ(store_->Query(), c.result);
+    EXPECT_EQ(store_->Entities()->Count(), c.entities);
+    EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+  // A failed later page keeps what the first one brought.
+  test::FakeService fake(GDataStorePreset::Options());
+  fake.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 200), "NOT_FINISHED")))
+      .Reply(FakeReply::Json(200, R"({"error": {"code": 500}})"));
+  EXPECT_TRUE(store_->Query());
+  EXPECT_EQ(store_->Entities()->Count(), 200);
+  EXPECT_EQ(fake.RequestCount(), 2u);
+}
+
+// Without a page size no offset moves, so the first page is the only one: the same page is
+// never asked for again (which would repeat its entities).
+TEST_F(GDataStoreClient, WithoutAPageSizeTheFirstPageIsTheLast) {
+  struct Unpaged : test::WithTokens<TWexGDataStore> {
+    using test::WithTokens<TWexGDataStore>::WithTokens;
+    void SetPageSize(int Size) { FPageSize = Size; }
+  };
+  auto store = MakeComponent<Unpaged>();
+  store->App()->SetKey("client id");
+  store->SetTokens("AT");
+  store->Project = "quarn-1";
+  store->Database = "ns";
+  store->SetTable("Orders");
+  store->SetPageSize(0);
+  fake_.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 3), "NOT_FINISHED")));
+  EXPECT_TRUE(store->Query());
+  EXPECT_EQ(store->Entities()->Count(), 3);
+  ExpectRequest(0, kRunQuery, QueryBody(""));
+  EXPECT_EQ(fake_.RequestCount(), 1u);
+}
+
+TEST_F(GDataStoreClient, OperationsWithoutTheirNamesSendNothing) {
+  auto values = std::make_unique<TStringList>();
+  values->Add("x");
+  AddColumn("name", ftWideString);
+  struct Case {
+    const char* name;
+    std::string project, database, table;
+  } const cases[] = {
+      {"no project", "", "ns", "Orders"},
+      {"no namespace", "quarn-1", "", "Orders"},
+      {"no table", "quarn-1", "ns", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_->Project = c.project;
+    store_->Database = c.database;
+    store_->SetTable(c.table);
+    store_->Entities()->Add();
+    EXPECT_FALSE(store_->Query());
+    EXPECT_EQ(store_->Entities()->Count(), 0);
+    EXPECT_EQ(store_->Insert(*values), nullptr);
+    EXPECT_FALSE(store_->Delete("5"));
+  }
+  store_->Project = "";
+  TGDataStoreEntity* entity = store_->Entities()->Add();
+  EXPECT_FALSE(store_->Update(entity));
+  store_->Project = "quarn-1";
+  store_->Database = "ns";
+  store_->SetTable("Orders");
+  EXPECT_FALSE(store_->Update(nullptr));
+  EXPECT_FALSE(store_->Delete(""));
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+}
+
+// An entity gets one line per column, by position: columns of other kinds and properties it
+// lacks give empty lines, and each type reads its own member.
+TEST_F(GDataStoreClient, EntityValuesFollowTheColumns) {
+  AddColumn("city", ftWideString, false);
+  AddOrderColumns();
+  AddColumn("blob", ftBlob);
+  fake_.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(
+          200, QueryReply({OrderResult("1", R"("when": {"timestampValue": "2015-06-01T09:30:05Z"},)"
+                                            R"( "qty": {"integerValue": "-12"},)"
+                                            R"( "price": {"doubleValue": 1.5e3},)"
+                                            R"( "blob": {"blobValue": "AAE="},)"
+                                            R"( "paid": {"booleanValue": true},)"
+                                            R"( "name": {"stringValue": "Ann \"A\" \u00e9"})"),
+                           OrderResult("2", R"("paid": {"booleanValue": "true"}, "qty": {})"),
+                           R"({"entity": {"key": {"path": [{"kind": "Orders", "name": "n"}]}}})"},
+                          "NO_MORE_RESULTS")));
+  ASSERT_TRUE(store_->Query());
+  ASSERT_EQ(store_->Entities()->Count(), 3);
+  const TStrings* first = store_->Entities()->Items(0)->Values();
+  EXPECT_EQ(first->Text(),
+            "\r\nAnn \"A\" \xC3\xA9\r\n-12\r\ntrue\r\n1.5e3\r\n2015-06-01T09:30:05Z\r\n\r\n");
+  EXPECT_EQ(store_->Entities()->Items(1)->Values()->Text(), "\r\n\r\n\r\nfalse\r\n\r\n\r\n\r\n");
+  // No properties: no lines, and no id for a named key.
+  const TGDataStoreEntity* named = store_->Entities()->Items(2);
+  EXPECT_EQ(named->Values()->Count(), 0);
+  EXPECT_EQ(named->Kind, "Orders");
+  EXPECT_EQ(named->ID, "");
+}
+
+// The value forms sent, by column type: numbers in their canonical text whatever the local
+// format, dates in the ISO form, texts as they are, other types as an empty value.
+TEST_F(GDataStoreClient, InsertSendsTheDataColumnsInTheirValueForms) {
+  test::ScopedFormatSettings comma(test::DecimalCommaSettings());
+  AddColumn("city", ftWideString, false);
+  AddOrderColumns();
+  AddColumn("blob", ftBlob);
+  AddColumn("extra", ftWideString);
+  fake_.On("POST", kCommit)
+      .Reply(FakeReply::Json(200, R"({"mutationResult": {"indexUpdates": 7, "insertAutoIdKeys": )"
+                                  R"([{"partitionId": {"namespaceId": "ns"}, "path": [{"kind": )"
+                                  R"("Orders", "id": "5629499534213120"}]}]}})"));
+  auto values = std::make_unique<TStringList>();
+  for (const char* v : {"Lyon", "Ann", "1.234", "Wahr", "1.234,5", "31.12.2015 23:59:58", "AAE="})
+    values->Add(v);
+  store_->Entities()->Add()->ID = "kept";
+
+  TDataStoreEntity* entity = store_->Insert(*values);
+  ASSERT_NE(entity, nullptr);
+  ExpectRequest(
+      0, kCommit,
+      R"({"mode": "NON-TRANSACTIONAL", "mutations": [{"insert": {"key": {"partitionId": )"
+      R"({"namespaceId": "ns"}, "path": [{"kind": "Orders"}]}, "properties": {"name": )"
+      R"({"stringValue": "Ann"}, "qty": {"integerValue": "1234"}, "paid": {"booleanValue": )"
+      R"("Wahr"}, "price": {"doubleValue": "1234.5"}, "when": {"timestampValue": )"
+      R"("2015-12-31T23:59:58.000Z"}, "blob": {}}}}]})");
+  ASSERT_EQ(store_->Entities()->Count(), 2);
+  EXPECT_EQ(store_->Entities()->Items(1), entity);
+  EXPECT_EQ(entity->ID, "5629499534213120");
+  EXPECT_EQ(entity->Kind, "Orders");
+  EXPECT_EQ(entity->Namespace, "ns");
+  EXPECT_EQ(entity->Values()->Count(), 0);
+}
+
+TEST_F(GDataStoreClient, AnInsertWithoutANewKeyGivesNothing) {
+  AddColumn("name", ftWideString);
+  const char* replies[] = {
+      R"({"mutationResult": {"indexUpdates": 1}})",
+      R"({"mutationResult": {"insertAutoIdKeys": []}})",
+      R"({"mutationResult": {"insertAutoIdKeys": [{"path": []}]}})",
+      R"({"mutationResults": [{"key": {"path": [{"kind": "Orders", "id": "1"}]}}]})",
+      R"({"error": {"code": 409}, "mutationResult": {"insertAutoIdKeys": [{"path": [{"id": "1"}]}]}})",
+  };
+  auto values = std::make_unique<TStringList>();
+  values->Add("x");
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    test::FakeService fake(GDataStorePreset::Options());
+    fake.On("POST", kCommit).Reply(FakeReply::Json(200, reply));
+    EXPECT_EQ(store_->Insert(*values), nullptr);
+    EXPECT_EQ(store_->Entities()->Count(), 0);
+    EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+}
+
+// A text that is no value of its column's type stops the write before anything is sent.
+TEST_F(GDataStoreClient, AValueThatDoesNotReadRaisesBeforeSending) {
+  test::ScopedFormatSettings comma(test::DecimalCommaSettings());
+  AddOrderColumns();
+  struct Case {
+    const char* name;
+    int column;
+    const char* text;
+  } const cases[] = {
+      {"integer with a decimal", 1, "1,5"},
+      {"integer grouped wrongly", 1, "12.34"},
+      {"empty integer", 1, ""},
+      {"float with a dot decimal", 3, "1.5"},
+      {"float word", 3, "much"},
+      {"empty float", 3, ""},
+      {"date", 4, "2015-12-31"},
+      {"empty date", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto values = std::make_unique<TStringList>();
+    for (const char* v : {"Ann", "1", "true", "2,5", "31.12.2015 23:59:58"}) values->Add(v);
+    values->SetStrings(c.column, c.text);
+    EXPECT_THROW(store_->Insert(*values), EConvertError);
+    TGDataStoreEntity* entity = store_->Entities()->Add();
+    entity->ID = "1";
+    entity->Values()->Assign(values.get());
+    EXPECT_THROW(store_->Update(entity), EConvertError);
+    store_->Entities()->Clear();
+  }
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+}
+
+// An update names the entity by its own key and sends the data columns it has a line for.
+TEST_F(GDataStoreClient, UpdateSendsOnlyTheValuesTheEntityHas) {
+  AddColumn("city", ftWideString, false);
+  AddOrderColumns();
+  fake_.On("POST", kCommit)
+      .Reply(FakeReply::Json(200, R"({"mutationResult": {"indexUpdates": 2}})"))
+      .Reply(FakeReply::Json(200, R"({"indexUpdates": 2})"))
+      .Reply(FakeReply::Json(200, R"({"error": {"code": 404}, "mutationResult": {}})"));
+  TGDataStoreEntity* entity = store_->Entities()->Add();
+  entity->ID = "77";
+  entity->Kind = "Invoices";
+  entity->Namespace = "other";
+  for (const char* v : {"Lyon", "Bo", "-3"}) entity->Values()->Add(v);
+
+  EXPECT_TRUE(store_->Update(entity));
+  ExpectRequest(
+      0, kCommit,
+      R"({"mode": "NON-TRANSACTIONAL", "mutations": [{"update": {"key": {"partitionId": )"
+      R"({"namespaceId": "other"}, "path": [{"kind": "Invoices", "id": "77"}]}, "properties": )"
+      R"({"name": {"stringValue": "Bo"}, "qty": {"integerValue": "-3"}}}}]})");
+  EXPECT_FALSE(store_->Update(entity));  // no mutation result
+  EXPECT_FALSE(store_->Update(entity));  // an error
+  EXPECT_EQ(store_->Entities()->Count(), 1);
+}
+
+TEST_F(GDataStoreClient, DeleteNamesTheEntityOfTheTable) {
+  fake_.On("POST", kCommit)
+      .Reply(FakeReply::Json(200, R"({"mutationResult": {"indexUpdates": 3}})"))
+      .Reply(FakeReply::Json(400, R"({"mutationResult": {}})"));
+  store_->Entities()->Add()->ID = "42";
+  EXPECT_TRUE(store_->Delete("42"));
+  ExpectRequest(0, kCommit,
+                R"({"mode": "NON-TRANSACTIONAL", "mutations": [{"delete": {"partitionId": )"
+                R"({"namespaceId": "ns"}, "path": [{"kind": "Orders", "id": "42"}]}}]})");
+  EXPECT_FALSE(store_->Delete("42"));
+  EXPECT_EQ(store_->Entities()->Count(), 1);
+}
+
+// Every body parses as strict JSON elsewhere, and texts with quotes, backslashes, control
+// characters and letters beyond ASCII arrive as they were given, in UTF-8.
+TEST_F(GDataStoreClient, BodiesCarryAwkwardTextsUnchanged) {
+  const std::string awkward =
+      "say \"hi\" \\ back\x01\ttab\nline \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+  store_->Database = "ns " + awkward;
+  store_->SetTable("Orders " + awkward);
+  AddColumn("name", ftWideString);
+  fake_.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, R"({"batch": {"entityResults": []}})"))
+      .Reply(FakeReply::Json(200, QueryReply({}, "NO_MORE_RESULTS")));
+  fake_.On("POST", kCommit).Reply(FakeReply::Json(200, R"({"mutationResult": {}})")).Repeat();
+  auto values = std::make_unique<TStringList>();
+  values->Add(awkward);
+  ASSERT_TRUE(store_->Query());
+  store_->Insert(*values);
+  TGDataStoreEntity* entity = store_->Entities()->Add();
+  entity->ID = awkward;
+  entity->Kind = awkward;
+  entity->Namespace = awkward;
+  entity->Values()->Add("v " + awkward);
+  ASSERT_TRUE(store_->Update(entity));
+  ASSERT_TRUE(store_->Delete("id " + awkward));
+  store_->TestTokens();
+
+  const std::vector<test::RecordedRequest> requests = fake_.Requests();
+  ASSERT_EQ(requests.size(), 5u);
+  const test::TempFolder folder("gdatastore-json");
+  const std::string file = folder.Path("bodies");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      out << (i > 0 ? "\n\x1e\n" : "") << requests[i].Body;
+  }
+  int status = 0;
+  const std::string printed = test::RunPythonScript("gdatastore/body_strings.py", file, status);
+  ASSERT_EQ(status, 0) << printed;
+  std::vector<std::string> lines;
+  std::istringstream in(printed);
+  for (std::string line; std::getline(in, line);) lines.push_back(" " + line + " ");
+  ASSERT_EQ(lines.size(), 5u) << printed;
+  const struct {
+    std::size_t body;
+    std::string text;
+  } expected[] = {
+      {0, "ns " + awkward}, {0, "Orders " + awkward},
+      {1, "ns " + awkward}, {1, "Orders " + awkward},
+      {1, awkward},         {2, awkward},
+      {2, "v " + awkward},  {3, "id " + awkward},
+      {4, "ns " + awkward},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.text);
+    EXPECT_NE(lines[e.body].find(" " + HexEncode(e.text, true) + " "), std::string::npos)
+        << lines[e.body];
+  }
+}
+
+}  // namespace
+}  // namespace nephora::gdatastore
