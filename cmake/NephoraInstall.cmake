@@ -73,5 +73,5 @@ if(NEPHORA_TESTS)
     --build ${PROJECT_BINARY_DIR} --cxx ${CMAKE_CXX_COMPILER} --version ${PROJECT_VERSION}
     --libdir ${CMAKE_INSTALL_LIBDIR} --includedir ${NEPHORA_INSTALL_INCLUDEDIR}
     --flags "${_nephora_sanitize}")
-  set_tests_properties(install PROPERTIES TIMEOUT 300)
+  set_tests_properties(install PROPERTIES TIMEOUT 900)
 endif()

@@ -106,7 +106,7 @@ compile_alone() {
 export -f compile_alone
 mkdir "$tmp/alone"
 # shellcheck disable=SC2016 # $1 expands in the inner shell
-echo "$installed" | xargs -P 2 -I{} bash -c 'compile_alone "$1"' _ {} &
+echo "$installed" | xargs -P "$(nproc)" -I{} bash -c 'compile_alone "$1"' _ {} &
 alone_pid=$!
 
 run_consumer() {
