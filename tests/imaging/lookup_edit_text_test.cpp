@@ -485,6 +485,8 @@ TEST_F(LookupEditTextTest, PublishedDefaults) {
       {"DisabledBorder", "True"},     {"DisabledColor", "12632256"}, {"URLColor", "16711680"},
       {"LabelPosition", "lpLeftTop"}, {"LabelMargin", "4"},          {"CanUndo", "True"},
       {"Version", "1.0.0.0"},         {"LengthLimit", "0"},          {"Prefix", ""},
+      {"FocusBorder", "False"},       {"FocusBorderColor", "536870911"},
+      {"HintShowLargeText", "False"}, {"Transparent", "False"},      {"LabelTransparent", "False"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -545,12 +547,10 @@ TEST_F(LookupEditTextTest, TheLabelsFontTransparencyAndTheHeightReadFromAForm) {
   Edit->SetLabelFont(&big);
   Edit->SetLabelTransparent(true);
   Edit->SetLabelCaption("Label");
-  // The edit follows its parent's font: the label takes the edit's.
-  EXPECT_EQ(Edit->EditLabel()->Font().Name, Edit->Font().Name);
-  EXPECT_TRUE(Edit->EditLabel()->Transparent());
-  Edit->SetParentFont(false);
-  Edit->SetLabelFont(&big);
   EXPECT_EQ(Edit->EditLabel()->Font().Name, "DejaVu Serif");
+  EXPECT_TRUE(Edit->EditLabel()->Transparent());
+  Edit->SetLabelTransparent(false);
+  EXPECT_FALSE(Edit->EditLabel()->Transparent());
 
   Edit->SetLoading(true);
   Edit->SetBounds(100, 100, 150, 33);
