@@ -203,6 +203,9 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SelectAfterDecimal();
   /// Pixel width of the window text in the edit's font.
   int GetTextSize();
+  /// The client position of the character at uChar; an index past the text gives the
+  /// position just right of the last character, an empty text (0, 0).
+  TPoint PosFromChar(int uChar);
 
   // ---- States and colours ------------------------------------------------------------------
 
@@ -325,6 +328,9 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void WMCopy() override;
   void WMCut() override;
   void WMPaste() override;
+  /// A press inside the selection of the focused edit keeps the selection; the release
+  /// then puts the caret at the released character and fires OnClick.
+  void WMLButtonDown(TWMMouse& Message) override;
   void WMLButtonUp(TWMMouse& Message) override;
   void Change() override;
   void DoEnter() override;
@@ -383,6 +389,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   bool FIsUrl = false;
   bool FIsValidating = false;
   bool FBlockCopy = false;
+  bool FButtonDown = false;  // a press inside the selection waits for its release
   TEditLabel* FLabel = nullptr;  // owned by the edit (as a component)
   std::string FLabelCaption;
   TLabelPosition FLabelPosition = lpLeftTop;

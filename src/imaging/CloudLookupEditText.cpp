@@ -113,6 +113,12 @@ int TWexCloudLookupEdit::GetTextSize() {
   return TextWidthInFont(TCustomEdit::Text());
 }
 
+TPoint TWexCloudLookupEdit::PosFromChar(int uChar) {
+  const int length = GetTextLen();
+  if (length == 0) return {0, 0};
+  return TCustomEdit::PosFromChar(std::clamp(uChar, 0, length));
+}
+
 // ---- States and colours --------------------------------------------------------------------
 
 void TWexCloudLookupEdit::SetColor(TColor Value) {
@@ -476,7 +482,23 @@ void TWexCloudLookupEdit::WMPaste() {
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
+void TWexCloudLookupEdit::WMLButtonDown(TWMMouse& Message) {
+  if (Focused() && SelLength() > 0) {
+    const int at = CharFromPos({Message.XPos, Message.YPos});
+    if (at >= SelStart() && at < SelStart() + SelLength()) {
+      FButtonDown = true;
+      return;
+    }
+  }
+  TCustomEdit::WMLButtonDown(Message);
+}
+
 void TWexCloudLookupEdit::WMLButtonUp(TWMMouse& Message) {
+  if (FButtonDown) {
+    FButtonDown = false;
+    SetSelStart(CharFromPos({Message.XPos, Message.YPos}));
+    Click();
+  }
   TCustomEdit::WMLButtonUp(Message);
   if (FIsUrl && ShowURL && Focused()) {
     const std::string text = Text();

@@ -325,6 +325,32 @@ TEST_F(LookupEditTextTest, AURLClickOpensOnlyWebAndMailAddresses) {
                                               "mailto:me@example.com"}));
 }
 
+TEST_F(LookupEditTextTest, APressInsideTheSelectionKeepsItUntilTheRelease) {
+  int clicks = 0;
+  Edit->OnClick = [&](TObject*) { ++clicks; };
+  Edit->SetText("hello world");
+  Edit->SetSel(6, 11);
+  const int inside = Edit->PosFromChar(8).X + 1;
+  Edit->MouseButtonDown(mbLeft, inside, 5);
+  EXPECT_EQ(State(), "hello [world]");
+  Edit->MouseButtonUp(mbLeft, inside, 5);
+  EXPECT_EQ(State(), "hello wo|rld");
+  EXPECT_EQ(clicks, 1);
+
+  Edit->SetSel(6, 11);
+  const int outside = Edit->PosFromChar(2).X + 1;
+  Edit->MouseButtonDown(mbLeft, outside, 5);
+  EXPECT_EQ(State(), "he|llo world");
+  Edit->MouseButtonUp(mbLeft, outside, 5);
+  EXPECT_EQ(clicks, 2);
+
+  // Past the text: just right of the last character; an empty text: (0, 0).
+  EXPECT_EQ(Edit->PosFromChar(40), Edit->PosFromChar(11));
+  EXPECT_GT(Edit->PosFromChar(11).X, Edit->PosFromChar(10).X);
+  Edit->SetText("");
+  EXPECT_EQ(Edit->PosFromChar(0), (TPoint{0, 0}));
+}
+
 TEST_F(LookupEditTextTest, TheLabelTakesEachOfItsFifteenPlaces) {
   Edit->SetLabelCaption("Name:");
   TEditLabel* label = Edit->EditLabel();
