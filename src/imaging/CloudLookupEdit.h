@@ -389,7 +389,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   bool FIsUrl = false;
   bool FIsValidating = false;
   bool FBlockCopy = false;
-  bool FButtonDown = false;  // a press inside the selection waits for its release
+  bool FButtonDown = false;      // a press inside the selection waits for its release
   TEditLabel* FLabel = nullptr;  // owned by the edit (as a component)
   std::string FLabelCaption;
   TLabelPosition FLabelPosition = lpLeftTop;

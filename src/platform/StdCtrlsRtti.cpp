@@ -3,6 +3,7 @@
 #include "platform/HintWindow.h"
 #include "platform/ListBox.h"
 #include "platform/Rtti.h"
+#include "platform/Spin.h"
 #include "platform/StdCtrls.h"
 
 namespace nephora {
@@ -13,6 +14,15 @@ namespace {
 [[maybe_unused]] const TClass* const CustomEditClass =
     RegisterClass<TCustomEdit, TInputControl>("TCustomEdit");
 [[maybe_unused]] const TClass* const EditClass = RegisterClass<TEdit, TCustomEdit>("TEdit");
+[[maybe_unused]] const TClass* const SpinEditClass =
+    RegisterClass<TSpinEdit, TCustomEdit>("TSpinEdit")
+        .Property("Increment", &TSpinEdit::Increment)
+        .Default(1)
+        .Property("MaxValue", &TSpinEdit::MaxValue)
+        .Default(0)
+        .Property("MinValue", &TSpinEdit::MinValue)
+        .Default(0)
+        .Property("Value", &TSpinEdit::Value, &TSpinEdit::SetValue);
 [[maybe_unused]] const TClass* const LabelClass = RegisterClass<TLabel, TGraphicControl>("TLabel");
 [[maybe_unused]] const TClass* const ListBoxClass =
     RegisterClass<TListBox, TInputControl>("TListBox");
