@@ -1,5 +1,6 @@
 // Class registration of the edit, label, list box and hint window.
 
+#include "platform/ComboBox.h"
 #include "platform/HintWindow.h"
 #include "platform/ListBox.h"
 #include "platform/Rtti.h"
@@ -23,6 +24,18 @@ namespace {
         .Property("MinValue", &TSpinEdit::MinValue)
         .Default(0)
         .Property("Value", &TSpinEdit::Value, &TSpinEdit::SetValue);
+[[maybe_unused]] const TTypeInfo* const ComboBoxStyleType = RegisterEnum<TComboBoxStyle>(
+    "TComboBoxStyle", {"csDropDown", "csSimple", "csDropDownList"});
+[[maybe_unused]] const TClass* const ComboBoxClass =
+    RegisterClass<TComboBox, TCustomEdit>("TComboBox")
+        .Property("DropDownCount", &TComboBox::DropDownCount)
+        .Default(8)
+        .Property("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex)
+        .Property("Items", &TComboBox::Items, &TComboBox::SetItems)
+        .Property("Style", &TComboBox::Style)
+        .Default(csDropDown);
+[[maybe_unused]] const TClass* const GroupBoxClass =
+    RegisterClass<TGroupBox, TWinControl>("TGroupBox").Property("Caption", &TGroupBox::Caption);
 [[maybe_unused]] const TClass* const LabelClass = RegisterClass<TLabel, TGraphicControl>("TLabel");
 [[maybe_unused]] const TClass* const ListBoxClass =
     RegisterClass<TListBox, TInputControl>("TListBox");
