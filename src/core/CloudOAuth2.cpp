@@ -448,6 +448,10 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
     const std::string url = Spec.ConsentURL();
     const std::uint64_t generation = ++FGeneration;
     FActive = true;
+    if (url.empty() && Spec.EmptyConsentDenies) {
+      DecideToken(std::string());  // no page to show: denied, and nothing may follow
+      return;
+    }
 
     if (TWebBrowser* browser = component.AuthBrowser()) {
       browser->OnBeforeNavigate2 = Spec.OnBeforeNavigate;
@@ -487,7 +491,12 @@ void TOAuth2WindowSignIn<Base>::End() {
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
-  if (!FActive || !FSpec.ImplicitTokens) return;
+  if (!FActive) return;
+  if (FSpec.TokenInAddress) {
+    if (const std::optional<std::string> token = FSpec.TokenInAddress(URL)) DecideToken(*token);
+    return;
+  }
+  if (!FSpec.ImplicitTokens) return;
   const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
   if (redirect && (redirect->Has("access_token") || redirect->Has("authentication_token")))
     Decide(*redirect, true);
@@ -550,6 +559,22 @@ void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Imp
     outcome->Code = Redirect.Value("code");
     outcome->Denied = outcome->Code.empty();
   }
+  Conclude(outcome);
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::DecideToken(const std::string& Token) {
+  auto outcome = std::make_shared<TOutcome>();
+  outcome->Denied = Token.empty();
+  outcome->Implicit = true;
+  outcome->Tokens.Reply = TOAuth2Tokens::rsObject;
+  outcome->Tokens.Access = Token;
+  Conclude(outcome);
+}
+
+template <class Base>
+void TOAuth2WindowSignIn<Base>::Conclude(const std::shared_ptr<TOutcome>& Outcome) {
+  const std::shared_ptr<const TOutcome> outcome = Outcome;
   FActive = false;  // one outcome per sign-in
   End();
   const std::uint64_t generation = FGeneration;

@@ -253,6 +253,15 @@ struct TOAuth2WindowSpec {
   /// before the outcome events (a service that discovers its endpoints with the new token);
   /// what it raises is ignored.
   std::function<void()> AfterExchange;
+  /// For a service whose sign-in page hands the access token over in an address of the
+  /// service's own choosing, with no state and no code exchange: called in before-navigate
+  /// with every address while the sign-in waits. std::nullopt decides nothing; a text ends
+  /// the sign-in, signed in with that text as the access token, or denied when it is empty.
+  /// Leave RedirectURL empty then (no navigation is matched against it).
+  std::function<std::optional<std::string>(const std::string& URL)> TokenInAddress;
+  /// An empty consent address ends the sign-in as denied before anything is shown, for a
+  /// service that asks its own API for the sign-in page and may be given none.
+  bool EmptyConsentDenies = false;
   /// The component's navigation handlers, put on AuthBrowser (replacing the application's,
   /// and left there) or on the sign-in window's browser control. They pass the address to
   /// BeforeNavigate and NavigateComplete of the sign-in.
@@ -343,6 +352,10 @@ class TOAuth2WindowSignIn {
  private:
   struct TOutcome;
   void Decide(const TOAuth2Redirect& Redirect, bool Implicit);
+  /// Ends the sign-in with the access token of TokenInAddress (denied when it is empty).
+  void DecideToken(const std::string& Token);
+  /// Ends the sign-in with Outcome: the window closes, then Finish runs.
+  void Conclude(const std::shared_ptr<TOutcome>& Outcome);
   /// Shows the consent page again with a fresh state (RestartURLs).
   void Restart();
   void Abandon();

@@ -616,4 +616,19 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// CloudKit: the web-services host; every operation lies below
+/// "/database/1/<container>/<environment>/<database>/".
+struct CloudKitPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.apple-cloudkit.com"}, true};
+  }
+  /// The operation paths of the container "iCloud.com.example.Notes" in the development
+  /// environment's public database (the client's defaults).
+  static constexpr const char* Base = "/database/1/iCloud.com.example.Notes/development/public/";
+  /// A fixture of tests/data/cloudkit/.
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/cloudkit/" + Name;
+  }
+};
+
 }  // namespace nephora::test

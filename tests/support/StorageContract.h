@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "core/CloudStorage.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
@@ -174,10 +175,34 @@ TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
 }
 
+// An item of the flat listing listed in turn: the listing is emptied for the new one, so the
+// service must take the item's key before (it would read a freed item otherwise).
+TYPED_TEST_P(StorageContract, AnItemOfTheListingCanBeListedInTurn) {
+  if constexpr (requires { TypeParam::List(*this->FStorage); }) {
+    GTEST_SKIP() << "the service lists through its own call";
+  } else {
+    TypeParam::ScriptListing(this->FFake);
+    TCloudItems* items = this->FStorage->GetFolderList(nullptr);
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->Count(), 0);
+    const std::size_t before = this->FFake.RequestCount();
+    for (const char* method : {"GET", "POST"})
+      this->FFake.OnPrefix(method, "/").Serve(
+          [](const RecordedRequest&) { return FakeReply::Json(200, "{}"); });
+    try {
+      this->FStorage->GetFolderList(items->Items(0));
+    } catch (const Exception&) {
+      // an empty reply may be refused; what matters is what was read to ask for it
+    }
+    EXPECT_GT(this->FFake.RequestCount(), before);
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(StorageContract, ListingFollowsThePagingToTheEnd,
                             CreateFolderAddsTheNewFolderToTheDrive,
                             UploadSendsTheWholeFileAndAddsTheItem,
                             DownloadReplacesTheTargetOnlyWithAWhole2xxReply,
-                            DeleteIsTrueOnlyWhenTheServiceConfirms);
+                            DeleteIsTrueOnlyWhenTheServiceConfirms,
+                            AnItemOfTheListingCanBeListedInTurn);
 
 }  // namespace nephora::test

@@ -202,6 +202,8 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListHierarchical(TCloudItem* F
 TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
   TAmazonCloudDriveItem* folder = As<TAmazonCloudDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  // Taken before anything is cleared: the folder may be an item of the folder list.
+  const std::string path = folder != nullptr ? ChildrenPath(folder->ID) : std::string();
   TCloudItems* target;
   if (!Hierarchical) {
     target = FFolder.get();
@@ -212,7 +214,6 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bo
   } else {
     target = SubFolder(folder);  // appended to, never cleared
   }
-  const std::string path = folder != nullptr ? ChildrenPath(folder->ID) : std::string();
   const std::string rootID = ListNodesInto(path, *target, true);
   if (rootID.empty()) return target;
   Drive()->Clear();

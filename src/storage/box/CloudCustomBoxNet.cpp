@@ -262,6 +262,9 @@ TCloudItems* TWexCustomBoxNetDrive::GetFolderListHierarchical(TCloudItem* Folder
 
 TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
   TBoxNetItem* folder = As<TBoxNetItem>(Folder);
+  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
+  // Taken before anything is cleared: the folder may be an item of the folder list.
+  const std::string id = folder != nullptr ? ResolveID(folder->ID) : std::string("0");
   TCloudItems* target;
   if (!Hierarchical) {
     target = FFolder.get();
@@ -273,8 +276,6 @@ TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hi
     folder->CheckFolder();
     target = folder->Folder();  // appended to, never cleared
   }
-  if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
-  const std::string id = folder != nullptr ? ResolveID(folder->ID) : std::string("0");
   int added = 0;
   ReadFolder(id, [&](const TJSONObject* O) {
     static_cast<TBoxNetItem*>(target->Add())->LoadFileInfo(O);

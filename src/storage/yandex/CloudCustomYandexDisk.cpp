@@ -181,6 +181,10 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListHierarchical(TCloudItem* Folder,
 TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
   TYandexDiskItem* folder = As<TYandexDiskItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
+  // Taken before anything is cleared: the folder may be an item of the folder list.
+  const std::string url =
+      (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
+      kLimit;
   TCloudItems* target;
   if (!Hierarchical) {
     target = FFolder.get();
@@ -189,9 +193,6 @@ TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hie
     target = FolderOrDrive(folder);
     if (folder == nullptr) target->Clear();  // a folder's collection is appended to
   }
-  const std::string url =
-      (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
-      kLimit;
   const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
   int added = 0;
   ForEachResource(reply.get(), [&](const TJSONObject* O) {

@@ -1,0 +1,42 @@
+#pragma once
+// The CloudKit component: the client with the CloudKit web sign-in. The service names its
+// sign-in page; the component shows it in a browser control (AuthBrowser or the sign-in
+// window's) and reads the session token from the navigation that carries "ckSession=".
+// There is no listener and no token refresh.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/CloudOAuth2.h"
+#include "datastores/cloudkit/CloudCustomCloudKit.h"
+
+namespace nephora::cloudkit {
+
+/// The session token a navigation address hands over: the value of the first "ckSession="
+/// up to the next "&" or "#" (or the end), as it stands in the address (possibly empty).
+/// std::nullopt for an address without "ckSession=", which decides nothing.
+std::optional<std::string> CloudKitSessionToken(std::string_view URL);
+
+/// TWexCustomCloudKit with DoAuth. Main thread only.
+///
+/// DoAuth checks App.Key and clears the stored tokens, asks "users/current" without a
+/// session token for the sign-in page ("redirectURL"; a reply without one ends the sign-in
+/// as denied) and shows it in AuthBrowser (whose navigation handlers become this
+/// component's, and stay so until it is freed; DoAuth returns at once) or in the modal
+/// sign-in window (DoAuth returns once it has closed). The first navigation whose address
+/// carries "ckSession=" decides: a token is stored as the access token and
+/// OnReceivedAccessToken and OnConnected fire, an empty one fires OnAccessDenied; the window
+/// closes before the events.
+class TWexCloudKit : public TOAuth2NavigationSignIn<TWexCustomCloudKit> {
+ public:
+  using TOAuth2NavigationSignIn<TWexCustomCloudKit>::TOAuth2NavigationSignIn;
+  std::string ClassName() const override { return "TWexCloudKit"; }
+
+  /// The sign-in page that "users/current" names when asked without a session token;
+  /// empty when the reply names none.
+  std::string GetSignInURL();
+  void DoAuth() override;
+};
+
+}  // namespace nephora::cloudkit

@@ -1,0 +1,253 @@
+#include "datastores/cloudkit/CloudCustomCloudKit.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/CloudBase.h"
+#include "core/CloudDates.h"
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "platform/Exceptions.h"
+#include "platform/GroupedNumbers.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::cloudkit {
+
+namespace {
+
+const char* EnvironmentText(TCloudKitEnvironment Value) {
+  return Value == ceProduction ? "production" : "development";
+}
+
+const char* AccessText(TCloudKitAccess Value) {
+  return Value == caPrivate ? "private" : "public";
+}
+
+// A record element of a modify reply that reports a failure of its own.
+bool CloudKitRecordFailed(const TJSONObject* Record) {
+  return Record == nullptr || !GetJSONText(Record, "serverErrorCode").empty();
+}
+
+// The JSON value of one column's local text, by the column's type; false for a type that is
+// not sent. Numbers and dates are read in the local format and written in their canonical
+// JSON form, so no local text can change the body; a text that does not convert raises
+// EConvertError.
+bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text) {
+  switch (Type) {
+    case ftInteger: {
+      std::int64_t value = 0;
+      if (!TryStrToInt64Grouped(Text, value))
+        throw EConvertError("'" + Text + "' is not a valid integer value");
+      Field.Add("value", value);
+      return true;
+    }
+    case ftFloat: {
+      double value = 0;
+      if (!TryStrToFloatGrouped(Text, value) || !std::isfinite(value))
+        throw EConvertError("'" + Text + "' is not a valid floating point value");
+      Field.AddNumber("value", value);
+      return true;
+    }
+    case ftDateTime: {
+      double moment = 0;
+      if (!TryStrToDateTime(Text, moment, FormatSettings()))
+        throw EConvertError("'" + Text + "' is not a valid date and time");
+      Field.Add("value", StrToInt64(DateTimeToMSec(moment)));
+      return true;
+    }
+    case ftWideString:
+      Field.Add("value", Text);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The "fields" object of a record: one member per column that has a value line and a type
+// that is sent, in column order.
+TJSONBody CloudKitFields(const TDataStoreMetaData& Columns, const TStrings& Values) {
+  TJSONBody fields;
+  for (const TDataStoreMetaDataItem* column : Columns) {
+    const int index = column->Index();
+    if (index >= Values.Count()) break;
+    TJSONBody field;
+    if (AddCloudKitValue(field, column->DataType, Values.Strings(index)))
+      fields.Add(column->PropertyName, field);
+  }
+  return fields;
+}
+
+// A modify request's body: one operation of OperationType on Record.
+std::string CloudKitModifyBody(const std::string& OperationType, const TJSONBody& Record) {
+  return TJSONBody()
+      .Add("operations", TJSONBody().Add("operationType", OperationType).Add("record", Record))
+      .Text(kJSONLines);
+}
+
+}  // namespace
+
+bool IsCloudKitError(const TRpcReply& Reply) {
+  const TJSONObject* object = Reply.Object();
+  return !Reply.Success() || object == nullptr || !GetJSONText(object, "serverErrorCode").empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns and records
+
+void TCloudKitMetaDataItem::FromJSON(const TJSONObject* /*jo*/) {}
+
+void TCloudKitEntity::FromJSON(const TJSONObject* jo) {
+  const TCustomDataStore* store = DataStore();
+  if (store == nullptr || jo == nullptr) return;
+  ID = GetJSONText(jo, "recordName");
+  Namespace = GetJSONText(jo, "recordType");
+  const TJSONObject* fields = GetJSONObjectMember(jo, "fields");
+  if (fields == nullptr) return;
+  FreeMarkers();
+  Values()->Clear();
+  for (const TDataStoreMetaDataItem* column : *store->MetaData())
+    Values()->Add(GetJSONText(GetJSONObjectMember(fields, column->PropertyName), "value"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client
+
+void TWexCustomCloudKit::AfterConstruction() {
+  TCustomDataStore::AfterConstruction();
+  SetBaseURL(FBaseURL);
+}
+
+std::unique_ptr<TDataStoreEntities> TWexCustomCloudKit::CreateDataStoreEntities() {
+  return std::make_unique<TCloudKitEntities>(this, this);
+}
+
+std::unique_ptr<TDataStoreMetaData> TWexCustomCloudKit::CreateDataStoreMetaData() {
+  return std::make_unique<TCloudKitMetaData>(this, this);
+}
+
+TCloudKitMetaData* TWexCustomCloudKit::MetaData() const noexcept {
+  return static_cast<TCloudKitMetaData*>(TCustomDataStore::MetaData());
+}
+
+TCloudKitEntities* TWexCustomCloudKit::Entities() const noexcept {
+  return static_cast<TCloudKitEntities*>(TCustomDataStore::Entities());
+}
+
+std::uint32_t TWexCustomCloudKit::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 1), MakeWord(0, 1));
+}
+
+void TWexCustomCloudKit::SetBaseURL(const std::string& Value) {
+  FBaseURL = Value;
+  FAPIBase = Value + "/database/1/";
+}
+
+std::string TWexCustomCloudKit::OperationURL(std::string_view Operation, bool WithSession) const {
+  std::string url = FAPIBase + URLEncode(Project) + "/" + EnvironmentText(Environment) + "/" +
+                    AccessText(Access) + "/" + std::string(Operation) +
+                    "?ckAPIToken=" + URLEncode(App()->Key());
+  // The session token goes as the sign-in page handed it over: it is already in URL form.
+  if (WithSession) url += "&ckSession=" + FToken_Access;
+  return url;
+}
+
+TRpcClient TWexCustomCloudKit::Rpc() {
+  return TRpcClient(*this, IsCloudKitError);
+}
+
+std::unique_ptr<TJSONObject> TWexCustomCloudKit::PostJSON(std::string_view Operation,
+                                                          std::string Body) {
+  TRpcRequest request("POST", OperationURL(Operation, true));
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = std::move(Body);
+  return Rpc().Call(std::move(request));
+}
+
+bool TWexCustomCloudKit::TestTokens() {
+  if (Project.empty()) return false;
+  const TRpcClient rpc = Rpc();
+  return !rpc.IsError(rpc.Send("GET", OperationURL("users/current", true)));
+}
+
+bool TWexCustomCloudKit::GetMetaData() {
+  return true;
+}
+
+bool TWexCustomCloudKit::Query() {
+  Entities()->Clear();
+  if (Project.empty() || Database.empty()) return false;
+  bool read = false;
+  bool first = true;
+  PageThrough([&](const std::string& Marker) {
+    TJSONBody body;
+    body.Add("resultsLimit", FPageSize);
+    if (!Marker.empty()) body.Add("continuationMarker", Marker);
+    body.Add("query", TJSONBody().Add("recordType", Database));
+    const std::unique_ptr<TJSONObject> reply = PostJSON("records/query", body.Text(kJSONLines));
+    FContinuationMarker.clear();
+    const bool firstPage = first;
+    first = false;
+    if (reply == nullptr) return std::string();
+    FContinuationMarker = GetJSONText(reply.get(), "continuationMarker");
+    if (const TJSONArray* records = GetJSONArrayMember(reply.get(), "records")) {
+      if (firstPage) read = true;
+      for (int i = 0; i < GetArraySize(records); ++i)
+        if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
+          Entities()->Add()->FromJSON(record);
+    }
+    return FContinuationMarker;
+  });
+  FContinuationMarker.clear();
+  return read;
+}
+
+TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {
+  if (Project.empty() || Database.empty()) return nullptr;
+  const TJSONBody record =
+      TJSONBody().Add("recordType", Database).Add("fields", CloudKitFields(*MetaData(), AValues));
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("create", record)));
+  const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
+  TCloudKitEntity* last = nullptr;
+  for (int i = 0; i < GetArraySize(records); ++i) {
+    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i));
+    if (CloudKitRecordFailed(element)) continue;
+    last = Entities()->Add();
+    last->FromJSON(element);
+  }
+  return last;
+}
+
+bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
+  if (Project.empty() || Database.empty() || AEntity == nullptr) return false;
+  const TJSONBody record = TJSONBody()
+                               .Add("recordType", Database)
+                               .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values()))
+                               .Add("recordName", AEntity->ID);
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceUpdate", record)));
+  const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
+  if (records == nullptr) return false;
+  // A record that failed leaves the entity as the application had it.
+  for (int i = 0; i < GetArraySize(records); ++i)
+    if (CloudKitRecordFailed(dynamic_cast<const TJSONObject*>(GetArrayItem(records, i))))
+      return false;
+  for (int i = 0; i < GetArraySize(records); ++i)
+    AEntity->FromJSON(static_cast<const TJSONObject*>(GetArrayItem(records, i)));
+  return true;
+}
+
+bool TWexCustomCloudKit::Delete(const std::string& AID) {
+  if (Project.empty() || Database.empty() || AID.empty()) return false;
+  const TJSONBody record = TJSONBody().Add("recordType", Database).Add("recordName", AID);
+  const std::unique_ptr<TJSONObject> reply =
+      PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceDelete", record)));
+  const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
+  if (GetArraySize(records) == 0) return false;
+  return GetJSONTrue(dynamic_cast<const TJSONObject*>(GetArrayItem(records, 0)), "deleted");
+}
+
+}  // namespace nephora::cloudkit
