@@ -1,6 +1,7 @@
 // The design-time plug-in's entry point: registers the library's components on the palette
 // and the design-time editors, and holds a drawing session while it is loaded.
 
+#include "datastores/cloudkit/CloudCloudKitReg.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
 #include "design/CloudImageRegDE.h"
 #include "design/CloudRegDE.h"
@@ -60,6 +61,7 @@ struct TDrawingSessionHold {
 const TDrawingSessionHold GSessionHold;
 
 void RegisterAll() {
+  cloudkit::Register();
   dropboxdatastore::Register();
   RegisterCloudImage();
   RegisterCloudLookupEdit();
