@@ -203,11 +203,15 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SelectAfterDecimal();
   /// Pixel width of the window text in the edit's font.
   int GetTextSize();
+  /// The client position of the character at uChar; an index past the text gives the
+  /// position just right of the last character, an empty text (0, 0).
+  TPoint PosFromChar(int uChar);
 
   // ---- States and colours ------------------------------------------------------------------
 
   /// Sets the background and the normal colour the edit returns to.
   void SetColor(TColor Value);
+  TColor GetColor() const noexcept { return Color; }
   TColor FocusColor = clNone;
   TColor FocusFontColor = clWindowText;
   TColor ErrorColor = clRed;
@@ -245,8 +249,10 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void SetLabelAlwaysEnabled(bool Value);
   bool LabelTransparent() const noexcept { return FLabelTransparent; }
   void SetLabelTransparent(bool Value);
-  /// The label's font (owned); the label takes it while the edit does not follow its
-  /// parent's font, else the edit's own font.
+  /// The label's font (owned). The label shows it, or the edit's font when the edit followed
+  /// its parent's font at the end of loading and ShowError is off; a change of the parent's
+  /// font copies the edit's font to the label (with ParentFont on and ShowError off), and a
+  /// change of resolution gives LabelFont the edit's font size.
   TFont* LabelFont() const noexcept { return FLabelFont.get(); }
   void SetLabelFont(const TFont* Value);
   bool FocusLabel = false;
@@ -276,10 +282,24 @@ class TWexCloudLookupEdit : public TCustomEdit {
   int ErrorMarkerPos = 0;
   int ErrorMarkerLen = 0;
   /// A one-pixel frame: BorderColor (unless focused with a FocusBorderColor), FocusBorderColor
-  /// while focused, silver while disabled with DisabledBorder. clNone: none.
+  /// while focused, silver while disabled with DisabledBorder. clNone: none. Without a colour,
+  /// an edit that has FocusBorderColor, or Border3D, draws its own frame: the 3D border with
+  /// Border3D, else two frames in its parent's colour that hide the usual border.
   TColor BorderColor = clNone;
   TColor FocusBorderColor = clNone;
   bool DisabledBorder = true;
+  /// Always draws the 3D border: a sunken outer edge and a frame in the button-face colour.
+  bool Border3D() const noexcept { return FBorder3D; }
+  void SetBorder3D(bool Value);
+  /// The 3D border while the mouse is over the edit or it is focused (on a themed system the
+  /// theme draws the border of a normal edit; a flat edit draws it while focused).
+  bool FocusBorder() const noexcept { return FFocusBorder; }
+  void SetFocusBorder(bool Value);
+  /// The parent shows through the background; the text is drawn over it.
+  bool Transparent() const noexcept { return FTransparent; }
+  void SetTransparent(bool Value);
+  /// A text wider than the edit shows in full as the hint, at the edit's client origin.
+  bool HintShowLargeText = false;
   /// The points of the error marker's zigzag, in client coordinates; empty without a marker.
   std::vector<TPoint> ErrorMarkerPoints();
   /// Sets the formatting rectangle for the flat or normal look (a window must exist).
@@ -308,6 +328,9 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void WMCopy() override;
   void WMCut() override;
   void WMPaste() override;
+  /// A press inside the selection of the focused edit keeps the selection; the release
+  /// then puts the caret at the released character and fires OnClick.
+  void WMLButtonDown(TWMMouse& Message) override;
   void WMLButtonUp(TWMMouse& Message) override;
   void Change() override;
   void DoEnter() override;
@@ -316,8 +339,18 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void CreateWnd() override;
   void CMFontChanged() override;
   void CMMouseEnter() override;
+  void CMMouseLeave() override;
+  void CMParentFontChanged() override;
+  void ChangeScale(int M, int D) override;
+  bool CMHintShow(THintInfo& Info) override;
+  /// With Transparent, the parent paints itself behind the edit.
+  void EraseBackground(TCanvas& Canvas) override;
   /// After the text: the flat line, the empty text, the error marker and the frame.
   void WMPaint(TCanvas& Canvas) override;
+
+  /// Windows 5.1 or later, and themed common controls: true here, as on every current system.
+  bool FIsWinXP = true;
+  bool FIsThemed = true;
 
  private:
   void HideLookup();
@@ -330,6 +363,16 @@ class TWexCloudLookupEdit : public TCustomEdit {
   void ApplyURLMode();
   void ApplyErrorColors();
   void NudgeWidth();
+  /// The label's caption, transparency, font and place from the label properties.
+  void UpdateLabel();
+  /// The edit's font to the label, when it follows its parent's font and ShowError is off.
+  void CopyFontToLabel();
+  /// Whether the frame is drawn over the painted edit, and the frame itself.
+  bool WantsFrame() const;
+  void DrawFrame(TCanvas& Canvas);
+  void DrawBorder3D(TCanvas& Canvas);
+  /// Sets the formatting rectangle of the flat look (Flat true) or the normal one.
+  void SetTextRect(bool Flat);
   void LabelClick(TObject* Sender);
   void LabelDblClick(TObject* Sender);
   bool Loading() const { return ComponentState().Contains(csLoading); }
@@ -346,6 +389,7 @@ class TWexCloudLookupEdit : public TCustomEdit {
   bool FIsUrl = false;
   bool FIsValidating = false;
   bool FBlockCopy = false;
+  bool FButtonDown = false;      // a press inside the selection waits for its release
   TEditLabel* FLabel = nullptr;  // owned by the edit (as a component)
   std::string FLabelCaption;
   TLabelPosition FLabelPosition = lpLeftTop;
@@ -357,6 +401,10 @@ class TWexCloudLookupEdit : public TCustomEdit {
   std::unique_ptr<TFont> FLabelFont;
   int FLoadedHeight = -1;
   TBorderStyle FOldBorder = bsSingle;
+  bool FBorder3D = false;
+  bool FFocusBorder = false;
+  bool FTransparent = false;
+  bool FParentFnt = false;  // ParentFont as it was at the end of loading
 };
 
 }  // namespace nephora

@@ -113,6 +113,12 @@ int TWexCloudLookupEdit::GetTextSize() {
   return TextWidthInFont(TCustomEdit::Text());
 }
 
+TPoint TWexCloudLookupEdit::PosFromChar(int uChar) {
+  const int length = GetTextLen();
+  if (length == 0) return {0, 0};
+  return TCustomEdit::PosFromChar(std::clamp(uChar, 0, length));
+}
+
 // ---- States and colours --------------------------------------------------------------------
 
 void TWexCloudLookupEdit::SetColor(TColor Value) {
@@ -186,9 +192,10 @@ void TWexCloudLookupEdit::SetEnabled(bool Value) {
 }
 
 void TWexCloudLookupEdit::NudgeWidth() {
-  // The window system repaints the border after a change of size.
-  TCustomEdit::SetBounds(Left, Top, Width + 1, Height);
-  TCustomEdit::SetBounds(Left, Top, Width - 1, Height);
+  // The window system repaints the border after a change of size. Through SetBounds, so
+  // that the formatting rectangle (reset by a new size) and the label follow.
+  SetBounds(Left, Top, Width + 1, Height);
+  SetBounds(Left, Top, Width - 1, Height);
 }
 
 bool TWexCloudLookupEdit::TestURL() {
@@ -243,7 +250,10 @@ void TWexCloudLookupEdit::DoEnter() {
     FLabel->FontChanged();
     UpdateLabelPos();
   }
-  if (FocusWidthInc > 0) TCustomEdit::SetBounds(Left, Top, Width + FocusWidthInc, Height);
+  if (FocusWidthInc > 0) SetBounds(Left, Top, Width + FocusWidthInc, Height);
+  if (BorderStyle() == bsNone &&
+      ((GetTextLen() == 0 && !EmptyText.empty()) || FFocusBorder || FocusBorderColor != clNone))
+    SetTextRect(true);
   Invalidate();
 }
 
@@ -266,8 +276,8 @@ void TWexCloudLookupEdit::DoExit() {
     DoValidate(Text());
   }
   TCustomEdit::DoExit();
-  if (!Loading() && FocusWidthInc > 0)
-    TCustomEdit::SetBounds(Left, Top, Width - FocusWidthInc, Height);
+  if (!Loading() && FFocusBorder) NudgeWidth();
+  if (!Loading() && FocusWidthInc > 0) SetBounds(Left, Top, Width - FocusWidthInc, Height);
   Invalidate();
 }
 
@@ -472,7 +482,23 @@ void TWexCloudLookupEdit::WMPaste() {
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
+void TWexCloudLookupEdit::WMLButtonDown(TWMMouse& Message) {
+  if (Focused() && SelLength() > 0) {
+    const int at = CharFromPos({Message.XPos, Message.YPos});
+    if (at >= SelStart() && at < SelStart() + SelLength()) {
+      FButtonDown = true;
+      return;
+    }
+  }
+  TCustomEdit::WMLButtonDown(Message);
+}
+
 void TWexCloudLookupEdit::WMLButtonUp(TWMMouse& Message) {
+  if (FButtonDown) {
+    FButtonDown = false;
+    SetSelStart(CharFromPos({Message.XPos, Message.YPos}));
+    Click();
+  }
   TCustomEdit::WMLButtonUp(Message);
   if (FIsUrl && ShowURL && Focused()) {
     const std::string text = Text();
@@ -505,38 +531,52 @@ void TWexCloudLookupEdit::SetLabelCaption(std::string_view Value) {
     FLabel->OnClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelClick);
     FLabel->OnDblClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelDblClick);
     FLabel->AlwaysEnable = FLabelAlwaysEnabled;
-    FLabel->SetTransparent(FLabelTransparent);
+    FLabel->SetFont(FLabelFont.get());
+    FLabel->SetParentFont(ParentFont());
     if (Parent() != nullptr) FLabel->SetParent(Parent());
-    UpdateLabelFont();
   }
+  UpdateLabel();
+}
+
+void TWexCloudLookupEdit::UpdateLabel() {
+  if (FLabel == nullptr) return;
+  FLabel->SetTransparent(FLabelTransparent);
   FLabel->SetCaption(FLabelCaption);
-  UpdateLabelPos();
+  UpdateLabelFont();
 }
 
 void TWexCloudLookupEdit::SetLabelTransparent(bool Value) {
   FLabelTransparent = Value;
-  if (FLabel != nullptr) FLabel->SetTransparent(Value);
+  UpdateLabel();
 }
 
 void TWexCloudLookupEdit::SetLabelFont(const TFont* Value) {
+  // Kept whatever ParentFont is, so that nothing set is lost; the label shows it while the
+  // edit does not follow its parent's font (see UpdateLabelFont).
   FLabelFont->Assign(Value);
-  UpdateLabelFont();
+  UpdateLabel();
 }
 
 void TWexCloudLookupEdit::UpdateLabelFont() {
   if (FLabel == nullptr) return;
-  FLabel->SetFont(ParentFont() && !ShowError ? &Font() : FLabelFont.get());
+  FLabel->SetFont(FParentFnt && !ShowError ? &Font() : FLabelFont.get());
+  UpdateLabelPos();
+}
+
+void TWexCloudLookupEdit::CopyFontToLabel() {
+  if (FLabel == nullptr || !ParentFont() || ShowError) return;
+  FLabel->SetFont(&Font());
   UpdateLabelPos();
 }
 
 void TWexCloudLookupEdit::SetLabelPosition(TLabelPosition Value) {
   FLabelPosition = Value;
-  UpdateLabelPos();
+  UpdateLabel();
 }
 
 void TWexCloudLookupEdit::SetLabelMargin(int Value) {
   FLabelMargin = Value;
-  UpdateLabelPos();
+  UpdateLabel();
 }
 
 void TWexCloudLookupEdit::SetLabelAlwaysEnabled(bool Value) {
@@ -544,6 +584,7 @@ void TWexCloudLookupEdit::SetLabelAlwaysEnabled(bool Value) {
   if (FLabel == nullptr) return;
   FLabel->AlwaysEnable = Value;
   if (Value) FLabel->SetEnabled(true);
+  UpdateLabel();
 }
 
 void TWexCloudLookupEdit::LabelClick(TObject* /*Sender*/) {
@@ -597,9 +638,13 @@ void TWexCloudLookupEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight
 // ---- Look ----------------------------------------------------------------------------------
 
 void TWexCloudLookupEdit::UpdateTextRect() {
+  SetTextRect(FFlat);
+}
+
+void TWexCloudLookupEdit::SetTextRect(bool Flat) {
   if (!HandleAllocated()) return;
   const int s = Ctl3D() ? 0 : Font().Size() / 3;
-  TRect r = FFlat ? TRect{s + 4, 3, Width - s - 4, Height - 4} : TRect{s, 0, Width - s, Height};
+  TRect r = Flat ? TRect{s + 4, 3, Width - s - 4, Height - 4} : TRect{s, 0, Width - s, Height};
   if (!Ctl3D()) {
     ++r.Left;
     --r.Right;
@@ -615,6 +660,17 @@ void TWexCloudLookupEdit::CreateWnd() {
 void TWexCloudLookupEdit::CMFontChanged() {
   TCustomEdit::CMFontChanged();
   UpdateTextRect();
+  if (Loading() || ComponentState().Contains(csDesigning)) CopyFontToLabel();
+}
+
+void TWexCloudLookupEdit::CMParentFontChanged() {
+  TCustomEdit::CMParentFontChanged();
+  CopyFontToLabel();
+}
+
+void TWexCloudLookupEdit::ChangeScale(int M, int D) {
+  TCustomEdit::ChangeScale(M, D);
+  if (!Loading()) FLabelFont->SetSize(Font().Size());
 }
 
 void TWexCloudLookupEdit::SetFlat(bool Value) {
@@ -662,7 +718,9 @@ std::vector<TPoint> TWexCloudLookupEdit::ErrorMarkerPoints() {
 void TWexCloudLookupEdit::WMPaint(TCanvas& Canvas) {
   TCustomEdit::WMPaint(Canvas);
   const TRect r = GetRect();
-  if (FFlat && FlatLineColor != clNone) {
+  if (FFlat && FFocusBorder && Focused()) {
+    DrawBorder3D(Canvas);
+  } else if (FFlat && FlatLineColor != clNone) {
     Canvas.Pen.Style = psSolid;
     Canvas.Pen.Width = 1;
     Canvas.Pen.Color = Enabled() ? FlatLineColor : static_cast<TColor>(0x808080);
@@ -682,7 +740,7 @@ void TWexCloudLookupEdit::WMPaint(TCanvas& Canvas) {
     Canvas.Font.Height = Font().Height;
     Canvas.Font.Style = EmptyTextStyle;
     Canvas.Font.Color = static_cast<TColor>(0x808080);
-    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Style = FTransparent ? bsClear : bsSolid;
     Canvas.Brush.Color = Color;
     Canvas.TextOut(3, 2, EmptyText);
   }
@@ -692,18 +750,74 @@ void TWexCloudLookupEdit::WMPaint(TCanvas& Canvas) {
     Canvas.Pen.Color = clRed;
     Canvas.Polyline(ErrorMarkerPoints());
   }
+  if (WantsFrame()) DrawFrame(Canvas);
+}
+
+bool TWexCloudLookupEdit::WantsFrame() const {
+  return FBorder3D || BorderColor != clNone || FocusBorderColor != clNone ||
+         (!Enabled() && DisabledBorder) || (FFocusBorder && MouseInside());
+}
+
+void TWexCloudLookupEdit::DrawFrame(TCanvas& Canvas) {
+  if (ComponentState().Contains(csDesigning)) return;
   TColor frame = clNone;
-  if (!Enabled() && DisabledBorder)
+  if (!Enabled() && FIsThemed && DisabledBorder)
     frame = clSilver;
   else if (BorderColor != clNone && (!Focused() || FocusBorderColor == clNone))
     frame = BorderColor;
   else if (Focused() && FocusBorderColor != clNone)
     frame = FocusBorderColor;
+  Canvas.Brush.Style = bsSolid;
+  const TRect outer = ClientRect();
   if (frame != clNone) {
-    Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = frame;
-    Canvas.FrameRect(ClientRect());
+    Canvas.FrameRect(outer);
+    return;
   }
+  // On a themed system the theme draws the focus border of a normal edit.
+  if (!Enabled() || (FFocusBorder && FIsThemed)) return;
+  const TForm* form = GetParentForm(this);
+  const bool active = Focused() || (form != nullptr && form->ActiveControl() == this);
+  if (FBorder3D || (FFocusBorder && (MouseInside() || active))) {
+    DrawBorder3D(Canvas);
+    return;
+  }
+  // Two frames in the parent's colour hide the usual border.
+  Canvas.Brush.Color = Parent() != nullptr ? Parent()->Color : Color;
+  Canvas.FrameRect(outer);
+  Canvas.FrameRect({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1});
+}
+
+void TWexCloudLookupEdit::DrawBorder3D(TCanvas& Canvas) {
+  // A sunken outer edge (shadow above and left, highlight below and right) and a frame in
+  // the button-face colour inside it.
+  const int w = Width;
+  const int h = Height;
+  Canvas.Brush.Style = bsSolid;
+  Canvas.Brush.Color = clBtnShadow;
+  Canvas.FillRect({0, 0, w, 1});
+  Canvas.FillRect({0, 0, 1, h});
+  Canvas.Brush.Color = clBtnHighlight;
+  Canvas.FillRect({0, h - 1, w, h});
+  Canvas.FillRect({w - 1, 0, w, h});
+  Canvas.Brush.Color = clBtnFace;
+  Canvas.FrameRect({1, 1, w - 1, h - 1});
+}
+
+void TWexCloudLookupEdit::EraseBackground(TCanvas& Canvas) {
+  if (!FTransparent || Parent() == nullptr) {
+    TCustomEdit::EraseBackground(Canvas);
+    return;
+  }
+  Parent()->PaintBackground(Canvas, -Left, -Top);
+}
+
+bool TWexCloudLookupEdit::CMHintShow(THintInfo& Info) {
+  if (HintShowLargeText && GetTextSize() > Width) {
+    Info.HintStr = Text();
+    Info.HintPos = ClientOrigin();
+  }
+  return TCustomEdit::CMHintShow(Info);
 }
 
 void TWexCloudLookupEdit::SetParent(TWinControl* AParent) {
@@ -733,7 +847,30 @@ void TWexCloudLookupEdit::CMMouseEnter() {
     const TForm* form = GetParentForm(this);
     if (form == nullptr || form->Visible()) SetFocus();
   }
+  if (FFocusBorder) Invalidate();
   TCustomEdit::CMMouseEnter();
+}
+
+void TWexCloudLookupEdit::CMMouseLeave() {
+  if (FFocusBorder) Invalidate();
+  TCustomEdit::CMMouseLeave();
+}
+
+void TWexCloudLookupEdit::SetBorder3D(bool Value) {
+  if (FBorder3D == Value) return;
+  FBorder3D = Value;
+  Invalidate();
+}
+
+void TWexCloudLookupEdit::SetFocusBorder(bool Value) {
+  if (FFocusBorder == Value) return;
+  FFocusBorder = Value;
+  Invalidate();
+}
+
+void TWexCloudLookupEdit::SetTransparent(bool Value) {
+  if (FTransparent == Value) return;
+  FTransparent = Value;
   Invalidate();
 }
 
@@ -745,7 +882,7 @@ void TWexCloudLookupEdit::Init() {
     FFlat = false;
     SetFlat(true);
   }
-  UpdateLabelPos();
+  UpdateLabel();
   if (!Enabled()) Color = DisabledColor;
 }
 
@@ -753,9 +890,9 @@ void TWexCloudLookupEdit::Loaded() {
   TCustomEdit::Loaded();
   if (!ComponentState().Contains(csDesigning)) Init();
   if (FLoadedHeight >= 0) SetBounds(Left, Top, Width, FLoadedHeight);
-  UpdateLabelFont();
   if (FLabel != nullptr && !FLabelAlwaysEnabled) FLabel->SetEnabled(Enabled());
-  UpdateLabelPos();
+  FParentFnt = ParentFont();
+  UpdateLabel();
 }
 
 // ---- Version -------------------------------------------------------------------------------

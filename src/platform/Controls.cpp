@@ -189,6 +189,15 @@ void TControl::PaintTo(TCanvas& Canvas, int X, int Y) {
   DrawLook(Canvas, X, Y);
 }
 
+bool TControl::GetHintInfo(int X, int Y, THintInfo& Info) {
+  // The hint window opens below the pointer, clear of a standard pointer's height.
+  constexpr int kPointerHeight = 16;
+  const TPoint origin = ClientOrigin();
+  Info = THintInfo{this, {X, Y}, {origin.X + X, origin.Y + Y + kPointerHeight}, Hint};
+  if (!ShowHint || !CMHintShow(Info)) return false;
+  return !Info.HintStr.empty();
+}
+
 void TControl::MouseButtonDown(TMouseButton Button, int X, int Y, TShiftState Shift) {
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->HandleNeeded();
   if (Disabled()) return;
@@ -450,14 +459,28 @@ void TWinControl::PaintControls(TCanvas& Canvas, TControl* First) {
   }
 }
 
+void TWinControl::EraseBackground(TCanvas& Canvas) {
+  Canvas.Brush.Style = bsSolid;
+  Canvas.Brush.Color = Color;
+  Canvas.FillRect(ClientRect());
+}
+
+void TWinControl::PaintBackground(TCanvas& Canvas, int X, int Y) {
+  if (Width <= 0 || Height <= 0) return;
+  TBitmap image(Width, Height);
+  TCanvas& surface = image.Canvas();
+  EraseBackground(surface);
+  PaintWindow(surface);
+  PaintControls(surface, nullptr);
+  Canvas.Draw(X, Y, image);
+}
+
 void TWinControl::DrawLook(TCanvas& Canvas, int X, int Y) {
   // The window is painted on a surface of its own: background, own drawing, the graphic
   // children, then the windowed children on top.
   TBitmap image(Width, Height);
   TCanvas& surface = image.Canvas();
-  surface.Brush.Style = bsSolid;
-  surface.Brush.Color = Color;
-  surface.FillRect(ClientRect());
+  EraseBackground(surface);
   PaintWindow(surface);
   PaintControls(surface, nullptr);
   for (TControl* c : FControls)

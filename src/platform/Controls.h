@@ -20,6 +20,7 @@ class TFont;
 class TCanvas;
 class TBitmap;
 class TWinControl;
+class TControl;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -57,6 +58,16 @@ struct TWMMouse {
 /// A key press: the virtual key code.
 struct TWMKey {
   unsigned short CharCode = 0;
+};
+
+/// The hint shown when the pointer rests on a control.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  /// Where the pointer rests, in the control's client coordinates.
+  TPoint CursorPos;
+  /// The hint window's top-left corner, in the coordinates ClientOrigin uses.
+  TPoint HintPos;
+  std::string HintStr;
 };
 
 /// What a window control's window is created with: its style bits (the control's own
@@ -176,6 +187,11 @@ class TControl : public TComponent {
   /// Fires OnClick.
   virtual void Click();
 
+  /// The hint shown when the pointer rests at the client point (X, Y): with ShowHint, Hint
+  /// just below the pointer, which CMHintShow may change. False when no hint shows (ShowHint
+  /// off, CMHintShow refused, or nothing to show).
+  bool GetHintInfo(int X, int Y, THintInfo& Info);
+
  protected:
   virtual void DblClick();
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -197,6 +213,9 @@ class TControl : public TComponent {
   virtual void ChangeScale(int M, int D);
   /// Draws the control's look onto Canvas at (X, Y); the base draws nothing.
   virtual void DrawLook(TCanvas& /*Canvas*/, int /*X*/, int /*Y*/) {}
+  /// A hint is about to show: the control may change Info or refuse it (false); the base
+  /// agrees.
+  virtual bool CMHintShow(THintInfo& /*Info*/) { return true; }
 
   bool FPaintPending = false;
   int FCurrentPPI = 0;  // 0: the parent's (or the form's design resolution)
@@ -279,7 +298,15 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
 
+  /// Paints what the window shows behind its windowed children (its background, its own
+  /// drawing and its graphic children) onto Canvas with its top-left corner at (X, Y): what a
+  /// transparent child shows of its parent.
+  void PaintBackground(TCanvas& Canvas, int X, int Y);
+
  protected:
+  /// Fills the background of the window's surface before its own drawing; the base fills it
+  /// with Color.
+  virtual void EraseBackground(TCanvas& Canvas);
   /// The window's parameters; a descendant adds its style bits to the inherited ones.
   virtual void CreateParams(TCreateParams& Params);
   /// Runs once the window has been made (also after RecreateWnd).

@@ -22,6 +22,8 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TButton::Click() {
   TWinControl::Click();
+  if (ModalResult != mrNone)
+    if (TForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
 }
 
 namespace {

@@ -54,13 +54,19 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
 
-/// A push button. Click fires OnClick (as a press of the button does).
+/// A push button. Click fires OnClick (as a press of the button does), then hands a
+/// ModalResult other than mrNone to its form, which ends the form's modal loop. Default and
+/// Cancel mark the buttons that Enter and Escape press on their form (kept as data; a test
+/// clicks them).
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
   std::string ClassName() const override { return "TButton"; }
 
   std::string Caption;
+  TModalResult ModalResult = mrNone;
+  bool Default = false;
+  bool Cancel = false;
 
   void Click() override;
 };

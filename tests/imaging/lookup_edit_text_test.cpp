@@ -325,6 +325,32 @@ TEST_F(LookupEditTextTest, AURLClickOpensOnlyWebAndMailAddresses) {
                                               "mailto:me@example.com"}));
 }
 
+TEST_F(LookupEditTextTest, APressInsideTheSelectionKeepsItUntilTheRelease) {
+  int clicks = 0;
+  Edit->OnClick = [&](TObject*) { ++clicks; };
+  Edit->SetText("hello world");
+  Edit->SetSel(6, 11);
+  const int inside = Edit->PosFromChar(8).X + 1;
+  Edit->MouseButtonDown(mbLeft, inside, 5);
+  EXPECT_EQ(State(), "hello [world]");
+  Edit->MouseButtonUp(mbLeft, inside, 5);
+  EXPECT_EQ(State(), "hello wo|rld");
+  EXPECT_EQ(clicks, 1);
+
+  Edit->SetSel(6, 11);
+  const int outside = Edit->PosFromChar(2).X + 1;
+  Edit->MouseButtonDown(mbLeft, outside, 5);
+  EXPECT_EQ(State(), "he|llo world");
+  Edit->MouseButtonUp(mbLeft, outside, 5);
+  EXPECT_EQ(clicks, 2);
+
+  // Past the text: just right of the last character; an empty text: (0, 0).
+  EXPECT_EQ(Edit->PosFromChar(40), Edit->PosFromChar(11));
+  EXPECT_GT(Edit->PosFromChar(11).X, Edit->PosFromChar(10).X);
+  Edit->SetText("");
+  EXPECT_EQ(Edit->PosFromChar(0), (TPoint{0, 0}));
+}
+
 TEST_F(LookupEditTextTest, TheLabelTakesEachOfItsFifteenPlaces) {
   Edit->SetLabelCaption("Name:");
   TEditLabel* label = Edit->EditLabel();
@@ -485,6 +511,8 @@ TEST_F(LookupEditTextTest, PublishedDefaults) {
       {"DisabledBorder", "True"},     {"DisabledColor", "12632256"}, {"URLColor", "16711680"},
       {"LabelPosition", "lpLeftTop"}, {"LabelMargin", "4"},          {"CanUndo", "True"},
       {"Version", "1.0.0.0"},         {"LengthLimit", "0"},          {"Prefix", ""},
+      {"FocusBorder", "False"},       {"FocusBorderColor", "536870911"},
+      {"HintShowLargeText", "False"}, {"Transparent", "False"},      {"LabelTransparent", "False"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -545,12 +573,10 @@ TEST_F(LookupEditTextTest, TheLabelsFontTransparencyAndTheHeightReadFromAForm) {
   Edit->SetLabelFont(&big);
   Edit->SetLabelTransparent(true);
   Edit->SetLabelCaption("Label");
-  // The edit follows its parent's font: the label takes the edit's.
-  EXPECT_EQ(Edit->EditLabel()->Font().Name, Edit->Font().Name);
-  EXPECT_TRUE(Edit->EditLabel()->Transparent());
-  Edit->SetParentFont(false);
-  Edit->SetLabelFont(&big);
   EXPECT_EQ(Edit->EditLabel()->Font().Name, "DejaVu Serif");
+  EXPECT_TRUE(Edit->EditLabel()->Transparent());
+  Edit->SetLabelTransparent(false);
+  EXPECT_FALSE(Edit->EditLabel()->Transparent());
 
   Edit->SetLoading(true);
   Edit->SetBounds(100, 100, 150, 33);
