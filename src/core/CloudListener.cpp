@@ -103,6 +103,9 @@ void TCloudListener::Start(TSettings Settings) {
         stateBack = stateBack || (Request->Params()->IndexOfName(name) >= 0 &&
                                   SameSignInState(settings.State, Request->Params()->Values(name)));
     }
+    for (const auto& [name, value] : settings.StatePairs)
+      stateBack = stateBack || (Request->Params()->IndexOfName(name) >= 0 &&
+                                SameSignInState(value, Request->Params()->Values(name)));
     if (!stateBack) {
       if (answer) Response->ContentText = SignInAnswerPage(false);
       return;

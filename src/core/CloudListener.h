@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nephora {
@@ -70,6 +71,10 @@ class TCloudListener {
     /// acted on when one of them holds it (OAuth 1.0a: the request token comes back as
     /// "oauth_token", or as the service's denial parameter).
     std::vector<std::string> StateParams;
+    /// Further parameters that carry a value of this sign-in back (name, value): a request
+    /// that holds one of them with its value is acted on as well (a payment approval's
+    /// cancel return, which brings the approval token instead of the payment identifier).
+    std::vector<std::pair<std::string, std::string>> StatePairs;
     /// Names whose presence makes a request a redirect ("code", "state", "error").
     std::vector<std::string> RedirectParams;
     /// Answer the browser with the success or failure page.

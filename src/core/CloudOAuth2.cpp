@@ -50,6 +50,8 @@ TOAuth2Tokens DecodeOAuth2TokenReply(std::string_view Reply) {
   tokens.Reply = TOAuth2Tokens::rsObject;
   tokens.Access = TCloudBase::GetJSONProp(object, "access_token");
   tokens.Refresh = TCloudBase::GetJSONProp(object, "refresh_token");
+  tokens.Error = GetJSONText(object, "error");
+  tokens.ErrorDescription = GetJSONText(object, "error_description");
   return tokens;
 }
 
@@ -162,6 +164,7 @@ struct TOAuth2LoopbackSignIn<Base>::TOutcome {
 /// What the listener's thread needs for an exchange: copies made on the main thread.
 struct TListenerExchange {
   bool OnListener = false;
+  bool AccessTokenOnly = false;
   std::shared_ptr<const TOAuth2TokenClient> Client;
   TOAuth2Endpoint Endpoint;
   TOAuth2Form Form;
@@ -195,6 +198,7 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
     exchange->Client = std::make_shared<const TOAuth2TokenClient>(component);
     exchange->Endpoint = Spec.TokenEndpoint;
     exchange->Form = Spec.ExchangeForm;
+    exchange->AccessTokenOnly = Spec.AccessTokenOnly;
   }
 
   TCloudListener::TSettings settings;
@@ -222,6 +226,7 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
     try {
       const THttpCallLimit limit = ExchangeLimit(&Abandoned);
       result->Tokens = exchange->Client->Request(exchange->Endpoint, form);
+      if (exchange->AccessTokenOnly) result->Tokens.Refresh.clear();
     } catch (...) {
       // A failed exchange ends the sign-in as denied.
     }

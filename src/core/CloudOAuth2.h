@@ -42,6 +42,9 @@ struct TOAuth2Tokens {
   TReplyShape Reply = rsNotJSON;
   std::string Access;
   std::string Refresh;
+  /// A refusal's "error" and "error_description" (RFC 6749, 5.2); empty when absent.
+  std::string Error;
+  std::string ErrorDescription;
   /// The reply was read to its end; false when it was cut short or never came (a deadline,
   /// a lost connection), which a token request does not raise for.
   bool Whole = true;
@@ -51,7 +54,7 @@ struct TOAuth2Tokens {
 };
 
 /// The token reply decoded: byte-order mark dropped, parsed as JSON (text around the object
-/// ignored), "access_token" and "refresh_token" read.
+/// ignored), "access_token", "refresh_token", "error" and "error_description" read.
 TOAuth2Tokens DecodeOAuth2TokenReply(std::string_view Reply);
 
 /// Makes token requests with the agent, transport and log settings of a component, copied
@@ -131,6 +134,9 @@ struct TOAuth2LoopbackSpec {
   /// component's settings.
   TOAuth2Endpoint TokenEndpoint;
   TOAuth2Form ExchangeForm;
+  /// etListenerThread: keep the access token alone, for a service without refresh (a
+  /// "refresh_token" of the reply is dropped, so none is stored).
+  bool AccessTokenOnly = false;
   /// etMainThread: the service's exchange of the code held in FToken_Auth, which raises
   /// when the request fails and hands the reply to AcceptTokens (GetAuthToken, say).
   std::function<void()> Exchange;

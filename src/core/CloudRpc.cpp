@@ -348,6 +348,12 @@ TJSONBody& TJSONBody::AddNull(std::string_view Name) {
   return *this;
 }
 
+TJSONBody& TJSONBody::AddJSON(std::string_view Name, std::string_view JsonText) {
+  FMembers.push_back(
+      {std::string(Name), kLiteral, std::string(JsonText), nullptr, nullptr, nullptr, nullptr});
+  return *this;
+}
+
 TJSONBody& TJSONBody::AddNumber(std::string_view Name, double Value) {
   FMembers.push_back({std::string(Name), kLiteral,
                       std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings()) : "null",

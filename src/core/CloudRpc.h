@@ -269,6 +269,9 @@ class TJSONBody {
   TJSONBody& Add(std::string_view Name, const TJSONBody& Object);
   /// The JSON literal null.
   TJSONBody& AddNull(std::string_view Name);
+  /// A JSON text the caller made (a stored record), written unchanged: the caller answers
+  /// for it being JSON.
+  TJSONBody& AddJSON(std::string_view Name, std::string_view JsonText);
   /// A number written with "." and up to 15 significant digits (0.5, -2, 1E20); null for a
   /// value that is not finite.
   TJSONBody& AddNumber(std::string_view Name, double Value);

@@ -6,11 +6,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -93,6 +95,97 @@ void InitCurl() {
 int SslExIndex() {
   static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
   return index;
+}
+
+// Certificate stores, one per CA file, read once and shared by the connections that trust that
+// file: OpenSSL takes milliseconds to read even a short PEM file (far more for the system's
+// bundle), which every connection would otherwise pay again. A file that changed on disk is
+// read afresh. The store holds what libcurl itself would load: the file (the system's bundle
+// when none is set) and the system's certificate folder, with libcurl's verification flags.
+class TTrustStores {
+ public:
+  // The store for File ("": libcurl's default bundle), with a reference for the caller;
+  // nullptr when it cannot be read (libcurl then loads the file and reports the fault itself).
+  X509_STORE* Get(const std::string& File) {
+    std::lock_guard lock(FLock);
+    InitDefaults();
+    const std::string& path = File.empty() ? FDefaultFile : File;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return nullptr;
+    auto found = std::find_if(FEntries.begin(), FEntries.end(),
+                              [&](const TEntry& e) { return e.File == path; });
+    if (found != FEntries.end() && !found->SameFile(info)) {
+      X509_STORE_free(found->Store);
+      FEntries.erase(found);
+      found = FEntries.end();
+    }
+    if (found == FEntries.end()) {
+      X509_STORE* store = Load(path);
+      if (store == nullptr) return nullptr;
+      if (FEntries.size() >= kKept) {
+        X509_STORE_free(FEntries.front().Store);
+        FEntries.erase(FEntries.begin());
+      }
+      FEntries.push_back({path, info, store});
+      found = std::prev(FEntries.end());
+    }
+    X509_STORE_up_ref(found->Store);
+    return found->Store;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+
+  struct TEntry {
+    std::string File;
+    struct stat Info;
+    X509_STORE* Store;
+
+    bool SameFile(const struct stat& Now) const {
+      return Now.st_dev == Info.st_dev && Now.st_ino == Info.st_ino &&
+             Now.st_size == Info.st_size && Now.st_mtim.tv_sec == Info.st_mtim.tv_sec &&
+             Now.st_mtim.tv_nsec == Info.st_mtim.tv_nsec;
+    }
+  };
+
+  void InitDefaults() {
+    if (FDefaultsRead) return;
+    FDefaultsRead = true;
+    if (CURL* probe = curl_easy_init()) {
+      char* file = nullptr;
+      char* folder = nullptr;
+      if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
+        FDefaultFile = file;
+      if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK && folder != nullptr)
+        FDefaultFolder = folder;
+      curl_easy_cleanup(probe);
+    }
+  }
+
+  X509_STORE* Load(const std::string& File) const {
+    X509_STORE* store = X509_STORE_new();
+    if (store == nullptr) return nullptr;
+    bool ok = X509_STORE_load_file(store, File.c_str()) == 1;
+    if (ok && !FDefaultFolder.empty())
+      ok = X509_STORE_load_path(store, FDefaultFolder.c_str()) == 1;
+    if (!ok) {
+      X509_STORE_free(store);
+      return nullptr;
+    }
+    X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+    return store;
+  }
+
+  std::mutex FLock;
+  bool FDefaultsRead = false;
+  std::string FDefaultFile;
+  std::string FDefaultFolder;
+  std::vector<TEntry> FEntries;
+};
+
+TTrustStores& TrustStores() {
+  static TTrustStores* stores = new TTrustStores;  // never freed: requests may outlive statics
+  return *stores;
 }
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
@@ -417,6 +510,11 @@ void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused) {
   Global().Refused = std::move(OnRefused);
 }
 
+THttpRefusedHandler internal::LoopbackOnlyHandler() {
+  std::lock_guard lock(Global().Lock);
+  return Global().Refused;
+}
+
 THttpSession::THttpSession(std::string AAgent)
     : Agent(std::move(AAgent)), Timeouts(HttpDefaultTimeouts()) {}
 
@@ -454,6 +552,7 @@ struct THttpRequest::Impl {
   bool LaxCertificates = false;
 
   // Settings taken when the transfer starts.
+  X509_STORE* Trust = nullptr;  // installed into the connection's TLS context; owned
   THttpRefusedHandler Refused;
   bool LoopbackOnly = false;
 
@@ -510,6 +609,8 @@ struct THttpRequest::Impl {
     HeaderList = nullptr;
     curl_slist_free_all(ConnectToList);
     ConnectToList = nullptr;
+    X509_STORE_free(Trust);
+    Trust = nullptr;
   }
 
   void ResetState() {
@@ -699,6 +800,7 @@ struct THttpRequest::Impl {
   static CURLcode OnSslContext(CURL*, void* context, void* user) {
     auto* ctx = static_cast<SSL_CTX*>(context);
     SSL_CTX_set_ex_data(ctx, SslExIndex(), user);
+    if (X509_STORE* trust = static_cast<Impl*>(user)->Trust) SSL_CTX_set1_cert_store(ctx, trust);
     SSL_CTX_set_client_cert_cb(ctx, OnClientCert);
     SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx), OnVerify);
     return CURLE_OK;
@@ -772,7 +874,14 @@ struct THttpRequest::Impl {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Timeouts.ConnectMs));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, LaxCertificates ? 0L : 2L);
-    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    if (parts.Scheme == "https") Trust = TrustStores().Get(caFile);
+    if (Trust != nullptr) {
+      // The shared store takes the place of the one libcurl would read for this connection.
+      curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+      curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    } else if (!caFile.empty()) {
+      curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

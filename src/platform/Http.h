@@ -104,7 +104,8 @@ void SetHttpConnectTo(std::string_view Host, int Port, std::string_view Address,
 void RemoveHttpConnectTo(std::string_view Host, int Port);
 void ClearHttpConnectTo();
 /// A PEM file of the certificate authorities to trust instead of the system's store; empty
-/// restores the system's store.
+/// restores the system's store. Either is read once and shared by later connections, and read
+/// again when the file changes.
 void SetHttpCAFile(const std::string& FileName);
 std::string HttpCAFile();
 /// Ends the client's browser session, so that a sign-in page does not see the cookies of an
@@ -118,8 +119,8 @@ using THttpRefusedHandler = std::function<void(const std::string& Target)>;
 /// Test mode: while a handler is set, only loopback addresses are reached. A host that is
 /// neither a loopback address, "localhost", nor mapped by SetHttpConnectTo is refused
 /// without being looked up (hecNameNotResolved), a socket to any other address is refused
-/// (hecCannotConnect), and no proxy is used; each refusal calls the handler. An empty handler
-/// ends test mode.
+/// (hecCannotConnect), and no proxy is used; each refusal calls the handler. Host-name
+/// resolution (ResolveHostIPv4) refuses names the same way. An empty handler ends test mode.
 void SetHttpLoopbackOnly(THttpRefusedHandler OnRefused);
 
 /// Reference (an absolute URL, or a path or other relative form) resolved against the

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Http.h"
+
 namespace nephora {
 class THttpRequest;
 }
@@ -40,5 +42,8 @@ std::uint32_t MapCurlResult(int CurlCode, long ChainError, bool ClientCertAsked)
 
 /// True for "localhost", 127.0.0.0/8 and ::1 (with or without brackets).
 bool IsLoopbackHost(std::string_view Host) noexcept;
+
+/// The handler of the loopback-only test mode (SetHttpLoopbackOnly); empty outside it.
+THttpRefusedHandler LoopbackOnlyHandler();
 
 }  // namespace nephora::internal

@@ -67,13 +67,19 @@ TEST(OAuth2TokenReply, IsDecodedOnce) {
     TOAuth2Tokens::TReplyShape shape;
     const char* access;
     const char* refresh;
+    const char* error = "";
+    const char* description = "";
   } const cases[] = {
       {"tokens", R"({"access_token":"A","refresh_token":"R","expires_in":3600})",
        TOAuth2Tokens::rsObject, "A", "R"},
       {"byte-order mark", "\xEF\xBB\xBF{\"access_token\":\"A\"}", TOAuth2Tokens::rsObject, "A", ""},
       {"text around the object", "junk {\"access_token\":\"A\"} junk", TOAuth2Tokens::rsObject, "A",
        ""},
-      {"error object", R"({"error":"invalid_grant"})", TOAuth2Tokens::rsObject, "", ""},
+      {"error object", R"({"error":"invalid_grant"})", TOAuth2Tokens::rsObject, "", "",
+       "invalid_grant"},
+      {"error with description",
+       R"({"error":"invalid_client","error_description":"Client authentication failed"})",
+       TOAuth2Tokens::rsObject, "", "", "invalid_client", "Client authentication failed"},
       {"array", "[1,2]", TOAuth2Tokens::rsOtherJSON, "", ""},
       {"not JSON", "oops", TOAuth2Tokens::rsNotJSON, "", ""},
       {"empty", "", TOAuth2Tokens::rsNotJSON, "", ""},
@@ -84,6 +90,8 @@ TEST(OAuth2TokenReply, IsDecodedOnce) {
     EXPECT_EQ(t.Reply, c.shape);
     EXPECT_EQ(t.Access, c.access);
     EXPECT_EQ(t.Refresh, c.refresh);
+    EXPECT_EQ(t.Error, c.error);
+    EXPECT_EQ(t.ErrorDescription, c.description);
     EXPECT_EQ(t.Granted(), std::string(c.access) != "");
   }
 }

@@ -399,6 +399,13 @@ TEST(JSONBody, WritesNullNumbersAndNumberArrays) {
   EXPECT_NE(ParseJSONValue(body.Text()), nullptr);
 }
 
+// A JSON text the caller made goes out unchanged, its name escaped as any other.
+TEST(JSONBody, WritesACallersJSONTextUnchanged) {
+  const TJSONBody body = TJSONBody().AddJSON("a\"b", R"({"x":"say \"hi\"", "n": [1, 2]})");
+  EXPECT_EQ(body.Text(), R"({"a\"b": {"x":"say \"hi\"", "n": [1, 2]}})");
+  EXPECT_EQ(body.Text(kJSONCompact), R"({"a\"b":{"x":"say \"hi\"", "n": [1, 2]}})");
+}
+
 TEST(PageThrough, FollowsTheCursorsAndStopsAtTheBound) {
   std::vector<std::string> asked;
   const int pages = PageThrough([&](const std::string& next) {

@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/HttpInternal_p.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
+#include "support/TempFolder.h"
+#include "support/TestCA.h"
 
 namespace nephora {
 namespace {
@@ -307,6 +310,37 @@ TEST_F(HttpTest, TheSameRequestCanBeSentAgainAfterAFailure) {
   EXPECT_EQ(FFake.Request(0).HeaderNames(),
             (Names{"Host", "User-Agent", "X-Try", "Content-Length"}));
   EXPECT_EQ(FFake.Request(0).Header("X-Try"), "2");
+}
+
+// The authorities of the CA file are read once and kept, but a file that changed is read
+// again: trust taken away is gone at the next request, and a file without a certificate fails
+// the request instead of leaving the last good store in place.
+TEST_F(HttpTest, TheCAFileIsReadAgainWhenItChanges) {
+  FFake.On("GET", "/trust").Reply(FakeReply::Text(200, "ok")).Repeat();
+  const std::string trusted = ReadFileBytes(test::TestCA::Instance().CAFile());
+  const std::string stranger =
+      test::TestCA::Instance().Issue({"other.fake.test"}, test::CertKind::UnknownCA).CertPem;
+  test::TempFolder folder("http-trust");
+  const std::string file = folder.Path("ca.pem");
+  struct Case {
+    const char* name;
+    const std::string& content;
+    std::uint32_t error;
+  } const cases[] = {
+      {"an unknown authority", stranger, hecInvalidCA},
+      {"the test CA", trusted, 0},
+      {"the unknown authority again", stranger, hecInvalidCA},
+      {"the test CA again", trusted, 0},
+      {"no certificate", "not a certificate\n", hecSecurityChannelError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomic(file, c.content);
+    SetHttpCAFile(file);
+    auto r = Open("GET", "/trust");
+    EXPECT_EQ(r->Send("", ""), c.error);
+  }
+  SetHttpCAFile(test::TestCA::Instance().CAFile());
 }
 
 TEST_F(HttpTest, ACallLimitEndsASlowRequestAtItsDeadlineOrWhenCancelled) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -139,11 +140,11 @@ struct TRequest {
   long LimitMs = kRequestLimitMs;
 };
 
-// One request on a fresh handle: no proxy, the test CA only, HTTP/1.1, bounded.
-TDavPeerReply Perform(const TRequest& R) {
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) throw std::runtime_error("DAV peer: curl_easy_init failed");
-  CURL* c = curl.get();
+// One request on the peer's handle, its options set afresh: no proxy, the test CA only,
+// HTTP/1.1, bounded. The handle keeps its open connections and TLS sessions between requests,
+// so that a test's setup does not pay a new handshake each time.
+TDavPeerReply Perform(CURL* c, const TRequest& R) {
+  curl_easy_reset(c);
   TDavPeerReply reply;
   curl_slist* raw = nullptr;
   for (const std::string& h : R.Headers) raw = curl_slist_append(raw, h.c_str());
@@ -186,7 +187,15 @@ TDavPeerReply Perform(const TRequest& R) {
 // The server process and its folder.
 struct TDavPeer::Process {
   TempFolder Folder{"nephora-davpeer"};
+  std::mutex ClientLock;  // the start's probes may run on another thread than the tests
+  std::unique_ptr<CURL, CurlDeleter> Client{curl_easy_init()};
   TChildProcess Server;  // declared last: stopped before the folder goes
+
+  TDavPeerReply Perform(const TRequest& R) {
+    std::lock_guard lock(ClientLock);
+    if (!Client) throw std::runtime_error("DAV peer: curl_easy_init failed");
+    return nephora::test::Perform(Client.get(), R);
+  }
 
   std::string LogFile() const { return Folder.Path("server.log"); }
   std::string Log() const { return FileExists(LogFile()) ? ReadFileBytes(LogFile()) : ""; }
@@ -259,7 +268,7 @@ void TDavPeer::Launch(const std::string& Module, const std::vector<std::string>&
       }
       try {
         TRequest probe{"GET", Url("/"), "", "", FCAFile, "", {}, 1000};
-        if (Perform(probe).Status > 0 && FProcess->Server.Alive()) return;
+        if (FProcess->Perform(probe).Status > 0 && FProcess->Server.Alive()) return;
       } catch (const std::runtime_error&) {
       }
       std::this_thread::sleep_for(50ms);
@@ -286,7 +295,7 @@ TDavPeerReply TDavPeer::Send(const std::string& Method, const std::string& Path,
   r.LimitMs = RequestLimitMs;
   // curl would otherwise label a body as a form.
   r.Headers.push_back(ContentType.empty() ? "Content-Type:" : "Content-Type: " + ContentType);
-  return Perform(r);
+  return FProcess->Perform(r);
 }
 
 int TDavPeer::MakeCalendar(const std::string& Path, const std::string& DisplayName,

@@ -541,6 +541,11 @@ struct TabuloPreset {
   static constexpr const char* Table = "/v2/schema/table";
   static constexpr const char* Field = "/v2/schema/table/field";
   static constexpr const char* Settings = "/v2/schema/table/metadata";
+  static constexpr const char* User = "/v2/user";
+  static constexpr const char* Users = "/v2/users";
+  static constexpr const char* Share = "/v2/schema/share/table";
+  /// The sign-in's code exchange (on BaseURL's host, outside the API version).
+  static constexpr const char* Token = "/oauth/token";
   /// A conversation script or fixture of tests/data/tabulo/.
   static std::string Script(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/tabulo/" + Name;
@@ -617,6 +622,66 @@ struct GoogleLookupPreset {
   static constexpr const char* Geocode = "/maps/api/geocode/json";
 };
 
+/// PayPal: the sandbox and live API hosts (token, payment creation and execution).
+struct PayPalPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.sandbox.paypal.com", "api.paypal.com"}, true};
+  }
+  static constexpr const char* Token = "/v1/oauth2/token";
+  static constexpr const char* Payments = "/v1/payments/payment";
+  /// The execution of the payment ID.
+  static std::string Execute(const std::string& ID) {
+    return std::string(Payments) + "/" + ID + "/execute/";
+  }
+};
+
+/// Exceptionless: the API host (login, listings and log posts).
+struct ExceptionlessPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.exceptionless.io"}, true};
+  }
+  static constexpr const char* Login = "/api/v2/auth/login";
+  static constexpr const char* Me = "/api/v2/users/me";
+  static constexpr const char* Projects = "/api/v2/projects";
+  static constexpr const char* Stacks = "/api/v2/stacks";
+  static constexpr const char* Events = "/api/v2/events";
+};
+
+/// Microsoft text to speech: the token host and the speech host (West Europe).
+struct BingSpeechPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{
+        {"westeurope.api.cognitive.microsoft.com", "westeurope.tts.speech.microsoft.com"}, true};
+  }
+  static constexpr const char* Token = "/sts/v1.0/issueToken";
+  static constexpr const char* Speak = "/cognitiveservices/v1";
+};
+
+/// Firebase: two database hosts below the default domain and the Google API host (token
+/// information). The JSON tree the databases serve is tests/datastores/firebase/FirebaseFake.
+struct FirebasePreset {
+  static constexpr const char* Database = "nephora-test";
+  static constexpr const char* Host = "nephora-test.firebaseio.com";
+  static constexpr const char* OtherHost = "other-db.firebaseio.com";
+  static FakeService::Options Options() {
+    return FakeService::Options{{Host, OtherHost, "www.googleapis.com"}, true};
+  }
+  static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
+};
+
+/// Pryv: the account host of the user "alice" below the default domain; checkers in
+/// tests/data/pryv/.
+struct PryvPreset {
+  static constexpr const char* User = "alice";
+  static constexpr const char* Host = "alice.pryv.me";
+  static FakeService::Options Options() {
+    return FakeService::Options{{Host}, true};
+  }
+  static std::string Data(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/pryv/" + Name;
+  }
+};
+
 /// CloudKit: the web-services host; every operation lies below
 /// "/database/1/<container>/<environment>/<database>/".
 struct CloudKitPreset {
@@ -630,6 +695,24 @@ struct CloudKitPreset {
   static std::string Data(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/cloudkit/" + Name;
   }
+};
+
+/// IP location: the API host (an address or "check" as the path, the key in the query).
+struct IPLocPreset {
+  static FakeService::Options Options() { return FakeService::Options{{"api.ipstack.com"}, true}; }
+};
+
+/// Barcode images: the image host, over plain HTTP.
+struct BarcodePreset {
+  static FakeService::Options Options() { return FakeService::Options{{"barcodes4.me"}, false}; }
+};
+
+/// File conversion: the API host and the host the converted files are served from.
+struct ConvertPreset {
+  static FakeService::Options Options() {
+    return FakeService::Options{{"api.cloudconvert.com", "host123d1qm.cloudconvert.com"}, true};
+  }
+  static constexpr const char* Convert = "/convert";
 };
 
 /// The cognitive services: the regional hosts (the region name before the default host

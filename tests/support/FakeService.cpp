@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <list>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -687,6 +688,38 @@ FakeRoute& FakeRoute::Serve(std::function<FakeReply(const RecordedRequest&)> Han
 
 namespace {
 
+// A server certificate and its key, read once per host list and kind for the whole program:
+// issuing and reading them again took a few milliseconds of every fake's start.
+struct TIssuedCertificate {
+  X509* Cert = nullptr;
+  EVP_PKEY* Key = nullptr;
+};
+
+TIssuedCertificate IssuedCertificate(const std::vector<std::string>& Hosts, CertKind Kind) {
+  static std::mutex lock;
+  // Never freed: the certificates stay reachable until the leak check at the program's end.
+  static auto* issued =
+      new std::map<std::pair<std::vector<std::string>, CertKind>, TIssuedCertificate>;
+  std::lock_guard guard(lock);
+  TIssuedCertificate& entry = (*issued)[{Hosts, Kind}];
+  if (entry.Cert == nullptr || entry.Key == nullptr) {
+    const ServerCertificate cert = TestCA::Instance().Issue(Hosts, Kind);
+    BIO* cb = BIO_new_mem_buf(cert.CertPem.data(), static_cast<int>(cert.CertPem.size()));
+    X509* x = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
+    BIO_free(cb);
+    BIO* kb = BIO_new_mem_buf(cert.KeyPem.data(), static_cast<int>(cert.KeyPem.size()));
+    EVP_PKEY* k = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
+    BIO_free(kb);
+    if (x == nullptr || k == nullptr) {
+      X509_free(x);
+      EVP_PKEY_free(k);
+      return {};
+    }
+    entry = {x, k};
+  }
+  return entry;
+}
+
 void ReportToStandardError(const std::string& Message) {
   std::fprintf(stderr, "%s\n", Message.c_str());
 }
@@ -712,18 +745,11 @@ FakeService::FakeService(Options AOptions) : FImpl(std::make_unique<Impl>()) {
   ::signal(SIGPIPE, SIG_IGN);
 
   if (d.Opts.Tls) {
-    const ServerCertificate cert = TestCA::Instance().Issue(d.Opts.Hosts, d.Opts.Certificate);
+    const TIssuedCertificate cert = IssuedCertificate(d.Opts.Hosts, d.Opts.Certificate);
     d.Ctx = SSL_CTX_new(TLS_server_method());
-    BIO* cb = BIO_new_mem_buf(cert.CertPem.data(), static_cast<int>(cert.CertPem.size()));
-    X509* x = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
-    BIO_free(cb);
-    BIO* kb = BIO_new_mem_buf(cert.KeyPem.data(), static_cast<int>(cert.KeyPem.size()));
-    EVP_PKEY* k = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
-    BIO_free(kb);
-    const bool ok = d.Ctx != nullptr && x != nullptr && k != nullptr &&
-                    SSL_CTX_use_certificate(d.Ctx, x) == 1 && SSL_CTX_use_PrivateKey(d.Ctx, k) == 1;
-    X509_free(x);
-    EVP_PKEY_free(k);
+    const bool ok = d.Ctx != nullptr && cert.Cert != nullptr && cert.Key != nullptr &&
+                    SSL_CTX_use_certificate(d.Ctx, cert.Cert) == 1 &&
+                    SSL_CTX_use_PrivateKey(d.Ctx, cert.Key) == 1;
     if (!ok) throw std::runtime_error("fake service: TLS set-up failed");
     SetHttpCAFile(TestCA::Instance().CAFile());
   }

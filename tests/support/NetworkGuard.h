@@ -2,7 +2,8 @@
 // The guard that keeps tests on the loopback interface. Every test program installs it at
 // start-up: the HTTP client then refuses any host that is not a loopback address, "localhost"
 // or routed to a fake, never looks such a name up, uses no proxy, and each refusal fails the
-// running test unless the test declared it with ExpectRefusedHost.
+// running test unless the test declared it with ExpectRefusedHost. Host-name resolution
+// (ResolveHostIPv4) refuses such names the same way, so no test asks a name server.
 
 #include <string>
 

@@ -16,6 +16,8 @@
 //     static constexpr const char* TokenMethod = "GET";
 //     // Optional: the browser gets the answer page in every mode (AnswerEveryBrowser)
 //     static constexpr bool AnswerEveryBrowser = true;
+//     // Optional: the service keeps no refresh token (AccessTokenOnly)
+//     static constexpr bool KeepsRefreshToken = false;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -109,6 +111,15 @@ constexpr bool AnswersEveryBrowser() {
     return Traits::AnswerEveryBrowser;
   else
     return false;
+}
+
+/// Traits::KeepsRefreshToken, true when the traits do not name it.
+template <class Traits>
+constexpr bool KeepsRefreshToken() {
+  if constexpr (requires { Traits::KeepsRefreshToken; })
+    return Traits::KeepsRefreshToken;
+  else
+    return true;
 }
 
 template <class Traits>
@@ -238,7 +249,7 @@ TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
         EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
       }
       EXPECT_EQ(c->Access(), "AT");
-      EXPECT_EQ(c->Refresh(), "RT");
+      EXPECT_EQ(c->Refresh(), KeepsRefreshToken<TypeParam>() ? "RT" : "");
       EXPECT_EQ(c->Auth(), "4/ab c");
       EXPECT_NE(c->TokensAsString(), "");
     }

@@ -110,8 +110,8 @@ TEST_P(DavWritesPeer, ARefreshThatTimesOutIsVisible) {
     if (Failed == calendar) errors.push_back(Text);
   };
   for (TWebDavBase* client : {static_cast<TWebDavBase*>(dav.get()), static_cast<TWebDavBase*>(cards.get())}) {
-    client->SetTimeout(100);       // no data for that long
-    client->SetTotalTimeout(150);  // and the TLS handshake is bounded too
+    client->SetTimeout(30);       // no data for that long
+    client->SetTotalTimeout(50);  // and the TLS handshake is bounded too
   }
   Peer->Hold(true);
   EXPECT_NO_THROW(dav->Sync());

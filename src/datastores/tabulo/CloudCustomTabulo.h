@@ -151,6 +151,28 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// first when it has none); true when at least one lookup table answered with a list.
   bool GetLookupData(TTabuloTable* ATable);
 
+  // Users and sharing. Each reports by its result; a refused or unreadable reply leaves the
+  // collections as they were.
+
+  /// Reads the signed-in account into User.
+  bool GetUser();
+  /// Replaces Users with the accounts the service lists.
+  bool GetUsers();
+  /// Creates an account with AUser's names and e-mail address, every permission, level 0 and
+  /// NewUserLoginCode, and adds it to Users as the service answers it (with its identifier).
+  /// AUser itself is not changed.
+  bool AddUser(const TTabuloUser* AUser);
+  /// Deletes account AID; false without a request for a negative identifier. Users is not
+  /// changed.
+  bool DeleteUser(std::int64_t AID);
+  /// Shares ATable with the account of AEmail with the permission letters APermissions
+  /// ("CR", say; empty withdraws the share). False without a request for no table or an
+  /// empty address.
+  bool ShareTable(const TTabuloTable* ATable, const std::string& AEmail,
+                  const std::string& APermissions);
+  /// Replaces ATable's shares with those the service lists.
+  bool GetTableShares(TTabuloTable* ATable);
+
  protected:
   void AfterConstruction() override;
   std::unique_ptr<TDataStoreEntities> CreateDataStoreEntities() override;

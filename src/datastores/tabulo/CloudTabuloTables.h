@@ -299,6 +299,14 @@ class TTabuloTable : public TCollectionItem {
   /// The same with the listed columns, but without the table's Filters and SortOrder.
   bool Query(const TStrings& AFields, int APageSize, int APageIdx);
 
+  /// Shares the table with the account of Email (ShareTable of the store); the store's
+  /// result, false without a store.
+  bool Share(const std::string& Email, TTabuloPermissions Permissions);
+  /// Withdraws the share of Email: Share with no permission.
+  bool RemoveShare(const std::string& Email);
+  /// Clears Shares, reloads it from the service (GetTableShares of the store) and returns it.
+  TTabuloShares* GetShares();
+
  private:
   friend class TWexCustomTabulo;
   bool QueryWith(const TStrings* AFields, bool WithSettings, int APageSize, int APageIdx);

@@ -1,0 +1,16 @@
+#include "datastores/firebase/CloudFirebaseReg.h"
+
+#include <typeinfo>
+
+#include "datastores/firebase/CloudFirebase.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::firebase {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexFirebase)),
+                                    ClassOfType(typeid(TWexFirebaseObjectDatabase))});
+}
+
+}  // namespace nephora::firebase

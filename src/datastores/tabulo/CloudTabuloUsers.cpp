@@ -1,0 +1,127 @@
+// The Tabulo client's user and sharing operations, and the sharing operations of a table.
+
+#include <memory>
+#include <vector>
+
+#include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "datastores/tabulo/CloudCustomTabulo.h"
+#include "platform/Json.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::tabulo {
+
+namespace {
+
+// The users of a reply array, read completely before any collection is touched (a date out
+// of range raises EConvertError half-way).
+std::vector<std::unique_ptr<TTabuloUser>> TabuloUsersOf(const TJSONArray& Array) {
+  std::vector<std::unique_ptr<TTabuloUser>> users;
+  users.reserve(static_cast<std::size_t>(Array.Count()));
+  for (int i = 0; i < Array.Count(); ++i) {
+    users.push_back(std::make_unique<TTabuloUser>());
+    users.back()->FromJSON(dynamic_cast<const TJSONObject*>(Array.Items(i)));
+  }
+  return users;
+}
+
+}  // namespace
+
+bool TWexCustomTabulo::GetUser() {
+  const std::unique_ptr<TJSONObject> reply = Rpc(false).Call(TRpcRequest("GET", "/user"));
+  if (reply == nullptr) return false;
+  TTabuloUser read;
+  read.FromJSON(reply.get());
+  FUser->Assign(&read);
+  return true;
+}
+
+bool TWexCustomTabulo::GetUsers() {
+  const TRpcReply reply = Rpc(false).Send("GET", "/users");
+  const TJSONArray* array = reply.Success() ? reply.Array() : nullptr;
+  if (array == nullptr) return false;
+  const std::vector<std::unique_ptr<TTabuloUser>> users = TabuloUsersOf(*array);
+  FUsers->BeginUpdate();
+  FUsers->Clear();
+  for (const auto& user : users) FUsers->Add()->Assign(user.get());
+  FUsers->EndUpdate();
+  return true;
+}
+
+bool TWexCustomTabulo::AddUser(const TTabuloUser* AUser) {
+  if (AUser == nullptr) return false;
+  // Every account is added with all permissions, level 0 and the login code of the client,
+  // whatever the user's own settings: the service's contract.
+  TRpcRequest request("POST", "/users");
+  request.Body = TJSONBody()
+                     .Add("firstname", AUser->FirstName)
+                     .Add("name", AUser->LastName)
+                     .Add("email", AUser->Email)
+                     .Add("permissions", "CRUD")
+                     .Add("login", NewUserLoginCode)
+                     .Add("level", "0")
+                     .Text();
+  const std::unique_ptr<TJSONObject> reply = Rpc(true).Call(std::move(request));
+  if (reply == nullptr) return false;
+  TTabuloUser added;
+  added.FromJSON(reply.get());
+  FUsers->Add()->Assign(&added);
+  return true;
+}
+
+bool TWexCustomTabulo::DeleteUser(std::int64_t AID) {
+  if (AID < 0) return false;
+  return Rpc(false).Call(TRpcRequest("DELETE", "/users?userid=" + IntToStr(AID))) != nullptr;
+}
+
+bool TWexCustomTabulo::ShareTable(const TTabuloTable* ATable, const std::string& AEmail,
+                                  const std::string& APermissions) {
+  if (ATable == nullptr || AEmail.empty()) return false;
+  TRpcRequest request("POST", "/schema/share/table");
+  request.Body = TJSONBody()
+                     .Add("email", AEmail)
+                     .Add("permissions", APermissions)
+                     .Add("tableid", IntToStr(ATable->ID()))
+                     .Text();
+  return Rpc(true).Call(std::move(request)) != nullptr;
+}
+
+bool TWexCustomTabulo::GetTableShares(TTabuloTable* ATable) {
+  if (ATable == nullptr) return false;
+  const TRpcReply reply =
+      Rpc(false).Send("GET", "/schema/share/table?tableid=" + IntToStr(ATable->ID()));
+  const TJSONArray* array = reply.Success() ? reply.Array() : nullptr;
+  if (array == nullptr) return false;
+  TTabuloShares& shares = *ATable->Shares();
+  shares.BeginUpdate();
+  shares.Clear();
+  for (int i = 0; i < array->Count(); ++i) {
+    const auto* jo = dynamic_cast<const TJSONObject*>(array->Items(i));
+    TTabuloShare* share = shares.AddShare();
+    share->FEmail = GetJSONText(jo, "email");
+    share->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));
+  }
+  shares.EndUpdate();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A table's sharing
+
+bool TTabuloTable::Share(const std::string& Email, TTabuloPermissions Permissions) {
+  if (FStore == nullptr) return false;
+  return FStore->ShareTable(this, Email, PermissionsToString(Permissions));
+}
+
+bool TTabuloTable::RemoveShare(const std::string& Email) {
+  return Share(Email, TTabuloPermissions());
+}
+
+TTabuloShares* TTabuloTable::GetShares() {
+  FShares->Clear();
+  if (FStore != nullptr) FStore->GetTableShares(this);
+  return FShares.get();
+}
+
+}  // namespace nephora::tabulo

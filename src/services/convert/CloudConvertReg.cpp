@@ -1,0 +1,15 @@
+#include "services/convert/CloudConvertReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/convert/CloudConvert.h"
+
+namespace nephora::convert {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexCloudConvert))});
+}
+
+}  // namespace nephora::convert

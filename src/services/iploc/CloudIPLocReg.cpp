@@ -1,0 +1,15 @@
+#include "services/iploc/CloudIPLocReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/iploc/CloudIPLoc.h"
+
+namespace nephora::iploc {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexIPLocation))});
+}
+
+}  // namespace nephora::iploc

@@ -1,0 +1,15 @@
+#include "services/msbingspeech/CloudMSBingSpeechReg.h"
+
+#include <typeinfo>
+
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+#include "services/msbingspeech/CloudMSBingSpeech.h"
+
+namespace nephora::msbingspeech {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexMSBingSpeech))});
+}
+
+}  // namespace nephora::msbingspeech

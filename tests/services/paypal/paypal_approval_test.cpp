@@ -1,0 +1,297 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/CloudListener.h"
+#include "platform/Browser.h"
+#include "platform/Classes.h"
+#include "platform/HttpServer.h"
+#include "platform/Registration.h"
+#include "platform/Threads.h"
+#include "platform/TypInfo.h"
+#include "services/paypal/CloudPayPal.h"
+#include "services/paypal/CloudPayPalReg.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/ModalWatchdog.h"
+#include "support/ScriptedBrowser.h"
+#include "support/ServiceTest.h"
+#include "support/SignInTest.h"
+#include "support/TempFolder.h"
+
+namespace nephora::paypal {
+namespace {
+
+using test::FakeReply;
+using test::PayPalPreset;
+
+constexpr const char* kApprovalPage =
+    "https://www.sandbox.paypal.com/cgi-bin/webscr?cmd=_express-checkout&token=EC-60U79048BN";
+constexpr const char* kCallBack = "http://127.0.0.1:8888/";
+
+// The approval with ApprovePayment reachable on its own.
+class PayPalApprovalProbe : public TWexPayPal {
+ public:
+  using TWexPayPal::TWexPayPal;
+  using TWexPayPal::ApprovePayment;
+};
+
+class PayPalApprovalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& p = *paypal_;
+    p.App()->SetKey("client id");
+    p.App()->SetSecret("secret");
+    p.App()->CallBackPort = port_;
+    TPayPalItem* item = p.Transaction()->Items()->Add();
+    item->Name = "Mug";
+    item->Price = 9.99;
+    const std::thread::id main = std::this_thread::get_id();
+    auto record = [this, main](const char* Name) {
+      return [this, main, Name](TObject*) {
+        events_.push_back(Name);
+        EXPECT_EQ(std::this_thread::get_id(), main) << Name;
+      };
+    };
+    p.OnPaymentAccepted = record("accepted");
+    p.OnPaymentFailed = record("failed");
+    p.OnPaymentCancelled = record("cancelled");
+    p.OnAuthFormClose = record("closed");
+    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
+      opened_.push_back(Url);
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSystemBrowserOpener(previous_);
+    paypal_.reset();
+    test::DrainMainQueue();
+  }
+  // The token and the creation of payment PAY-1, and its execution when Executes.
+  void ScriptPayment(bool Executes) {
+    fake_.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
+    fake_.On("POST", PayPalPreset::Payments)
+        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    if (Executes)
+      fake_.On("POST", PayPalPreset::Execute("PAY-1"))
+          .Reply(FakeReply::Json(200, R"({"id":"PAY-1","state":"approved"})"));
+  }
+  // Runs main-thread steps until Count events arrived (at most 10 s), then a little more.
+  void PumpEvents(std::size_t Count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (events_.size() < Count && std::chrono::steady_clock::now() < deadline)
+      CheckSynchronize(20);
+    CheckSynchronize(50);
+  }
+  bool ListenerActive() const {
+    return paypal_->Listener() != nullptr && paypal_->Listener()->Active();
+  }
+  // The payer identifiers the fake's executions carried.
+  std::vector<std::string> Executions() const {
+    std::vector<std::string> bodies;
+    for (const test::RecordedRequest& r : fake_.Requests())
+      if (r.Path() == PayPalPreset::Execute("PAY-1")) bodies.push_back(r.Body);
+    return bodies;
+  }
+
+  test::TempConfigFolder config_{"nephora-paypal"};
+  test::FakeService fake_{PayPalPreset::Options()};
+  const int port_ = test::ClosedLoopbackPort();
+  std::unique_ptr<PayPalApprovalProbe> paypal_ = MakeComponent<PayPalApprovalProbe>();
+  std::vector<std::string> events_, opened_;
+  TSystemBrowserOpener previous_;
+};
+
+// In the system browser the listener decides: strays, look-alikes and other payments change
+// nothing; the return with this payment's identifier and a payer executes once, on the main
+// thread, and the listener stops, so a reload executes nothing.
+TEST_F(PayPalApprovalTest, TheListenerExecutesOnlyThisPaymentOnce) {
+  ScriptPayment(true);
+  paypal_->ExternalBrowser = true;
+  paypal_->DoPayment();
+  EXPECT_EQ(opened_, std::vector<std::string>{kApprovalPage});
+  ASSERT_TRUE(ListenerActive());
+  struct Stray {
+    const char* target;
+    std::string page;
+  } const strays[] = {
+      {"/favicon.ico", ""},
+      {"/other?paymentId=PAY-1&PayerID=X", ""},
+      {"/?paymentId=PAY-2&PayerID=X", test::kSignInAnswerFailed},
+      {"/?paymentId=PAY-2&token=EC-60U79048BN&PayerID=X", test::kSignInAnswerFailed},
+      {"/?token=EC-other", test::kSignInAnswerFailed},
+      {"/?PayerID=X", test::kSignInAnswerFailed},
+  };
+  for (const Stray& s : strays) {
+    SCOPED_TRACE(s.target);
+    EXPECT_EQ(test::LoopbackGet(port_, s.target), s.page);
+    CheckSynchronize(20);
+    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(ListenerActive());
+  }
+  const std::string back = "/?paymentId=PAY-1&token=EC-60U79048BN&PayerID=CR87QHB7JTRSC";
+  EXPECT_EQ(test::LoopbackGet(port_, back), test::kSignInAnswerOK);
+  PumpEvents(1);
+  EXPECT_EQ(events_, std::vector<std::string>{"accepted"});
+  EXPECT_EQ(Executions(), std::vector<std::string>{R"({"payer_id": "CR87QHB7JTRSC"})"});
+  EXPECT_FALSE(ListenerActive());
+  EXPECT_NE(test::LoopbackGet(port_, back), test::kSignInAnswerOK);
+  CheckSynchronize(50);
+  EXPECT_EQ(Executions().size(), 1u);
+  EXPECT_EQ(events_.size(), 1u);
+}
+
+// The other outcomes through the listener: the service's cancel return (the approval token
+// alone) cancels; a return to the callback without a payer fails. Each answers the failure
+// page, fires on the main thread and stops the listener.
+TEST_F(PayPalApprovalTest, TheListenerReportsCancelAndFailure) {
+  struct Case {
+    const char* target;
+    const char* event;
+  } const cases[] = {
+      {"/?token=EC-60U79048BN", "cancelled"},
+      {"/?paymentId=PAY-1&token=EC-60U79048BN", "failed"},
+      {"/?paymentId=PAY-1&PayerID=", "failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    test::FakeService fake{PayPalPreset::Options()};
+    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
+    fake.On("POST", PayPalPreset::Payments)
+        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    events_.clear();
+    paypal_->ExternalBrowser = true;
+    paypal_->DoPayment();
+    EXPECT_EQ(test::LoopbackGet(port_, c.target), test::kSignInAnswerFailed);
+    PumpEvents(1);
+    EXPECT_EQ(events_, std::vector<std::string>{c.event});
+    EXPECT_FALSE(ListenerActive());
+    EXPECT_EQ(fake.RequestCount(), 2u);  // no execution
+  }
+}
+
+// In the application's browser control only the callback address itself (scheme, host,
+// port and path) with this payment counts; the payer is a query value, not the rest of the
+// address. The return executes once; the handler leaves the browser with the component.
+TEST_F(PayPalApprovalTest, AuthBrowserReturnsAreMatchedExactly) {
+  test::ScriptedBrowser script;
+  std::unique_ptr<TWebBrowser> browser = MakeComponent<TWebBrowser>();
+  ScriptPayment(true);
+  paypal_->SetAuthBrowser(browser.get());
+  paypal_->DoPayment();
+  EXPECT_EQ(script.Navigations(), std::vector<std::string>{kApprovalPage});
+  EXPECT_EQ(paypal_->Listener(), nullptr);
+  for (const char* page : {
+           kApprovalPage,
+           "https://www.sandbox.paypal.com/webapps/hermes?token=EC-60U79048BN&PayerID=X",
+           "http://127.0.0.1:8888/other?paymentId=PAY-1&PayerID=X",
+           "http://127.0.0.1:8889/?paymentId=PAY-1&PayerID=X",
+           "https://127.0.0.1:8888/?paymentId=PAY-1&PayerID=X",
+           "http://127.0.0.1.example.com:8888/?paymentId=PAY-1&PayerID=X",
+           "http://example.com/?next=http://127.0.0.1:8888/&PayerID=X",
+           "http://127.0.0.1:8888/?paymentId=PAY-2&PayerID=X",
+       }) {
+    SCOPED_TRACE(page);
+    script.FireNavigateComplete(page, browser.get());
+    CheckSynchronize(0);
+    EXPECT_TRUE(events_.empty());
+  }
+  const std::string back = std::string(kCallBack) +
+                           "?paymentId=PAY-1&token=EC-60U79048BN&PayerID=CR87QHB7JTRSC&x=1";
+  script.FireNavigateComplete(back, browser.get());
+  script.FireNavigateComplete(back, browser.get());
+  PumpEvents(1);
+  EXPECT_EQ(events_, std::vector<std::string>{"accepted"});
+  EXPECT_EQ(Executions(), std::vector<std::string>{R"({"payer_id": "CR87QHB7JTRSC"})"});
+  paypal_.reset();
+  EXPECT_FALSE(browser->OnNavigateComplete2.Assigned());
+}
+
+// In the sign-in window: the return executes after the window has closed; the cancel
+// address (the callback without a payer) cancels.
+TEST_F(PayPalApprovalTest, TheWindowClosesBeforeTheOutcome) {
+  struct Case {
+    std::string address;
+    std::vector<std::string> events;
+    std::size_t executions;
+  } const cases[] = {
+      {std::string(kCallBack) + "?paymentId=PAY-1&token=EC-60U79048BN&PayerID=CR87QHB7JTRSC",
+       {"closed", "accepted"},
+       1},
+      {std::string(kCallBack) + "?token=EC-60U79048BN", {"closed", "cancelled"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    test::ScriptedBrowser script;
+    test::FakeService fake{PayPalPreset::Options()};
+    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
+    fake.On("POST", PayPalPreset::Payments)
+        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    if (c.executions > 0)
+      fake.On("POST", PayPalPreset::Execute("PAY-1"))
+          .Reply(FakeReply::Json(200, R"({"id":"PAY-1"})"));
+    events_.clear();
+    TThread::Queue([&script, &c] {
+      script.FireNavigateComplete(kApprovalPage);
+      script.FireNavigateComplete(c.address);
+    });
+    {
+      test::ModalWatchdog watchdog;
+      paypal_->DoPayment();
+    }
+    EXPECT_EQ(events_, std::vector<std::string>{"closed"});  // the outcome comes after
+    PumpEvents(c.events.size());
+    EXPECT_EQ(events_, c.events);
+    EXPECT_EQ(fake.RequestCount(), 2 + c.executions);
+  }
+}
+
+// ApprovePayment without an approval address opens nothing and starts no listener; a
+// callback port in use raises out of DoPayment before anything is opened.
+TEST_F(PayPalApprovalTest, NoApprovalAddressAndPortInUse) {
+  paypal_->ExternalBrowser = true;
+  paypal_->ApprovePayment();
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(paypal_->Listener(), nullptr);
+
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port_));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  ScriptPayment(false);
+  EXPECT_THROW(paypal_->DoPayment(), EIdCouldNotBindSocket);
+  ::close(fd);
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST(PayPalRegistration, TheComponentIsOnThePalette) {
+  Register();
+  EXPECT_EQ(PalettePage("TWexPayPal"), "Quarn Cloud");
+  std::unique_ptr<TWexPayPal> p = MakeComponent<TWexPayPal>();
+  EXPECT_EQ(p->App()->CallBackURL(), kCallBack);
+  EXPECT_EQ(p->App()->CallBackPort, 8888);
+  EXPECT_EQ(p->App()->Service, "PayPal");
+  EXPECT_EQ(p->APIEnvironment, peSandbox);
+  EXPECT_EQ(p->GetAPIBase(), "https://api.sandbox.paypal.com");
+  p->APIEnvironment = peLive;
+  EXPECT_EQ(p->GetAPIBase(), "https://api.paypal.com");
+  EXPECT_EQ(p->Version(), "1.0.3.0");
+}
+
+}  // namespace
+}  // namespace nephora::paypal
