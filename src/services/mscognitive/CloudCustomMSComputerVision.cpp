@@ -17,10 +17,9 @@ namespace nephora::mscognitive {
 namespace {
 
 constexpr const char* kCognitiveRegions[] = {
-    "westus",        "westus2",      "eastus",       "eastus2",     "westcentralus",
-    "southcentralus", "westeurope",  "northeurope",  "southeastasia", "eastasia",
-    "australiaeast", "brazilsouth",  "canadacentral", "centralindia", "uksouth",
-    "japaneast"};
+    "westus",        "westus2",      "eastus",        "eastus2",  "westcentralus", "southcentralus",
+    "westeurope",    "northeurope",  "southeastasia", "eastasia", "australiaeast", "brazilsouth",
+    "canadacentral", "centralindia", "uksouth",       "japaneast"};
 
 // In the order of VUZComputerVisionLanguage.
 constexpr const char* kVisionLanguageCodes[] = {
@@ -192,6 +191,17 @@ TRpcReply internal::SendCognitive(TCloudBase& Component, const std::string& Key,
   return client.Send(std::move(request));
 }
 
+std::string internal::CognitiveAPIBase(VUZCognitiveAppLocation Location,
+                                       const std::string& HostSuffix) {
+  return std::string("https://") + CognitiveRegion(Location) + "." + HostSuffix + "/";
+}
+
+void internal::SetCognitiveDefaults(VUZCognitiveCloudApp& App, const char* DevURL) {
+  App.Location = calWestUS;
+  App.Service = "Microsoft Cognitive Services";
+  App.DevURL = DevURL;
+}
+
 VUZComputerVisionColor::VUZComputerVisionColor()
     : FDominantColors(std::make_unique<TStringList>()) {}
 VUZComputerVisionColor::~VUZComputerVisionColor() = default;
@@ -255,9 +265,7 @@ TWexCustomMSComputerVision::~TWexCustomMSComputerVision() = default;
 
 void TWexCustomMSComputerVision::AfterConstruction() {
   TCloudBaseWin::AfterConstruction();
-  App()->Location = calWestUS;
-  App()->Service = "Microsoft Cognitive Services";
-  App()->DevURL = kVisionDevURL;
+  internal::SetCognitiveDefaults(*App(), kVisionDevURL);
 }
 
 std::uint32_t TWexCustomMSComputerVision::GetVersionNr() const {
@@ -286,7 +294,7 @@ void TWexCustomMSComputerVision::SetOCR(const TPersistent* Value) {
 }
 
 std::string TWexCustomMSComputerVision::GetAPIBase() const {
-  return std::string("https://") + CognitiveRegion(App()->Location) + "." + HostSuffix + "/";
+  return internal::CognitiveAPIBase(App()->Location, HostSuffix);
 }
 
 bool TWexCustomMSComputerVision::ProcessFile(const std::string& AFileName,

@@ -69,6 +69,10 @@ namespace internal {
 /// or else the address AURL as the JSON body {"url": AURL} (transport failures raise).
 TRpcReply SendCognitive(TCloudBase& Component, const std::string& Key, const std::string& Url,
                         const std::string& AFileName, const std::string& AURL);
+/// "https://", the region of Location, ".", HostSuffix and "/".
+std::string CognitiveAPIBase(VUZCognitiveAppLocation Location, const std::string& HostSuffix);
+/// The settings a client starts with: the default region, the service's name and DevURL.
+void SetCognitiveDefaults(VUZCognitiveCloudApp& App, const char* DevURL);
 }  // namespace internal
 
 enum VUZComputerVisionType { ctAnalysis, ctOCR };

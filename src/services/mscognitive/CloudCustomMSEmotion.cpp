@@ -40,9 +40,7 @@ TWexCustomMSEmotion::~TWexCustomMSEmotion() = default;
 
 void TWexCustomMSEmotion::AfterConstruction() {
   TCloudBaseWin::AfterConstruction();
-  App()->Location = calWestUS;
-  App()->Service = "Microsoft Cognitive Services";
-  App()->DevURL = kEmotionDevURL;
+  internal::SetCognitiveDefaults(*App(), kEmotionDevURL);
 }
 
 std::uint32_t TWexCustomMSEmotion::GetVersionNr() const {
@@ -63,7 +61,7 @@ void TWexCustomMSEmotion::SetApp(const TCloudApp* Value) {
 }
 
 std::string TWexCustomMSEmotion::GetAPIBase() const {
-  return std::string("https://") + CognitiveRegion(App()->Location) + "." + HostSuffix + "/";
+  return internal::CognitiveAPIBase(App()->Location, HostSuffix);
 }
 
 bool TWexCustomMSEmotion::ProcessFile(const std::string& AFileName) {

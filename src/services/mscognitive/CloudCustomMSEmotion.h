@@ -32,8 +32,8 @@ class VUZEmotionEmotion : public TCollectionItem {
   std::string ClassName() const override { return "VUZEmotionEmotion"; }
 
   VUZEmotionBounds* Bounds() const noexcept { return FBounds.get(); }
-  double AngerScore = 0, ContemptScore = 0, DisgustScore = 0, FearScore = 0,
-         HappinessScore = 0, NeutralScore = 0, SadnessScore = 0, SurpriseScore = 0;
+  double AngerScore = 0, ContemptScore = 0, DisgustScore = 0, FearScore = 0, HappinessScore = 0,
+         NeutralScore = 0, SadnessScore = 0, SurpriseScore = 0;
 
   /// Fills the item from one face of the reply: "faceRectangle" into Bounds and the scores
   /// of "faceAttributes"/"emotion" (an absent one reads as 0).

@@ -12,13 +12,12 @@ namespace {
     RegisterEnum<VUZCognitiveAppLocation>(
         "VUZCognitiveAppLocation",
         {"calWestUS", "calWestUS2", "calEastUS", "calEastUS2", "calWestCentralUS",
-         "calSouthCentralUS", "calWestEurope", "calNorthEurope", "calSoutheastAsia",
-         "calEastAsia", "calAustraliaEast", "calBrazilSouth", "calCanadaCentral",
-         "calCentralIndia", "calUKSouth", "calJapanEast"});
+         "calSouthCentralUS", "calWestEurope", "calNorthEurope", "calSoutheastAsia", "calEastAsia",
+         "calAustraliaEast", "calBrazilSouth", "calCanadaCentral", "calCentralIndia", "calUKSouth",
+         "calJapanEast"});
 
-[[maybe_unused]] const TTypeInfo* const VisionGenderType =
-    RegisterEnum<VUZComputerVisionGender>("VUZComputerVisionGender",
-                                          {"cgFemale", "cgMale", "cgUnknown"});
+[[maybe_unused]] const TTypeInfo* const VisionGenderType = RegisterEnum<VUZComputerVisionGender>(
+    "VUZComputerVisionGender", {"cgFemale", "cgMale", "cgUnknown"});
 
 [[maybe_unused]] const TClass* const CognitiveBoundsClasses[] = {
     RegisterClass<VUZComputerVisionBounds, TPersistent>("VUZComputerVisionBounds"),

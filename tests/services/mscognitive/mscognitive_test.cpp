@@ -77,8 +77,9 @@ TEST_F(Cognitive, RequestsOfEveryCallAndForm) {
       {"OCR of a file", "ocr.txt", calWestEurope,
        [&] { return vision_->ProcessFile(picture, ctOCR); },
        "westeurope.api.cognitive.microsoft.com", CognitivePreset::OCR, true},
-      {"OCR of an address", "ocr.txt", calUKSouth, [&] { return vision_->ProcessURL(address, ctOCR); },
-       "uksouth.api.cognitive.microsoft.com", CognitivePreset::OCR, false},
+      {"OCR of an address", "ocr.txt", calUKSouth,
+       [&] { return vision_->ProcessURL(address, ctOCR); }, "uksouth.api.cognitive.microsoft.com",
+       CognitivePreset::OCR, false},
       {"emotions of a file", "emotion-none.txt", calJapanEast,
        [&] { return emotion_->ProcessFile(picture); }, "japaneast.api.cognitive.microsoft.com",
        CognitivePreset::Detect, true},
@@ -249,10 +250,14 @@ TEST(CognitiveLanguages, CodesOfTheTable) {
   struct Case {
     const char* code;
     VUZComputerVisionLanguage language;
-  } const cases[] = {{"zh-Hans", clChineseSimplified}, {"zh-Hant", clChineseTraditional},
-                     {"nb", clNorwegian},              {"es", clSpansih},
-                     {"tr", clTurkish},                {"unk", clUnknown},
-                     {"EN", clUnknown},                {"", clUnknown}};
+  } const cases[] = {{"zh-Hans", clChineseSimplified},
+                     {"zh-Hant", clChineseTraditional},
+                     {"nb", clNorwegian},
+                     {"es", clSpansih},
+                     {"tr", clTurkish},
+                     {"unk", clUnknown},
+                     {"EN", clUnknown},
+                     {"", clUnknown}};
   for (const Case& c : cases) EXPECT_EQ(ComputerVisionLanguage(c.code), c.language) << c.code;
 }
 
@@ -279,8 +284,8 @@ TEST_F(Cognitive, ServiceErrorsGiveFalseWithTheResultsEmptied) {
   EXPECT_EQ(vision_->OCR()->Text()->Count(), 0);
   EXPECT_EQ(vision_->OCR()->Language, clUnknown);
 
-  for (const test::FakeReply& reply : {test::FakeReply::Json(200, "[]"),
-                                       test::FakeReply::Text(200, "")}) {
+  for (const test::FakeReply& reply :
+       {test::FakeReply::Json(200, "[]"), test::FakeReply::Text(200, "")}) {
     SCOPED_TRACE(reply.Body);
     fake_.On("POST", CognitivePreset::OCR).Reply(reply);
     EXPECT_FALSE(vision_->ProcessFile(picture, ctOCR));
