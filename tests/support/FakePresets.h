@@ -4,6 +4,7 @@
 // of its conversation scripts under tests/data.
 
 #include <string>
+#include <vector>
 
 #include "support/FakeService.h"
 
@@ -729,6 +730,30 @@ struct GDataStorePreset {
   /// A file of tests/data/gdatastore/.
   static std::string Data(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/gdatastore/" + Name;
+  }
+};
+
+/// The cognitive services: the regional hosts (the region name before the default host
+/// suffix) and the paths of the analysis, the OCR and the face detection; conversation
+/// scripts in tests/data/mscognitive/.
+struct CognitivePreset {
+  static FakeService::Options Options() {
+    std::vector<std::string> hosts;
+    for (const char* region :
+         {"westus", "westus2", "eastus", "eastus2", "westcentralus", "southcentralus",
+          "westeurope", "northeurope", "southeastasia", "eastasia", "australiaeast",
+          "brazilsouth", "canadacentral", "centralindia", "uksouth", "japaneast"})
+      hosts.push_back(std::string(region) + ".api.cognitive.microsoft.com");
+    return FakeService::Options{hosts, true};
+  }
+  static constexpr const char* Analyze =
+      "/vision/v2.0/analyze?visualFeatures=Categories,Tags,Description,Faces,ImageType,Color,"
+      "Adult";
+  static constexpr const char* OCR = "/vision/v2.0/ocr";
+  static constexpr const char* Detect = "/face/v1.0/detect?returnFaceAttributes=emotion";
+  /// A file of tests/data/mscognitive/.
+  static std::string Script(const std::string& Name) {
+    return std::string(NEPHORA_TEST_DATA) + "/mscognitive/" + Name;
   }
 };
 

@@ -1,0 +1,341 @@
+#include "services/mscognitive/CloudCustomMSComputerVision.h"
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
+#include "core/CloudUpload.h"
+#include "platform/Json.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+namespace nephora::mscognitive {
+
+namespace {
+
+constexpr const char* kCognitiveRegions[] = {
+    "westus",        "westus2",      "eastus",        "eastus2",  "westcentralus", "southcentralus",
+    "westeurope",    "northeurope",  "southeastasia", "eastasia", "australiaeast", "brazilsouth",
+    "canadacentral", "centralindia", "uksouth",       "japaneast"};
+
+// In the order of VUZComputerVisionLanguage.
+constexpr const char* kVisionLanguageCodes[] = {
+    "unk", "zh-Hans", "zh-Hant", "cs", "da", "nl", "en", "fi", "fr", "de", "el",
+    "hu",  "it",      "ja",      "ko", "nb", "pl", "pt", "ru", "es", "sv", "tr"};
+
+constexpr const char* kVisionDevURL =
+    "https://docs.microsoft.com/azure/cognitive-services/computer-vision/";
+
+constexpr const char* kVisionAnalyze =
+    "vision/v2.0/analyze?visualFeatures=Categories,Tags,Description,Faces,ImageType,Color,Adult";
+constexpr const char* kVisionOCR = "vision/v2.0/ocr";
+
+// The elements of an array that are objects, in order.
+template <class F>
+void ForEachVisionObject(const TJSONArray* A, F Read) {
+  for (int i = 0; i < GetArraySize(A); ++i)
+    if (const auto* e = dynamic_cast<const TJSONObject*>(GetArrayItem(A, i))) Read(e);
+}
+
+// Each element with a non-empty NameKey adds its name to Names and its ScoreKey to Scores.
+void ReadScoredNames(const TJSONArray* A, const char* NameKey, const char* ScoreKey,
+                     TStrings& Names, std::vector<double>& Scores) {
+  ForEachVisionObject(A, [&](const TJSONObject* e) {
+    const std::string name = TCloudBase::GetJSONProp(e, NameKey);
+    if (name.empty()) return;
+    Names.Add(name);
+    Scores.push_back(TCloudBase::GetJSONDouble(e, ScoreKey));
+  });
+}
+
+// "top,left,width,height": only a text of exactly four pieces is read; a piece that is no
+// integer raises EConvertError.
+void ReadBoundingBox(const std::string& Box, VUZComputerVisionBounds& Bounds) {
+  std::vector<std::string_view> pieces;
+  std::string_view rest(Box);
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    pieces.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (pieces.size() != 4) return;
+  Bounds.Top = StrToInt(pieces[0]);
+  Bounds.Left = StrToInt(pieces[1]);
+  Bounds.Width = StrToInt(pieces[2]);
+  Bounds.Height = StrToInt(pieces[3]);
+}
+
+void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
+  ReadScoredNames(GetJSONArrayMember(O, "categories"), "name", "score", *A.Categories(),
+                  A.CategoryScores);
+  ReadScoredNames(GetJSONArrayMember(GetJSONObjectMember(O, "description"), "captions"), "text",
+                  "confidence", *A.Descriptions(), A.DescriptionScores);
+  if (const TJSONObject* adult = GetJSONObjectMember(O, "adult")) {
+    A.IsAdultContent = GetJSONTrue(adult, "isAdultContent");
+    A.AdultScore = TCloudBase::GetJSONDouble(adult, "adultScore");
+    A.IsRacyContent = GetJSONTrue(adult, "isRacyContent");
+    A.RacyScore = TCloudBase::GetJSONDouble(adult, "racyScore");
+  }
+  if (const TJSONObject* meta = GetJSONObjectMember(O, "metadata")) {
+    A.Width = TCloudBase::GetJSONInt(meta, "width");
+    A.Height = TCloudBase::GetJSONInt(meta, "height");
+    A.Format = TCloudBase::GetJSONProp(meta, "format");
+  }
+  if (const TJSONObject* type = GetJSONObjectMember(O, "imageType")) {
+    const int clipArt = TCloudBase::GetJSONInt(type, "clipArtType");
+    A.ClipArtType = clipArt >= ccAmbiguous && clipArt <= ccGood
+                        ? static_cast<VUZComputerVisionClipArtType>(clipArt)
+                        : ccNonClipArt;
+    A.DrawingType =
+        TCloudBase::GetJSONInt(type, "lineDrawingType") == 1 ? cdLineDrawing : cdNonLineDrawing;
+  }
+  ReadScoredNames(GetJSONArrayMember(O, "tags"), "name", "confidence", *A.Tags(), A.TagScores);
+  ForEachVisionObject(GetJSONArrayMember(O, "faces"), [&A](const TJSONObject* e) {
+    VUZComputerVisionFace& face = *A.Faces()->Add();
+    face.Age = TCloudBase::GetJSONInt(e, "age");
+    const std::string gender = TCloudBase::GetJSONProp(e, "gender");
+    face.Gender = gender == "Male" ? cgMale : gender == "Female" ? cgFemale : cgUnknown;
+    if (const TJSONObject* r = GetJSONObjectMember(e, "faceRectangle")) {
+      face.Bounds()->Left = TCloudBase::GetJSONInt(r, "left");
+      face.Bounds()->Top = TCloudBase::GetJSONInt(r, "top");
+      face.Bounds()->Width = TCloudBase::GetJSONInt(r, "width");
+      face.Bounds()->Height = TCloudBase::GetJSONInt(r, "height");
+    }
+  });
+  if (const TJSONObject* color = GetJSONObjectMember(O, "color")) {
+    VUZComputerVisionColor& c = *A.Colors();
+    c.DominantForeground = TCloudBase::GetJSONProp(color, "dominantColorForeground");
+    c.DominantBackground = TCloudBase::GetJSONProp(color, "dominantColorBackground");
+    c.AccentColor = TCloudBase::GetJSONProp(color, "accentColor");
+    const TJSONArray* dominant = GetJSONArrayMember(color, "dominantColors");
+    for (int i = 0; i < GetArraySize(dominant); ++i) {
+      const auto* s = dynamic_cast<const TJSONString*>(GetArrayItem(dominant, i));
+      if (s != nullptr && !s->Value().empty()) c.DominantColors()->Add(s->Value());
+    }
+  }
+}
+
+void ReadVisionOCR(const TJSONObject* O, VUZComputerVisionOCR& ocr) {
+  ocr.Language = ComputerVisionLanguage(TCloudBase::GetJSONProp(O, "language"));
+  ForEachVisionObject(GetJSONArrayMember(O, "regions"), [&ocr](const TJSONObject* r) {
+    VUZComputerVisionRegion& region = *ocr.Regions()->Add();
+    ReadBoundingBox(TCloudBase::GetJSONProp(r, "boundingBox"), *region.Bounds());
+    ForEachVisionObject(GetJSONArrayMember(r, "lines"), [&region](const TJSONObject* l) {
+      VUZComputerVisionLine& line = *region.Lines()->Add();
+      ReadBoundingBox(TCloudBase::GetJSONProp(l, "boundingBox"), *line.Bounds());
+      ForEachVisionObject(GetJSONArrayMember(l, "words"), [&line](const TJSONObject* w) {
+        VUZComputerVisionWord& word = *line.Words()->Add();
+        ReadBoundingBox(TCloudBase::GetJSONProp(w, "boundingBox"), *word.Bounds());
+        word.Text = TCloudBase::GetJSONProp(w, "text");
+      });
+    });
+  });
+  for (const VUZComputerVisionRegion* region : *ocr.Regions())
+    for (const VUZComputerVisionLine* line : *region->Lines()) {
+      std::string text;
+      for (const VUZComputerVisionWord* word : *line->Words()) {
+        if (word->Index() > 0) text += ' ';
+        text += word->Text;
+      }
+      ocr.Text()->Add(text);
+    }
+}
+
+}  // namespace
+
+const char* CognitiveRegion(VUZCognitiveAppLocation Location) noexcept {
+  const auto index = static_cast<std::size_t>(Location);
+  return index < std::size(kCognitiveRegions) ? kCognitiveRegions[index] : kCognitiveRegions[0];
+}
+
+VUZComputerVisionLanguage ComputerVisionLanguage(const std::string& Code) noexcept {
+  for (std::size_t i = 0; i < std::size(kVisionLanguageCodes); ++i)
+    if (Code == kVisionLanguageCodes[i]) return static_cast<VUZComputerVisionLanguage>(i);
+  return clUnknown;
+}
+
+bool IsCognitiveError(const TRpcReply& Reply) {
+  if (const TJSONObject* o = Reply.Object())
+    return !TCloudBase::GetJSONProp(o, "code").empty() ||
+           !TCloudBase::GetJSONProp(o, "message").empty();
+  return Reply.Array() == nullptr;
+}
+
+void VUZCognitiveCloudApp::Assign(const TPersistent* Source) {
+  TCloudApp::Assign(Source);
+  const auto* app = dynamic_cast<const VUZCognitiveCloudApp*>(Source);
+  if (app == nullptr || app == this) return;
+  Location = app->Location;
+}
+
+TRpcReply internal::SendCognitive(TCloudBase& Component, const std::string& Key,
+                                  const std::string& Url, const std::string& AFileName,
+                                  const std::string& AURL) {
+  TRpcClient client(Component, IsCognitiveError);
+  client.Header("Ocp-Apim-Subscription-Key", Key);
+  if (!AFileName.empty()) {
+    TRpcUpload upload;
+    upload.Url = Url;
+    // The core labels the body "application/octet-stream" with its length.
+    upload.Command = hcPost;
+    upload.FileName = AFileName;
+    return client.Upload(std::move(upload));
+  }
+  TRpcRequest request("POST", Url);
+  AddHeader(request.Headers, "Content-Type", "application/json");
+  request.Body = TJSONBody().Add("url", AURL).Text();
+  return client.Send(std::move(request));
+}
+
+std::string internal::CognitiveAPIBase(VUZCognitiveAppLocation Location,
+                                       const std::string& HostSuffix) {
+  return std::string("https://") + CognitiveRegion(Location) + "." + HostSuffix + "/";
+}
+
+void internal::SetCognitiveDefaults(VUZCognitiveCloudApp& App, const char* DevURL) {
+  App.Location = calWestUS;
+  App.Service = "Microsoft Cognitive Services";
+  App.DevURL = DevURL;
+}
+
+VUZComputerVisionColor::VUZComputerVisionColor()
+    : FDominantColors(std::make_unique<TStringList>()) {}
+VUZComputerVisionColor::~VUZComputerVisionColor() = default;
+void VUZComputerVisionColor::SetDominantColors(const TStrings* Value) {
+  FDominantColors->Assign(Value);
+}
+
+VUZComputerVisionWord::VUZComputerVisionWord()
+    : FBounds(std::make_unique<VUZComputerVisionBounds>()) {}
+VUZComputerVisionWord::~VUZComputerVisionWord() = default;
+
+VUZComputerVisionLine::VUZComputerVisionLine()
+    : FBounds(std::make_unique<VUZComputerVisionBounds>()),
+      FWords(std::make_unique<VUZComputerVisionWords>(this)) {}
+VUZComputerVisionLine::~VUZComputerVisionLine() = default;
+
+VUZComputerVisionRegion::VUZComputerVisionRegion()
+    : FBounds(std::make_unique<VUZComputerVisionBounds>()),
+      FLines(std::make_unique<VUZComputerVisionLines>(this)) {}
+VUZComputerVisionRegion::~VUZComputerVisionRegion() = default;
+
+VUZComputerVisionOCR::VUZComputerVisionOCR()
+    : FRegions(std::make_unique<VUZComputerVisionRegions>(this)),
+      FText(std::make_unique<TStringList>()) {}
+VUZComputerVisionOCR::~VUZComputerVisionOCR() = default;
+void VUZComputerVisionOCR::SetText(const TStrings* Value) {
+  FText->Assign(Value);
+}
+
+VUZComputerVisionFace::VUZComputerVisionFace()
+    : FBounds(std::make_unique<VUZComputerVisionBounds>()) {}
+VUZComputerVisionFace::~VUZComputerVisionFace() = default;
+
+VUZComputerVisionAnalysis::VUZComputerVisionAnalysis()
+    : FCategories(std::make_unique<TStringList>()),
+      FTags(std::make_unique<TStringList>()),
+      FDescriptions(std::make_unique<TStringList>()),
+      FFaces(std::make_unique<VUZComputerVisionFaces>(this)),
+      FColors(std::make_unique<VUZComputerVisionColor>()) {}
+VUZComputerVisionAnalysis::~VUZComputerVisionAnalysis() = default;
+
+void VUZComputerVisionAnalysis::SetCategories(const TStrings* Value) {
+  FCategories->Assign(Value);
+}
+void VUZComputerVisionAnalysis::SetTags(const TStrings* Value) {
+  FTags->Assign(Value);
+}
+void VUZComputerVisionAnalysis::SetDescriptions(const TStrings* Value) {
+  FDescriptions->Assign(Value);
+}
+void VUZComputerVisionAnalysis::SetFaces(std::unique_ptr<VUZComputerVisionFaces> Value) {
+  if (Value != nullptr) FFaces = std::move(Value);
+}
+
+TWexCustomMSComputerVision::TWexCustomMSComputerVision(TComponent* AOwner)
+    : TCloudBaseWin(AOwner),
+      FAnalysis(std::make_unique<VUZComputerVisionAnalysis>()),
+      FOCR(std::make_unique<VUZComputerVisionOCR>()) {}
+
+TWexCustomMSComputerVision::~TWexCustomMSComputerVision() = default;
+
+void TWexCustomMSComputerVision::AfterConstruction() {
+  TCloudBaseWin::AfterConstruction();
+  internal::SetCognitiveDefaults(*App(), kVisionDevURL);
+}
+
+std::uint32_t TWexCustomMSComputerVision::GetVersionNr() const {
+  return MakeLong(MakeWord(0, 2), MakeWord(0, 1));
+}
+
+std::unique_ptr<TCloudApp> TWexCustomMSComputerVision::CreateCloudApp() {
+  return std::make_unique<VUZCognitiveCloudApp>();
+}
+
+VUZCognitiveCloudApp* TWexCustomMSComputerVision::App() const noexcept {
+  // CreateCloudApp made it.
+  return static_cast<VUZCognitiveCloudApp*>(TCloudBaseWin::App());
+}
+
+void TWexCustomMSComputerVision::SetApp(const TCloudApp* Value) {
+  TCloudBaseWin::SetApp(Value);
+}
+
+void TWexCustomMSComputerVision::SetAnalysis(const TPersistent* Value) {
+  FAnalysis->Assign(Value);
+}
+
+void TWexCustomMSComputerVision::SetOCR(const TPersistent* Value) {
+  FOCR->Assign(Value);
+}
+
+std::string TWexCustomMSComputerVision::GetAPIBase() const {
+  return internal::CognitiveAPIBase(App()->Location, HostSuffix);
+}
+
+bool TWexCustomMSComputerVision::ProcessFile(const std::string& AFileName,
+                                             VUZComputerVisionType ProcessType) {
+  return Process(AFileName, std::string(), ProcessType);
+}
+
+bool TWexCustomMSComputerVision::ProcessURL(const std::string& AURL,
+                                            VUZComputerVisionType ProcessType) {
+  return Process(std::string(), AURL, ProcessType);
+}
+
+bool TWexCustomMSComputerVision::Process(const std::string& AFileName, const std::string& AURL,
+                                         VUZComputerVisionType ProcessType) {
+  if (App()->Key().empty() || (AFileName.empty() && AURL.empty())) return false;
+  std::string url = GetAPIBase();
+  if (ProcessType == ctAnalysis) {
+    url += kVisionAnalyze;
+    VUZComputerVisionAnalysis& a = *FAnalysis;
+    a.Categories()->Clear();
+    a.Tags()->Clear();
+    a.Descriptions()->Clear();
+    a.CategoryScores.clear();
+    a.TagScores.clear();
+    a.DescriptionScores.clear();
+    a.Faces()->Clear();
+    a.Colors()->DominantColors()->Clear();
+  } else {
+    url += kVisionOCR;
+    FOCR->Text()->Clear();
+    FOCR->Regions()->Clear();
+    FOCR->Language = clUnknown;
+  }
+  const TRpcReply reply = internal::SendCognitive(*this, App()->Key(), url, AFileName, AURL);
+  const TJSONObject* o = reply.Object();
+  if (o == nullptr || IsCognitiveError(reply)) return false;
+  if (ProcessType == ctAnalysis)
+    ReadVisionAnalysis(o, *FAnalysis);
+  else
+    ReadVisionOCR(o, *FOCR);
+  return true;
+}
+
+}  // namespace nephora::mscognitive

@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CloudApp.h"
+#include "core/CloudUpload.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Registration.h"
+#include "platform/StringList.h"
+#include "platform/TypInfo.h"
+#include "services/mscognitive/CloudMSComputerVision.h"
+#include "services/mscognitive/CloudMSComputerVisionReg.h"
+#include "services/mscognitive/CloudMSEmotion.h"
+#include "services/mscognitive/CloudMSEmotionReg.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/PythonScript.h"
+#include "support/ServiceTest.h"
+#include "support/TempFolder.h"
+
+namespace nephora::mscognitive {
+namespace {
+
+using test::CognitivePreset;
+
+class Cognitive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_pause_ = UploadPauseHook;
+    UploadPauseHook = nullptr;
+    vision_->App()->SetKey("k3y");
+    emotion_->App()->SetKey("k3y");
+  }
+  void TearDown() override { UploadPauseHook = saved_pause_; }
+
+  std::string Picture(const std::string& Bytes = std::string("JPG\0\r\n\xff", 7)) {
+    const std::string path = folder_.Path("face.jpg");
+    WriteFileAtomic(path, Bytes, 0600);
+    return path;
+  }
+
+  TUploadPauseProc saved_pause_ = nullptr;
+  test::TempFolder folder_{"nephora-mscognitive"};
+  test::FakeService fake_{CognitivePreset::Options()};
+  std::unique_ptr<TWexMSComputerVision> vision_ = MakeComponent<TWexMSComputerVision>();
+  std::unique_ptr<TWexMSEmotion> emotion_ = MakeComponent<TWexMSEmotion>();
+};
+
+// Each call sends one POST to the regional host of App.Location, with the key; a file goes
+// as its bytes labelled as such, an address as a JSON body.
+TEST_F(Cognitive, RequestsOfEveryCallAndForm) {
+  const std::string bytes("JPG\0\r\n\xff", 7);
+  const std::string picture = Picture(bytes);
+  const std::string address = "https://pics.example/a.jpg";
+  const std::string json = "{\"url\": \"https://pics.example/a.jpg\"}";
+  struct Case {
+    const char* name;
+    const char* script;
+    VUZCognitiveAppLocation location;
+    std::function<bool()> call;
+    const char* host;
+    const char* target;
+    bool file;
+  } const cases[] = {
+      {"analysis of a file", "analysis.txt", calJapanEast,
+       [&] { return vision_->ProcessFile(picture, ctAnalysis); },
+       "japaneast.api.cognitive.microsoft.com", CognitivePreset::Analyze, true},
+      {"analysis of an address", "analysis.txt", calWestUS,
+       [&] { return vision_->ProcessURL(address, ctAnalysis); },
+       "westus.api.cognitive.microsoft.com", CognitivePreset::Analyze, false},
+      {"OCR of a file", "ocr.txt", calWestEurope,
+       [&] { return vision_->ProcessFile(picture, ctOCR); },
+       "westeurope.api.cognitive.microsoft.com", CognitivePreset::OCR, true},
+      {"OCR of an address", "ocr.txt", calUKSouth,
+       [&] { return vision_->ProcessURL(address, ctOCR); }, "uksouth.api.cognitive.microsoft.com",
+       CognitivePreset::OCR, false},
+      {"emotions of a file", "emotion-none.txt", calJapanEast,
+       [&] { return emotion_->ProcessFile(picture); }, "japaneast.api.cognitive.microsoft.com",
+       CognitivePreset::Detect, true},
+      {"emotions of an address", "emotion-none.txt", calEastUS2,
+       [&] { return emotion_->ProcessURL(address); }, "eastus2.api.cognitive.microsoft.com",
+       CognitivePreset::Detect, false},
+  };
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vision_->App()->Location = c.location;
+    emotion_->App()->Location = c.location;
+    fake_.Play(CognitivePreset::Script(c.script));
+    EXPECT_TRUE(c.call());
+    ASSERT_EQ(fake_.RequestCount(), ++sent);
+    const test::RecordedRequest r = fake_.Request(sent - 1);
+    EXPECT_EQ(r.Method, "POST");
+    EXPECT_EQ(r.Target, c.target);
+    EXPECT_EQ(r.Header("Host"), c.host);
+    EXPECT_EQ(r.Header("Ocp-Apim-Subscription-Key"), "k3y");
+    EXPECT_FALSE(r.HasHeader("Authorization"));
+    const std::vector<std::string> names = r.HeaderNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Content-Type"), 1);
+    EXPECT_EQ(r.Header("Content-Type"), c.file ? "application/octet-stream" : "application/json");
+    EXPECT_EQ(r.Body, c.file ? bytes : json);
+    if (c.file) {
+      EXPECT_EQ(r.Header("Content-Length"), std::to_string(bytes.size()));
+    }
+  }
+}
+
+// The region table as the address shows it, and the host suffix as a setting.
+TEST_F(Cognitive, APIBaseOfRegionsAndHostSuffix) {
+  EXPECT_EQ(vision_->GetAPIBase(), "https://westus.api.cognitive.microsoft.com/");
+  vision_->App()->Location = calSoutheastAsia;
+  EXPECT_EQ(vision_->GetAPIBase(), "https://southeastasia.api.cognitive.microsoft.com/");
+  emotion_->App()->Location = calWestCentralUS;
+  emotion_->HostSuffix = "cognitive.example";
+  EXPECT_EQ(emotion_->GetAPIBase(), "https://westcentralus.cognitive.example/");
+}
+
+// An address with a quote, a backslash and letters beyond ASCII stays one JSON string that
+// an independent reader gives back unchanged.
+TEST_F(Cognitive, AddressBodyIsValidJSON) {
+  const std::string address = "https://pics.example/a\"b\\c.jpg?x=1&y=é\t";
+  fake_.Play(CognitivePreset::Script("emotion-none.txt"));
+  EXPECT_TRUE(emotion_->ProcessURL(address));
+  ASSERT_EQ(fake_.RequestCount(), 1u);
+  const std::string body = folder_.Path("body.json");
+  WriteFileAtomic(body, fake_.Request(0).Body, 0600);
+  int status = 0;
+  EXPECT_EQ(test::RunPythonScript("mscognitive/read_url.py", body, status), address);
+  EXPECT_EQ(status, 0);
+}
+
+// No key, no picture or a missing file: false, and nothing is sent.
+TEST_F(Cognitive, NothingToSendGivesFalseWithoutARequest) {
+  const std::string missing = folder_.Path("missing.jpg");
+  EXPECT_FALSE(vision_->ProcessFile("", ctAnalysis));
+  EXPECT_FALSE(vision_->ProcessURL("", ctOCR));
+  EXPECT_FALSE(emotion_->ProcessFile(""));
+  EXPECT_FALSE(emotion_->ProcessURL(""));
+  EXPECT_FALSE(vision_->ProcessFile(missing, ctAnalysis));
+  EXPECT_FALSE(vision_->ProcessFile(missing, ctOCR));
+  EXPECT_FALSE(emotion_->ProcessFile(missing));
+  vision_->App()->SetKey("");
+  emotion_->App()->SetKey("");
+  const std::string picture = Picture();
+  EXPECT_FALSE(vision_->ProcessFile(picture, ctAnalysis));
+  EXPECT_FALSE(vision_->ProcessURL("https://pics.example/a.jpg", ctOCR));
+  EXPECT_FALSE(emotion_->ProcessFile(picture));
+  EXPECT_FALSE(emotion_->ProcessURL("https://pics.example/a.jpg"));
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+}
+
+TEST_F(Cognitive, AnalysisReadsEveryPart) {
+  fake_.Play(CognitivePreset::Script("analysis.txt"));
+  ASSERT_TRUE(vision_->ProcessFile(Picture(), ctAnalysis));
+  const VUZComputerVisionAnalysis& a = *vision_->Analysis();
+  EXPECT_EQ(a.Categories()->Text(), "people_\r\noutdoor_\r\n");
+  EXPECT_EQ(a.CategoryScores, (std::vector<double>{0.8125, 0.25}));
+  EXPECT_EQ(a.Descriptions()->Text(), "a man standing\r\n");
+  EXPECT_EQ(a.DescriptionScores, (std::vector<double>{0.875}));
+  EXPECT_EQ(a.Tags()->Text(), "person\r\ngrass\r\nZürich\r\n");
+  EXPECT_EQ(a.TagScores, (std::vector<double>{0.99, 0.5, 0.125}));
+  EXPECT_FALSE(a.IsAdultContent);
+  EXPECT_TRUE(a.IsRacyContent);
+  EXPECT_EQ(a.AdultScore, 0.0125);
+  EXPECT_EQ(a.RacyScore, 0.625);
+  EXPECT_EQ(a.Width, 1024);
+  EXPECT_EQ(a.Height, 768);
+  EXPECT_EQ(a.Format, "Jpeg");
+  EXPECT_EQ(a.ClipArtType, ccNormal);
+  EXPECT_EQ(a.DrawingType, cdLineDrawing);
+  ASSERT_EQ(a.Faces()->Count(), 3);
+  const VUZComputerVisionFace* man = a.Faces()->Items(0);
+  EXPECT_EQ(man->Age, 34);
+  EXPECT_EQ(man->Gender, cgMale);
+  EXPECT_EQ(man->Bounds()->Left, 10);
+  EXPECT_EQ(man->Bounds()->Top, 20);
+  EXPECT_EQ(man->Bounds()->Width, 30);
+  EXPECT_EQ(man->Bounds()->Height, 40);
+  EXPECT_EQ(a.Faces()->Items(1)->Gender, cgFemale);
+  EXPECT_EQ(a.Faces()->Items(1)->Bounds()->Height, 4);
+  EXPECT_EQ(a.Faces()->Items(2)->Gender, cgUnknown);
+  EXPECT_EQ(a.Faces()->Items(2)->Bounds()->Width, 0);
+  EXPECT_EQ(a.Colors()->DominantForeground, "Black");
+  EXPECT_EQ(a.Colors()->DominantBackground, "Grey");
+  EXPECT_EQ(a.Colors()->AccentColor, "6A4D2F");
+  EXPECT_EQ(a.Colors()->DominantColors()->Text(), "Black\r\nGrey\r\n");
+  EXPECT_FALSE(a.Colors()->IsBlackAndWhite);
+
+  // A second analysis starts the lists empty; scalars it does not carry stay.
+  fake_.Play(CognitivePreset::Script("analysis-tags.txt"));
+  ASSERT_TRUE(vision_->ProcessURL("https://pics.example/cat.jpg", ctAnalysis));
+  EXPECT_EQ(a.Tags()->Text(), "cat\r\n");
+  EXPECT_EQ(a.TagScores, (std::vector<double>{0.75}));
+  EXPECT_EQ(a.Categories()->Count(), 0);
+  EXPECT_TRUE(a.CategoryScores.empty());
+  EXPECT_EQ(a.Descriptions()->Count(), 0);
+  EXPECT_TRUE(a.DescriptionScores.empty());
+  EXPECT_EQ(a.Faces()->Count(), 0);
+  EXPECT_EQ(a.Colors()->DominantColors()->Count(), 0);
+  EXPECT_EQ(a.ClipArtType, ccNonClipArt);
+  EXPECT_EQ(a.DrawingType, cdNonLineDrawing);
+  EXPECT_TRUE(a.IsRacyContent);
+  EXPECT_EQ(a.Width, 1024);
+  EXPECT_EQ(a.Colors()->AccentColor, "6A4D2F");
+}
+
+TEST_F(Cognitive, OCRReadsBoxesLinesAndLanguage) {
+  fake_.Play(CognitivePreset::Script("ocr.txt"));
+  ASSERT_TRUE(vision_->ProcessFile(Picture(), ctOCR));
+  const VUZComputerVisionOCR& ocr = *vision_->OCR();
+  EXPECT_EQ(ocr.Language, clGerman);
+  ASSERT_EQ(ocr.Regions()->Count(), 2);
+  const VUZComputerVisionRegion* first = ocr.Regions()->Items(0);
+  EXPECT_EQ(first->Bounds()->Top, 10);
+  EXPECT_EQ(first->Bounds()->Left, 20);
+  EXPECT_EQ(first->Bounds()->Width, 30);
+  EXPECT_EQ(first->Bounds()->Height, 40);
+  ASSERT_EQ(first->Lines()->Count(), 2);
+  const VUZComputerVisionLine* line = first->Lines()->Items(0);
+  EXPECT_EQ(line->Bounds()->Height, 41);
+  ASSERT_EQ(line->Words()->Count(), 2);
+  EXPECT_EQ(line->Words()->Items(1)->Text, "aus");
+  EXPECT_EQ(line->Words()->Items(1)->Bounds()->Left, 23);
+  const VUZComputerVisionRegion* second = ocr.Regions()->Items(1);
+  EXPECT_EQ(second->Bounds()->Top, -5);
+  // A box of three pieces is not read.
+  EXPECT_EQ(second->Lines()->Items(0)->Bounds()->Top, 0);
+  EXPECT_EQ(second->Lines()->Items(0)->Bounds()->Width, 0);
+  EXPECT_EQ(ocr.Text()->Text(), "Grüße aus\r\nKöln\r\nEnde\r\n");
+
+  // The next reading starts empty; a code outside the table leaves clUnknown.
+  fake_.Play(CognitivePreset::Script("ocr-unknown-language.txt"));
+  ASSERT_TRUE(vision_->ProcessURL("https://pics.example/sign.png", ctOCR));
+  EXPECT_EQ(ocr.Language, clUnknown);
+  EXPECT_EQ(ocr.Regions()->Count(), 0);
+  EXPECT_EQ(ocr.Text()->Count(), 0);
+
+  // A box piece that is no integer raises the conversion error while the reply is read.
+  fake_.Play(CognitivePreset::Script("ocr-bad-box.txt"));
+  EXPECT_THROW(vision_->ProcessURL("https://pics.example/sign.png", ctOCR), EConvertError);
+}
+
+TEST(CognitiveLanguages, CodesOfTheTable) {
+  struct Case {
+    const char* code;
+    VUZComputerVisionLanguage language;
+  } const cases[] = {{"zh-Hans", clChineseSimplified},
+                     {"zh-Hant", clChineseTraditional},
+                     {"nb", clNorwegian},
+                     {"es", clSpansih},
+                     {"tr", clTurkish},
+                     {"unk", clUnknown},
+                     {"EN", clUnknown},
+                     {"", clUnknown}};
+  for (const Case& c : cases) EXPECT_EQ(ComputerVisionLanguage(c.code), c.language) << c.code;
+}
+
+// The error form (and a reply of another kind) gives false with the results emptied.
+TEST_F(Cognitive, ServiceErrorsGiveFalseWithTheResultsEmptied) {
+  fake_.Play(CognitivePreset::Script("analysis.txt"));
+  fake_.Play(CognitivePreset::Script("ocr.txt"));
+  const std::string picture = Picture();
+  ASSERT_TRUE(vision_->ProcessFile(picture, ctAnalysis));
+  ASSERT_TRUE(vision_->ProcessFile(picture, ctOCR));
+
+  fake_.Play(CognitivePreset::Script("analysis-error.txt"));
+  EXPECT_FALSE(vision_->ProcessFile(picture, ctAnalysis));
+  const VUZComputerVisionAnalysis& a = *vision_->Analysis();
+  EXPECT_EQ(a.Tags()->Count(), 0);
+  EXPECT_TRUE(a.TagScores.empty());
+  EXPECT_EQ(a.Categories()->Count(), 0);
+  EXPECT_EQ(a.Faces()->Count(), 0);
+  EXPECT_EQ(a.Colors()->DominantColors()->Count(), 0);
+
+  fake_.Play(CognitivePreset::Script("ocr-error.txt"));
+  EXPECT_FALSE(vision_->ProcessURL("https://pics.example/a.txt", ctOCR));
+  EXPECT_EQ(vision_->OCR()->Regions()->Count(), 0);
+  EXPECT_EQ(vision_->OCR()->Text()->Count(), 0);
+  EXPECT_EQ(vision_->OCR()->Language, clUnknown);
+
+  for (const test::FakeReply& reply :
+       {test::FakeReply::Json(200, "[]"), test::FakeReply::Text(200, "")}) {
+    SCOPED_TRACE(reply.Body);
+    fake_.On("POST", CognitivePreset::OCR).Reply(reply);
+    EXPECT_FALSE(vision_->ProcessFile(picture, ctOCR));
+  }
+}
+
+TEST_F(Cognitive, EmotionsOfEachFace) {
+  fake_.Play(CognitivePreset::Script("emotion-two-faces.txt"));
+  ASSERT_TRUE(emotion_->ProcessFile(Picture()));
+  const VUZEmotionEmotions& faces = *emotion_->Emotions();
+  ASSERT_EQ(faces.Count(), 2);
+  const VUZEmotionEmotion* f = faces.Items(0);
+  EXPECT_EQ(f->Bounds()->Top, 54);
+  EXPECT_EQ(f->Bounds()->Left, 394);
+  EXPECT_EQ(f->Bounds()->Width, 78);
+  EXPECT_EQ(f->Bounds()->Height, 79);
+  EXPECT_EQ(f->AngerScore, 0.25);
+  EXPECT_EQ(f->ContemptScore, 0.125);
+  EXPECT_EQ(f->DisgustScore, 0.0625);
+  EXPECT_EQ(f->FearScore, 0.5);
+  EXPECT_EQ(f->HappinessScore, 0.75);
+  EXPECT_EQ(f->NeutralScore, 0.875);
+  EXPECT_EQ(f->SadnessScore, 0.375);
+  EXPECT_EQ(f->SurpriseScore, 0.625);
+  EXPECT_EQ(faces.Items(1)->Bounds()->Height, 4);
+  EXPECT_EQ(faces.Items(1)->HappinessScore, 1.0);
+  EXPECT_EQ(faces.Items(1)->FearScore, 0);
+
+  fake_.Play(CognitivePreset::Script("emotion-no-attributes.txt"));
+  ASSERT_TRUE(emotion_->ProcessURL("https://pics.example/a.jpg"));
+  ASSERT_EQ(faces.Count(), 1);
+  f = faces.Items(0);
+  EXPECT_EQ(f->Bounds()->Top, 5);
+  EXPECT_EQ(f->Bounds()->Height, 8);
+  for (double score : {f->AngerScore, f->ContemptScore, f->DisgustScore, f->FearScore,
+                       f->HappinessScore, f->NeutralScore, f->SadnessScore, f->SurpriseScore})
+    EXPECT_EQ(score, 0);
+
+  fake_.Play(CognitivePreset::Script("emotion-none.txt"));
+  EXPECT_TRUE(emotion_->ProcessURL("https://pics.example/landscape.jpg"));
+  EXPECT_EQ(faces.Count(), 0);
+}
+
+TEST_F(Cognitive, EmotionRefusalGivesFalseAndNoFaces) {
+  fake_.Play(CognitivePreset::Script("emotion-no-attributes.txt"));
+  ASSERT_TRUE(emotion_->ProcessURL("https://pics.example/a.jpg"));
+  fake_.Play(CognitivePreset::Script("emotion-error.txt"));
+  EXPECT_FALSE(emotion_->ProcessFile(Picture()));
+  EXPECT_EQ(emotion_->Emotions()->Count(), 0);
+}
+
+// The file form reports a connection that fails in LastError; the address form raises.
+TEST_F(Cognitive, TransportFailures) {
+  const std::string host = "westus.closed.fake.test";
+  SetHttpConnectTo(host, 443, "127.0.0.1", test::ClosedLoopbackPort());
+  vision_->HostSuffix = "closed.fake.test";
+  emotion_->HostSuffix = "closed.fake.test";
+  const std::string picture = Picture();
+  EXPECT_FALSE(vision_->ProcessFile(picture, ctAnalysis));
+  EXPECT_NE(vision_->LastError(), 0);
+  EXPECT_FALSE(emotion_->ProcessFile(picture));
+  EXPECT_NE(emotion_->LastError(), 0);
+  EXPECT_THROW(vision_->ProcessURL("https://pics.example/a.jpg", ctOCR), Exception);
+  EXPECT_THROW(emotion_->ProcessURL("https://pics.example/a.jpg"), Exception);
+  RemoveHttpConnectTo(host, 443);
+}
+
+// The result classes do not copy themselves: Assign raises the conversion error.
+TEST(CognitiveResults, AssignRaisesTheConversionError) {
+  auto vision = MakeComponent<TWexMSComputerVision>();
+  auto emotion = MakeComponent<TWexMSEmotion>();
+  VUZComputerVisionAnalysis analysis;
+  VUZComputerVisionOCR ocr;
+  VUZComputerVisionBounds bounds;
+  VUZComputerVisionColor color;
+  VUZEmotionBounds emotionBounds;
+  VUZEmotionEmotion* face = emotion->Emotions()->Add();
+  VUZComputerVisionFace* visionFace = analysis.Faces()->Add();
+  EXPECT_THROW(vision->SetAnalysis(&analysis), EConvertError);
+  EXPECT_THROW(vision->SetOCR(&ocr), EConvertError);
+  EXPECT_THROW(vision->Analysis()->Assign(vision->Analysis()), EConvertError);
+  EXPECT_THROW(bounds.Assign(&bounds), EConvertError);
+  EXPECT_THROW(color.Assign(&color), EConvertError);
+  EXPECT_THROW(emotionBounds.Assign(&emotionBounds), EConvertError);
+  EXPECT_THROW(face->Assign(face), EConvertError);
+  EXPECT_THROW(visionFace->Assign(visionFace), EConvertError);
+}
+
+// The string lists copy on assignment; Faces is replaced and owned by the analysis.
+TEST(CognitiveResults, ListSettersCopyAndFacesAreReplaced) {
+  VUZComputerVisionAnalysis analysis;
+  TStringList lines;
+  lines.Add("a");
+  lines.Add("b");
+  analysis.SetTags(&lines);
+  analysis.Colors()->SetDominantColors(&lines);
+  lines.Clear();
+  EXPECT_EQ(analysis.Tags()->Text(), "a\r\nb\r\n");
+  EXPECT_EQ(analysis.Colors()->DominantColors()->Text(), "a\r\nb\r\n");
+  analysis.Faces()->Add();
+  auto faces = std::make_unique<VUZComputerVisionFaces>(&analysis);
+  faces->Add()->Age = 7;
+  faces->Add();
+  VUZComputerVisionFaces* given = faces.get();
+  analysis.SetFaces(std::move(faces));
+  EXPECT_EQ(analysis.Faces(), given);
+  EXPECT_EQ(analysis.Faces()->Count(), 2);
+  EXPECT_EQ(analysis.Faces()->Items(0)->Age, 7);
+  EXPECT_EQ(analysis.Faces()->Owner(), &analysis);
+  analysis.SetFaces(nullptr);
+  EXPECT_EQ(analysis.Faces(), given);
+}
+
+// App is the component's own settings object: Location comes only from another cognitive
+// settings object; each component names the service and its documentation site.
+TEST(CognitiveSettings, AppAssignDefaultsVersionAndRegistration) {
+  auto vision = MakeComponent<TWexMSComputerVision>();
+  auto emotion = MakeComponent<TWexMSEmotion>();
+  for (VUZCognitiveCloudApp* app : {vision->App(), emotion->App()}) {
+    EXPECT_EQ(app->ClassName(), "VUZCognitiveCloudApp");
+    EXPECT_EQ(app->Location, calWestUS);
+    EXPECT_EQ(app->Service, "Microsoft Cognitive Services");
+    EXPECT_EQ(app->DevURL.rfind("https://", 0), 0u) << app->DevURL;
+  }
+  VUZCognitiveCloudApp* app = vision->App();
+  emotion->App()->Location = calBrazilSouth;
+  emotion->App()->SetKey("k");
+  vision->SetApp(emotion->App());
+  EXPECT_EQ(vision->App(), app);
+  EXPECT_EQ(app->Location, calBrazilSouth);
+  EXPECT_EQ(app->Key(), "k");
+  TCloudApp plain;
+  plain.SetKey("p");
+  vision->SetApp(&plain);
+  EXPECT_EQ(app->Key(), "p");
+  EXPECT_EQ(app->Location, calBrazilSouth);
+  const TPropInfo* prop = GetPropInfo(vision.get(), "App");
+  ASSERT_NE(prop, nullptr);
+  EXPECT_EQ(GetObjectProp(vision.get(), prop), app);
+
+  EXPECT_EQ(vision->Version(), "1.0.2.0");
+  EXPECT_EQ(emotion->Version(), "1.0.2.0");
+  RegisterMSComputerVision();
+  RegisterMSEmotion();
+  RegisterMSEmotion();
+  EXPECT_EQ(PalettePage("TWexMSComputerVision"), "Quarn Cloud");
+  EXPECT_EQ(PalettePage("TWexMSEmotion"), "Quarn Cloud");
+  EXPECT_EQ(PalettePage("TWexCustomMSEmotion"), "");
+  std::unique_ptr<TObject> made = FindClass("TWexMSEmotion")->Create();
+  ASSERT_NE(dynamic_cast<TWexMSEmotion*>(made.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace nephora::mscognitive
