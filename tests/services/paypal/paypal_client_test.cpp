@@ -73,7 +73,7 @@ class PayPalClientTest : public ::testing::Test {
     paypal_->OnPaymentFailed = [this](TObject*) { events_.push_back("failed"); };
     paypal_->OnPaymentCancelled = [this](TObject*) { events_.push_back("cancelled"); };
   }
-  // The Part's two items: 9.99 x 2 and 5 x 1, tax 1.5.
+  // Two items: 9.99 x 2 and 5 x 1, tax 1.5.
   void TwoItems(TPayPalCurrency Currency) {
     TWexPayPalTransaction& t = *paypal_->Transaction();
     t.Currency = Currency;
