@@ -37,6 +37,16 @@ bool SameSignInState(std::string_view Expected, std::string_view Received) {
 
 TCloudListener::TCloudListener(const TComponent* Component) : FComponent(Component) {}
 
+void StartListener(std::unique_ptr<TCloudListener>& Slot, const TComponent* Component,
+                   TCloudListener::TSettings Settings) {
+  if (!Slot) Slot = std::make_unique<TCloudListener>(Component);
+  Slot->Start(std::move(Settings));
+}
+
+void StopListener(const std::unique_ptr<TCloudListener>& Slot) {
+  if (Slot) Slot->Stop();
+}
+
 TCloudListener::~TCloudListener() {
   Stop();
 }

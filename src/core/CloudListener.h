@@ -111,4 +111,11 @@ class TCloudListener {
   std::shared_ptr<Session> FSession;
 };
 
+/// The listener a sign-in keeps in Slot: made on first use (its queued steps tagged with
+/// Component), then started with Settings for a new sign-in (see TCloudListener::Start).
+void StartListener(std::unique_ptr<TCloudListener>& Slot, const TComponent* Component,
+                   TCloudListener::TSettings Settings);
+/// Stops the listener kept in Slot, when one was made.
+void StopListener(const std::unique_ptr<TCloudListener>& Slot);
+
 }  // namespace nephora

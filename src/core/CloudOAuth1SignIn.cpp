@@ -75,7 +75,7 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     failed = !granted && Spec.DenyWithoutRequestToken;
   }
   if (failed) {
-    if (FListener) FListener->Stop();  // an earlier sign-in's, still waiting
+    StopListener(FListener);  // an earlier sign-in's, still waiting
     ++FGeneration;
     component.DoAccessDenied();  // may free the component: nothing may follow
     return;
@@ -130,8 +130,7 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     return TCloudListener::TDecision{srSuccess, deliver(verifier)};
   };
 
-  if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
-  FListener->Start(std::move(settings));
+  StartListener(FListener, &component, std::move(settings));
 
   internal::TSignInSteps<Base>::ShowConsent(
       component, FListener.get(), url, Spec.ExternalBrowser,

@@ -236,10 +236,9 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
 
   const std::string host = LowerCase(RemovePortNumber(ExtractServer(settings.CallBackURL)));
   if (!Spec.LoopbackCallBackOnly || host == "localhost" || host == "127.0.0.1") {
-    if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
-    FListener->Start(std::move(settings));
-  } else if (FListener) {
-    FListener->Stop();
+    StartListener(FListener, &component, std::move(settings));
+  } else {
+    StopListener(FListener);
   }
 
   internal::TSignInSteps<Base>::ShowConsent(
@@ -438,10 +437,9 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
       settings.Handler = [](const TStrings&, const std::atomic<bool>&) {
         return TCloudListener::TDecision{};
       };
-      if (!FListener) FListener = std::make_unique<TCloudListener>(&component);
-      FListener->Start(std::move(settings));
-    } else if (FListener) {
-      FListener->Stop();
+      StartListener(FListener, &component, std::move(settings));
+    } else {
+      StopListener(FListener);
     }
   }
   FSpec = Spec;
@@ -490,7 +488,7 @@ void TOAuth2WindowSignIn<Base>::Abandon() {
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::End() {
-  if (FListener) FListener->Stop();
+  StopListener(FListener);
   if (FSpec.Ended) FSpec.Ended();
 }
 

@@ -68,10 +68,9 @@ void TWexPayPal::ApprovePayment() {
       if (payer.empty()) return TCloudListener::TDecision{srFailure, deliver(aoFailed, payer)};
       return TCloudListener::TDecision{srSuccess, deliver(aoAccepted, payer)};
     };
-    if (!FListener) FListener = std::make_unique<TCloudListener>(this);
-    FListener->Start(std::move(settings));
-  } else if (FListener) {
-    FListener->Stop();  // an earlier approval's
+    StartListener(FListener, this, std::move(settings));
+  } else {
+    StopListener(FListener);  // an earlier approval's
   }
   FAwaiting = true;
 
@@ -109,7 +108,7 @@ void TWexPayPal::Conclude(std::uint64_t Approval, TApprovalOutcome Outcome,
                           const std::string& PayerID) {
   if (Approval != FApproval || !FAwaiting) return;
   FAwaiting = false;
-  if (FListener) FListener->Stop();
+  StopListener(FListener);
   internal::TSignInSteps<TCloudBase>::CloseThenFinish(*this, [this, Approval, Outcome, PayerID] {
     if (Approval != FApproval) return;  // a newer approval has started
     switch (Outcome) {
