@@ -1,6 +1,5 @@
 #include "datastores/cloudkit/CloudCustomCloudKit.h"
 
-#include <cmath>
 #include <string>
 
 #include "core/CloudBase.h"
@@ -37,20 +36,12 @@ bool CloudKitRecordFailed(const TJSONObject* Record) {
 // EConvertError.
 bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text) {
   switch (Type) {
-    case ftInteger: {
-      std::int64_t value = 0;
-      if (!TryStrToInt64Grouped(Text, value))
-        throw EConvertError("'" + Text + "' is not a valid integer value");
-      Field.Add("value", value);
+    case ftInteger:
+      Field.Add("value", StrToInt64Grouped(Text));
       return true;
-    }
-    case ftFloat: {
-      double value = 0;
-      if (!TryStrToFloatGrouped(Text, value) || !std::isfinite(value))
-        throw EConvertError("'" + Text + "' is not a valid floating point value");
-      Field.AddNumber("value", value);
+    case ftFloat:
+      Field.AddNumber("value", StrToFloatGrouped(Text));
       return true;
-    }
     case ftDateTime: {
       double moment = 0;
       if (!TryStrToDateTime(Text, moment, FormatSettings()))

@@ -29,22 +29,6 @@ namespace {
 // of records and of all records.
 enum TTabuloValueForm { vfRecord, vfList };
 
-// A local number text read for a body: an integer column's as an integer, a float column's
-// as a float; raises EConvertError for a text that is no such number.
-std::int64_t TabuloIntegerOf(const std::string& Text) {
-  std::int64_t value = 0;
-  if (!TryStrToInt64Grouped(Text, value))
-    throw EConvertError("'" + Text + "' is not a valid integer value");
-  return value;
-}
-
-double TabuloFloatOf(const std::string& Text) {
-  double value = 0;
-  if (!TryStrToFloatGrouped(Text, value) || !std::isfinite(value))
-    throw EConvertError("'" + Text + "' is not a valid floating point value");
-  return value;
-}
-
 // The moment of a local date, time or date-time text: the local parser when the text holds
 // a date or time separator, else the variant conversion (which takes a number of days too).
 TDateTime TabuloMomentOf(const std::string& Text, TFieldType Type) {
@@ -79,15 +63,15 @@ void AddTabuloValue(TJSONBody& Fields, const TDataStoreMetaDataItem& Column,
       if (Value.empty())
         Fields.AddNull(name);
       else if (Form == vfRecord)
-        Fields.Add(name, TabuloIntegerOf(Value));
+        Fields.Add(name, StrToInt64Grouped(Value));
       else
-        Fields.Add(name, IntToStr(TabuloIntegerOf(Value)));
+        Fields.Add(name, IntToStr(StrToInt64Grouped(Value)));
       break;
     case ftFloat:
       if (Value.empty())
         Fields.AddNull(name);
       else
-        Fields.Add(name, TCloudUtils::FloatToStrDot(TabuloFloatOf(Value)));
+        Fields.Add(name, TCloudUtils::FloatToStrDot(StrToFloatGrouped(Value)));
       break;
     case ftBoolean:
       if (Form == vfRecord)
