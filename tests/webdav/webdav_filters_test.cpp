@@ -19,6 +19,7 @@
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavFilters.h"
+#include "support/FormatScope.h"
 
 namespace nephora::webdav {
 namespace {
@@ -343,13 +344,12 @@ TEST_F(CardDavConditionTest, OneConditionPerFieldAndSearchKind) {
 }
 
 TEST_F(CardDavConditionTest, BirthdayUsesTheProcessWideDateFormat) {
-  const TFormatSettings saved = FormatSettings();
-  FormatSettings().ShortDateFormat = "dd.MM.yyyy";
-  FormatSettings().DateSeparator = '.';
+  TFormatSettings dotted = FormatSettings();
+  dotted.ShortDateFormat = "dd.MM.yyyy";
+  dotted.DateSeparator = '.';
+  const test::ScopedFormatSettings scope(dotted);
   Add(true, cdfBirthday, EqualTo, "15.04.1980");
-  const bool passes = FFilter->Check(FItem);
-  FormatSettings() = saved;
-  EXPECT_TRUE(passes);
+  EXPECT_TRUE(FFilter->Check(FItem));
 }
 
 TEST_F(CardDavConditionTest, AnEmptyListIsOneEmptyText) {
