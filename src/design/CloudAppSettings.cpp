@@ -1,6 +1,7 @@
 #include "design/CloudAppSettings.h"
 
 #include "core/CloudApp.h"
+#include "design/DesignForms_p.h"
 #include "platform/Browser.h"
 #include "platform/Graphics.h"
 #include "platform/Spin.h"
@@ -10,24 +11,15 @@ namespace nephora::design {
 
 namespace {
 
-template <class T>
-T* AddControl(TForm* Form, const char* Name, int Left, int Top) {
-  T* control = CreateComponent<T>(Form);
-  control->SetName(Name);
-  control->SetParent(Form);
-  control->SetBounds(Left, Top, control->Width, control->Height);
-  return control;
-}
+using internal::AddControl;
 
 TLabel* AddLabel(TForm* Form, const char* Name, int Left, int Top, const char* Caption) {
-  TLabel* label = AddControl<TLabel>(Form, Name, Left, Top);
-  label->SetCaption(Caption);
-  return label;
+  return internal::AddLabel(Form, Form, Name, Left, Top, Caption);
 }
 
 template <class T>
 T* AddEdit(TForm* Form, const char* Name, int Left, int Top, int Width, int Height) {
-  T* edit = AddControl<T>(Form, Name, Left, Top);
+  T* edit = AddControl<T>(Form, Form, Name, Left, Top);
   edit->SetBounds(Left, Top, Width, Height);
   edit->TabStop = true;
   return edit;
@@ -35,7 +27,7 @@ T* AddEdit(TForm* Form, const char* Name, int Left, int Top, int Width, int Heig
 
 TButton* AddButton(TForm* Form, const char* Name, int Left, const char* Caption,
                    TModalResult Result) {
-  TButton* button = AddControl<TButton>(Form, Name, Left, 159);
+  TButton* button = AddControl<TButton>(Form, Form, Name, Left, 159);
   button->SetBounds(Left, 159, 75, 25);
   button->Caption = Caption;
   button->ModalResult = Result;

@@ -5,6 +5,7 @@
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
 #include "design/CloudImageRegDE.h"
 #include "design/CloudRegDE.h"
+#include "design/CloudWebDavRegDE.h"
 #include "design/DesignEditors.h"
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudImageReg.h"
@@ -105,6 +106,7 @@ void RegisterAll() {
   webdav::Register();
   cloudregde::Register();
   cloudimageregde::Register();
+  cloudwebdavregde::Register();
 }
 
 class TPackage : public TDesignPackage {

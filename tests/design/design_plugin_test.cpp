@@ -100,14 +100,15 @@ TEST(DesignPluginLoading, RegistersThePaletteAndHoldsADrawingSessionWhileLoaded)
     std::vector<std::string> editors;
     for (const auto& r : host.Package()->PropertyEditors()) editors.push_back(r.EditorClass);
     for (const auto& r : host.Package()->ComponentEditors()) editors.push_back(r.EditorClass);
-    EXPECT_EQ(editors, (std::vector<std::string>{"TCloudAppProperty", "TCloudPictureProperty",
-                                                 "TCloudDefaultEditor"}));
+    EXPECT_EQ(editors,
+              (std::vector<std::string>{"TCloudAppProperty", "TCloudPictureProperty",
+                                        "TWebDavFieldMappingEditor", "TCloudDefaultEditor"}));
   }
   EXPECT_EQ(GdiplusSession().Users(), users);
   // Loaded again, it registers again without doubling anything.
   DesignHost again(NEPHORA_DESIGN_PLUGIN);
   ASSERT_NE(again.Package(), nullptr);
-  EXPECT_EQ(again.Package()->PropertyEditors().size(), 2u);
+  EXPECT_EQ(again.Package()->PropertyEditors().size(), 3u);
 }
 
 TEST_F(DesignPluginTest, TheEditorsOfTheServiceAndTheImage) {
