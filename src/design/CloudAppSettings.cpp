@@ -38,15 +38,8 @@ TButton* AddButton(TForm* Form, const char* Name, int Left, const char* Caption,
 
 void TCloudSettings::AfterConstruction() {
   TForm::AfterConstruction();
-  SetName("CloudSettings");
-  Caption = "Cloud application settings";
-  BorderStyle = bsToolWindow;
-  Position = poScreenCenter;
-  SetClientWidth(396);
-  SetClientHeight(193);
-  Font().Name = "Tahoma";
-  Font().Height = -11;
-  FontChanged();
+  internal::SetUpDialog(*this, "CloudSettings", "Cloud application settings", bsToolWindow,
+                        poScreenCenter, 396, 193);
 
   Label1 = AddLabel(this, "Label1", 16, 24, "Key:");
   Label2 = AddLabel(this, "Label2", 16, 51, "Secret:");

@@ -161,15 +161,8 @@ TSFieldMappingEdit::~TSFieldMappingEdit() = default;
 
 void TSFieldMappingEdit::AfterConstruction() {
   TForm::AfterConstruction();
-  SetName("SFieldMappingEdit");
-  Caption = "Database Storage Mapping";
-  BorderStyle = bsDialog;
-  Position = poMainFormCenter;
-  SetClientWidth(473);
-  SetClientHeight(368);
-  Font().Name = "Tahoma";
-  Font().Height = -11;
-  FontChanged();
+  internal::SetUpDialog(*this, "SFieldMappingEdit", "Database Storage Mapping", bsDialog,
+                        poMainFormCenter, 473, 368);
 
   GroupBox1 = AddGroup(this, "GroupBox1", 0, 0, 473, 121, "Categories");
   GroupBox2 = AddGroup(this, "GroupBox2", -1, 127, 473, 192, "Items ");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CloudApp.h"
+#include "design_fixture.h"
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudImage.h"
 #include "platform/Browser.h"
@@ -20,7 +21,6 @@
 #include "platform/Streams.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "support/DesignHost.h"
-#include "support/ModalWatchdog.h"
 
 // Fontconfig and Pango keep process-wide caches that they never free; LeakSanitizer would
 // report them at exit.
@@ -50,42 +50,20 @@ class RecordingDialogs : public IDialogService {
   IDialogService* FPrevious;
 };
 
-template <class T>
-T* Named(TComponent& Owner, const std::string& Name) {
-  for (int i = 0; i < Owner.ComponentCount(); ++i)
-    if (Owner.Components(i)->Name() == Name) return static_cast<T*>(Owner.Components(i));
-  ADD_FAILURE() << "no component " << Name;
-  return nullptr;
-}
-
-class DesignPluginTest : public ::testing::Test {
+class DesignPluginTest : public DesignFixture {
  protected:
   void SetUp() override {
-    Form = MakeComponent<TForm>();
+    DesignFixture::SetUp();
+    if (HasFatalFailure()) return;
     Service = CreateComponent<dropbox::TWexDropBox>(Form.get());
     Service->SetName("DropBox1");
     Image = CreateComponent<TWexCloudImage>(Form.get());
     Image->SetName("Image1");
     Image->SetParent(Form.get());
-    Designer = std::make_unique<ScriptedDesigner>(*Form);
-    Host = std::make_unique<DesignHost>(NEPHORA_DESIGN_PLUGIN);
-    ASSERT_NE(Host->Package(), nullptr);
-    Watchdog = std::make_unique<ModalWatchdog>([] {
-      if (TForm* dialog = Screen->ActiveModalForm()) dialog->Close();
-    });
-  }
-  void TearDown() override {
-    Watchdog.reset();
-    SetModalScript(nullptr);
-    Host.reset();
   }
 
-  std::unique_ptr<TForm> Form;
   dropbox::TWexDropBox* Service = nullptr;
   TWexCloudImage* Image = nullptr;
-  std::unique_ptr<ScriptedDesigner> Designer;
-  std::unique_ptr<DesignHost> Host;
-  std::unique_ptr<ModalWatchdog> Watchdog;
 };
 
 TEST(DesignPluginLoading, RegistersThePaletteAndHoldsADrawingSessionWhileLoaded) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "design_fixture.h"
 #include "platform/ComboBox.h"
 #include "platform/DB.h"
 #include "platform/DBClient.h"
@@ -18,7 +19,6 @@
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "support/DesignHost.h"
-#include "support/ModalWatchdog.h"
 #include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavStorage.h"
 #include "webdav/CloudWebDavStorageTarget.h"
@@ -41,21 +41,12 @@ const char* const kFieldCombos[] = {
     "IDataField",        "IContentType",       "IItemState",   "IETagField",  "IPathField",
     "IModifiedDateTime", "ICreationDateField", "IForeignKey1", "IForeignKey2"};
 
-template <class T>
-T* DialogControl(TComponent& Dialog, const std::string& Name) {
-  for (int i = 0; i < Dialog.ComponentCount(); ++i)
-    if (Dialog.Components(i)->Name() == Name)
-      if (auto* control = dynamic_cast<T*>(Dialog.Components(i))) return control;
-  ADD_FAILURE() << "no control " << Name;
-  return nullptr;
-}
-
 TComboBox* Combo(TForm& Dialog, const std::string& Name) {
-  return DialogControl<TComboBox>(Dialog, Name);
+  return Named<TComboBox>(Dialog, Name);
 }
 
 void Click(TForm& Dialog, const char* Button) {
-  DialogControl<TButton>(Dialog, Button)->Click();
+  Named<TButton>(Dialog, Button)->Click();
 }
 
 // The names of the dialog's red combos, in row order, the choosers after them.
@@ -77,10 +68,11 @@ std::map<std::string, std::string> ComboTexts(TForm& Dialog) {
 
 // A form being designed with a storage target, a category and an item table (as in-memory
 // data sets, with definitions only until opened) and a data source for each.
-class FieldMappingEditorTest : public ::testing::Test {
+class FieldMappingEditorTest : public DesignFixture {
  protected:
   void SetUp() override {
-    Form = MakeComponent<TForm>();
+    DesignFixture::SetUp();
+    if (HasFatalFailure()) return;
     Storage = CreateComponent<webdav::TWexWebDavStorage>(Form.get());
     Storage->SetName("Storage1");
     Target = Storage->StorageTargets()->Add();
@@ -101,17 +93,6 @@ class FieldMappingEditorTest : public ::testing::Test {
                                  {"CreationDate", ftDateTime, 0}});
     CategorySource = AddSource("CategorySource", Categories);
     ItemSource = AddSource("ItemSource", Items);
-    Designer = std::make_unique<ScriptedDesigner>(*Form);
-    Host = std::make_unique<DesignHost>(NEPHORA_DESIGN_PLUGIN);
-    ASSERT_NE(Host->Package(), nullptr);
-    Watchdog = std::make_unique<ModalWatchdog>([] {
-      if (TForm* dialog = Screen->ActiveModalForm()) dialog->Close();
-    });
-  }
-  void TearDown() override {
-    Watchdog.reset();
-    SetModalScript(nullptr);
-    Host.reset();
   }
 
   TClientDataSet* AddDataSet(const char* Name, const std::vector<FieldSpec>& Fields) {
@@ -166,16 +147,12 @@ class FieldMappingEditorTest : public ::testing::Test {
     editor->Edit();
   }
 
-  std::unique_ptr<TForm> Form;
   webdav::TWexWebDavStorage* Storage = nullptr;
   webdav::TWebDavSyncStorageTarget* Target = nullptr;
   TClientDataSet* Categories = nullptr;
   TClientDataSet* Items = nullptr;
   TDataSource* CategorySource = nullptr;
   TDataSource* ItemSource = nullptr;
-  std::unique_ptr<ScriptedDesigner> Designer;
-  std::unique_ptr<DesignHost> Host;
-  std::unique_ptr<ModalWatchdog> Watchdog;
 };
 
 TEST_F(FieldMappingEditorTest, IsTheDialogEditorOfTheMappingProperty) {
@@ -202,8 +179,8 @@ TEST_F(FieldMappingEditorTest, TheDialogAsItOpens) {
   EditMapping([&](TForm& Dialog) {
     className = Dialog.ClassName();
     caption = Dialog.Caption;
-    group1 = DialogControl<TGroupBox>(Dialog, "GroupBox1")->Caption;
-    group2 = DialogControl<TGroupBox>(Dialog, "GroupBox2")->Caption;
+    group1 = Named<TGroupBox>(Dialog, "GroupBox1")->Caption;
+    group2 = Named<TGroupBox>(Dialog, "GroupBox2")->Caption;
     for (int i = 0; i < Dialog.ComponentCount(); ++i)
       if (auto* label = dynamic_cast<TLabel*>(Dialog.Components(i)))
         labels.push_back(label->Caption());
