@@ -71,7 +71,7 @@ const TMappingRow kMappingRows[] = {
      nullptr, nullptr, nullptr},
 };
 
-// The right half of the alias is shown up to this many characters.
+// The right half of the alias is shown up to this many characters (UTF-16 units).
 constexpr std::size_t kParentKeyShown = 255;
 
 bool IsTextType(int FieldType) {
@@ -283,10 +283,11 @@ void TSFieldMappingEdit::ReloadItems(bool DontLoadComponents) {
       const std::size_t equals = alias.find('=');
       if (equals == std::string::npos) {
         IForeignKey1->Clear();
-        IForeignKey2->SetText(alias.substr(0, kParentKeyShown));
+        IForeignKey2->SetText(UTF16Prefix(alias, kParentKeyShown));
       } else {
         IForeignKey1->SetText(alias.substr(0, equals));
-        IForeignKey2->SetText(alias.substr(equals + 1, kParentKeyShown));
+        IForeignKey2->SetText(
+            UTF16Prefix(std::string_view(alias).substr(equals + 1), kParentKeyShown));
       }
     }
   }

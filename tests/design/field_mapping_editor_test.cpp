@@ -403,7 +403,10 @@ TEST_F(FieldMappingEditorTest, ShowsTheMappingAsItIs) {
       "Lists", {{"CategoryData", ftWideMemo, 0}, {"Data", ftWideMemo, 0}, {"ID", ftInteger, 0}});
   CategoryMapping().SetDataSource(AddSource("ListSource", lists));
   ItemMapping().SetDataSource(ItemSource);
-  const std::string longKey(300, 'k');
+  // A parent key of 300 characters, each two bytes long.
+  std::string longKey, shownKey;
+  for (int i = 0; i < 300; ++i) longKey += "\u00e9";
+  for (int i = 0; i < 255; ++i) shownKey += "\u00e9";
   struct Case {
     const char* Name;
     const char* DataField;
@@ -420,8 +423,7 @@ TEST_F(FieldMappingEditorTest, ShowsTheMappingAsItIs) {
       {"a field the data set lacks", "Gone", "CatID=ID", "Gone", "CatID", "ID", true},
       {"an alias without \"=\"", "Data", "ID", "Data", "", "ID", false},
       {"an alias with two", "Data", "CatID=ID=X", "Data", "CatID", "ID=X", false},
-      {"a long parent key", "Data", "CatID=" + longKey, "Data", "CatID", longKey.substr(0, 255),
-       false},
+      {"a long parent key", "Data", "CatID=" + longKey, "Data", "CatID", shownKey, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
