@@ -15,6 +15,7 @@
 #include "core/CloudEvents.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloConnection.h"
+#include "datastores/tabulo/TabuloTest.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -37,29 +38,6 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 using test::TabuloPreset;
-
-// The scrambled token text of a component holding Access.
-std::string ConnectionTokenText(const std::string& Access) {
-  auto holder = MakeComponent<test::WithTokens<TWexTabulo>>();
-  holder->SetTokens(Access);
-  return holder->TokensAsString();
-}
-
-// The access token a scrambled token text carries.
-std::string ConnectionTokenAccess(const std::string& Text) {
-  auto holder = MakeComponent<test::WithTokens<TWexTabulo>>();
-  holder->SetTokensAsString(Text);
-  return holder->Access();
-}
-
-// "/users/me" accepts the bearer token "GOOD" only.
-void ServeUsersMe(FakeService& Fake) {
-  Fake.On("GET", TabuloPreset::UsersMe).Serve([](const test::RecordedRequest& R) {
-    return R.Header("Authorization") == "Bearer GOOD"
-               ? FakeReply::Json(200, R"([{"id":"7","email":"ann@example.com"}])")
-               : FakeReply::Json(401, R"({"error":"unauthorized"})");
-  });
-}
 
 class TabuloConnectionTest : public ::testing::Test {
  protected:
@@ -141,8 +119,8 @@ class TabuloConnectionTest : public ::testing::Test {
 // A held token text that passes the test connects at once, without a sign-in; one that no
 // longer passes leads to a sign-in in the system browser.
 TEST_F(TabuloConnectionTest, HeldTokensAreTestedBeforeASignIn) {
-  ServeUsersMe(fake_);
-  conn_->TokensAsString = ConnectionTokenText("GOOD");
+  ServeTabuloTokenTest(fake_);
+  conn_->TokensAsString = TabuloTokenText("GOOD");
   conn_->SetConnected(true);
   EXPECT_EQ(events_, std::vector<std::string>{"connected"});
   EXPECT_TRUE(conn_->Connected());
@@ -151,7 +129,7 @@ TEST_F(TabuloConnectionTest, HeldTokensAreTestedBeforeASignIn) {
   EXPECT_EQ(fake_.RequestCount(), 1u);
 
   events_.clear();
-  conn_->TokensAsString = ConnectionTokenText("STALE");
+  conn_->TokensAsString = TabuloTokenText("STALE");
   conn_->SetConnected(true);
   EXPECT_TRUE(events_.empty());
   ASSERT_EQ(opened_.size(), 1u);
@@ -165,7 +143,7 @@ TEST_F(TabuloConnectionTest, HeldTokensAreTestedBeforeASignIn) {
 // still alive during that event and is freed by the next round of the main-thread queue,
 // not from inside its own handler.
 TEST_F(TabuloConnectionTest, ASignInConnectsAndReleasesItsComponentThroughTheQueue) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   fake_.On("POST", TabuloPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"GOOD"})"));
   redirect_ = [](const std::string& State) { return "/?state=" + State + "&code=c1"; };
   conn_->SetConnected(true);
@@ -180,7 +158,7 @@ TEST_F(TabuloConnectionTest, ASignInConnectsAndReleasesItsComponentThroughTheQue
   EXPECT_EQ(page_, test::kSignInAnswerOK);
   EXPECT_EQ(conn_->CloudData(), nullptr);
   EXPECT_TRUE(conn_->Connected());
-  EXPECT_EQ(ConnectionTokenAccess(conn_->TokensAsString), "GOOD");
+  EXPECT_EQ(TabuloTokenAccess(conn_->TokensAsString), "GOOD");
   EXPECT_FALSE(watch.Freed());
   CheckSynchronize();
   EXPECT_TRUE(watch.Freed());
@@ -190,9 +168,9 @@ TEST_F(TabuloConnectionTest, ASignInConnectsAndReleasesItsComponentThroughTheQue
 
 // A denied sign-in: OnAccessDenied, no token text, Connected false, the component released.
 TEST_F(TabuloConnectionTest, ADeniedSignInLeavesNoTokensAndConnectedFalse) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   redirect_ = [](const std::string& State) { return "/?error=access_denied&state=" + State; };
-  conn_->TokensAsString = ConnectionTokenText("STALE");
+  conn_->TokensAsString = TabuloTokenText("STALE");
   conn_->SetConnected(true);
   TWexTabulo* data = conn_->CloudData();
   ASSERT_NE(data, nullptr);
@@ -211,7 +189,7 @@ TEST_F(TabuloConnectionTest, ADeniedSignInLeavesNoTokensAndConnectedFalse) {
 // listener or inside the temporary component's Connect (stored tokens passed its test): the
 // component is freed once, by the queue, after its own processing.
 TEST_F(TabuloConnectionTest, FreeingTheConnectionFromOnConnectedIsSafe) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   fake_.On("POST", TabuloPreset::Token).Serve([](const test::RecordedRequest&) {
     return FakeReply::Json(200, R"({"access_token":"GOOD"})");
   });
@@ -241,7 +219,7 @@ TEST_F(TabuloConnectionTest, FreeingTheConnectionFromOnConnectedIsSafe) {
 // The temporary component belongs to the application's main form; freeing the form while a
 // sign-in is pending, or while the component's release is queued, frees it once.
 TEST_F(TabuloConnectionTest, TheMainFormOwnsTheTemporaryComponent) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   for (const bool pending : {true, false}) {
     SCOPED_TRACE(pending ? "sign-in pending" : "release queued");
     ResetConnection();
@@ -267,12 +245,12 @@ TEST_F(TabuloConnectionTest, TheMainFormOwnsTheTemporaryComponent) {
 // ClearTokens empties the token text, and the next sign-in starts from cleared stored
 // tokens: stored tokens that would pass are cleared in the store and a sign-in follows.
 TEST_F(TabuloConnectionTest, ClearTokensMakesTheNextConnectSignIn) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   for (const bool clear : {false, true}) {
     SCOPED_TRACE(clear ? "ClearTokens" : "tokens kept");
     ResetConnection();
     SaveStoredTokens("GOOD");
-    conn_->TokensAsString = ConnectionTokenText("STALE");
+    conn_->TokensAsString = TabuloTokenText("STALE");
     if (clear) conn_->ClearTokens();
     EXPECT_EQ(conn_->TokensAsString.empty(), clear);
     conn_->SetConnected(true);
@@ -287,7 +265,7 @@ TEST_F(TabuloConnectionTest, ClearTokensMakesTheNextConnectSignIn) {
 // A missing key and secret are asked for, the secret in a masked prompt; a cancelled key
 // prompt leaves the key empty, so the sign-in refuses to start.
 TEST_F(TabuloConnectionTest, AMissingKeyAndSecretAreAskedFor) {
-  ServeUsersMe(fake_);
+  ServeTabuloTokenTest(fake_);
   struct Case {
     const char* name;
     const char* key;
@@ -339,7 +317,7 @@ TEST_F(TabuloConnectionTest, AMissingKeyAndSecretAreAskedFor) {
 // for it (or into a copy kept in memory). Loading a form with Connected true stores the
 // value and signs in nowhere.
 TEST_F(TabuloConnectionTest, FormFilesCarryTokensOnlyOnRequest) {
-  const std::string tokens = ConnectionTokenText("GOOD");
+  const std::string tokens = TabuloTokenText("GOOD");
   const std::string line = "  Tokens = \"" + tokens + "\"\n";
   struct Case {
     const char* name;

@@ -36,27 +36,11 @@ using test::FakeService;
 using test::RecordedRequest;
 using test::TabuloPreset;
 
-std::string DataSetTokenText(const std::string& Access) {
-  auto holder = MakeComponent<test::WithTokens<TWexTabulo>>();
-  holder->SetTokens(Access);
-  return holder->TokensAsString();
-}
-
-std::string DataSetTokenAccess(const std::string& Text) {
-  auto holder = MakeComponent<test::WithTokens<TWexTabulo>>();
-  holder->SetTokensAsString(Text);
-  return holder->Access();
-}
-
 // The account as the fake serves it: "/users/me" accepts the bearer token "GOOD"; table 7
 // "Orders" has the columns Name and Qty and two records, table 8 "Empty" has no column but
 // the identifier.
 void ServeTabuloAccount(FakeService& Fake) {
-  Fake.On("GET", TabuloPreset::UsersMe).Serve([](const RecordedRequest& R) {
-    return R.Header("Authorization") == "Bearer GOOD"
-               ? FakeReply::Json(200, R"([{"id":"1","email":"ann@example.com"}])")
-               : FakeReply::Json(401, R"({"error":"unauthorized"})");
-  });
+  ServeTabuloTokenTest(Fake);
   Fake.On("GET", TabuloPreset::Table).Serve([](const RecordedRequest&) {
     return FakeReply::Json(
         200, R"([{"tableid":7,"tablename":"Orders"},{"tableid":8,"tablename":"Empty"}])");
@@ -134,7 +118,7 @@ class TabuloDataSetTest : public ::testing::Test {
 // the stored tokens: the tokens pass their test, and no sign-in starts. The token text is
 // in the form only because the application asked for it.
 TEST_F(TabuloDataSetTest, AStoredActiveDataSetOpensOnLoadingWithoutASignIn) {
-  const std::string tokens = DataSetTokenText("GOOD");
+  const std::string tokens = TabuloTokenText("GOOD");
   std::string text;
   {
     auto form = MakeComponent<TForm>();
@@ -184,7 +168,7 @@ TEST_F(TabuloDataSetTest, AStoredActiveDataSetOpensOnLoadingWithoutASignIn) {
 // time without a table, and the table's columns read with the connection's tokens.
 TEST_F(TabuloDataSetTest, FieldDefinitionsForTheDesigner) {
   auto conn = MakeComponent<TWexTabuloConnection>();
-  conn->TokensAsString = DataSetTokenText("GOOD");
+  conn->TokensAsString = TabuloTokenText("GOOD");
   struct Case {
     const char* name;
     bool designing;
@@ -228,7 +212,7 @@ TEST_F(TabuloDataSetTest, FieldDefinitionsForTheDesigner) {
 
 // Setting Table on an open data set closes it and clears its field definitions.
 TEST_F(TabuloDataSetTest, ANewTableClosesTheDataSet) {
-  ds_->TokensAsString = DataSetTokenText("GOOD");
+  ds_->TokensAsString = TabuloTokenText("GOOD");
   ds_->SetTable("Orders");
   ds_->SetActiveEx(true);
   ASSERT_TRUE(ds_->Active());
@@ -245,7 +229,7 @@ TEST_F(TabuloDataSetTest, ANewTableClosesTheDataSet) {
 // A table without columns gives no field definitions: the data set stays closed and no
 // second connection (token test or sign-in) follows.
 TEST_F(TabuloDataSetTest, ATableWithoutColumnsLeavesTheDataSetClosed) {
-  ds_->TokensAsString = DataSetTokenText("GOOD");
+  ds_->TokensAsString = TabuloTokenText("GOOD");
   ds_->SetTable("Empty");
   ds_->SetActiveEx(true);
   test::DrainMainQueue();
@@ -258,7 +242,7 @@ TEST_F(TabuloDataSetTest, ATableWithoutColumnsLeavesTheDataSetClosed) {
 
 // The data set's Filter goes with every query of its store: the opening load and Refresh.
 TEST_F(TabuloDataSetTest, TheFilterGoesWithEveryQuery) {
-  ds_->TokensAsString = DataSetTokenText("GOOD");
+  ds_->TokensAsString = TabuloTokenText("GOOD");
   ds_->SetTableID(7);
   ds_->Filter()->Add("Qty", TValue(5), coGreater, loAnd);
   ds_->Filter()->Add("Name", TValue("A"), coStartsWith, loOr);
@@ -300,11 +284,11 @@ TEST_F(TabuloDataSetTest, ASignInOpensTheDataSetOrLeavesItClosed) {
     auto conn = MakeComponent<TWexTabuloConnection>();
     if (c.connection) {
       Configure(*conn->App());
-      conn->TokensAsString = DataSetTokenText("STALE");
+      conn->TokensAsString = TabuloTokenText("STALE");
       ds_->SetConnection(conn.get());
     } else {
       Configure(*ds_->App());
-      ds_->TokensAsString = DataSetTokenText("STALE");
+      ds_->TokensAsString = TabuloTokenText("STALE");
     }
     opened_.clear();
     redirect_ = [&c](const std::string& State) {
@@ -324,7 +308,7 @@ TEST_F(TabuloDataSetTest, ASignInOpensTheDataSetOrLeavesItClosed) {
     EXPECT_EQ(ds_->Active(), c.granted);
     EXPECT_EQ(ds_->RecordCount(), c.granted ? 2 : 0);
     if (c.granted) {
-      EXPECT_EQ(DataSetTokenAccess(ds_->TokensAsString), "GOOD");
+      EXPECT_EQ(TabuloTokenAccess(ds_->TokensAsString), "GOOD");
       EXPECT_EQ(conn->TokensAsString, c.connection ? ds_->TokensAsString : "");
     }
     EXPECT_EQ(opened_.size(), 1u);
