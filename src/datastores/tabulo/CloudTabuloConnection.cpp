@@ -41,16 +41,7 @@ TWexTabuloConnection::TWexTabuloConnection(TComponent* AOwner)
 }
 
 TWexTabuloConnection::~TWexTabuloConnection() {
-  TWexTabulo* pending = FCloudData;
-  if (pending == nullptr) return;
-  if (FInsideCloudData > 0) {
-    // Freed from an event of the pending component: it is still running.
-    ReleaseLater(pending);
-  } else {
-    FCloudData = nullptr;
-    RemoveFreeNotification(pending);
-    delete pending;
-  }
+  ReleaseCloudData();
 }
 
 void TWexTabuloConnection::SetApp(const TCloudApp* Value) {
@@ -116,8 +107,8 @@ bool TWexTabuloConnection::TokensPass() {
 }
 
 void TWexTabuloConnection::StartSignIn() {
-  // A sign-in still pending gives way to the new one.
-  ReleaseLater(FCloudData);
+  // A sign-in still pending gives way to the new one (and frees its callback port).
+  ReleaseCloudData();
   TWexTabulo* data = NewTemporaryTabulo();
   FCloudData = data;
   FreeNotification(data);
@@ -136,10 +127,8 @@ void TWexTabuloConnection::StartSignIn() {
     if (watch.Freed()) throw;
     --FInsideCloudData;
     if (FCloudData == data) {
-      // Connect failed before a sign-in could start: nothing of it runs any more.
-      FCloudData = nullptr;
-      RemoveFreeNotification(data);
-      delete data;
+      // Connect failed before a sign-in could start.
+      ReleaseCloudData();
       FConnected = false;
     }
     throw;
@@ -182,6 +171,19 @@ bool TWexTabuloConnection::FireFromCloudData(void (TWexTabuloConnection::*Fire)(
   if (watch.Freed()) return false;
   --FInsideCloudData;
   return true;
+}
+
+void TWexTabuloConnection::ReleaseCloudData() {
+  TWexTabulo* pending = FCloudData;
+  if (pending == nullptr) return;
+  if (FInsideCloudData > 0) {
+    // Called from within an event of the pending component: it is still running.
+    ReleaseLater(pending);
+    return;
+  }
+  FCloudData = nullptr;
+  RemoveFreeNotification(pending);
+  delete pending;
 }
 
 void TWexTabuloConnection::ReleaseLater(TWexTabulo* Temporary) {

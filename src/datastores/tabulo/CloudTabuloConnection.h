@@ -78,6 +78,8 @@ class TWexTabuloConnection : public TComponent {
   /// Fires an outcome event from within an event of Data; false when the event freed this
   /// connection, which must then not be touched.
   bool FireFromCloudData(void (TWexTabuloConnection::*Fire)(), TWexTabulo* Data);
+  /// Frees CloudData: at once, or through the queue when called from within its events.
+  void ReleaseCloudData();
   /// Takes Temporary out of CloudData and frees it once the current main-thread step is done.
   void ReleaseLater(TWexTabulo* Temporary);
 

@@ -166,6 +166,21 @@ TEST_F(TabuloConnectionTest, ASignInConnectsAndReleasesItsComponentThroughTheQue
             "code=c1&client_id=client%20id&client_secret=s%26cret&grant_type=authorization_code");
 }
 
+// Connected set true again while a sign-in waits starts a new one in place of the first,
+// whose component goes at once and leaves the callback port free.
+TEST_F(TabuloConnectionTest, ASecondConnectReplacesAPendingSignIn) {
+  ServeTabuloTokenTest(fake_);
+  conn_->SetConnected(true);
+  TWexTabulo* first = conn_->CloudData();
+  ASSERT_NE(first, nullptr);
+  const TFreedWatch watch(*first);
+  conn_->SetConnected(true);
+  EXPECT_TRUE(watch.Freed());
+  ASSERT_NE(conn_->CloudData(), nullptr);
+  ASSERT_EQ(opened_.size(), 2u);
+  EXPECT_NE(test::QueryValue(opened_[0], "state"), test::QueryValue(opened_[1], "state"));
+}
+
 // A denied sign-in: OnAccessDenied, no token text, Connected false, the component released.
 TEST_F(TabuloConnectionTest, ADeniedSignInLeavesNoTokensAndConnectedFalse) {
   ServeTabuloTokenTest(fake_);
