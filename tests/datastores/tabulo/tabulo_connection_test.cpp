@@ -117,9 +117,11 @@ class TabuloConnectionTest : public ::testing::Test {
 };
 
 // A held token text that passes the test connects at once, without a sign-in; one that no
-// longer passes leads to a sign-in in the system browser.
+// longer passes leads to a sign-in, in the system browser when in the form designer.
 TEST_F(TabuloConnectionTest, HeldTokensAreTestedBeforeASignIn) {
   ServeTabuloTokenTest(fake_);
+  conn_->ExternalBrowser = false;
+  conn_->SetDesigning(true);
   conn_->TokensAsString = TabuloTokenText("GOOD");
   conn_->SetConnected(true);
   EXPECT_EQ(events_, std::vector<std::string>{"connected"});
