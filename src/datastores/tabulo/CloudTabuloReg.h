@@ -1,10 +1,10 @@
 #pragma once
-// Palette registration of the Tabulo component.
+// Palette registration of the Tabulo components.
 
 namespace nephora::tabulo {
 
-/// Puts TWexTabulo on the palette page kPalettePage. Called by the design-time plug-in;
-/// calling it again changes nothing.
+/// Puts TWexTabulo, the Tabulo data set and the connection on the palette page
+/// kPalettePage. Called by the design-time plug-in; calling it again changes nothing.
 void Register();
 
 }  // namespace nephora::tabulo

@@ -215,6 +215,14 @@ TEST(TabuloRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
   ASSERT_NE(tabulo, nullptr);
   EXPECT_EQ(tabulo->App()->CallBackPort, 8888);
   EXPECT_FALSE(tabulo->ExternalBrowser);
+  // The data set and the connection share the page.
+  for (const char* name : {"TWexTabuloDataSet", "TWexTabuloConnection"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PalettePage(name), "Quarn Cloud");
+    const TClass* other = FindClass(name);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Create()->ClassName(), name);
+  }
 }
 
 }  // namespace
