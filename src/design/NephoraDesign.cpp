@@ -3,8 +3,10 @@
 
 #include "datastores/cloudkit/CloudCloudKitReg.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
+#include "datastores/tabulo/CloudTabuloReg.h"
 #include "design/CloudImageRegDE.h"
 #include "design/CloudRegDE.h"
+#include "design/CloudTabuloRegDE.h"
 #include "design/CloudWebDavRegDE.h"
 #include "design/DesignEditors.h"
 #include "imaging/CloudGDIPBase.h"
@@ -64,6 +66,7 @@ const TDrawingSessionHold GSessionHold;
 void RegisterAll() {
   cloudkit::Register();
   dropboxdatastore::Register();
+  tabulo::Register();
   RegisterCloudImage();
   RegisterCloudLookupEdit();
   ganalytics::Register();
@@ -107,6 +110,7 @@ void RegisterAll() {
   cloudregde::Register();
   cloudimageregde::Register();
   cloudwebdavregde::Register();
+  cloudtabuloregde::Register();
 }
 
 class TPackage : public TDesignPackage {

@@ -75,18 +75,20 @@ TEST(DesignPluginLoading, RegistersThePaletteAndHoldsADrawingSessionWhileLoaded)
     EXPECT_EQ(PalettePage("TWexDropBox"), kPalettePage);
     EXPECT_EQ(PalettePage("TWexCloudImage"), kPalettePage);
     EXPECT_EQ(PalettePage("TWexCloudLookupEdit"), kPalettePage);
+    EXPECT_EQ(PalettePage("TWexTabuloDataSet"), kPalettePage);
     std::vector<std::string> editors;
     for (const auto& r : host.Package()->PropertyEditors()) editors.push_back(r.EditorClass);
     for (const auto& r : host.Package()->ComponentEditors()) editors.push_back(r.EditorClass);
     EXPECT_EQ(editors,
               (std::vector<std::string>{"TCloudAppProperty", "TCloudPictureProperty",
-                                        "TWebDavFieldMappingEditor", "TCloudDefaultEditor"}));
+                                        "TWebDavFieldMappingEditor", "TTabuloTableNameProperty",
+                                        "TTabuloFieldNameProperty", "TCloudDefaultEditor"}));
   }
   EXPECT_EQ(GdiplusSession().Users(), users);
   // Loaded again, it registers again without doubling anything.
   DesignHost again(NEPHORA_DESIGN_PLUGIN);
   ASSERT_NE(again.Package(), nullptr);
-  EXPECT_EQ(again.Package()->PropertyEditors().size(), 3u);
+  EXPECT_EQ(again.Package()->PropertyEditors().size(), 5u);
 }
 
 TEST_F(DesignPluginTest, TheEditorsOfTheServiceAndTheImage) {
