@@ -28,9 +28,9 @@ class ECloudDataStoreError : public EDatabaseError {
 /// true).
 ///
 /// Fields: "ID" (wide string, 255) first, then one field per data column of the store's
-/// metadata that OnMetaDataRetrieved allows: integers (small, word, integer, 64-bit),
-/// Booleans, floats, dates, times, date-times and blobs without a size, wide strings with
-/// the column's Size; a read-only column gives a read-only field.
+/// metadata that OnMetaDataRetrieved allows: 32- and 64-bit integers, Booleans, floats,
+/// dates, times, date-times and blobs without a size, wide strings with the column's Size
+/// (other types get no field); a read-only column gives a read-only field.
 ///
 /// Values: each entity's value texts are converted by column type. Dates by the store's
 /// back-end: ISO text for Google Cloud Datastore, seconds since 1970 for CloudKit (and any

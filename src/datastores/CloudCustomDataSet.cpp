@@ -162,6 +162,8 @@ void TCustomCloudDataSet::SetActive(bool Value) {
 
 void TCustomCloudDataSet::LoadRecords() {
   if (FAdapter == nullptr) return;
+  // A pending change goes to the source before the rows are replaced, not only into them.
+  CheckBrowseMode();
   // Loading writes every field, also on a read-only data set and into read-only fields.
   std::vector<TField*> readOnlyFields;
   for (int i = 0; i < FieldCount(); ++i)
@@ -201,6 +203,8 @@ void TCustomCloudDataSet::LoadRecords() {
 
 void TCustomCloudDataSet::Refresh() {
   if (FAdapter == nullptr) return;
+  // A pending change goes to the source before the source is read again.
+  if (Active()) CheckBrowseMode();
   TBookmark bookmark = GetBookmark();
   const int recNo = RecNo();
   DoBeforeRefresh();

@@ -73,9 +73,9 @@ class TCustomCloudDataSet : public TCustomClientDataSet {
   virtual void SetActiveEx(bool Value);
   /// Opens or closes; opening loads the records when the data set is not marked active yet.
   void SetActive(bool Value) override;
-  /// Nothing without an adapter. Otherwise the adapter's Refresh, the records loaded again
-  /// when marked active, and back to the current record (when it still exists), between
-  /// BeforeRefresh and AfterRefresh.
+  /// Nothing without an adapter. Otherwise a pending change is posted, then the adapter's
+  /// Refresh, the records loaded again when marked active, and back to the current record
+  /// (by its position, when it still exists), between BeforeRefresh and AfterRefresh.
   void Refresh() override;
 
   /// True while records are being copied in from the adapter.

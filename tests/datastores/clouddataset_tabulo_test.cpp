@@ -1,6 +1,7 @@
 // A cloud data set over the data-store adapter over the Tabulo component, against a fake of
 // the Tabulo API on loopback: opening reads the columns and the records, and an append, an
-// edit and a delete in the data set reach the service as its requests.
+// edit and a delete in the data set reach the service as its requests, and a refusal of
+// the service comes back as an exception.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,18 @@ TEST(CloudDataSetOverTabulo, OpensAndSendsAppendsEditsAndDeletes) {
                 R"({"tableid":7,"fields":{"_ID":"4","Name":"Ann B","Qty":5,"Price":"1.5",)"
                 R"("Big":3000000000,"Day":"2017-03-05T00:00:00"}})",
             }));
+
+  // The service refuses a delete: the data set says so, the row is gone locally.
+  fake.On("DELETE", "/v2/data/table?tableid=7&recordid=4")
+      .Reply(FakeReply::Json(200, R"({"error": "Record 4 is locked"})"));
+  dataSet->First();
+  try {
+    dataSet->Delete();
+    ADD_FAILURE() << "no exception";
+  } catch (const ECloudDataStoreError& e) {
+    EXPECT_EQ(e.Message(), "The data store refused to delete record '4'");
+  }
+  EXPECT_EQ(dataSet->RecordCount(), 1);
   fake.Verify();
 }
 

@@ -266,8 +266,12 @@ TEST_F(CloudDataSetTest, RefreshReloadsAndReturnsToTheRecordWithItsEvents) {
   FDataSet->Next();
   FAdapter->Rows[1].Name = "Bo";
   FAdapter->Rows.push_back({"d4", "Dee"});
+  // A pending edit reaches the source before it is read again.
+  FDataSet->Edit();
+  FDataSet->FieldByName("Name")->SetAsString("Bob B");
   FDataSet->Refresh();
-  EXPECT_EQ(FAdapter->Calls, (std::vector<std::string>{"Refresh", "First"}));
+  EXPECT_EQ(FAdapter->Calls,
+            (std::vector<std::string>{"Update b2/Bob B of 3", "Refresh", "First"}));
   EXPECT_EQ(events, (std::vector<std::string>{"before", "after on Bo"}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a1/Ann", "b2/Bo", "c3/Cid", "d4/Dee"}));
 
