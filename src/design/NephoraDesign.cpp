@@ -1,8 +1,12 @@
 // The design-time plug-in's entry point: registers the library's components on the palette
 // and the design-time editors, and holds a drawing session while it is loaded.
 
+#include "datastores/CloudDataAdapterReg.h"
+#include "datastores/CloudDataSetReg.h"
 #include "datastores/cloudkit/CloudCloudKitReg.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
+#include "datastores/firebase/CloudFirebaseReg.h"
+#include "datastores/gdatastore/CloudGDataStoreReg.h"
 #include "datastores/tabulo/CloudTabuloReg.h"
 #include "design/CloudImageRegDE.h"
 #include "design/CloudRegDE.h"
@@ -12,6 +16,7 @@
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudImageReg.h"
 #include "imaging/CloudLookupEditReg.h"
+#include "imaging/exif/CloudExifReg.h"
 #include "pim/ganalytics/CloudGAnalyticsReg.h"
 #include "pim/gcalendar/CloudGCalendarReg.h"
 #include "pim/gcontacts/CloudGContactsReg.h"
@@ -25,7 +30,15 @@
 #include "pim/outlookcontacts/CloudOutlookContactsReg.h"
 #include "pim/outlookmail/CloudOutlookMailReg.h"
 #include "pim/trello/CloudTrelloReg.h"
+#include "services/barcode/CloudBarcodeReg.h"
+#include "services/convert/CloudConvertReg.h"
+#include "services/exceptionless/CloudExceptionlessReg.h"
 #include "services/googlelookup/CloudGoogleLookupReg.h"
+#include "services/iploc/CloudIPLocReg.h"
+#include "services/msbingspeech/CloudMSBingSpeechReg.h"
+#include "services/mscognitive/CloudMSComputerVisionReg.h"
+#include "services/mscognitive/CloudMSEmotionReg.h"
+#include "services/paypal/CloudPayPalReg.h"
 #include "services/pushover/CloudPushOverReg.h"
 #include "services/sms/CloudSMSReg.h"
 #include "services/urlshortener/CloudURLShortenerReg.h"
@@ -48,6 +61,7 @@
 #include "storage/hidrive/CloudHiDriveReg.h"
 #include "storage/hubic/CloudHubicReg.h"
 #include "storage/onedrive/CloudWinLiveReg.h"
+#include "storage/treeview/CloudTreeViewAdapter.h"
 #include "storage/yandex/CloudYandexDiskReg.h"
 #include "webdav/CloudWebDavReg.h"
 
@@ -67,6 +81,20 @@ void RegisterAll() {
   cloudkit::Register();
   dropboxdatastore::Register();
   tabulo::Register();
+  RegisterCloudDataSet();
+  RegisterCloudDataAdapter();
+  firebase::Register();
+  gdatastore::Register();
+  exif::Register();
+  barcode::Register();
+  convert::Register();
+  exceptionless::Register();
+  iploc::Register();
+  msbingspeech::Register();
+  mscognitive::RegisterMSComputerVision();
+  mscognitive::RegisterMSEmotion();
+  paypal::Register();
+  treeview::Register();
   RegisterCloudImage();
   RegisterCloudLookupEdit();
   ganalytics::Register();

@@ -72,10 +72,14 @@ TEST(DesignPluginLoading, RegistersThePaletteAndHoldsADrawingSessionWhileLoaded)
     DesignHost host(NEPHORA_DESIGN_PLUGIN);
     ASSERT_NE(host.Package(), nullptr);
     EXPECT_EQ(GdiplusSession().Users(), users + 1);
-    EXPECT_EQ(PalettePage("TWexDropBox"), kPalettePage);
-    EXPECT_EQ(PalettePage("TWexCloudImage"), kPalettePage);
-    EXPECT_EQ(PalettePage("TWexCloudLookupEdit"), kPalettePage);
-    EXPECT_EQ(PalettePage("TWexTabuloDataSet"), kPalettePage);
+    // One component of every palette registration of the library.
+    for (const char* name :
+         {"TWexDropBox", "TWexCloudImage", "TWexCloudLookupEdit", "TWexTabuloDataSet",
+          "TCloudDataSet", "TCloudDataStoreAdapter", "TWexFirebase", "TWexFirebaseObjectDatabase",
+          "TWexGDataStore", "TWexCloudExifImage", "TWexBarcode", "TWexCloudConvert",
+          "TWexExceptionLess", "TWexIPLocation", "TWexMSBingSpeech", "TWexMSComputerVision",
+          "TWexMSEmotion", "TWexPayPal", "TCloudTreeViewAdapter"})
+      EXPECT_EQ(PalettePage(name), kPalettePage) << name;
     std::vector<std::string> editors;
     for (const auto& r : host.Package()->PropertyEditors()) editors.push_back(r.EditorClass);
     for (const auto& r : host.Package()->ComponentEditors()) editors.push_back(r.EditorClass);
