@@ -1,0 +1,88 @@
+#pragma once
+// The adapter that shows a data store (datastores/CloudCustomDataStore.h) in a cloud data
+// set: the store's columns become field definitions, its entities the records, and the data
+// set's inserts, updates and deletes go back through the store.
+
+#include <string>
+
+#include "datastores/CloudCustomDataSet.h"
+#include "platform/Events.h"
+
+namespace nephora {
+
+class TCustomDataStore;
+class TDataStoreEntity;
+class TDataStoreMetaDataItem;
+
+/// Asked for each data column before it becomes a field; clearing Allow leaves it out.
+using TMetaDataRetrievedEvent = TEvent<TObject*, TDataStoreMetaDataItem*, bool&>;
+
+/// Raised when the store refuses an insert, update or delete (answers nullptr or false).
+class ECloudDataStoreError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+/// The cloud data set's adapter over a TCustomDataStore. The store is not owned: the adapter
+/// is told when it is freed and forgets it, after which every operation does nothing (Eof
+/// true).
+///
+/// Fields: "ID" (wide string, 255) first, then one field per data column of the store's
+/// metadata that OnMetaDataRetrieved allows: 32- and 64-bit integers, Booleans, floats,
+/// dates, times, date-times and blobs without a size, wide strings with the column's Size
+/// (other types get no field); a read-only column gives a read-only field.
+///
+/// Values: each entity's value texts are converted by column type. Dates by the store's
+/// back-end: ISO text for Google Cloud Datastore, seconds since 1970 for CloudKit (and any
+/// other store), the local text as it stands for Tabulo; an empty date or Boolean leaves
+/// the field as it is. Integers are decimal (empty: 0); floats are read with "." as the
+/// decimal separator, the service's form; blobs are not copied. Inserts and updates send the
+/// fields' texts, an empty integer or float as "0". Main thread only.
+class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
+ public:
+  explicit TCustomCloudDataStoreDataAdapter(TComponent* AOwner)
+      : TCustomCloudDataAdapter(AOwner) {}
+  std::string ClassName() const override { return "TCustomCloudDataStoreDataAdapter"; }
+
+  TCustomDataStore* CloudDataStore() const noexcept { return FCloudDataStore; }
+  /// Stores the reference and asks to be told when the store is freed.
+  void SetCloudDataStore(TCustomDataStore* Value);
+  /// The entity at the current position; nullptr without a store or past the entities.
+  TDataStoreEntity* CloudDataEntity() const;
+
+  TMetaDataRetrievedEvent OnMetaDataRetrieved;
+
+  /// Position 0.
+  void First() override;
+  /// Position plus one.
+  void Next() override;
+  /// True without a store; otherwise, after a Query when the store holds no entities, true
+  /// when the position is the entity count.
+  bool Eof() override;
+  /// The store's metadata request; only "ID" when it fails.
+  void GetFieldDefs(TFieldDefs* FieldDefs) override;
+  void GetRecord(TFields* Fields) override;
+  /// Sends the fields of the record with the identifier of field "ID" through the store's
+  /// Update; raises ECloudDataStoreError when the store refuses.
+  void UpdateRecord(TFields* Fields) override;
+  /// Deletes the record of field "ID" through the store's Delete; raises
+  /// ECloudDataStoreError when the store refuses.
+  void DeleteRecord(TFields* Fields) override;
+  /// A record whose "ID" is empty goes to the store's Insert (one line per column of the
+  /// metadata) and field "ID" receives the identifier it was given; a record with an
+  /// identifier stays local. Raises ECloudDataStoreError when the store refuses.
+  void InsertRecord(TFields* Fields) override;
+  /// The store's Query.
+  void Refresh() override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  /// Fires OnMetaDataRetrieved when assigned.
+  virtual void DoMetaDataRetrieved(TDataStoreMetaDataItem* Item, bool& Allow);
+
+ private:
+  TCustomDataStore* FCloudDataStore = nullptr;
+  int FPosition = 0;
+};
+
+}  // namespace nephora
