@@ -189,6 +189,9 @@ class TOAuth2Redirect {
   /// ("+" read as a blank); empty when absent.
   std::string Value(std::string_view Name) const;
   bool Has(std::string_view Name) const;
+  /// The query's parameters (name, value) in order, URL-decoded as Value decodes them; a
+  /// parameter without "=" has an empty value.
+  const std::vector<std::pair<std::string, std::string>>& Query() const noexcept { return FQuery; }
 
  private:
   friend std::optional<TOAuth2Redirect> MatchOAuth2Redirect(std::string_view, std::string_view);

@@ -1,6 +1,9 @@
+#include <utility>
+
 #include "core/CloudBaseWin.h"
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
+#include "core/CloudSignInPage.h"
 #include "core/CloudSignInSteps_p.h"
 #include "platform/Browser.h"
 #include "platform/Threads.h"
@@ -11,23 +14,38 @@ template <class Base>
 void TSignInSteps<Base>::ShowConsent(TCloudWinLayer<Base>& Component, TCloudListener* Listener,
                                      const std::string& Url, bool ExternalBrowser,
                                      const std::function<bool()>& Current) {
+  TSignInPage page;
+  page.Url = Url;
+  page.ExternalBrowser = ExternalBrowser;
+  page.Listener = Listener;
+  page.Current = Current;
+  ShowPage(Component, page);
+}
+
+template <class Base>
+void TSignInSteps<Base>::ShowPage(TCloudWinLayer<Base>& Component, const TSignInPage& Page) {
+  const auto current = [&Page] { return !Page.Current || Page.Current(); };
   if (TWebBrowser* browser = Component.AuthBrowser()) {
-    browser->Navigate(Url);
-  } else if (ExternalBrowser) {
-    if (!OpenInSystemBrowser(Url)) {
-      if (Listener) Listener->Stop();
+    if (Page.OnBeforeNavigate) browser->OnBeforeNavigate2 = Page.OnBeforeNavigate;
+    if (Page.OnNavigateComplete) browser->OnNavigateComplete2 = Page.OnNavigateComplete;
+    browser->Navigate(Page.Url);
+  } else if (Page.ExternalBrowser) {
+    if (!OpenInSystemBrowser(Page.Url)) {
+      if (Page.Listener) Page.Listener->Stop();
       Component.DoAccessDenied();
     }
   } else {
     TFreedWatch watch(Component);
     try {
-      Component.CreateOAuthForm(Url, nullptr, nullptr);
+      Component.CreateOAuthForm(Page.Url, Page.OnBeforeNavigate, Page.OnNavigateComplete);
     } catch (...) {
-      if (Listener && !watch.Freed() && Current()) Listener->Stop();
+      if (Page.Listener && !watch.Freed() && current()) Page.Listener->Stop();
       throw;
     }
     // The window has closed: a sign-in that has not ended by now was abandoned by the user.
-    if (Listener && !watch.Freed() && Current()) Listener->Stop();
+    if (watch.Freed() || !current()) return;
+    if (Page.Listener) Page.Listener->Stop();
+    if (Page.Abandoned) Page.Abandoned();
   }
 }
 
@@ -46,3 +64,22 @@ template struct TSignInSteps<TCloudBase>;
 template struct TSignInSteps<TCloudStorage>;
 
 }  // namespace nephora::internal
+
+namespace nephora {
+
+template <class Base>
+void ShowSignInPage(TCloudWinLayer<Base>& Component, const TSignInPage& Page) {
+  internal::TSignInSteps<Base>::ShowPage(Component, Page);
+}
+
+template <class Base>
+void CloseSignInWindowThen(TCloudWinLayer<Base>& Component, std::function<void()> Finish) {
+  internal::TSignInSteps<Base>::CloseThenFinish(Component, std::move(Finish));
+}
+
+template void ShowSignInPage(TCloudWinLayer<TCloudBase>&, const TSignInPage&);
+template void ShowSignInPage(TCloudWinLayer<TCloudStorage>&, const TSignInPage&);
+template void CloseSignInWindowThen(TCloudWinLayer<TCloudBase>&, std::function<void()>);
+template void CloseSignInWindowThen(TCloudWinLayer<TCloudStorage>&, std::function<void()>);
+
+}  // namespace nephora

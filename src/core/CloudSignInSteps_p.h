@@ -9,6 +9,7 @@
 namespace nephora {
 
 class TCloudListener;
+struct TSignInPage;
 template <class Base>
 class TCloudWinLayer;
 
@@ -25,6 +26,8 @@ struct TSignInSteps {
   static void ShowConsent(TCloudWinLayer<Base>& Component, TCloudListener* Listener,
                           const std::string& Url, bool ExternalBrowser,
                           const std::function<bool()>& Current);
+  /// ShowSignInPage (core/CloudSignInPage.h); ShowConsent is the page without handlers.
+  static void ShowPage(TCloudWinLayer<Base>& Component, const TSignInPage& Page);
   /// With the window shown: closes it and runs Finish in a main-thread step of its own, so
   /// that the outcome events come after the window's modal loop has ended. Otherwise runs
   /// Finish at once.

@@ -669,13 +669,14 @@ struct FirebasePreset {
   static constexpr const char* TokenInfo = "/oauth2/v1/tokeninfo";
 };
 
-/// Pryv: the account host of the user "alice" below the default domain; checkers in
-/// tests/data/pryv/.
+/// Pryv: the account host of the user "alice" below the default domain and the
+/// registration host of the access requests; checkers in tests/data/pryv/.
 struct PryvPreset {
   static constexpr const char* User = "alice";
   static constexpr const char* Host = "alice.pryv.me";
+  static constexpr const char* RegistrationHost = "reg.pryv.me";
   static FakeService::Options Options() {
-    return FakeService::Options{{Host}, true};
+    return FakeService::Options{{Host, RegistrationHost}, true};
   }
   static std::string Data(const std::string& Name) {
     return std::string(NEPHORA_TEST_DATA) + "/pryv/" + Name;

@@ -1,0 +1,15 @@
+#include "datastores/pryv/CloudPryvReg.h"
+
+#include <typeinfo>
+
+#include "datastores/pryv/CloudPryv.h"
+#include "platform/Registration.h"
+#include "platform/TypInfo.h"
+
+namespace nephora::pryv {
+
+void Register() {
+  RegisterComponents(kPalettePage, {ClassOfType(typeid(TWexPryv))});
+}
+
+}  // namespace nephora::pryv

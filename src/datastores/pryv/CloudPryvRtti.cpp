@@ -1,0 +1,14 @@
+// Class registration of the personal-data component (its settings are public, not
+// published).
+
+#include "datastores/pryv/CloudPryv.h"
+#include "platform/Rtti.h"
+
+namespace nephora::pryv {
+namespace {
+
+[[maybe_unused]] const TClass* const WexPryvClass =
+    RegisterClass<TWexPryv, TWexCustomPryv>("CloudPryv.TWexPryv");
+
+}  // namespace
+}  // namespace nephora::pryv
