@@ -7,6 +7,7 @@
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
 #include "datastores/firebase/CloudFirebaseReg.h"
 #include "datastores/gdatastore/CloudGDataStoreReg.h"
+#include "datastores/pryv/CloudPryvReg.h"
 #include "datastores/tabulo/CloudTabuloReg.h"
 #include "design/CloudImageRegDE.h"
 #include "design/CloudRegDE.h"
@@ -85,6 +86,7 @@ void RegisterAll() {
   RegisterCloudDataAdapter();
   firebase::Register();
   gdatastore::Register();
+  pryv::Register();
   exif::Register();
   barcode::Register();
   convert::Register();

@@ -76,7 +76,7 @@ TEST(DesignPluginLoading, RegistersThePaletteAndHoldsADrawingSessionWhileLoaded)
     for (const char* name :
          {"TWexDropBox", "TWexCloudImage", "TWexCloudLookupEdit", "TWexTabuloDataSet",
           "TCloudDataSet", "TCloudDataStoreAdapter", "TWexFirebase", "TWexFirebaseObjectDatabase",
-          "TWexGDataStore", "TWexCloudExifImage", "TWexBarcode", "TWexCloudConvert",
+          "TWexGDataStore", "TWexPryv", "TWexCloudExifImage", "TWexBarcode", "TWexCloudConvert",
           "TWexExceptionLess", "TWexIPLocation", "TWexMSBingSpeech", "TWexMSComputerVision",
           "TWexMSEmotion", "TWexPayPal", "TCloudTreeViewAdapter"})
       EXPECT_EQ(PalettePage(name), kPalettePage) << name;

@@ -6,7 +6,7 @@
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
 #include "core/CloudOAuth2.h"
-#include "core/CloudSignInSteps_p.h"
+#include "core/CloudSignInPage.h"
 #include "platform/Browser.h"
 #include "platform/StringList.h"
 
@@ -109,7 +109,7 @@ void TWexPayPal::Conclude(std::uint64_t Approval, TApprovalOutcome Outcome,
   if (Approval != FApproval || !FAwaiting) return;
   FAwaiting = false;
   StopListener(FListener);
-  internal::TSignInSteps<TCloudBase>::CloseThenFinish(*this, [this, Approval, Outcome, PayerID] {
+  CloseSignInWindowThen(*this, [this, Approval, Outcome, PayerID] {
     if (Approval != FApproval) return;  // a newer approval has started
     switch (Outcome) {
       case aoAccepted:
