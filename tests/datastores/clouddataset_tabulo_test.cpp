@@ -96,7 +96,7 @@ TEST(CloudDataSetOverTabulo, OpensAndSendsAppendsEditsAndDeletes) {
                        "PUT /v2/data/table HTTP/1.0",
                        "DELETE /v2/data/table?tableid=7&recordid=9 HTTP/1.0",
                    }));
-  EXPECT_EQ(TabuloBodiesAsPythonReads(bodies),
+  EXPECT_EQ(test::StrictJsonBodies(bodies),
             (std::vector<std::string>{
                 R"({"tableid":7,"pagesize":-1,"pageindex":-1})",
                 R"({"tableid":7,"fields":{"Name":"Dee","Qty":2,"Price":"2.5","Big":0}})",

@@ -18,4 +18,16 @@ std::string RunPythonScript(const std::string& script, const std::string& argume
 /// (xmllint).
 std::string RunBounded(const std::vector<std::string>& words, int& status);
 
+/// What StrictJsonBodies prints for a body that passes.
+enum class JsonEcho {
+  Compact,  // the body again: compact, members in their order, non-ASCII escaped
+  Strings,  // the UTF-8 bytes of every string value, in hex, in document order, blank-separated
+};
+
+/// Each body as Python's json module reads it, strictly (tests/data/json/strict_bodies.py): an
+/// object at the top, no NaN or Infinity, no control character inside a string, no member
+/// twice. One line per body, "invalid" for a body it refuses. A script failure fails the test.
+std::vector<std::string> StrictJsonBodies(const std::vector<std::string>& bodies,
+                                          JsonEcho echo = JsonEcho::Compact);
+
 }  // namespace nephora::test

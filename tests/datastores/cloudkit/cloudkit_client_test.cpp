@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,24 +33,6 @@ const std::string kCredentials = "?ckAPIToken=api%20token&ckSession=s%2BEss/1";
 
 std::string Op(const std::string& Operation) {
   return std::string(CloudKitPreset::Base) + Operation;
-}
-
-// Each body as Python's json module reads it again (compact, ASCII), "invalid" when it
-// does not pass.
-std::vector<std::string> BodiesAsPythonReadsThem(const std::vector<std::string>& Bodies) {
-  test::TempFolder folder("nephora-cloudkit-bodies");
-  {
-    std::ofstream out(folder.Path("bodies"), std::ios::binary);
-    for (std::size_t i = 0; i < Bodies.size(); ++i) out << (i ? "\n\x1e\n" : "") << Bodies[i];
-  }
-  int status = -1;
-  const std::string printed =
-      test::RunPythonScript("cloudkit/bodies.py", folder.Path("bodies"), status);
-  EXPECT_EQ(status, 0) << printed;
-  std::vector<std::string> lines;
-  std::istringstream in(printed);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> Lines(std::initializer_list<const char*> Texts) {
@@ -175,7 +155,7 @@ TEST_F(CloudKitClient, AQueryFollowsTheMarkersToTheLastPage) {
     bodies.push_back(r.Body);
   }
   EXPECT_EQ(
-      BodiesAsPythonReadsThem(bodies),
+      test::StrictJsonBodies(bodies),
       Lines({R"({"resultsLimit":200,"query":{"recordType":"Note"}})",
              R"({"resultsLimit":200,"continuationMarker":"m+1/=","query":{"recordType":"Note"}})",
              R"({"resultsLimit":200,"continuationMarker":"m2","query":{"recordType":"Note"}})"}));
@@ -332,7 +312,7 @@ TEST_F(CloudKitClient, InsertWritesEachValueInItsJSONForm) {
             "  \"count\": {\r\n  \"value\": 1234\r\n},\r\n"
             "  \"price\": {\r\n  \"value\": -1234.5\r\n},\r\n"
             "  \"created\": {\r\n  \"value\": 1797327000\r\n}\r\n}\r\n}\r\n}\r\n}");
-  EXPECT_EQ(BodiesAsPythonReadsThem({r.Body}),
+  EXPECT_EQ(test::StrictJsonBodies({r.Body}),
             Lines({R"({"operations":{"operationType":"create","record":{"recordType":"Note",)"
                    R"("fields":{"title":{"value":"say \"hi\" \\ \u0001\r\n caf\u00e9 \ud83d\ude00 )"
                    R"(\"}, {\"x"},"count":{"value":1234},"price":{"value":-1234.5},)"
@@ -352,7 +332,7 @@ TEST_F(CloudKitClient, InsertSendsTheColumnsThatHaveValues) {
   values.Delete(1);
   EXPECT_EQ(client_->Insert(values), nullptr);  // no record came back
   ASSERT_EQ(fake.RequestCount(), 1u);
-  EXPECT_EQ(BodiesAsPythonReadsThem({fake.Request(0).Body}),
+  EXPECT_EQ(test::StrictJsonBodies({fake.Request(0).Body}),
             Lines({R"({"operations":{"operationType":"create","record":{"recordType":"No\"te",)"
                    R"("fields":{"title":{"value":"t"}}}}})"}));
 }
@@ -440,7 +420,7 @@ TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
     for (const char* v : {"old", "5", "x", "0.5"}) entity->Values()->Add(v);
     EXPECT_EQ(client_->Update(entity), c.done);
     ASSERT_EQ(fake.RequestCount(), 1u);
-    EXPECT_EQ(BodiesAsPythonReadsThem({fake.Request(0).Body}),
+    EXPECT_EQ(test::StrictJsonBodies({fake.Request(0).Body}),
               Lines({R"({"operations":{"operationType":"forceUpdate","record":{"recordType":)"
                      R"("Note","fields":{"title":{"value":"old"},"count":{"value":5},)"
                      R"("price":{"value":0.5}},"recordName":"A"}}})"}));

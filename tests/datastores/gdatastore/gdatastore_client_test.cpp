@@ -484,20 +484,12 @@ TEST_F(GDataStoreClient, BodiesCarryAwkwardTextsUnchanged) {
 
   const std::vector<test::RecordedRequest> requests = fake_.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  const test::TempFolder folder("gdatastore-json");
-  const std::string file = folder.Path("bodies");
-  {
-    std::ofstream out(file, std::ios::binary);
-    for (std::size_t i = 0; i < requests.size(); ++i)
-      out << (i > 0 ? "\n\x1e\n" : "") << requests[i].Body;
-  }
-  int status = 0;
-  const std::string printed = test::RunPythonScript("gdatastore/body_strings.py", file, status);
-  ASSERT_EQ(status, 0) << printed;
+  std::vector<std::string> bodies;
+  for (const test::RecordedRequest& r : requests) bodies.push_back(r.Body);
   std::vector<std::string> lines;
-  std::istringstream in(printed);
-  for (std::string line; std::getline(in, line);) lines.push_back(" " + line + " ");
-  ASSERT_EQ(lines.size(), 5u) << printed;
+  for (const std::string& line : test::StrictJsonBodies(bodies, test::JsonEcho::Strings))
+    lines.push_back(" " + line + " ");
+  ASSERT_EQ(lines.size(), 5u);
   const struct {
     std::size_t body;
     std::string text;

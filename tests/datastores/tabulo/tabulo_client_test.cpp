@@ -155,7 +155,7 @@ TEST_F(TabuloClientTest, EachOperationSendsItsRequest) {
       expected.push_back(c.body);
     }
   }
-  EXPECT_EQ(TabuloBodiesAsPythonReads(bodies), expected);
+  EXPECT_EQ(test::StrictJsonBodies(bodies), expected);
 }
 
 TEST_F(TabuloClientTest, SettingsBodyOfAColumn) {
@@ -192,7 +192,7 @@ TEST_F(TabuloClientTest, SettingsBodyOfAColumn) {
     if (r.Path() == TabuloPreset::Settings) settings.push_back(r.Body);
   ASSERT_EQ(settings.size(), 2u);
   EXPECT_EQ(
-      TabuloBodiesAsPythonReads(settings),
+      test::StrictJsonBodies(settings),
       (std::vector<std::string>{
           R"({"tableid":"7","fieldname":"Paid","fieldlabel":"Paid \"yet\"","fielddefaultvalue":"0",)"
           R"("fieldwidth":"40","fieldorder":"3","fieldmask":"\\d","fieldmin":"1.5","fieldmax":"-2.25",)"
@@ -389,7 +389,7 @@ TEST_F(TabuloClientTest, TableSchemaOperationsWorkThroughTheStore) {
     if (r.Method == "POST") added.push_back(r.Body);
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(
-      TabuloBodiesAsPythonReads(added),
+      test::StrictJsonBodies(added),
       (std::vector<std::string>{
           R"({"tableid":"7","fieldname":"A","datatype":"nvarchar","length":"-1","allownull":"NULL"})",
           R"({"tableid":"7","fieldname":"B","datatype":"int","length":"-1","allownull":"NULL"})"}));

@@ -34,7 +34,7 @@ using test::TabuloPreset;
 using TDataTabulo = test::WithTokens<TWexCustomTabulo>;
 
 std::string TabuloDataBodyAsPythonReads(const std::string& Body) {
-  const std::vector<std::string> lines = TabuloBodiesAsPythonReads({Body});
+  const std::vector<std::string> lines = test::StrictJsonBodies({Body});
   return lines.empty() ? std::string() : lines[0];
 }
 
@@ -108,7 +108,7 @@ TEST_F(TabuloDataTest, QueryBodies) {
     bodies.push_back(r.Body);
   }
   EXPECT_EQ(
-      TabuloBodiesAsPythonReads(bodies),
+      test::StrictJsonBodies(bodies),
       (std::vector<std::string>{
           R"({"tableid":7,"pagesize":-1,"pageindex":-1})",
           R"({"tableid":7,"pagesize":-1,"pageindex":-1,"fields":"Name,Qty","filters":[)"
@@ -204,7 +204,7 @@ TEST_F(TabuloDataTest, InsertAndUpdateBodiesPerColumnType) {
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
     sent.push_back(r.Body);
   }
-  EXPECT_EQ(TabuloBodiesAsPythonReads(sent), expected);
+  EXPECT_EQ(test::StrictJsonBodies(sent), expected);
 }
 
 TEST_F(TabuloDataTest, TextsThatAreNoNumberOrDateRaiseBeforeSending) {
@@ -290,7 +290,7 @@ TEST_F(TabuloDataTest, UpdatesOfAListAndOfAllRecords) {
   EXPECT_FALSE(FTabulo->UpdateAll(&empty));
   ASSERT_EQ(FFake.RequestCount(), 2u);
   EXPECT_EQ(FFake.Request(1).Path(), "/v2/data/table/all");
-  EXPECT_EQ(TabuloBodiesAsPythonReads({FFake.Request(0).Body, FFake.Request(1).Body}),
+  EXPECT_EQ(test::StrictJsonBodies({FFake.Request(0).Body, FFake.Request(1).Body}),
             (std::vector<std::string>{
                 R"({"tableid":7,"idlist":[4,3000000000],"fields":{"Qty":"7","Price":"2.5",)"
                 R"("Paid":"TRUE","Stamp":"1899-12-30T12:00:00.000Z"}})",
@@ -416,7 +416,7 @@ TEST_F(TabuloDataTest, LookupValuesOfTwoColumns) {
     EXPECT_EQ(authorizations, 1);
     EXPECT_EQ(types, 1);
   }
-  EXPECT_EQ(TabuloBodiesAsPythonReads({requests[2].Body, requests[3].Body}),
+  EXPECT_EQ(test::StrictJsonBodies({requests[2].Body, requests[3].Body}),
             (std::vector<std::string>{R"({"tableid":11})", R"({"tableid":12})"}));
   TTabuloLookupFieldList& list = *orders->LookupFieldList();
   ASSERT_EQ(list.Count(), 2);
@@ -450,7 +450,7 @@ TEST_F(TabuloDataTest, TableQueriesKeepTheirPageSettings) {
   const auto requests = FFake.Requests();
   ASSERT_EQ(requests.size(), 4u);
   EXPECT_EQ(
-      TabuloBodiesAsPythonReads({requests[1].Body, requests[2].Body, requests[3].Body}),
+      test::StrictJsonBodies({requests[1].Body, requests[2].Body, requests[3].Body}),
       (std::vector<std::string>{
           R"({"tableid":5,"pagesize":20,"pageindex":2,"filters":[{"field":"Qty","operator":"<","value":"3","logical":"AND"}]})",
           R"({"tableid":5,"pagesize":10,"pageindex":0,"fields":"Qty","filters":[{"field":"Qty","operator":"<","value":"3","logical":"AND"}]})",

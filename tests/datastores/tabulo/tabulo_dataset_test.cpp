@@ -255,7 +255,7 @@ TEST_F(TabuloDataSetTest, TheFilterGoesWithEveryQuery) {
       R"({"tableid":7,"pagesize":-1,"pageindex":-1,"filters":[)"
       R"({"field":"Qty","operator":">","value":"5","logical":"AND"},)"
       R"({"field":"Name","operator":"STARTSWITH","value":"A","logical":"OR"}]})";
-  EXPECT_EQ(TabuloBodiesAsPythonReads(bodies), (std::vector<std::string>{expected, expected}));
+  EXPECT_EQ(test::StrictJsonBodies(bodies), (std::vector<std::string>{expected, expected}));
 }
 
 // Tokens that no longer pass lead to a sign-in in the system browser; its outcome opens the data set and updates

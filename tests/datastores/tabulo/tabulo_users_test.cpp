@@ -109,7 +109,7 @@ TEST_F(TabuloUsersTest, EachOperationSendsItsRequest) {
       expected.push_back(c.body);
     }
   }
-  EXPECT_EQ(TabuloBodiesAsPythonReads(bodies), expected);
+  EXPECT_EQ(test::StrictJsonBodies(bodies), expected);
   // AddUser leaves the user it was given as it was.
   EXPECT_EQ(user.ID(), -1);
   EXPECT_EQ(PermissionsToString(user.Permissions), "R");
