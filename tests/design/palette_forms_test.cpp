@@ -140,9 +140,25 @@ std::vector<std::string> Snapshot(TComponent& C) {
   return out;
 }
 
-// Every class on the palette, sorted.
+// Every class on the palette, sorted (bytewise).
 const char* const kPaletteClasses[] = {
-    "PLACEHOLDER",
+    "TCloudDataSet", "TCloudDataStoreAdapter", "TCloudTreeViewAdapter", "TWexAmazonCloudDrive",
+    "TWexBarcode", "TWexBoxNetDrive", "TWexBulkSMS", "TWexCalDav", "TWexCalDavFilter",
+    "TWexCardDav", "TWexCardDavFilter", "TWexCloudConvert", "TWexCloudExifImage", "TWexCloudImage",
+    "TWexCloudKit", "TWexCloudLookupEdit", "TWexCloudinary", "TWexDropBox", "TWexDropBoxDataStore",
+    "TWexEsendex", "TWexExceptionLess", "TWexFacebook", "TWexFirebase",
+    "TWexFirebaseObjectDatabase", "TWexFlickr", "TWexFourSquare", "TWexGAnalytics",
+    "TWexGCalendar", "TWexGContacts", "TWexGDataStore", "TWexGDrive", "TWexGMail", "TWexGPlaces",
+    "TWexGSheets", "TWexGTasks", "TWexGoogleLocationLookupProvider", "TWexGoogleLookupProvider",
+    "TWexGooglePhotos", "TWexHiDrive", "TWexHubic", "TWexIPLocation", "TWexImgur", "TWexInstagram",
+    "TWexLinkedIn", "TWexLiveCalendar", "TWexLiveContacts", "TWexMSBingSpeech",
+    "TWexMSComputerVision", "TWexMSEmotion", "TWexOneDrive", "TWexOutlookCalendar",
+    "TWexOutlookContacts", "TWexOutlookMail", "TWexPayPal", "TWexPicasa", "TWexPryv",
+    "TWexPushOver", "TWexSkyDrive", "TWexTabulo", "TWexTabuloConnection", "TWexTabuloDataSet",
+    "TWexTelApi", "TWexTrello", "TWexTwilio", "TWexTwitter", "TWexURLShortener", "TWexWeather",
+    "TWexWeatherLocationLookupProvider", "TWexWebDav", "TWexWebDavCollectionFieldDataSet",
+    "TWexWebDavDataSet", "TWexWebDavFilter", "TWexWebDavStorage", "TWexWebDavSync",
+    "TWexYandexDisk", "TWexYouTube", "TiCloudCalendar", "TiCloudContacts",
 };
 
 class PaletteFormsTest : public ::testing::Test {
