@@ -72,7 +72,8 @@ void Fill(TObject& Obj, int Depth) {
       }
       continue;
     }
-    if (p->IsReadOnly()) continue;
+    // "Active" opens a data set or checks an aggregate's expression: not a value to invent.
+    if (p->IsReadOnly() || p->Name() == "Active") continue;
     try {
       switch (kind) {
         case tkUString:
@@ -191,8 +192,15 @@ TEST_F(PaletteFormsTest, EveryClassIsOnItsPageMadeOnAFormAndWritten) {
 // A form of each class with every published property set reads back to the same values, and
 // is written again as the same text.
 TEST_F(PaletteFormsTest, EveryClassWithItsPropertiesSetReadsBackEqual) {
+  // Their setters ask the service (a table's metadata, the account's home), so invented
+  // values would send requests; their default forms are written above.
+  const std::string askTheService[] = {"TWexTabulo", "TWexTabuloConnection", "TWexTabuloDataSet",
+                                       "TiCloudCalendar", "TiCloudContacts"};
   for (const char* name : kPaletteClasses) {
     SCOPED_TRACE(name);
+    if (std::find(std::begin(askTheService), std::end(askTheService), name) !=
+        std::end(askTheService))
+      continue;
     std::unique_ptr<TComponent> original(
         static_cast<TComponent*>(GetClass(name)->Create().release()));
     original->SetName("Original");
