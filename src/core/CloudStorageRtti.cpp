@@ -16,7 +16,9 @@ namespace {
 
 [[maybe_unused]] const TClass* const CloudStorageClass =
     RegisterClass<TCloudStorage, TCloudBase>("TCloudStorage")
-        .Property("Drive", &TCloudStorage::Drive);
+        // The listing the service answered: kept out of form files.
+        .Property("Drive", &TCloudStorage::Drive)
+        .Stored(false);
 
 [[maybe_unused]] const TClass* const CloudLookupProviderClass =
     RegisterClass<TCloudLookupProvider, TCloudBase>("TCloudLookupProvider");

@@ -94,6 +94,9 @@ TWexCloudLookupEdit::TWexCloudLookupEdit(TComponent* AOwner)
   FFontColor = Font().Color;
   if (AOwner != nullptr && AOwner->ComponentState().Contains(csDesigning)) return;
   FLookupList = CreateComponent<TListHintWindow>(this);
+  // The edit's own parts: made again by every edit, so never stored in a form file (a stored
+  // one would be made a second time when the form is read).
+  FLookupList->SetSubComponent(true);
   FLookupList->SetBounds(0, 0, 0, 0);
   FLookupList->BorderWidth = 1;
   FLookupListBox = CreateComponent<TListBoxTab>(FLookupList);

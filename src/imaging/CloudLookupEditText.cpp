@@ -527,6 +527,7 @@ void TWexCloudLookupEdit::SetLabelCaption(std::string_view Value) {
   FLabelCaption = std::string(Value);
   if (FLabel == nullptr) {
     FLabel = CreateComponent<TEditLabel>(this);
+    FLabel->SetSubComponent(true);  // made by the edit, stored through LabelCaption
     FLabel->SetFocusControl(this);
     FLabel->OnClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelClick);
     FLabel->OnDblClick = TNotifyEvent(this, &TWexCloudLookupEdit::LabelDblClick);

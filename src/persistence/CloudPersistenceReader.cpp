@@ -43,10 +43,7 @@ std::uint32_t ColorDigits(const std::string& AText, bool AAllowAlpha) {
 /// The component named AName that ARoot owns (ASCII letter case ignored); nullptr for an
 /// empty name or none.
 TComponent* FindOwnedComponent(const TComponent& ARoot, const std::string& AName) {
-  if (AName.empty()) return nullptr;
-  for (int i = 0; i < ARoot.ComponentCount(); ++i)
-    if (SameText(ARoot.Components(i)->Name(), AName)) return ARoot.Components(i);
-  return nullptr;
+  return ARoot.FindComponent(AName);
 }
 
 /// Creates the object of AClassName through the provider when it offers a factory, else from
@@ -84,11 +81,19 @@ TCloudReader::TCloudReader(TStream& AStream)
 TCloudReader::~TCloudReader() = default;
 
 std::unique_ptr<TObject> TCloudReader::Read(const TClass* AClass) {
-  return ReadSingleObject(AClass);
+  std::unique_ptr<TObject> result = ReadSingleObject(AClass);
+  ReadEndOfDocument();
+  return result;
 }
 
 void TCloudReader::Read(TObject* AObject) {
   ReadObject(AObject);
+  ReadEndOfDocument();
+}
+
+void TCloudReader::ReadEndOfDocument() {
+  // Text after the root value is a second root: refused rather than silently dropped.
+  FReader->Peek();
 }
 
 TCloudObjectArray TCloudReader::ReadArray(std::string_view AName) {
@@ -106,6 +111,7 @@ TCloudObjectArray TCloudReader::ReadArray(std::string_view AName) {
     FReader->ReadEndArray();
   }
   FReader->ReadEndObject();
+  ReadEndOfDocument();
   return result;
 }
 
@@ -341,10 +347,14 @@ void TCloudReader::ReadPropInfoValue(TObject* AObject, const TPropInfo* APropInf
     }
     case tkChar:
     case tkWChar: {
+      // One character up to U+00FF: the writer gives a byte of 0x80 or more as the
+      // character of that code.
       const std::string text = FReader->ReadString();
-      if (text.size() != 1)
+      std::size_t pos = 0;
+      const char32_t c = text.empty() ? 0x100 : DecodeUTF8Char(text, pos);
+      if (pos != text.size() || c > 0xFF)
         RaiseReader("Invalid character value for property " + APropInfo->Name());
-      SetOrdProp(AObject, APropInfo, static_cast<unsigned char>(text[0]));
+      SetOrdProp(AObject, APropInfo, static_cast<std::int64_t>(c));
       return;
     }
     case tkString:

@@ -97,6 +97,8 @@ class TCloudReader : public TObject,
  protected:
   /// Any value into an existing object, by its kind; nullptr reads null.
   void ReadObject(TObject* AObject);
+  /// Raises the JSON reader's EMultipleRootNotAllowed when text follows the root value.
+  void ReadEndOfDocument();
   /// The object form into an existing object (its class stays).
   void ReadSingleObject(TObject* AObject);
   /// The object form as a new object of the class the document names, descending from

@@ -1,5 +1,7 @@
 #include "persistence/CloudPersistenceWriter.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -18,10 +20,27 @@ namespace nephora {
 namespace {
 
 /// Floats are written with the 15 significant digits of TCloudUtils::FloatToStrDot; the JSON
-/// writer then gives the same text.
-double FifteenDigits(double AValue) {
+/// writer then gives the same text. Where rounding to 15 digits passes the largest value of
+/// the property's type (DBL_MAX, FLT_MAX), the digits are cut toward zero instead, so that
+/// the text always reads back as a value of that type.
+double FifteenDigits(double AValue, bool ASingle = false) {
   if (!std::isfinite(AValue)) return AValue;  // refused by the JSON writer
-  return TCloudUtils::StrToFloatDot(TCloudUtils::FloatToStrDot(AValue));
+  const double limit = ASingle ? static_cast<double>(FLT_MAX) : DBL_MAX;
+  double rounded = 0;
+  if (TCloudUtils::TryStrToFloatDot(TCloudUtils::FloatToStrDot(AValue), rounded) &&
+      std::fabs(rounded) <= limit)
+    return rounded;
+  // Enough digits that the cut at the 15th is not disturbed by rounding further down.
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, AValue, std::chars_format::scientific, 40);
+  const std::string_view all(text, static_cast<std::size_t>(end.ptr - text));
+  const std::size_t mantissa = all.find('e');
+  const std::size_t digitsFrom = AValue < 0 ? 1 : 0;  // "-d.ddd..."
+  std::string cut(all.substr(0, digitsFrom + 16));     // sign, first digit, ".", 14 digits
+  cut.append(all.substr(mantissa));
+  double result = 0;
+  std::from_chars(cut.data(), cut.data() + cut.size(), result);
+  return result;
 }
 
 void AppendHexByte(std::string& AText, unsigned AByte) {
@@ -202,9 +221,14 @@ void TCloudWriter::WritePropInfoValue(TObject* AObject, const TPropInfo* APropIn
       FWriter->WriteInteger(GetOrdProp(AObject, APropInfo));
       return;
     case tkChar:
-    case tkWChar:
-      FWriter->WriteString(std::string(1, static_cast<char>(GetOrdProp(AObject, APropInfo))));
+    case tkWChar: {
+      // A byte of 0x80 or more is no UTF-8 text of its own: it is written as the character
+      // of that code (U+0080 to U+00FF), which the reader turns back into the byte.
+      std::string text;
+      AppendUTF8(text, static_cast<char32_t>(GetOrdProp(AObject, APropInfo) & 0xFF));
+      FWriter->WriteString(text);
       return;
+    }
     case tkString:
     case tkLString:
     case tkUString:
@@ -219,7 +243,8 @@ void TCloudWriter::WritePropInfoValue(TObject* AObject, const TPropInfo* APropIn
       return;
     }
     case tkFloat:
-      FWriter->WriteDouble(FifteenDigits(GetFloatProp(AObject, APropInfo)));
+      FWriter->WriteDouble(
+          FifteenDigits(GetFloatProp(AObject, APropInfo), type->FloatType == ftSingle));
       return;
     case tkMethod: {
       const TMethod handler = GetMethodProp(AObject, APropInfo);

@@ -24,7 +24,10 @@ class TCloudJSONWriter;
 /// class name and whose other members are its published properties, sorted by name (ASCII
 /// letter case ignored, then counting). Lists, collections, string lists, dictionaries and
 /// pictures have forms of their own; components a property merely refers to are written by
-/// name; objects the IOReference provider shares are written as its identifiers.
+/// name; objects the IOReference provider shares are written as its identifiers. Numbers are
+/// written with 15 significant digits, cut toward zero where rounding would pass the largest
+/// value of the property's type (a double or a single), so that every text reads back; a
+/// character of 0x80 or more is written as the character of that code (U+0080 to U+00FF).
 ///
 /// Properties marked secret (Secret() in platform/Rtti.h: application secrets, passwords,
 /// token texts) are left out unless StoreSecrets is set. The exclusion list and the root

@@ -105,9 +105,12 @@ bool EqualRectEx(const TRectF& R1, const TRectF& R2) noexcept {
 
 namespace {
 
+// An empty rectangle (no width or no height) overlaps nothing, not even a rectangle that
+// holds it.
 template <class Rect>
 bool Overlap(const Rect& R1, const Rect& R2) noexcept {
-  return R2.Right > R1.Left && R1.Right > R2.Left && R2.Bottom > R1.Top && R1.Bottom > R2.Top;
+  return R1.Right > R1.Left && R1.Bottom > R1.Top && R2.Right > R2.Left && R2.Bottom > R2.Top &&
+         R2.Right > R1.Left && R1.Right > R2.Left && R2.Bottom > R1.Top && R1.Bottom > R2.Top;
 }
 
 bool IsEmptyInt(const TRect& R) noexcept {
@@ -247,7 +250,11 @@ TRectF RectCenterAtEx(const TRectF& R, const TRectF& Bounds) noexcept {
 TRectF RectFitIntoEx(const TRectF& R, const TRectF& Bounds, float& Ratio) noexcept {
   Ratio = 1;
   if (RectWidthEx(Bounds) <= 0 || RectHeightEx(Bounds) <= 0) return R;
-  Ratio = std::max(RectWidthEx(R) / RectWidthEx(Bounds), RectHeightEx(R) / RectHeightEx(Bounds));
+  const float ratio =
+      std::max(RectWidthEx(R) / RectWidthEx(Bounds), RectHeightEx(R) / RectHeightEx(Bounds));
+  // A rectangle without size has nothing to scale: dividing by its zero ratio gives NaNs.
+  if (!(ratio > 0)) return R;
+  Ratio = ratio;
   TRectF fitted{0, 0, RectWidthEx(R) / Ratio, RectHeightEx(R) / Ratio};
   return RectCenterEx(fitted, Bounds);
 }

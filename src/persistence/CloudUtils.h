@@ -150,8 +150,9 @@ class TCloudUtils {
   // A mask tests a value with ">", ">=", "<", "<=" (numbers, then dates, then texts in
   // ordinal, case-sensitive order), "^" (either test) and "&" (both tests), or by wildcards:
   // "*" any run, "?" one character, "!" negates the rest, double quotes are dropped. An
-  // empty value matches every mask. Nesting deeper than kMaxFilterDepth (stars in a mask,
-  // parentheses in an expression) does not match, so no input can exhaust the stack.
+  // empty value matches every mask. Nesting deeper than kMaxFilterDepth (stars followed by
+  // ">", "<" or "!" in a mask, parentheses in an expression) does not match, so no input can
+  // exhaust the stack; stars in the rest of a mask cost one pass over the value each.
 
   static constexpr int kMaxFilterDepth = 256;
 

@@ -42,28 +42,39 @@ class TFilterOperand {
 
 // One Matches of a mask against a value, with the sub-matches its stars start. A sub-match
 // pairs the rest of the mask with a tail of the value, so it is fully named by the two start
-// positions; its result is remembered, which keeps masks with many stars polynomial.
+// positions.
+//
+// Where the rest of the mask holds no ">", "<" or "!", a sub-match is a plain wildcard match
+// anchored at both ends, and the tails a star tries are searched greedily: the rest up to the
+// next star is placed at the first tail where it fits, since every later placement leaves
+// the following stars fewer tails. That costs one pass over the value per star run (mask
+// length times value length at worst). Only a rest with operators takes the general search,
+// whose results are remembered, which keeps it polynomial.
 class TMaskMatcher {
  public:
-  TMaskMatcher(std::string_view Mask, std::string_view Value) {
-    for (std::size_t p = 0; p < Mask.size();) FMask += DecodeUTF8Char(Mask, p);
-    for (std::size_t p = 0; p < Value.size();) FValue += DecodeUTF8Char(Value, p);
-  }
+  TMaskMatcher(std::u32string_view Mask, std::u32string_view Value)
+      : FMask(Mask), FValue(Value), FLastOperator(Mask.find_last_of(U"<>!")) {}
 
   bool Run() { return Match(0, 0, 0); }
 
  private:
+  // The mask from i holds no ">", "<" or "!".
+  bool Plain(std::size_t i) const noexcept {
+    return FLastOperator == std::u32string_view::npos || i > FLastOperator;
+  }
+
   // Matches of FMask from m0 against FValue from v0.
   bool Match(std::size_t m0, std::size_t v0, int depth) {
     if (v0 >= FValue.size()) return true;  // an empty value matches every mask
+    if (Plain(m0)) return Anchored(m0, v0);
     if (depth > TCloudUtils::kMaxFilterDepth) return false;
-    const std::u32string_view mask = std::u32string_view(FMask).substr(m0);
+    const std::u32string_view mask = FMask.substr(m0);
     const std::size_t gtPos = mask.find(U'>');
     const std::size_t ltPos = mask.find(U'<');
     bool gtPresent = gtPos != mask.npos, ltPresent = ltPos != mask.npos;
     bool gtResult = true, ltResult = true;
     if (gtPresent || ltPresent) {
-      const std::string valueText = Text(std::u32string_view(FValue).substr(v0));
+      const std::string valueText = Text(FValue.substr(v0));
       const TFilterOperand value(valueText);
       if (gtPresent) gtResult = Test(mask, gtPos, value, +1);
       if (ltPresent) ltResult = Test(mask, ltPos, value, -1);
@@ -106,6 +117,7 @@ class TMaskMatcher {
     return operand;
   }
 
+  // The wildcard match of a mask that holds operators (which are then ordinary characters).
   bool Wildcard(std::size_t m0, std::size_t v0, int depth) {
     const std::size_t m = FMask.size(), n = FValue.size();
     std::size_t i = m0, k = v0;
@@ -124,10 +136,14 @@ class TMaskMatcher {
         // the start of this value).
         const std::size_t first = k > v0 ? k - 1 : v0;
         result = false;
-        for (std::size_t t = n; t-- > first;) {
-          if (SubMatch(i, t, depth + 1)) {
-            result = true;
-            break;
+        if (Plain(i)) {
+          result = Search(i, first);
+        } else {
+          for (std::size_t t = n; t-- > first;) {
+            if (SubMatch(i, t, depth + 1)) {
+              result = true;
+              break;
+            }
           }
         }
         if (result) {
@@ -145,6 +161,68 @@ class TMaskMatcher {
     return negate ? !result : result;
   }
 
+  // The segment of the mask from i up to the next star or the end: where it ends, and how
+  // many value characters it takes (double quotes take none).
+  struct TSegment {
+    std::size_t End = 0;
+    std::size_t Length = 0;
+  };
+
+  TSegment Segment(std::size_t i) const noexcept {
+    TSegment s;
+    for (s.End = i; s.End < FMask.size() && FMask[s.End] != U'*'; ++s.End)
+      if (FMask[s.End] != U'"') ++s.Length;
+    return s;
+  }
+
+  // The segment from i fits the value from t (which has room for it).
+  bool Fits(std::size_t i, const TSegment& S, std::size_t t) const noexcept {
+    for (std::size_t j = i; j < S.End; ++j) {
+      const char32_t c = FMask[j];
+      if (c == U'"') continue;
+      if (c != U'?' && c != FValue[t]) return false;
+      ++t;
+    }
+    return true;
+  }
+
+  // A plain sub-match of the mask from i against the value from t, anchored at both ends.
+  bool Anchored(std::size_t i, std::size_t t) const noexcept {
+    const std::size_t n = FValue.size();
+    if (i >= FMask.size() || t >= n) return true;
+    const TSegment s = Segment(i);
+    if (t + s.Length > n || !Fits(i, s, t)) return false;
+    if (s.End >= FMask.size()) return t + s.Length == n;
+    return Search(SkipStars(s.End), s.Length > 0 ? t + s.Length - 1 : t);
+  }
+
+  // Some tail of the value from first to its last character matches the plain mask from i
+  // (which follows a star) as a sub-match does.
+  bool Search(std::size_t i, std::size_t first) const noexcept {
+    const std::size_t m = FMask.size(), n = FValue.size();
+    while (true) {
+      if (first >= n) return false;
+      if (i >= m) return true;  // the mask ended with the star
+      const TSegment s = Segment(i);
+      if (s.End >= m) {
+        // The last segment ends the value, and a tail is never empty.
+        if (s.Length == 0 || s.Length > n) return false;
+        const std::size_t t = n - s.Length;
+        return t >= first && Fits(i, s, t);
+      }
+      std::size_t t = first;
+      while (t + s.Length <= n && t < n && !Fits(i, s, t)) ++t;
+      if (t >= n || t + s.Length > n) return false;
+      first = s.Length > 0 ? t + s.Length - 1 : t;
+      i = SkipStars(s.End);
+    }
+  }
+
+  std::size_t SkipStars(std::size_t i) const noexcept {
+    while (i < FMask.size() && FMask[i] == U'*') ++i;
+    return i;
+  }
+
   bool SubMatch(std::size_t m0, std::size_t v0, int depth) {
     const std::uint64_t key = static_cast<std::uint64_t>(m0) * (FValue.size() + 1) + v0;
     if (const auto found = FMemo.find(key); found != FMemo.end()) return found->second;
@@ -159,10 +237,25 @@ class TMaskMatcher {
     return out;
   }
 
-  std::u32string FMask;
-  std::u32string FValue;
+  std::u32string_view FMask;
+  std::u32string_view FValue;
+  std::size_t FLastOperator;
   std::unordered_map<std::uint64_t, bool> FMemo;
 };
+
+std::u32string Decoded(std::string_view Text) {
+  std::u32string out;
+  out.reserve(Text.size());
+  for (std::size_t p = 0; p < Text.size();) out += DecodeUTF8Char(Text, p);
+  return out;
+}
+
+// Matches against a value decoded (and upper-cased) once by the caller.
+bool MatchDecoded(std::string_view Mask, std::u32string_view Value, bool ACaseSensitive) {
+  if (Value.empty()) return true;
+  const std::u32string mask = Decoded(ACaseSensitive ? std::string(Mask) : AnsiUpperCase(Mask));
+  return TMaskMatcher(mask, Value).Run();
+}
 
 // Joins the outcome of a part to the result by the operator before the part (0: none).
 void CombineFilterOutcome(bool& result, bool outcome, char pending) {
@@ -181,17 +274,19 @@ void CombineFilterOutcome(bool& result, bool outcome, char pending) {
   }
 }
 
-bool MatchFilterExpression(std::string_view AExpression, std::string_view AValue,
-                           bool ACaseSensitive, int depth) {
+bool MatchFilterExpression(std::string_view AExpression, std::u32string_view AValue, int depth,
+                           bool ACaseSensitive) {
   if (depth > TCloudUtils::kMaxFilterDepth) return false;
-  std::string expr = TCloudUtils::StripLogicSpaces(Trim(AExpression));
-  if (!expr.empty() && expr[0] == '=') expr.erase(0, 1);
+  const std::string stripped = TCloudUtils::StripLogicSpaces(Trim(AExpression));
+  std::string_view expr = stripped;
+  if (!expr.empty() && expr[0] == '=') expr.remove_prefix(1);
   if (expr.empty()) return AValue.empty();
   if (expr != "*" && AValue.empty()) return false;
 
   static const TCloudUtilsCharSet kOperators = TCloudUtils::CreateCharSet("(;^&|");
   bool result = true;
   char pending = 0;
+  // The expression is walked from the front; what was evaluated is only stepped over.
   for (;;) {
     int pos = -1;
     const char op = static_cast<char>(TCloudUtils::FirstChar(kOperators, expr, pos));
@@ -201,24 +296,21 @@ bool MatchFilterExpression(std::string_view AExpression, std::string_view AValue
       const int close = TCloudUtils::ClosingParenthesis(expr);
       if (close < 0) {
         // No ")": the rest of the expression is the group, so every input ends.
-        outcome = MatchFilterExpression(std::string_view(expr).substr(1), AValue, ACaseSensitive,
-                                        depth + 1);
-        expr.clear();
+        outcome = MatchFilterExpression(expr.substr(1), AValue, depth + 1, ACaseSensitive);
+        expr = std::string_view();
       } else {
-        outcome = MatchFilterExpression(
-            std::string_view(expr).substr(1, static_cast<std::size_t>(close) - 1), AValue,
-            ACaseSensitive, depth + 1);
-        expr.erase(0, static_cast<std::size_t>(close) + 1);
+        outcome = MatchFilterExpression(expr.substr(1, static_cast<std::size_t>(close) - 1),
+                                        AValue, depth + 1, ACaseSensitive);
+        expr.remove_prefix(static_cast<std::size_t>(close) + 1);
       }
     } else {
-      outcome = TCloudUtils::MatchStr(
-          std::string_view(expr).substr(0, static_cast<std::size_t>(pos)), AValue, ACaseSensitive);
-      expr.erase(0, static_cast<std::size_t>(pos) + 1);
+      outcome = MatchDecoded(expr.substr(0, static_cast<std::size_t>(pos)), AValue, ACaseSensitive);
+      expr.remove_prefix(static_cast<std::size_t>(pos) + 1);
     }
     CombineFilterOutcome(result, outcome, pending);
     pending = op;
   }
-  CombineFilterOutcome(result, TCloudUtils::MatchStr(expr, AValue, ACaseSensitive), pending);
+  CombineFilterOutcome(result, MatchDecoded(expr, AValue, ACaseSensitive), pending);
   return result;
 }
 
@@ -242,7 +334,7 @@ bool ReadDateField(std::string_view text, int& value) {
 
 bool TCloudUtils::Matches(std::string_view s0a, std::string_view s1a) {
   if (s1a.empty()) return true;
-  return TMaskMatcher(s0a, s1a).Run();
+  return MatchDecoded(s0a, Decoded(s1a), true);
 }
 
 bool TCloudUtils::Matches(const char* s0a, const char* s1a) {
@@ -257,7 +349,9 @@ bool TCloudUtils::MatchStr(std::string_view AValue1, std::string_view AValue2,
 
 bool TCloudUtils::MatchStrEx(std::string_view AValue1, std::string_view AValue2,
                              bool ACaseSensitive) {
-  return MatchFilterExpression(AValue1, AValue2, ACaseSensitive, 0);
+  // The value is decoded and upper-cased once for all the masks of the expression.
+  const std::u32string value = Decoded(ACaseSensitive ? std::string(AValue2) : AnsiUpperCase(AValue2));
+  return MatchFilterExpression(AValue1, value, 0, ACaseSensitive);
 }
 
 bool TCloudUtils::IsDate(std::string_view AValue, TDateTime& ADate) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 #include "platform/Events.h"
 #include "platform/SysUtils.h"
@@ -49,6 +50,24 @@ void EraseMember(std::vector<T*>& List, const T* Value) noexcept {
 
 }  // namespace
 
+// An owner's index of its components by upper-cased name, kept from kIndexFrom components
+// on; below that a scan is as quick.
+struct TComponentNameIndex {
+  static constexpr std::size_t kIndexFrom = 16;
+  std::unordered_map<std::string, TComponent*> Names;
+};
+
+namespace {
+
+std::string NameKey(std::string_view Name) {
+  std::string key(Name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TPersistent
 
@@ -77,7 +96,7 @@ TComponent::TComponent(TComponent* AOwner) {
     AOwner->InsertComponent(this);
   } catch (...) {
     // The destructor will not run for a half-built object: leave no pointer to it behind.
-    if (FOwner != nullptr) EraseMember(FOwner->FComponents, this);
+    if (FOwner != nullptr) FOwner->Unlist(this);
     for (TComponent* c : FFreeNotifies) EraseMember(c->FFreeNotifies, this);
     throw;
   }
@@ -134,7 +153,7 @@ void TComponent::RemoveFromOwner() {
     owner->Notification(this, opRemove);
   } catch (...) {
   }
-  EraseMember(owner->FComponents, this);
+  owner->Unlist(this);
   FOwner = nullptr;
 }
 
@@ -147,14 +166,61 @@ void TComponent::SetName(const std::string& NewName) {
   if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError("'" + NewName + "' is not a valid component name");
   if (FOwner != nullptr) FOwner->ValidateRename(this, NewName);
+  if (FOwner != nullptr) FOwner->UnindexName(this);
   FName = NewName;
+  if (FOwner != nullptr) FOwner->IndexName(this);
 }
 
 void TComponent::ValidateRename(const TComponent* AComponent, const std::string& NewName) const {
   if (NewName.empty()) return;
-  for (const TComponent* c : FComponents)
-    if (c != AComponent && SameText(c->FName, NewName))
-      throw EComponentError("A component named " + NewName + " already exists");
+  const TComponent* c = FindComponent(NewName);
+  if (c != nullptr && c != AComponent)
+    throw EComponentError("A component named " + NewName + " already exists");
+}
+
+TComponent* TComponent::FindComponent(std::string_view AName) const {
+  if (AName.empty()) return nullptr;
+  if (FNameIndex != nullptr) {
+    const auto found = FNameIndex->Names.find(NameKey(AName));
+    return found == FNameIndex->Names.end() ? nullptr : found->second;
+  }
+  for (TComponent* c : FComponents)
+    if (SameText(c->FName, AName)) return c;
+  return nullptr;
+}
+
+void TComponent::IndexName(TComponent* AComponent) noexcept {
+  try {
+    if (FNameIndex == nullptr) {
+      if (FComponents.size() < TComponentNameIndex::kIndexFrom) return;
+      auto index = std::make_unique<TComponentNameIndex>();
+      for (TComponent* c : FComponents)
+        if (!c->FName.empty()) index->Names.emplace(NameKey(c->FName), c);
+      FNameIndex = std::move(index);
+      return;
+    }
+    if (!AComponent->FName.empty())
+      FNameIndex->Names.emplace(NameKey(AComponent->FName), AComponent);
+  } catch (...) {
+    FNameIndex.reset();  // no memory for the index: names are scanned until it is rebuilt
+  }
+}
+
+void TComponent::UnindexName(const TComponent* AComponent) noexcept {
+  if (FNameIndex == nullptr || AComponent->FName.empty()) return;
+  try {
+    const auto found = FNameIndex->Names.find(NameKey(AComponent->FName));
+    if (found != FNameIndex->Names.end() && found->second == AComponent)
+      FNameIndex->Names.erase(found);
+  } catch (...) {
+    FNameIndex.reset();  // no memory for the key: names are scanned until it is rebuilt
+  }
+}
+
+void TComponent::Unlist(const TComponent* AComponent) noexcept {
+  UnindexName(AComponent);
+  EraseMember(FComponents, AComponent);
+  if (FComponents.empty()) FNameIndex.reset();
 }
 
 TComponent* TComponent::Components(int Index) const {
@@ -177,6 +243,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   ValidateRename(AComponent, AComponent->FName);
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
+  IndexName(AComponent);
   AComponent->FOwner = this;
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
@@ -185,7 +252,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner != this) return;
   Notification(AComponent, opRemove);
-  EraseMember(FComponents, AComponent);
+  Unlist(AComponent);
   AComponent->FOwner = nullptr;
 }
 

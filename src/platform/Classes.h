@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -127,6 +128,7 @@ enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesi
 using TComponentState = TSet<TComponentStateItem>;
 
 class TComponent;
+struct TComponentNameIndex;
 namespace internal {
 /// Runs the second construction phase; used only by CreateComponent and MakeComponent.
 struct ComponentConstruction {
@@ -190,6 +192,10 @@ class TComponent : public TPersistent {
   TComponent* Components(int Index) const;
   /// This component's position in its owner's list, -1 without an owner.
   int ComponentIndex() const noexcept;
+  /// The owned component named AName (ASCII letter case ignored); nullptr for an empty name
+  /// or none. An owner of many components keeps their names indexed, so that looking up or
+  /// renaming one does not scan them all.
+  TComponent* FindComponent(std::string_view AName) const;
 
   TComponentState ComponentState() const noexcept { return FComponentState; }
 
@@ -242,10 +248,15 @@ class TComponent : public TPersistent {
   void DestroyComponents();
   void RemoveFromOwner();
   void ValidateRename(const TComponent* AComponent, const std::string& NewName) const;
+  void Unlist(const TComponent* AComponent) noexcept;
+  void IndexName(TComponent* AComponent) noexcept;
+  void UnindexName(const TComponent* AComponent) noexcept;
 
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  // Names of the owned components, upper-cased, once there are many of them.
+  std::unique_ptr<TComponentNameIndex> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;
   bool FSubComponent = false;

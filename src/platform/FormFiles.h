@@ -38,7 +38,8 @@
 //                        bytes a line, then "end"
 //
 // What is written: the properties that are published, readable and writable (an object
-// property holding a subcomponent of its own also when read-only), stored (the declared
+// property also when read-only, where it holds an object that is no component, or a
+// subcomponent of its own: the holder owns such an object), stored (the declared
 // stored flag or predicate) and not at their default. Defaults: the declared default of an
 // ordinal property (one without a declared default is always written); an empty string; the
 // number 0; no object; no handler; an empty collection or string list; an object none of

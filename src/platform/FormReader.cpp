@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/FormFiles.h"
@@ -132,13 +133,6 @@ bool ParseFormFloat(std::string_view Value, double& Out) {
   return !Value.empty() && r.ec == std::errc() && r.ptr == end;
 }
 
-/// The component AOwner owns under Name (ASCII letter case ignored); nullptr when none.
-TComponent* OwnedComponent(const TComponent& AOwner, std::string_view Name) {
-  for (int i = 0; i < AOwner.ComponentCount(); ++i)
-    if (SameText(AOwner.Components(i)->Name(), Name)) return AOwner.Components(i);
-  return nullptr;
-}
-
 }  // namespace
 
 struct TReader::TImpl {
@@ -150,6 +144,7 @@ struct TReader::TImpl {
   std::vector<TFormLine> Lines;
   std::size_t Pos = 0;
   std::vector<TComponent*> Loaded;   // every component read, in reading order
+  std::unordered_set<const TComponent*> LoadedSet;  // the same, to find one quickly
   std::vector<TComponent*> Created;  // the components this reader made, in making order
   std::vector<TFormFixup> Fixups;
   // The defined property being read.
@@ -219,6 +214,7 @@ class TFormReaderWalk {
     if (Depth > internal::kMaxFormDepth) FailAt(H.Line, "the form nests too deeply");
     if (!H.Name.empty() && C.Name() != H.Name) AtLine(H.Line, [&] { C.SetName(H.Name); });
     FF.Loaded.push_back(&C);
+    FF.LoadedSet.insert(&C);
     C.SetLoading(true);
     C.SetReading(true);
     while (true) {
@@ -322,9 +318,9 @@ class TFormReaderWalk {
 
   void Child(TComponent& AOwner, const THead& H, int Depth) {
     const TClass* cls = ComponentClass(H);
-    TComponent* child = H.Name.empty() ? nullptr : OwnedComponent(AOwner, H.Name);
+    TComponent* child = H.Name.empty() ? nullptr : AOwner.FindComponent(H.Name);
     if (child != nullptr) {
-      if (std::find(FF.Loaded.begin(), FF.Loaded.end(), child) != FF.Loaded.end())
+      if (FF.LoadedSet.contains(child))
         FailAt(H.Line, "component " + H.Name + " appears twice");
       if (!ClassOf(child)->InheritsFrom(cls))
         FailAt(H.Line, "component " + H.Name + " is a " + child->ClassName() + ", not a " + H.Class);
@@ -439,9 +435,10 @@ class TFormReaderWalk {
       if (component != nullptr) {
         if (!component->IsSubComponent() || component->Owner() != dynamic_cast<TComponent*>(&Obj))
           FailAt(Line, "property " + P->Name() + " refers to a component: it takes @name");
-        if (std::find(FF.Loaded.begin(), FF.Loaded.end(), component) != FF.Loaded.end())
+        if (FF.LoadedSet.contains(component))
           FailAt(Line, "property " + P->Name() + " appears twice");
         FF.Loaded.push_back(component);
+        FF.LoadedSet.insert(component);
         component->SetLoading(true);
         component->SetReading(true);
       }
@@ -502,7 +499,7 @@ class TFormReaderWalk {
     while (c != nullptr && start < Path.size()) {
       std::size_t dot = Path.find('.', start);
       if (dot == std::string::npos) dot = Path.size();
-      c = OwnedComponent(*c, std::string_view(Path).substr(start, dot - start));
+      c = c->FindComponent(std::string_view(Path).substr(start, dot - start));
       start = dot + 1;
     }
     return c;

@@ -253,7 +253,9 @@ class TFormWriterWalk {
         Line(name + " = " + ReferenceText(FW.Root(), component, Path + "." + name));
       return;
     }
-    if (P->IsReadOnly() && !own) return;
+    // A read-only property holding an object that is no component publishes an object its
+    // holder owns (a mapping, a list, a collection): it is written as a nested block, as the
+    // reader reads such a block into the object the property holds.
     if (auto* strings = dynamic_cast<TStrings*>(value)) {
       if (strings->Count() == 0) return;
       Line(name + " = strings");

@@ -656,9 +656,15 @@ double GetFloatProp(const TObject* Instance, const TPropInfo* PropInfo) {
 void SetFloatProp(TObject* Instance, const TPropInfo* PropInfo, double Value) {
   CheckTarget(Instance, PropInfo);
   const TTypeInfo* t = RequireKind(PropInfo, {tkFloat}, "of a floating-point type");
-  if (t->FloatType == ftSingle && std::isfinite(Value) && std::fabs(Value) > FLT_MAX)
-    throw EPropertyConvertError("Value " + FloatToStr(Value) + " is out of range for property " +
-                                FullName(PropInfo));
+  if (t->FloatType == ftSingle && std::isfinite(Value) && std::fabs(Value) > FLT_MAX) {
+    // A text of FLT_MAX (its shortest one, or 15 digits rounded up) lies just above it as a
+    // double; everything that rounds to it as a single is taken as it.
+    constexpr double kSingleOverflow = 0x1.ffffffp127;  // half a step above FLT_MAX
+    if (std::fabs(Value) >= kSingleOverflow)
+      throw EPropertyConvertError("Value " + FloatToStr(Value) + " is out of range for property " +
+                                  FullName(PropInfo));
+    Value = std::copysign(static_cast<double>(FLT_MAX), Value);
+  }
   TPropValue v;
   v.Float = Value;
   Write(Instance, PropInfo, v);

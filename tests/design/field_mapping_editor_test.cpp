@@ -16,8 +16,10 @@
 #include "platform/DB.h"
 #include "platform/DBClient.h"
 #include "platform/Dialogs.h"
+#include "platform/FormFiles.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
+#include "platform/Streams.h"
 #include "support/DesignHost.h"
 #include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavStorage.h"
@@ -584,6 +586,51 @@ TEST_F(FieldMappingEditorTest, OkAsksAboutFailuresAndCancelWritesNothing) {
   EXPECT_EQ(CategoryMapping().DataField, "Data");
   EXPECT_EQ(CategoryMapping().GetDataSource(), CategorySource);
   EXPECT_EQ(Designer->ModifiedCount, 2);
+}
+
+// What the editor edits is kept by the form file: every value of the mapping and both data
+// sources come back from a saved and reloaded form.
+TEST_F(FieldMappingEditorTest, TheFormFileKeepsTheWholeMapping) {
+  MapEverything();
+  ItemMapping().ApplyFilterForQueryItems = true;
+  TStringStream out;
+  TWriter(out).WriteRootComponent(*Form);
+  const std::string text = out.DataString();
+  EXPECT_NE(text.find("DBFieldMapping = object"), std::string::npos) << text;
+
+  TStringStream in(text);
+  std::unique_ptr<TComponent> copy = TReader(in).ReadRootComponent();
+  auto* storage = Named<webdav::TWexWebDavStorage>(*copy, "Storage1");
+  ASSERT_NE(storage, nullptr);
+  ASSERT_EQ(storage->StorageTargets()->Count(), 1);
+  webdav::TWebDavStorageDBFieldMapping* mapping =
+      storage->StorageTargets()->Items(0)->DBFieldMapping();
+  const TWebDavSynceCategoryFMapping& c = *mapping->CategoryMapping();
+  const TWebDavSyncItemFMapping& i = *mapping->ItemMapping();
+  const std::pair<std::string, std::string> values[] = {
+      {c.DataField, "Data"},
+      {c.ListTypeField, "ListType"},
+      {c.ServiceField, "Service"},
+      {c.SyncTokenField, "SyncToken"},
+      {c.UsernameField, "Username"},
+      {i.DataField, "ItemData"},
+      {i.ContentTypeField, "ContentType"},
+      {i.ItemStateField, "ItemState"},
+      {i.ETagField, "ETag"},
+      {i.PathField, "Path"},
+      {i.ModifiedDateField, "ModifiedDate"},
+      {i.CreationDateField, "CreationDate"},
+      {i.ForeignKeyFieldAlias, "CatID=ID"},
+  };
+  for (const auto& [read, written] : values) EXPECT_EQ(read, written);
+  EXPECT_TRUE(i.ApplyFilterForQueryItems);
+  EXPECT_EQ(c.GetDataSource(), Named<TDataSource>(*copy, "CategorySource"));
+  EXPECT_EQ(i.GetDataSource(), Named<TDataSource>(*copy, "ItemSource"));
+
+  // Written again, the copy gives the same form.
+  TStringStream again;
+  TWriter(again).WriteRootComponent(*copy);
+  EXPECT_EQ(again.DataString(), text);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST(CloudGeometry, FitIntoScalesToTheTighterSideAndCentres) {
       {"grows", {0, 0, 10, 20}, {10, 10, 110, 110}, 0.2f, {35, 10, 85, 110}},
       {"offset bounds", {3, 3, 13, 13}, {100, 50, 120, 60}, 1, {105, 50, 115, 60}},
       {"centring rounds halves to even", {0, 0, 10, 10}, {0, 0, 13, 10}, 1, {2, 0, 12, 10}},
+      // Nothing to scale: kept as it is, never NaN.
+      {"zero size", {3, 3, 3, 3}, {0, 0, 100, 100}, 1, {3, 3, 3, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +146,9 @@ TEST(CloudGeometry, IntersectionsLeaveTouchingRectanglesApart) {
       {"apart", {0, 0, 1, 1}, {5, 5, 6, 6}, false, false, {0, 0, 0, 0}},
       // A sliver narrower than the tolerance overlaps, but the common part counts as empty.
       {"sliver", {0, 0, 10, 10}, {9.99995f, 0, 20, 10}, true, false, {0, 0, 0, 0}},
+      // An empty rectangle overlaps nothing, even one that holds it.
+      {"empty point inside", {5, 5, 5, 5}, {0, 0, 10, 10}, false, false, {0, 0, 0, 0}},
+      {"empty line across", {5, -5, 5, 15}, {0, 0, 10, 10}, false, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +165,8 @@ TEST(CloudGeometry, IntersectionsLeaveTouchingRectanglesApart) {
   EXPECT_TRUE(IntersectRectEx(r, TRect{0, 0, 10, 10}, TRect{5, -5, 20, 8}));
   EXPECT_EQ(r, (TRect{5, 0, 10, 8}));
   EXPECT_FALSE(IntersectRectEx(TRect{0, 0, 10, 10}, TRect{0, 10, 10, 20}));
+  EXPECT_FALSE(IntersectRectEx(TRect{5, 5, 5, 5}, TRect{0, 0, 10, 10}));
+  EXPECT_FALSE(IntersectRectEx(TRect{0, 0, 10, 10}, TRect{5, 5, 5, 5}));
 }
 
 TEST(CloudGeometry, EmptinessAndEqualityUseTheSinglePrecisionTolerance) {

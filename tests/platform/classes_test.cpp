@@ -323,6 +323,48 @@ TEST(Component, NamesAreIdentifiersUniqueAmongSiblings) {
   EXPECT_EQ(a->Name(), "STORAGE1");
 }
 
+// The owner's look-up by name, with few components (scanned) and with many (indexed): each
+// way a name comes, goes or changes must reach it.
+TEST(Component, FindComponentFollowsEveryChangeOfNames) {
+  for (const int count : {3, 100}) {
+    SCOPED_TRACE(count);
+    auto owner = MakeComponent<TComponent>();
+    auto other = MakeComponent<TComponent>();
+    std::vector<TComponent*> made;
+    for (int i = 0; i < count; ++i) {
+      made.push_back(CreateComponent<TComponent>(owner.get()));
+      if (i % 2 == 0) made.back()->SetName("Part" + std::to_string(i));
+    }
+    EXPECT_EQ(owner->FindComponent("part0"), made[0]);
+    EXPECT_EQ(owner->FindComponent("PART2"), made[2]);
+    EXPECT_EQ(owner->FindComponent(""), nullptr);  // unnamed ones are never found
+    EXPECT_EQ(owner->FindComponent("Part1"), nullptr);
+    EXPECT_THROW(made[1]->SetName("pArT0"), EComponentError);
+
+    made[0]->SetName("Renamed");  // the old name is free, the new one taken
+    EXPECT_EQ(owner->FindComponent("Part0"), nullptr);
+    EXPECT_EQ(owner->FindComponent("renamed"), made[0]);
+    made[1]->SetName("Part0");
+    EXPECT_EQ(owner->FindComponent("Part0"), made[1]);
+
+    delete made[2];  // freed: its name is free
+    EXPECT_EQ(owner->FindComponent("Part2"), nullptr);
+    made[1]->SetName("Part2");
+    EXPECT_EQ(owner->FindComponent("Part2"), made[1]);
+
+    owner->RemoveComponent(made[1]);  // released to the caller, then given to another owner
+    EXPECT_EQ(owner->FindComponent("Part2"), nullptr);
+    other->InsertComponent(made[1]);
+    EXPECT_EQ(other->FindComponent("Part2"), made[1]);
+    auto* clash = CreateComponent<TComponent>(owner.get());
+    clash->SetName("Part2");
+    EXPECT_THROW(owner->InsertComponent(made[1]), EComponentError);
+    EXPECT_EQ(other->FindComponent("Part2"), made[1]);
+    owner->InsertComponent(made[0]);  // its own owner already: nothing changes
+    EXPECT_EQ(owner->FindComponent("Renamed"), made[0]);
+  }
+}
+
 TEST(Component, StateFlags) {
   auto owner = MakeComponent<TComponent>();
   auto* child = CreateComponent<TComponent>(owner.get());

@@ -86,9 +86,13 @@ namespace {
 
 [[maybe_unused]] const TClass* const WexCustomFourSquareClass =
     RegisterClass<TWexCustomFourSquare, TCloudBaseWin>("TWexCustomFourSquare")
+        // What the service answered: kept out of form files.
         .Property("Venues", &TWexCustomFourSquare::Venues)
+        .Stored(false)
         .Property("UserProfile", &TWexCustomFourSquare::UserProfile)
-        .Property("Categories", &TWexCustomFourSquare::Categories);
+        .Stored(false)
+        .Property("Categories", &TWexCustomFourSquare::Categories)
+        .Stored(false);
 
 }  // namespace
 }  // namespace nephora::foursquare

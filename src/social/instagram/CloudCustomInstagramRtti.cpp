@@ -62,10 +62,15 @@ namespace {
 
 [[maybe_unused]] const TClass* const WexCustomInstagramClass =
     RegisterClass<TWexCustomInstagram, TCloudBaseWin>("TWexCustomInstagram")
+        // What the service answered: kept out of form files.
         .Property("Users", &TWexCustomInstagram::Users)
+        .Stored(false)
         .Property("Photos", &TWexCustomInstagram::Photos)
+        .Stored(false)
         .Property("Profile", &TWexCustomInstagram::Profile)
-        .Property("Tags", &TWexCustomInstagram::Tags);
+        .Stored(false)
+        .Property("Tags", &TWexCustomInstagram::Tags)
+        .Stored(false);
 
 }  // namespace
 }  // namespace nephora::instagram
