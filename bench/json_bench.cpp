@@ -3,8 +3,14 @@
 // the bytes of the source document (1 MB = 10^6 bytes). The pull reader's peer at equal work
 // is RapidJSON's SAX reader (BM_Read_RapidJSONSax: every event handled, names and strings
 // taken as text, numbers as exact doubles); its whole-document parse (BM_Read_RapidJSON)
-// builds a tree besides. The object model (ParseJSONValue and ToString) is measured against
-// nlohmann's own tree: parse (BM_Read_Nlohmann) and dump (BM_Write_Nlohmann).
+// builds a tree besides. simdjson's On Demand walk (BM_Read_SimdjsonOnDemand, when Debian's
+// libsimdjson-dev is installed) does the same work as the SAX walk. The object model
+// (ParseJSONValue and ToString) is measured against nlohmann's own tree: parse
+// (BM_Read_Nlohmann) and dump (BM_Write_Nlohmann).
+//
+// Without --benchmark_repetitions the program runs every benchmark ten times, interleaved
+// in random order, and ends with a table of ratios (peer time / ours, above 1 means faster)
+// from the minimum and the median of the repetitions.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -12,13 +18,21 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#if NEPHORA_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudJSONWriter.h"
@@ -158,6 +172,53 @@ void BM_Read_RapidJSONSax(benchmark::State& state) {
   if (!exact) state.SetLabel(std::string(kFiles[state.range(0)]) + " (default numbers)");
 }
 
+#if NEPHORA_HAVE_SIMDJSON
+// The work WalkAll does, through simdjson's On Demand front end.
+std::size_t SimdWalk(simdjson::ondemand::value v) {
+  std::size_t sum = 0;
+  switch (v.type()) {
+    case simdjson::ondemand::json_type::object:
+      for (auto field : v.get_object()) {
+        sum += std::string(std::string_view(field.unescaped_key())).size();
+        sum += SimdWalk(field.value());
+      }
+      break;
+    case simdjson::ondemand::json_type::array:
+      for (auto element : v.get_array()) sum += SimdWalk(element.value());
+      break;
+    case simdjson::ondemand::json_type::string:
+      sum += std::string(std::string_view(v.get_string())).size();
+      break;
+    case simdjson::ondemand::json_type::number:
+      sum += static_cast<std::size_t>(double(v.get_double()) != 0);
+      break;
+    case simdjson::ondemand::json_type::boolean:
+      sum += bool(v.get_bool());
+      break;
+    case simdjson::ondemand::json_type::null:
+      sum += v.is_null() ? 0 : 1;
+      break;
+  }
+  return sum;
+}
+
+void BM_Read_SimdjsonOnDemand(benchmark::State& state) {
+  const std::string& doc = Document(static_cast<int>(state.range(0)));
+  const simdjson::padded_string padded(doc);
+  simdjson::ondemand::parser parser;
+  for (auto _ : state) {
+    try {
+      simdjson::ondemand::document d = parser.iterate(padded);
+      benchmark::DoNotOptimize(SimdWalk(d.get_value()));
+    } catch (const simdjson::simdjson_error& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
+  }
+  Report(state, doc.size());
+}
+#endif
+
 void BM_Read_Nlohmann(benchmark::State& state) {
   const std::string& doc = Document(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -278,6 +339,9 @@ void BM_Write_Nlohmann(benchmark::State& state) {
 BENCHMARK(BM_Read_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_RapidJSONSax)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#if NEPHORA_HAVE_SIMDJSON
+BENCHMARK(BM_Read_SimdjsonOnDemand)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_Read_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Nephora)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -285,6 +349,93 @@ BENCHMARK(BM_Write_RapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Nlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dump_NephoraDOM)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// Keeps the time per iteration of every repetition, and prints the ratios at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+        FTimes[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+    ConsoleReporter::ReportRuns(reports);
+  }
+
+  void PrintRatios() {
+    struct TPair {
+      const char* Label;
+      const char* Ours;
+      const char* Peer;
+    };
+    static const TPair kPairs[] = {
+        {"pull reader / RapidJSON SAX (exact)", "BM_Read_Nephora/%d", "BM_Read_RapidJSONSax/%d/0"},
+        {"pull reader / RapidJSON SAX (default)", "BM_Read_Nephora/%d",
+         "BM_Read_RapidJSONSax/%d/1"},
+        {"pull reader / simdjson On Demand", "BM_Read_Nephora/%d", "BM_Read_SimdjsonOnDemand/%d"},
+        {"object model parse / nlohmann", "BM_Parse_NephoraDOM/%d", "BM_Read_Nlohmann/%d"},
+        {"object model dump / nlohmann", "BM_Dump_NephoraDOM/%d", "BM_Write_Nlohmann/%d"},
+    };
+    std::printf("\nRatios: peer time / ours (above 1: ours is faster), min and median of %s\n",
+                "the repetitions");
+    std::printf("%-40s", "");
+    for (const char* file : kFiles) std::printf(" %24s", file);
+    std::printf("\n");
+    for (const TPair& pair : kPairs) {
+      std::printf("%-40s", pair.Label);
+      for (int i = 0; i < 3; ++i) {
+        const std::vector<double>* ours = Times(pair.Ours, i);
+        const std::vector<double>* peer = Times(pair.Peer, i);
+        if (ours == nullptr || peer == nullptr) {
+          std::printf(" %24s", "-");
+          continue;
+        }
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "min %.2f  median %.2f", Min(*peer) / Min(*ours),
+                      Median(*peer) / Median(*ours));
+        std::printf(" %24s", cell);
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  const std::vector<double>* Times(const char* pattern, int file) const {
+    char name[96];
+    std::snprintf(name, sizeof name, pattern, file);
+    // Repetitions add a suffix to the run name; match on the prefix.
+    for (const auto& [key, values] : FTimes)
+      if (key == name || key.rfind(std::string(name) + "/", 0) == 0) return &values;
+    return nullptr;
+  }
+  static double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> FTimes;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitionsGiven = false;
+  for (int i = 1; i < argc; ++i)
+    repetitionsGiven |= std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+  std::string repetitions = "--benchmark_repetitions=10";
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_report_aggregates_only=false";
+  if (!repetitionsGiven) {
+    args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+    args.push_back(aggregates.data());
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

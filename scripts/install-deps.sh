@@ -6,6 +6,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev curl
   libfast-float-dev  # exact number reading in the JSON pull reader (header only)
+  libsimdjson-dev  # benchmark only: the JSON benchmark's On Demand peer
   python3 python3-oauthlib python3-icalendar python3-vobject media-types
   # the real OpenStack Swift the storage tests start on loopback
   swift swift-proxy swift-account swift-container swift-object memcached

@@ -141,10 +141,41 @@ inline void TCloudJSONReader::PushScope(TCloudJSONScope Scope) {
   FStack[FStackSize++] = Scope;
 }
 
+namespace {
+
+// The first byte at or after p that is not whitespace, or end.
+const char* SkipWhitespace(const char* p, const char* end) noexcept {
+  // Most runs are short (": ", ",\n"); indentation is passed over sixteen bytes at a time.
+  for (int i = 0; i < 4; ++i, ++p)
+    if (p >= end || !IsWhitespace(*p)) return p;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i ff = _mm_set1_epi8('\f');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i white =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, lf)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, tab))),
+                     _mm_cmpeq_epi8(v, ff));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(white)) & 0xFFFFu;
+    if (other != 0) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && IsWhitespace(*p)) ++p;
+  return p;
+}
+
+}  // namespace
+
 inline char TCloudJSONReader::NextNonWhitespace() noexcept {
   const char* p = FReader.FPos;
   const char* const end = FReader.FEnd;
-  while (p < end && IsWhitespace(*p)) ++p;
+  if (p < end && !IsWhitespace(*p)) return *p;  // compact text: nothing to pass over
+  p = SkipWhitespace(p, end);
   FReader.FPos = p;
   return p < end ? *p : '\0';
 }

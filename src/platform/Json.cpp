@@ -5,11 +5,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nephora {
 
@@ -26,6 +32,27 @@ struct TPlainTable {
 };
 constexpr TPlainTable kPlain;
 
+// The first byte at or after p that does not stand for itself (see kPlain), or end.
+inline const char* SkipPlain(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a signed compare with 0x20 catches the control characters and
+  // every byte of 0x80 or more at once.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                      _mm_cmplt_epi8(v, space));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && kPlain.Plain[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+
 // Length of the well-formed UTF-8 sequence that starts at p (a byte of 0x80 or more), or 0.
 inline std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
   return UTF8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
@@ -38,11 +65,9 @@ void WriteJSONString(std::string& out, std::string_view s) {
   const char* const end = p + s.size();
   const char* run = p;  // start of the bytes not yet copied
   while (p < end) {
+    p = SkipPlain(p, end);
+    if (p >= end) break;
     const auto c = static_cast<unsigned char>(*p);
-    if (kPlain.Plain[c]) {
-      ++p;
-      continue;
-    }
     if (c >= 0x80) {
       const std::size_t n = Utf8SequenceLength(p, end);
       if (n == 0) {
@@ -88,9 +113,15 @@ void WriteJSONString(std::string& out, std::string_view s) {
   out += '"';
 }
 
-double ParseDouble(const std::string& text) {
+double ParseDouble(std::string_view text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(text.c_str(), nullptr, cLocale);
+  char buffer[64];
+  if (text.size() < sizeof buffer) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return strtod_l(buffer, nullptr, cLocale);
+  }
+  return strtod_l(std::string(text).c_str(), nullptr, cLocale);
 }
 
 bool IsIntegerText(std::string_view text) {
@@ -98,7 +129,7 @@ bool IsIntegerText(std::string_view text) {
 }
 
 template <class T>
-T ToInteger(const std::string& text, double asDouble) {
+T ToInteger(std::string_view text, double asDouble) {
   if (IsIntegerText(text)) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -176,6 +207,8 @@ class TJSONBuilder {
     return true;
   }
 
+  // Members and elements are gathered on a stack shared by every level and moved into their
+  // container once it is closed, so that each container is allocated at its final size.
   std::unique_ptr<TJSONValue> Object(std::size_t depth) {
     if (depth >= kMaxDepth) return nullptr;
     ++p;
@@ -185,6 +218,7 @@ class TJSONBuilder {
       ++p;
       return obj;
     }
+    const std::size_t base = FPairs.size();
     for (;;) {
       if (p >= end || *p != '"') return nullptr;
       std::string name;
@@ -195,11 +229,12 @@ class TJSONBuilder {
       SkipBlanks();
       std::unique_ptr<TJSONValue> v = Value(depth + 1);
       if (!v) return nullptr;
-      obj->AddPair(std::move(name), std::move(v));
+      FPairs.push_back(std::make_unique<TJSONPair>(std::move(name), std::move(v)));
       SkipBlanks();
       if (p >= end) return nullptr;
       if (*p == '}') {
         ++p;
+        TakeFrom(FPairs, base, obj->FPairs);
         return obj;
       }
       if (*p != ',') return nullptr;
@@ -217,20 +252,30 @@ class TJSONBuilder {
       ++p;
       return arr;
     }
+    const std::size_t base = FItems.size();
     for (;;) {
       std::unique_ptr<TJSONValue> v = Value(depth + 1);
       if (!v) return nullptr;
-      arr->Add(std::move(v));
+      FItems.push_back(std::move(v));
       SkipBlanks();
       if (p >= end) return nullptr;
       if (*p == ']') {
         ++p;
+        TakeFrom(FItems, base, arr->FItems);
         return arr;
       }
       if (*p != ',') return nullptr;
       ++p;
       SkipBlanks();
     }
+  }
+
+  template <class T>
+  static void TakeFrom(std::vector<T>& stack, std::size_t base, std::vector<T>& target) {
+    target.reserve(stack.size() - base);
+    std::move(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end(),
+              std::back_inserter(target));
+    stack.resize(base);
   }
 
   // The code unit of the four hex digits at p, or -1.
@@ -303,7 +348,7 @@ class TJSONBuilder {
     const char* run = p;
     bool invalid = false;
     for (;;) {
-      while (p < end && kPlain.Plain[static_cast<unsigned char>(*p)]) ++p;
+      p = SkipPlain(p, end);
       if (p >= end) return false;
       const auto c = static_cast<unsigned char>(*p);
       if (c == '"') {
@@ -359,14 +404,16 @@ class TJSONBuilder {
       }
       magnitude += negative ? -exponent : exponent;
     }
-    std::string text(start, p);
+    const std::string_view text(start, static_cast<std::size_t>(p - start));
     // Only a number near the top of the range can overflow a double: convert those.
     if (magnitude > 300 && !std::isfinite(ParseDouble(text))) return nullptr;
-    return std::unique_ptr<TJSONValue>(new TJSONNumber(TJSONNumber::FromText{}, std::move(text)));
+    return std::unique_ptr<TJSONValue>(new TJSONNumber(TJSONNumber::FromText{}, text));
   }
 
   const char* p;
   const char* const end;
+  std::vector<std::unique_ptr<TJSONPair>> FPairs;
+  std::vector<std::unique_ptr<TJSONValue>> FItems;
 };
 
 }  // namespace internal
@@ -436,27 +483,42 @@ void TJSONString::WriteTo(std::string& Out) const {
   WriteJSONString(Out, FValue);
 }
 
-TJSONNumber::TJSONNumber(std::int64_t AValue) : TJSONString(IntToStr(AValue)) {}
+TJSONNumber::TJSONNumber(std::int64_t AValue) {
+  SetText(IntToStr(AValue));
+}
 
-TJSONNumber::TJSONNumber(double AValue)
-    : TJSONString(std::isfinite(AValue) ? FloatToStr(AValue) : std::string("null")) {}
+TJSONNumber::TJSONNumber(double AValue) {
+  SetText(std::isfinite(AValue) ? FloatToStr(AValue) : std::string("null"));
+}
 
-TJSONNumber::TJSONNumber(FromText, std::string AText) : TJSONString(std::move(AText)) {}
+TJSONNumber::TJSONNumber(FromText, std::string_view AText) {
+  SetText(AText);
+}
+
+void TJSONNumber::SetText(std::string_view AText) {
+  if (AText.size() <= sizeof FInline) {
+    std::memcpy(FInline, AText.data(), AText.size());
+    FInlineSize = static_cast<std::uint8_t>(AText.size());
+  } else {
+    FValue.assign(AText);
+    FInlineSize = kLong;
+  }
+}
 
 void TJSONNumber::WriteTo(std::string& Out) const {
-  Out += FValue;
+  Out += Text();
 }
 
 double TJSONNumber::AsDouble() const {
-  return ParseDouble(FValue);
+  return ParseDouble(Text());
 }
 
 std::int64_t TJSONNumber::AsInt64() const {
-  return ToInteger<std::int64_t>(FValue, AsDouble());
+  return ToInteger<std::int64_t>(Text(), AsDouble());
 }
 
 std::int32_t TJSONNumber::AsInt() const {
-  return ToInteger<std::int32_t>(FValue, AsDouble());
+  return ToInteger<std::int32_t>(Text(), AsDouble());
 }
 
 void TJSONBool::WriteTo(std::string& Out) const {

@@ -106,6 +106,7 @@ class TJSONNumber : public TJSONString {
   /// The shortest text with up to 15 significant digits; a NaN or an infinity gives null.
   explicit TJSONNumber(double AValue);
   std::string ClassName() const override { return "TJSONNumber"; }
+  std::string Value() const override { return std::string(Text()); }
   void WriteTo(std::string& Out) const override;
 
   double AsDouble() const;
@@ -114,10 +115,23 @@ class TJSONNumber : public TJSONString {
   std::int64_t AsInt64() const;
   std::int32_t AsInt() const;
 
+ protected:
+  std::size_t TextSizeHint() const noexcept override { return Text().size(); }
+
  private:
   friend class internal::TJSONBuilder;
   struct FromText {};
-  TJSONNumber(FromText, std::string AText);
+  TJSONNumber(FromText, std::string_view AText);
+  void SetText(std::string_view AText);
+  std::string_view Text() const noexcept {
+    return FInlineSize != kLong ? std::string_view(FInline, FInlineSize) : std::string_view(FValue);
+  }
+
+  // Most number texts fit here, which spares the string's own allocation (a text of more
+  // than 15 characters, as most fractions have, would need one).
+  static constexpr std::uint8_t kLong = 0xFF;
+  char FInline[23];
+  std::uint8_t FInlineSize = 0;
 };
 
 /// true or false.
@@ -196,6 +210,7 @@ class TJSONObject : public TJSONValue {
   std::size_t TextSizeHint() const noexcept override;
 
  private:
+  friend class internal::TJSONBuilder;
   std::vector<std::unique_ptr<TJSONPair>> FPairs;
 };
 
@@ -214,6 +229,7 @@ class TJSONArray : public TJSONValue {
   std::size_t TextSizeHint() const noexcept override;
 
  private:
+  friend class internal::TJSONBuilder;
   std::vector<std::unique_ptr<TJSONValue>> FItems;
 };
 

@@ -9,6 +9,10 @@
 #include "platform/DBText_p.h"
 #include "platform/Exceptions.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nephora {
 
 namespace {
@@ -112,18 +116,15 @@ void AppendUTF8(std::string& out, char32_t cp) {
   }
 }
 
-std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept {
-  std::size_t next = pos;
-  // U+FFFD also stands for invalid bytes: only its own three bytes make it a character.
-  if (DecodeUTF8Char(s, next) == ReplacementChar && s.substr(pos, next - pos) != "\xEF\xBF\xBD")
-    return 0;
-  return next - pos;
-}
-
 bool IsValidUTF8(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    // Plain ASCII is passed over eight bytes at a time.
+    // Plain ASCII is passed over sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+    while (s.size() - pos >= 16 &&
+           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos))) == 0)
+      pos += 16;
+#endif
     std::uint64_t word;
     while (s.size() - pos >= 8 &&
            (std::memcpy(&word, s.data() + pos, 8), (word & 0x8080808080808080ULL) == 0))

@@ -24,8 +24,29 @@ inline constexpr char32_t ReplacementChar = 0xFFFD;
 char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept;
 
 /// Length of the well-formed sequence that starts at s[pos] (1 for ASCII), or 0 when the bytes
-/// there are not one. pos must be < size.
-std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept;
+/// there are not one (or pos is at the end). The rules are DecodeUTF8Char's: no overlong
+/// forms, no surrogates, nothing above U+10FFFF. Inline: text readers call it per character.
+inline std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexcept {
+  if (pos >= s.size()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+  const std::size_t left = s.size() - pos;
+  const unsigned c = p[0];
+  if (c < 0x80) return 1;
+  auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+  if (c < 0xC2) return 0;
+  if (c < 0xE0) return left >= 2 && cont(1) ? 2 : 0;
+  if (c < 0xF0) {
+    if (left < 3 || !cont(1) || !cont(2)) return 0;
+    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return 0;
+    return 3;
+  }
+  if (c < 0xF5) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F)) return 0;
+    return 4;
+  }
+  return 0;
+}
 
 /// Appends the UTF-8 form of cp; surrogates and values above U+10FFFF append U+FFFD.
 void AppendUTF8(std::string& out, char32_t cp);

@@ -290,12 +290,18 @@ TEST(JsonNumberTest, ConvertsItsText) {
       {"-9223372036854775808", std::numeric_limits<std::int32_t>::min(), i64min,
        -9223372036854775808.0},
       {"1e30", i32max, i64max, 1e30},
+      // Texts around the length a number holds without a string of its own.
+      {"0.300000000000000044409", 0, 0, 0.30000000000000004},
+      {"-0.3000000000000000444089", 0, 0, -0.30000000000000004},
+      {"12345678901234567890123456789e-20", 123456789, 123456789, 123456789.01234567},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto v = ParseJSONValue(c.text);
     ASSERT_NE(v, nullptr);
     const auto& n = v->As<TJSONNumber>();
+    EXPECT_EQ(n.Value(), c.text);
+    EXPECT_EQ(n.ToString(), c.text);
     EXPECT_EQ(n.AsInt(), c.asInt);
     EXPECT_EQ(n.AsInt64(), c.asInt64);
     EXPECT_DOUBLE_EQ(n.AsDouble(), c.asDouble);

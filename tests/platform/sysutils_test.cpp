@@ -110,6 +110,23 @@ TEST(UTF8SequenceLength, WholeSequencesOnly) {
   }
 }
 
+// Every lead byte with every second byte and the edge continuation bytes after it: the
+// length agrees with what DecodeUTF8Char takes as one character.
+TEST(UTF8SequenceLength, AgreesWithTheDecoder) {
+  const unsigned char tails[] = {0x41, 0x80, 0xBF};
+  for (unsigned b0 = 0x80; b0 <= 0xFF; ++b0)
+    for (unsigned b1 = 0; b1 <= 0xFF; ++b1)
+      for (unsigned char b2 : tails)
+        for (unsigned char b3 : tails) {
+          const std::string s{static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2),
+                              static_cast<char>(b3)};
+          std::size_t next = 0;
+          const bool valid = DecodeUTF8Char(s, next) != ReplacementChar || s.substr(0, 3) == kFFFD;
+          ASSERT_EQ(UTF8SequenceLength(s, 0), valid ? next : 0)
+              << std::hex << b0 << ' ' << b1 << ' ' << unsigned(b2) << ' ' << unsigned(b3);
+        }
+}
+
 TEST(CaseMapping, IsAsciiOnly) {
   EXPECT_EQ(UpperCase("abc xyz \xC3\xA9"), "ABC XYZ \xC3\xA9");
   EXPECT_EQ(LowerCase("ABC \xC3\x89"), "abc \xC3\x89");

@@ -160,16 +160,23 @@ void AppendUnescapedJSON(std::string& out, std::string_view raw) {
   const auto end = begin + raw.size();
   auto p = begin;
   while (p < end) {
+    // A run of ASCII and well-formed sequences is copied as it is.
     const auto run = p;
-    while (p < end && *p != '\\' && *p < 0x80) ++p;
+    while (p < end && *p != '\\') {
+      if (*p < 0x80) {
+        ++p;
+        continue;
+      }
+      const std::size_t n = UTF8SequenceLength(
+          std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
+      if (n == 0) break;
+      p += n;
+    }
     if (p != run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
     if (p == end) break;
-    if (*p >= 0x80) {
-      const auto start = p;
-      if (DecodeUtf8(p, end) == kReplacementChar)
-        AppendCodePoint(out, kReplacementChar);
-      else
-        out.append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start));
+    if (*p >= 0x80) {  // an ill-formed sequence: one U+FFFD for its maximal subpart
+      DecodeUtf8(p, end);
+      AppendCodePoint(out, kReplacementChar);
       continue;
     }
     // A backslash.
