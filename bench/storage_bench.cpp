@@ -29,10 +29,10 @@ const char* const kService = "CALDAV;/calendars/alice/work/";
 
 std::string EventText(std::int64_t I) {
   const std::string n = std::to_string(I);
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:event-" +
-         n + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260310T090000Z\r\n"
-         "DTEND:20260310T100000Z\r\nSUMMARY:Event " + n +
-         "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:event-" + n +
+         "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260310T090000Z\r\n"
+         "DTEND:20260310T100000Z\r\nSUMMARY:Event " +
+         n + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 // The items a listing of Count members leaves for the storage, made once per size (the text

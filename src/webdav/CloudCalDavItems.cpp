@@ -434,9 +434,9 @@ void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollecti
   FResult = Reply;
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
   internal::THrefIndex index(
-      AItems, internal::FolderOrigin(GetUrl(), events && events->Calendar
-                                                   ? events->Calendar->Referer
-                                                   : std::string()));
+      AItems,
+      internal::FolderOrigin(
+          GetUrl(), events && events->Calendar ? events->Calendar->Referer : std::string()));
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.

@@ -383,8 +383,8 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
   FResult = Reply;
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   internal::THrefIndex index(
-      AItems, internal::FolderOrigin(GetUrl(), cards && cards->Card ? cards->Card->Referer
-                                                                    : std::string()));
+      AItems, internal::FolderOrigin(GetUrl(),
+                                     cards && cards->Card ? cards->Card->Referer : std::string()));
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.

@@ -84,8 +84,8 @@ void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Us
     // The server's version of a resource whose change it refused (a write conflict), brought
     // beside that change: shown, never stored over it.
     // It may name the resource by another form of its href (absolute, escaped otherwise).
-    const bool beside = IsServerMark(state) && !kept.empty() &&
-                        kept.count(HrefPathKey(item->Referer())) > 0;
+    const bool beside =
+        IsServerMark(state) && !kept.empty() && kept.count(HrefPathKey(item->Referer())) > 0;
     if (beside) {
       if (IsRemovedStatus(item->Status())) {
         DropItem(Folder, item);

@@ -273,9 +273,10 @@ TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMem
                              "</D:response>"));
     // The query brings the data of what it selects; a full listing names the task as well,
     // whose data the multiget then fetches. Listed after the token, nothing changed.
-    const std::string query = tokenRead && c.CompName != "/VEVENT"
-                                  ? EventResponse(a, "\"a1\"", "Ay") + EventResponse(t, "\"t1\"", "Task")
-                                  : EventResponse(a, "\"a1\"", "Ay");
+    const std::string query =
+        tokenRead && c.CompName != "/VEVENT"
+            ? EventResponse(a, "\"a1\"", "Ay") + EventResponse(t, "\"t1\"", "Task")
+            : EventResponse(a, "\"a1\"", "Ay");
     fake.On("REPORT", kWork).Reply(Multistatus(query));
     if (tokenRead)
       fake.On("REPORT", kWork).Reply(Multistatus("<D:sync-token>t1</D:sync-token>"));
@@ -313,7 +314,8 @@ TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMem
 TEST_F(CalDavRefresh, AbsoluteHrefsOnTheServersOriginNameTheSameMembers) {
   using namespace caldav_replies;
   const std::string origin = "https://dav.fake.test:8443", foreign = "https://other.test:8443";
-  const std::string a = origin + kWork + "a.ics", b = "HTTPS://DAV.fake.test:8443" + kWork + "b%40x.ics";
+  const std::string a = origin + kWork + "a.ics",
+                    b = "HTTPS://DAV.fake.test:8443" + kWork + "b%40x.ics";
   fake.On("PROPFIND", kWork)
       .Reply(Multistatus("<D:response><D:href>" + origin + kWork +
                          "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"

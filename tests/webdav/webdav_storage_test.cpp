@@ -67,8 +67,8 @@ TEST(SyncRecords, LookUpsIgnoreCaseAndKeepTheStoredCase) {
 // come, go, move or change their path: random steps over a few paths in mixed letter case
 // (so that equal paths occur), each followed by a look-up of every path.
 TEST(SyncRecords, PathIndexAgreesWithAScanThroughEveryChange) {
-  const std::vector<std::string> paths = {"/w/a.ics", "/W/A.ics", "/w/b.ics", "/w/B.ICS",
-                                          "/w/c.ics", ""};
+  const std::vector<std::string> paths = {"/w/a.ics", "/W/A.ics", "/w/b.ics",
+                                          "/w/B.ICS", "/w/c.ics", ""};
   const auto scan = [](const TWdSyncItemCollection& Items, const std::string& Path) {
     for (int i = 0; i < Items.Count(); ++i)
       if (LowerCase(Items.Items(i)->Path()) == LowerCase(Path)) return i;
