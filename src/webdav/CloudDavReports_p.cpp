@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
@@ -62,48 +61,60 @@ std::size_t SchemeEnd(std::string_view Href) noexcept {
   return at > 0 && Href.substr(at, 3) == "://" ? at : std::string_view::npos;
 }
 
+// An absolute URL cut into its origin and its path (from the first "/", "?" or "#" after the
+// host; empty when there is none). The user part is dropped; an IPv6 host keeps its brackets.
+struct TOrigin {
+  std::string_view Scheme, Host, Path;
+  int Port = 0;  // the one named, else 443 for https and 80 for any other scheme
+};
+
+bool SplitAbsolute(std::string_view Url, TOrigin& Out) {
+  const std::size_t scheme = SchemeEnd(Url);
+  if (scheme == std::string_view::npos) return false;
+  Out.Scheme = Url.substr(0, scheme);
+  std::string_view authority = Url.substr(scheme + 3);
+  const std::size_t end = authority.find_first_of("/?#");
+  Out.Path = end == std::string_view::npos ? std::string_view() : authority.substr(end);
+  authority = authority.substr(0, end);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  Out.Host = authority;
+  Out.Port = SameText(Out.Scheme, "https") ? 443 : 80;
+  const std::size_t close = authority.rfind(']');
+  const std::size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close))
+    return true;
+  Out.Host = authority.substr(0, colon);
+  const std::string_view port = authority.substr(colon + 1);
+  if (port.empty()) return true;
+  int number = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9' || number > 65535) return false;
+    number = number * 10 + (c - '0');
+  }
+  Out.Port = number;
+  return true;
+}
+
 }  // namespace
 
 THrefOrigin::THrefOrigin(const std::string& Url) {
-  if (SchemeEnd(Url) == std::string_view::npos) return;
-  try {
-    FOrigin = DavTargetOf(Url);
-    FKnown = true;
-  } catch (const Exception&) {
-    // No port that can be read: nothing is known of the origin.
-  }
+  TOrigin origin;
+  if (!SplitAbsolute(Url, origin)) return;
+  FScheme = std::string(origin.Scheme);
+  FHost = std::string(origin.Host);
+  FPort = origin.Port;
+  FKnown = true;
 }
 
 bool THrefOrigin::MemberPath(std::string_view Href, std::string_view& Path) const {
   Href = TrimmedView(Href);
   Path = Href;
-  const std::size_t scheme = SchemeEnd(Href);
-  if (scheme == std::string_view::npos || !FKnown) return true;
-  std::string_view authority = Href.substr(scheme + 3);
-  const std::size_t slash = authority.find_first_of("/?#");
-  Path = slash == std::string_view::npos ? std::string_view() : authority.substr(slash);
-  if (slash != std::string_view::npos) authority = authority.substr(0, slash);
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-    authority.remove_prefix(at + 1);
-  // The host, bracketed for IPv6, and the port after it.
-  std::string_view host = authority, port;
-  const std::size_t close = authority.rfind(']');
-  const std::size_t colon = authority.rfind(':');
-  if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  const std::string_view schemeName = Href.substr(0, scheme);
-  int number = SameText(schemeName, "https") ? 443 : 80;
-  if (!port.empty()) {
-    number = 0;
-    for (const char c : port) {
-      if (c < '0' || c > '9' || number > 65535) return false;
-      number = number * 10 + (c - '0');
-    }
-  }
-  return SameText(schemeName, FOrigin.Scheme) && SameText(host, FOrigin.Host) &&
-         number == FOrigin.Port;
+  if (!FKnown || SchemeEnd(Href) == std::string_view::npos) return true;
+  TOrigin origin;
+  if (!SplitAbsolute(Href, origin)) return false;
+  Path = origin.Path;
+  return SameText(origin.Scheme, FScheme) && SameText(origin.Host, FHost) && origin.Port == FPort;
 }
 
 THrefOrigin FolderOrigin(const std::string& Url, const std::string& FolderHref) {

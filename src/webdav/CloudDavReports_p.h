@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "webdav/CloudWebDavItems.h"
-#include "webdav/CloudWebDav_p.h"
 
 namespace nephora {
 class TXmlNode;
@@ -75,7 +74,8 @@ class THrefOrigin {
   }
 
  private:
-  TDavTarget FOrigin;
+  std::string FScheme, FHost;
+  int FPort = 0;
   bool FKnown = false;
 };
 
