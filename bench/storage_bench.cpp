@@ -61,9 +61,10 @@ void BM_StorageFill(benchmark::State& state) {
     auto storage = MakeComponent<TWexWebDavStorage>();
     storage->StorageTargets()->Add()->SupportedComponents = TWDComponentTypes{wdctCalDav};
     state.ResumeTiming();
-    for (TCalDavItem* item : listed) storage->SynchronizeItem(kService, "alice", item);
+    for (int i = 0; i < listed.Count(); ++i)
+      storage->SynchronizeItem(kService, "alice", listed.Items(i));
     state.PauseTiming();
-    const TWDSyncCategoryCollection* categories = storage->StorageTargets()->Items(0)->Categories();
+    const TWdSyncCategoryCollection* categories = storage->StorageTargets()->Items(0)->Categories();
     if (categories->Count() != 1 || categories->Items(0)->Items()->Count() != count)
       state.SkipWithError("items lost or stored twice");
     storage.reset();

@@ -291,8 +291,10 @@ TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMem
     dav->Refresh();
     std::vector<RecordedRequest> r = NewRequests();
     ASSERT_EQ(r.size(), tokenRead ? 3u : 2u);
-    if (tokenRead) EXPECT_EQ(r[0].Body, kSyncTokenBody);
-    if (tokenRead) r.erase(r.begin());
+    if (tokenRead) {
+      EXPECT_EQ(r[0].Body, kSyncTokenBody);
+      r.erase(r.begin());
+    }
     EXPECT_EQ(r[0].Method, "REPORT");
     EXPECT_EQ(r[0].Body, c.QueryBody);
     EXPECT_EQ(work->SyncToken, tokenRead ? "t0" : "");
@@ -301,7 +303,9 @@ TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMem
     r = NewRequests();
     ASSERT_EQ(r.size(), tokenRead ? 2u : 3u);
     EXPECT_EQ(r[0].Body, SyncBody(c.FirstSyncToken));
-    if (!tokenRead) EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag
+    if (!tokenRead) {
+      EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag
+    }
     EXPECT_EQ(work->SyncToken, "t1");
     EXPECT_EQ(work->Items()->Count(), c.CompName == "/VEVENT" && tokenRead ? 1 : 2);
   }
@@ -313,17 +317,19 @@ TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMem
 // another scheme) names no member and fills none.
 TEST_F(CalDavRefresh, AbsoluteHrefsOnTheServersOriginNameTheSameMembers) {
   using namespace caldav_replies;
-  const std::string origin = "https://dav.fake.test:8443", foreign = "https://other.test:8443";
+  // The calendars live where the home set moved the client; the address it started from is
+  // another origin.
+  const std::string origin = "https://p07-caldav.fake.test", foreign = "https://dav.fake.test:8443";
   const std::string a = origin + kWork + "a.ics",
-                    b = "HTTPS://DAV.fake.test:8443" + kWork + "b%40x.ics";
-  fake.On("PROPFIND", kWork)
+                    b = "HTTPS://P07-caldav.FAKE.test:443" + kWork + "b%40x.ics";
+fake.On("PROPFIND", kWork)
       .Reply(Multistatus("<D:response><D:href>" + origin + kWork +
                          "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"
                          "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"));
   fake.On("REPORT", kWork)
       .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(b, "\"b1\"") +
                          EventResponse(foreign + kWork + "c.ics", "\"c1\"") +
-                         EventResponse("http://dav.fake.test:8443" + kWork + "d.ics", "\"d1\"")))
+                         EventResponse("http://p07-caldav.fake.test" + kWork + "d.ics", "\"d1\"")))
       // Reversed, in other forms, and a foreign response naming a.ics's path last.
       .Reply(Multistatus(EventResponse(kWork + "b@x.ics", "\"b1\"", "Bee") +
                          EventResponse(a, "\"a1\"", "Ay") +
@@ -494,6 +500,7 @@ TEST_F(CalDavReplyParsers, LargeRepliesReachEveryMemberAndABrokenListingKeepsThe
 }
 
 TEST_F(CalDavReplyParsers, ReportBodyFollowsTheRouteAndTheServerRange) {
+  calendar->CompName = "/VEVENT";  // a calendar of events alone is asked for its events
   TCalDavOptions* options = calendar->Options();
   options->SetSupportedReports(TCalDavReportTypes{cdrtSyncCollection});
   EXPECT_EQ(dav->ProvideReportRequest(calendar), kCalendarQueryBody);  // not synchronising
