@@ -298,7 +298,7 @@ int Main(int Repetitions) {
     const int n = c->Size;
     std::printf(
         "%6d events: load %.3f s, first Sync %.3f s, Sync after %d changes %.3f s; bytes of "
-        "load + first Sync %.2f x one download",
+        "load + first Sync %.2f x one download (goal at most 1.3)",
         n, Median(loads[n]), Median(firstSyncs[n]), kChanged, Median(changedSyncs[n]),
         Median(ratios[n]));
     if (vdirsyncer)

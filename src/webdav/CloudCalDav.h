@@ -179,7 +179,9 @@ class TCustomCalDav : public TCustomWebDav {
   /// ignored.
   void FillPath(const std::string& Path, TWebDavItemCollection* AItems) override;
   /// The listing body of a calendar: sync-collection while synchronising a calendar that
-  /// supports it, the calendar-query of every event in the server date range otherwise.
+  /// supports it, the calendar-query of every event in the server date range otherwise; over
+  /// the whole default range, a calendar not kept for events alone is queried for every
+  /// calendar object (tasks and journals too).
   std::string ProvideReportRequest(TCalDavCalendar* Calendar);
   using TCustomWebDav::ProvideReportRequest;
   /// The calendar-multiget body for the items of one calendar that a listing marked.
@@ -224,6 +226,9 @@ class TCustomCalDav : public TCustomWebDav {
   void StartCalendarOver(TCalDavCalendar* Calendar);
   /// The user name as the hosted paths need it.
   std::string MixedUsername();
+  /// True when the server date range is the whole default range (1900 to 2100), so that a
+  /// calendar-query brings every member.
+  bool QueryTakesAll() const;
 
   std::string FCalendarName;
   std::string FStartUrl;

@@ -268,14 +268,12 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
     // A calendar-query brings no sync token. The one read just before it lets the next Sync
     // ask only for what changed since (a change in between is listed again, and found
     // unchanged by its entity tag) instead of listing every event once more. That is only
-    // right when the query brought every member: a calendar of events alone, read over the
-    // whole default window. Otherwise the next Sync lists the calendar in full, so that
-    // tasks, journals and events outside the window still arrive.
+    // right when the query brings every member, which it does over the whole default window
+    // (a calendar of events alone is queried for its events, any other for every calendar
+    // object). In a narrowed window the next Sync lists the calendar in full, so that events
+    // outside the window still arrive.
     std::string token;
-    const bool queryTakesAll = Calendar->CompName == "/VEVENT" &&
-                               ServerStartDate <= EncodeDate(1900, 1, 1) &&
-                               ServerEndDate >= EncodeDate(2100, 1, 1);
-    if (queryTakesAll) {
+    if (QueryTakesAll()) {
       try {
         token = internal::SyncTokenOf(PropFind(Path, internal::kSyncTokenPropfindBody, 0));
       } catch (const EWebDavHttpError&) {
@@ -309,9 +307,22 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
   }
 }
 
+bool TCustomCalDav::QueryTakesAll() const {
+  return ServerStartDate <= EncodeDate(1900, 1, 1) && ServerEndDate >= EncodeDate(2100, 1, 1);
+}
+
 std::string TCustomCalDav::ProvideReportRequest(TCalDavCalendar* Calendar) {
   if (FSynching && Calendar->Options()->SupportedReports().Contains(cdrtSyncCollection))
     return internal::SyncCollectionBody(Calendar->SyncToken, "<D:getetag /><D:getcontenttype />");
+  if (Calendar->CompName != "/VEVENT" && QueryTakesAll()) {
+    // Tasks and journals too: a bare VCALENDAR filter matches every calendar object.
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+           "<C:calendar-query xmlns:D=\"DAV:\"\r\n"
+           "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">\r\n"
+           "<D:prop>\r\n<D:getetag/>\r\n<C:calendar-data/>\r\n</D:prop>\r\n"
+           "<C:filter>\r\n<C:comp-filter name=\"VCALENDAR\"/>\r\n</C:filter>\r\n"
+           "</C:calendar-query>\r\n";
+  }
   static const char* const kLines[] = {
       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
       "<C:calendar-query xmlns:D=\"DAV:\"",
@@ -365,7 +376,8 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
   TCalDavCalendar* calendar = events ? events->Calendar : nullptr;
-  internal::THrefIndex index(AItems);
+  internal::THrefIndex index(
+      AItems, internal::FolderOrigin(GetUrl(), calendar ? calendar->Referer : std::string()));
   const auto read = [&](const TXmlNode& Root) {
     for (const TXmlNode& n : Root.ChildNodes()) {
       const std::string name = n.LocalName();
@@ -386,15 +398,17 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
           const std::string href = c.Text();
           if (!href.empty() && href.back() == '/') continue;  // the calendar itself
           if (target) internal::EndListed(target, before);
+          target = nullptr;
           if (FSynching) {
             target = static_cast<TCalDavItem*>(index.FindOrAdd(href));
-            target->SetItemState(wdisUpdatedInServer);
-          } else {
+            if (target) target->SetItemState(wdisUpdatedInServer);
+          } else if (index.Origin().Names(href)) {
             target = static_cast<TCalDavItem*>(AItems->Add());
             target->SetItemState(wdisInsertedInServer);
             target->SetReferer(href);
           }
-          before = internal::BeginListed(target);
+          // An href on another origin names no member of this calendar.
+          if (target) before = internal::BeginListed(target);
         } else if (!target) {
           continue;
         } else if (part == "status") {
@@ -418,7 +432,11 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
 void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* AItems) {
   TCustomWebDav::DispatchReport(Reply, AItems);
   FResult = Reply;
-  internal::THrefIndex index(AItems);
+  auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
+  internal::THrefIndex index(
+      AItems,
+      internal::FolderOrigin(
+          GetUrl(), events && events->Calendar ? events->Calendar->Referer : std::string()));
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.

@@ -312,7 +312,8 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   }
   auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
   TCardDavCard* card = cards ? cards->Card : nullptr;
-  internal::THrefIndex index(AItems);
+  internal::THrefIndex index(
+      AItems, internal::FolderOrigin(GetUrl(), card ? card->Referer : std::string()));
   const auto read = [&](const TXmlNode& Root) {
     for (const TXmlNode& child : Root.ChildNodes()) {
       const std::string name = child.LocalName();
@@ -335,13 +336,18 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
       for (const TXmlNode& c : child.ChildNodes()) {
         const std::string part = c.LocalName();
         if (part == "href") {
+          const std::string href = c.Text();
           if (FSynching) {
             if (item) internal::EndListed(item, before);
-            item = index.FindOrAdd(c.Text());
-            item->SetItemState(wdisUpdatedInServer);
-            before = internal::BeginListed(item);
-          } else {
-            item->SetReferer(c.Text());
+            // An href on another origin names no member of this address book.
+            item = index.FindOrAdd(href);
+            if (item) item->SetItemState(wdisUpdatedInServer);
+            if (item) before = internal::BeginListed(item);
+          } else if (item && !index.Origin().Names(href)) {
+            AItems->Delete(AItems->Count() - 1);  // the item of this response, added last
+            item = nullptr;
+          } else if (item) {
+            item->SetReferer(href);
           }
         } else if (!item) {
           continue;
@@ -375,7 +381,10 @@ void TCustomCardDav::FetchListByPropfind(const std::string& Path, TWebDavItemCol
 
 void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
-  internal::THrefIndex index(AItems);
+  auto* cards = dynamic_cast<TCardDavItemCollection*>(AItems);
+  internal::THrefIndex index(
+      AItems, internal::FolderOrigin(GetUrl(),
+                                     cards && cards->Card ? cards->Card->Referer : std::string()));
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.

@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavItems.h"
 #include "webdav/CloudWebDav_p.h"
 
@@ -15,22 +16,145 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 
-// FNV-1a of the trimmed href with ASCII letters lower-cased: equal for hrefs that match.
-std::uint64_t HrefHash(std::string_view Href) noexcept {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char ch : TrimmedView(Href)) {
-    const auto b = static_cast<unsigned char>(ch);
-    hash ^= (b >= 'A' && b <= 'Z') ? b + 32u : b;
+int HexValue(char Ch) noexcept {
+  if (Ch >= '0' && Ch <= '9') return Ch - '0';
+  if (Ch >= 'a' && Ch <= 'f') return Ch - 'a' + 10;
+  if (Ch >= 'A' && Ch <= 'F') return Ch - 'A' + 10;
+  return -1;
+}
+
+// Walks a path byte by byte as members are compared: a valid "%XX" escape gives the byte it
+// stands for (any other "%" stays itself), ASCII letters come lower-cased.
+class TPathBytes {
+ public:
+  explicit TPathBytes(std::string_view Path) noexcept : FRest(Path) {}
+  bool Next(unsigned char& Byte) noexcept {
+    if (FRest.empty()) return false;
+    auto b = static_cast<unsigned char>(FRest.front());
+    std::size_t taken = 1;
+    if (b == '%' && FRest.size() >= 3) {
+      const int hi = HexValue(FRest[1]), lo = HexValue(FRest[2]);
+      if (hi >= 0 && lo >= 0) {
+        b = static_cast<unsigned char>(hi * 16 + lo);
+        taken = 3;
+      }
+    }
+    FRest.remove_prefix(taken);
+    Byte = (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+    return true;
+  }
+
+ private:
+  std::string_view FRest;
+};
+
+// Where the scheme of an absolute URL ends ("://" after a scheme name at the start); npos
+// for a path.
+std::size_t SchemeEnd(std::string_view Href) noexcept {
+  std::size_t at = 0;
+  for (; at < Href.size(); ++at) {
+    const char c = Href[at];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!letter && !(at > 0 && other)) break;
+  }
+  return at > 0 && Href.substr(at, 3) == "://" ? at : std::string_view::npos;
+}
+
+// An absolute URL cut into its origin and its path (from the first "/", "?" or "#" after the
+// host; empty when there is none). The user part is dropped; an IPv6 host keeps its brackets.
+struct TOrigin {
+  std::string_view Scheme, Host, Path;
+  int Port = 0;  // the one named, else 443 for https and 80 for any other scheme
+};
+
+bool SplitAbsolute(std::string_view Url, TOrigin& Out) {
+  const std::size_t scheme = SchemeEnd(Url);
+  if (scheme == std::string_view::npos) return false;
+  Out.Scheme = Url.substr(0, scheme);
+  std::string_view authority = Url.substr(scheme + 3);
+  const std::size_t end = authority.find_first_of("/?#");
+  Out.Path = end == std::string_view::npos ? std::string_view() : authority.substr(end);
+  authority = authority.substr(0, end);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  Out.Host = authority;
+  Out.Port = SameText(Out.Scheme, "https") ? 443 : 80;
+  const std::size_t close = authority.rfind(']');
+  const std::size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos || (close != std::string_view::npos && colon < close))
+    return true;
+  Out.Host = authority.substr(0, colon);
+  const std::string_view port = authority.substr(colon + 1);
+  if (port.empty()) return true;
+  int number = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9' || number > 65535) return false;
+    number = number * 10 + (c - '0');
+  }
+  Out.Port = number;
+  return true;
+}
+
+}  // namespace
+
+THrefOrigin::THrefOrigin(const std::string& Url) {
+  TOrigin origin;
+  if (!SplitAbsolute(Url, origin)) return;
+  FScheme = std::string(origin.Scheme);
+  FHost = std::string(origin.Host);
+  FPort = origin.Port;
+  FKnown = true;
+}
+
+bool THrefOrigin::MemberPath(std::string_view Href, std::string_view& Path) const {
+  Href = TrimmedView(Href);
+  Path = Href;
+  if (!FKnown || SchemeEnd(Href) == std::string_view::npos) return true;
+  TOrigin origin;
+  if (!SplitAbsolute(Href, origin)) return false;
+  Path = origin.Path;
+  return SameText(origin.Scheme, FScheme) && SameText(origin.Host, FHost) && origin.Port == FPort;
+}
+
+THrefOrigin FolderOrigin(const std::string& Url, const std::string& FolderHref) {
+  return THrefOrigin(TWebDavBase::MergeUrlPath(Url, FolderHref));
+}
+
+std::uint64_t MemberPathHash(std::string_view Path) noexcept {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  TPathBytes bytes(Path);
+  for (unsigned char b = 0; bytes.Next(b);) {
+    hash ^= b;
     hash *= 1099511628211ull;
   }
   return hash;
 }
 
-bool SameHref(std::string_view A, std::string_view B) noexcept {
-  return SameText(TrimmedView(A), TrimmedView(B));
+bool SameMemberPath(std::string_view A, std::string_view B) noexcept {
+  if (A.size() == B.size() && SameText(A, B)) return true;  // the usual case, no escapes
+  TPathBytes a(A), b(B);
+  unsigned char x = 0, y = 0;
+  for (;;) {
+    const bool moreA = a.Next(x), moreB = b.Next(y);
+    if (moreA != moreB) return false;
+    if (!moreA) return true;
+    if (x != y) return false;
+  }
 }
 
-}  // namespace
+std::string HrefPathKey(std::string_view Href) {
+  std::string_view path = TrimmedView(Href);
+  if (const std::size_t scheme = SchemeEnd(path); scheme != std::string_view::npos) {
+    const std::size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+  }
+  std::string key;
+  key.reserve(path.size());
+  TPathBytes bytes(path);
+  for (unsigned char b = 0; bytes.Next(b);) key += static_cast<char>(b);
+  return key;
+}
 
 std::string SyncTokenOf(const std::string& Reply) {
   TXmlDocument doc;
@@ -74,33 +198,39 @@ bool HoldsClientChange(const TWebDavItem* Item) {
   return s == wdisUpdatedInClient || s == wdisInsertedInClient || s == wdisDeletedInClient;
 }
 
+bool THrefIndex::PathAt(int Index, std::string_view& Path) const {
+  return FOrigin.MemberPath(FItems->Items(Index)->Referer(), Path);
+}
+
 void THrefIndex::Build() {
   FBuilt = true;
   std::size_t size = 16;
   while (size < static_cast<std::size_t>(FItems->Count()) * 2) size *= 2;
   FSlots.assign(size, TSlot());
   for (int i = 0; i < FItems->Count(); ++i) {
-    const TWebDavItem* item = FItems->Items(i);
-    if (HoldsClientChange(item)) continue;
-    const std::uint64_t hash = HrefHash(item->Referer());
-    TSlot& slot = SlotOf(item->Referer(), hash);
+    std::string_view path;
+    if (HoldsClientChange(FItems->Items(i)) || !PathAt(i, path)) continue;
+    const std::uint64_t hash = MemberPathHash(path);
+    TSlot& slot = SlotOf(path, hash);
     if (slot.Index < 0) Insert(i, hash);  // the first of equal hrefs stays
   }
 }
 
-THrefIndex::TSlot& THrefIndex::SlotOf(const std::string& Href, std::uint64_t Hash) {
+THrefIndex::TSlot& THrefIndex::SlotOf(std::string_view Path, std::uint64_t Hash) {
   const std::size_t mask = FSlots.size() - 1;
   for (std::size_t at = Hash & mask;; at = (at + 1) & mask) {
     TSlot& slot = FSlots[at];
-    if (slot.Index < 0 ||
-        (slot.Hash == Hash && SameHref(FItems->Items(slot.Index)->Referer(), Href)))
-      return slot;
+    if (slot.Index < 0) return slot;
+    std::string_view held;
+    if (slot.Hash == Hash && PathAt(slot.Index, held) && SameMemberPath(held, Path)) return slot;
   }
 }
 
 void THrefIndex::Insert(int Index, std::uint64_t Hash) {
   if ((FUsed + 1) * 2 > FSlots.size()) Grow();
-  TSlot& slot = SlotOf(FItems->Items(Index)->Referer(), Hash);
+  std::string_view path;
+  PathAt(Index, path);
+  TSlot& slot = SlotOf(path, Hash);
   slot.Hash = Hash;
   slot.Index = Index;
   ++FUsed;
@@ -118,14 +248,15 @@ void THrefIndex::Grow() {
   }
 }
 
-TWebDavItem* THrefIndex::Neighbour(const std::string& Href) {
+TWebDavItem* THrefIndex::Neighbour(std::string_view Path) {
   // Before the first find: the first item, or the last (a reply in reverse order).
   const int count = FItems->Count();
   const int guesses[2] = {FLast + 1, FLast >= 0 ? FLast - 1 : count - 1};
   for (const int at : guesses) {
     if (at < 0 || at >= count) continue;
     TWebDavItem* item = FItems->Items(at);
-    if (!HoldsClientChange(item) && SameHref(item->Referer(), Href)) {
+    std::string_view held;
+    if (!HoldsClientChange(item) && PathAt(at, held) && SameMemberPath(held, Path)) {
       FLast = at;
       return item;
     }
@@ -134,12 +265,14 @@ TWebDavItem* THrefIndex::Neighbour(const std::string& Href) {
 }
 
 TWebDavItem* THrefIndex::Find(const std::string& Href) {
+  std::string_view path;
+  if (!FOrigin.MemberPath(Href, path)) return nullptr;
   // Servers answer in a steady order, mostly the order of the items or its reverse: the
   // neighbours of the last item found are tried first, which spares the index and keeps
   // to memory near the last item.
-  if (TWebDavItem* item = Neighbour(Href)) return item;
+  if (TWebDavItem* item = Neighbour(path)) return item;
   if (!FBuilt) Build();
-  const TSlot& slot = SlotOf(Href, HrefHash(Href));
+  const TSlot& slot = SlotOf(path, MemberPathHash(path));
   if (slot.Index < 0) return nullptr;
   FLast = slot.Index;
   return FItems->Items(slot.Index);
@@ -147,10 +280,12 @@ TWebDavItem* THrefIndex::Find(const std::string& Href) {
 
 TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
   if (TWebDavItem* found = Find(Href)) return found;
+  std::string_view path;
+  if (!FOrigin.MemberPath(Href, path)) return nullptr;
   TWebDavItem* item = FItems->Add();
   item->SetReferer(Href);
   FLast = FItems->Count() - 1;
-  if (FBuilt) Insert(FLast, HrefHash(Href));
+  if (FBuilt) Insert(FLast, MemberPathHash(path));
   return item;
 }
 
@@ -223,7 +358,7 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
                             const std::string& Href, bool AddMissing) {
   if (Position < Items->Count() && Items->Items(Position)->Referer() == Href &&
-      !HoldsClientChange(Items->Items(Position)))
+      !HoldsClientChange(Items->Items(Position)) && Index.Origin().Names(Href))
     return Items->Items(Position);
   return AddMissing ? Index.FindOrAdd(Href) : Index.Find(Href);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "webdav/CloudWebDavItems.h"
@@ -52,21 +54,60 @@ bool IsMarkedForFetch(const TWebDavItem* Item);
 /// as another item beside it.
 bool HoldsClientChange(const TWebDavItem* Item);
 
-/// The items of a collection by href, trimmed and lower-cased, for the length of one reply:
-/// each href is hashed once, when the index is first used, so that a reply of n members
-/// costs O(n) lookups instead of O(n) scans. Only items holding no client change are found
-/// (of equal hrefs the one next to the last item found, else the first in collection order);
-/// items added through FindOrAdd are found too. The items next to the last one found are
-/// tried before the table, which is built only when they do not match. The collection must
-/// not lose items while the index is in use. The table holds a hash and a position per item
-/// (open addressing), no copies of the hrefs.
+/// Where the members of a collection live: the origin (scheme, host, port) of the address a
+/// listing or multiget went to. A server may answer with absolute hrefs where the client holds
+/// paths (RFC 4918, 8.3), and may escape other characters than the client did: an href names
+/// a member by its path, trimmed, with this origin taken off, compared percent-decoded and
+/// with ASCII letters folded. An absolute href on another origin names no member. Without a
+/// known origin (an address that is no URL) an absolute href is compared whole.
+class THrefOrigin {
+ public:
+  THrefOrigin() = default;
+  /// The origin of Url; none known when Url is no absolute URL.
+  explicit THrefOrigin(const std::string& Url);
+  /// The part of Href that names a member (no copy); false for an href on another origin.
+  bool MemberPath(std::string_view Href, std::string_view& Path) const;
+  /// True unless Href is absolute on another origin.
+  bool Names(std::string_view Href) const {
+    std::string_view path;
+    return MemberPath(Href, path);
+  }
+
+ private:
+  std::string FScheme, FHost;
+  int FPort = 0;
+  bool FKnown = false;
+};
+
+/// The origin of the address of a folder (a calendar or address book) on the server root Url,
+/// as the client joins them for a request.
+THrefOrigin FolderOrigin(const std::string& Url, const std::string& FolderHref);
+
+/// Hash and equality of member paths (see THrefOrigin): percent-decoded, ASCII letters folded.
+std::uint64_t MemberPathHash(std::string_view Path) noexcept;
+bool SameMemberPath(std::string_view A, std::string_view B) noexcept;
+/// An href's path as a key of a set: any origin taken off, trimmed, percent-decoded and
+/// lower-cased.
+std::string HrefPathKey(std::string_view Href);
+
+/// The items of a collection by the member path of their href (see THrefOrigin), for the
+/// length of one reply: each href is hashed once, when the index is first used, so that a
+/// reply of n members costs O(n) lookups instead of O(n) scans. Only items holding no client
+/// change are found (of equal hrefs the one next to the last item found, else the first in
+/// collection order); items added through FindOrAdd are found too. The items next to the last
+/// one found are tried before the table, which is built only when they do not match. The
+/// collection must not lose items while the index is in use. The table holds a hash and a
+/// position per item (open addressing), no copies of the hrefs.
 class THrefIndex {
  public:
-  explicit THrefIndex(TWebDavItemCollection* Items) noexcept : FItems(Items) {}
-  /// The item with that href; nullptr when none.
+  THrefIndex(TWebDavItemCollection* Items, THrefOrigin Origin) noexcept
+      : FItems(Items), FOrigin(std::move(Origin)) {}
+  /// The item with that href; nullptr when none (always for an href on another origin).
   TWebDavItem* Find(const std::string& Href);
-  /// Find, or a new item with that href added to the collection.
+  /// Find, or a new item with that href added to the collection; nullptr, and nothing added,
+  /// for an href on another origin, which names no member.
   TWebDavItem* FindOrAdd(const std::string& Href);
+  const THrefOrigin& Origin() const noexcept { return FOrigin; }
 
  private:
   struct TSlot {
@@ -75,12 +116,15 @@ class THrefIndex {
   };
   void Build();
   void Grow();
-  /// The slot of the item with that href, or the empty slot where it would go.
-  TSlot& SlotOf(const std::string& Href, std::uint64_t Hash);
+  /// The member path of the item at Index; false when its href is on another origin.
+  bool PathAt(int Index, std::string_view& Path) const;
+  /// The slot of the item with that member path, or the empty slot where it would go.
+  TSlot& SlotOf(std::string_view Path, std::uint64_t Hash);
   void Insert(int Index, std::uint64_t Hash);
-  /// The item next to the last one found (after it, then before it), when it has that href.
-  TWebDavItem* Neighbour(const std::string& Href);
+  /// The item next to the last one found (after it, then before it), when it has that path.
+  TWebDavItem* Neighbour(std::string_view Path);
   TWebDavItemCollection* FItems;
+  THrefOrigin FOrigin;
   int FLast = -1;  // the position of the last item found or added; -1 before the first
   bool FBuilt = false;
   std::size_t FUsed = 0;
@@ -123,7 +167,8 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 /// The item a multiget response at position Index with that href fills: the item at the same
 /// position when its address is the href exactly (replies usually keep the request's order),
 /// else the one Index (over Items) finds; when none does, a new item with that address when
-/// AddMissing, else nullptr. Items holding a client change are never filled.
+/// AddMissing, else nullptr. Items holding a client change are never filled, nor is anything
+/// for an href on another origin.
 TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
                             const std::string& Href, bool AddMissing);
 

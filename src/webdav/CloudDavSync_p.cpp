@@ -69,12 +69,12 @@ void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Us
   const bool cleared = Storage != nullptr && Completed && ClearStored;
   if (cleared) Storage->ClearItems(Folder.Service, Username, ComponentType);
   std::vector<TWebDavItem*> snapshot;
-  std::set<std::string> kept;  // hrefs of the changes still to be sent, lower-cased
+  std::set<std::string> kept;  // paths of the changes still to be sent (HrefPathKey)
   snapshot.reserve(static_cast<std::size_t>(Folder.Items->Count()));
   for (int i = 0; i < Folder.Items->Count(); ++i) {
     TWebDavItem* item = Folder.Items->Items(i);
     snapshot.push_back(item);
-    if (HoldsClientChange(item)) kept.insert(LowerCase(Trim(item->Referer())));
+    if (HoldsClientChange(item)) kept.insert(HrefPathKey(item->Referer()));
   }
   for (TWebDavItem* item : snapshot) {
     const TWebdavItemState state = item->ItemState();
@@ -83,7 +83,9 @@ void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Us
     if (!Completed && IsServerMark(state)) continue;
     // The server's version of a resource whose change it refused (a write conflict), brought
     // beside that change: shown, never stored over it.
-    const bool beside = IsServerMark(state) && kept.count(LowerCase(Trim(item->Referer()))) > 0;
+    // It may name the resource by another form of its href (absolute, escaped otherwise).
+    const bool beside =
+        IsServerMark(state) && !kept.empty() && kept.count(HrefPathKey(item->Referer())) > 0;
     if (beside) {
       if (IsRemovedStatus(item->Status())) {
         DropItem(Folder, item);

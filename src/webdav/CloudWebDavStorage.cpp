@@ -1,5 +1,7 @@
 #include "webdav/CloudWebDavStorage.h"
 
+#include <cstdint>
+
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
@@ -10,10 +12,32 @@ namespace nephora::webdav {
 // ---------------------------------------------------------------------------------------------
 // Records
 
+namespace internal {
+
+std::size_t TFoldedHash::operator()(std::string_view Text) const noexcept {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char ch : Text) {
+    const auto b = static_cast<unsigned char>(ch);
+    hash ^= (b >= 'A' && b <= 'Z') ? b + 32u : b;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+bool TFoldedEqual::operator()(std::string_view A, std::string_view B) const noexcept {
+  return SameText(A, B);
+}
+
+}  // namespace internal
+
+TWDSyncItem::~TWDSyncItem() {
+  if (FIndexedIn != nullptr) FIndexedIn->UnindexItem(this);
+}
+
 void TWDSyncItem::Assign(const TPersistent* Source) {
   const auto* source = dynamic_cast<const TWDSyncItem*>(Source);
   if (source == nullptr) return TCollectionItem::Assign(Source);
-  Path = source->Path;
+  SetPath(source->FPath);
   Data = source->Data;
   ETag = source->ETag;
   ContentType = source->ContentType;
@@ -22,18 +46,69 @@ void TWDSyncItem::Assign(const TPersistent* Source) {
   ModifiedDateTIme = source->ModifiedDateTIme;
 }
 
+void TWDSyncItem::SetPath(const std::string& Value) {
+  if (FIndexedIn != nullptr && FPath == Value) return;
+  // The index holds a view of the path: out before it changes, in again after.
+  if (FIndexedIn != nullptr) FIndexedIn->UnindexItem(this);
+  FPath = Value;
+  if (auto* items = dynamic_cast<TWdSyncItemCollection*>(Collection())) items->IndexItem(this);
+}
+
 TWdSyncItemCollection::TWdSyncItemCollection(TWDSyncCategory* AOwner) : TCollectionOf(AOwner) {}
 
+TWdSyncItemCollection::~TWdSyncItemCollection() {
+  // The items are freed by the base, after the index is gone.
+  for (TWDSyncItem* item : *this) item->FIndexedIn = nullptr;
+}
+
+void TWdSyncItemCollection::IndexItem(TWDSyncItem* Item) const {
+  FIndex.emplace(std::string_view(Item->FPath), Item);
+  Item->FIndexedIn = const_cast<TWdSyncItemCollection*>(this);
+}
+
+void TWdSyncItemCollection::UnindexItem(TWDSyncItem* Item) const noexcept {
+  auto [at, end] = FIndex.equal_range(std::string_view(Item->FPath));
+  for (; at != end; ++at)
+    if (at->second == Item) {
+      FIndex.erase(at);
+      break;
+    }
+  Item->FIndexedIn = nullptr;
+}
+
+void TWdSyncItemCollection::IndexPending() const {
+  // Every indexed item is a member: equal counts mean none is missing.
+  if (FIndex.size() == static_cast<std::size_t>(Count())) return;
+  for (TWDSyncItem* item : *this)
+    if (item->FIndexedIn == nullptr) IndexItem(item);
+}
+
+TWDSyncItem* TWdSyncItemCollection::Find(const std::string& Path) const {
+  IndexPending();
+  auto [at, end] = FIndex.equal_range(std::string_view(Path));
+  if (at == end) return nullptr;
+  TWDSyncItem* first = at->second;
+  if (++at == end) return first;
+  // Items of equal paths: the first in collection order.
+  int firstIndex = first->Index();
+  for (; at != end; ++at) {
+    const int index = at->second->Index();
+    if (index < firstIndex) {
+      firstIndex = index;
+      first = at->second;
+    }
+  }
+  return first;
+}
+
 int TWdSyncItemCollection::GetIndex(const std::string& Path) const {
-  const std::string key = LowerCase(Path);
-  for (int i = 0; i < Count(); ++i)
-    if (LowerCase(Items(i)->Path) == key) return i;
-  return -1;
+  const TWDSyncItem* item = Find(Path);
+  return item ? item->Index() : -1;
 }
 
 TWDSyncItem* TWdSyncItemCollection::GetItem(const std::string& Path) {
-  const int index = GetIndex(Path);
-  return index == -1 ? Add() : Items(index);
+  TWDSyncItem* item = Find(Path);
+  return item ? item : Add();
 }
 
 TWDSyncCategory::TWDSyncCategory() : FItems(std::make_unique<TWdSyncItemCollection>(this)) {}
@@ -143,7 +218,7 @@ std::string TWebDavSyncStorageBase::ToXml() {
       node.AddChild("service").SetText(category->Service);
       for (const TWDSyncItem* stored : *category->Items()) {
         TXmlNode item = node.AddChild("item");
-        item.AddChild("path").SetText(stored->Path);
+        item.AddChild("path").SetText(stored->Path());
         item.AddChild("data").SetText(stored->Data);
       }
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
@@ -22,14 +24,29 @@ namespace nephora::webdav {
 
 class TWDSyncCategory;
 class TWebDavSyncStorageBase;
+class TWdSyncItemCollection;
+
+namespace internal {
+/// Hash and equality of paths with ASCII letters folded, as the stored items compare them.
+struct TFoldedHash {
+  std::size_t operator()(std::string_view Text) const noexcept;
+};
+struct TFoldedEqual {
+  bool operator()(std::string_view A, std::string_view B) const noexcept;
+};
+}  // namespace internal
 
 /// One stored item of a category.
 class TWDSyncItem : public TCollectionItem {
  public:
+  ~TWDSyncItem() override;
   std::string ClassName() const override { return "TWDSyncItem"; }
   void Assign(const TPersistent* Source) override;
 
-  std::string Path;  // the item's href
+  /// The item's href. Setting it keeps the collection's path index in step.
+  const std::string& Path() const noexcept { return FPath; }
+  void SetPath(const std::string& Value);
+
   std::string Data;  // iCalendar or vCard text
   std::string ETag;
   std::string ContentType;
@@ -39,19 +56,44 @@ class TWDSyncItem : public TCollectionItem {
   TDateTime ModifiedDateTIme = 0;
   /// Always empty.
   std::string Hash() const { return {}; }
+
+ private:
+  friend class TWdSyncItemCollection;
+  std::string FPath;
+  /// The collection whose path index holds this item; nullptr while it holds it not.
+  TWdSyncItemCollection* FIndexedIn = nullptr;
 };
 
-/// The items of a category, which owns the collection.
+/// The items of a category, which owns the collection. A path index (lower-cased path to
+/// items) is kept with it, so that a look-up costs O(1) however many items are stored: items
+/// enter it when their path is set (or at the first look-up after they were added without
+/// one) and leave it when they are freed.
 class TWdSyncItemCollection : public TCollectionOf<TWDSyncItem> {
  public:
   explicit TWdSyncItemCollection(TWDSyncCategory* AOwner);
+  ~TWdSyncItemCollection() override;
   std::string ClassName() const override { return "TWdSyncItemCollection"; }
 
   /// The first item whose Path equals Path, both lower-cased; -1 when none.
   int GetIndex(const std::string& Path) const;
-  bool Exists(const std::string& Path) const { return GetIndex(Path) != -1; }
+  bool Exists(const std::string& Path) const { return Find(Path) != nullptr; }
   /// The item with that path, or a new empty one added (the caller sets its Path).
   TWDSyncItem* GetItem(const std::string& Path);
+
+ private:
+  friend class TWDSyncItem;
+  /// The first item (in collection order) whose Path equals Path, both lower-cased.
+  TWDSyncItem* Find(const std::string& Path) const;
+  /// Indexes the items added since the last look-up that were given no path.
+  void IndexPending() const;
+  void IndexItem(TWDSyncItem* Item) const;
+  void UnindexItem(TWDSyncItem* Item) const noexcept;
+
+  // Keys are views of the items' own paths, which an item takes out before its path changes.
+  // Mutable: a look-up (const) takes in the items added without a path first.
+  mutable std::unordered_multimap<std::string_view, TWDSyncItem*, internal::TFoldedHash,
+                                  internal::TFoldedEqual>
+      FIndex;
 };
 
 /// One category: a folder's items and token, or an account's folder list.

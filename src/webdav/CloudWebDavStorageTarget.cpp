@@ -51,7 +51,7 @@ bool TargetCheckHandled(const Event& Handler, TObject* Sender, const std::string
 // state.
 TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, TWebDavItem& Item) {
   TWDSyncItem* stored = Items->GetItem(Item.Referer());
-  stored->Path = Item.Referer();
+  stored->SetPath(Item.Referer());
   stored->Data = Item.StringData();
   stored->ETag = Item.ETag();
   stored->ContentType = Item.ContentType();
@@ -62,7 +62,7 @@ TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, TWebDavItem& Item) {
 
 TWDSyncItem* StoreItem(TWdSyncItemCollection* Items, const TWebDavDataSetItem& Item) {
   TWDSyncItem* stored = Items->GetItem(Item.Referer);
-  stored->Path = Item.Referer;
+  stored->SetPath(Item.Referer);
   stored->Data = Item.Data;
   stored->ETag = Item.ETag;
   stored->ContentType = Item.ContentType;
@@ -349,10 +349,10 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   std::unordered_set<std::string> known;
   for (int i = 0; i < Items->Count(); ++i) known.insert(LowerCase(Trim(Items->Items(i)->Referer())));
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
-    if (!known.insert(LowerCase(Trim(stored->Path))).second) continue;
+    if (!known.insert(LowerCase(Trim(stored->Path()))).second) continue;
     TWebDavItem* item = Items->Add();
     item->SetStringData(stored->Data);
-    item->SetReferer(stored->Path);
+    item->SetReferer(stored->Path());
     item->SetETag(stored->ETag);
     // Without it an offline change would be put to the server with no Content-Type line,
     // which servers requiring text/calendar or text/vcard refuse.
@@ -378,7 +378,7 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
     if (stored->ItemState == kDeleted) continue;
     TWebDavDataSetItem* item = Items->Add();
     item->Data = stored->Data;
-    item->Referer = stored->Path;
+    item->Referer = stored->Path();
     item->ETag = stored->ETag;
     item->CreationDateTime = stored->CreationDateTime;
     item->ModifiedDateTIme = stored->ModifiedDateTIme;
@@ -539,7 +539,7 @@ std::string TWebDavSyncStorageTarget::ToXml() {
     TXmlNode items = node.AddChild("items");
     for (const TWDSyncItem* stored : *category->Items()) {
       TXmlNode item = items.AddChild("item");
-      AddTextChild(item, "path", stored->Path);
+      AddTextChild(item, "path", stored->Path());
       AddTextChild(item, "data", stored->Data);
       AddTextChild(item, "contentype", stored->ContentType);
       AddTextChild(item, "itemstate", stored->ItemState);
@@ -576,7 +576,7 @@ void TWebDavSyncStorageTarget::LoadFromXml(const std::string& XMLData) {
           for (const TXmlNode& value : child.ChildNodes()) {
             const std::string key = value.LocalName();
             if (key == "path")
-              stored->Path = value.Text();
+              stored->SetPath(value.Text());
             else if (key == "data")
               stored->Data = value.Text();
             else if (key == "contentype")

@@ -1,11 +1,15 @@
-// The discovery pieces the CalDAV and CardDAV clients share.
+// The discovery pieces the CalDAV and CardDAV clients share, and their match of an href to a
+// member of a collection.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudDavReports_p.h"
 
 namespace nephora::webdav::internal {
 namespace caldav_discovery_test {
@@ -69,6 +73,46 @@ TEST(DavDiscovery, SameHrefPath) {
     EXPECT_EQ(SameHrefPath(c.A, c.B), c.Same);
     EXPECT_EQ(SameHrefPath(c.B, c.A), c.Same);
   }
+}
+
+// An href names the member with its path on the origin of the request, percent-decoded and
+// letters folded; an href of another origin names none.
+TEST(DavHrefs, MembersByPathOnTheRequestsOrigin) {
+  const THrefOrigin origin("https://Dav.test:8443/cal/alice/work/");
+  struct Case {
+    const char* Href;
+    const char* Member;  // the member path it names; nullptr for none
+  } const cases[] = {
+      {"/cal/alice/work/a.ics", "/cal/alice/work/a.ics"},
+      {" https://dav.test:8443/cal/alice/work/a.ics ", "/cal/alice/work/a.ics"},
+      {"HTTPS://DAV.TEST:8443/cal/alice/work/A.ics", "/cal/alice/work/a.ics"},
+      {"https://alice@dav.test:8443/cal/alice/work/a.ics", "/cal/alice/work/a.ics"},
+      {"/cal/alice/work/%61.ics", "/cal/alice/work/a.ics"},
+      {"/cal/alice/work/b%40x.ics", "/cal/alice/work/b@x.ics"},
+      {"/cal/alice/work/b%C3%A9.ics", "/cal/alice/work/b\xC3\xA9.ics"},
+      {"/cal/alice/work/100%.ics", "/cal/alice/work/100%.ics"},  // no escape: itself
+      {"/cal/alice/work/%zz.ics", "/cal/alice/work/%ZZ.ics"},
+      {"https://dav.test/cal/alice/work/a.ics", nullptr},  // port 443
+      {"http://dav.test:8443/cal/alice/work/a.ics", nullptr},
+      {"https://other.test:8443/cal/alice/work/a.ics", nullptr},
+      {"https://dav.test:8443.evil.test/cal/alice/work/a.ics", nullptr},
+      {"https://dav.test:x/cal/alice/work/a.ics", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Href);
+    std::string_view path;
+    ASSERT_EQ(origin.MemberPath(c.Href, path), c.Member != nullptr);
+    if (!c.Member) continue;
+    EXPECT_TRUE(SameMemberPath(path, c.Member)) << path;
+    EXPECT_EQ(MemberPathHash(path), MemberPathHash(c.Member));
+    EXPECT_EQ(HrefPathKey(c.Href), LowerCase(HrefPathKey(c.Member)));
+  }
+  EXPECT_FALSE(SameMemberPath("/cal/a.ics", "/cal/b.ics"));
+  EXPECT_FALSE(SameMemberPath("/cal/a.ics", "/cal/a.ics2"));
+  // Without a known origin (no URL), an absolute href is compared whole.
+  std::string_view whole;
+  EXPECT_TRUE(THrefOrigin("/cal/alice/work/").MemberPath("https://x.test/a.ics", whole));
+  EXPECT_EQ(whole, "https://x.test/a.ics");
 }
 
 TEST(DavDiscovery, SupportedReportsByLocalNameWhateverThePrefix) {

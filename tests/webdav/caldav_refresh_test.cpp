@@ -229,46 +229,136 @@ TEST_F(CalDavRefresh, EachEventIsFetchedOnceAndTheNextSyncStartsFromTheTokenRead
   EXPECT_EQ(Summary(1), "Bee again");
 }
 
-// A calendar-query reads events in the window only. Where the calendar may hold more (tasks,
-// or events outside a narrowed window), a full refresh reads no token, so that the next Sync
-// lists the calendar in full and brings what the query left out.
-TEST_F(CalDavRefresh, ACalendarTheQueryDoesNotCoverIsListedInFullByTheNextSync) {
+// Over the whole default window a calendar-query brings every member: a calendar kept for
+// events alone is asked for its events, any other (tasks too, or no restriction at all, as a
+// calendar made by a plain PUT) for every calendar object. The token read before the query
+// lets the first Sync ask only for what changed since. A narrowed window leaves members out:
+// no token is read, and the first Sync lists the calendar in full.
+TEST_F(CalDavRefresh, TheFirstSyncAsksOnlyForChangesWhereTheQueryBroughtEveryMember) {
   using namespace caldav_replies;
   const std::string a = kWork + "a.ics", t = kWork + "task.ics";
+  const std::string everyObject =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+      "<C:calendar-query xmlns:D=\"DAV:\"\r\n"
+      "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">\r\n"
+      "<D:prop>\r\n<D:getetag/>\r\n<C:calendar-data/>\r\n</D:prop>\r\n<C:filter>\r\n"
+      "<C:comp-filter name=\"VCALENDAR\"/>\r\n</C:filter>\r\n</C:calendar-query>\r\n";
+  std::string narrowed = kCalendarQueryBody;
+  narrowed.replace(narrowed.find("19000101"), 8, "20200101");
   struct Case {
     const char* Name;
     std::string CompName;
     TDateTime Start;
+    std::string QueryBody;
+    std::string FirstSyncToken;  // the token element of the first Sync
   };
   const Case cases[] = {
-      {"events and tasks", "/VEVENT/VTODO", EncodeDate(1900, 1, 1)},
-      {"a narrowed window", "/VEVENT", EncodeDate(2020, 1, 1)},
+      {"no restriction", "", EncodeDate(1900, 1, 1), everyObject,
+       "<D:sync-token>t0</D:sync-token>"},
+      {"events and tasks", "/VEVENT/VTODO/VJOURNAL", EncodeDate(1900, 1, 1), everyObject,
+       "<D:sync-token>t0</D:sync-token>"},
+      {"events alone", "/VEVENT", EncodeDate(1900, 1, 1), kCalendarQueryBody,
+       "<D:sync-token>t0</D:sync-token>"},
+      {"a narrowed window", "/VEVENT", EncodeDate(2020, 1, 1), narrowed, "<D:sync-token />"},
   };
   fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    fake.On("REPORT", kWork)
-        .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay")))
-        .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(t, "\"t1\"") +
-                           "<D:sync-token>t1</D:sync-token>"))
-        .Reply(Multistatus(EventResponse(t, "\"t1\"", "Task")));
+    const bool tokenRead = c.FirstSyncToken != "<D:sync-token />";
+    if (tokenRead)
+      fake.On("PROPFIND", kWork)
+          .Reply(Multistatus("<D:response><D:href>" + kWork +
+                             "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token>"
+                             "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+                             "</D:response>"));
+    // The query brings the data of what it selects; a full listing names the task as well,
+    // whose data the multiget then fetches. Listed after the token, nothing changed.
+    const std::string query =
+        tokenRead && c.CompName != "/VEVENT"
+            ? EventResponse(a, "\"a1\"", "Ay") + EventResponse(t, "\"t1\"", "Task")
+            : EventResponse(a, "\"a1\"", "Ay");
+    fake.On("REPORT", kWork).Reply(Multistatus(query));
+    if (tokenRead)
+      fake.On("REPORT", kWork).Reply(Multistatus("<D:sync-token>t1</D:sync-token>"));
+    else
+      fake.On("REPORT", kWork)
+          .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(t, "\"t1\"") +
+                             "<D:sync-token>t1</D:sync-token>"))
+          .Reply(Multistatus(EventResponse(t, "\"t1\"", "Task")));
     work->CompName = c.CompName;
     dav->ServerStartDate = c.Start;
 
     dav->Refresh();
     std::vector<RecordedRequest> r = NewRequests();
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].Method, "REPORT");  // no token read before the query
-    EXPECT_EQ(work->SyncToken, "");
+    ASSERT_EQ(r.size(), tokenRead ? 3u : 2u);
+    if (tokenRead) {
+      EXPECT_EQ(r[0].Body, kSyncTokenBody);
+      r.erase(r.begin());
+    }
+    EXPECT_EQ(r[0].Method, "REPORT");
+    EXPECT_EQ(r[0].Body, c.QueryBody);
+    EXPECT_EQ(work->SyncToken, tokenRead ? "t0" : "");
 
     dav->Sync();
     r = NewRequests();
-    ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token />"));
-    EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag already
+    ASSERT_EQ(r.size(), tokenRead ? 2u : 3u);
+    EXPECT_EQ(r[0].Body, SyncBody(c.FirstSyncToken));
+    if (!tokenRead) {
+      EXPECT_EQ(r[1].Body, MultigetBody({t}));  // a.ics is held under its tag
+    }
     EXPECT_EQ(work->SyncToken, "t1");
-    EXPECT_EQ(work->Items()->Count(), 2);
+    EXPECT_EQ(work->Items()->Count(), c.CompName == "/VEVENT" && tokenRead ? 1 : 2);
   }
+}
+
+// A server may answer with absolute hrefs where the client holds paths, and may escape
+// otherwise than the client did: members are matched by their path on the server's origin,
+// percent-decoded, in the listing, the sync and the multiget. An href on another origin (or
+// another scheme) names no member and fills none.
+TEST_F(CalDavRefresh, AbsoluteHrefsOnTheServersOriginNameTheSameMembers) {
+  using namespace caldav_replies;
+  // The calendars live where the home set moved the client; the address it started from is
+  // another origin.
+  const std::string origin = "https://p07-caldav.fake.test", foreign = "https://dav.fake.test:8443";
+  const std::string a = origin + kWork + "a.ics",
+                    b = "HTTPS://P07-caldav.FAKE.test:443" + kWork + "b%40x.ics";
+fake.On("PROPFIND", kWork)
+      .Reply(Multistatus("<D:response><D:href>" + origin + kWork +
+                         "</D:href><D:propstat><D:prop><D:sync-token>t0</D:sync-token></D:prop>"
+                         "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"));
+  fake.On("REPORT", kWork)
+      .Reply(Multistatus(EventResponse(a, "\"a1\"") + EventResponse(b, "\"b1\"") +
+                         EventResponse(foreign + kWork + "c.ics", "\"c1\"") +
+                         EventResponse("http://p07-caldav.fake.test" + kWork + "d.ics", "\"d1\"")))
+      // Reversed, in other forms, and a foreign response naming a.ics's path last.
+      .Reply(Multistatus(EventResponse(kWork + "b@x.ics", "\"b1\"", "Bee") +
+                         EventResponse(a, "\"a1\"", "Ay") +
+                         EventResponse(foreign + kWork + "a.ics", "\"a1\"", "Forged")))
+      .Reply(Multistatus(EventResponse(kWork + "a.ics", "\"a2\"") +
+                         EventResponse(origin + kWork + "b%40x.ics", "\"b1\"") +
+                         EventResponse(foreign + kWork + "new.ics", "\"n1\"") +
+                         "<D:sync-token>t1</D:sync-token>"))
+      .Reply(Multistatus(EventResponse(kWork + "%61.ics", "\"a2\"", "Ay again")));
+  fake.On("PROPFIND", "/calendars/alice/personal/").Reply(Multistatus("")).Repeat();
+
+  dav->Refresh();
+  std::vector<RecordedRequest> r = NewRequests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[2].Body, MultigetBody({a, b}));  // each as the server wrote it
+  ASSERT_EQ(work->Items()->Count(), 2);
+  EXPECT_EQ(Summary(0), "Ay");
+  EXPECT_EQ(Summary(1), "Bee");
+
+  dav->Sync();
+  r = NewRequests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].Body, SyncBody("<D:sync-token>t0</D:sync-token>"));
+  EXPECT_EQ(r[1].Body, MultigetBody({a}));  // only the changed one; no member added
+  EXPECT_EQ(work->SyncToken, "t1");
+  ASSERT_EQ(work->Items()->Count(), 2);
+  EXPECT_EQ(Summary(0), "Ay again");
+  EXPECT_EQ(work->Items()->Items(0)->ETag(), "\"a2\"");
+  EXPECT_EQ(Summary(1), "Bee");
 }
 
 // The parsers on their own, on a calendar of a client that is not connected.
@@ -410,6 +500,7 @@ TEST_F(CalDavReplyParsers, LargeRepliesReachEveryMemberAndABrokenListingKeepsThe
 }
 
 TEST_F(CalDavReplyParsers, ReportBodyFollowsTheRouteAndTheServerRange) {
+  calendar->CompName = "/VEVENT";  // a calendar of events alone is asked for its events
   TCalDavOptions* options = calendar->Options();
   options->SetSupportedReports(TCalDavReportTypes{cdrtSyncCollection});
   EXPECT_EQ(dav->ProvideReportRequest(calendar), kCalendarQueryBody);  // not synchronising

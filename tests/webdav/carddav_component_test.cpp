@@ -423,7 +423,7 @@ TEST_F(CardDavComponentTest, AConflictKeepsTheStoredChangeBesideTheServersVersio
   TWDSyncCategory* category = target->Categories()->GetCategory(service, "alice");
   category->SyncToken = "http://fake/sync/1";
   TWDSyncItem* stored = category->Items()->Add();
-  stored->Path = anna;
+  stored->SetPath(anna);
   stored->Data = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:anna\r\nFN:Anna Mine\r\nEND:VCARD\r\n";
   stored->ETag = "\"a1\"";
   stored->ContentType = "text/vcard; charset=utf-8";

@@ -203,5 +203,45 @@ TEST_F(CardDavSync, PassesKeepTheStorageInStepWithTheServer) {
   for (const std::string& call : storage->Take()) EXPECT_NE(call.rfind("clear ", 0), 0u) << call;
 }
 
+// A server answering with absolute hrefs on its own origin, escaped otherwise than the client
+// escapes: the listing, the sync and the multiget find the members by their path; members of
+// another origin (another host, plain http) are none of the address book's, and a response of
+// another origin fills none.
+TEST(CardDavHrefs, AbsoluteHrefsOnTheServersOriginNameTheSameMembers) {
+  FakeService fake{CardDavPreset::Options()};
+  fake.Route("dav.fake.test", 8443);
+  fake.Play(CardDavPreset::Script("absolute"));
+  auto dav = MakeComponent<TWexCardDav>();
+  dav->SetUrl("https://dav.fake.test:8443/dav/addressbooks/alice/");
+  dav->SetUsername("alice");
+  dav->SetPassword("secret");
+  dav->SetForceSynchronize(false);  // Open lists in full, Sync from the token
+  const auto names = [&dav] {
+    std::vector<std::string> out;
+    for (int i = 0; i < dav->Items()->Count(); ++i)
+      out.push_back(dav->Items()->Items(i)->DisplayText());
+    return out;
+  };
+  const std::string anna = "https://dav.fake.test:8443" + kContacts + "anna.vcf";
+
+  dav->Open();
+  ASSERT_TRUE(dav->Active());
+  std::size_t seen = 0;
+  std::vector<RecordedRequest> r = RequestsSince(fake, seen);
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[4].Body, SyncBody(""));
+  // Each as the server wrote it.
+  EXPECT_EQ(r[5].Body, Multiget({anna, "https://DAV.FAKE.TEST:8443" + kContacts + "b%C3%A9a.vcf"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Anna", "Bea"}));
+
+  dav->Sync();
+  r = RequestsSince(fake, seen);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].Body, SyncBody("c1"));
+  EXPECT_EQ(r[1].Body, Multiget({anna}));  // only the changed one; no member added
+  EXPECT_EQ(names(), (std::vector<std::string>{"Anna Changed", "Bea"}));
+  EXPECT_EQ(dav->Cards()->Items(0)->SyncToken, "c2");
+}
+
 }  // namespace carddav_sync_test
 }  // namespace nephora::webdav

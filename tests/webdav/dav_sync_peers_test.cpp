@@ -42,8 +42,8 @@ TWDSyncItem* StoredEnding(TWebDavSyncStorageTarget* Target, const std::string& S
   TWDSyncCategory* category = StoredCategory(Target, Service, User);
   if (category == nullptr) return nullptr;
   for (TWDSyncItem* item : *category->Items())
-    if (item->Path.size() >= Name.size() &&
-        item->Path.compare(item->Path.size() - Name.size(), Name.size(), Name) == 0)
+    if (item->Path().size() >= Name.size() &&
+        item->Path().compare(item->Path().size() - Name.size(), Name.size(), Name) == 0)
       return item;
   return nullptr;
 }

@@ -91,7 +91,7 @@ inline std::vector<std::string> StoredPaths(TWebDavSyncStorageTarget* Target,
                                             const std::string& Username) {
   std::vector<std::string> out;
   if (TWDSyncCategory* category = StoredCategory(Target, Service, Username))
-    for (const TWDSyncItem* item : *category->Items()) out.push_back(item->Path);
+    for (const TWDSyncItem* item : *category->Items()) out.push_back(item->Path());
   return out;
 }
 

@@ -39,7 +39,7 @@ struct FileBench {
                               const std::string& Data, const std::string& State = "",
                               const std::string& ETag = "") {
     TWDSyncItem* item = Category->Items()->Add();
-    item->Path = Path;
+    item->SetPath(Path);
     item->Data = Data;
     item->ContentType = "text/calendar";
     item->ItemState = State;
@@ -60,7 +60,7 @@ std::string Dump(const TWebDavSyncStorageTarget& Target) {
     out += "[" + c->Service + "|" + c->Username + "|" + c->SyncToken + "|" + c->ListType + "|" +
            c->Data + "]\n";
     for (const TWDSyncItem* i : *c->Items())
-      out += "  " + i->Path + "|" + i->Data + "|" + i->ContentType + "|" + i->ItemState + "|" +
+      out += "  " + i->Path() + "|" + i->Data + "|" + i->ContentType + "|" + i->ItemState + "|" +
              i->ETag + "|" + std::to_string(i->CreationDateTime) + "\n";
   }
   return out;

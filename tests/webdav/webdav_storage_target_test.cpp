@@ -102,7 +102,7 @@ struct TargetBench {
   }
   std::vector<std::string> StoredStates() {
     std::vector<std::string> out;
-    for (const TWDSyncItem* item : *Stored()) out.push_back(item->Path + "=" + item->ItemState);
+    for (const TWDSyncItem* item : *Stored()) out.push_back(item->Path() + "=" + item->ItemState);
     return out;
   }
 
@@ -241,7 +241,7 @@ TEST_F(StorageTargetTest, UpdateOfAnUnknownPathBecomesAnInsert) {
   FTarget->UpdateItem(kTargetService, kTargetUser, Item("/NEW.ics"));  // now known
   EXPECT_EQ(Log, (std::vector<std::string>{"OnExists", "OnInsert", "OnExists", "OnUpdate"}));
   ASSERT_EQ(Stored()->Count(), 1);
-  EXPECT_EQ(Stored()->Items(0)->Path, "/NEW.ics");  // the update rewrote the path
+  EXPECT_EQ(Stored()->Items(0)->Path(), "/NEW.ics");  // the update rewrote the path
   EXPECT_EQ(Stored()->Items(0)->ContentType, kTargetCalendarType);
 
   // A custom target without OnExists never finds anything: every update inserts.
@@ -268,7 +268,7 @@ TEST_F(StorageTargetTest, UpdateClearsTheStoredMarkOnlyForServerStates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TWDSyncItem* stored = Stored()->GetItem("/a.ics");
-    stored->Path = "/a.ics";
+    stored->SetPath("/a.ics");
     stored->ItemState = "UPDATED";
     TCalDavItem* item = Item("/a.ics", c.State);
     item->SetStringData("changed");
@@ -299,7 +299,7 @@ TEST_F(StorageTargetTest, InsertCarriesTheMarkOfAChangeToSend) {
     Stored()->Clear();
     if (c.StoredBefore) {
       TWDSyncItem* stored = Stored()->GetItem("/a.ics");
-      stored->Path = "/a.ics";
+      stored->SetPath("/a.ics");
       stored->ItemState = c.StoredBefore;
     }
     FTarget->InsertItem(kTargetService, kTargetUser, Item("/a.ics", c.State));

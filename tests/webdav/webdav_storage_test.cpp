@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,13 +54,78 @@ TEST(SyncRecords, LookUpsIgnoreCaseAndKeepTheStoredCase) {
 
   TWdSyncItemCollection* items = category->Items();
   TWDSyncItem* added = items->GetItem("/Work/Event.ics");
-  EXPECT_EQ(added->Path, "");  // the caller sets the path
+  EXPECT_EQ(added->Path(), "");  // the caller sets the path
   EXPECT_FALSE(items->Exists("/Work/Event.ics"));
-  added->Path = "/Work/Event.ics";
+  added->SetPath("/Work/Event.ics");
   EXPECT_TRUE(items->Exists("/work/EVENT.ics"));
   EXPECT_EQ(items->GetItem("/WORK/event.ics"), added);
   EXPECT_EQ(items->Count(), 1);
   EXPECT_EQ(added->Hash(), "");
+}
+
+// The path index kept with the items against a plain scan of them, through every way items
+// come, go, move or change their path: random steps over a few paths in mixed letter case
+// (so that equal paths occur), each followed by a look-up of every path.
+TEST(SyncRecords, PathIndexAgreesWithAScanThroughEveryChange) {
+  const std::vector<std::string> paths = {"/w/a.ics", "/W/A.ics", "/w/b.ics",
+                                          "/w/B.ICS", "/w/c.ics", ""};
+  const auto scan = [](const TWdSyncItemCollection& Items, const std::string& Path) {
+    for (int i = 0; i < Items.Count(); ++i)
+      if (LowerCase(Items.Items(i)->Path()) == LowerCase(Path)) return i;
+    return -1;
+  };
+  TWdSyncItemCollection source(nullptr);  // to assign from
+  source.Add()->SetPath("/w/B.ics");
+  source.Add()->SetPath("/w/d.ics");
+  TWdSyncItemCollection items(nullptr);
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int Bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(Bound));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string& path = paths[static_cast<std::size_t>(next(static_cast<int>(paths.size())))];
+    const int count = items.Count();
+    const int pick = count ? next(count) : 0;
+    const int op = next(10);
+    SCOPED_TRACE("step " + std::to_string(step) + ", operation " + std::to_string(op));
+    switch (op) {
+      case 0:  // GetItem, the caller setting the path of a new item
+        if (TWDSyncItem* item = items.GetItem(path); item->Path().empty()) item->SetPath(path);
+        break;
+      case 1:  // added with no path at all
+        items.Add();
+        break;
+      case 2:
+        items.Insert(pick)->SetPath(path);
+        break;
+      case 3:  // renamed
+        if (count) items.Items(pick)->SetPath(path);
+        break;
+      case 4:
+        if (count) items.Delete(pick);
+        break;
+      case 5:  // moved, which changes which of equal paths comes first
+        if (count) items.Items(pick)->SetIndex(next(count));
+        break;
+      case 6:  // written through Items[Index]
+        if (count) items.SetItem(pick, source.Items(next(2)));
+        break;
+      case 7:
+        if (next(20) == 0) items.Clear();
+        break;
+      case 8:
+        if (next(50) == 0) items.Assign(&source);
+        break;
+      default:  // freed directly
+        if (count) delete items.Items(pick);
+        break;
+    }
+    for (const std::string& probe : paths) {
+      ASSERT_EQ(items.GetIndex(probe), scan(items, probe)) << "path " << probe;
+      ASSERT_EQ(items.Exists(probe), scan(items, probe) != -1) << "path " << probe;
+    }
+  }
 }
 
 TEST(SyncRecords, GetDefault) {
@@ -106,7 +172,7 @@ class StorageDispatchTest : public ::testing::Test {
     const TWdSyncCategoryCollection* categories = Target->Categories();
     const int index = categories->GetIndex(kStoreService, "alice");
     if (index == -1) return out;
-    for (const TWDSyncItem* item : *categories->Items(index)->Items()) out.push_back(item->Path);
+    for (const TWDSyncItem* item : *categories->Items(index)->Items()) out.push_back(item->Path());
     return out;
   }
 

@@ -1,0 +1,127 @@
+// Filling the sync storage: N calendar items handed to an in-memory TWexWebDavStorage the way
+// a synchronisation hands each listed item (SynchronizeItem of an item the listing marked as
+// changed on the server: the look-up, then the insert), at 1,000, 10,000 and 100,000 items.
+// After the runs it prints how the time grows per tenfold items (the goal: at most x12, so no
+// quadratic look-up) and the time of 100,000 items (the goal: under a second in a Release
+// build).
+//
+// Run: storage_bench [--benchmark_repetitions=3]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Classes.h"
+#include "webdav/CloudCalDavItems.h"
+#include "webdav/CloudWebDavStorage.h"
+
+namespace nephora {
+namespace {
+
+using namespace nephora::webdav;
+
+const char* const kService = "CALDAV;/calendars/alice/work/";
+
+std::string EventText(std::int64_t I) {
+  const std::string n = std::to_string(I);
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\nUID:event-" + n +
+         "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260310T090000Z\r\n"
+         "DTEND:20260310T100000Z\r\nSUMMARY:Event " +
+         n + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// The items a listing of Count members leaves for the storage, made once per size (the text
+// is set without parsing it: the storage keeps the text only).
+const TCalDavItemCollection& Listed(std::int64_t Count) {
+  static std::map<std::int64_t, std::unique_ptr<TCalDavItemCollection>> made;
+  std::unique_ptr<TCalDavItemCollection>& items = made[Count];
+  if (items) return *items;
+  items = std::make_unique<TCalDavItemCollection>(nullptr, nullptr);
+  for (std::int64_t i = 0; i < Count; ++i) {
+    TCalDavItem* item = items->Add();
+    item->SetReferer("/calendars/alice/work/Event-" + std::to_string(i) + ".ics");
+    item->TWebDavItem::SetStringData(EventText(i));
+    item->SetETag("\"e" + std::to_string(i) + "\"");
+    item->SetContentType("text/calendar; charset=utf-8");
+    item->SetItemState(wdisUpdatedInServer);
+  }
+  return *items;
+}
+
+void BM_StorageFill(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const TCalDavItemCollection& listed = Listed(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto storage = MakeComponent<TWexWebDavStorage>();
+    storage->StorageTargets()->Add()->SupportedComponents = TWDComponentTypes{wdctCalDav};
+    state.ResumeTiming();
+    for (int i = 0; i < listed.Count(); ++i)
+      storage->SynchronizeItem(kService, "alice", listed.Items(i));
+    state.PauseTiming();
+    const TWdSyncCategoryCollection* categories = storage->StorageTargets()->Items(0)->Categories();
+    if (categories->Count() != 1 || categories->Items(0)->Items()->Count() != count)
+      state.SkipWithError("items lost or stored twice");
+    storage.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(count);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StorageFill)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps the time per run of each size (the mean of repetitions where there are several).
+class TGrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    for (const Run& run : Runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
+      TSize& size = FSizes[run.complexity_n];
+      size.Seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
+      ++size.Runs;
+    }
+    ConsoleReporter::ReportRuns(Runs);
+  }
+  void Summary() const {
+    std::printf("\nstorage fill, seconds per run and growth per tenfold items:\n");
+    double last = 0;
+    for (const auto& [n, size] : FSizes) {
+      const double seconds = size.Seconds / size.Runs;
+      std::printf("%8lld items: %.4f s", static_cast<long long>(n), seconds);
+      if (last > 0) std::printf("  (x%.1f the tenth; goal at most x12)", seconds / last);
+      if (n == 100000) std::printf("  (goal under 1 s)");
+      std::printf("\n");
+      last = seconds;
+    }
+  }
+
+ private:
+  struct TSize {
+    double Seconds = 0;
+    int Runs = 0;
+  };
+  std::map<std::int64_t, TSize> FSizes;
+};
+
+}  // namespace
+}  // namespace nephora
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  nephora::TGrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.Summary();
+  benchmark::Shutdown();
+  return 0;
+}
