@@ -12,6 +12,7 @@
 #include "pim/DeclaredDefaults.h"
 #include "pim/trello/CloudTrello.h"
 #include "pim/trello/CloudTrelloReg.h"
+#include "platform/Forms.h"
 #include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
@@ -123,7 +124,7 @@ TEST_F(TrelloSignIn, OtherRequestsLeaveTheWindowOpen) {
             std::string("/?error=x"), WithState("/?oauth_token=RT")}) {
         pages.push_back(LoopbackGet(port_, stray));
         CheckSynchronize(20);
-        EXPECT_TRUE(Component()->SignInWindowShown()) << stray;
+        EXPECT_NE(Screen->ActiveModalForm(), nullptr) << stray;
       }
       EXPECT_TRUE(events_.empty());
       pages.push_back(LoopbackGet(port_, WithState("/?oauth_token=RT&oauth_verifier=v")));
