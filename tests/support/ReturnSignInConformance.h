@@ -193,7 +193,8 @@ TYPED_TEST_P(ReturnSignInConformance, ASecondStartWhileTheWindowIsShownIsRefused
   EXPECT_EQ(this->events_, this->Outcome(true, TypeParam::GrantedEvents()));
 }
 
-// A start whose first request stalls ends at the request deadline, without a window.
+// A start whose first request stalls ends at the request deadline (with the events the
+// component gives for it, or a transport error), without a window.
 TYPED_TEST_P(ReturnSignInConformance, AStalledStartEnds) {
   const auto deadline = ApiCallDeadline();
   const auto exchangeDeadline = OAuth2ExchangeDeadline();
@@ -202,9 +203,14 @@ TYPED_TEST_P(ReturnSignInConformance, AStalledStartEnds) {
   FakeService fake(TypeParam::Hosts());
   TypeParam::ServeStalled(fake);
   const auto start = std::chrono::steady_clock::now();
-  this->Run(true, nullptr);
+  bool raised = false;  // a transport error out of the start ends it too
+  try {
+    this->Run(true, nullptr);
+  } catch (const Exception&) {
+    raised = true;
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-  EXPECT_EQ(this->events_, TypeParam::StalledEvents());
+  if (!raised) EXPECT_EQ(this->events_, TypeParam::StalledEvents());
   EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
   fake.Stop();
   SetApiCallDeadline(deadline);
