@@ -57,6 +57,16 @@
 
 namespace nephora::test {
 
+/// The sign-in events of a component of the kit, for a Record of the traits: OnAuthFormClose
+/// "closed", OnReceivedAccessToken "token", OnConnected "connected", OnAccessDenied "denied".
+template <class C>
+void RecordSignInEvents(C& Component, const std::function<void(const char*)>& Event) {
+  Component.OnAuthFormClose = [Event](TObject*) { Event("closed"); };
+  Component.OnReceivedAccessToken = [Event](TObject*) { Event("token"); };
+  Component.OnConnected = [Event](TObject*) { Event("connected"); };
+  Component.OnAccessDenied = [Event](TObject*) { Event("denied"); };
+}
+
 template <class Traits>
 constexpr bool ReturnSignInHasListener() {
   return requires(typename Traits::Component& C) { Traits::SetExternalBrowser(C, true); };

@@ -285,10 +285,7 @@ struct CloudKitReturnSignIn {
   }
   static void Start(Component& C) { C.DoAuth(); }
   static void Record(Component& C, std::function<void(const char*)> Event) {
-    C.OnAuthFormClose = [Event](TObject*) { Event("closed"); };
-    C.OnReceivedAccessToken = [Event](TObject*) { Event("token"); };
-    C.OnConnected = [Event](TObject*) { Event("connected"); };
-    C.OnAccessDenied = [Event](TObject*) { Event("denied"); };
+    RecordSignInEvents(C, Event);
   }
   static std::vector<std::string> GrantedEvents() { return {"token", "connected"}; }
   // No sign-in page to show: denied at once.

@@ -314,10 +314,7 @@ struct PryvReturnSignIn {
   }
   static void Start(Component& C) { C.DoAuth(); }
   static void Record(Component& C, std::function<void(const char*)> Event) {
-    C.OnAuthFormClose = [Event](TObject*) { Event("closed"); };
-    C.OnReceivedAccessToken = [Event](TObject*) { Event("token"); };
-    C.OnConnected = [Event](TObject*) { Event("connected"); };
-    C.OnAccessDenied = [Event](TObject*) { Event("denied"); };
+    RecordSignInEvents(C, Event);
   }
   static std::vector<std::string> GrantedEvents() { return {"token", "connected"}; }
   // No page to show: nothing happens.
