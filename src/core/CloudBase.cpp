@@ -1,6 +1,7 @@
 #include "core/CloudBase.h"
 
 #include "core/CloudEvents.h"
+#include "core/CloudLog.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
@@ -26,6 +27,7 @@ TCloudBase::TCloudBase(TComponent* AOwner)
 TCloudBase::~TCloudBase() {
   // A step queued for this component (a sign-in outcome) must not run on a freed object.
   TThread::RemoveQueuedEvents(this);
+  internal::ForgetLogSecrets(*this);
   FScopes.reset();
   FRequestParams.reset();
   FPersistTokens.reset();

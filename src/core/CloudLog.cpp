@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "core/CloudBase.h"
 #include "platform/Files.h"
@@ -48,9 +51,31 @@ constexpr std::string_view kCredentialNames[] = {
     "ckSession",
     "ckAPIToken",
     "ckWebAuthToken",
+    "prYvtoken",
+};
+
+// Header lines whose value is a credential, besides the names above.
+constexpr std::string_view kCredentialHeaders[] = {
+    "Authorization",
+    "Proxy-Authorization",
+    "Cookie",
+    "Set-Cookie",
 };
 
 constexpr std::string_view kMask = "***";
+
+// A value held shorter than this is not masked by value: it would blot out ordinary words
+// of the log (the names still mask it).
+constexpr std::size_t kShortestMaskedValue = 4;
+
+// Name without "_", "-" and letter case: "idToken", "id-token" and "ID_TOKEN" are one.
+std::string FoldName(std::string_view Name) {
+  std::string out;
+  out.reserve(Name.size());
+  for (const char c : Name)
+    if (c != '_' && c != '-') out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -143,16 +168,110 @@ std::string MaskNameValuePairs(std::string_view text) {
   return out;
 }
 
+bool IsCredentialHeader(std::string_view Name) {
+  for (std::string_view n : kCredentialHeaders)
+    if (SameText(n, Name)) return true;
+  // "X-Auth-Token", "X-Api-Key": a credential name behind the custom-header prefix.
+  if (Name.size() > 2 && (Name[0] == 'X' || Name[0] == 'x') && Name[1] == '-')
+    Name.remove_prefix(2);
+  return IsCredentialName(Name);
+}
+
+// "Name: value" header lines: the value up to the line's end.
+std::string MaskHeaderLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", i), text.size());
+    std::string_view line = text.substr(i, lineEnd - i);
+    std::size_t name = 0;
+    while (name < line.size() && (line[name] == ' ' || line[name] == '\t')) ++name;
+    std::size_t colon = name;
+    while (colon < line.size() && IsNameChar(line[colon])) ++colon;
+    if (colon > name && colon < line.size() && line[colon] == ':' &&
+        IsCredentialHeader(line.substr(name, colon - name))) {
+      const std::size_t value = SkipBlanks(line, colon + 1);
+      out.append(line.substr(0, value));
+      out.append(kMask);
+    } else {
+      out.append(line);
+    }
+    const std::size_t next = std::min(text.find_first_not_of("\r\n", lineEnd), text.size());
+    out.append(text.substr(lineEnd, next - lineEnd));
+    i = next;
+  }
+  return out;
+}
+
+// The forms in which Value may stand in a logged text: as it is, percent- or form-encoded
+// (a query or form body), escaped in a JSON string.
+std::vector<std::string> SecretForms(const std::string& Value) {
+  const std::string json = TCloudBase::JSONEscape(Value);
+  std::string slashed;  // some writers escape "/" too
+  for (const char c : json) slashed += c == '/' ? std::string("\\/") : std::string(1, c);
+  std::vector<std::string> forms = {Value,      URLEncode(Value), URLEncodeTilde(Value),
+                                    HTTPEncode(Value), json,     slashed};
+  std::sort(forms.begin(), forms.end());
+  forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+  return forms;
+}
+
 }  // namespace
 
 bool IsCredentialName(std::string_view Name) {
+  const std::string folded = FoldName(Name);
   for (std::string_view n : kCredentialNames)
-    if (SameText(n, Name)) return true;
+    if (FoldName(n) == folded) return true;
   return false;
 }
 
 std::string MaskCredentials(std::string_view Text) {
-  return MaskNameValuePairs(MaskJsonPairs(Text));
+  return MaskHeaderLines(MaskNameValuePairs(MaskJsonPairs(Text)));
+}
+
+std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets) {
+  std::vector<std::string> forms;
+  for (const std::string& secret : Secrets)
+    if (secret.size() >= kShortestMaskedValue)
+      for (std::string& form : SecretForms(secret)) forms.push_back(std::move(form));
+  // Longest first, so that a secret holding a shorter one is masked whole.
+  std::sort(forms.begin(), forms.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::string out(Text);
+  for (const std::string& form : forms) {
+    for (std::size_t at = out.find(form); at != std::string::npos;
+         at = out.find(form, at + kMask.size()))
+      out.replace(at, form.size(), kMask);
+  }
+  return out;
+}
+
+namespace {
+
+// The secrets services hold beyond the application's and the tokens, by component.
+std::mutex gSecretsLock;
+std::unordered_multimap<const TCloudBase*, const std::string*>& SecretRegistry() {
+  static std::unordered_multimap<const TCloudBase*, const std::string*> registry;
+  return registry;
+}
+
+}  // namespace
+
+void AddLogSecret(const TCloudBase& Component, const std::string& Secret) {
+  std::lock_guard lock(gSecretsLock);
+  SecretRegistry().emplace(&Component, &Secret);
+}
+
+void ForgetLogSecrets(const TCloudBase& Component) {
+  std::lock_guard lock(gSecretsLock);
+  SecretRegistry().erase(&Component);
+}
+
+void AppendLogSecrets(const TCloudBase& Component, std::vector<std::string>& Secrets) {
+  std::lock_guard lock(gSecretsLock);
+  const auto [from, to] = SecretRegistry().equal_range(&Component);
+  for (auto it = from; it != to; ++it) Secrets.push_back(*it->second);
 }
 
 }  // namespace internal
@@ -215,8 +334,14 @@ void TCloudBase::LogBody(const std::string& Prefix, std::string_view Body) {
 
 void TCloudBase::WriteLogLine(const std::string& Text) {
   try {
+    std::vector<std::string> secrets;
+    secrets = {FApp->Key(),         FApp->Secret(),        FToken_Access,  FToken_Auth,
+               FToken_Auth_Secret,  FToken_Access_Secret,  FToken_Refresh, FOAuth_Verifier};
+    internal::AppendLogSecrets(*this, secrets);
     const std::string line =
-        DateTimeToIso(Now()) + ':' + internal::MaskCredentials(SanitizeUTF8(Text)) + "\r\n";
+        DateTimeToIso(Now()) + ':' +
+        internal::MaskSecretValues(internal::MaskCredentials(SanitizeUTF8(Text)), secrets) +
+        "\r\n";
     const std::string path = LogFilePath(LogFileName);
     std::lock_guard lock(gLogLock);
     // Appending with one write per line keeps lines whole even across processes.

@@ -104,10 +104,6 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     settings.RedirectParams.push_back(name);
   }
   settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
-  if (Spec.CloseWindowOnOtherRequests) {
-    TCloudWinLayer<Base>* target = &component;
-    settings.EveryOtherRequest = [target] { target->CloseOAuthForm(); };
-  }
   auto deliver = [this, generation](std::string Verifier) {
     return [this, generation, Verifier] { Deliver(generation, Verifier); };
   };

@@ -56,9 +56,6 @@ struct TOAuth1LoopbackSpec {
   /// Answer the browser with the success or failure page whichever way the consent page
   /// is shown, not only the system browser.
   bool AnswerEveryBrowser = false;
-  /// Close the sign-in window (on the main thread) for every request to the listener that
-  /// does not decide the sign-in (an icon, a stray): closing it abandons the sign-in.
-  bool CloseWindowOnOtherRequests = false;
   /// The consent page's address, read once the request token of this sign-in is in place.
   std::function<std::string()> AuthorizeURL;
   /// Show the consent page in the system browser when no AuthBrowser is set, and answer the

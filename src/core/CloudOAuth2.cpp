@@ -95,6 +95,7 @@ TOAuth2TokenClient::TOAuth2TokenClient(const TCloudBase& From)
   FRequester->LogLevel = From.LogLevel;
   FRequester->LogFileName = From.LogFileName;
   FRequester->DoProcessMessages = false;  // it may run off the main thread
+  FRequester->App()->Assign(From.App());  // its log masks the application's secrets too
 }
 
 TOAuth2TokenClient::~TOAuth2TokenClient() = default;

@@ -10,6 +10,7 @@
 #include "platform/DateUtils.h"
 #include "platform/Json.h"
 #include "support/AccountBaseTest.h"
+#include "support/AccountSignIn.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -21,22 +22,7 @@ namespace nephora {
 
 namespace test {
 
-struct LiveWindowSignIn {
-  using Component = TCloudLiveWin;
-  static constexpr const char* TokenHost = "login.live.com";
-  static constexpr const char* TokenPath = "/oauth20_token.srf";
-  static constexpr bool ImplicitTokens = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-  }
-  static std::string RedirectURL(const Component& C) { return C.CallBackURL; }
-  // No client secret in the code exchange.
-  static std::string ExchangeBody() {
-    return "client_id=client%20id&code=4%2Fab%20c&redirect_uri=https%3A%2F%2Flogin.live.com%"
-           "2Foauth20_desktop.srf&grant_type=authorization_code";
-  }
-};
+using LiveWindowSignIn = LiveWindowSignInTraits<TCloudLiveWin>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Live, WindowSignInConformance, LiveWindowSignIn);
 

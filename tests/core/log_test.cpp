@@ -26,6 +26,10 @@ class TLoggingService : public TCloudBase {
   using TCloudBase::Log;
   using TCloudBase::LogBody;
   using TCloudBase::TWithholdLogBodies;
+  void SetTokens(const std::string& Access, const std::string& Refresh) {
+    FToken_Access = Access;
+    FToken_Refresh = Refresh;
+  }
 };
 
 // A temporary documents folder, a fixed clock at 2015-03-08 07:05:09 local and a zone.
@@ -134,6 +138,31 @@ TEST_F(LogTest, LinesAreMaskedAndInvalidTextReplaced) {
             "20150308T070509:HTTPS GET: api.example.com/1/me?access_token=***&x=\xEF\xBF\xBD\r\n");
 }
 
+// Every secret the component holds is masked by its value wherever it stands: echoed in a
+// reply, in a header line under any name, in a camelCase member, percent- or JSON-encoded.
+TEST_F(LogTest, SecretsHeldAreMaskedByValue) {
+  auto service = MakeComponent<TLoggingService>();
+  service->Logging = true;
+  service->App()->SetKey("K3Y-abc");
+  service->App()->SetSecret("s&cret/9");
+  service->SetTokens("ya29.ACCESS", "1//REFRESH");
+  service->Log(R"(HTTPS POST RESULT:{"error":{"message":"Bad key K3Y-abc"}})");
+  service->Log("HTTPS POST RESULT:{\"sessionInfo\":{\"bearer\":\"ya29.ACCESS\"}}");
+  service->Log("Authorization: Bearer ya29.ACCESS\r\nX-Goog-Trace: 1//REFRESH");
+  service->Log("HTTPS GET: api.example.com/x?state=s%26cret%2F9&a=1");
+  service->Log(R"(reply: {"note":"s&cret\/9 and s&cret/9"})");
+  service->Log("short values are left to the names: abc");
+  const std::string log = Read("TLoggingService.LOG");
+  for (const char* secret : {"K3Y", "ya29", "REFRESH", "cret"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  }
+  EXPECT_NE(log.find(R"({"error":{"message":"Bad key ***"}})"), std::string::npos) << log;
+  EXPECT_NE(log.find("Authorization: ***\r\nX-Goog-Trace: ***"), std::string::npos) << log;
+  EXPECT_NE(log.find("?state=***&a=1"), std::string::npos) << log;
+  EXPECT_NE(log.find("left to the names: abc"), std::string::npos) << log;
+}
+
 TEST_F(LogTest, TwoThreadsOnOneFileWriteWholeLines) {
   constexpr int kLines = 300;
   const std::string a(500, 'a'), b(700, 'b');
@@ -207,6 +236,12 @@ TEST(LogMasking, CredentialValuesBecomeAsterisks) {
        "{\"next\":\"https://x/?access_token=***&a=b\"}"},
       {"cut-off JSON value", "{\"access_token\":\"ya29", "{\"access_token\":\"***"},
       {"nothing to mask", "HTTPS POST RES:200", "HTTPS POST RES:200"},
+      {"camelCase and hyphenated names", "{\"idToken\":\"eyJ\",\"accessToken\":\"a\"}&api-key=k",
+       "{\"idToken\":\"***\",\"accessToken\":\"***\"}&api-key=***"},
+      {"the Pryv token", "/cb?prYvtoken=ck1&prYvusername=u", "/cb?prYvtoken=***&prYvusername=u"},
+      {"header lines", "Authorization: Bearer ya29.x\r\nX-Auth-Token:  AUTH_tk\r\nAccept: */*",
+       "Authorization: ***\r\nX-Auth-Token:  ***\r\nAccept: */*"},
+      {"a credential name inside a line is no header", "Error code: 404", "Error code: 404"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

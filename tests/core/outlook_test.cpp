@@ -9,6 +9,7 @@
 #include "core/CloudOutlookWin.h"
 #include "platform/Json.h"
 #include "support/AccountBaseTest.h"
+#include "support/AccountSignIn.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -20,22 +21,7 @@ namespace nephora {
 
 namespace test {
 
-struct OutlookWindowSignIn {
-  using Component = TCloudOutlookWin;
-  static constexpr const char* TokenHost = "login.microsoftonline.com";
-  static constexpr const char* TokenPath = "/common/oauth2/v2.0/token";
-  static constexpr bool ImplicitTokens = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
-  static std::string ExchangeBody() {
-    return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%"
-           "2F%2Flogin.microsoftonline.com%2Fcommon%2Foauth2%2Fnativeclient&access_type=offline&"
-           "approval_prompt=force&grant_type=authorization_code";
-  }
-};
+using OutlookWindowSignIn = OutlookWindowSignInTraits<TCloudOutlookWin>;
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Outlook, WindowSignInConformance, OutlookWindowSignIn);
 

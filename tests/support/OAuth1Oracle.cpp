@@ -1,8 +1,7 @@
 #include "support/OAuth1Oracle.h"
 
-#include <fstream>
-
 #include "core/CloudBase.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
@@ -43,10 +42,10 @@ std::vector<OAuth1Verdict> OAuthLibVerify(const std::vector<RecordedRequest>& Re
   }
   input += "]";
 
-  // The requests carry test secrets: they go to a folder only this user can read.
+  // The requests carry test secrets: a file only this user can read, in a folder of its own.
   const TempFolder folder("oauth1-oracle");
   const std::string file = folder.Path("requests.json");
-  std::ofstream(file, std::ios::binary) << input;
+  WriteFileAtomic(file, input, 0600);
   int status = 0;
   const std::string text = RunPythonScript("oauth1/oauthlib_verify.py", file, status);
   std::vector<OAuth1Verdict> verdicts;

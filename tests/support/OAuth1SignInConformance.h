@@ -19,14 +19,12 @@
 //     // Optional, for a sign-in made with the kit's switches of the same names: callbacks
 //     // carry the state sent in "oauth_callback" (CallbackState), a request-token reply
 //     // without tokens is a denial (DenyWithoutRequestToken), every browser gets the answer
-//     // page (AnswerEveryBrowser), and other requests close the window
-//     // (CloseWindowOnOtherRequests); an access-token reply naming no "oauth_token" ends
+//     // page (AnswerEveryBrowser); an access-token reply naming no "oauth_token" ends
 //     // without an event (SilentWithoutAccessToken); the callback of a refusal ("/?denied="
 //     // and the request token by default).
 //     static constexpr bool CallbackState = true;
 //     static constexpr bool DenyWithoutRequestToken = true;
 //     static constexpr bool AnswerEveryBrowser = true;
-//     static constexpr bool CloseWindowOnOtherRequests = true;
 //     static constexpr bool SilentWithoutAccessToken = true;
 //     static std::string Refusal(const std::string& RequestToken);
 //   };
@@ -145,11 +143,6 @@ class OAuth1SignInConformance : public SignInTest<WithTokens<typename Traits::Co
   static constexpr bool DeniesWithoutRequestToken() {
     if constexpr (requires { Traits::DenyWithoutRequestToken; })
       return Traits::DenyWithoutRequestToken;
-    return false;
-  }
-  static constexpr bool ClosesOnOtherRequests() {
-    if constexpr (requires { Traits::CloseWindowOnOtherRequests; })
-      return Traits::CloseWindowOnOtherRequests;
     return false;
   }
   static constexpr bool SilentWithoutAccessToken() {
@@ -316,8 +309,6 @@ TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothi
   };
   for (const OAuth1SignInMode mode : {osSystemBrowser, osAuthBrowser, osWindow}) {
     SCOPED_TRACE(OAuth1SignInModeName(mode));
-    // There the first stray closes the window, which abandons the sign-in.
-    if (mode == osWindow && this->ClosesOnOtherRequests()) continue;
     FakeService fake(TypeParam::Hosts());
     this->ScriptRequestToken(fake);
     this->events_.clear();

@@ -18,6 +18,10 @@
 //     static constexpr bool AnswerEveryBrowser = true;
 //     // Optional: the service keeps no refresh token (AccessTokenOnly)
 //     static constexpr bool KeepsRefreshToken = false;
+//     // Optional: the hosts the component calls once signed in (a profile after
+//     // OnConnected), faked through every test and served by ServeApi
+//     static FakeService::Options ApiHosts();
+//     static void ServeApi(FakeService& Fake);
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
 //
@@ -128,6 +132,10 @@ class SignInConformance : public SignInTest<WithTokens<typename Traits::Componen
 
  protected:
   void SetUp() override {
+    if constexpr (requires { Traits::ApiHosts(); }) {
+      api_ = std::make_unique<FakeService>(Traits::ApiHosts());
+      Traits::ServeApi(*api_);
+    }
     Base::SetUp();
     Traits::Configure(*this->component_, this->port_);
     app_browser_ = MakeComponent<TWebBrowser>();
@@ -137,6 +145,7 @@ class SignInConformance : public SignInTest<WithTokens<typename Traits::Componen
     SetOAuth2ExchangeDeadline(std::chrono::seconds(30));
     Base::TearDown();
     app_browser_.reset();
+    api_.reset();
   }
 
   /// A new component in place of a freed one, set up as SetUp sets up the first.
@@ -173,6 +182,7 @@ class SignInConformance : public SignInTest<WithTokens<typename Traits::Componen
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   std::string consent_;
+  std::unique_ptr<FakeService> api_;  // Traits::ApiHosts, when named
 };
 
 TYPED_TEST_SUITE_P(SignInConformance);

@@ -27,7 +27,6 @@ void TWexTrello::DoAuth() {
   spec.CallbackState = true;
   spec.DenyWithoutRequestToken = true;
   spec.AnswerEveryBrowser = true;
-  spec.CloseWindowOnOtherRequests = true;
   spec.DenialParams = {};
   spec.AuthorizeURL = [this] { return AuthorizeURL(); };
   spec.ExternalBrowser = ExternalBrowser;

@@ -16,9 +16,10 @@ namespace nephora::trello {
 /// TWexCustomTrello with DoAuth: the kit's OAuth 1.0a loopback sign-in (TOAuth1LoopbackSignIn)
 /// with a fresh state in the callback address, the access-token leg (GetAuthToken) on the
 /// main thread. The authorization page opens in AuthBrowser, the system browser or the
-/// sign-in window; the browser always gets the answer page, and any request to the listener
-/// that does not decide the sign-in closes the window. The destructor stops the listener
-/// before anything else goes. Main thread only.
+/// sign-in window; the browser always gets the answer page. A request to the listener that
+/// does not decide the sign-in (an icon, a stray, another token) gets the failure page and
+/// leaves the window open; the window closes once the sign-in has been decided. The
+/// destructor stops the listener before anything else goes. Main thread only.
 class TWexTrello : public TWexCustomTrello {
  public:
   explicit TWexTrello(TComponent* AOwner);

@@ -1,6 +1,7 @@
 #include "services/exceptionless/CloudCustomExceptionless.h"
 
 #include "core/CloudEncoders.h"
+#include "core/CloudLog.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
@@ -73,6 +74,7 @@ TWexCustomExceptionless::~TWexCustomExceptionless() = default;
 
 void TWexCustomExceptionless::AfterConstruction() {
   TCloudBaseWin::AfterConstruction();
+  internal::AddLogSecret(*this, Password);
   App()->Service = "Exceptionless";
   App()->DevURL = kExceptionlessDevURL;
   App()->SetCallBackURL("");

@@ -7,8 +7,10 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudLog.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
+#include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -199,6 +201,7 @@ TWexCustomPayPal::~TWexCustomPayPal() = default;
 
 void TWexCustomPayPal::AfterConstruction() {
   TCloudBaseWin::AfterConstruction();
+  internal::AddLogSecret(*this, FPaymentToken);
   App()->Service = "PayPal";
   App()->DevURL = kPayPalDevURL;
   App()->SetCallBackURL("http://127.0.0.1:8888/");
@@ -229,6 +232,8 @@ std::string TWexCustomPayPal::GetAPIBase() const {
 void TWexCustomPayPal::ApprovePayment() {}
 
 void TWexCustomPayPal::DoPayment() {
+  // Refused before anything is requested or replaced: the approval on screen stays valid.
+  if (SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   FPaymentError->Clear();
   if (GetPaymentAccess() && CreatePayment()) {
     ApprovePayment();
@@ -353,7 +358,16 @@ bool TWexCustomPayPal::ExecutePayment() {
                                                 "/execute/",
                                     body.Text());
   const TJSONObject* o = reply.Object();
-  if (o == nullptr) return false;
+  if (LastRequestError() != 0) {
+    const std::string why = HttpErrorMessage(LastRequestError());
+    PaymentFailed("The payment's execution got no whole reply" + (why.empty() ? "" : ": " + why));
+    return false;
+  }
+  if (o == nullptr) {
+    PaymentFailed("The payment's execution got a reply that is no JSON (HTTP status " +
+                  IntToStr(reply.Status) + ")");
+    return false;
+  }
   FPayment->FromJSON(o);
   if (FPayment->ID().empty()) {
     FPaymentError->FromJSON(o);
@@ -362,6 +376,12 @@ bool TWexCustomPayPal::ExecutePayment() {
   }
   OnPaymentAccepted(this);
   return true;
+}
+
+void TWexCustomPayPal::PaymentFailed(const std::string& Why) {
+  FPaymentError->Clear();
+  FPaymentError->FErrorMessage = Why;
+  OnPaymentFailed(this);
 }
 
 }  // namespace nephora::paypal

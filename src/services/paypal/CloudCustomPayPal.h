@@ -222,7 +222,9 @@ class TWexCustomPayPal : public TCloudBaseWin {
   void SetPaymentError(std::unique_ptr<TWexPayPalError> Value);
 
   /// Empties PaymentError, gets the application token, creates the payment and, when both
-  /// succeed, calls ApprovePayment; otherwise fires OnPaymentFailed.
+  /// succeed, calls ApprovePayment; otherwise fires OnPaymentFailed. Raises
+  /// EInvalidOperation "A sign-in window is already shown" while an approval is shown in the
+  /// sign-in window, before anything is sent or changed.
   void DoPayment();
   /// LiveAPIBase or SandboxAPIBase, as APIEnvironment says.
   std::string GetAPIBase() const;
@@ -240,10 +242,14 @@ class TWexCustomPayPal : public TCloudBaseWin {
   /// lacks either (PaymentError filled).
   bool CreatePayment();
   /// Executes the created payment for FPayerID. Payment (and its payer) is emptied before
-  /// the request and then filled from the reply; OnPaymentAccepted fires when it has an identifier, else
-  /// PaymentError is filled and OnPaymentFailed fires. False without token, payer or
-  /// payment (nothing sent, no event), or for a reply that is no JSON (no event).
+  /// the request and then filled from the reply; OnPaymentAccepted fires when it has an
+  /// identifier, else PaymentError is filled and OnPaymentFailed fires. A reply that is cut
+  /// short, late (the API call deadline) or no JSON fails the same way, PaymentError saying
+  /// why. False without token, payer or payment (nothing sent, no event).
   bool ExecutePayment();
+  /// Fills PaymentError with Why alone and fires OnPaymentFailed (which may free the
+  /// component).
+  void PaymentFailed(const std::string& Why);
   /// Shows the approval page; nothing here.
   virtual void ApprovePayment();
 

@@ -1,7 +1,9 @@
 #include "services/paypal/CloudPayPal.h"
 
 #include <atomic>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
@@ -21,6 +23,26 @@ std::string ApprovalToken(const std::string& PaymentURL) {
   return address ? address->Value("token") : std::string();
 }
 
+enum TApprovalReturn { arNone, arAccepted, arCancelled, arFailed };
+
+// What a return to the callback or cancel address decides, the same for the listener and
+// for the browser control: only the return that names the created payment executes (or,
+// without a payer, fails); only the service's cancel return, which carries nothing but this
+// approval's token, cancels. Anything else (another payment, another approval's token, an
+// "error", a bare address, a payer alone) decides nothing, so no page can choose the payer.
+TApprovalReturn DecideApprovalReturn(const std::vector<std::pair<std::string, std::string>>& Query,
+                                     const std::string& PaymentID, const std::string& Token) {
+  auto value = [&Query](std::string_view Name) {
+    for (const auto& [name, text] : Query)
+      if (name == Name) return text;
+    return std::string();
+  };
+  if (Query.size() == 1 && Query[0].first == "token")
+    return SameSignInState(Token, Query[0].second) ? arCancelled : arNone;
+  if (!SameSignInState(PaymentID, value("paymentId"))) return arNone;
+  return value("PayerID").empty() ? arFailed : arAccepted;
+}
+
 }  // namespace
 
 TWexPayPal::TWexPayPal(TComponent* AOwner) : TWexCustomPayPal(AOwner) {}
@@ -38,9 +60,12 @@ TWexPayPal::~TWexPayPal() {
 
 void TWexPayPal::ApprovePayment() {
   if (FPaymentURL.empty()) return;
+  if (SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   SetIEEmulation();
   const std::uint64_t approval = ++FApproval;
   FAwaiting = false;
+  FApprovalToken = ApprovalToken(FPaymentURL);
+  const std::string token = FApprovalToken;
   if (ExternalBrowser) {
     TCloudListener::TSettings settings;
     settings.Port = App()->CallBackPort;
@@ -49,7 +74,6 @@ void TWexPayPal::ApprovePayment() {
     // service's cancel return) by the approval token.
     settings.State = FPaymentID;
     settings.StateParams = {"paymentId"};
-    const std::string token = ApprovalToken(FPaymentURL);
     if (!token.empty()) settings.StatePairs = {{"token", token}};
     settings.RedirectParams = {"paymentId", "token", "PayerID"};
     settings.AnswerPage = true;
@@ -57,16 +81,23 @@ void TWexPayPal::ApprovePayment() {
       return [this, approval, Outcome, PayerID] { Conclude(approval, Outcome, PayerID); };
     };
     settings.DenyStep = deliver(aoFailed, std::string());
-    settings.Handler = [deliver, paymentID = FPaymentID](const TStrings& Params,
-                                                          const std::atomic<bool>&) {
-      if (Params.Count() == 1 && Params.Names(0) == "token")
-        return TCloudListener::TDecision{srFailure, deliver(aoCancelled, std::string())};
-      // The approval token alone does not execute: the payment must be named.
-      if (!SameSignInState(paymentID, Params.Values("paymentId")))
-        return TCloudListener::TDecision{srRefuse, nullptr};
-      const std::string payer = Params.Values("PayerID");
-      if (payer.empty()) return TCloudListener::TDecision{srFailure, deliver(aoFailed, payer)};
-      return TCloudListener::TDecision{srSuccess, deliver(aoAccepted, payer)};
+    settings.Handler = [deliver, paymentID = FPaymentID, token](const TStrings& Params,
+                                                                 const std::atomic<bool>&) {
+      std::vector<std::pair<std::string, std::string>> query;
+      for (int i = 0; i < Params.Count(); ++i)
+        query.emplace_back(Params.Names(i), Params.ValueFromIndex(i));
+      switch (DecideApprovalReturn(query, paymentID, token)) {
+        case arAccepted:
+          return TCloudListener::TDecision{srSuccess,
+                                           deliver(aoAccepted, Params.Values("PayerID"))};
+        case arCancelled:
+          return TCloudListener::TDecision{srFailure, deliver(aoCancelled, std::string())};
+        case arFailed:
+          return TCloudListener::TDecision{srFailure, deliver(aoFailed, std::string())};
+        case arNone:
+          break;
+      }
+      return TCloudListener::TDecision{srRefuse, nullptr};
     };
     StartListener(FListener, this, std::move(settings));
   } else {
@@ -91,17 +122,20 @@ void TWexPayPal::ApprovePayment() {
 void TWexPayPal::NavigateComplete2(TObject*, TObject*, const std::string& URL) {
   FPayerID.clear();
   if (!FAwaiting) return;
-  const auto back = MatchOAuth2Redirect(URL, App()->CallBackURL());
-  // A return that names another payment is not this one's.
-  if (back && back->Has("paymentId") && back->Value("paymentId") != FPaymentID) return;
-  const std::string payer = back ? back->Value("PayerID") : std::string();
-  if (!payer.empty()) {
-    Conclude(FApproval, aoAccepted, payer);
-    return;
+  if (const auto back = MatchOAuth2Redirect(URL, App()->CallBackURL())) {
+    const TApprovalReturn decided = DecideApprovalReturn(back->Query(), FPaymentID, FApprovalToken);
+    if (decided == arAccepted) {
+      Conclude(FApproval, aoAccepted, back->Value("PayerID"));
+      return;
+    }
+    if (decided == arFailed) {
+      Conclude(FApproval, aoFailed, std::string());
+      return;
+    }
   }
-  const auto cancel = MatchOAuth2Redirect(URL, FCancelURL);
-  if (cancel && !(cancel->Has("paymentId") && cancel->Value("paymentId") != FPaymentID))
-    Conclude(FApproval, aoCancelled, std::string());
+  if (const auto cancel = MatchOAuth2Redirect(URL, FCancelURL))
+    if (DecideApprovalReturn(cancel->Query(), FPaymentID, FApprovalToken) == arCancelled)
+      Conclude(FApproval, aoCancelled, std::string());
 }
 
 void TWexPayPal::Conclude(std::uint64_t Approval, TApprovalOutcome Outcome,
@@ -114,7 +148,13 @@ void TWexPayPal::Conclude(std::uint64_t Approval, TApprovalOutcome Outcome,
     switch (Outcome) {
       case aoAccepted:
         FPayerID = PayerID;
-        ExecutePayment();  // fires the outcome event
+        // Fires the outcome event; a transport failure must not escape this main-thread
+        // step, and is the payment's failure.
+        try {
+          ExecutePayment();
+        } catch (const std::exception& e) {
+          PaymentFailed(std::string("The payment's execution failed: ") + e.what());
+        }
         break;
       case aoCancelled:
         OnPaymentCancelled(this);

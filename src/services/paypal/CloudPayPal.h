@@ -34,11 +34,11 @@ class TWexPayPal : public TWexCustomPayPal {
   /// listener on App.CallBackPort.
   bool ExternalBrowser = false;
 
-  /// The navigate-complete handler given to the browser control. Only an address whose
-  /// scheme, host, port and path are those of App.CallBackURL counts as the return: with a
-  /// "PayerID" (and the created payment's "paymentId" where one is given) it executes the
-  /// payment for that payer; without one, at the cancel address, it cancels. Other pages
-  /// are ignored.
+  /// The navigate-complete handler given to the browser control. It decides as the
+  /// listener does: only a return to App.CallBackURL (scheme, host, port and path) whose
+  /// "paymentId" is the created payment's executes it for its "PayerID" (without a payer the
+  /// approval fails); only a return to the cancel address that carries nothing but this
+  /// approval's "token" cancels. Every other address is ignored.
   void NavigateComplete2(TObject* Sender, TObject* pDisp, const std::string& URL);
 
   /// The loopback listener; nullptr before the first approval in the system browser.
@@ -46,7 +46,8 @@ class TWexPayPal : public TWexCustomPayPal {
 
  protected:
   /// Starts the approval of the created payment; nothing without an approval address.
-  /// Raises EIdCouldNotBindSocket when ExternalBrowser is on and the callback port cannot be
+  /// Raises EInvalidOperation while an approval is shown in the sign-in window, and
+  /// EIdCouldNotBindSocket when ExternalBrowser is on and the callback port cannot be
   /// bound.
   void ApprovePayment() override;
 
@@ -57,6 +58,7 @@ class TWexPayPal : public TWexCustomPayPal {
 
   std::unique_ptr<TCloudListener> FListener;
   std::uint64_t FApproval = 0;  // number of the latest approval
+  std::string FApprovalToken;   // its approval address's "token"
   bool FAwaiting = false;       // that approval has not been decided yet
 };
 

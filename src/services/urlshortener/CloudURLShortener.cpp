@@ -3,12 +3,17 @@
 #include <utility>
 
 #include "core/CloudEncoders.h"
+#include "core/CloudLog.h"
 #include "core/CloudRpc.h"
 
 namespace nephora::urlshortener {
 
 bool IsURLShortenerError(const TRpcReply& Reply) {
   return !Reply.Success() || Reply.Object() == nullptr;
+}
+
+TWexURLShortener::TWexURLShortener(TComponent* AOwner) : TCloudBaseWin(AOwner) {
+  internal::AddLogSecret(*this, APIKey);  // a reply may echo it
 }
 
 std::uint32_t TWexURLShortener::GetVersionNr() const {

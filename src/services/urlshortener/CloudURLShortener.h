@@ -21,7 +21,7 @@ bool IsURLShortenerError(const TRpcReply& Reply);
 /// APIKey when set, else App.Key; with neither, no query. Runs on the caller's thread.
 class TWexURLShortener : public TCloudBaseWin {
  public:
-  using TCloudBaseWin::TCloudBaseWin;
+  explicit TWexURLShortener(TComponent* AOwner);
   std::string ClassName() const override { return "TWexURLShortener"; }
 
   /// The key the service issued for the application.

@@ -4,6 +4,7 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudLog.h"
 #include "core/CloudRpc.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
@@ -113,6 +114,7 @@ void TOpenStackItem::LoadFileInfo(const TJSONObject* jo) {
 
 void TWexCustomOpenStack::AfterConstruction() {
   TCloudStorageWin::AfterConstruction();
+  internal::AddLogSecret(*this, FOpenStackToken);
   FAPIBase.clear();
   App()->Service = "OpenStack";
   App()->DevURL = kDevURL;

@@ -16,6 +16,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
+#include "support/ReturnSignInConformance.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
 #include "support/WithTokens.h"
@@ -49,6 +50,7 @@ class CloudKitSignIn : public test::SignInTest<Component> {
     SignInTest::SetUp();
     component_->App()->SetKey("api token");
     component_->Project = "iCloud.com.example.Notes";
+    component_->App()->SetCallBackURL(kDone);
     component_->RecordSaves = true;
     app_browser_ = MakeComponent<TWebBrowser>();
   }
@@ -80,10 +82,11 @@ class CloudKitSignIn : public test::SignInTest<Component> {
   std::unique_ptr<TWebBrowser> app_browser_;
 };
 
-// The sign-in page is asked for without a session token; the first navigation that carries
-// "ckSession=" decides, with that parameter's value alone, as it stands in the address: a
-// token signs in, an empty one denies. Other navigations leave the sign-in waiting, and
-// none is cancelled. The window closes before the events.
+// The sign-in page is asked for without a session token; the first navigation to the return
+// address with a "ckSession" parameter decides, with that parameter's value alone, as it
+// stands in the address: a token signs in, an empty one denies. Other navigations leave the
+// sign-in waiting (the conformance suite below tries foreign ones), and none is cancelled.
+// The window closes before the events.
 TEST_F(CloudKitSignIn, TheSessionTokenOfANavigationDecides) {
   struct Case {
     const char* name;
@@ -187,6 +190,7 @@ TEST_F(CloudKitSignIn, AComponentFreedFromItsOutcomeEventIsNotTouchedAgain) {
       component_ = MakeComponent<Component>();
       component_->App()->SetKey("api token");
       component_->Project = "iCloud.com.example.Notes";
+      component_->App()->SetCallBackURL(kDone);
       component_->RecordSaves = true;
     }
     events_.clear();
@@ -257,3 +261,53 @@ TEST(CloudKitRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
 
 }  // namespace
 }  // namespace nephora::cloudkit
+
+namespace nephora::test {
+
+// The web sign-in as a return sign-in: the session comes back to the return address.
+struct CloudKitReturnSignIn {
+  using Component = cloudkit::TWexCloudKit;
+  static FakeService::Options Hosts() { return CloudKitPreset::Options(); }
+  static void Configure(Component& C, int) {
+    C.App()->SetKey("api token");
+    C.Project = "iCloud.com.example.Notes";
+    C.App()->SetCallBackURL(cloudkit::kDone);
+  }
+  static void Serve(FakeService& Fake) {
+    Fake.On("GET", cloudkit::kUsersCurrent).Serve([](const RecordedRequest&) {
+      return cloudkit::SignInPageReply();
+    });
+  }
+  static void ServeStalled(FakeService& Fake) {
+    FakeReply stalled = cloudkit::SignInPageReply();
+    stalled.StallAfter = 0;
+    Fake.On("GET", cloudkit::kUsersCurrent).Reply(stalled);
+  }
+  static void Start(Component& C) { C.DoAuth(); }
+  static void Record(Component& C, std::function<void(const char*)> Event) {
+    RecordSignInEvents(C, Event);
+  }
+  static std::vector<std::string> GrantedEvents() { return {"token", "connected"}; }
+  // No sign-in page to show: denied at once.
+  static std::vector<std::string> StalledEvents() { return {"denied"}; }
+  static std::string Grant(const Component& C, const FakeService&) {
+    return C.App()->CallBackURL() + "?ckSession=T";
+  }
+  // Other hosts, schemes, ports and paths; the return address inside another's query; a
+  // parameter whose name only ends in the session's, or that holds it in its value.
+  static std::vector<std::string> Foreign(const Component& C, const FakeService&) {
+    const std::string done = C.App()->CallBackURL();
+    return {"https://evil.example/?ckSession=EVIL",
+            "https://evil.example/auth/done?ckSession=EVIL",
+            "https://evil.example/?next=" + done + "?ckSession=EVIL",
+            "http://api.apple-cloudkit.com/auth/done?ckSession=EVIL",
+            "https://api.apple-cloudkit.com:8443/auth/done?ckSession=EVIL",
+            done + "x?ckSession=EVIL",
+            done + "?x_ckSession=EVIL",
+            done + "?next=a%26ckSession=EVIL&lang=en"};
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(CloudKit, ReturnSignInConformance, CloudKitReturnSignIn);
+
+}  // namespace nephora::test

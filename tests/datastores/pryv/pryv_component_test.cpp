@@ -17,6 +17,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
+#include "support/ReturnSignInConformance.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
 #include "support/WithTokens.h"
@@ -286,3 +287,72 @@ TEST(PryvRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
 
 }  // namespace
 }  // namespace nephora::pryv
+
+namespace nephora::test {
+
+// The sign-in as a return sign-in: the token comes back to the return address that the
+// latest access request named.
+struct PryvReturnSignIn {
+  using Component = pryv::TWexPryv;
+  static FakeService::Options Hosts() { return PryvPreset::Options(); }
+  static void Configure(Component& C, int Port) {
+    C.App()->SetKey("app key");
+    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port) + "/?pryv");
+    C.ExternalBrowser = false;
+  }
+  static void Serve(FakeService& Fake) {
+    Fake.On("POST", "/access").Serve([](const RecordedRequest&) {
+      return FakeReply::Json(
+          201, std::string(R"({"status": "NEED_SIGNIN", "url": ")") + pryv::kAccessPage + "\"}");
+    });
+  }
+  static void ServeStalled(FakeService& Fake) {
+    FakeReply stalled =
+        FakeReply::Json(201, std::string(R"({"url": ")") + pryv::kAccessPage + "\"}");
+    stalled.StallAfter = 0;
+    Fake.On("POST", "/access").Reply(stalled);
+  }
+  static void Start(Component& C) { C.DoAuth(); }
+  static void Record(Component& C, std::function<void(const char*)> Event) {
+    RecordSignInEvents(C, Event);
+  }
+  static std::vector<std::string> GrantedEvents() { return {"token", "connected"}; }
+  // No page to show: nothing happens.
+  static std::vector<std::string> StalledEvents() { return {}; }
+  // The return address of the latest access request.
+  static std::string ReturnURL(const FakeService& Fake) {
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Fake.Requests().back().Body);
+    const auto* object = dynamic_cast<const TJSONObject*>(body.get());
+    return object != nullptr && object->GetValue("returnURL")
+               ? object->GetValue("returnURL")->Value()
+               : std::string();
+  }
+  static std::string Grant(const Component&, const FakeService& Fake) {
+    return ReturnURL(Fake) + pryv::Values("carol", "tok3");
+  }
+  // Another state, another port, scheme or path, and the return with values missing.
+  static std::vector<std::string> Foreign(const Component& C, const FakeService& Fake) {
+    const std::string back = ReturnURL(Fake);
+    const std::string state = QueryValue(back, "state");
+    const std::string port = std::to_string(C.App()->CallBackPort);
+    return {back,
+            back + "&prYvkey=K1&prYvusername=bob&prYvtoken=tok",
+            C.App()->CallBackURL() + "&state=0123" + pryv::Values("bob", "tok"),
+            "http://127.0.0.1:1/?pryv&state=" + state + pryv::Values("bob", "tok"),
+            "https://127.0.0.1:" + port + "/?pryv&state=" + state + pryv::Values("bob", "tok"),
+            "http://127.0.0.1:" + port + "/x?pryv&state=" + state + pryv::Values("bob", "tok"),
+            "https://evil.example/?pryv&state=" + state + pryv::Values("bob", "tok")};
+  }
+  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
+  static std::vector<std::pair<std::string, std::vector<std::string>>> ListenerOutcomes(
+      const Component&, const FakeService& Fake) {
+    const std::string url = ReturnURL(Fake);
+    const std::string target = url.substr(url.find('/', std::string("http://").size()));
+    return {{target + pryv::Values("bob", "tok"), {"token", "connected"}},
+            {target + pryv::Values("bob", ""), {"denied"}}};
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Pryv, ReturnSignInConformance, PryvReturnSignIn);
+
+}  // namespace nephora::test

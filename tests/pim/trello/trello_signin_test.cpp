@@ -12,6 +12,7 @@
 #include "pim/DeclaredDefaults.h"
 #include "pim/trello/CloudTrello.h"
 #include "pim/trello/CloudTrelloReg.h"
+#include "platform/Forms.h"
 #include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
@@ -34,7 +35,6 @@ struct TrelloOAuth1SignIn {
   static constexpr bool CallbackState = true;
   static constexpr bool DenyWithoutRequestToken = true;
   static constexpr bool AnswerEveryBrowser = true;
-  static constexpr bool CloseWindowOnOtherRequests = true;
   static constexpr bool SilentWithoutAccessToken = true;
   static std::string Refusal(const std::string&) { return "/?error=access_denied"; }
 };
@@ -109,35 +109,35 @@ TEST_F(TrelloSignIn, StoredTokensStayUntilANewAccessTokenReplacesThem) {
   EXPECT_FALSE(ListenerActive());
 }
 
-// In the window, a request that decides nothing (an icon) closes it: after the redirect it
-// changes nothing, before it the sign-in is abandoned without an exchange.
-TEST_F(TrelloSignIn, OtherRequestsCloseTheWindow) {
-  for (const bool afterRedirect : {true, false}) {
-    SCOPED_TRACE(afterRedirect ? "after the redirect" : "before the redirect");
-    FakeService fake(TrelloPreset::Options());
-    ScriptRequestToken(fake);
-    if (afterRedirect) ScriptAccessToken(fake, Granted());
-    events_.clear();
-    std::string icon;
-    on_page_ = [this, afterRedirect, &icon] {
-      TThread::Queue([this, afterRedirect, &icon] {
-        if (afterRedirect) {
-          EXPECT_EQ(LoopbackGet(port_, WithState("/?oauth_token=RT&oauth_verifier=v")),
-                    kSignInAnswerOK);
-        }
-        icon = LoopbackGet(port_, "/favicon.ico");
-      });
-    };
-    SignIn(osWindow, nullptr);
-    on_page_ = nullptr;
-    ExpectEvents(afterRedirect ? std::vector<std::string>{"closed", "token", "connected"}
-                               : std::vector<std::string>{"closed"});
-    EXPECT_FALSE(ListenerActive());
-    EXPECT_EQ(fake.RequestCount(), afterRedirect ? 2u : 1u);
-    if (!afterRedirect) {
-      EXPECT_EQ(LoopbackGet(port_, "/?oauth_token=RT"), "<no connection>");
-    }
-  }
+// In the window, requests that decide nothing (an icon, another token, an error without the
+// state) get the failure page and leave the window open; the real callback then signs in,
+// and the browser's icon request after it finds the sign-in decided.
+TEST_F(TrelloSignIn, OtherRequestsLeaveTheWindowOpen) {
+  FakeService fake(TrelloPreset::Options());
+  ScriptRequestToken(fake);
+  ScriptAccessToken(fake, Granted());
+  std::vector<std::string> pages;
+  on_page_ = [this, &pages] {
+    TThread::Queue([this, &pages] {
+      for (const std::string& stray :
+           {std::string("/favicon.ico"), WithState("/?oauth_token=RX&oauth_verifier=v"),
+            std::string("/?error=x"), WithState("/?oauth_token=RT")}) {
+        pages.push_back(LoopbackGet(port_, stray));
+        CheckSynchronize(20);
+        EXPECT_NE(Screen->ActiveModalForm(), nullptr) << stray;
+      }
+      EXPECT_TRUE(events_.empty());
+      pages.push_back(LoopbackGet(port_, WithState("/?oauth_token=RT&oauth_verifier=v")));
+      LoopbackGet(port_, "/favicon.ico");  // the browser's icon, once the sign-in is decided
+    });
+  };
+  SignIn(osWindow, nullptr);
+  on_page_ = nullptr;
+  ExpectEvents({"closed", "token", "connected"});
+  EXPECT_EQ(pages, (std::vector<std::string>{"", kSignInAnswerFailed, kSignInAnswerFailed,
+                                             kSignInAnswerFailed, kSignInAnswerOK}));
+  EXPECT_FALSE(ListenerActive());
+  EXPECT_EQ(fake.RequestCount(), 2u);
 }
 
 // With neither ExternalBrowser nor AuthBrowser, Connect returns once the window has closed;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/CloudHttp.h"
 #include "core/CloudListener.h"
 #include "platform/Browser.h"
 #include "platform/Classes.h"
@@ -22,6 +23,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
+#include "support/ReturnSignInConformance.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
 #include "support/SignInTest.h"
@@ -257,6 +259,48 @@ TEST_F(PayPalApprovalTest, TheWindowClosesBeforeTheOutcome) {
   }
 }
 
+// An execution that stalls after its headers ends at the API call deadline, and one answered
+// with something that is no JSON ends at once: either fails the payment with PaymentError
+// saying why, after the window has closed.
+TEST_F(PayPalApprovalTest, AStalledOrUnreadableExecutionFails) {
+  const auto deadline = ApiCallDeadline();
+  SetApiCallDeadline(std::chrono::seconds(1));
+  FakeReply stalled = FakeReply::Json(200, R"({"id":"PAY-1","state":"approved"})");
+  stalled.StallAfter = 0;
+  struct Case {
+    const char* name;
+    FakeReply execution;
+  } const cases[] = {
+      {"stalled", stalled},
+      {"not JSON", FakeReply::Text(200, "<html>busy</html>", "text/html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScriptedBrowser script;
+    test::FakeService fake{PayPalPreset::Options()};
+    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
+    fake.On("POST", PayPalPreset::Payments)
+        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    fake.On("POST", PayPalPreset::Execute("PAY-1")).Reply(c.execution);
+    events_.clear();
+    TThread::Queue([&script] {
+      script.FireNavigateComplete(std::string(kCallBack) +
+                                  "?paymentId=PAY-1&token=EC-60U79048BN&PayerID=CR87QHB7JTRSC");
+    });
+    {
+      test::ModalWatchdog watchdog;
+      paypal_->DoPayment();
+    }
+    PumpEvents(2);
+    EXPECT_EQ(events_, (std::vector<std::string>{"closed", "failed"}));
+    EXPECT_NE(paypal_->PaymentError()->ErrorMessage(), "");
+    EXPECT_EQ(paypal_->Payment()->ID(), "");
+    fake.Stop();
+  }
+  SetApiCallDeadline(deadline);
+}
+
 // ApprovePayment without an approval address opens nothing and starts no listener; a
 // callback port in use raises out of DoPayment before anything is opened.
 TEST_F(PayPalApprovalTest, NoApprovalAddressAndPortInUse) {
@@ -295,3 +339,68 @@ TEST(PayPalRegistration, TheComponentIsOnThePalette) {
 
 }  // namespace
 }  // namespace nephora::paypal
+
+namespace nephora::test {
+
+// The approval as a return sign-in: payment PAY-1 with the approval token EC-60U79048BN.
+struct PayPalApproval {
+  using Component = paypal::TWexPayPal;
+  static FakeService::Options Hosts() { return PayPalPreset::Options(); }
+  static void Configure(Component& C, int) {
+    C.App()->SetKey("client id");
+    C.App()->SetSecret("secret");
+    C.Transaction()->Items()->Add()->Price = 9.99;
+  }
+  static void Serve(FakeService& Fake) {
+    Fake.On("POST", PayPalPreset::Token).Serve([](const RecordedRequest&) {
+      return FakeReply::Json(200, R"({"access_token":"A"})");
+    });
+    Fake.On("POST", PayPalPreset::Payments).Serve([](const RecordedRequest&) {
+      return FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                      paypal::kApprovalPage + R"(","rel":"approval_url"}]})");
+    });
+    Fake.On("POST", PayPalPreset::Execute("PAY-1")).Serve([](const RecordedRequest&) {
+      return FakeReply::Json(200, R"({"id":"PAY-1"})");
+    });
+  }
+  static void ServeStalled(FakeService& Fake) {
+    FakeReply stalled = FakeReply::Json(200, R"({"access_token":"A"})");
+    stalled.StallAfter = 0;
+    Fake.On("POST", PayPalPreset::Token).Reply(stalled);
+  }
+  static void Start(Component& C) { C.DoPayment(); }
+  static void Record(Component& C, std::function<void(const char*)> Event) {
+    C.OnAuthFormClose = [Event](TObject*) { Event("closed"); };
+    C.OnPaymentAccepted = [Event](TObject*) { Event("accepted"); };
+    C.OnPaymentFailed = [Event](TObject*) { Event("failed"); };
+    C.OnPaymentCancelled = [Event](TObject*) { Event("cancelled"); };
+  }
+  static std::vector<std::string> GrantedEvents() { return {"accepted"}; }
+  static std::vector<std::string> StalledEvents() { return {"failed"}; }
+  static std::string Grant(const Component&, const FakeService&) {
+    return std::string(paypal::kCallBack) + "?paymentId=PAY-1&token=EC-60U79048BN&PayerID=P1";
+  }
+  // A payer without the payment, another payment, the bare callback, an error, another
+  // approval's token, this approval's token with a payer of a page's choosing.
+  static std::vector<std::string> Foreign(const Component&, const FakeService&) {
+    const std::string cb = paypal::kCallBack;
+    return {cb + "?PayerID=EVIL",
+            cb + "?paymentId=PAY-2&PayerID=EVIL",
+            cb,
+            cb + "?error=x",
+            cb + "?token=EC-other",
+            cb + "?token=EC-60U79048BN&PayerID=EVIL",
+            "https://evil.example/?paymentId=PAY-1&PayerID=EVIL"};
+  }
+  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
+  static std::vector<std::pair<std::string, std::vector<std::string>>> ListenerOutcomes(
+      const Component&, const FakeService&) {
+    return {{"/?paymentId=PAY-1&token=EC-60U79048BN&PayerID=P1", {"accepted"}},
+            {"/?token=EC-60U79048BN", {"cancelled"}},
+            {"/?paymentId=PAY-1&token=EC-60U79048BN", {"failed"}}};
+  }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(PayPal, ReturnSignInConformance, PayPalApproval);
+
+}  // namespace nephora::test

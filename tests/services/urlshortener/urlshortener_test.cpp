@@ -76,14 +76,14 @@ TEST_F(URLShortenerTest, ErrorAnswersGiveEmptyText) {
   }
 }
 
-// The key reaches no log line, whichever setting holds it.
+// The key reaches no log line, whichever setting holds it, also where a reply echoes it.
 TEST_F(URLShortenerTest, TheKeyReachesNoLogLine) {
   test::TempFolder folder("nephora-shortener-log");
   shortener_->Logging = true;
   shortener_->LogLevel = llDetail;
   shortener_->LogFileName = folder.Path("shortener.log");
   fake_.On("POST", std::string(URLShortenerPreset::Shorten) + "?key=S3CRET1")
-      .Reply(FakeReply::Json(200, R"({"id":"x"})"));
+      .Reply(FakeReply::Json(200, R"({"id":"x","note":"made with key S3CRET1"})"));
   fake_.On("POST", std::string(URLShortenerPreset::Shorten) + "?key=S3CRET2")
       .Reply(FakeReply::Json(400, R"({"error":{"message":"Bad key S3CRET2"}})"));
   shortener_->APIKey = "S3CRET1";
@@ -94,7 +94,7 @@ TEST_F(URLShortenerTest, TheKeyReachesNoLogLine) {
   const std::string log = ReadFileText(shortener_->LogFileName);
   EXPECT_NE(log.find("/urlshortener/v1/url"), std::string::npos) << log;
   EXPECT_EQ(log.find("S3CRET1"), std::string::npos) << log;
-  EXPECT_EQ(log.find("?key=S3CRET2"), std::string::npos) << log;
+  EXPECT_EQ(log.find("S3CRET2"), std::string::npos) << log;
 }
 
 TEST(URLShortenerComponent, VersionAndRegistration) {

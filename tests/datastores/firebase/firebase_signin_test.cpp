@@ -1,0 +1,13 @@
+// The Firebase component signs in through the Google account base: the loopback sign-in
+// suite.
+
+#include <gtest/gtest.h>
+
+#include "datastores/firebase/CloudFirebase.h"
+#include "support/GoogleSignIn.h"
+#include "support/SignInConformance.h"
+
+namespace nephora::test {
+using FirebaseSignIn = GoogleSignInTraits<firebase::TWexFirebase>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Firebase, SignInConformance, FirebaseSignIn);
+}  // namespace nephora::test
