@@ -122,11 +122,28 @@ Exiv2::TypeId FileType(std::uint16_t Type) {
   }
 }
 
-// exiv2 is quiet, and its XMP toolkit is set up once before any thread uses it.
+// Entry types a TIFF directory can hold. exiv2 reads an entry of any other type with a size
+// of 1 and would write it back as it is; other readers refuse such an entry, and one at the
+// start of a directory makes them drop the whole directory.
+bool KnownFileType(Exiv2::TypeId Type) {
+  return Type >= Exiv2::unsignedByte && Type <= Exiv2::tiffIfd;
+}
+
+// The warnings and errors exiv2 reported on this thread (it reports damaged metadata it reads
+// past through its log rather than by raising).
+thread_local int Exiv2Complaints = 0;
+
+void CountComplaint(int, const char*) {
+  ++Exiv2Complaints;
+}
+
+// exiv2 prints nothing but counts its complaints, and its XMP toolkit is set up once before
+// any thread uses it.
 void PrepareExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setHandler(CountComplaint);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
     Exiv2::XmpParser::initialize();
   });
 }
@@ -161,7 +178,7 @@ std::vector<TPropertyValue> ItemsOf(const Exiv2::ExifData& Data) {
   std::vector<TPropertyValue> items;
   for (const auto& datum : Data) {
     std::uint32_t tag = 0;
-    if (!ItemTag(datum, tag)) continue;
+    if (!ItemTag(datum, tag) || !KnownFileType(datum.typeId())) continue;
     if (std::any_of(items.begin(), items.end(), [&](const auto& i) { return i.Id == tag; }))
       continue;
     TPropertyValue item;
@@ -222,14 +239,18 @@ Exiv2::ExifKey KeyFor(std::uint32_t Tag) {
   return Exiv2::ExifKey(tag, kImageGroup);
 }
 
-// Makes the items of Data those of Items: removes the items Data has and Items not, sets the
-// others where they differ. Layout tags stay as they are.
+// Makes the items of Data those of Items: removes the items Data has and Items not, and
+// every entry of a type no directory can hold; sets the others where they differ. Layout tags
+// stay as they are.
 void ApplyItems(Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items) {
   for (auto it = Data.begin(); it != Data.end();) {
     std::uint32_t tag = 0;
-    const bool gone = ItemTag(*it, tag) && !IsLayoutTag(tag) &&
-                      std::none_of(Items.begin(), Items.end(),
-                                   [&](const auto& i) { return i.Id == tag; });
+    const bool item = ItemTag(*it, tag);
+    const bool gone =
+        !IsLayoutTag(it->tag()) &&
+        (!KnownFileType(it->typeId()) ||
+         (item && std::none_of(Items.begin(), Items.end(),
+                               [&](const auto& i) { return i.Id == tag; })));
     it = gone ? Data.erase(it) : std::next(it);
   }
   const std::vector<TPropertyValue> present = ItemsOf(Data);
@@ -255,7 +276,20 @@ void ApplyItems(Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items)
   }
 }
 
-// Bytes with the items written into their metadata.
+// Whether exiv2 reads the metadata of Bytes without a complaint.
+bool ReadsCleanly(const std::string& Bytes) {
+  Exiv2Complaints = 0;
+  try {
+    if (!OpenMetadata(Bytes).get()) return false;
+  } catch (const Exiv2::AnyError&) {
+    return false;
+  }
+  return Exiv2Complaints == 0;
+}
+
+// Bytes with the items written into their metadata. The written file is read back: metadata
+// that would not read cleanly (damage the write could not mend) is refused as damaged
+// (UnknownImageFormat), and Bytes stay as they were.
 Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items) {
   Exiv2::Image::AutoPtr metadata;
   try {
@@ -273,7 +307,10 @@ Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items) 
     Exiv2::DataBuf written = io.read(size);
     io.close();
     if (written.size_ != size) return GenericError;
-    Bytes.assign(reinterpret_cast<const char*>(written.pData_), static_cast<std::size_t>(size));
+    std::string result(reinterpret_cast<const char*>(written.pData_),
+                       static_cast<std::size_t>(size));
+    if (!ReadsCleanly(result)) return UnknownImageFormat;
+    Bytes = std::move(result);
     return Ok;
   } catch (const Exiv2::AnyError&) {
     return PropertyNotSupported;
