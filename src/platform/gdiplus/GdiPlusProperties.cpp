@@ -265,11 +265,9 @@ void ApplyItems(Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items)
       repeat = std::find(seen.begin(), seen.end(), key) != seen.end();
       if (!repeat) seen.push_back(key);
     }
-    const bool gone =
-        !IsLayoutTag(it->tag()) &&
-        (!known || repeat ||
-         (item && std::none_of(Items.begin(), Items.end(),
-                               [&](const auto& i) { return i.Id == tag; })));
+    const bool wanted =
+        item && std::any_of(Items.begin(), Items.end(), [&](const auto& i) { return i.Id == tag; });
+    const bool gone = !IsLayoutTag(it->tag()) && (!known || repeat || (item && !wanted));
     it = gone ? Data.erase(it) : std::next(it);
   }
   const std::vector<TPropertyValue> present = ItemsOf(Data);
@@ -321,8 +319,8 @@ bool ChangesTiffOwnTags(const Exiv2::ExifData& Data, const std::vector<TProperty
   for (const auto& item : Items) {
     if (!TiffOwnTag(item.Id)) continue;
     const auto old = find(present, item.Id);
-    const bool imageGroup = old != present.end() ? inImageGroup(item.Id)
-                                                 : KeyFor(item.Id).groupName() == kImageGroup;
+    const bool imageGroup =
+        old != present.end() ? inImageGroup(item.Id) : KeyFor(item.Id).groupName() == kImageGroup;
     if (imageGroup && (old == present.end() || old->Type != item.Type || old->Bytes != item.Bytes))
       return true;
   }
