@@ -7,7 +7,8 @@
 // (271 the make, 36864 the EXIF version); GPS tags are 0 to 31 (2 the latitude). Directory
 // pointers, thumbnail, interoperability and maker-note directories are not items. Values are
 // little-endian whatever the file's byte order. Types: PropertyTagType below; the file's
-// signed bytes and shorts read as their unsigned kinds, floats and doubles as undefined bytes.
+// signed bytes and shorts read as their unsigned kinds, floats and doubles as undefined bytes;
+// entries of a type no value can have are not items.
 
 #include <cstdint>
 #include <string_view>
