@@ -173,12 +173,18 @@ std::vector<std::uint32_t> DibPalette(std::string_view Dib, const TDibLayout& D)
 // Walks RLE8 or RLE4 data (D.Compression 1 or 2), calling Put(Position, Index) for every
 // pixel it sets; Position counts from the start of the bottom row, row after row upwards.
 // Runs continue into the next row as they do in memory, and end-of-line and delta codes
-// move the row as ImageMagick does. The walk ends at the end-of-bitmap code; a run, line or
-// delta past the image's end, or data that ends before that code, is refused.
+// move the row as ImageMagick does. Writers encode whole padded rows (ImageMagick writes the
+// row's padding bytes as a run), so a run may reach into the top row's padding, whose pixels
+// are dropped. The walk ends at the end-of-bitmap code, or where the data ends after an
+// end-of-line or delta code has left the top row. A run past the top row's padding or after
+// the top row, a line or delta past the image's end, or data that ends before the image does,
+// is refused.
 template <class TPut>
 void WalkRle(std::string_view Data, const TDibLayout& D, TPut&& Put) {
   const bool rle4 = D.Compression == 2;
   const std::int64_t width = D.Width, height = D.Height, total = width * height;
+  const auto padded = static_cast<std::int64_t>(RowStride(width, D.Bits) * (rle4 ? 2 : 1));
+  const std::int64_t end = total - width + padded;
   std::int64_t x = 0, y = 0;
   std::size_t at = 0;
   auto fail = [] { GraphicError("Bitmap image is not valid: damaged RLE data"); };
@@ -186,15 +192,19 @@ void WalkRle(std::string_view Data, const TDibLayout& D, TPut&& Put) {
     if (at >= Data.size()) fail();
     return static_cast<unsigned char>(Data[at++]);
   };
+  auto put = [&](std::int64_t Position, unsigned Index) {
+    if (Position < total) Put(Position, Index);
+  };
   for (;;) {
+    if (y >= height && at == Data.size()) return;
     const unsigned count = next();
     const unsigned code = next();
     const std::int64_t position = y * width + x;
     if (count > 0) {
-      if (position + count > total) fail();
+      if (y >= height || position + count > end) fail();
       for (unsigned i = 0; i < count; ++i) {
         const unsigned index = !rle4 ? code : (i & 1) ? code & 0x0F : code >> 4;
-        Put(position + i, index);
+        put(position + i, index);
       }
       x += count;
     } else if (code == 0) {  // end of line
@@ -207,12 +217,12 @@ void WalkRle(std::string_view Data, const TDibLayout& D, TPut&& Put) {
       y += next();
       if (y * width + x > total) fail();
     } else {  // absolute: Code indexes, padded to a 16-bit boundary
-      if (position + code > total) fail();
+      if (y >= height || position + code > end) fail();
       const std::size_t bytes = rle4 ? (code + 1) / 2 : code;
       if (Data.size() - at < bytes + (bytes & 1)) fail();
       for (unsigned i = 0; i < code; ++i) {
         const auto b = static_cast<unsigned char>(Data[at + (rle4 ? i / 2 : i)]);
-        Put(position + i, !rle4 ? b : (i & 1) ? b & 0x0F : b >> 4);
+        put(position + i, !rle4 ? b : (i & 1) ? b & 0x0F : b >> 4);
       }
       at += bytes + (bytes & 1);
       x += code;

@@ -220,6 +220,54 @@ TEST(WexCloudExifImage, SevenValueFileOperations) {
   EXPECT_NEAR(tool.Number("GPSLongitude"), 2.365, 1e-9);
 }
 
+// Files whose directories hold a damaged entry (tests/data/exif/make-fixtures.sh): entries of
+// a type no directory holds are dropped by the write, entries exiv2 reads past are written
+// whole, and damage a write cannot mend (a thumbnail's compression of an unknown type)
+// raises and leaves the file as it was. A position that is written reads back in exiftool
+// without a warning.
+TEST(WexCloudExifImage, PositionsWrittenIntoDamagedFilesReadBackOrRaise) {
+  const struct Case {
+    const char* File;
+    bool Written;
+  } cases[] = {
+      {"gps-first-type0.jpg", true},  // exiftool drops the whole directory for this one
+      {"gps-type14.jpg", true},
+      {"gps-latitude-type200.jpg", true},
+      {"gps-count.jpg", true},
+      {"gps-offset.jpg", true},
+      {"gps-first-type0-be.tif", true},
+      {"thumbnail-unit-type0.jpg", true},
+      {"thumbnail-compression-type0.jpg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    ExifCopies copies;
+    const std::string file = copies.Copy(c.File);
+    const std::string before = ReadFileBytes(file);
+    bool written = true;
+    try {
+      TWexCloudExifImage::SetFileGSPInfo(file, 100.25, -12.5);
+    } catch (const EFCreateError& e) {
+      written = false;
+      EXPECT_NE(e.Message().find("metadata"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(written, c.Written);
+    if (!written) {
+      EXPECT_EQ(ReadFileBytes(file), before);
+      continue;
+    }
+    const ExifTool tool(file);
+    EXPECT_EQ(tool.Find("Warning"), nullptr) << tool.Text("Warning");
+    EXPECT_NEAR(tool.Number("GPSLatitude"), -12.5, 1e-6);
+    EXPECT_NEAR(tool.Number("GPSLongitude"), 100.25, 1e-6);
+    EXPECT_EQ(tool.Text("GPSLongitudeRef"), "E");
+    double longitude = 0, latitude = 0;
+    TWexCloudExifImage::GetFileGSPInfo(file, longitude, latitude);
+    EXPECT_NEAR(latitude, -12.5, 1e-7);
+    EXPECT_NEAR(longitude, 100.25, 1e-7);
+  }
+}
+
 TEST(WexCloudExifImage, AFailedWriteRaisesAndLeavesTheFile) {
   ExifCopies copies;
   const std::string file = copies.Copy("north-east.jpg");

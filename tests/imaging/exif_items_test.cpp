@@ -276,5 +276,61 @@ TEST(ExifItems, SavedJpegAndTiffCarryTheItems) {
   EXPECT_EQ(test::Leading(copies.Folder.Path("plain.jpg"), 2), "\xFF\xD8");
 }
 
+// Tags of a TIFF's image directory that exiv2 takes from the TIFF itself (resolution, page
+// number, colorimetry and the like; the README lists them): a new JPEG carries them, a new
+// TIFF has them as its writer makes them, and a write into a TIFF that would change them is
+// refused, leaving the file as it was. Other tags go everywhere.
+TEST(ExifItems, TiffOwnTagsAreCarriedToJpegAndRefusedInPlace) {
+  const std::string page("\1\0\3\0", 4);
+  const std::string white = Rationals({{3127, 10000}, {3290, 10000}});
+  const std::string primaries =
+      Rationals({{64, 100}, {33, 100}, {30, 100}, {60, 100}, {15, 100}, {6, 100}});
+  const std::string artist = Text("A. Painter");
+  const struct Case {
+    std::uint32_t Id;
+    std::uint16_t Type;
+    const std::string& Bytes;
+    bool TiffOwn;
+  } cases[] = {
+      {297, gdiplus::PropertyTagTypeShort, page, true},
+      {318, gdiplus::PropertyTagTypeRational, white, true},
+      {319, gdiplus::PropertyTagTypeRational, primaries, true},
+      {315, gdiplus::PropertyTagTypeASCII, artist, false},
+  };
+  auto set = [](TGPImage& Image, const Case& C) {
+    std::string bytes = C.Bytes;
+    return Image.SetPropertyItem(
+        {C.Id, static_cast<std::uint32_t>(bytes.size()), C.Type, bytes.data()});
+  };
+  ExifCopies copies;
+  TGPImage image(ExifFixture("south-west-le.tif"));
+  for (const auto& c : cases) ASSERT_EQ(set(image, c), Status::Ok);
+  const std::string jpeg = copies.Folder.Path("saved.jpg"), tiff = copies.Folder.Path("saved.tif");
+  ASSERT_EQ(image.Save(jpeg, GetCLSID(itJPEG)), Status::Ok);
+  ASSERT_EQ(image.Save(tiff, GetCLSID(itTIFF)), Status::Ok);
+  TGPImage savedJpeg(jpeg), savedTiff(tiff);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_EQ(OneItem(savedJpeg, c.Id), (Item{c.Id, c.Type, c.Bytes}));
+    if (c.TiffOwn)
+      EXPECT_EQ(savedTiff.GetPropertyItemSize(c.Id), 0u);
+    else
+      EXPECT_EQ(OneItem(savedTiff, c.Id), (Item{c.Id, c.Type, c.Bytes}));
+
+    const std::string file = copies.Copy("south-west-le.tif");
+    const std::string before = ReadFileBytes(file);
+    TGPImage inPlace(file);
+    ASSERT_EQ(set(inPlace, c), Status::Ok);
+    if (c.TiffOwn) {
+      EXPECT_EQ(inPlace.SavePropertyItems(file), Status::PropertyNotSupported);
+      EXPECT_EQ(ReadFileBytes(file), before);
+    } else {
+      ASSERT_EQ(inPlace.SavePropertyItems(file), Status::Ok);
+      TGPImage written(file);
+      EXPECT_EQ(OneItem(written, c.Id).Bytes, c.Bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nephora::exif

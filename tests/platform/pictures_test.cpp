@@ -45,6 +45,9 @@ const PictureFixtureCase PictureFixtures[] = {
     {"gradient-rle8.bmp", "TBitmap", 40, 30, -1},
     {"codes-rle8.bmp", "TBitmap", 10, 6, -1},
     {"codes-rle4.bmp", "TBitmap", 10, 4, -1},
+    {"magick-rle8.bmp", "TBitmap", 37, 23, -1},
+    {"writer-rle8.bmp", "TBitmap", 37, 23, -1},
+    {"writer-rle4.bmp", "TBitmap", 37, 23, -1},
 };
 
 // Draws Graphic on a black bitmap of its size and checks the four quarters of the sample.
@@ -92,7 +95,8 @@ TEST(Pictures, FixturesLoadByContentAndSaveTheirOwnBytes) {
 
 TEST(Pictures, DecodeAsImageMagickDoes) {
   // 16-bit PNGs without a gamma chunk, CMYK and YCCK JPEGs (inverted inks with an Adobe
-  // marker), RLE8 and RLE4 bitmaps (every code, runs over a row's end, left-out pixels).
+  // marker), RLE8 and RLE4 bitmaps (every code, runs over a row's end, left-out pixels; as
+  // ImageMagick and other writers encode padded rows).
   // A 16-bit sample is compared with ImageMagick's 16-bit value rounded to 8 bits (its own
   // 8-bit output truncates instead).
   struct Case {
@@ -102,6 +106,7 @@ TEST(Pictures, DecodeAsImageMagickDoes) {
       {"gradient-rgb16.png", 16}, {"gradient-grey16.png", 16}, {"gradient-cmyk.jpg", 8},
       {"gradient-ycck.jpg", 8},   {"gradient-rle8.bmp", 8},    {"codes-rle8.bmp", 8},
       {"codes-rle4.bmp", 8},      {"sample.png", 8},           {"sample-24.bmp", 8},
+      {"magick-rle8.bmp", 8},     {"writer-rle8.bmp", 8},      {"writer-rle4.bmp", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -402,8 +407,9 @@ TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
   }
 }
 
-// RLE codes that leave the image (10x6, RLE8) or its data are refused; the same codes within
-// it load.
+// RLE codes that leave the image (10x6, RLE8, rows padded to 12) or its data are refused; the
+// same codes within it, a run into the top row's padding and data that ends after the last
+// end of line load.
 TEST(Pictures, RleDataOutsideTheImageIsRefused) {
   const std::string fixture = PictureFixture("codes-rle8.bmp");
   const std::size_t dataAt = static_cast<unsigned char>(fixture[10]);
@@ -413,8 +419,18 @@ TEST(Pictures, RleDataOutsideTheImageIsRefused) {
     bool loads;
   } const cases[] = {
       {"runs that fill the image", std::string("\x3C\x01\x00\x01", 4), true},
-      {"a run past the end", std::string("\x3D\x01\x00\x01", 4), false},
-      {"an absolute run past the end", std::string("\x3A\x01\x00\x03\x01\x02\x03\x00\x00\x01", 10),
+      {"a run into the top row's padding", std::string("\x3E\x01\x00\x01", 4), true},
+      {"rows with end of line, no end of the bitmap",
+       [] {
+         std::string rows;
+         for (int i = 0; i < 6; ++i) rows += std::string("\x0A\x01\x00\x00", 4);
+         return rows;
+       }(),
+       true},
+      {"a run past the end", std::string("\x3F\x01\x00\x01", 4), false},
+      {"an absolute run past the end",
+       std::string("\x3A\x01\x00\x05\x01\x02\x03\x04\x05\x00\x00\x01", 12), false},
+      {"a run after the last end of line", std::string(12, '\0') + std::string("\x01\x01", 2),
        false},
       {"a delta past the end", std::string("\x00\x02\x00\x07\x00\x01", 6), false},
       {"an end of line past the last row", std::string(12, '\0') + std::string("\x00\x00", 2),

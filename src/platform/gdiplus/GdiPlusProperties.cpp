@@ -46,6 +46,17 @@ bool IsLayoutTag(std::uint32_t Tag) {
          std::find(std::begin(kLayout), std::end(kLayout), Tag) != std::end(kLayout);
 }
 
+// Tags of a TIFF's image directory besides the layout tags that exiv2 takes from the TIFF
+// itself whatever the metadata says: a write into a TIFF neither changes nor removes them,
+// and a new TIFF file has them as its writer makes them.
+bool TiffOwnTag(std::uint32_t Tag) {
+  static constexpr std::uint16_t kOwn[] = {
+      0x011A, 0x011B, 0x0124, 0x0125, 0x0128, 0x0129, 0x012D, 0x013E, 0x013F, 0x0141, 0x014C,
+      0x014D, 0x014E, 0x0150, 0x0151, 0x0156, 0x0157, 0x0158, 0x0159, 0x015A, 0x0211, 0x0213,
+      0x0214, 0x02BC, 0x828D, 0x828E, 0x83BB, 0x8649, 0x8773, 0x8824, 0x8828, 0x9102, 0x9217};
+  return std::find(std::begin(kOwn), std::end(kOwn), Tag) != std::end(kOwn);
+}
+
 bool ValidType(std::uint16_t Type) {
   switch (Type) {
     case PropertyTagTypeByte:
@@ -122,11 +133,28 @@ Exiv2::TypeId FileType(std::uint16_t Type) {
   }
 }
 
-// exiv2 is quiet, and its XMP toolkit is set up once before any thread uses it.
+// Entry types a value can have (a directory pointer's type aside). exiv2 reads an entry of any
+// other type with a size of 1 and would write it back as it is; other readers refuse such an
+// entry, and one at the start of a directory makes them drop the whole directory.
+bool KnownFileType(Exiv2::TypeId Type) {
+  return Type >= Exiv2::unsignedByte && Type <= Exiv2::tiffDouble;
+}
+
+// The warnings and errors exiv2 reported on this thread (it reports damaged metadata it reads
+// past through its log rather than by raising).
+thread_local int Exiv2Complaints = 0;
+
+void CountComplaint(int, const char*) {
+  ++Exiv2Complaints;
+}
+
+// exiv2 prints nothing but counts its complaints, and its XMP toolkit is set up once before
+// any thread uses it.
 void PrepareExiv2() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setHandler(CountComplaint);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
     Exiv2::XmpParser::initialize();
   });
 }
@@ -161,7 +189,7 @@ std::vector<TPropertyValue> ItemsOf(const Exiv2::ExifData& Data) {
   std::vector<TPropertyValue> items;
   for (const auto& datum : Data) {
     std::uint32_t tag = 0;
-    if (!ItemTag(datum, tag)) continue;
+    if (!ItemTag(datum, tag) || !KnownFileType(datum.typeId())) continue;
     if (std::any_of(items.begin(), items.end(), [&](const auto& i) { return i.Id == tag; }))
       continue;
     TPropertyValue item;
@@ -222,14 +250,24 @@ Exiv2::ExifKey KeyFor(std::uint32_t Tag) {
   return Exiv2::ExifKey(tag, kImageGroup);
 }
 
-// Makes the items of Data those of Items: removes the items Data has and Items not, sets the
-// others where they differ. Layout tags stay as they are.
+// Makes the items of Data those of Items: removes the items Data has and Items not, every
+// entry of a type no value can have and the repeats of an item's tag in its directory (the
+// first is the item); sets the others where they differ. Layout tags stay as they are.
 void ApplyItems(Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items) {
+  std::vector<std::string> seen;
   for (auto it = Data.begin(); it != Data.end();) {
     std::uint32_t tag = 0;
-    const bool gone = ItemTag(*it, tag) && !IsLayoutTag(tag) &&
-                      std::none_of(Items.begin(), Items.end(),
-                                   [&](const auto& i) { return i.Id == tag; });
+    const bool item = ItemTag(*it, tag);
+    const bool known = KnownFileType(it->typeId());
+    bool repeat = false;
+    if (item && known) {
+      const std::string key = it->key();
+      repeat = std::find(seen.begin(), seen.end(), key) != seen.end();
+      if (!repeat) seen.push_back(key);
+    }
+    const bool wanted =
+        item && std::any_of(Items.begin(), Items.end(), [&](const auto& i) { return i.Id == tag; });
+    const bool gone = !IsLayoutTag(it->tag()) && (!known || repeat || (item && !wanted));
     it = gone ? Data.erase(it) : std::next(it);
   }
   const std::vector<TPropertyValue> present = ItemsOf(Data);
@@ -255,8 +293,49 @@ void ApplyItems(Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items)
   }
 }
 
-// Bytes with the items written into their metadata.
-Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items) {
+// Whether exiv2 reads the metadata of Bytes without a complaint.
+bool ReadsCleanly(const std::string& Bytes) {
+  Exiv2Complaints = 0;
+  try {
+    if (!OpenMetadata(Bytes).get()) return false;
+  } catch (const Exiv2::AnyError&) {
+    return false;
+  }
+  return Exiv2Complaints == 0;
+}
+
+// Whether Items change, add or remove an item of the TIFF's image directory that exiv2
+// keeps as the TIFF has it.
+bool ChangesTiffOwnTags(const Exiv2::ExifData& Data, const std::vector<TPropertyValue>& Items) {
+  const std::vector<TPropertyValue> present = ItemsOf(Data);
+  auto find = [](const std::vector<TPropertyValue>& List, std::uint32_t Tag) {
+    return std::find_if(List.begin(), List.end(), [&](const auto& i) { return i.Id == Tag; });
+  };
+  auto inImageGroup = [&](std::uint32_t Tag) {
+    return std::any_of(Data.begin(), Data.end(), [&](const auto& d) {
+      return d.tag() == Tag && d.groupName() == kImageGroup;
+    });
+  };
+  for (const auto& item : Items) {
+    if (!TiffOwnTag(item.Id)) continue;
+    const auto old = find(present, item.Id);
+    const bool imageGroup =
+        old != present.end() ? inImageGroup(item.Id) : KeyFor(item.Id).groupName() == kImageGroup;
+    if (imageGroup && (old == present.end() || old->Type != item.Type || old->Bytes != item.Bytes))
+      return true;
+  }
+  for (const auto& old : present)
+    if (TiffOwnTag(old.Id) && inImageGroup(old.Id) && find(Items, old.Id) == Items.end())
+      return true;
+  return false;
+}
+
+// Bytes with the items written into their metadata. InPlace: Bytes are the file itself (not
+// a new file of the image's pixels), whose items must all be written: a change exiv2 would
+// not make in a TIFF is refused (PropertyNotSupported). The written file is read back:
+// metadata that would not read cleanly (damage the write could not mend) is refused as
+// damaged (UnknownImageFormat). Bytes stay as they were on any failure.
+Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items, bool InPlace) {
   Exiv2::Image::AutoPtr metadata;
   try {
     metadata = OpenMetadata(Bytes);
@@ -265,6 +344,9 @@ Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items) 
   }
   if (!metadata.get()) return UnknownImageFormat;
   try {
+    if (InPlace && metadata->imageType() == Exiv2::ImageType::tiff &&
+        ChangesTiffOwnTags(metadata->exifData(), Items))
+      return PropertyNotSupported;
     ApplyItems(metadata->exifData(), Items);
     metadata->writeMetadata();
     Exiv2::BasicIo& io = metadata->io();
@@ -273,7 +355,10 @@ Status WriteItems(std::string& Bytes, const std::vector<TPropertyValue>& Items) 
     Exiv2::DataBuf written = io.read(size);
     io.close();
     if (written.size_ != size) return GenericError;
-    Bytes.assign(reinterpret_cast<const char*>(written.pData_), static_cast<std::size_t>(size));
+    std::string result(reinterpret_cast<const char*>(written.pData_),
+                       static_cast<std::size_t>(size));
+    if (!ReadsCleanly(result)) return UnknownImageFormat;
+    Bytes = std::move(result);
     return Ok;
   } catch (const Exiv2::AnyError&) {
     return PropertyNotSupported;
@@ -294,7 +379,7 @@ Status EmbedPropertyItems(GpImage& Image, const TGUID& Format, std::string& Enco
   if (Format != ImageFormatJPEG && Format != ImageFormatTIFF) return Ok;
   EnsureRead(Image);
   if (Image.Properties.Items.empty()) return Ok;
-  return WriteItems(Encoded, Image.Properties.Items);
+  return WriteItems(Encoded, Image.Properties.Items, false);
 }
 
 Status GdipGetPropertyCount(GpImage* Image, std::uint32_t* NumOfProperty) noexcept {
@@ -418,7 +503,7 @@ Status GdipSavePropertyItemsToFile(GpImage* Image, std::string_view FileName) no
     } catch (const EStreamError&) {
       return AccessDenied;
     }
-    if (const Status s = WriteItems(bytes, Image->Properties.Items); s != Ok) return s;
+    if (const Status s = WriteItems(bytes, Image->Properties.Items, true); s != Ok) return s;
     try {
       WriteFileAtomic(name, bytes, info.st_mode & 07777);
     } catch (const Exception&) {

@@ -7,7 +7,8 @@
 // (271 the make, 36864 the EXIF version); GPS tags are 0 to 31 (2 the latitude). Directory
 // pointers, thumbnail, interoperability and maker-note directories are not items. Values are
 // little-endian whatever the file's byte order. Types: PropertyTagType below; the file's
-// signed bytes and shorts read as their unsigned kinds, floats and doubles as undefined bytes.
+// signed bytes and shorts read as their unsigned kinds, floats and doubles as undefined bytes;
+// entries of a type no value can have are not items.
 
 #include <cstdint>
 #include <string_view>
@@ -69,9 +70,12 @@ Status GdipSetPropertyItem(GpImage* Image, const PropertyItem* Item) noexcept;
 /// leaving its image data, its other metadata and the tags that lay out a TIFF's pixels as
 /// they are. The file is written to a temporary file beside it and renamed over it, keeping
 /// its mode, so a failure leaves it as it was. A PNG keeps EXIF in a compressed text chunk
-/// ("Raw profile type exif"). FileNotFound for a missing file, UnknownImageFormat for one of
-/// another format or damaged metadata, AccessDenied when it cannot be read, Win32Error when
-/// it cannot be written, PropertyNotSupported when the metadata cannot hold an item.
+/// ("Raw profile type exif"). Entries of a type no value can have and repeats of a tag are
+/// dropped. FileNotFound for a missing file, UnknownImageFormat for one of another format or
+/// damaged metadata (also damage the write cannot mend: the written metadata must read back
+/// without a warning), AccessDenied when it cannot be read, Win32Error when it cannot be
+/// written, PropertyNotSupported when the metadata cannot hold an item (in a TIFF, a change to
+/// a tag of its image directory that exiv2 keeps as the TIFF has it: README).
 Status GdipSavePropertyItemsToFile(GpImage* Image, std::string_view FileName) noexcept;
 
 }  // namespace nephora::gdiplus

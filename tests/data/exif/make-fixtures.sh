@@ -92,3 +92,52 @@ PY
 exiftool -q -overwrite_original -TagsFromFile north-east.jpg -exif:all exif-chunk.png
 "$convert" "${pixels[@]}" -strip -define png:exclude-chunks=date,time PNG24:raw-profile.png
 north_east | tags raw-profile.png
+
+# Damaged copies: one directory entry of each changed in place. Entries of a type no TIFF
+# directory holds (exiv2 reads them with a size of 1; exiftool refuses them, and drops the
+# whole GPS directory when the first entry is one), a count that overruns the data, a value
+# offset outside it; in a thumbnail directory a tag of an unknown type, and its compression
+# (a tag that lays out the thumbnail, which a write keeps as it is) of an unknown type.
+"$convert" -size 8x8 xc:blue -strip thumbnail.jpg
+cp north-east.jpg thumbnail-base.jpg
+exiftool -q -overwrite_original '-ThumbnailImage<=thumbnail.jpg' thumbnail-base.jpg
+/usr/bin/python3 - <<'PY'
+import struct
+def tiff_start(data):
+    if data[:2] in (b'II', b'MM'):
+        return 0
+    at = 2
+    while True:  # the JPEG's APP1 segment with the EXIF data
+        size = struct.unpack('>H', data[at + 2:at + 4])[0]
+        if data[at + 1] == 0xE1 and data[at + 4:at + 10] == b'Exif\0\0':
+            return at + 10
+        at += 2 + size
+def damage(source, target, directory, tag, field, value):
+    data = bytearray(open(source, 'rb').read())
+    t = tiff_start(data)
+    order = '<' if data[t:t + 2] == b'II' else '>'
+    u16 = lambda at: struct.unpack(order + 'H', data[t + at:t + at + 2])[0]
+    u32 = lambda at: struct.unpack(order + 'I', data[t + at:t + at + 4])[0]
+    ifd = u32(4)
+    if directory == 'IFD1':
+        ifd = u32(ifd + 2 + 12 * u16(ifd))
+    if directory == 'GPS':
+        ifd = next(u32(ifd + 2 + 12 * k + 8) for k in range(u16(ifd)) if u16(ifd + 2 + 12 * k) == 0x8825)
+    for k in range(u16(ifd)):
+        entry = t + ifd + 2 + 12 * k
+        if struct.unpack(order + 'H', data[entry:entry + 2])[0] == tag:
+            at, kind = {'type': (2, 'H'), 'count': (4, 'I'), 'offset': (8, 'I')}[field]
+            data[entry + at:entry + at + struct.calcsize(kind)] = struct.pack(order + kind, value)
+            open(target, 'wb').write(data)
+            return
+    raise SystemExit('no tag %d in %s' % (tag, source))
+damage('north-east.jpg', 'gps-first-type0.jpg', 'GPS', 0, 'type', 0)
+damage('north-east.jpg', 'gps-type14.jpg', 'GPS', 5, 'type', 14)
+damage('north-east.jpg', 'gps-latitude-type200.jpg', 'GPS', 2, 'type', 200)
+damage('north-east.jpg', 'gps-count.jpg', 'GPS', 6, 'count', 0x10000000)
+damage('north-east.jpg', 'gps-offset.jpg', 'GPS', 6, 'offset', 0x7FFFFFF0)
+damage('south-west-be.tif', 'gps-first-type0-be.tif', 'GPS', 0, 'type', 0)
+damage('thumbnail-base.jpg', 'thumbnail-unit-type0.jpg', 'IFD1', 296, 'type', 0)
+damage('thumbnail-base.jpg', 'thumbnail-compression-type0.jpg', 'IFD1', 259, 'type', 0)
+PY
+rm thumbnail.jpg thumbnail-base.jpg

@@ -118,3 +118,69 @@ bitmap('codes-rle4.bmp', 4, 2, 10, 4, bytes([
     0, 3, 0x45, 0x10, 7, 0x23, 0, 0,  # 3 absolute (2 bytes), a run, end of line
     3, 0x55, 0, 1]))                  # a short run, end of bitmap
 PY
+
+# RLE8 as ImageMagick writes it for a width that is no multiple of 4: every row's padding
+# bytes as a run, then an end of line, the last one just before the end of the bitmap.
+convert -size 37x23 xc: -channel R -fx 'i/w' -channel G -fx 'j/h' -channel B -fx '(i*j)/(w*h)' \
+  +channel -colors 200 -strip -type Palette BMP3:magick-rle8.bmp
+
+# RLE8 and RLE4 of 37x23 encoded as other writers do (ImageMagick writes no RLE4): runs and
+# absolute runs over whole padded rows, an end of line after each row, deltas over pixels
+# left at the first colour (one within a row, one up into the next), and a top row that ends
+# with the end of the bitmap instead of an end of line.
+/usr/bin/python3 - <<'PY'
+import struct
+W, H = 37, 23
+palette = [(0, 0, 0)] + [(16 * i, 255 - 15 * i, (97 * i) % 256) for i in range(1, 16)]
+def index(x, y):
+    if y == 9 and 10 <= x < 16: return 0        # skipped by a delta within the row
+    if (y == 15 and x >= 30) or (y == 16 and x < 30): return 0  # skipped by a delta up
+    if y % 3 == 0 and x % 7 < 4: return (x * 5 + y) % 15 + 1  # distinct pixels: absolute
+    return (x // 6 + y // 4) % 15 + 1
+def runs(pixels, bits):
+    out, i = b'', 0
+    while i < len(pixels):
+        j = i
+        while j < len(pixels) and pixels[j] == pixels[i] and j - i < 255: j += 1
+        if j - i >= 3 or len(pixels) - i < 3:
+            out += bytes([j - i, pixels[i] * 17 if bits == 4 else pixels[i]])
+            i = j
+            continue
+        j = i  # a span of short runs goes out as absolute indexes
+        while j < len(pixels) and j - i < 255 and not (
+                j + 2 < len(pixels) and pixels[j] == pixels[j + 1] == pixels[j + 2]): j += 1
+        if j - i < 3: j = min(i + 3, len(pixels))
+        span = pixels[i:j]
+        if bits == 4:
+            span = span + [0] * (len(span) % 2)
+            data = bytes(span[k] << 4 | span[k + 1] for k in range(0, len(span), 2))
+        else:
+            data = bytes(span)
+        out += bytes([0, j - i]) + data + b'\0' * (len(data) % 2)
+        i = j
+    return out
+def bitmap(name, bits, compression):
+    stride = (W * bits + 31) // 32 * 4 * 8 // bits  # pixels in a padded row
+    data = b''
+    y = 0
+    while y < H:
+        row = [index(x, y) for x in range(W)] + [0] * (stride - W)
+        if y == 9:
+            data += runs(row[:10], bits) + bytes([0, 2, 6, 0]) + runs(row[16:], bits)
+        elif y == 15:
+            y += 1
+            above = [index(x, y) for x in range(W)] + [0] * (stride - W)
+            data += runs(row[:30], bits) + bytes([0, 2, 0, 1]) + runs(above[30:], bits)
+        else:
+            data += runs(row, bits)
+        data += bytes([0, 1] if y == H - 1 else [0, 0])
+        y += 1
+    colours = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette)
+    info = struct.pack('<IiiHHIIiiII', 40, W, H, 1, bits, compression, len(data), 2835, 2835,
+                       len(palette), 0)
+    offset = 14 + len(info) + len(colours)
+    head = b'BM' + struct.pack('<IHHI', offset + len(data), 0, 0, offset)
+    open(name, 'wb').write(head + info + colours + data)
+bitmap('writer-rle8.bmp', 8, 1)
+bitmap('writer-rle4.bmp', 4, 2)
+PY
