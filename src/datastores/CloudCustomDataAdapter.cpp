@@ -99,7 +99,13 @@ bool DataAdapterUnchanged(const TField& Field, TFieldType Type, const std::strin
   if (Type == ftBlob) return true;  // blobs are neither read nor written here
   try {
     const std::optional<TFieldValue> value = DataAdapterValue(Field, Type, Text, DateForm);
-    return value ? Field.Value() == *value : Field.IsNull();
+    if (!value) return Field.IsNull();
+    // An empty text and null are one value to the user.
+    const TFieldValue held = Field.Value();
+    const auto empty = [](const TFieldValue& V) {
+      return V.IsNull() || (V.Kind() == fvString && V.Text().empty());
+    };
+    return held == *value || (empty(held) && empty(*value));
   } catch (const Exception&) {
     return false;
   }
