@@ -449,7 +449,7 @@ const char* const kTabuloColumns = R"([
     {"column_name": "At", "data_type": "datetime"}])";
 const char* const kTabuloRows = R"([
     {"_ID": 4, "Name": "Ann", "Qty": 5, "At": "2024-03-01T10:00:00+02:00"},
-    {"_ID": 9, "Name": "Bob", "Qty": 7, "At": null}])";
+    {"_ID": 9, "Name": "Bob", "Qty": 7}])";
 
 TEST(CloudDataSetOverTabulo, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
   const TFailureCase cases[] = {

@@ -327,8 +327,9 @@ bool TWexCustomGDataStore::Query() {
   const TQueryScope scope{*this};
   bool read = false;
   bool first = true;
-  // The pager sees "c" and the cursor, or "o" and the offset, so that a page the service
-  // repeats (the same cursor again) ends the query with its error.
+  // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
+  // (the offset lives in FOffset), so that a page the service repeats ends the query with
+  // its error.
   PageThrough([this, &read, &first](const std::string& Next) {
     const std::string cursor = Next.starts_with("c") ? Next.substr(1) : std::string();
     std::string more;
@@ -339,8 +340,10 @@ bool TWexCustomGDataStore::Query() {
     // Without a page size no offset can move past the first page.
     if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
     FOffset += count;
+    if (!endCursor.empty()) return "c" + endCursor;
     // A page ended early by the service moves the offset by what it held, not by a page.
-    return endCursor.empty() ? "o" + IntToStr(FOffset) : "c" + endCursor;
+    const std::string& lastKey = Entities()->Items(Entities()->Count() - 1)->RawKey;
+    return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
   });
   return read;
 }

@@ -112,8 +112,8 @@ class TWexCustomGDataStore : public TCustomDataStore {
   /// Clears Entities and reads every entity of the kind Table, a page of FPageSize at a
   /// time, until a page that is empty, the last one or an error; true when the first page
   /// came. A page carrying an "endCursor" is followed by that cursor; otherwise the offset
-  /// moves by the number of entities received. A cursor that repeats an earlier one raises
-  /// the pager's error. False without a request when Project, Database or Table is empty.
+  /// moves by the number of entities received. A cursor that repeats an earlier one, or a
+  /// page that ends with the same entity as an earlier one, raises the pager's error. False without a request when Project, Database or Table is empty.
   bool Query() override;
   /// Inserts an entity of the kind Table with the values of the data columns (one local
   /// text per metadata item, by position; items beyond AValues are left out) and adds the

@@ -237,6 +237,14 @@ TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
   ASSERT_EQ(cursors.RequestCount(), 3u);
   EXPECT_EQ(cursors.Request(1).Body, QueryBody(R"(, "limit": 200, "startCursor": "c1")"));
   EXPECT_EQ(cursors.Request(2).Body, QueryBody(R"(, "limit": 200, "startCursor": "c2")"));
+
+  // A service that answers every offset with the same page.
+  test::FakeService repeats(GDataStorePreset::Options());
+  repeats.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 2), "NOT_FINISHED")))
+      .Repeat();
+  EXPECT_THROW(store_->Query(), Exception);
+  EXPECT_EQ(repeats.RequestCount(), 2u);
 }
 
 // What ends a query after its first request, and what it then answers.
