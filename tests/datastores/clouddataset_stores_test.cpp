@@ -67,7 +67,6 @@ struct TStoreRig {
     for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
       rows.push_back(Field("ID")->AsString() + "/" + Field(Column)->AsString());
     if (at) FDataSet->GotoBookmark(at);
-    FDataSet->FreeBookmark(at);
     return rows;
   }
 
