@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/CloudDates.h"
@@ -273,10 +274,9 @@ void TCustomCloudDataStoreDataAdapter::UpdateRecord(TFields* Fields) {
   TDataStoreEntity* entity = EntityOf(id);
   TStringList& values = *entity->Values();
   const TDataAdapterDateForm dateForm = DataAdapterDateForm(FCloudDataStore);
-  // The values as last read from the service, put back when the service refuses.
-  std::vector<std::string> read;
-  for (int i = 0; i < values.Count(); ++i) read.push_back(values.Strings(i));
-  entity->ClearChanges();
+  // The lines the user changed and their new texts; the entity changes only once all are
+  // known.
+  std::vector<std::pair<int, std::string>> changes;
   for (int i = 0; i < Fields->Count(); ++i) {
     const TField& field = *Fields->Fields(i);
     const TDataStoreMetaDataItem* item = DataAdapterColumn(*FCloudDataStore, field);
@@ -288,11 +288,18 @@ void TCustomCloudDataStoreDataAdapter::UpdateRecord(TFields* Fields) {
     if (line >= values.Count())
       throw ECloudDataStoreError("The data store keeps no value '" + item->PropertyName +
                                  "' for record '" + id + "'");
-    values.SetStrings(line, DataAdapterFieldText(field, item->DataType));
-    entity->MarkChanged(line);
+    changes.emplace_back(line, DataAdapterFieldText(field, item->DataType));
   }
   // Nothing the user changed: nothing to send.
-  if (!entity->HasChanges()) return;
+  if (changes.empty()) return;
+  // The values as last read from the service, put back when the service refuses.
+  std::vector<std::string> read;
+  for (int i = 0; i < values.Count(); ++i) read.push_back(values.Strings(i));
+  entity->ClearChanges();
+  for (const auto& [line, text] : changes) {
+    values.SetStrings(line, text);
+    entity->MarkChanged(line);
+  }
   const auto restore = [&] {
     entity->ClearChanges();
     for (int i = 0; i < values.Count() && i < static_cast<int>(read.size()); ++i)
