@@ -335,7 +335,8 @@ class TCloudKitStore : public test::WithTokens<ck::TWexCloudKit> {
  public:
   using test::WithTokens<ck::TWexCloudKit>::WithTokens;
 
-  void Setup() {
+  // WithDates adds a timestamp column, which an insert must fill.
+  void Setup(bool WithDates) {
     App()->SetKey("api token");
     SetTokens("sess");
     Project = "iCloud.com.example.Notes";
@@ -343,6 +344,7 @@ class TCloudKitStore : public test::WithTokens<ck::TWexCloudKit> {
     const std::pair<const char*, TFieldType> columns[] = {
         {"title", ftWideString}, {"count", ftInteger}, {"created", ftDateTime}};
     for (const auto& [name, type] : columns) {
+      if (type == ftDateTime && !WithDates) continue;
       ck::TCloudKitMetaDataItem* item = MetaData()->Add();
       item->PropertyName = name;
       item->DataType = type;
@@ -378,7 +380,7 @@ TEST(CloudDataSetOverCloudKit, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
     SCOPED_TRACE(c.Name);
     FakeService fake(test::CloudKitPreset::Options());
     TStoreRig<TCloudKitStore> rig;
-    rig.FStore->Setup();
+    rig.FStore->Setup(false);
     auto& query =
         fake.On("POST", CloudKitOp("records/query")).Reply(FakeReply::Json(200, kCloudKitNotes));
     if (c.Action == uaRefresh)
@@ -405,7 +407,7 @@ TEST(CloudDataSetOverCloudKit, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
 TEST(CloudDataSetOverCloudKit, TimestampsAreMilliseconds) {
   FakeService fake(test::CloudKitPreset::Options());
   TStoreRig<TCloudKitStore> rig;
-  rig.FStore->Setup();
+  rig.FStore->Setup(true);
   fake.On("POST", CloudKitOp("records/query"))
       .Reply(FakeReply::Json(200, R"({"records": [)" + CloudKitRecord("r1", "Ann", 5) + "]}"));
   fake.On("POST", CloudKitOp("records/modify"))
@@ -500,9 +502,9 @@ TEST(CloudDataSetOverTabulo, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
 // looked up when it is first used.
 TEST(CloudDataSetOverTabulo, AFormNamingTheTableLoadsOffline) {
   const std::string text =
+      "nephora-form 1\n"
       "component TWexTabulo Store\n"
       "  Table = \"Orders\"\n"
-      "  Database = \"main\"\n"
       "end\n";
   TMemoryStream in;
   in.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
