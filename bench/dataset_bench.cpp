@@ -1,8 +1,9 @@
 // Loops over a whole in-memory data set: appending, inserting each row at the top, deleting
 // every row from the front, visiting every row by bookmark, locating the last row, ordering
 // the rows by an index, and appending with a SUM aggregate read after each post. Each loop
-// runs at 1,000, 10,000 and 100,000 rows; the time of one loop is reported, so that a
-// per-call cost that grows with the table shows as a square in the figures.
+// runs at 1,000, 10,000 and 100,000 rows (the ordering also at 1,000,000, where it must grow
+// as n log n: at most 15 times per tenfold rows); the time of one loop is reported, so that
+// a per-call cost that grows with the table shows as a square in the figures.
 
 #include <benchmark/benchmark.h>
 
@@ -139,12 +140,16 @@ void Rows(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
+void SortRows(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Append)->Apply(Rows)->Iterations(1);
 BENCHMARK(BM_InsertAtTop)->Apply(Rows)->Iterations(1);
 BENCHMARK(BM_DeleteFromFront)->Apply(Rows)->Iterations(1);
 BENCHMARK(BM_VisitByBookmark)->Apply(Rows)->Iterations(1);
 BENCHMARK(BM_LocateLast)->Apply(Rows);
-BENCHMARK(BM_SortByIndexFieldNames)->Apply(Rows)->Iterations(1);
+BENCHMARK(BM_SortByIndexFieldNames)->Apply(SortRows)->Iterations(3);
 BENCHMARK(BM_SumAcrossAppends)->Apply(Rows)->Iterations(1);
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "datastores/CloudCustomDataAdapter.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/CloudDates.h"
 #include "datastores/CloudCustomDataStore.h"
+#include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
@@ -13,14 +17,16 @@ namespace nephora {
 namespace {
 
 // How a store writes its date values.
-enum TDataAdapterDateForm { adfIsoText, adfEpochSeconds, adfLocalText };
+enum TDataAdapterDateForm { adfIsoText, adfEpochSeconds, adfEpochMilliseconds, adfLocalText };
 
 // Recognised by class, the logic classes included, so that a store used without its sign-in
 // component reads the same.
 TDataAdapterDateForm DataAdapterDateForm(const TCustomDataStore* Store) {
   if (InheritsFromClassName(Store, "TWexCustomGDataStore")) return adfIsoText;
   if (InheritsFromClassName(Store, "TWexCustomTabulo")) return adfLocalText;
-  // CloudKit and any other store: seconds since 1970.
+  // CloudKit's timestamps are milliseconds since 1970.
+  if (InheritsFromClassName(Store, "TWexCustomCloudKit")) return adfEpochMilliseconds;
+  // Any other store: seconds since 1970.
   return adfEpochSeconds;
 }
 
@@ -31,54 +37,87 @@ std::string DataAdapterFieldText(const TField& Field, TFieldType Type) {
   return text;
 }
 
-// Stores Text, a value of a column of Type, in Field.
-void DataAdapterSetField(TField& Field, TFieldType Type, const std::string& Text,
-                         TDataAdapterDateForm DateForm) {
+// The value a column's stored Text gives Field, converted as Field stores it; nothing when
+// the text leaves the field as it is (an empty date or Boolean, a float that is no number,
+// a blob).
+std::optional<TFieldValue> DataAdapterValue(const TField& Field, TFieldType Type,
+                                            const std::string& Text,
+                                            TDataAdapterDateForm DateForm) {
   switch (Type) {
     case ftDate:
     case ftTime:
     case ftDateTime:
-      if (Text.empty()) return;
+      if (Text.empty()) return std::nullopt;
       switch (DateForm) {
         case adfIsoText:
-          Field.SetAsDateTime(IsoToDateTime(Text));
-          break;
+          return Field.Convert(TFieldValue::FromDateTime(IsoToDateTime(Text)));
         case adfLocalText:
-          Field.SetAsString(Text);
-          break;
+          return Field.Convert(TFieldValue(Text));
+        case adfEpochMilliseconds:
+          return Field.Convert(TFieldValue::FromDateTime(MSecToTime(StrToInt64(Text))));
         case adfEpochSeconds:
-          Field.SetAsDateTime(EpochToTime(Text));
-          break;
+          return Field.Convert(TFieldValue::FromDateTime(EpochToTime(Text)));
       }
-      return;
+      return std::nullopt;
     case ftSmallint:
     case ftInteger:
     case ftWord:
-      Field.SetAsInteger(Text.empty() ? 0 : StrToInt(Text));
-      return;
+      return Field.Convert(TFieldValue(Text.empty() ? 0 : StrToInt(Text)));
     case ftLargeint:
-      Field.SetAsLargeInt(Text.empty() ? 0 : StrToInt64(Text));
-      return;
+      return Field.Convert(TFieldValue(Text.empty() ? 0 : StrToInt64(Text)));
     case ftFloat: {
       // Every back-end keeps the service's form, with "."; a text that is no number leaves
       // the field as it is.
       double value = 0;
-      if (TryStrToFloat(Text, value, InvariantFormatSettings())) Field.SetAsFloat(value);
-      return;
+      if (!TryStrToFloat(Text, value, InvariantFormatSettings())) return std::nullopt;
+      return Field.Convert(TFieldValue(value));
     }
     case ftBoolean: {
-      if (Text.empty()) return;
+      if (Text.empty()) return std::nullopt;
       bool value = false;
       if (!TryStrToBool(Text, value)) value = false;
-      Field.SetAsBoolean(value);
-      return;
+      return Field.Convert(TFieldValue(value));
     }
     case ftBlob:
-      return;
+      return std::nullopt;
     default:
-      Field.SetAsString(Text);
-      return;
+      return Field.Convert(TFieldValue(Text));
   }
+}
+
+// Stores Text, a value of a column of Type, in Field.
+void DataAdapterSetField(TField& Field, TFieldType Type, const std::string& Text,
+                         TDataAdapterDateForm DateForm) {
+  if (const std::optional<TFieldValue> value = DataAdapterValue(Field, Type, Text, DateForm))
+    Field.SetValue(*value);
+}
+
+// Whether Field still holds what the stored Text gave it when the row was read. A text that
+// no longer reads (an inserted entity keeps the local texts it was sent with) counts as
+// changed, so that the field's own text is sent.
+bool DataAdapterUnchanged(const TField& Field, TFieldType Type, const std::string& Text,
+                          TDataAdapterDateForm DateForm) {
+  if (Type == ftBlob) return true;  // blobs are neither read nor written here
+  try {
+    const std::optional<TFieldValue> value = DataAdapterValue(Field, Type, Text, DateForm);
+    if (!value) return Field.IsNull();
+    // An empty text and null are one value to the user.
+    const TFieldValue held = Field.Value();
+    const auto empty = [](const TFieldValue& V) {
+      return V.IsNull() || (V.Kind() == fvString && V.Text().empty());
+    };
+    return held == *value || (empty(held) && empty(*value));
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// The metadata item of Field's name; nullptr when none.
+const TDataStoreMetaDataItem* DataAdapterColumn(const TCustomDataStore& Store,
+                                                const TField& Field) {
+  for (const TDataStoreMetaDataItem* item : *Store.MetaData())
+    if (item->PropertyName == Field.FieldName()) return item;
+  return nullptr;
 }
 
 }  // namespace
@@ -118,14 +157,43 @@ void TCustomCloudDataStoreDataAdapter::Next() {
 
 bool TCustomCloudDataStoreDataAdapter::Eof() {
   if (FCloudDataStore == nullptr) return true;
-  if (FCloudDataStore->Entities()->Count() == 0) FCloudDataStore->Query();
-  // The store may have been freed by a handler during the query.
-  if (FCloudDataStore == nullptr) return true;
+  if (FCloudDataStore->Entities()->Count() == 0) {
+    const bool read = FCloudDataStore->Query();
+    // The store may have been freed by a handler during the query.
+    if (FCloudDataStore == nullptr) return true;
+    if (!read) RaiseQueryFailed();
+  }
   return FPosition >= FCloudDataStore->Entities()->Count();
 }
 
 void TCustomCloudDataStoreDataAdapter::Refresh() {
-  if (FCloudDataStore != nullptr) FCloudDataStore->Query();
+  if (FCloudDataStore == nullptr) return;
+  // A failed query must not look like an empty table: the entities of the last query stay,
+  // and so do the data set's rows.
+  const bool read = FCloudDataStore->QueryKeepingEntities();
+  if (FCloudDataStore != nullptr && !read) RaiseQueryFailed();
+}
+
+void TCustomCloudDataStoreDataAdapter::RaiseQueryFailed() const {
+  throw ECloudDataStoreError("The data store could not read the records of table '" +
+                             FCloudDataStore->Table() + "'");
+}
+
+TDataStoreEntity* TCustomCloudDataStoreDataAdapter::EntityOf(const std::string& ID) const {
+  TDataStoreEntity* found = nullptr;
+  int count = 0;
+  if (!ID.empty())
+    for (TDataStoreEntity* entity : *FCloudDataStore->Entities())
+      if (entity->ID == ID) {
+        found = entity;
+        ++count;
+      }
+  if (count == 0)
+    throw ECloudDataStoreError("The data store holds no record '" + ID +
+                               "'; refresh the data set to read it again");
+  if (count > 1)
+    throw ECloudDataStoreError("The data store holds more than one record '" + ID + "'");
+  return found;
 }
 
 void TCustomCloudDataStoreDataAdapter::GetFieldDefs(TFieldDefs* FieldDefs) {
@@ -187,33 +255,68 @@ void TCustomCloudDataStoreDataAdapter::InsertRecord(TFields* Fields) {
       if (Fields->Fields(i)->FieldName() == item->PropertyName) field = Fields->Fields(i);
     values.Add(field != nullptr ? DataAdapterFieldText(*field, item->DataType) : std::string());
   }
-  const TDataStoreEntity* entity = FCloudDataStore->Insert(values);
+  TDataStoreEntity* entity = FCloudDataStore->Insert(values);
   if (entity == nullptr)
     throw ECloudDataStoreError("The data store refused to insert the new record into table '" +
                                FCloudDataStore->Table() + "'");
+  // A record the service named no identifier for could never be edited or deleted.
+  if (entity->ID.empty()) {
+    delete entity;
+    throw ECloudDataStoreError("The data store gave the new record of table '" +
+                               FCloudDataStore->Table() + "' no identifier");
+  }
   id->SetAsString(entity->ID);
 }
 
 void TCustomCloudDataStoreDataAdapter::UpdateRecord(TFields* Fields) {
   if (FCloudDataStore == nullptr || Fields == nullptr) return;
   const std::string id = Fields->FieldByName("ID")->AsString();
-  const TDataStoreEntities& entities = *FCloudDataStore->Entities();
-  for (int e = 0; e < entities.Count(); ++e) {
-    TDataStoreEntity* entity = entities.Items(e);
-    if (entity->ID != id) continue;
-    TStringList& values = *entity->Values();
-    bool replaced = false;
-    for (int i = 0; i < Fields->Count(); ++i) {
-      const TField& field = *Fields->Fields(i);
-      for (const TDataStoreMetaDataItem* item : *FCloudDataStore->MetaData()) {
-        if (item->PropertyName != field.FieldName() || item->Index() >= values.Count()) continue;
-        values.SetStrings(item->Index(), DataAdapterFieldText(field, item->DataType));
-        replaced = true;
-      }
-    }
-    if (replaced && !FCloudDataStore->Update(entity))
-      throw ECloudDataStoreError("The data store refused to update record '" + id + "'");
+  TDataStoreEntity* entity = EntityOf(id);
+  TStringList& values = *entity->Values();
+  const TDataAdapterDateForm dateForm = DataAdapterDateForm(FCloudDataStore);
+  // The lines the user changed and their new texts; the entity changes only once all are
+  // known.
+  std::vector<std::pair<int, std::string>> changes;
+  for (int i = 0; i < Fields->Count(); ++i) {
+    const TField& field = *Fields->Fields(i);
+    const TDataStoreMetaDataItem* item = DataAdapterColumn(*FCloudDataStore, field);
+    if (item == nullptr) continue;
+    const int line = item->Index();
+    if (line < values.Count() &&
+        DataAdapterUnchanged(field, item->DataType, values.Strings(line), dateForm))
+      continue;
+    if (line >= values.Count())
+      throw ECloudDataStoreError("The data store keeps no value '" + item->PropertyName +
+                                 "' for record '" + id + "'");
+    changes.emplace_back(line, DataAdapterFieldText(field, item->DataType));
   }
+  // Nothing the user changed: nothing to send.
+  if (changes.empty()) return;
+  // The values as last read from the service, put back when the service refuses.
+  std::vector<std::string> read;
+  for (int i = 0; i < values.Count(); ++i) read.push_back(values.Strings(i));
+  entity->ClearChanges();
+  for (const auto& [line, text] : changes) {
+    values.SetStrings(line, text);
+    entity->MarkChanged(line);
+  }
+  const auto restore = [&] {
+    entity->ClearChanges();
+    for (int i = 0; i < values.Count() && i < static_cast<int>(read.size()); ++i)
+      values.SetStrings(i, read[static_cast<std::size_t>(i)]);
+  };
+  bool sent = false;
+  try {
+    sent = FCloudDataStore->Update(entity);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  if (!sent) {
+    restore();
+    throw ECloudDataStoreError("The data store refused to update record '" + id + "'");
+  }
+  entity->ClearChanges();
 }
 
 void TCustomCloudDataStoreDataAdapter::DeleteRecord(TFields* Fields) {
@@ -221,8 +324,10 @@ void TCustomCloudDataStoreDataAdapter::DeleteRecord(TFields* Fields) {
   const std::string id = Fields->FieldByName("ID")->AsString();
   // A record without an identifier never reached the store.
   if (id.empty()) return;
+  TDataStoreEntity* entity = EntityOf(id);
   if (!FCloudDataStore->Delete(id))
     throw ECloudDataStoreError("The data store refused to delete record '" + id + "'");
+  delete entity;
 }
 
 }  // namespace nephora

@@ -33,11 +33,15 @@ class ECloudDataStoreError : public EDatabaseError {
 /// (other types get no field); a read-only column gives a read-only field.
 ///
 /// Values: each entity's value texts are converted by column type. Dates by the store's
-/// back-end: ISO text for Google Cloud Datastore, seconds since 1970 for CloudKit (and any
-/// other store), the local text as it stands for Tabulo; an empty date or Boolean leaves
-/// the field as it is. Integers are decimal (empty: 0); floats are read with "." as the
-/// decimal separator, the service's form; blobs are not copied. Inserts and updates send the
-/// fields' texts, an empty integer or float as "0". Main thread only.
+/// back-end: ISO text for Google Cloud Datastore, milliseconds since 1970 for CloudKit,
+/// seconds since 1970 for any other store, the local text as it stands for Tabulo; an empty
+/// date or Boolean leaves the field as it is. Integers are decimal (empty: 0); floats are
+/// read with "." as the decimal separator, the service's form; blobs are not copied. Inserts
+/// send the fields' texts, an empty integer or float as "0"; updates send only the fields
+/// the user changed (the entity's other values stay as read). Main thread only.
+///
+/// A failed query raises ECloudDataStoreError, and Refresh keeps the entities it had. A
+/// refused or failed update puts the entity's values back as they were read.
 class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
  public:
   explicit TCustomCloudDataStoreDataAdapter(TComponent* AOwner)
@@ -57,22 +61,26 @@ class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
   /// Position plus one.
   void Next() override;
   /// True without a store; otherwise, after a Query when the store holds no entities, true
-  /// when the position is the entity count.
+  /// when the position is the entity count. A query that fails raises ECloudDataStoreError.
   bool Eof() override;
   /// The store's metadata request; only "ID" when it fails.
   void GetFieldDefs(TFieldDefs* FieldDefs) override;
   void GetRecord(TFields* Fields) override;
-  /// Sends the fields of the record with the identifier of field "ID" through the store's
-  /// Update; raises ECloudDataStoreError when the store refuses.
+  /// Sends the fields the user changed of the record with the identifier of field "ID"
+  /// through the store's Update (nothing when none changed). Raises ECloudDataStoreError
+  /// when no entity, or more than one, carries the identifier, when the entity has no value
+  /// for a changed field, or when the store refuses; the entity then keeps its values.
   void UpdateRecord(TFields* Fields) override;
-  /// Deletes the record of field "ID" through the store's Delete; raises
-  /// ECloudDataStoreError when the store refuses.
+  /// Deletes the record of field "ID" through the store's Delete and drops its entity;
+  /// raises ECloudDataStoreError when no entity, or more than one, carries the identifier,
+  /// or when the store refuses.
   void DeleteRecord(TFields* Fields) override;
   /// A record whose "ID" is empty goes to the store's Insert (one line per column of the
   /// metadata) and field "ID" receives the identifier it was given; a record with an
-  /// identifier stays local. Raises ECloudDataStoreError when the store refuses.
+  /// identifier stays local. Raises ECloudDataStoreError when the store refuses or names the
+  /// new record no identifier.
   void InsertRecord(TFields* Fields) override;
-  /// The store's Query.
+  /// The store's Query; a failed one raises ECloudDataStoreError with the entities kept.
   void Refresh() override;
 
  protected:
@@ -81,6 +89,11 @@ class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
   virtual void DoMetaDataRetrieved(TDataStoreMetaDataItem* Item, bool& Allow);
 
  private:
+  [[noreturn]] void RaiseQueryFailed() const;
+  /// The one entity whose ID is ID; raises ECloudDataStoreError when none or several carry
+  /// it.
+  TDataStoreEntity* EntityOf(const std::string& ID) const;
+
   TCustomDataStore* FCloudDataStore = nullptr;
   int FPosition = 0;
 };

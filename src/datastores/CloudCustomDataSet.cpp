@@ -241,33 +241,29 @@ void TCustomCloudDataSet::InternalPost() {
     TCustomClientDataSet::InternalPost();
     return;
   }
-  if (State() == dsInsert) {
-    // The source may write the identifier it assigned, which the stored row then holds.
+  // The source goes first, so that a record it refuses is not stored: a refused edit stays
+  // pending and Cancel shows the row as the source holds it. The source may write the
+  // identifier it assigned to a new record, which the stored row then holds.
+  if (State() == dsInsert)
     FAdapter->InsertRecord(Fields());
-    TCustomClientDataSet::InternalPost();
-  } else {
-    TCustomClientDataSet::InternalPost();
+  else
     FAdapter->UpdateRecord(Fields());
-  }
+  TCustomClientDataSet::InternalPost();
 }
 
 void TCustomCloudDataSet::DoBeforeDelete() {
-  FDeletedLocally = false;
+  FDeletedAtSource = false;
   TCustomClientDataSet::DoBeforeDelete();
 }
 
 void TCustomCloudDataSet::InternalDelete() {
-  TField* id = FindField("ID");
-  if (!FDeletedLocally) {
-    FDeletedID = id != nullptr ? id->AsString() : std::string();
-    TCustomClientDataSet::InternalDelete();
-    FDeletedLocally = true;
+  // The source first, while the fields show the record: a record the source refuses to
+  // delete stays. A retry after a failed local delete does not ask the source again.
+  if (FAdapter != nullptr && !FDeletedAtSource) {
+    FAdapter->DeleteRecord(Fields());
+    FDeletedAtSource = true;
   }
-  if (FAdapter == nullptr) return;
-  // The adapter reads the deleted record through the fields; never let it act on another.
-  if (id != nullptr && id->AsString() != FDeletedID)
-    Error("The deleted record '" + FDeletedID + "' can no longer be read");
-  FAdapter->DeleteRecord(Fields());
+  TCustomClientDataSet::InternalDelete();
 }
 
 }  // namespace nephora

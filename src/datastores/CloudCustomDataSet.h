@@ -53,10 +53,11 @@ class TCustomCloudDataAdapter : public TComponent {
 ///
 /// Opening (SetActiveEx, the published Active) reads the field definitions from the adapter,
 /// creates the table and loads the source's records once; the data-aware controls hear of
-/// the load only when it has ended. Posting a new record sends it to the source first (the
-/// adapter may fill in the identifier) and stores it locally after; an edited record is
-/// stored locally and then sent; a deleted record is deleted locally and then at the
-/// source. An adapter exception passes out of Post or Delete. Main thread only.
+/// the load only when it has ended. Posting a new or edited record sends it to the source
+/// first (the adapter may fill in the identifier of a new one) and stores it locally after;
+/// a deleted record is deleted at the source and then locally. An adapter exception passes
+/// out of Post or Delete, and the data set keeps what it showed: the record stays pending
+/// or in place. Main thread only.
 ///
 /// FormatSettings starts as the process's format record (FormatSettings()), so that field
 /// texts and the stores' local texts agree.
@@ -105,11 +106,12 @@ class TCustomCloudDataSet : public TCustomClientDataSet {
   void DoBeforeDelete() override;
   void InternalEdit() override;
   void InternalInsert() override;
-  /// While loading or without an adapter only the local post; a new record goes to the
-  /// adapter first, an edited one after the local post.
+  /// While loading or without an adapter only the local post; otherwise the adapter first
+  /// (InsertRecord or UpdateRecord), then the local post, so that a refused record stays
+  /// pending.
   void InternalPost() override;
-  /// The local delete, then the adapter's DeleteRecord while the fields still show the
-  /// deleted record. A retry after a failed source delete only repeats the source's part.
+  /// The adapter's DeleteRecord while the fields show the record, then the local delete, so
+  /// that a record the source refuses to delete stays.
   void InternalDelete() override;
 
  private:
@@ -117,10 +119,8 @@ class TCustomCloudDataSet : public TCustomClientDataSet {
   bool FActive = false;
   bool FLoading = false;
   bool FStreamedActive = false;
-  // Set once the current Delete has removed its record locally.
-  bool FDeletedLocally = false;
-  // The identifier of the record being deleted, read before the local delete.
-  std::string FDeletedID;
+  // Set once the source has deleted the record of the current Delete.
+  bool FDeletedAtSource = false;
 };
 
 }  // namespace nephora

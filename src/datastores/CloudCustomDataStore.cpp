@@ -72,6 +72,22 @@ void TDataStoreEntity::FreeMarkers() {
   for (int i = 0; i < FValues->Count(); ++i) FreeMarker(i);
 }
 
+void TDataStoreEntity::MarkChanged(int Index) {
+  if (Index < 0 || Index >= FValues->Count() || Changed(Index)) return;
+  FValues->SetObjects(Index, new TMetaDataObject(Index));
+}
+
+bool TDataStoreEntity::Changed(int Index) const {
+  return Index >= 0 && Index < FValues->Count() &&
+         dynamic_cast<TMetaDataObject*>(FValues->Objects(Index)) != nullptr;
+}
+
+bool TDataStoreEntity::HasChanges() const {
+  for (int i = 0; i < FValues->Count(); ++i)
+    if (Changed(i)) return true;
+  return false;
+}
+
 void TDataStoreEntity::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TDataStoreEntity*>(Source);
   if (src == nullptr || src == this) return;
@@ -129,6 +145,21 @@ TDataStoreEntity* TCustomDataStore::Insert(const TStrings& /*AValues*/) {
 
 bool TCustomDataStore::Query() {
   return false;
+}
+
+bool TCustomDataStore::QueryKeepingEntities() {
+  // A copy in the store's own entity class, so that each back-end keeps what it reads.
+  const std::unique_ptr<TDataStoreEntities> kept = CreateDataStoreEntities();
+  kept->Assign(FEntities.get());
+  bool read = false;
+  try {
+    read = Query();
+  } catch (...) {
+    FEntities->Assign(kept.get());
+    throw;
+  }
+  if (!read) FEntities->Assign(kept.get());
+  return read;
 }
 
 bool TCustomDataStore::Delete(const std::string& /*AID*/) {

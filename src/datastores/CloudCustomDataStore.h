@@ -103,6 +103,17 @@ class TDataStoreEntity : public TCollectionItem {
   /// the base raises EAbstractError.
   virtual void FromJSON(const TJSONObject* jo);
 
+  /// Notes that line Index (within Values) changed locally: a TMetaDataObject on the line.
+  /// A store's Update of an entity with such notes sends what changed and leaves every other
+  /// value at the service as it was read.
+  void MarkChanged(int Index);
+  /// True when some line carries a change note.
+  bool HasChanges() const;
+  /// True when line Index carries a change note.
+  bool Changed(int Index) const;
+  /// Forgets every change note.
+  void ClearChanges() { FreeMarkers(); }
+
  protected:
   /// Frees the marker of line Index, when it has one, and clears the line's object.
   void FreeMarker(int Index);
@@ -165,6 +176,10 @@ class TCustomDataStore : public TCloudBaseWin {
   virtual bool Delete(const std::string& AID);
   /// Sends the values of AEntity for the record AEntity->ID.
   virtual bool Update(TDataStoreEntity* AEntity);
+
+  /// Query, except that a query that fails (false or an exception) leaves Entities as they
+  /// were before it; the exception passes on.
+  bool QueryKeepingEntities();
 
  protected:
   void AfterConstruction() override;

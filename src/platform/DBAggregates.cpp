@@ -32,6 +32,17 @@ int TIndexOrder::Compare(const std::vector<TFieldValue>& A,
   return 0;
 }
 
+bool TIndexOrder::AppendSortKey(const std::vector<TFieldValue>& Record, std::string& Out) const {
+  for (const TKey& key : FKeys) {
+    const std::size_t start = Out.size();
+    if (!internal::AppendSortKey(Record[key.Column], key.CaseInsensitive, Out)) return false;
+    // Each column's key ends itself, so its inverted bytes give the reverse order.
+    if (key.Descending)
+      for (std::size_t i = start; i < Out.size(); ++i) Out[i] = static_cast<char>(~Out[i]);
+  }
+  return true;
+}
+
 void TAggregateState::Clear() noexcept {
   Valid = false;
   Count = 0;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/DB_p.h"
 #include "platform/SysUtils.h"
@@ -154,6 +156,89 @@ int CompareFloats(double A, double B) noexcept {
 }
 
 }  // namespace
+
+namespace {
+
+// A code point as UTF-8 (whose byte order is code point order); U+0000 as 00 01, so that
+// the terminator 00 00 sorts before every code point.
+void AppendKeyCodePoint(char32_t C, std::string& Out) {
+  if (C == 0) {
+    Out += '\0';
+    Out += '\1';
+  } else {
+    AppendUTF8(Out, C);
+  }
+}
+
+// Eight bytes, most significant first.
+void AppendKeyWord(std::uint64_t Word, std::string& Out) {
+  for (int shift = 56; shift >= 0; shift -= 8) Out += static_cast<char>((Word >> shift) & 0xFF);
+}
+
+// A double as eight bytes in its numeric order: -0 as 0, every NaN as one value after
+// +infinity.
+void AppendKeyDouble(double Value, std::string& Out) {
+  if (std::isnan(Value)) {
+    AppendKeyWord(~std::uint64_t{0}, Out);
+    return;
+  }
+  if (Value == 0) Value = 0;
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof Value);
+  std::memcpy(&bits, &Value, sizeof bits);
+  bits = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  // Below the NaN key: the largest finite key is +infinity's, 0xFFF0...
+  AppendKeyWord(bits, Out);
+}
+
+}  // namespace
+
+bool AppendSortKey(const TFieldValue& Value, bool CaseInsensitive, std::string& Out) {
+  // One tag per kind in CompareFieldValues' order of kinds; integers and floats share one,
+  // since they compare by value.
+  switch (Value.Kind()) {
+    case fvNull:
+      Out += '\0';
+      return true;
+    case fvString: {
+      Out += '\1';
+      const std::string& text = Value.Text();
+      for (std::size_t pos = 0; pos < text.size();) AppendKeyCodePoint(NextFolded(text, pos), Out);
+      Out += '\0';
+      Out += '\0';
+      if (CaseInsensitive) return true;
+      // Then the code points as they are (UTF-8 byte order), with the same terminator.
+      for (const char c : text) {
+        Out += c;
+        if (c == '\0') Out += '\1';
+      }
+      Out += '\0';
+      Out += '\0';
+      return true;
+    }
+    case fvInteger: {
+      const std::int64_t n = Value.Integer();
+      constexpr std::int64_t kExact = std::int64_t{1} << 53;
+      if (n > kExact || n < -kExact) return false;
+      Out += '\2';
+      AppendKeyDouble(static_cast<double>(n), Out);
+      return true;
+    }
+    case fvFloat:
+      Out += '\2';
+      AppendKeyDouble(Value.Float(), Out);
+      return true;
+    case fvBoolean:
+      Out += '\4';
+      Out += Value.Boolean() ? '\1' : '\0';
+      return true;
+    case fvDateTime:
+      Out += '\5';
+      AppendKeyDouble(Value.Float(), Out);
+      return true;
+  }
+  return false;
+}
 
 int CompareTexts(std::string_view A, std::string_view B, bool CaseInsensitive) noexcept {
   std::size_t i = 0, j = 0;

@@ -3,6 +3,7 @@
 // aggregate with the observer that keeps it current.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/DBClient.h"
@@ -22,6 +23,8 @@ class TIndexOrder : public TRowOrder {
   explicit TIndexOrder(std::vector<TKey> Keys) : FKeys(std::move(Keys)) {}
   int Compare(const std::vector<TFieldValue>& A,
               const std::vector<TFieldValue>& B) const noexcept override;
+  /// The keys of the index's columns joined, a descending column's bytes inverted.
+  bool AppendSortKey(const std::vector<TFieldValue>& Record, std::string& Out) const override;
 
  private:
   std::vector<TKey> FKeys;

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/DBTable_p.h"
 
@@ -129,6 +132,43 @@ void TDataSetTable::Build(const std::vector<TDataSetRow*>& Rows) {
   Recount(FRoot);
 }
 
+bool TDataSetTable::SortByKeys(std::vector<TDataSetRow*>& Rows, const TRowOrder& Order) {
+  // Each row's key is made once, into one buffer; the sort then moves small entries whose
+  // first eight key bytes decide most comparisons without leaving the entry array, instead
+  // of comparing the rows' values (scattered over the heap) again and again.
+  struct TEntry {
+    std::uint64_t Prefix;  // the first eight key bytes, most significant first, zero padded
+    std::size_t Offset;    // the rest of the key in the buffer
+    std::size_t Length;
+    TDataSetRow* Row;
+  };
+  std::string keys;
+  std::string key;
+  std::vector<TEntry> entries;
+  entries.reserve(Rows.size());
+  for (TDataSetRow* row : Rows) {
+    key.clear();
+    if (!Order.AppendSortKey(row->Values, key)) return false;
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    const std::size_t head = std::min<std::size_t>(key.size(), 8);
+    entries.push_back({prefix, keys.size(), key.size() - head, row});
+    keys.append(key, head, std::string::npos);
+  }
+  const char* base = keys.data();
+  // Entries in table order with equal keys keep it: the sort is stable.
+  std::stable_sort(entries.begin(), entries.end(), [base](const TEntry& A, const TEntry& B) {
+    if (A.Prefix != B.Prefix) return A.Prefix < B.Prefix;
+    // Equal prefixes: the rests decide, a shorter one first. (No whole key starts another:
+    // each column's key ends itself, so zero padding cannot make two keys look alike.)
+    const int c = std::memcmp(base + A.Offset, base + B.Offset, std::min(A.Length, B.Length));
+    return c != 0 ? c < 0 : A.Length < B.Length;
+  });
+  for (std::size_t i = 0; i < entries.size(); ++i) Rows[i] = entries[i].Row;
+  return true;
+}
+
 void TDataSetTable::SetOrder(std::unique_ptr<TRowOrder> Order) {
   if (Order == nullptr && FOrder == nullptr) return;
   std::vector<TDataSetRow*> rows;
@@ -136,7 +176,7 @@ void TDataSetTable::SetOrder(std::unique_ptr<TRowOrder> Order) {
     r->Seq = rows.size();
     rows.push_back(r);
   }
-  if (Order != nullptr) {
+  if (Order != nullptr && !SortByKeys(rows, *Order)) {
     const TRowOrder& order = *Order;
     std::stable_sort(rows.begin(), rows.end(),
                      [&order](const TDataSetRow* a, const TDataSetRow* b) {

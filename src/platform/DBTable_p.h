@@ -42,6 +42,13 @@ class TRowOrder {
   virtual ~TRowOrder() = default;
   virtual int Compare(const std::vector<TFieldValue>& A,
                       const std::vector<TFieldValue>& B) const noexcept = 0;
+  /// Appends to Out the sort key of a record: bytes whose order (byte by byte, a shorter
+  /// key first) is Compare's. False when the order has no such key for the record; the
+  /// base has none.
+  virtual bool AppendSortKey(const std::vector<TFieldValue>& /*Record*/,
+                             std::string& /*Out*/) const {
+    return false;
+  }
 };
 
 /// Told of every change to the set of visible records (aggregates keep their values so).
@@ -155,6 +162,9 @@ struct TDataSetTable {
   bool Before(const TDataSetRow* A, const TDataSetRow* B) const;
   /// Makes the tree anew from the rows in the order given.
   void Build(const std::vector<TDataSetRow*>& Rows);
+  /// Puts Rows (in table order) in the order of Order by their sort keys; false, with Rows
+  /// as they were, when the order gives no key for some row.
+  static bool SortByKeys(std::vector<TDataSetRow*>& Rows, const TRowOrder& Order);
 
   // The rows by bookmark number: FSlots[i] holds number FFirstId + i, or nullptr once that
   // row is removed. Numbers are never reused while the data set lives, so a bookmark of a

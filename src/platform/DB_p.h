@@ -35,6 +35,12 @@ int CompareTexts(std::string_view A, std::string_view B, bool CaseInsensitive) n
 /// Orders two values of one column: null first; texts as CompareTexts; integers, floats and
 /// date-times by value (NaN after every number); false before true.
 int CompareFieldValues(const TFieldValue& A, const TFieldValue& B, bool CaseInsensitive) noexcept;
+/// Appends to Out the sort key of Value: bytes whose order (byte by byte, a shorter key
+/// first when one is the start of the other) is the order of CompareFieldValues within one
+/// column. The key of a value ends itself, so that the keys of several columns can be
+/// joined. False, with Out unspecified, for an integer beyond 2^53, which could not be
+/// placed among floats exactly.
+bool AppendSortKey(const TFieldValue& Value, bool CaseInsensitive, std::string& Out);
 
 /// The field names of a ";"-separated list, trimmed, empty entries left out.
 std::vector<std::string> SplitFieldNames(std::string_view Text);

@@ -225,8 +225,8 @@ TEST(CloudDataStoreAdapter, ValuesConvertByTypeAndDatesByBackEnd) {
                                                            "2017-03-05T14:30:15.250Z");
     }
     {
-      SCOPED_TRACE("CloudKit: seconds since 1970");
-      ExpectBackEndConversions<cloudkit::TWexCloudKit>("1488672000", "1488724215");
+      SCOPED_TRACE("CloudKit: milliseconds since 1970");
+      ExpectBackEndConversions<cloudkit::TWexCloudKit>("1488672000000", "1488724215000");
     }
     {
       SCOPED_TRACE("Tabulo: local texts");
@@ -319,16 +319,18 @@ TEST_F(CloudDataStoreAdapterWrites, InsertsUpdatesAndDeletesSendLocalTexts) {
 
   FRig.FDataSet->Delete();
 
-  // An identifier typed in by the user: the record stays local; deleting it asks the store.
+  // An identifier typed in by the user: the record stays local, and no record of the store
+  // carries it, so deleting it asks the store nothing and raises.
   Append("u5", "Eve", "1");
   FRig.FDataSet->Post();
-  FRig.FDataSet->Delete();
+  EXPECT_THROW(FRig.FDataSet->Delete(), ECloudDataStoreError);
 
-  // Columns without a field send an empty line; empty numbers "0".
+  // Columns without a field send an empty line; empty numbers "0". The update carries the
+  // changed values and the others as read.
   EXPECT_EQ(FRig.FStore->Sent, (std::vector<std::string>{"Insert |0|2,5|Dee||0",
                                                          "Update 7: 7|0|0,25|Ann|s|9",
-                                                         "Delete 7", "Delete u5"}));
-  EXPECT_EQ(FRig.FDataSet->RecordCount(), 2);
+                                                         "Delete 7"}));
+  EXPECT_EQ(FRig.FDataSet->RecordCount(), 3);
 }
 
 TEST_F(CloudDataStoreAdapterWrites, RefusalsRaiseNamingTheOperationAndTheRecord) {
@@ -354,9 +356,10 @@ TEST_F(CloudDataStoreAdapterWrites, RefusalsRaiseNamingTheOperationAndTheRecord)
   EXPECT_EQ(message([&] { FRig.FDataSet->Post(); }),
             "The data store refused to update record '8'");
   FRig.FDataSet->Cancel();
+  EXPECT_EQ(FRig.Field("Name")->AsString(), "Bob");
   EXPECT_EQ(message([&] { FRig.FDataSet->Delete(); }),
             "The data store refused to delete record '8'");
-  EXPECT_EQ(FRig.FDataSet->RecordCount(), 1);
+  EXPECT_EQ(FRig.FDataSet->RecordCount(), 2);
 }
 
 TEST(CloudDataStoreAdapter, AnEmptyStoreIsQueriedOnceAndAGoneStoreIsForgotten) {

@@ -1,7 +1,7 @@
 // A cloud data set over the data-store adapter over the Tabulo component, against a fake of
 // the Tabulo API on loopback: opening reads the columns and the records, and an append, an
-// edit and a delete in the data set reach the service as its requests, and a refusal of
-// the service comes back as an exception.
+// edit (of the changed field only) and a delete in the data set reach the service as its
+// requests, and a refusal of the service comes back as an exception.
 
 #include <gtest/gtest.h>
 
@@ -100,11 +100,10 @@ TEST(CloudDataSetOverTabulo, OpensAndSendsAppendsEditsAndDeletes) {
             (std::vector<std::string>{
                 R"({"tableid":7,"pagesize":-1,"pageindex":-1})",
                 R"({"tableid":7,"fields":{"Name":"Dee","Qty":2,"Price":"2.5","Big":0}})",
-                R"({"tableid":7,"fields":{"_ID":"4","Name":"Ann B","Qty":5,"Price":"1.5",)"
-                R"("Big":3000000000,"Day":"2017-03-05T00:00:00"}})",
+                R"({"tableid":7,"fields":{"_ID":"4","Name":"Ann B"}})",
             }));
 
-  // The service refuses a delete: the data set says so, the row is gone locally.
+  // The service refuses a delete: the data set says so, and the row stays.
   fake.On("DELETE", "/v2/data/table?tableid=7&recordid=4")
       .Reply(FakeReply::Json(200, R"({"error": "Record 4 is locked"})"));
   dataSet->First();
@@ -114,7 +113,7 @@ TEST(CloudDataSetOverTabulo, OpensAndSendsAppendsEditsAndDeletes) {
   } catch (const ECloudDataStoreError& e) {
     EXPECT_EQ(e.Message(), "The data store refused to delete record '4'");
   }
-  EXPECT_EQ(dataSet->RecordCount(), 1);
+  EXPECT_EQ(dataSet->RecordCount(), 2);
   fake.Verify();
 }
 

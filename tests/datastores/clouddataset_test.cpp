@@ -166,7 +166,7 @@ TEST_F(CloudDataSetTest, ReadOnlyDataSetsLoadAndAFailedLoadLeavesNoPendingRecord
   EXPECT_FALSE(FDataSet->ControlsDisabled());
 }
 
-TEST_F(CloudDataSetTest, InsertsGoToTheSourceFirstEditsAndDeletesAfterTheLocalChange) {
+TEST_F(CloudDataSetTest, InsertsEditsAndDeletesGoToTheSourceBeforeTheLocalChange) {
   Open();
   FDataSet->Append();
   FDataSet->FieldByName("Name")->SetAsString("Dee");
@@ -191,9 +191,9 @@ TEST_F(CloudDataSetTest, DeletesSendTheDeletedRecordWhereverItStood) {
     const char* sent;
     std::vector<std::string> left;
   } const cases[] = {
-      {"first", 1, "Delete a1/Ann of 2", {"b2/Bob", "c3/Cid"}},
-      {"middle", 2, "Delete b2/Bob of 2", {"a1/Ann", "c3/Cid"}},
-      {"last", 3, "Delete c3/Cid of 2", {"a1/Ann", "b2/Bob"}},
+      {"first", 1, "Delete a1/Ann of 3", {"b2/Bob", "c3/Cid"}},
+      {"middle", 2, "Delete b2/Bob of 3", {"a1/Ann", "c3/Cid"}},
+      {"last", 3, "Delete c3/Cid of 3", {"a1/Ann", "b2/Bob"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,7 +206,7 @@ TEST_F(CloudDataSetTest, DeletesSendTheDeletedRecordWhereverItStood) {
   }
 }
 
-TEST_F(CloudDataSetTest, RefusalsPassOutAndSayWhatTheSourceMissed) {
+TEST_F(CloudDataSetTest, RefusalsPassOutAndLeaveTheRowsAsTheSourceHasThem) {
   Open();
   FAdapter->Refuse = true;
 
@@ -218,16 +218,17 @@ TEST_F(CloudDataSetTest, RefusalsPassOutAndSayWhatTheSourceMissed) {
   FDataSet->Cancel();
   EXPECT_EQ(Rows().size(), 3u);
 
-  // A refused update leaves the local change, stored before the source was asked.
+  // A refused update stays pending, and Cancel shows the row as the source holds it.
   FDataSet->First();
   FDataSet->Edit();
   FDataSet->FieldByName("Name")->SetAsString("Ada");
   EXPECT_THROW(FDataSet->Post(), Exception);
+  EXPECT_EQ(FDataSet->State(), dsEdit);
   FDataSet->Cancel();
-  EXPECT_EQ(Rows().front(), "a1/Ada");
+  EXPECT_EQ(Rows().front(), "a1/Ann");
 
-  // A refused delete: the record is gone locally. A retry asks the source again for the
-  // same record and deletes no other one.
+  // A refused delete leaves the record. A retry asks the source again for the same record
+  // and deletes no other one.
   int attempts = 0;
   FDataSet->OnDeleteError = [&](TDataSet*, EDatabaseError&, TDataAction& Action) {
     if (++attempts == 1) {
@@ -240,13 +241,13 @@ TEST_F(CloudDataSetTest, RefusalsPassOutAndSayWhatTheSourceMissed) {
   FDataSet->Delete();
   EXPECT_EQ(attempts, 1);
   EXPECT_EQ(FAdapter->Calls,
-            (std::vector<std::string>{"Delete a1/Ada of 2", "Delete a1/Ada of 2"}));
+            (std::vector<std::string>{"Delete a1/Ann of 3", "Delete a1/Ann of 3"}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b2/Bob", "c3/Cid"}));
 
   FAdapter->Refuse = true;
   FDataSet->OnDeleteError = nullptr;
   EXPECT_THROW(FDataSet->Delete(), EDatabaseError);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"c3/Cid"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"b2/Bob", "c3/Cid"}));
 }
 
 TEST_F(CloudDataSetTest, RefreshReloadsAndReturnsToTheRecordWithItsEvents) {

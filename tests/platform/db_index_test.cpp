@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,6 +173,68 @@ TEST_F(IndexTest, RecordsKeepTheirPlaceThroughChanges) {
   FDataSet->SetIndexFieldNames("Name");
   FDataSet->Open();
   EXPECT_EQ(Ids(), (std::vector<int>{8, 5, 9, 4, 2, 6, 1, 3}));
+}
+
+// Values at the edges of each kind's order: infinities, NaN after every number, -0 equal to
+// 0, integers beyond 2^53 (which no float holds exactly), texts with a NUL inside and texts
+// that one starts with, and Booleans; ascending and descending, ties in table order.
+TEST(IndexOrder, EdgeValuesOfEachKind) {
+  auto ds = MakeComponent<TClientDataSet>();
+  ds->FieldDefs()->Add("Id", ftInteger);
+  ds->FieldDefs()->Add("F", ftFloat);
+  ds->FieldDefs()->Add("L", ftLargeint);
+  ds->FieldDefs()->Add("T", ftWideString, 20);
+  ds->FieldDefs()->Add("B", ftBoolean);
+  TIndexDef* def = ds->IndexDefs()->Add();
+  def->Name = "TDesc";
+  def->Fields = "T";
+  def->DescFields = "T";
+  ds->CreateDataSet();
+  const TFieldValue null;
+  const std::int64_t big = std::int64_t{1} << 53;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    TFieldValue f, l, t, b;
+  } const rows[] = {
+      {std::nan(""), big + 1, std::string("a\0b", 3), true},
+      {-0.0, big, "a", false},
+      {0.0, -big - 5, "A", null},
+      {inf, 0, std::string("a\0", 2), true},
+      {-inf, big + 1, "", false},
+      {null, null, null, null},
+  };
+  int id = 0;
+  for (const Row& r : rows) {
+    ds->Append();
+    ds->FieldByName("Id")->SetAsInteger(++id);
+    ds->FieldByName("F")->SetValue(r.f);
+    ds->FieldByName("L")->SetValue(r.l);
+    ds->FieldByName("T")->SetValue(r.t);
+    ds->FieldByName("B")->SetValue(r.b);
+    ds->Post();
+  }
+  const auto ids = [&] {
+    std::vector<int> v;
+    for (ds->First(); !ds->Eof(); ds->Next()) v.push_back(ds->FieldByName("Id")->AsInteger());
+    return v;
+  };
+  struct Case {
+    const char* fields;
+    std::vector<int> ids;
+  } const cases[] = {
+      {"F", {6, 5, 2, 3, 4, 1}},
+      {"L", {6, 3, 4, 2, 1, 5}},
+      {"T", {6, 5, 3, 2, 4, 1}},
+      {"B", {3, 6, 2, 5, 1, 4}},
+      {"B;F", {6, 3, 5, 2, 4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ds->SetIndexFieldNames(c.fields);
+    EXPECT_EQ(ids(), c.ids);
+  }
+  ds->SetIndexName("TDesc");
+  EXPECT_EQ(ids(), (std::vector<int>{1, 4, 2, 3, 5, 6}));
 }
 
 TEST_F(IndexTest, RefusesWhatItCannotOrderByChangingNothing) {

@@ -37,6 +37,7 @@ bool CloudKitRecordFailed(const TJSONObject* Record) {
 bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text) {
   switch (Type) {
     case ftInteger:
+    case ftLargeint:
       Field.Add("value", StrToInt64Grouped(Text));
       return true;
     case ftFloat:
@@ -46,7 +47,9 @@ bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text
       double moment = 0;
       if (!TryStrToDateTime(Text, moment, FormatSettings()))
         throw EConvertError("'" + Text + "' is not a valid date and time");
-      Field.Add("value", StrToInt64(DateTimeToMSec(moment)));
+      // Timestamps are milliseconds since 1970, the value's clock read as UTC, as they are
+      // read.
+      Field.Add("value", DateTimeToUnixMs(moment));
       return true;
     }
     case ftWideString:
@@ -58,12 +61,15 @@ bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text
 }
 
 // The "fields" object of a record: one member per column that has a value line and a type
-// that is sent, in column order.
-TJSONBody CloudKitFields(const TDataStoreMetaData& Columns, const TStrings& Values) {
+// that is sent, in column order; with Changes, only the lines it notes as changed, so that
+// the service keeps every other value as it holds it.
+TJSONBody CloudKitFields(const TDataStoreMetaData& Columns, const TStrings& Values,
+                         const TDataStoreEntity* Changes = nullptr) {
   TJSONBody fields;
   for (const TDataStoreMetaDataItem* column : Columns) {
     const int index = column->Index();
     if (index >= Values.Count()) break;
+    if (Changes != nullptr && !Changes->Changed(index)) continue;
     TJSONBody field;
     if (AddCloudKitValue(field, column->DataType, Values.Strings(index)))
       fields.Add(column->PropertyName, field);
@@ -216,7 +222,9 @@ bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
   if (Project.empty() || Database.empty() || AEntity == nullptr) return false;
   const TJSONBody record = TJSONBody()
                                .Add("recordType", Database)
-                               .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values()))
+                               .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values(),
+                                                             AEntity->HasChanges() ? AEntity
+                                                                                   : nullptr))
                                .Add("recordName", AEntity->ID);
   const std::unique_ptr<TJSONObject> reply =
       PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceUpdate", record)));

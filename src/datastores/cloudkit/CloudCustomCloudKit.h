@@ -46,8 +46,8 @@ class TCloudKitMetaData : public TCollectionOf<TCloudKitMetaDataItem, TDataStore
 };
 
 /// One CloudKit record: ID is its "recordName", Namespace its "recordType"; Values hold the
-/// text of each column's "value" in the order of the store's MetaData (dates and times as
-/// whole seconds since 1970).
+/// text of each column's "value" in the order of the store's MetaData (timestamps as
+/// milliseconds since 1970, the service's form).
 class TCloudKitEntity : public TDataStoreEntity {
  public:
   std::string ClassName() const override { return "TCloudKitEntity"; }
@@ -96,14 +96,15 @@ class TWexCustomCloudKit : public TCustomDataStore {
   /// markers (a marker that repeats ends the query with an Exception); true when the first
   /// page held a record list. False without Project or Database, with no request.
   bool Query() override;
-  /// Creates a record of one local text per column (integer, float, date-time and wide
-  /// string columns are sent; others are left out) and adds each record the service
+  /// Creates a record of one local text per column (integer, 64-bit integer, float,
+  /// date-time as milliseconds since 1970 and wide string columns are sent; others are left
+  /// out) and adds each record the service
   /// answers without an error to Entities; the last one added, or nullptr. A number or
   /// date-time text that does not convert raises EConvertError before anything is sent.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
-  /// Writes the values of AEntity to the record AEntity->ID; true when the service answers
-  /// with records and none carries an error, and AEntity then holds the values the service
-  /// answered. Raises as Insert.
+  /// Writes the values of AEntity to the record AEntity->ID (only the lines noted as changed,
+  /// when it has change notes); true when the service answers with records and none carries
+  /// an error, and AEntity then holds the values the service answered. Raises as Insert.
   bool Update(TDataStoreEntity* AEntity) override;
   /// Deletes the record AID; true when the first record of the reply is "deleted": true.
   bool Delete(const std::string& AID) override;

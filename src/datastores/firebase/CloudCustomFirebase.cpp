@@ -1,5 +1,6 @@
 #include "datastores/firebase/CloudCustomFirebase.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/CloudEncoders.h"
@@ -46,8 +47,22 @@ std::string FirebaseLevels(std::string_view Path) {
   return out;
 }
 
+// A number of a query; NaN and the infinities have no JSON form, so none is sent.
 std::string FirebaseNumber(double Value) {
+  if (!std::isfinite(Value)) throw Exception("A query needs a finite number");
   return FloatToStr(Value, InvariantFormatSettings());
+}
+
+// A record identifier or property name written as a key of a body: the service reads "/"
+// there as a path and refuses the other characters, so such a key is refused before
+// anything is sent.
+void CheckFirebaseKey(const std::string& Key) {
+  for (const char c : Key)
+    if (c == '.' || c == '#' || c == '$' || c == '[' || c == ']' || c == '/' ||
+        static_cast<unsigned char>(c) < 32 || c == 127)
+      throw Exception("'" + Key +
+                      "' cannot be a key: keys hold none of . # $ [ ] / and no control "
+                      "character");
 }
 
 // A rule line "name=value" split at its first "=".
@@ -190,6 +205,7 @@ std::string TWexCustomFirebase::PatchTable(const std::string& Body) {
 std::string TWexCustomFirebase::Insert(const std::string& ID, const std::string& Data) {
   FLastStatus = 0;
   if (!Ready() || ID.empty()) return std::string();
+  CheckFirebaseKey(ID);
   return PatchTable(TJSONBody().AddJSON(ID, Data).Text());
 }
 
@@ -207,6 +223,8 @@ std::string TWexCustomFirebase::Update(const std::string& ID, const std::string&
                                        const std::string& PropertyValue) {
   FLastStatus = 0;
   if (!Ready() || ID.empty()) return std::string();
+  CheckFirebaseKey(ID);
+  CheckFirebaseKey(PropertyName);
   const TRpcReply reply = Send("PATCH", JsonURL(RecordURL(ID)),
                                TJSONBody().Add(PropertyName, PropertyValue).Text());
   return PostReadsReplyBody(reply.Status) ? reply.Text : std::string();

@@ -102,12 +102,15 @@ class TWexCustomFirebase : public TCloudGoogleWin {
   std::string CreateObject();
   /// Writes Data (a JSON text, sent unchanged) as record ID of the table (PATCH of the
   /// table). The reply text for the statuses the core's POST reads; empty for an empty ID.
+  /// An ID holding one of . # $ [ ] / or a control character raises Exception before
+  /// anything is sent.
   std::string Insert(const std::string& ID, const std::string& Data);
   /// Patches the table with Data (a JSON object of records, sent unchanged).
   std::string BulkInsert(const std::string& Data);
   /// As Insert.
   std::string Update(const std::string& ID, const std::string& Data);
-  /// Sets one member of record ID to PropertyValue as a string (PATCH of the record).
+  /// Sets one member of record ID to PropertyValue as a string (PATCH of the record). An ID
+  /// or PropertyName that Insert would refuse raises Exception before anything is sent.
   std::string Update(const std::string& ID, const std::string& PropertyName,
                      const std::string& PropertyValue);
   /// Record ID, or the whole table when ID is empty: the reply text whatever the status.
@@ -122,7 +125,8 @@ class TWexCustomFirebase : public TCloudGoogleWin {
 
   // Queries of the table ordered by PropertyName: the reply text. A reply that is an error
   // raises Exception "Error: Unauthorized or incorrect database used". Texts are sent as
-  // JSON strings, numbers with "." whatever the locale.
+  // JSON strings, numbers with "." whatever the locale; NaN or an infinity raises Exception
+  // before anything is sent.
 
   /// Records whose PropertyName equals KeyWord; nothing is sent for an empty KeyWord.
   std::string Query(const std::string& PropertyName, const std::string& KeyWord);

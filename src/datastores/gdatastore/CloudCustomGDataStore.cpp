@@ -1,5 +1,6 @@
 #include "datastores/gdatastore/CloudCustomGDataStore.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/CloudBase.h"
@@ -39,11 +40,41 @@ TJSONBody GDataStorePartition(const std::string& Namespace) {
   return TJSONBody().Add("namespaceId", Namespace);
 }
 
-// Kind and ID of Entity from First, the first element of a key's path, each when present.
-void GDataStoreKeyNames(const TJSONObject* First, TDataStoreEntity& Entity) {
-  if (First == nullptr) return;
-  if (First->GetValue("kind") != nullptr) Entity.Kind = GetJSONText(First, "kind");
-  if (First->GetValue("id") != nullptr) Entity.ID = GetJSONText(First, "id");
+// A key named by text is told from a numeric id by this prefix of its ID.
+constexpr std::string_view kGDataStoreNamePrefix = "name:";
+
+// Kind and ID of Entity from Last, the last element of a key's path (the entity's own; the
+// elements before it are its ancestors), each when present.
+void GDataStoreKeyNames(const TJSONObject* Last, TDataStoreEntity& Entity) {
+  if (Last == nullptr) return;
+  if (Last->GetValue("kind") != nullptr) Entity.Kind = GetJSONText(Last, "kind");
+  Entity.ID = GDataStoreKeyText(Last);
+}
+
+// The last element of a key's path; nullptr when there is none.
+const TJSONObject* GDataStoreLastElement(const TJSONObject* Key) {
+  const TJSONArray* path = GetJSONArrayMember(Key, "path");
+  const int count = GetArraySize(path);
+  return count > 0 ? GDataStoreElement(path, count - 1) : nullptr;
+}
+
+// The path element of an entity of Kind whose ID is ID (GDataStoreKeyText's form).
+TJSONBody GDataStorePathElement(const std::string& Kind, const std::string& ID) {
+  TJSONBody element;
+  element.Add("kind", Kind);
+  if (ID.starts_with(kGDataStoreNamePrefix))
+    element.Add("name", std::string_view(ID).substr(kGDataStoreNamePrefix.size()));
+  else
+    element.Add("id", ID);
+  return element;
+}
+
+// The key of the entity ID of Kind in the namespace Namespace.
+TJSONBody GDataStoreKey(const std::string& Namespace, const std::string& Kind,
+                        const std::string& ID) {
+  return TJSONBody()
+      .Add("partitionId", TJSONBody().Add("namespaceId", Namespace))
+      .Add("path", std::vector<TJSONBody>{GDataStorePathElement(Kind, ID)});
 }
 
 // A local date-time text read for a body; raises EConvertError for a text that is none.
@@ -60,6 +91,7 @@ TJSONBody GDataStoreValue(TFieldType Type, const std::string& Text) {
   TJSONBody value;
   switch (Type) {
     case ftInteger:
+    case ftLargeint:
       value.Add("integerValue", IntToStr(StrToInt64Grouped(Text)));
       break;
     case ftBoolean:
@@ -84,6 +116,7 @@ TJSONBody GDataStoreValue(TFieldType Type, const std::string& Text) {
 std::string GDataStoreValueText(TFieldType Type, const TJSONObject* Value) {
   switch (Type) {
     case ftInteger:
+    case ftLargeint:
       return GetJSONText(Value, "integerValue");
     case ftBoolean:
       return GetJSONTrue(Value, "booleanValue") ? "true" : "false";
@@ -103,7 +136,8 @@ std::string GDataStoreValueText(TFieldType Type, const TJSONObject* Value) {
 TFieldType GDataStoreRepresentationType(const TJSONArray* Representations) {
   if (GetArraySize(Representations) != 1) return ftWideString;
   const std::string name = GetJSONText(GDataStoreElement(Representations, 0), "stringValue");
-  if (name == "INT64") return ftInteger;
+  // 64-bit values: a 32-bit field could not hold them.
+  if (name == "INT64") return ftLargeint;
   if (name == "BOOLEAN") return ftBoolean;
   if (name == "DOUBLE") return ftFloat;
   return ftWideString;
@@ -139,9 +173,16 @@ void TGDataStoreEntity::FromJSON(const TJSONObject* jo) {
   if (store == nullptr || entity == nullptr) return;
   const TJSONObject* key = GetJSONObjectMember(entity, "key");
   Namespace = GetJSONText(GetJSONObjectMember(key, "partitionId"), "namespaceId");
-  GDataStoreKeyNames(GDataStoreElement(GetJSONArrayMember(key, "path"), 0), *this);
+  GDataStoreKeyNames(GDataStoreLastElement(key), *this);
+  RawKey = key != nullptr ? key->ToString() : std::string();
+  // An entity without properties has every column empty: it can still be edited.
   const TJSONObject* properties = GetJSONObjectMember(entity, "properties");
-  if (properties == nullptr) return;
+  RawProperties.clear();
+  PropertiesRead = true;
+  for (int i = 0; properties != nullptr && i < properties->Count(); ++i) {
+    const TJSONPair* pair = properties->Pairs(i);
+    RawProperties.emplace_back(pair->JsonString()->Value(), pair->JsonValue()->ToString());
+  }
   // One line per column, so that line i stays the value of column i.
   FreeMarkers();
   Values()->BeginUpdate();
@@ -151,6 +192,23 @@ void TGDataStoreEntity::FromJSON(const TJSONObject* jo) {
     Values()->Add(value != nullptr ? GDataStoreValueText(column->DataType, value) : std::string());
   }
   Values()->EndUpdate();
+}
+
+void TGDataStoreEntity::Assign(const TPersistent* Source) {
+  TDataStoreEntity::Assign(Source);
+  const auto* src = dynamic_cast<const TGDataStoreEntity*>(Source);
+  if (src == nullptr || src == this) return;
+  RawKey = src->RawKey;
+  RawProperties = src->RawProperties;
+  PropertiesRead = src->PropertiesRead;
+}
+
+std::string GDataStoreKeyText(const TJSONObject* PathElement) {
+  if (PathElement == nullptr) return std::string();
+  if (PathElement->GetValue("id") != nullptr) return GetJSONText(PathElement, "id");
+  if (PathElement->GetValue("name") != nullptr)
+    return std::string(kGDataStoreNamePrefix) + GetJSONText(PathElement, "name");
+  return std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,7 +222,7 @@ void TWexCustomGDataStore::AfterConstruction() {
   Scopes()->Add(std::string("https://") + kGoogleAPIHost + "/auth/userinfo.email");
   App()->SetCallBackURL("http://127.0.0.1:8888/");
   App()->CallBackPort = 8888;
-  FPageIndex = 0;
+  FOffset = 0;
 }
 
 std::unique_ptr<TDataStoreEntities> TWexCustomGDataStore::CreateDataStoreEntities() {
@@ -228,17 +286,22 @@ bool TWexCustomGDataStore::GetMetaData() {
   return true;
 }
 
-int TWexCustomGDataStore::QueryPage(std::string& MoreResults) {
+int TWexCustomGDataStore::QueryPage(const std::string& Cursor, std::string& MoreResults,
+                                    std::string& EndCursor) {
   TJSONBody query;
   query.Add("kind", std::vector<TJSONBody>{TJSONBody().Add("name", Table())});
   if (FPageSize > 0) query.Add("limit", FPageSize);
-  if (FPageIndex > 0) query.Add("offset", static_cast<std::int64_t>(FPageIndex) * FPageSize);
+  if (!Cursor.empty())
+    query.Add("startCursor", Cursor);
+  else if (FOffset > 0)
+    query.Add("offset", FOffset);
   const std::string body =
       TJSONBody().Add("partitionId", GDataStorePartition(Database)).Add("query", query).Text();
   const std::unique_ptr<TJSONObject> reply = Rpc().Call("POST", MethodURL(":runQuery"), body);
   const TJSONObject* batch = GetJSONObjectMember(reply.get(), "batch");
   if (batch == nullptr) return -1;
   MoreResults = GetJSONText(batch, "moreResults");
+  EndCursor = GetJSONText(batch, "endCursor");
   const TJSONArray* results = GetJSONArrayMember(batch, "entityResults");
   if (results == nullptr) return -1;
   TGDataStoreEntities& entities = *Entities();
@@ -249,28 +312,38 @@ int TWexCustomGDataStore::QueryPage(std::string& MoreResults) {
 
 bool TWexCustomGDataStore::Query() {
   Entities()->Clear();
-  FPageIndex = 0;
+  FOffset = 0;
   if (Project.empty() || Database.empty() || Table().empty()) return false;
-  // The page index lives only during the query, and the collection's update ends on every
-  // path out of it.
+  // The offset lives only during the query, and the collection's update ends on every path
+  // out of it.
   struct TQueryScope {
     TWexCustomGDataStore& Store;
     ~TQueryScope() {
-      Store.FPageIndex = 0;
+      Store.FOffset = 0;
       Store.Entities()->EndUpdate();
     }
   };
   Entities()->BeginUpdate();
   const TQueryScope scope{*this};
   bool read = false;
-  PageThrough([this, &read](const std::string&) {
+  bool first = true;
+  // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
+  // (the offset lives in FOffset), so that a page the service repeats ends the query with
+  // its error.
+  PageThrough([this, &read, &first](const std::string& Next) {
+    const std::string cursor = Next.starts_with("c") ? Next.substr(1) : std::string();
     std::string more;
-    const int count = QueryPage(more);
-    if (FPageIndex == 0) read = count >= 0;
+    std::string endCursor;
+    const int count = QueryPage(cursor, more, endCursor);
+    if (first) read = count >= 0;
+    first = false;
     // Without a page size no offset can move past the first page.
     if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
-    ++FPageIndex;
-    return IntToStr(FPageIndex);
+    FOffset += count;
+    if (!endCursor.empty()) return "c" + endCursor;
+    // A page ended early by the service moves the offset by what it held, not by a page.
+    const std::string& lastKey = Entities()->Items(Entities()->Count() - 1)->RawKey;
+    return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
   });
   return read;
 }
@@ -288,13 +361,40 @@ TJSONBody TWexCustomGDataStore::PropertiesBody(const TStrings& Values) const {
   return properties;
 }
 
-std::unique_ptr<TJSONObject> TWexCustomGDataStore::Commit(const std::string& Kind,
-                                                          const TJSONBody& Mutation) {
-  const std::string body =
-      TJSONBody()
-          .Add("mode", "NON-TRANSACTIONAL")
-          .Add("mutations", std::vector<TJSONBody>{TJSONBody().Add(Kind, Mutation)})
-          .Text();
+TJSONBody TWexCustomGDataStore::ChangedPropertiesBody(const TGDataStoreEntity& Entity) const {
+  const TStrings& values = *Entity.Values();
+  // The changed data column of a property name; nullptr when it did not change.
+  const auto changed = [&](const std::string& Name) -> const TDataStoreMetaDataItem* {
+    for (const TDataStoreMetaDataItem* column : *MetaData())
+      if (column->Data && column->PropertyName == Name && Entity.Changed(column->Index()))
+        return column;
+    return nullptr;
+  };
+  TJSONBody properties;
+  std::vector<std::string> written;
+  for (const auto& [name, value] : Entity.RawProperties) {
+    if (const TDataStoreMetaDataItem* column = changed(name))
+      properties.Add(name, GDataStoreValue(column->DataType, values.Strings(column->Index())));
+    else
+      properties.AddJSON(name, value);
+    written.push_back(name);
+  }
+  for (const TDataStoreMetaDataItem* column : *MetaData()) {
+    if (!column->Data || !Entity.Changed(column->Index())) continue;
+    if (std::find(written.begin(), written.end(), column->PropertyName) != written.end())
+      continue;
+    properties.Add(column->PropertyName,
+                   GDataStoreValue(column->DataType, values.Strings(column->Index())));
+    written.push_back(column->PropertyName);
+  }
+  return properties;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomGDataStore::Commit(const TJSONBody& Mutation) {
+  const std::string body = TJSONBody()
+                               .Add("mode", "NON-TRANSACTIONAL")
+                               .Add("mutations", std::vector<TJSONBody>{Mutation})
+                               .Text();
   std::unique_ptr<TJSONObject> reply = Rpc().Call("POST", MethodURL(":commit"), body);
   if (reply == nullptr || reply->GetValue("mutationResult") == nullptr) return nullptr;
   return reply;
@@ -305,38 +405,44 @@ TDataStoreEntity* TWexCustomGDataStore::Insert(const TStrings& AValues) {
   const TJSONBody key = TJSONBody()
                             .Add("partitionId", GDataStorePartition(Database))
                             .Add("path", std::vector<TJSONBody>{TJSONBody().Add("kind", Table())});
-  const std::unique_ptr<TJSONObject> reply =
-      Commit("insert", TJSONBody().Add("key", key).Add("properties", PropertiesBody(AValues)));
+  const std::unique_ptr<TJSONObject> reply = Commit(TJSONBody().Add(
+      "insert", TJSONBody().Add("key", key).Add("properties", PropertiesBody(AValues))));
   const TJSONArray* keys =
       GetJSONArrayMember(GetJSONObjectMember(reply.get(), "mutationResult"), "insertAutoIdKeys");
-  const TJSONArray* path = GetJSONArrayMember(GDataStoreElement(keys, 0), "path");
-  if (GetArraySize(path) == 0) return nullptr;
+  const TJSONObject* newKey = GDataStoreElement(keys, 0);
+  const TJSONObject* last = GDataStoreLastElement(newKey);
+  if (last == nullptr) return nullptr;
   TGDataStoreEntity* entity = Entities()->Add();
-  GDataStoreKeyNames(GDataStoreElement(path, 0), *entity);
+  entity->Kind = Table();
+  GDataStoreKeyNames(last, *entity);
   entity->Namespace = Database;
+  entity->RawKey = newKey->ToString();
+  // The entity keeps the values it was sent with, so that it can be edited afterwards.
+  entity->Values()->AddStrings(AValues);
   return entity;
 }
 
 bool TWexCustomGDataStore::Update(TDataStoreEntity* AEntity) {
   if (Project.empty() || AEntity == nullptr) return false;
-  const TJSONBody key =
-      TJSONBody()
-          .Add("partitionId", GDataStorePartition(AEntity->Namespace))
-          .Add("path", std::vector<TJSONBody>{
-                           TJSONBody().Add("kind", AEntity->Kind).Add("id", AEntity->ID)});
-  return Commit(
-             "update",
-             TJSONBody().Add("key", key).Add("properties", PropertiesBody(*AEntity->Values()))) !=
-         nullptr;
+  const auto* read = dynamic_cast<const TGDataStoreEntity*>(AEntity);
+  TJSONBody mutation;
+  if (read != nullptr && !read->RawKey.empty())
+    mutation.AddJSON("key", read->RawKey);
+  else
+    mutation.Add("key", GDataStoreKey(AEntity->Namespace, AEntity->Kind, AEntity->ID));
+  if (read != nullptr && read->PropertiesRead && AEntity->HasChanges())
+    mutation.Add("properties", ChangedPropertiesBody(*read));
+  else
+    mutation.Add("properties", PropertiesBody(*AEntity->Values()));
+  return Commit(TJSONBody().Add("update", mutation)) != nullptr;
 }
 
 bool TWexCustomGDataStore::Delete(const std::string& AID) {
   if (Project.empty() || Database.empty() || Table().empty() || AID.empty()) return false;
-  const TJSONBody key =
-      TJSONBody()
-          .Add("partitionId", GDataStorePartition(Database))
-          .Add("path", std::vector<TJSONBody>{TJSONBody().Add("kind", Table()).Add("id", AID)});
-  return Commit("delete", key) != nullptr;
+  for (const TGDataStoreEntity* entity : *Entities())
+    if (entity->ID == AID && !entity->RawKey.empty())
+      return Commit(TJSONBody().AddJSON("delete", entity->RawKey)) != nullptr;
+  return Commit(TJSONBody().Add("delete", GDataStoreKey(Database, Table(), AID))) != nullptr;
 }
 
 }  // namespace nephora::gdatastore

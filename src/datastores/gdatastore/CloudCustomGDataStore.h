@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "datastores/CloudCustomDataStore.h"
 
@@ -46,14 +48,29 @@ class TGDataStoreMetaData : public TCollectionOf<TGDataStoreMetaDataItem, TDataS
 
 /// One entity. Values holds one line per metadata item of the store, in metadata order:
 /// the text of the property of that name (by the item's type), empty when the entity has
-/// none.
+/// none. ID is the last element of the key's path: its numeric id as it stands, or
+/// "name:" and its name for a key by name (GDataStoreKeyText).
 class TGDataStoreEntity : public TDataStoreEntity {
  public:
   std::string ClassName() const override { return "TGDataStoreEntity"; }
   /// Reads one element of a query's "entityResults"; nothing for an entity in no store's
   /// collection or an element without "entity".
   void FromJSON(const TJSONObject* jo) override;
+  /// The base's values, and the key and properties as read.
+  void Assign(const TPersistent* Source) override;
+
+  /// The entity's key as the service gave it (JSON text); empty for an entity made here.
+  std::string RawKey;
+  /// Every property as the service gave it: name and value object (JSON text), in order.
+  /// An update of changed values sends the others back exactly so.
+  std::vector<std::pair<std::string, std::string>> RawProperties;
+  /// Whether the properties were read from the service (RawProperties is then complete).
+  bool PropertiesRead = false;
 };
+
+/// The ID text of a key's path element: its "id", or "name:" and its "name"; empty when it
+/// has neither.
+std::string GDataStoreKeyText(const TJSONObject* PathElement);
 
 class TGDataStoreEntities : public TCollectionOf<TGDataStoreEntity, TDataStoreEntities> {
  public:
@@ -93,21 +110,24 @@ class TWexCustomGDataStore : public TCustomDataStore {
   /// without a request when Project or Database is empty.
   bool GetMetaData() override;
   /// Clears Entities and reads every entity of the kind Table, a page of FPageSize at a
-  /// time (the offset moving by a page), until a page that is empty, the last one or an
-  /// error; true when the first page came. False without a request when Project, Database
-  /// or Table is empty.
+  /// time, until a page that is empty, the last one or an error; true when the first page
+  /// came. A page carrying an "endCursor" is followed by that cursor; otherwise the offset
+  /// moves by the number of entities received. A cursor that repeats an earlier one, or a
+  /// page that ends with the same entity as an earlier one, raises the pager's error. False without a request when Project, Database or Table is empty.
   bool Query() override;
   /// Inserts an entity of the kind Table with the values of the data columns (one local
   /// text per metadata item, by position; items beyond AValues are left out) and adds the
-  /// key the service gave it to Entities as a new entity without values; nullptr when the
-  /// service gave no key.
+  /// key the service gave it to Entities as a new entity holding the values sent; nullptr
+  /// when the service gave no key.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
   /// Stores the values of AEntity's data columns that it has a line for as the entity of
-  /// its key (Namespace, Kind, ID); the service replaces the whole entity, so a property
-  /// without a line is dropped there. False without a request when Project is empty or
-  /// AEntity is nil.
+  /// its key (the key as read, else Namespace, Kind and ID); the service replaces the whole
+  /// entity, so a property without a line is dropped there. An entity read from the service
+  /// whose lines carry change notes sends its properties as read, with only the changed
+  /// columns replaced. False without a request when Project is empty or AEntity is nil.
   bool Update(TDataStoreEntity* AEntity) override;
-  /// Deletes the entity AID of the kind Table.
+  /// Deletes the entity AID (an id, or "name:" and a name) of the kind Table; the key as read
+  /// of the entity with that ID, when Entities holds one.
   bool Delete(const std::string& AID) override;
 
  protected:
@@ -124,18 +144,22 @@ class TWexCustomGDataStore : public TCustomDataStore {
   std::string MethodURL(const std::string& Method) const;
 
  private:
-  /// One page of the query; answers the number of entities it held, or -1 when it was not
-  /// read. MoreResults receives the page's "moreResults".
-  int QueryPage(std::string& MoreResults);
+  /// One page of the query from Cursor (or, without one, from FOffset); answers the number
+  /// of entities it held, or -1 when it was not read. MoreResults and EndCursor receive the
+  /// page's "moreResults" and "endCursor".
+  int QueryPage(const std::string& Cursor, std::string& MoreResults, std::string& EndCursor);
   /// The "properties" object of a mutation: the data columns of Values that have a line.
   TJSONBody PropertiesBody(const TStrings& Values) const;
-  /// Sends a non-transactional commit of the one mutation Mutation (named Kind: "insert",
-  /// "update", "delete") and answers the reply when the rule accepts it and it holds a
-  /// "mutationResult"; nullptr otherwise.
-  std::unique_ptr<TJSONObject> Commit(const std::string& Kind, const TJSONBody& Mutation);
+  /// The "properties" of an update of Entity read from the service with change notes: its
+  /// properties as read, the changed data columns replaced (or added).
+  TJSONBody ChangedPropertiesBody(const TGDataStoreEntity& Entity) const;
+  /// Sends a non-transactional commit of the one mutation Mutation ({"insert": ...},
+  /// {"update": ...} or {"delete": ...}) and answers the reply when the rule accepts it and
+  /// it holds a "mutationResult"; nullptr otherwise.
+  std::unique_ptr<TJSONObject> Commit(const TJSONBody& Mutation);
 
-  /// The number of the page the next query request asks for.
-  int FPageIndex = 0;
+  /// The number of entities the query has received: the offset of its next page.
+  std::int64_t FOffset = 0;
 };
 
 }  // namespace nephora::gdatastore

@@ -162,6 +162,12 @@ std::string TWexCustomTabulo::GetTableID() {
 
 void TWexCustomTabulo::SetTable(const std::string& Value) {
   TCustomDataStore::SetTable(Value);
+  // A form being read names the table only: it is looked up when it is first used
+  // (GetTableID), once the component can sign in.
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
+    TableId = -1;
+    return;
+  }
   const TTabuloTable* table = TableByName(Value);
   TableId = table != nullptr ? table->ID() : -1;
 }

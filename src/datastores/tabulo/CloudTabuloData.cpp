@@ -225,7 +225,9 @@ TDataStoreEntity* TWexCustomTabulo::Insert(const TStrings& AValues) {
 }
 
 bool TWexCustomTabulo::Update(TDataStoreEntity* AEntity) {
-  return AEntity != nullptr && UpdateRecord(*AEntity, false);
+  // An entity with change notes sends only what changed, so that every other value stays
+  // at the service exactly as it is there.
+  return AEntity != nullptr && UpdateRecord(*AEntity, AEntity->HasChanges());
 }
 
 bool TWexCustomTabulo::UpdateRecord(const TDataStoreEntity& AEntity, bool MarkedOnly) {

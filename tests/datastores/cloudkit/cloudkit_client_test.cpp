@@ -278,8 +278,9 @@ TEST_F(CloudKitClient, EveryOperationAddressesTheChosenDatabase) {
 }
 
 // A record's local texts become JSON numbers and strings by the column's type: numbers read
-// in the local format (thousands included) and written canonically, date-times as whole
-// seconds since 1970 UTC, texts escaped; the Boolean and date columns are left out without a
+// in the local format (thousands included) and written canonically, date-times as
+// milliseconds since 1970 with the value's clock read as UTC (as they are read, whatever the
+// local zone), texts escaped; the Boolean and date columns are left out without a
 // stray comma.
 TEST_F(CloudKitClient, InsertWritesEachValueInItsJSONForm) {
   FakeService fake(Options());
@@ -311,12 +312,12 @@ TEST_F(CloudKitClient, InsertWritesEachValueInItsJSONForm) {
             "\xF0\x9F\x98\x80 \\\"}, {\\\"x\"\r\n},\r\n"
             "  \"count\": {\r\n  \"value\": 1234\r\n},\r\n"
             "  \"price\": {\r\n  \"value\": -1234.5\r\n},\r\n"
-            "  \"created\": {\r\n  \"value\": 1797327000\r\n}\r\n}\r\n}\r\n}\r\n}");
+            "  \"created\": {\r\n  \"value\": 1797330600000\r\n}\r\n}\r\n}\r\n}\r\n}");
   EXPECT_EQ(test::StrictJsonBodies({r.Body}),
             Lines({R"({"operations":{"operationType":"create","record":{"recordType":"Note",)"
                    R"("fields":{"title":{"value":"say \"hi\" \\ \u0001\r\n caf\u00e9 \ud83d\ude00 )"
                    R"(\"}, {\"x"},"count":{"value":1234},"price":{"value":-1234.5},)"
-                   R"("created":{"value":1797327000}}}}})"}));
+                   R"("created":{"value":1797330600000}}}}})"}));
 }
 
 // Only the columns that have a value line are sent; a record type with quotes stays a string.

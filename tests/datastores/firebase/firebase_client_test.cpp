@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,35 @@ TEST_F(FirebaseTest, NothingIsSentWithoutWhatARequestNeeds) {
   EXPECT_EQ(FDb->Query("name", "", "B"), "");
   EXPECT_EQ(FDb->Query("name", "A", ""), "");
   EXPECT_EQ(Sent(), 0u);
+}
+
+// A key the service cannot take as one level (it reads "/" as a path and refuses the
+// others) is refused before anything is sent, as a record identifier and as a property name,
+// also through the object writers; so are query numbers without a JSON form.
+TEST_F(FirebaseTest, KeysTheServiceCannotTakeAreRefusedBeforeSending) {
+  const std::string forbidden[] = {".", "#", "$", "[", "]", "/", std::string(1, '\0'),
+                                   "\x01", "\n", "\x1F", "\x7F"};
+  for (const std::string& c : forbidden) {
+    const std::string key = "alice" + c + "role";
+    SCOPED_TRACE(testing::PrintToString(key));
+    EXPECT_THROW(FDb->Insert(key, "{}"), Exception);
+    EXPECT_THROW(FDb->Update(key, "{}"), Exception);
+    EXPECT_THROW(FDb->Update(key, "name", "v"), Exception);
+    EXPECT_THROW(FDb->Update("u1", key, "v"), Exception);
+    auto object = std::make_unique<TFirebaseObject>();
+    object->ID = key;
+    EXPECT_THROW(FDb->InsertObject(object.get()), Exception);
+    EXPECT_THROW(FDb->WriteObject(object.get()), Exception);
+  }
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_THROW(FDb->Query("n", bad), Exception);
+    EXPECT_THROW(FDb->Query("n", 1.0, bad), Exception);
+    EXPECT_THROW(FDb->Query("n", bad, 1.0), Exception);
+  }
+  EXPECT_EQ(Sent(), 0u);
+  // Letters beyond ASCII, blanks and dashes are keys like any other.
+  FDb->Insert("\xC3\xA9l\xC3\xA8ve -1", "{}");
+  EXPECT_EQ(Sent(), 1u);
 }
 
 // Texts go out as JSON strings escaped in full, numbers with a point whatever the locale,

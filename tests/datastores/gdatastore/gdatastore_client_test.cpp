@@ -140,10 +140,10 @@ TEST_F(GDataStoreClient, PropertyQueryReadsTheColumnsOfEveryKind) {
     bool data;
   } const expected[] = {
       {"Customers", "city", ftWideString, false}, {"Orders", "name", ftWideString, true},
-      {"Orders", "qty", ftInteger, true},         {"Orders", "paid", ftBoolean, true},
+      {"Orders", "qty", ftLargeint, true},        {"Orders", "paid", ftBoolean, true},
       {"Orders", "price", ftFloat, true},         {"Orders", "when", ftWideString, true},
       {"Orders", "note", ftWideString, true},     {"Orders", "ref", ftWideString, true},
-      {"orders", "lower", ftInteger, false},
+      {"orders", "lower", ftLargeint, false},
   };
   ASSERT_EQ(store_->MetaData()->Count(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < store_->MetaData()->Count(); ++i) {
@@ -207,6 +207,44 @@ TEST_F(GDataStoreClient, QueryReadsEveryPageByOffset) {
   }
   EXPECT_EQ(store_->Entities()->Items(449)->Kind, "Orders");
   EXPECT_EQ(store_->Entities()->Items(449)->Namespace, "ns");
+}
+
+// A page the service ends early moves the offset by the entities it held; a page with an
+// end cursor is followed by that cursor, and a cursor that repeats ends the query.
+TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
+  AddColumn("name", ftWideString);
+  fake_.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 150), "NOT_FINISHED")))
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(150, 200), "NOT_FINISHED")))
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(350, 100), "NO_MORE_RESULTS")));
+  ASSERT_TRUE(store_->Query());
+  ExpectRequest(1, kRunQuery, QueryBody(R"(, "limit": 200, "offset": 150)"));
+  ExpectRequest(2, kRunQuery, QueryBody(R"(, "limit": 200, "offset": 350)"));
+  ASSERT_EQ(store_->Entities()->Count(), 450);
+  for (int i = 0; i < 450; ++i) ASSERT_EQ(store_->Entities()->Items(i)->ID, IntToStr(i));
+
+  // With cursors.
+  const auto withCursor = [](std::string Reply, const std::string& Cursor) {
+    Reply.insert(Reply.size() - 2, R"(, "endCursor": ")" + Cursor + R"(")");
+    return Reply;
+  };
+  test::FakeService cursors(GDataStorePreset::Options());
+  cursors.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(0, 2), "NOT_FINISHED"), "c1")))
+      .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(2, 2), "NOT_FINISHED"), "c2")))
+      .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(4, 2), "NOT_FINISHED"), "c1")));
+  EXPECT_THROW(store_->Query(), Exception);
+  ASSERT_EQ(cursors.RequestCount(), 3u);
+  EXPECT_EQ(cursors.Request(1).Body, QueryBody(R"(, "limit": 200, "startCursor": "c1")"));
+  EXPECT_EQ(cursors.Request(2).Body, QueryBody(R"(, "limit": 200, "startCursor": "c2")"));
+
+  // A service that answers every offset with the same page.
+  test::FakeService repeats(GDataStorePreset::Options());
+  repeats.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 2), "NOT_FINISHED")))
+      .Repeat();
+  EXPECT_THROW(store_->Query(), Exception);
+  EXPECT_EQ(repeats.RequestCount(), 2u);
 }
 
 // What ends a query after its first request, and what it then answers.
@@ -324,11 +362,11 @@ TEST_F(GDataStoreClient, EntityValuesFollowTheColumns) {
   EXPECT_EQ(first->Text(),
             "\r\nAnn \"A\" \xC3\xA9\r\n-12\r\ntrue\r\n1.5e3\r\n2015-06-01T09:30:05Z\r\n\r\n");
   EXPECT_EQ(store_->Entities()->Items(1)->Values()->Text(), "\r\n\r\n\r\nfalse\r\n\r\n\r\n\r\n");
-  // No properties: no lines, and no id for a named key.
+  // No properties: an empty line per column; a key by name gives "name:" and the name.
   const TGDataStoreEntity* named = store_->Entities()->Items(2);
-  EXPECT_EQ(named->Values()->Count(), 0);
+  EXPECT_EQ(named->Values()->Count(), 7);
   EXPECT_EQ(named->Kind, "Orders");
-  EXPECT_EQ(named->ID, "");
+  EXPECT_EQ(named->ID, "name:n");
 }
 
 // The value forms sent, by column type: numbers in their canonical text whatever the local
@@ -362,7 +400,8 @@ TEST_F(GDataStoreClient, InsertSendsTheDataColumnsInTheirValueForms) {
   EXPECT_EQ(entity->ID, "5629499534213120");
   EXPECT_EQ(entity->Kind, "Orders");
   EXPECT_EQ(entity->Namespace, "ns");
-  EXPECT_EQ(entity->Values()->Count(), 0);
+  // The entity keeps the values it was sent with.
+  EXPECT_EQ(entity->Values()->Text(), values->Text());
 }
 
 TEST_F(GDataStoreClient, AnInsertWithoutANewKeyGivesNothing) {
