@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Exceptions.h"
 #include "platform/NameResolution.h"
 #include "platform/Registration.h"
 #include "platform/TypInfo.h"
@@ -105,7 +106,11 @@ TEST_F(IPLocationTest, FailuresLeaveAnEmptyPlace) {
     ASSERT_TRUE(FLocation->GetIPLocation());
     ASSERT_EQ(FLocation->IPInfo()->City, "Los Angeles");
     FFake.On("GET", "/check").Reply(c.reply);
-    EXPECT_EQ(FLocation->GetIPLocation(), c.result);
+    // A reply cut short raises the transport error rather than reading as a place.
+    if (!c.reply.Raw.empty())
+      EXPECT_THROW(FLocation->GetIPLocation(), Exception);
+    else
+      EXPECT_EQ(FLocation->GetIPLocation(), c.result);
     const TIPInfo& place = *FLocation->IPInfo();
     EXPECT_EQ(place.IP, "");
     EXPECT_EQ(place.City, "");
