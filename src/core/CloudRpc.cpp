@@ -259,9 +259,10 @@ TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload) {
         KeepHeaders(*c->Reply, Request, *c->Names);
       },
       &context);
-  if (outcome.Failure != 0)
-    throw Exception(internal::HttpStepError(
-        outcome.Status == 0 ? "HttpSendRequest" : "InternetReadFile", outcome.Failure));
+  // A reply that came but was not read to its end is never handed on as whole; a request
+  // that got no reply leaves its error in LastError, as the core's uploads do.
+  if (outcome.Status != 0 && outcome.Failure != 0)
+    throw Exception(internal::HttpStepError("InternetReadFile", outcome.Failure));
   reply.Status = outcome.Status;
   DecodeReply(reply, std::move(outcome.Body), false);
   return reply;

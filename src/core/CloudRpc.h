@@ -156,9 +156,11 @@ struct TRpcUpload {
 
 /// Sends Upload (logged as HttpsPut logs) and reads the reply whatever its status, decoded
 /// once as SendRpc decodes. A file that does not exist sends nothing: Status 0, no text.
-/// A transport failure (no reply, or one not read to its end) raises the transport error as
-/// SendRpc does, with the error in LastError and LastRequestError. The wait for the reply
-/// once the body went out is an API call (ApiCallDeadline).
+/// A reply that came but was not read to its end (cut, stalled, reset, longer than
+/// MaxReplyBytes) raises the transport error as SendRpc does; a request that got no reply
+/// (refused, broken while sending) answers Status 0. Either leaves its error in LastError and
+/// LastRequestError. The wait for the reply once the body went out is an API call
+/// (ApiCallDeadline).
 TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload);
 
 /// The keys of OAuth 1.0a signing (RFC 5849, HMAC-SHA1).
