@@ -4,18 +4,18 @@
 // once, also while it writes; error texts kept from a reply stay bounded.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,8 +221,8 @@ TEST_F(ReplyFaultsTest, EveryKindOfServiceRaisesForAReplyNotReadToItsEnd) {
       {"form reply (Twilio SendSMS)", twilio.get(), &smsFake, "POST",
        "/2010-04-01/Accounts/k/Messages.json", false,
        [&] { return twilio->SendSMS("+1666", "Hi"); }},
-      {"binary download (barcode)", codes.get(), &barcodeFake, "GET", "/barcode/C39/AB12.PNG",
-       true, [&] { return codes->GetBarcode("AB12", FTarget, barcode::btC39); }},
+      {"binary download (barcode)", codes.get(), &barcodeFake, "GET", "/barcode/C39/AB12.PNG", true,
+       [&] { return codes->GetBarcode("AB12", FTarget, barcode::btC39); }},
       {"upload (Imgur)", images.get(), &imgurFake, "POST", test::ImgurPreset::Upload, false,
        [&] { return !images->UploadImage(FDir.Path("up.bin")).empty(); }},
   };
@@ -265,7 +265,8 @@ TEST(SlowServer, EveryTransferEndsWithinAMinuteByDefault) {
   const std::string target = dir.Path("target.png");
   WriteFileAtomic(target, "old");
   WriteFileAtomic(dir.Path("up.png"), std::string(1000, 'p'));
-  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + std::string(300, 'r');
+  const std::string reply =
+      "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n" + std::string(300, 'r');
   test::TFaultServer imgurServer(reply, 400ms);
   test::TFaultServer speechServer(reply, 400ms);
   test::TFaultServer barcodeServer(reply, 400ms);
@@ -279,9 +280,9 @@ TEST(SlowServer, EveryTransferEndsWithinAMinuteByDefault) {
   auto speech = MakeComponent<test::WithTokens<msbingspeech::TWexMSBingSpeech>>();
   speech->SetTokens("tok");
   auto codes = MakeComponent<barcode::TWexBarcode>();
-  for (TCloudBase* c : {static_cast<TCloudBase*>(images.get()),
-                        static_cast<TCloudBase*>(speech.get()),
-                        static_cast<TCloudBase*>(codes.get())}) {
+  for (TCloudBase* c :
+       {static_cast<TCloudBase*>(images.get()), static_cast<TCloudBase*>(speech.get()),
+        static_cast<TCloudBase*>(codes.get())}) {
     c->UseSSL = false;
     c->DoProcessMessages = false;
   }
@@ -305,12 +306,13 @@ TEST(SlowServer, EveryTransferEndsWithinAMinuteByDefault) {
     const char* name;
     std::future<TOutcome> outcome;
   } rows[] = {
-      {"upload reply (Imgur)", std::async(std::launch::async, run,
-                                          [&] {
-                                            return !images->UploadImage(dir.Path("up.png")).empty();
-                                          })},
+      {"upload reply (Imgur)",
+       std::async(std::launch::async, run,
+                  [&] { return !images->UploadImage(dir.Path("up.png")).empty(); })},
       {"download into memory (text to speech)",
-       std::async(std::launch::async, run, [&] { return speech->Synthesize("Hi", &audio, msbingspeech::bvGermanDEFemale); })},
+       std::async(
+           std::launch::async, run,
+           [&] { return speech->Synthesize("Hi", &audio, msbingspeech::bvGermanDEFemale); })},
       {"download to a file (barcode)",
        std::async(std::launch::async, run,
                   [&] { return codes->GetBarcode("AB12", target, barcode::btC39); })},
@@ -397,8 +399,7 @@ TEST(CancelledTransfer, StopsWhileWriting) {
   probe->DoProcessMessages = false;
   std::atomic<bool> cancel{false};
   std::int64_t flaggedAt = -1;
-  probe->OnUploadProgress = [&](TObject*, const std::string&, std::int64_t Position,
-                                std::int64_t) {
+  probe->OnUploadProgress = [&](TObject*, const std::string&, std::int64_t Position, std::int64_t) {
     if (flaggedAt < 0 && Position >= (1 << 20)) {
       flaggedAt = Position;
       cancel = true;
