@@ -430,9 +430,17 @@ TEST_F(ReplyFaultsTest, ACancelFromAnotherThreadEndsAWaitingDownload) {
   fake.On("GET", "/r").Reply(stalled);
   WriteFileAtomic(FTarget, "old");
   std::atomic<bool> cancel{false};
+  std::atomic<bool> reading{false};
   std::atomic<Clock::rep> flaggedAt{0};
+  FProbe->OnDownloadProgress = [&](TObject*, const std::string&, std::int64_t Position,
+                                   std::int64_t) {
+    if (Position > 0) reading = true;
+  };
+  // The flag goes up once the reply is being read and the server has stalled.
   std::thread canceller([&] {
-    std::this_thread::sleep_for(300ms);
+    const auto end = Clock::now() + 10s;
+    while (!reading && Clock::now() < end) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(200ms);
     flaggedAt = Clock::now().time_since_epoch().count();
     cancel = true;
   });
