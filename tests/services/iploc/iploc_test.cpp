@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Exceptions.h"
 #include "platform/NameResolution.h"
 #include "platform/Registration.h"
 #include "platform/TypInfo.h"
@@ -106,11 +105,7 @@ TEST_F(IPLocationTest, FailuresLeaveAnEmptyPlace) {
     ASSERT_TRUE(FLocation->GetIPLocation());
     ASSERT_EQ(FLocation->IPInfo()->City, "Los Angeles");
     FFake.On("GET", "/check").Reply(c.reply);
-    // A reply cut short raises the transport error rather than reading as a place.
-    if (!c.reply.Raw.empty())
-      EXPECT_THROW(FLocation->GetIPLocation(), Exception);
-    else
-      EXPECT_EQ(FLocation->GetIPLocation(), c.result);
+    EXPECT_EQ(FLocation->GetIPLocation(), c.result);
     const TIPInfo& place = *FLocation->IPInfo();
     EXPECT_EQ(place.IP, "");
     EXPECT_EQ(place.City, "");
