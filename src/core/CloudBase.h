@@ -69,6 +69,9 @@ namespace internal {
 struct TCloudTransfer;
 }  // namespace internal
 
+/// The default of TCloudBase::MaxReplyBytes: 64 MiB, far above any reply of a service's API.
+inline constexpr std::int64_t kDefaultMaxReplyBytes = std::int64_t{64} << 20;
+
 /// The base of every service component.
 ///
 /// Owns its App (made by the virtual CreateCloudApp), PersistTokens, Scopes and
@@ -113,6 +116,11 @@ class TCloudBase : public TComponent {
   std::string LogFileName;
   /// Secure transport for the request routines.
   bool UseSSL = true;
+  /// The most bytes of a reply the request routines hold in memory (text replies, the
+  /// request layer's replies, a memory-stream download): a longer reply fails as a transport
+  /// error (12152) instead of growing without bound. Downloads to a file or a caller's stream
+  /// have no limit. 0 or less: none.
+  std::int64_t MaxReplyBytes = kDefaultMaxReplyBytes;
   TCloudLocale Locale = lcDefault;
   /// Pump the message queue (ProcessMessagesHook) after each progress event.
   bool DoProcessMessages = true;
@@ -211,7 +219,12 @@ class TCloudBase : public TComponent {
   // --- HTTP requests (CloudHttp.cpp) and JSON helpers (CloudJSON.cpp) ----------------------
   // Requests run on the caller's thread, one at a time per component. A GET delivers the
   // reply body whatever the status. Connection and idle time-outs are the HTTP client's
-  // (SetHttpDefaultTimeouts, platform/Http.h).
+  // (SetHttpDefaultTimeouts, platform/Http.h); opening an address is an API call
+  // (ApiCallDeadline), and the body of a download to a stream or file then moves under the
+  // client's low-speed rule. A reply not read to its end (cut, stalled, reset, or one held in
+  // memory over MaxReplyBytes) raises the transport error "InternetReadFile Error <n>
+  // Description <text>", its number also in LastRequestError; a file target is then left as
+  // it was.
 
   /// The HTTP client's text for an error number, without trailing blanks, line breaks and
   /// dots; empty for a number without text.
@@ -295,8 +308,11 @@ class TCloudBase : public TComponent {
   // ServerName is "host" or "host:port" (port 443 by default, 80 for HttpPost), Resource the
   // path and query. Bodies go over HTTP/1.0 and each routine reads the reply body only for
   // its own statuses (listed below); the status is returned whatever it is. Step
-  // failures raise "<step> Error <n> Description <text>". A reply cut short keeps what
-  // arrived and leaves its error number in LastError.
+  // failures raise "<step> Error <n> Description <text>". A reply that is read but not to its
+  // end (cut, stalled, reset, or a text reply over MaxReplyBytes) raises the transport error
+  // "InternetReadFile Error <n> Description <text>", its number also in LastError; a file
+  // target is then left as it was. The exchange up to the reply's status, and the reply of a
+  // streamed body, are API calls (ApiCallDeadline).
 
   /// POST of PostData ("PATCH" for hcPatch); Response gets the reply for 200, 201 and
   /// 400 to 403. A send refused for want of a client certificate is repeated once.
@@ -348,7 +364,9 @@ class TCloudBase : public TComponent {
   /// the boundary lines of customdata ("--AaB03x" at the start of a line) move.
   /// Answers the reply body whatever the status; empty text when the file does not exist
   /// (nothing is sent) or the request cannot be made. Transport failures leave their error
-  /// in LastError. HttpResponseHeader gets the first 2,048 characters of the reply headers.
+  /// in LastError; a reply that came but was not read to its end raises the transport error.
+  /// The wait for the reply once the body went out is an API call (ApiCallDeadline).
+  /// HttpResponseHeader gets the first 2,048 characters of the reply headers.
   std::string HttpsPut(const std::string& url, const std::string& tgtdir, const std::string& tgtfn,
                        const TCoreCloudHeaders& customheaders, const std::string& customdata,
                        THTTPCommand HttpCommand, std::string& HttpResponseHeader);

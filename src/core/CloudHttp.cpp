@@ -79,7 +79,8 @@ std::string TCloudBase::HttpsGet(const std::string& Url, const TCoreCloudHeaders
   std::string result;
   internal::TTextSink sink(result);
   const internal::TReadProgress progress{Url, TCloudTransfer::ContentLength(*request)};
-  TCloudTransfer::ReadReply(*this, *request, kTextPiece, sink, &progress);
+  TCloudTransfer::ReadWhole(*this, *request, kTextPiece, sink, &progress,
+                            TCloudTransfer::MemoryLimit(*this));
   LogBody("HTTPS GET RESULT:", result);
   return result;
 }
@@ -89,7 +90,7 @@ std::int64_t TCloudBase::HttpsGet(const std::string& Url, TStream& Stream,
   auto request = TCloudTransfer::OpenUrl(*this, Url, Headers);
   internal::TStreamSink sink(Stream);
   const internal::TReadProgress progress{Url, TCloudTransfer::ContentLength(*request)};
-  TCloudTransfer::ReadReply(*this, *request, kTextPiece, sink, &progress);
+  TCloudTransfer::ReadWhole(*this, *request, kTextPiece, sink, &progress);
   const std::int64_t size = Stream.Size();
   Log("HTTPS GET RESULT:" + IntToStr(size));
   return size;
@@ -100,7 +101,9 @@ std::string TCloudBase::HttpsGet(const std::string& Url, TMemoryStream& Stream, 
   internal::TStreamSink sink(Stream);
   const internal::TReadProgress progress{
       Url, Size != 0 ? Size : TCloudTransfer::ContentLength(*request)};
-  TCloudTransfer::ReadReply(*this, *request, kPiece, sink, &progress);
+  // The stream is memory: the reply counts against the component's limit.
+  TCloudTransfer::ReadWhole(*this, *request, kPiece, sink, &progress,
+                            TCloudTransfer::MemoryLimit(*this));
   if (LogLevel == llDetail) {
     const std::int64_t position = Stream.Position();
     Log("HTTPS GET RESULT:", Stream);
@@ -164,9 +167,8 @@ int TCloudBase::HttpsDelete(const std::string& ServerName, const std::string& Re
   }
   const int status = TCloudTransfer::Status(*frame.Request);
   Log("HTTPS DELETE RES:" + IntToStr(status));
-  // The whole reply, not only what arrived first; a reply that cannot be read at all raises.
-  if (!TCloudTransfer::ReadReply(*this, *frame.Request, kPiece, Response) && Response.empty())
-    throw Exception(internal::HttpStepError("InternetQueryDataAvailable", FLastRequestError));
+  // The whole reply, not only what arrived first.
+  TCloudTransfer::ReadWhole(*this, *frame.Request, kPiece, Response);
   if (LogLevel == llDetail) LogBody("HTTPS DELETE RESULT:", Response);
   return status;
 }

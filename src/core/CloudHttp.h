@@ -27,8 +27,10 @@ void AddHeader(TCoreCloudHeaders& Headers, std::string_view Name, std::string_vi
 /// The total time an API call may take (120 s unless changed; 0: no limit): the requests of
 /// the core that are not file transfers (the text GETs, GetJSONObject, HttpsDelete, the write
 /// routines with a text reply, the request layer's calls) fail as timed out past it, as a
-/// sign-in's exchange does past its own deadline. File transfers (downloads to a stream or a
-/// file, uploads, streamed bodies) have none: the HTTP client's low-speed rule ends one that
+/// sign-in's exchange does past its own deadline. So do the parts of a file transfer that are
+/// calls: opening a download up to its reply's headers, the exchange of a POST whose reply
+/// goes to a stream or file, and the reply of an upload or streamed body once the body went
+/// out. The body of a file transfer has none: the HTTP client's low-speed rule ends one that
 /// trickles. Any thread.
 void SetApiCallDeadline(std::chrono::milliseconds Deadline);
 std::chrono::milliseconds ApiCallDeadline();

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "core/CloudBase.h"
 #include "core/CloudRpc.h"
@@ -77,21 +78,25 @@ int SendText(TCloudBase& c, const TCall& Call, const std::string& ServerName,
     TCloudTransfer::Log(c, Call.RequestPrefix + ServerName + Resource);
   auto frame = TCloudTransfer::Open(c, ServerName, Call.DefaultPort, Call.Verb, Resource,
                                     "HTTP/1.0", Call.Flags, Call.UserName, Call.Password);
+  // The exchange up to the reply's status is an API call whatever the reply is read into.
+  std::optional<THttpCallLimit> call;
+  TCloudTransfer::BeginApiCall(call);
   std::uint32_t error = frame.Request->Send(HeaderText, Body);
   if (error == hecClientAuthCertNeeded && Call.RepeatOnClientCertificate)
     error = frame.Request->Send(HeaderText, Body);
   if (error != 0) throw Exception(internal::HttpStepError("HttpSendRequest", error));
   const int status = TCloudTransfer::Status(*frame.Request);
+  call.reset();
   TCloudTransfer::Log(c, Call.StatusPrefix + IntToStr(status));
   Reply(*frame.Request, status);
   return status;
 }
 
 // Reads the reply into Response when Status is in Set, logging it at llDetail after
-// ResultPrefix; a reply cut short keeps what arrived and leaves its error in LastError.
+// ResultPrefix; a reply not read to its end raises the transport error.
 void ReadText(TCloudBase& c, THttpRequest& Request, int Status, TStatusSet Set,
               const char* ResultPrefix, std::string& Response) {
-  if (InSet(Status, Set)) TCloudTransfer::ReadReply(c, Request, kWritePiece, Response);
+  if (InSet(Status, Set)) TCloudTransfer::ReadWhole(c, Request, kWritePiece, Response);
   if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, ResultPrefix, Response);
 }
 
@@ -126,6 +131,7 @@ int SendStream(TCloudBase& c, const std::string& Verb, const std::string& FileNa
   if (const std::uint32_t error = request.AddHeaders(headerText, hmAdd))
     throw Exception(internal::HttpStepError("HttpSendRequest", error));
 
+  std::optional<THttpCallLimit> replyCall;
   std::uint32_t failure = request.SendBegin(length);
   if (failure != 0) {
     TCloudTransfer::RecordFailure(c, failure);
@@ -135,7 +141,7 @@ int SendStream(TCloudBase& c, const std::string& Verb, const std::string& FileNa
     plan.ProgressName = FileName;
     plan.EventBase = Stream.Position();
     plan.EventTotal = Stream.Size();
-    failure = TCloudTransfer::SendBody(c, request, Stream, plan);
+    failure = TCloudTransfer::SendBody(c, request, Stream, plan, replyCall);
   }
 
   const int status = TCloudTransfer::Status(request, failure);
@@ -196,7 +202,7 @@ int TCloudBase::HttpsPost(const std::string& ServerName, const std::string& Reso
                       internal::TStreamSink sink(Stream);
                       const internal::TReadProgress progress{
                           std::string(), TCloudTransfer::ContentLength(request)};
-                      TCloudTransfer::ReadReply(*this, request, kWritePiece, sink, &progress);
+                      TCloudTransfer::ReadWhole(*this, request, kWritePiece, sink, &progress);
                       Log("HTTPS GET RESULT:", Stream);
                     }
                     if (LogLevel == llDetail) Log("HTTPS POST RESULT:" + IntToStr(status));

@@ -47,11 +47,8 @@ void WriteString(std::string& Out, std::string_view Text, bool Ascii) {
     TJSONString(std::string(Text)).WriteTo(Out);
 }
 
-// The reply's body decoded once: byte-order mark dropped, invalid UTF-8 as U+FFFD, parsed as
-// JSON whatever its kind, and as XML (from the bytes) when asked.
-void DecodeReply(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
-  if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
-  Reply.Text = SanitizeUTF8(Bytes);
+// The JSON value of the reply's text, and the XML document of its bytes when asked.
+void DecodeValue(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
   Reply.Value = ParseJSONValue(Reply.Text);
   if (!Xml) return;
   // The document decodes the bytes itself, by the encoding its declaration names.
@@ -63,6 +60,23 @@ void DecodeReply(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
     // Not well-formed: no document, and the parser's error kept for callers that raise it.
     Reply.XmlError = std::current_exception();
   }
+}
+
+// The reply's body decoded once: byte-order mark dropped, invalid UTF-8 as U+FFFD, parsed as
+// JSON whatever its kind, and as XML (from the bytes) when asked.
+void DecodeReply(TRpcReply& Reply, std::string_view Bytes, bool Xml) {
+  if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.remove_prefix(3);
+  Reply.Text = SanitizeUTF8(Bytes);
+  DecodeValue(Reply, Bytes, Xml);
+}
+
+// The same for a body the caller hands over: valid UTF-8 becomes the text without a copy,
+// so that a large reply is not held twice.
+void DecodeReply(TRpcReply& Reply, std::string&& Bytes, bool Xml) {
+  if (std::string_view(Bytes).starts_with("\xEF\xBB\xBF")) Bytes.erase(0, 3);
+  if (!IsValidUTF8(Bytes)) return DecodeReply(Reply, std::string_view(Bytes), Xml);
+  Reply.Text = std::move(Bytes);
+  DecodeValue(Reply, Reply.Text, Xml);
 }
 
 // The headers asked for that came, under the name as the server wrote it.
@@ -166,6 +180,16 @@ std::string TRpcReply::Header(std::string_view Name) const {
   return std::string();
 }
 
+std::string ErrorTextOf(std::string_view Text) {
+  if (Text.size() <= kMaxErrorText) return std::string(Text);
+  std::size_t end = kMaxErrorText;
+  // Back to the start of a UTF-8 character (past continuation bytes, at most three).
+  for (int i = 0; i < 3 && (static_cast<unsigned char>(Text[end]) & 0xC0) == 0x80; ++i) --end;
+  std::string cut(Text.substr(0, end));
+  cut += kErrorTextCut;
+  return cut;
+}
+
 // --- Requests and uploads -------------------------------------------------------------------
 
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
@@ -190,11 +214,11 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   reply.Status = TCloudTransfer::Status(*frame.Request);
   TCloudTransfer::Log(Component, "HTTPS POST RES:" + IntToStr(reply.Status));
   std::string body;
-  TCloudTransfer::ReadReply(Component, *frame.Request, kRpcPiece, body);
+  TCloudTransfer::ReadWhole(Component, *frame.Request, kRpcPiece, body);
   if (Component.LogLevel == llDetail)
     TCloudTransfer::LogBody(Component, "HTTPS POST RESULT:", body);
   KeepHeaders(reply, *frame.Request, Request.ReplyHeaders);
-  DecodeReply(reply, body, Request.ParseXml);
+  DecodeReply(reply, std::move(body), Request.ParseXml);
   return reply;
 }
 
@@ -227,7 +251,7 @@ TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload) {
     TRpcReply* Reply;
     const std::vector<std::string>* Names;
   } context{&reply, &Upload.ReplyHeaders};
-  const internal::TUploadOutcome outcome = internal::SendUpload(
+  internal::TUploadOutcome outcome = internal::SendUpload(
       Component, Upload.Url, Upload.Command, Upload.Stream != nullptr, Upload.Headers,
       frame ? &*frame : nullptr, *body, progress, Upload.Stream == nullptr,
       [](THttpRequest& Request, void* Context) {
@@ -235,8 +259,12 @@ TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload) {
         KeepHeaders(*c->Reply, Request, *c->Names);
       },
       &context);
+  // A reply that came but was not read to its end is never handed on as whole; a request
+  // that got no reply leaves its error in LastError, as the core's uploads do.
+  if (outcome.Status != 0 && outcome.Failure != 0)
+    throw Exception(internal::HttpStepError("InternetReadFile", outcome.Failure));
   reply.Status = outcome.Status;
-  DecodeReply(reply, outcome.Body, false);
+  DecodeReply(reply, std::move(outcome.Body), false);
   return reply;
 }
 

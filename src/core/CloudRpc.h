@@ -100,6 +100,15 @@ struct TRpcReply {
   std::string Header(std::string_view Name) const;
 };
 
+/// The most bytes of a reply's text an error text keeps (64 KiB).
+inline constexpr std::size_t kMaxErrorText = 64 * 1024;
+/// Text of a reply as an error text a component keeps or raises: at most kMaxErrorText
+/// bytes, cut at a character boundary and then followed by kErrorTextCut, so that a huge
+/// error page is not held (or shown) whole.
+std::string ErrorTextOf(std::string_view Text);
+/// What follows an error text that was cut.
+inline constexpr std::string_view kErrorTextCut = " [...cut]";
+
 /// Whether the core's text POST (HttpsPost) reads the reply body of Status: 200, 201 and 400
 /// to 403. A service whose callers rely on that rule asks it of an RPC reply, which keeps
 /// every body.
@@ -110,8 +119,10 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 
 /// Sends Request through Component's request frame (HTTP/1.0, the frame's flags and logging
 /// as HttpsPost: "HTTPS POST: ", "HTTPS POST RES:", the reply at llDetail), reads the whole
-/// reply whatever the status and decodes it once. Raises the frame's step errors; a reply cut
-/// short keeps what arrived and leaves its error in LastError and LastRequestError. A request
+/// reply whatever the status and decodes it once. Raises the frame's step errors, and the
+/// transport error ("InternetReadFile Error ...", the error also in LastError and
+/// LastRequestError) for a reply not read to its end: cut, stalled, reset or longer than the
+/// component's MaxReplyBytes. A request
 /// marked PlainHttp goes without TLS, to port 80 unless another is written; every other goes
 /// over TLS unless UseSSL is off.
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
@@ -145,7 +156,11 @@ struct TRpcUpload {
 
 /// Sends Upload (logged as HttpsPut logs) and reads the reply whatever its status, decoded
 /// once as SendRpc decodes. A file that does not exist sends nothing: Status 0, no text.
-/// Transport failures leave their error in LastError and LastRequestError.
+/// A reply that came but was not read to its end (cut, stalled, reset, longer than
+/// MaxReplyBytes) raises the transport error as SendRpc does; a request that got no reply
+/// (refused, broken while sending) answers Status 0. Either leaves its error in LastError and
+/// LastRequestError. The wait for the reply once the body went out is an API call
+/// (ApiCallDeadline).
 TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload);
 
 /// The keys of OAuth 1.0a signing (RFC 5849, HMAC-SHA1).

@@ -31,10 +31,21 @@ std::chrono::milliseconds ApiCallDeadline() {
 
 namespace nephora::internal {
 
-THttpCallLimit TCloudTransfer::ApiCall() {
+namespace {
+// When an API call begun now must end.
+std::chrono::steady_clock::time_point ApiCallEnd() {
   const std::chrono::milliseconds deadline = ApiCallDeadline();
-  if (deadline.count() <= 0) return THttpCallLimit(std::chrono::steady_clock::time_point::max());
-  return THttpCallLimit(std::chrono::steady_clock::now() + deadline);
+  if (deadline.count() <= 0) return std::chrono::steady_clock::time_point::max();
+  return std::chrono::steady_clock::now() + deadline;
+}
+}  // namespace
+
+THttpCallLimit TCloudTransfer::ApiCall() {
+  return THttpCallLimit(ApiCallEnd());
+}
+
+void TCloudTransfer::BeginApiCall(std::optional<THttpCallLimit>& Limit) {
+  Limit.emplace(ApiCallEnd());
 }
 
 std::string HttpStepError(const char* Step, std::uint32_t Code) {
@@ -96,6 +107,9 @@ std::unique_ptr<THttpRequest> TCloudTransfer::OpenUrl(TCloudBase& c, const std::
   c.FLastRequestError = 0;
   THttpSession session(c.Agent);
   std::uint32_t error = 0;
+  // Up to the reply's headers a download is an API call; its body then moves under the
+  // HTTP client's low-speed rule.
+  const THttpCallLimit limit = ApiCall();
   auto request = THttpRequest::OpenUrl(session, Url, headerText,
                                        hfNoCacheWrite | hfHyperlink | hfPragmaNoCache, error);
   if (!request) {
@@ -124,13 +138,22 @@ void TCloudTransfer::RecordFailure(TCloudBase& c, std::uint32_t Error) {
 }
 
 bool TCloudTransfer::ReadReply(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
-                               TReplySink& Sink, const TReadProgress* Progress) {
+                               TReplySink& Sink, const TReadProgress* Progress,
+                               std::int64_t Limit) {
+  if (Limit >= 0 && ContentLength(Request) > Limit) {
+    RecordFailure(c, kReplyTooLarge);
+    return false;
+  }
   std::vector<char> buffer(Piece);
   std::int64_t position = 0;
   for (;;) {
     std::size_t n = 0;
     if (const std::uint32_t error = Request.Read(buffer.data(), buffer.size(), n)) {
       RecordFailure(c, error);
+      return false;
+    }
+    if (Limit >= 0 && position + static_cast<std::int64_t>(n) > Limit) {
+      RecordFailure(c, kReplyTooLarge);
       return false;
     }
     if (n > 0) {
@@ -142,9 +165,38 @@ bool TCloudTransfer::ReadReply(TCloudBase& c, THttpRequest& Request, std::size_t
   }
 }
 
+void TCloudTransfer::ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
+                               TReplySink& Sink, const TReadProgress* Progress,
+                               std::int64_t Limit) {
+  if (!ReadReply(c, Request, Piece, Sink, Progress, Limit)) RaiseReadFailure(c);
+}
+
+void TCloudTransfer::ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
+                               std::string& Out) {
+  const std::int64_t limit = MemoryLimit(c);
+  // One allocation for a reply of announced length, rather than doubling as it arrives.
+  const std::int64_t length = ContentLength(Request);
+  if (length > 0 && (limit < 0 || length <= limit))
+    Out.reserve(Out.size() + static_cast<std::size_t>(length));
+  TTextSink sink(Out);
+  ReadWhole(c, Request, Piece, sink, nullptr, limit);
+}
+
+std::int64_t TCloudTransfer::MemoryLimit(const TCloudBase& c) {
+  return c.MaxReplyBytes > 0 ? c.MaxReplyBytes : -1;
+}
+
+void TCloudTransfer::RaiseReadFailure(const TCloudBase& c) {
+  throw Exception(HttpStepError("InternetReadFile", c.FLastRequestError != 0
+                                                         ? c.FLastRequestError
+                                                         : std::uint32_t{hecConnectionAborted}));
+}
+
 std::uint32_t TCloudTransfer::SendBody(TCloudBase& c, THttpRequest& Request, TStream& Body,
-                                       const TSendPlan& Plan, std::string_view Opening,
-                                       std::string_view Closing, void (*BeforeEnd)()) {
+                                       const TSendPlan& Plan,
+                                       std::optional<THttpCallLimit>& ReplyCall,
+                                       std::string_view Opening, std::string_view Closing,
+                                       void (*BeforeEnd)()) {
   std::uint32_t failure = 0;
   bool answered = false;  // the server answered before the body was sent
   auto write = [&](const char* data, std::size_t n) {
@@ -187,6 +239,7 @@ std::uint32_t TCloudTransfer::SendBody(TCloudBase& c, THttpRequest& Request, TSt
       c.DoUploadProgress(Plan.ProgressName, Plan.EventBase + sent, Plan.EventTotal);
   }
   write(Closing.data(), Closing.size());
+  BeginApiCall(ReplyCall);
   if (answered) return 0;
   if (BeforeEnd != nullptr) BeforeEnd();
   if (failure == 0 && (failure = Request.EndRequest()) != 0) RecordFailure(c, failure);
@@ -205,7 +258,9 @@ bool TCloudTransfer::ReplyToFile(TCloudBase& c, THttpRequest& Request, std::size
     TFileStream file(part.Name(), fmOpenRead);
     c.Log("HTTPS GET RESULT:", file);
   }
-  if (!whole || !Keep) return false;
+  // The part file goes with `part`: the target stays as it was.
+  if (!whole) RaiseReadFailure(c);
+  if (!Keep) return false;
   part.Keep();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class TStream;
 class TPartFile;
 
 namespace internal {
+
+/// The error a reply longer than the limit for a reply held in memory fails with.
+inline constexpr std::uint32_t kReplyTooLarge = hecInvalidServerResponse;
 
 /// "<Step> Error <Code> Description <text of Code>", the text a failed frame step raises.
 std::string HttpStepError(const char* Step, std::uint32_t Code);
@@ -110,7 +114,8 @@ struct TCloudTransfer {
                      THttpFlags Flags, const std::string& UserName = {},
                      const std::string& Password = {}, bool Raise = true);
 
-  /// The address opener (GET with redirects); raises "Cannot open URL <masked address>".
+  /// The address opener (GET with redirects), within the deadline of an API call; raises
+  /// "Cannot open URL <masked address>".
   static std::unique_ptr<THttpRequest> OpenUrl(TCloudBase& c, const std::string& Url,
                                                const TCoreCloudHeaders& Headers);
 
@@ -120,31 +125,51 @@ struct TCloudTransfer {
 
   /// Reads the rest of the reply in pieces of Piece bytes into Sink. With Progress, fires
   /// DoDownloadProgress after every read (the last, empty one included) with the running
-  /// total. A failed read ends the loop and is recorded (LastError, LastRequestError); answers
-  /// whether the reply was read to its end.
+  /// total. A failed read ends the loop and is recorded (LastError, LastRequestError), and so
+  /// is a reply longer than Limit bytes (kReplyTooLarge; Limit < 0: no limit), which is
+  /// refused by its announced length before anything is read; answers whether the reply was
+  /// read to its end.
   static bool ReadReply(TCloudBase& c, THttpRequest& Request, std::size_t Piece, TReplySink& Sink,
-                        const TReadProgress* Progress = nullptr);
-  static bool ReadReply(TCloudBase& c, THttpRequest& Request, std::size_t Piece, std::string& Out) {
-    TTextSink sink(Out);
-    return ReadReply(c, Request, Piece, sink);
-  }
+                        const TReadProgress* Progress = nullptr, std::int64_t Limit = -1);
+
+  /// ReadReply that raises the transport error (RaiseReadFailure) unless the reply was read
+  /// to its end: a reply cut, stalled, reset or over Limit is never handed on as whole.
+  static void ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece, TReplySink& Sink,
+                        const TReadProgress* Progress = nullptr, std::int64_t Limit = -1);
+  /// The reply into Out, within the component's MaxReplyBytes.
+  static void ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
+                        std::string& Out);
+
+  /// The component's limit for a reply held in memory (< 0: none).
+  static std::int64_t MemoryLimit(const TCloudBase& c);
+
+  /// Raises the transport error of a reply not read to its end: "InternetReadFile Error
+  /// <code> Description <text>" with the failure recorded in LastRequestError.
+  [[noreturn]] static void RaiseReadFailure(const TCloudBase& c);
 
   /// Sends Body as Plan says after a SendBegin that succeeded, then ends the request. Answers
   /// 0 or the failure, which is also recorded in LastError. A server that answers before the
   /// whole body went out ends the sending; that is no failure: its answer is the reply.
+  /// Once the body has gone out, ReplyCall is begun (BeginApiCall): the wait for the reply and
+  /// its reading are an API call, however long the body took.
   static std::uint32_t SendBody(TCloudBase& c, THttpRequest& Request, TStream& Body,
-                                const TSendPlan& Plan, std::string_view Opening = {},
-                                std::string_view Closing = {}, void (*BeforeEnd)() = nullptr);
+                                const TSendPlan& Plan, std::optional<THttpCallLimit>& ReplyCall,
+                                std::string_view Opening = {}, std::string_view Closing = {},
+                                void (*BeforeEnd)() = nullptr);
 
   /// The total deadline of one API call (ApiCallDeadline from now), for the scope of the call.
   static THttpCallLimit ApiCall();
+  /// The same, begun in Limit (which must not be engaged): for a phase of a transfer that is
+  /// an API call, such as waiting for the reply of an upload whose body went out.
+  static void BeginApiCall(std::optional<THttpCallLimit>& Limit);
 
   /// Records a transport failure in the component.
   static void RecordFailure(TCloudBase& c, std::uint32_t Error);
 
-  /// Reads the reply (when ReadBody) into a part file beside FileName, with progress events
-  /// (FileName and the reply's length), logs it after LogPrefix and puts it in FileName's
-  /// place when it was read whole and Keep holds for the status. Answers whether it did.
+  /// Reads the reply into a part file beside FileName, with progress events (ProgressName
+  /// and the reply's length), logs it and puts it in FileName's place when Keep holds for
+  /// the status. Answers whether it did. A reply not read to its end raises the transport
+  /// error (RaiseReadFailure) and leaves FileName as it was.
   static bool ReplyToFile(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
                           const std::string& FileName, const std::string& ProgressName,
                           std::int64_t Total, bool Keep);

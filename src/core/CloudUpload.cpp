@@ -4,6 +4,7 @@
 #include "core/CloudUpload.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -220,10 +221,16 @@ internal::TUploadOutcome internal::SendUpload(TCloudBase& c, const std::string& 
   auto frame = TCloudTransfer::Open(c, ExtractServer(Url), 443, UploadVerb(Command, StreamForm),
                                     RemoveServer(Url), "HTTP/1.1",
                                     hfNoCacheWrite | (c.UseSSL ? hfSecure : 0u), {}, {}, false);
-  if (!frame.Request) return outcome;
+  if (!frame.Request) {
+    outcome.Failure = hecInvalidUrl;
+    return outcome;
+  }
   THttpRequest& request = *frame.Request;
   for (const auto& [text, mode] : UploadHeaders(Command, StreamForm, custom, size, Frame))
-    if (!text.empty() && request.AddHeaders(text, mode) != 0) return outcome;
+    if (!text.empty() && request.AddHeaders(text, mode) != 0) {
+      outcome.Failure = hecInvalidHeader;
+      return outcome;
+    }
 
   std::int64_t total = size;
   if (Frame != nullptr)
@@ -231,6 +238,7 @@ internal::TUploadOutcome internal::SendUpload(TCloudBase& c, const std::string& 
                                        Frame->Closing.size());
   if (const std::uint32_t error = request.SendBegin(total)) {
     TCloudTransfer::RecordFailure(c, error);
+    outcome.Failure = error;
     return outcome;
   }
 
@@ -256,12 +264,17 @@ internal::TUploadOutcome internal::SendUpload(TCloudBase& c, const std::string& 
     pause = [] {
       if (UploadPauseHook != nullptr) UploadPauseHook(kEndPause);
     };
+  std::optional<THttpCallLimit> replyCall;
   const std::uint32_t failure =
-      TCloudTransfer::SendBody(c, request, Body, plan, opening, closing, pause);
+      TCloudTransfer::SendBody(c, request, Body, plan, replyCall, opening, closing, pause);
 
-  // LastError keeps the first failure of the request.
-  if (!TCloudTransfer::ReadReply(c, request, kBlock, outcome.Body) && failure != 0)
-    TCloudTransfer::RecordFailure(c, failure);
+  internal::TTextSink sink(outcome.Body);
+  if (!TCloudTransfer::ReadReply(c, request, kBlock, sink, nullptr,
+                                 TCloudTransfer::MemoryLimit(c))) {
+    // LastError keeps the first failure of the request.
+    if (failure != 0) TCloudTransfer::RecordFailure(c, failure);
+    outcome.Failure = c.LastRequestError();
+  }
   if (c.LogLevel == llDetail) TCloudTransfer::LogBody(c, "HTTPS PUT RESULT:", outcome.Body);
   outcome.Status = request.StatusCode();
   if (OnReply != nullptr) OnReply(request, Context);
@@ -285,9 +298,13 @@ std::string PutWithCustomData(TCloudBase& c, const std::string& Url, bool Stream
     onReply = [](THttpRequest& Request, void* Out) {
       *static_cast<std::string*>(Out) = Request.RawHeaders().substr(0, kMaxResponseHeader);
     };
-  return internal::SendUpload(c, Url, Command, StreamForm, CustomHeaders, frame.get(), Body,
-                              ProgressName, !StreamForm, onReply, ResponseHeader)
-      .Body;
+  internal::TUploadOutcome outcome =
+      internal::SendUpload(c, Url, Command, StreamForm, CustomHeaders, frame.get(), Body,
+                           ProgressName, !StreamForm, onReply, ResponseHeader);
+  // A request that got no reply reports its error in LastError only; a reply that came but
+  // was not read to its end is never handed on as whole.
+  if (outcome.Status != 0 && outcome.Failure != 0) internal::TCloudTransfer::RaiseReadFailure(c);
+  return std::move(outcome.Body);
 }
 
 }  // namespace

@@ -46,11 +46,16 @@ const char* UploadVerb(THTTPCommand Command, bool Stream);
 struct TUploadOutcome {
   int Status = 0;     // 0 when no status came
   std::string Body;   // the reply's bytes
+  /// 0 when the reply was read to its end; otherwise the first error of the request (it
+  /// could not be made, the body or the reply broke off, or the reply was too long).
+  std::uint32_t Failure = 0;
 };
 
 /// One upload of Body (from its position, its remaining bytes) over the transfer engine,
 /// framed by Frame for the multipart commands. Pause: the file upload's pause before the
-/// request ends. OnReply runs with the request once the reply has been read.
+/// request ends. Once the body went out, the rest is an API call (ApiCallDeadline); the
+/// reply is held within the component's MaxReplyBytes. OnReply runs with the request once
+/// the reply has been read. Raises nothing for a transport failure: the caller decides.
 TUploadOutcome SendUpload(TCloudBase& c, const std::string& Url, THTTPCommand Command,
                           bool StreamForm, const TCoreCloudHeaders& CustomHeaders,
                           const TMultipartFrame* Frame, TStream& Body,

@@ -35,6 +35,9 @@ constexpr int kMaxRedirects = 5;
 constexpr std::size_t kSendBatch = 64 * 1024;
 // Size of libcurl's receive buffer.
 constexpr long kReceiveBuffer = 128 * 1024;
+// The longest a wait for the network lasts before the call limits (a cancel flag set on
+// another thread) are looked at again.
+constexpr long long kPollSliceMs = 40;
 
 struct TErrorText {
   std::uint32_t Code;
@@ -920,6 +923,9 @@ struct THttpRequest::Impl {
   // nothing moved for the time-out.
   template <class Pred>
   std::uint32_t Drive(Pred until, std::uint32_t ifEnded) {
+    // A cancel or deadline is honoured before anything more moves, also when the transfer
+    // keeps up with the caller (a fast upload never waits, so it would never see one).
+    if (CheckCallLimit()) return Failure;
     if (until()) return 0;
     if (Done) return Failure != 0 ? Failure : ifEnded;
     auto idleSince = Clock::now();
@@ -945,12 +951,9 @@ struct THttpRequest::Impl {
           }
         }
       }
+      if (CheckCallLimit()) return Failure;
       if (until()) return 0;
       if (Done) return Failure != 0 ? Failure : ifEnded;
-      if (const std::uint32_t limit = THttpCallLimit::Reached()) {
-        Fail(limit);
-        return Failure;
-      }
       const auto now = Clock::now();
       if (Activity != seen) {
         seen = Activity;
@@ -972,9 +975,19 @@ struct THttpRequest::Impl {
       }
       const auto left_ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(limit - idle).count() + 1;
-      curl_multi_poll(Multi, nullptr, 0, static_cast<int>(std::min<long long>(left_ms, 100)),
-                      nullptr);
+      curl_multi_poll(Multi, nullptr, 0,
+                      static_cast<int>(std::min<long long>(left_ms, kPollSliceMs)), nullptr);
     }
+  }
+
+  // Ends the transfer when a THttpCallLimit of this thread says so (cancelled or past its
+  // deadline); true then, with Failure set.
+  bool CheckCallLimit() {
+    if (Done) return false;  // nothing moves any more: what was received stays readable
+    const std::uint32_t limit = THttpCallLimit::Reached();
+    if (limit == 0) return false;
+    Fail(limit);
+    return true;
   }
 
   // The low-speed rule, checked as Drive waits: fewer than LowSpeedBytes per second moved
@@ -1199,6 +1212,7 @@ std::uint32_t THttpRequest::Write(const void* Data, std::size_t Size, std::size_
   Impl& d = *FImpl;
   Written = 0;
   if (!d.Streaming || d.SendEnded) return hecIncorrectHandleState;
+  if (d.CheckCallLimit()) return d.Failure;
   if (d.Done) return d.Failure != 0 ? d.Failure : hecConnectionAborted;
   if (Size == 0) return 0;
   if (d.Announced >= 0 && d.Given + static_cast<std::int64_t>(Size) > d.Announced)
@@ -1250,6 +1264,8 @@ std::uint32_t THttpRequest::Read(void* Buffer, std::size_t Size, std::size_t& Co
   Impl& d = *FImpl;
   Count = 0;
   if (Size == 0) return 0;
+  // A cancel ends the read even while received bytes are waiting.
+  if (d.CheckCallLimit()) return d.Failure;
   if (d.Buffered() == 0) {
     if (!d.HeadersDone && !d.Done) return hecIncorrectHandleState;
     if (!d.Done) {

@@ -84,17 +84,19 @@ enum THttpHeaderMode {
 /// once connected, a request fails with hecTimeout when fewer than LowSpeedBytes bytes per
 /// second moved (both directions together) over the last LowSpeedSeconds seconds that its
 /// calls spent waiting, so that a server that trickles cannot hold a request for ever. The
-/// rule is off when either of its numbers is 0.
+/// floor (100 bytes a second over 30 s: 3,000 bytes) is one no real transfer falls below
+/// for a whole window, while a reply dripped at a few bytes a second ends after the window.
+/// The rule is off when either of its numbers is 0.
 struct THttpTimeouts {
   std::int32_t ConnectMs = 60000;
   std::int32_t ReceiveMs = 30000;
-  std::int32_t LowSpeedBytes = 1;
+  std::int32_t LowSpeedBytes = 100;
   std::int32_t LowSpeedSeconds = 30;
 };
 
 // Process-wide settings; each is read when a request starts. Safe to call from any thread.
 
-/// The time-outs new sessions start with (connect 60 s, idle 30 s, low speed 1 byte per
+/// The time-outs new sessions start with (connect 60 s, idle 30 s, low speed 100 bytes per
 /// second over 30 s unless changed).
 void SetHttpDefaultTimeouts(const THttpTimeouts& Timeouts);
 THttpTimeouts HttpDefaultTimeouts();
@@ -130,8 +132,9 @@ std::string ResolveHttpUrl(std::string_view Base, std::string_view Reference);
 
 /// Bounds the requests made on the creating thread while it lives: a request still running
 /// when Deadline passes fails with hecTimeout, and one running when *Cancel becomes true fails
-/// with hecOperationCancelled, each within about 100 ms, whatever the connect and idle
-/// time-outs say. Scopes nest and every enclosing one applies, so an inner scope can only
+/// with hecOperationCancelled, each within about 100 ms (the next Write, Read or wait of the
+/// request sees it, so a fast upload sends no more than the bytes it had already taken),
+/// whatever the connect and idle time-outs say. Scopes nest and every enclosing one applies, so an inner scope can only
 /// shorten the time left. A sign-in's code exchange runs inside one, so that stopping the
 /// sign-in never waits on the network; so does every API call of the core.
 class THttpCallLimit {

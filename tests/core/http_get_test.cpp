@@ -313,7 +313,7 @@ TEST_F(HttpGetTest, AFileThatCannotBeCreatedRaisesAfterOpening) {
   EXPECT_THROW(FProbe->HttpsGet(FFake.Url("/f"), FDir + "/no/such/folder/f", 0), EFCreateError);
 }
 
-TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
+TEST_F(HttpGetTest, ATruncatedReplyRaisesAndLeavesNoFile) {
   FakeReply closed = FakeReply::Text(200, LetterPattern(5000));
   closed.CloseAfter = 3000;
   FakeReply stalled = FakeReply::Text(200, LetterPattern(5000));
@@ -327,20 +327,26 @@ TEST_F(HttpGetTest, ATruncatedReplyIsRecordedAndLeavesNoFile) {
     const char* name;
     FakeReply reply;
     std::uint32_t error;
-    std::size_t received;
   } const cases[] = {
-      {"closed mid-body", closed, hecConnectionAborted, 3000},
-      {"stalled", stalled, hecTimeout, 1000},
+      {"closed mid-body", closed, hecConnectionAborted},
+      {"stalled", stalled, hecTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FFake.On("GET", "/t").Reply(c.reply).Reply(c.reply);
-    const std::string text = FProbe->HttpsGet(FFake.Url("/t"));
-    EXPECT_EQ(text, LetterPattern(c.received));
+    const std::string raised =
+        "InternetReadFile Error " + std::to_string(c.error) + " Description " +
+        TCloudBase::HttpError(c.error);
+    try {
+      FProbe->HttpsGet(FFake.Url("/t"));
+      ADD_FAILURE() << "no exception: the part that came was handed on as the reply";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), raised);
+    }
     EXPECT_EQ(FProbe->LastRequestError(), c.error);
     EXPECT_EQ(static_cast<std::uint32_t>(FProbe->LastError()), c.error);
 
-    FProbe->HttpsGet(FFake.Url("/t"), target, 0);
+    EXPECT_THROW(FProbe->HttpsGet(FFake.Url("/t"), target, 0), Exception);
     EXPECT_EQ(FProbe->LastRequestError(), c.error);
     EXPECT_EQ(ReadFileBytes(target), "old") << "the target stays as it was";
     EXPECT_EQ(FilesInDir(), (GetNames{"target"})) << "no partial file is left";

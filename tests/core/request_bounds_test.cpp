@@ -71,7 +71,7 @@ TEST_F(RequestBoundsTest, ADripEndsByTheLowSpeedRule) {
     SCOPED_TRACE(c.name);
     FFake.On("GET", "/drip").Reply(Dripping(100, 1, 3s));
     const auto start = std::chrono::steady_clock::now();
-    c.call();
+    EXPECT_THROW(c.call(), Exception);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(FProbe->LastRequestError(), hecTimeout);
     EXPECT_GE(took, 4s);
@@ -91,6 +91,12 @@ TEST_F(RequestBoundsTest, OnlyAnApiCallEndsAtItsTotalDeadline) {
   rpc.Url = FFake.Url("/slow");
   rpc.Verb = "POST";
   rpc.Body = "{}";
+  WriteFileAtomic(FDir.Path("up.bin"), std::string(300 * 1024, 'u'));
+  TRpcUpload upload;
+  upload.Url = FFake.Url("/slow");
+  upload.Command = hcPost;
+  upload.FileName = FDir.Path("up.bin");
+  TStringStream streamed(std::string(300 * 1024, 's'));
   struct Case {
     const char* name;
     const char* verb;
@@ -99,6 +105,15 @@ TEST_F(RequestBoundsTest, OnlyAnApiCallEndsAtItsTotalDeadline) {
   } const cases[] = {
       {"text GET", "GET", [&] { FProbe->HttpsGet(FFake.Url("/slow")); }, false},
       {"request layer", "POST", [&] { TRpcClient(*FProbe, IsBoundsProbeError).Send(rpc); }, false},
+      // The reply of an upload is an API call, however long its body took.
+      {"upload reply", "POST", [&] { TRpcClient(*FProbe, IsBoundsProbeError).Upload(upload); },
+       false},
+      {"streamed POST reply", "POST",
+       [&] {
+         std::string response;
+         FProbe->HttpsPost("s.bin", "api.fake.test", "/slow", {}, streamed, response);
+       },
+       false},
       {"download", "GET", [&] { FProbe->HttpsGetFile(FFake.Url("/slow"), {}, target, 0); }, true},
   };
   for (const Case& c : cases) {
@@ -106,7 +121,10 @@ TEST_F(RequestBoundsTest, OnlyAnApiCallEndsAtItsTotalDeadline) {
     // 600 bytes over 2 s.
     FFake.On(c.verb, "/slow").Reply(Dripping(600, 30, 100ms));
     const auto start = std::chrono::steady_clock::now();
-    c.call();
+    if (c.whole)
+      c.call();
+    else
+      EXPECT_THROW(c.call(), Exception);
     const auto took = std::chrono::steady_clock::now() - start;
     if (c.whole) {
       EXPECT_EQ(FProbe->LastRequestError(), 0u);

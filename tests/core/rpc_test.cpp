@@ -13,6 +13,7 @@
 #include "core/CloudUpload.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/Json.h"
 #include "platform/Streams.h"
 #include "platform/Xml.h"
@@ -105,14 +106,12 @@ TEST_F(RpcTest, TheServicesRuleDecidesForEveryCall) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(client.Call(Request("/rpc")), nullptr);
 }
 
-TEST_F(RpcTest, AReplyCutShortIsRecordedWithoutRaising) {
+TEST_F(RpcTest, AReplyCutShortRaisesTheTransportError) {
   FakeReply cut = FakeReply::Json(200, "{\"entries\": [1, 2, 3]}");
   cut.CloseAfter = 5;
   FFake.On("POST", "/rpc").Reply(cut);
-  const TRpcReply reply = SendRpc(*FProbe, Request("/rpc"));
-  EXPECT_EQ(reply.Text, "{\"ent");
-  EXPECT_EQ(reply.Object(), nullptr);
-  EXPECT_NE(FProbe->LastRequestError(), 0u);
+  EXPECT_THROW(SendRpc(*FProbe, Request("/rpc")), Exception);
+  EXPECT_EQ(FProbe->LastRequestError(), std::uint32_t{hecConnectionAborted});
   EXPECT_EQ(FProbe->LastError(), static_cast<std::int32_t>(FProbe->LastRequestError()));
 }
 

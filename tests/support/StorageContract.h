@@ -156,7 +156,11 @@ TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     TypeParam::ScriptDownload(this->FFake, c.reply);
-    EXPECT_EQ(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), c.ok);
+    // A reply cut short raises the transport error; it never counts as a download.
+    if (c.reply.CloseAfter)
+      EXPECT_THROW(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), Exception);
+    else
+      EXPECT_EQ(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), c.ok);
     EXPECT_EQ(ReadFileBytes(target), c.content);
   }
   EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), "f \xE2\x82\xAC.bin");

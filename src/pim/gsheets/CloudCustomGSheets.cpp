@@ -359,7 +359,7 @@ void TWexCustomGSheets::CreateWorkbook(const std::string& ATitle) {
                          .Add("convert", "true")
                          .Text());
   const std::string id = created.Object() != nullptr ? GSheetText(created.Object(), "id") : "";
-  if (id.empty()) throw Exception("Upload Error: " + created.Text);
+  if (id.empty()) throw Exception("Upload Error: " + ErrorTextOf(created.Text));
   WorkSheetID = id;
 
   TRpcUpload upload;

@@ -500,7 +500,7 @@ std::string TWexCustomGDrive::CreateFileResource(const std::string& Metadata) {
       Rpc().Header("Content-Type", "application/json").Send("POST", FilesURL(), Metadata);
   if (!reply.Object()) return std::string();
   const TJSONValue* id = reply.Object()->GetValue("id");
-  if (id == nullptr) throw Exception("Upload Error: " + reply.Text);
+  if (id == nullptr) throw Exception("Upload Error: " + ErrorTextOf(reply.Text));
   return id->Value();
 }
 

@@ -351,7 +351,11 @@ TEST_F(Amazon, StreamDownloadWritesOnlyA2xxReplyThroughAPrivateFile) {
     seen.clear();
     fake_.On("GET", "/nodes/D/content").Reply(c.reply);
     TMemoryStream stream;
-    EXPECT_EQ(drive_->DownloadAFile("D", stream), c.ok);
+    // A reply cut short raises the transport error; it never counts as a download.
+    if (c.reply.CloseAfter)
+      EXPECT_THROW(drive_->DownloadAFile("D", stream), Exception);
+    else
+      EXPECT_EQ(drive_->DownloadAFile("D", stream), c.ok);
     stream.SetPosition(0);
     EXPECT_EQ(ReadAll(stream), c.content);
     ASSERT_FALSE(seen.empty());

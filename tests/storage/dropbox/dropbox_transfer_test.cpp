@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/CloudRpc.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
@@ -108,7 +109,11 @@ TEST_F(DropBoxTransferTest, DownloadReplacesTheTargetOnlyWithAWholeSuccessReply)
   for (const auto& c : cases) route.Reply(c.reply);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FBox->Download("a b.txt", target), c.ok);
+    // A reply cut short raises the transport error; the target stays as it was.
+    if (c.reply.CloseAfter)
+      EXPECT_THROW(FBox->Download("a b.txt", target), Exception);
+    else
+      EXPECT_EQ(FBox->Download("a b.txt", target), c.ok);
     EXPECT_EQ(ReadFileBytes(target), c.content);
   }
   EXPECT_EQ(FFake.Request(0).Header("Dropbox-API-Arg"), "{\"path\": \"/a b.txt\"}");
@@ -147,7 +152,7 @@ TEST_F(DropBoxTransferTest, DownloadLeavesLastErrorAsItWas) {
   FFake.On("POST", "/2/files/download")
       .Reply(cut)
       .Reply(FakeReply::Text(200, "whole", "application/octet-stream"));
-  EXPECT_FALSE(FBox->Download("a.txt", target));
+  EXPECT_THROW(FBox->Download("a.txt", target), Exception);
   const std::int32_t failure = FBox->LastError();
   EXPECT_NE(failure, 0);
   EXPECT_TRUE(FBox->Download("a.txt", target));
