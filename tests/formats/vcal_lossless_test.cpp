@@ -17,13 +17,13 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "platform/TimeZones.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
-#include "golden.h"
 #include "vcal_fixtures.h"
 
 namespace nephora {

@@ -6,10 +6,10 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
-#include "golden.h"
 #include "vcal_fixtures.h"
 
 namespace nephora {

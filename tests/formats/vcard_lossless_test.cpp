@@ -15,13 +15,13 @@
 
 #include "formats/CloudvCard.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
-#include "golden.h"
 #include "vcard_fixtures.h"
 
 namespace nephora {
