@@ -429,8 +429,7 @@ TEST_F(WebDavDataSetTest, TimeZoneColumnIsEachRecordsOwnZone) {
            "END:VEVENT\r\nEND:VCALENDAR\r\n";
   };
   const std::vector<std::string> texts = {calendar("19961027T030000"), calendar(""),
-                                          calendar("19801028T030000"),
-                                          calendar("19961027T030000")};
+                                          calendar("19801028T030000"), calendar("19961027T030000")};
   for (std::size_t i = 0; i < texts.size(); ++i)
     StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z" + std::to_string(i) + ".ics",
               texts[i]);
