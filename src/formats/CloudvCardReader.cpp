@@ -261,7 +261,7 @@ class TCardReader {
       if (raw.find(':') == std::string::npos) Continue(raw);
       return;
     }
-    const std::string line = CleanLine(raw, cl);
+    std::string line = CleanLine(raw, cl);
     FOpen = ovNone;
     const std::string name = UpperCase(cl.Name);
     if (name == "BEGIN" || name == "END") {
@@ -281,7 +281,7 @@ class TCardReader {
         return;
       }
     }
-    if (FContact) ReadProperty(name, internal::TvCardLine{line, std::move(cl)});
+    if (FContact) ReadProperty(name, internal::TvCardLine{std::move(line), std::move(cl)});
   }
 
   // Cleans a continuation line as every other value: UTF-8 as it is, other bytes by the
@@ -345,10 +345,11 @@ class TCardReader {
     return line;
   }
 
-  static std::shared_ptr<internal::TvCardOrigin> OriginOf(const internal::TvCardLine& line) {
+  // The line is taken over: the caller reads no more of it.
+  static std::shared_ptr<internal::TvCardOrigin> OriginOf(internal::TvCardLine&& line) {
     auto origin = std::make_shared<internal::TvCardOrigin>();
-    origin->Lines.push_back(Stored(line));
     origin->ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+    origin->Lines.push_back(Stored(std::move(line)));
     return origin;
   }
 
@@ -440,16 +441,16 @@ class TCardReader {
       e->Preferred = params.find("PREF") != std::string::npos;
       e->EmailType = FieldTypeOf(params);
       e->EmailAddress = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(std::move(line));
     } else if (name == "TEL") {
       TvPhone* p = c.PhoneNumbers()->Add();
       p->PhoneNumber = TextValue(cl);
       p->Preferred = params.find("PREF") != std::string::npos;
       p->PhoneType = PhoneTypesOf(params);
       p->FieldType = FieldTypeOf(params);
-      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(std::move(line));
     } else if (name == "ADR") {
-      auto origin = OriginOf(line);
+      auto origin = OriginOf(internal::TvCardLine(line));
       TakeParts(*origin, cl);
       ReadAddress(c, cl, params, origin->PartValues);
       internal::TvContactAccess::ItemOrigin(*FAddress) = std::move(origin);
@@ -467,7 +468,7 @@ class TCardReader {
       s->Service = ParamValue(cl, "TYPE");
       s->User = ParamValue(cl, "X-USER");
       s->URI = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(std::move(line));
       FOpen = ovSocial;
     } else if (name == "URL") {
       c.WebsiteURL = TextValue(cl);
