@@ -29,26 +29,25 @@ std::string FromUTF16(std::string_view bytes, bool bigEndian) {
 }
 
 // The text as UTF-8 where a byte-order mark says how it is encoded; without one the bytes
-// stay as they are, and each value is decoded by its own CHARSET later.
-std::string TextOfBytes(const std::string& bytes) {
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0)
-    return FromUTF16(std::string_view(bytes).substr(2), false);
-  if (bytes.compare(0, 2, "\xFE\xFF") == 0)
-    return FromUTF16(std::string_view(bytes).substr(2), true);
+// stay as they are, and each value is decoded by its own CHARSET later. Converted text goes
+// to Converted, which the result then views; otherwise the result views the bytes.
+std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (bytes.starts_with("\xFF\xFE")) return converted = FromUTF16(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return converted = FromUTF16(bytes.substr(2), true);
   return bytes;
 }
 
-std::vector<std::string> PhysicalLines(const std::string& text) {
+std::vector<std::string> PhysicalLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
+    lines.emplace_back(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
 
@@ -567,7 +566,8 @@ namespace internal {
 
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
   const int first = Contacts.Count();
-  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes))));
+  std::string converted;
+  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes, converted))));
   for (int i = first; i < Contacts.Count(); ++i) {
     Contacts.Items(i)->DecodePhoto();
     TakeSnapshots(*Contacts.Items(i));
