@@ -369,6 +369,16 @@ void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item) {
 }
 
 void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item, TFiller& Filler) {
+  // A card or calendar parsed only to fill the record is not kept with the item: a hundred
+  // thousand of them would hold far more memory than the records, and the item parses its
+  // text again should it be needed. One the item held before is left as it is.
+  struct TDropParsed {
+    TWebDavDataSetItem& Item;
+    const bool Keep;
+    ~TDropParsed() {
+      if (!Keep) Item.DropParsed();
+    }
+  } const dropParsed{Item, Item.HasParsed()};
   const auto set = [&Filler](std::size_t Column, const std::string& Value) {
     Filler.Field(Column)->SetAsString(Value);
   };
