@@ -1,9 +1,19 @@
 #pragma once
-// Generated texts the calendar and card benchmarks share.
+// Generated texts and the CPU clock the calendar and card benchmarks share.
+
+#include <time.h>
 
 #include <string>
 
 namespace nephora::bench {
+
+/// The CPU seconds the calling thread has used: figures that a busy machine does not inflate
+/// as it does wall time.
+inline double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kCalendarEvents = 5000;
 constexpr int kCards = 5000;

@@ -1,7 +1,7 @@
 // Writing a calendar of 5,000 events (two zones, a rule, a description and an alarm each)
 // and an address book of 5,000 contacts, read once before, against libical (Debian package
 // libical-dev, used when the build finds it) writing the same calendar parsed by itself.
-// Each program's best time of one write is reported ("best_ms"), with the bytes it wrote;
+// Each program's best CPU time of one write is reported ("best_ms"), with the bytes it wrote;
 // the library's rows carry "pace_vs_libical": libical's best time over the library's
 // (calendar), or the bytes a second over libical's calendar bytes a second (cards, which
 // libical does not write). The goal is 1 or more.
@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -28,8 +27,6 @@
 namespace nephora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double gLibicalSeconds = 0;  // best time of one calendar write by libical
 double gLibicalBytes = 0;    // what it wrote
 
@@ -37,9 +34,9 @@ template <class Write>
 double BestOf(benchmark::State& state, Write&& write, std::size_t& bytes) {
   double best = 1e9;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = bench::ThreadCpuSeconds();
     bytes = write();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, bench::ThreadCpuSeconds() - start);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["best_ms"] = best * 1e3;

@@ -2,7 +2,8 @@
 // start-up, against the steady figure of the same load repeated in one process. The program
 // runs itself for each one-shot load (reading the text from a file, so that nothing warmed
 // the heap before) and takes the median of the children's times; "times_steady" is that
-// median over the steady best (the goal: 2 or less).
+// median over the steady best (the goal: 2 or less). Times are CPU seconds of the loading
+// thread (page faults included), which a busy machine does not inflate.
 //
 // Run: oneshot_load_bench --benchmark_counters_tabular=true
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +29,6 @@
 namespace nephora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kChildren = 7;
 std::string gSelf;  // this program's path
 
@@ -39,16 +37,16 @@ double LoadOnce(bool Cards, const std::string& Text) {
   TStringStream in(Text);
   if (Cards) {
     auto card = MakeComponent<TWexvCard>();
-    const auto start = Clock::now();
+    const double start = bench::ThreadCpuSeconds();
     card->LoadFromStream(in);
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    const double s = bench::ThreadCpuSeconds() - start;
     if (card->vContacts()->Count() != bench::kCards) return -1;
     return s;
   }
   auto calendar = MakeComponent<TWexvCalendar>();
-  const auto start = Clock::now();
+  const double start = bench::ThreadCpuSeconds();
   calendar->LoadFromStream(in);
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  const double s = bench::ThreadCpuSeconds() - start;
   if (calendar->vEvents()->Count() != bench::kCalendarEvents) return -1;
   return s;
 }

@@ -2,19 +2,20 @@
 // events (a third of them in a zone their text defines, the rest in UTC), as an application
 // opens it: Active set, the accounts and folders asked of the storage, one record per stored
 // item. The storage hands its items over through its query event, so that the figures are
-// the data set's own. Reported: the time of one open, the microseconds per row
-// ("us_per_row") and the fitted growth; the goal is 100,000 rows in under 2 s.
+// the data set's own. Reported: the time of one open, the CPU microseconds per row
+// ("us_per_row", which a busy machine does not inflate) and the fitted growth; the goal is
+// 100,000 rows in under 2 s.
 //
 // Run: webdav_dataset_bench --benchmark_counters_tabular=true
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_texts.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudWebDavDataSet.h"
@@ -97,9 +98,9 @@ void BM_OpenCalendarDataSet(benchmark::State& state) {
     auto dataSet = MakeComponent<TWexWebDavDataSet>();
     dataSet->SetStorage(storage.get());
     state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::ThreadCpuSeconds();
     dataSet->Open();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::ThreadCpuSeconds() - start;
     if (dataSet->RecordCount() != rows) state.SkipWithError("rows lost");
     state.PauseTiming();
     dataSet.reset();

@@ -204,8 +204,7 @@ class TCalendarWriter {
     if (!FVersion2) return;  // vCalendar 1.0 has no VTIMEZONE
     // Most lines name no zone: they are not parsed.
     internal::TContentLineParts parts;
-    if (!internal::SplitContentLine(text, parts) || !ContainsText(parts.ParamText, "TZID"))
-      return;
+    if (!internal::SplitContentLine(text, parts) || !ContainsText(parts.ParamText, "TZID")) return;
     internal::TContentLine cl;
     if (!internal::ParseContentLine(text, cl)) return;
     const auto* tzid = cl.Param("TZID");
@@ -312,8 +311,7 @@ class TCalendarWriter {
   // of the list is left out, blocks the list leaves open are closed, and a line that would
   // open another event or calendar at the list's own level is left out. Line breaks and NUL
   // cannot be part of a line.
-  void KeptLines(std::span<const std::string> lines,
-                 const std::set<std::string>& skipAtTop = {}) {
+  void KeptLines(std::span<const std::string> lines, const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
     std::map<std::string, int> counts;  // how often each name is open
     auto pop = [&] {
@@ -335,7 +333,9 @@ class TCalendarWriter {
       internal::TContentLineParts parts;
       const bool parsed = internal::SplitContentLine(clean, parts);
       const std::string_view rawName = parsed ? parts.Name : std::string_view();
-      if (open.empty() && !skipAtTop.empty() && skipAtTop.count(UpperCase(rawName))) continue;
+      if (open.empty() && std::any_of(skipAtTop.begin(), skipAtTop.end(),
+                                      [&](const std::string& n) { return SameText(n, rawName); }))
+        continue;
       const bool begin = SameText(rawName, "BEGIN");
       if (!begin && !SameText(rawName, "END")) {
         Line(clean);
@@ -367,7 +367,7 @@ class TCalendarWriter {
 
   // Writes the property as it was read when its value did not change; true then.
   bool AsRead(const TvEvent& ev, const TvReadProperty* read) {
-    if (!read || read->Fingerprint != internal::PropertyFingerprint(ev, read->Name)) return false;
+    if (!read || !internal::SameFingerprint(ev, *read)) return false;
     for (const std::string& line : read->Lines) KeptLines(std::span(&line, 1));
     return true;
   }
@@ -520,7 +520,8 @@ class TCalendarWriter {
 
     Line("BEGIN:VEVENT");
     if (FVersion2) {
-      Line("DTSTAMP:" + UTCForm(NowUTC()));
+      if (FStamp.empty()) FStamp = "DTSTAMP:" + UTCForm(NowUTC());  // one for the whole write
+      Line(FStamp);
       written.insert("DTSTAMP");
     }
     // An unset start or end (0) is not written: a date in 1899 would be shown as one.
@@ -624,6 +625,7 @@ class TCalendarWriter {
   bool FCollectZones = false;
   int FRecursUntil = 0;
   std::map<std::string, std::pair<int, int>> FUsedZones;  // TZID: first and last year
+  std::string FStamp;                                     // the DTSTAMP line
 };
 
 }  // namespace
