@@ -44,6 +44,19 @@ double BestOf(benchmark::State& state, Write&& write, std::size_t& bytes) {
   return best;
 }
 
+// The best time of the component's SaveToStream into a memory stream.
+template <class Component>
+double BestSave(benchmark::State& state, Component& component, std::size_t& bytes) {
+  return BestOf(
+      state,
+      [&] {
+        TMemoryStream out;
+        component.SaveToStream(out);
+        return static_cast<std::size_t>(out.Size());
+      },
+      bytes);
+}
+
 #ifdef NEPHORA_HAVE_LIBICAL
 void BM_WriteCalendar_Libical(benchmark::State& state) {
   icalcomponent* calendar = icalparser_parse_string(bench::CalendarText().c_str());
@@ -73,14 +86,7 @@ void BM_WriteCalendar_Nephora(benchmark::State& state) {
   if (calendar->vEvents()->Count() != bench::kCalendarEvents)
     return state.SkipWithError("events lost");
   std::size_t bytes = 0;
-  const double best = BestOf(
-      state,
-      [&] {
-        TMemoryStream out;
-        calendar->SaveToStream(out);
-        return static_cast<std::size_t>(out.Size());
-      },
-      bytes);
+  const double best = BestSave(state, *calendar, bytes);
   if (gLibicalSeconds > 0) state.counters["pace_vs_libical"] = gLibicalSeconds / best;
 }
 BENCHMARK(BM_WriteCalendar_Nephora)->Unit(benchmark::kMillisecond);
@@ -91,14 +97,7 @@ void BM_WriteCards_Nephora(benchmark::State& state) {
   cards->LoadFromStream(in);
   if (cards->vContacts()->Count() != bench::kCards) return state.SkipWithError("contacts lost");
   std::size_t bytes = 0;
-  const double best = BestOf(
-      state,
-      [&] {
-        TMemoryStream out;
-        cards->SaveToStream(out);
-        return static_cast<std::size_t>(out.Size());
-      },
-      bytes);
+  const double best = BestSave(state, *cards, bytes);
   if (gLibicalSeconds > 0)
     state.counters["pace_vs_libical"] =
         (static_cast<double>(bytes) / best) / (gLibicalBytes / gLibicalSeconds);

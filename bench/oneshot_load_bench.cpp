@@ -32,23 +32,23 @@ namespace {
 constexpr int kChildren = 7;
 std::string gSelf;  // this program's path
 
-// One load of the text into a new component; its seconds.
-double LoadOnce(bool Cards, const std::string& Text) {
+// One load of the text into a new component; its seconds, or -1 when records were lost.
+template <class Component, class Count>
+double TimedLoad(const std::string& Text, int Expected, Count count) {
   TStringStream in(Text);
-  if (Cards) {
-    auto card = MakeComponent<TWexvCard>();
-    const double start = bench::ThreadCpuSeconds();
-    card->LoadFromStream(in);
-    const double s = bench::ThreadCpuSeconds() - start;
-    if (card->vContacts()->Count() != bench::kCards) return -1;
-    return s;
-  }
-  auto calendar = MakeComponent<TWexvCalendar>();
+  auto component = MakeComponent<Component>();
   const double start = bench::ThreadCpuSeconds();
-  calendar->LoadFromStream(in);
+  component->LoadFromStream(in);
   const double s = bench::ThreadCpuSeconds() - start;
-  if (calendar->vEvents()->Count() != bench::kCalendarEvents) return -1;
-  return s;
+  return count(*component) == Expected ? s : -1;
+}
+
+double LoadOnce(bool Cards, const std::string& Text) {
+  if (Cards)
+    return TimedLoad<TWexvCard>(Text, bench::kCards,
+                                [](TWexvCard& c) { return c.vContacts()->Count(); });
+  return TimedLoad<TWexvCalendar>(Text, bench::kCalendarEvents,
+                                  [](TWexvCalendar& c) { return c.vEvents()->Count(); });
 }
 
 // The child's part: one load of the file, its seconds printed.
