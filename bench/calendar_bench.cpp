@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_texts.h"
 #include "formats/CloudvCal.h"
 #include "platform/Classes.h"
 #include "platform/Streams.h"
@@ -25,51 +26,9 @@
 namespace nephora {
 namespace {
 
-constexpr int kEvents = 5000;
+constexpr int kEvents = bench::kCalendarEvents;
 
-std::string Two(int v) {
-  return (v < 10 ? "0" : "") + std::to_string(v);
-}
-
-// The calendar: zones first, then the events, lines ended by CR LF.
-const std::string& CalendarText() {
-  static const std::string text = [] {
-    std::string t =
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Nephora//bench//EN\r\n"
-        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-        "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-        "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-        "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-        "END:VTIMEZONE\r\n"
-        "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\n"
-        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\nTZNAME:EDT\r\n"
-        "DTSTART:20070311T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
-        "BEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nTZNAME:EST\r\n"
-        "DTSTART:20071104T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\n"
-        "END:VTIMEZONE\r\n";
-    static const char* const rules[] = {"FREQ=WEEKLY;BYDAY=MO,WE;COUNT=20",
-                                        "FREQ=DAILY;INTERVAL=2;UNTIL=20261231T000000Z",
-                                        "FREQ=MONTHLY;BYMONTHDAY=15", "FREQ=YEARLY;COUNT=5"};
-    for (int i = 0; i < kEvents; ++i) {
-      const std::string zone = i % 3 ? "Europe/Berlin" : "America/New_York";
-      const std::string day = "2026" + Two(1 + i % 12) + Two(1 + i % 28);
-      const std::string hour = Two(8 + i % 10);
-      t += "BEGIN:VEVENT\r\nUID:event-" + std::to_string(i) +
-           "@bench.example\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;TZID=" + zone + ":" + day + "T" +
-           hour + "0000\r\nDTEND;TZID=" + zone + ":" + day + "T" + hour +
-           "3000\r\nSUMMARY:Meeting " + std::to_string(i) + " with the team\r\nLOCATION:Room " +
-           std::to_string(i % 40) +
-           "\r\nDESCRIPTION:Agenda:\\n1. Status\\n2. Plans\\, risks and questions\r\n"
-           "CATEGORIES:BUSINESS\r\nRRULE:" +
-           rules[i % 4] +
-           "\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\n"
-           "END:VALARM\r\nEND:VEVENT\r\n";
-    }
-    return t + "END:VCALENDAR\r\n";
-  }();
-  return text;
-}
+using bench::CalendarText;
 
 double gBestNephoraSeconds = 0;
 

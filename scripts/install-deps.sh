@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ca-certificates tzdata
   libcurl4-openssl-dev libssl-dev zlib1g-dev nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev curl
+  libical-dev  # benchmark only: the peer of bench/calendar_write_bench.cpp
   libfast-float-dev  # exact number reading in the JSON pull reader (header only)
   libsimdjson-dev  # benchmark only: the JSON benchmark's On Demand peer
   python3 python3-oauthlib python3-icalendar python3-vobject media-types

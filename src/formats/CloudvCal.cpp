@@ -211,6 +211,22 @@ std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
   return "";
 }
 
+bool SameFingerprint(const TvEvent& Event, const TvReadProperty& Read) {
+  // The text values are compared in place: their fingerprint is "=" and the value.
+  const auto text = [&](const std::string& value) {
+    const std::string_view fingerprint = Read.Fingerprint;
+    return fingerprint.size() == value.size() + 1 && fingerprint.front() == '=' &&
+           fingerprint.substr(1) == value;
+  };
+  const std::string_view name = Read.Name;
+  if (name == "SUMMARY") return text(Event.Summary);
+  if (name == "UID") return text(Event.UID);
+  if (name == "URL") return text(Event.URL);
+  if (name == "LOCATION") return text(Event.Location);
+  if (name == "RRULE") return text(Event.Recurrency);
+  return Read.Fingerprint == PropertyFingerprint(Event, name);
+}
+
 std::string ParamsWithout(std::string_view Params, std::initializer_list<std::string_view> Names) {
   std::string out, piece;
   bool quoted = false;

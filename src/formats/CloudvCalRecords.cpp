@@ -120,9 +120,9 @@ void TvTimeZone::Assign(const TPersistent* Source) {
 // ---------------------------------------------------------------------------------------------
 
 TvEvent::TvEvent(TWexvCalendar* ACalendar)
-    : FDescription(std::make_unique<TStringList>()),
-      FResources(std::make_unique<TStringList>()),
-      FvTimeZone(std::make_unique<TvTimeZone>(ACalendar)) {}
+    : FCalendar(ACalendar),
+      FDescription(std::make_unique<TStringList>()),
+      FResources(std::make_unique<TStringList>()) {}
 
 TvEvent::~TvEvent() = default;
 
@@ -136,8 +136,29 @@ void TvEvent::SetResources(const TStrings* Value) {
   if (Value) FResources->AddStrings(*Value);
 }
 
+namespace {
+
+bool IsBlankOffset(const TvTimeZoneOffset& o) {
+  return o.OffsetFrom == 0 && o.OffsetTo == 0 && o.DTStart == 0 && o.Name.empty();
+}
+
+// A zone with the values of a new one: an event whose zone was never made has these.
+bool IsBlankZone(const TvTimeZone& z) {
+  return z.ID.empty() && z.URL.empty() && IsBlankOffset(*z.Standard()) &&
+         IsBlankOffset(*z.Daylight());
+}
+
+}  // namespace
+
+TvTimeZone* TvEvent::vTimeZone() const {
+  if (!FvTimeZone) FvTimeZone = std::make_unique<TvTimeZone>(FCalendar);
+  return FvTimeZone.get();
+}
+
 void TvEvent::SetvTimeZone(const TvTimeZone* Value) {
-  FvTimeZone->Assign(Value);
+  // Copying a blank zone into a zone not made yet changes nothing: the zone stays unmade.
+  if (!Value || (!FvTimeZone && IsBlankZone(*Value))) return;
+  vTimeZone()->Assign(Value);
 }
 
 void TvEvent::Assign(const TPersistent* Source) {
@@ -159,7 +180,12 @@ void TvEvent::Assign(const TPersistent* Source) {
   Transp = src->Transp;
   URL = src->URL;
   UID = src->UID;
-  SetvTimeZone(src->FvTimeZone.get());
+  if (src->FvTimeZone) {
+    SetvTimeZone(src->FvTimeZone.get());
+  } else if (FvTimeZone) {
+    const TvTimeZone blank;
+    FvTimeZone->Assign(&blank);
+  }
   FExDates = src->FExDates;
   FAlarms = src->FAlarms;
   OtherLines = src->OtherLines;

@@ -179,7 +179,8 @@ class TvEvent : public TCollectionItem {
   void SetDescription(const TStrings* Value);
   TStringList* Resources() const noexcept { return FResources.get(); }
   void SetResources(const TStrings* Value);
-  TvTimeZone* vTimeZone() const noexcept { return FvTimeZone.get(); }
+  /// The event's time zone, made on first use (most events never need one of their own).
+  TvTimeZone* vTimeZone() const;
   void SetvTimeZone(const TvTimeZone* Value);
 
   /// Dates excluded from the recurrence.
@@ -219,9 +220,10 @@ class TvEvent : public TCollectionItem {
   bool ReadAsVersion2 = false;
 
  private:
+  TWexvCalendar* FCalendar;
   std::unique_ptr<TStringList> FDescription;
   std::unique_ptr<TStringList> FResources;
-  std::unique_ptr<TvTimeZone> FvTimeZone;
+  mutable std::unique_ptr<TvTimeZone> FvTimeZone;
   std::vector<TDateTime> FExDates;
   std::vector<TvAlarm> FAlarms;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace nephora {
 namespace {
 
 constexpr const char* kDefaultProdID = "-//DEDERIRED//EN";
+constexpr std::string_view kLineEnd = "\r\n";
 
 bool HasTimeOfDay(TDateTime t) {
   int h = 0, m = 0, s = 0, ms = 0;
@@ -131,7 +133,8 @@ TDateKind KindOf(const TvReadProperty* read) {
 /// Builds the text of one calendar, line by line.
 class TCalendarWriter {
  public:
-  TCalendarWriter(TWexvCalendar& Calendar, TFileStringList& Out)
+  /// Appends the calendar's text to Out, every line ended by CR LF.
+  TCalendarWriter(TWexvCalendar& Calendar, std::string& Out)
       : FCalendar(Calendar), FOut(Out), FVersion2(Calendar.vCalendarVersion == vv2) {}
 
   void Write() {
@@ -149,14 +152,15 @@ class TCalendarWriter {
     KeptLines(calendarLines);
     FDefinitions = internal::KeptZoneDefinitions(FCalendar.OtherLines);
 
-    // Events go to a buffer first: the zones they name are defined before them.
-    TFileStringList events;
-    TFileStringList* const out = FTarget;
-    FTarget = &events;
+    // The zones the events name are defined before them, but are known only once the events
+    // are written: they are put in at the events' start afterwards.
+    const std::size_t eventsAt = FOut.size();
     for (TvEvent* ev : *FCalendar.vEvents()) WriteEvent(*ev);
-    FTarget = out;
+    std::string zones;
+    FTarget = &zones;
     WriteGeneratedZones();
-    for (int i = 0; i < events.Count(); ++i) FTarget->WriteLn(events.Strings(i));
+    FTarget = &FOut;
+    FOut.insert(eventsAt, zones);
     Line("END:VCALENDAR");
   }
 
@@ -178,17 +182,19 @@ class TCalendarWriter {
     if (FCollectZones) NoteZone(text);
     // A quoted-printable line without a last "=", which would read back as a soft line break
     // (as would a fold after an "=").
-    const bool quotedPrintable =
-        !text.empty() && (text.back() == '=' || (FVersion2 && text.size() > 75)) &&
-        internal::IsQuotedPrintableLine(text);
-    if (!FVersion2 || quotedPrintable) {
-      FTarget->WriteLn(quotedPrintable ? internal::WithoutSoftBreak(text) : std::string(text));
-      return;
-    }
-    std::vector<std::string> physical;
-    internal::AppendFolded(physical, text);
-    for (const auto& p : physical) FTarget->WriteLn(p);
+    const bool quotedPrintable = !text.empty() &&
+                                 (text.back() == '=' || (FVersion2 && text.size() > 75)) &&
+                                 internal::IsQuotedPrintableLine(text);
+    if (quotedPrintable)
+      Put(internal::WithoutSoftBreak(text));
+    else if (!FVersion2)
+      Put(text);
+    else
+      internal::AppendFolded(*FTarget, text, kLineEnd);
   }
+
+  // One physical line as it stands.
+  void Put(std::string_view text) { FTarget->append(text).append(kLineEnd); }
 
   // --- time zones ---------------------------------------------------------------------------
 
@@ -196,6 +202,9 @@ class TCalendarWriter {
   // that a zone the file did not define can be generated for those years.
   void NoteZone(std::string_view text) {
     if (!FVersion2) return;  // vCalendar 1.0 has no VTIMEZONE
+    // Most lines name no zone: they are not parsed.
+    internal::TContentLineParts parts;
+    if (!internal::SplitContentLine(text, parts) || !ContainsText(parts.ParamText, "TZID")) return;
     internal::TContentLine cl;
     if (!internal::ParseContentLine(text, cl)) return;
     const auto* tzid = cl.Param("TZID");
@@ -302,8 +311,7 @@ class TCalendarWriter {
   // of the list is left out, blocks the list leaves open are closed, and a line that would
   // open another event or calendar at the list's own level is left out. Line breaks and NUL
   // cannot be part of a line.
-  void KeptLines(const std::vector<std::string>& lines,
-                 const std::set<std::string>& skipAtTop = {}) {
+  void KeptLines(std::span<const std::string> lines, const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
     std::map<std::string, int> counts;  // how often each name is open
     auto pop = [&] {
@@ -315,19 +323,30 @@ class TCalendarWriter {
     for (const std::string& line : lines) {
       // Without the characters no line is written with, so that a block is judged by the
       // name it will be read back with ("VC\0ALENDAR" is a calendar once written).
-      std::string clean;
-      for (const char c : line)
-        if (c != '\r' && c != '\n' && c != '\0') clean += c;
-      internal::TContentLine cl;
-      const bool parsed = internal::ParseContentLine(clean, cl);
-      const std::string name = parsed ? UpperCase(cl.Name) : "";
-      const std::string block = UpperCase(Trim(cl.Value));
-      if (open.empty() && skipAtTop.count(name)) continue;
-      if (name == "BEGIN") {
+      std::string_view clean = line;
+      std::string cleaned;
+      if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        for (const char c : line)
+          if (c != '\r' && c != '\n' && c != '\0') cleaned += c;
+        clean = cleaned;
+      }
+      internal::TContentLineParts parts;
+      const bool parsed = internal::SplitContentLine(clean, parts);
+      const std::string_view rawName = parsed ? parts.Name : std::string_view();
+      if (open.empty() && std::any_of(skipAtTop.begin(), skipAtTop.end(),
+                                      [&](const std::string& n) { return SameText(n, rawName); }))
+        continue;
+      const bool begin = SameText(rawName, "BEGIN");
+      if (!begin && !SameText(rawName, "END")) {
+        Line(clean);
+        continue;
+      }
+      const std::string block = UpperCase(Trim(parts.Value));
+      if (begin) {
         if (open.empty() && (block == "VEVENT" || block == "VCALENDAR" || block.empty())) continue;
         open.push_back(block);
         ++counts[block];
-      } else if (name == "END") {
+      } else {
         if (!counts.count(block)) continue;
         while (open.back() != block) Line("END:" + pop());
         pop();
@@ -348,8 +367,8 @@ class TCalendarWriter {
 
   // Writes the property as it was read when its value did not change; true then.
   bool AsRead(const TvEvent& ev, const TvReadProperty* read) {
-    if (!read || read->Fingerprint != internal::PropertyFingerprint(ev, read->Name)) return false;
-    for (const std::string& line : read->Lines) KeptLines({line});
+    if (!read || !internal::SameFingerprint(ev, *read)) return false;
+    for (const std::string& line : read->Lines) KeptLines(std::span(&line, 1));
     return true;
   }
 
@@ -451,16 +470,15 @@ class TCalendarWriter {
         return;
       }
       for (std::size_t i = 0; i < shown; ++i)
-        FTarget->WriteLn((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines[i] +
-                         (i + 1 < n ? "\\n" : ""));
+        Put((i == 0 ? "DESCRIPTION" + params + ":" : " ") + lines[i] + (i + 1 < n ? "\\n" : ""));
       return;
     }
-    std::vector<std::string> physical;
     for (std::size_t i = 0; i < shown; ++i)
-      internal::AppendFolded(physical, (i == 0 ? "DESCRIPTION" + params + ":" : " ") +
-                                           WithoutNul(internal::EscapeText(lines[i])) +
-                                           (i + 1 < n ? "\\n" : ""));
-    for (const auto& p : physical) FTarget->WriteLn(p);
+      internal::AppendFolded(*FTarget,
+                             (i == 0 ? "DESCRIPTION" + params + ":" : " ") +
+                                 WithoutNul(internal::EscapeText(lines[i])) +
+                                 (i + 1 < n ? "\\n" : ""),
+                             kLineEnd);
   }
 
   // The categories: the words of the enumeration, and the free-text categories read with
@@ -502,7 +520,8 @@ class TCalendarWriter {
 
     Line("BEGIN:VEVENT");
     if (FVersion2) {
-      Line("DTSTAMP:" + UTCForm(NowUTC()));
+      if (FStamp.empty()) FStamp = "DTSTAMP:" + UTCForm(NowUTC());  // one for the whole write
+      Line(FStamp);
       written.insert("DTSTAMP");
     }
     // An unset start or end (0) is not written: a date in 1899 would be shown as one.
@@ -599,13 +618,14 @@ class TCalendarWriter {
   }
 
   TWexvCalendar& FCalendar;
-  TFileStringList& FOut;
-  TFileStringList* FTarget = &FOut;
+  std::string& FOut;
+  std::string* FTarget = &FOut;
   const bool FVersion2;
   internal::TZoneDefinitions FDefinitions;
   bool FCollectZones = false;
   int FRecursUntil = 0;
   std::map<std::string, std::pair<int, int>> FUsedZones;  // TZID: first and last year
+  std::string FStamp;                                     // the DTSTAMP line
 };
 
 }  // namespace
@@ -613,9 +633,10 @@ class TCalendarWriter {
 void TWexvCalendar::SaveToStream(TStream& Stream) {
   Stream.SetSize(0);
   Stream.SetPosition(0);
-  TFileStringList lines;
-  TCalendarWriter(*this, lines).Write();
-  const std::string text = lines.Text();
+  // One buffer for the whole text, reserved for about what a read event takes.
+  std::string text;
+  text.reserve(4096 + static_cast<std::size_t>(FvEvents->Count()) * 640);
+  TCalendarWriter(*this, text).Write();
   Stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
 }
 

@@ -30,6 +30,8 @@ void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text);
 /// "SUMMARY", "EXDATE", ...): equal fingerprints mean an unchanged value. "" for a name the
 /// record does not model.
 std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name);
+/// True when the property's value in the event still has the fingerprint it was read with.
+bool SameFingerprint(const TvEvent& Event, const TvReadProperty& Read);
 
 /// The parameter section (";A=1;B=\"x;y\"") without the parameters of the given names (ASCII
 /// case-insensitive); a bare word parameter counts under the name "" and also matches the

@@ -29,26 +29,25 @@ std::string FromUTF16(std::string_view bytes, bool bigEndian) {
 }
 
 // The text as UTF-8 where a byte-order mark says how it is encoded; without one the bytes
-// stay as they are, and each value is decoded by its own CHARSET later.
-std::string TextOfBytes(const std::string& bytes) {
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0)
-    return FromUTF16(std::string_view(bytes).substr(2), false);
-  if (bytes.compare(0, 2, "\xFE\xFF") == 0)
-    return FromUTF16(std::string_view(bytes).substr(2), true);
+// stay as they are, and each value is decoded by its own CHARSET later. Converted text goes
+// to Converted, which the result then views; otherwise the result views the bytes.
+std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (bytes.starts_with("\xFF\xFE")) return converted = FromUTF16(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return converted = FromUTF16(bytes.substr(2), true);
   return bytes;
 }
 
-std::vector<std::string> PhysicalLines(const std::string& text) {
+std::vector<std::string> PhysicalLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
+    lines.emplace_back(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
 }
 
@@ -261,7 +260,7 @@ class TCardReader {
       if (raw.find(':') == std::string::npos) Continue(raw);
       return;
     }
-    const std::string line = CleanLine(raw, cl);
+    std::string line = CleanLine(raw, cl);
     FOpen = ovNone;
     const std::string name = UpperCase(cl.Name);
     if (name == "BEGIN" || name == "END") {
@@ -281,7 +280,7 @@ class TCardReader {
         return;
       }
     }
-    if (FContact) ReadProperty(name, internal::TvCardLine{line, std::move(cl)});
+    if (FContact) ReadProperty(name, internal::TvCardLine{std::move(line), std::move(cl)});
   }
 
   // Cleans a continuation line as every other value: UTF-8 as it is, other bytes by the
@@ -345,10 +344,11 @@ class TCardReader {
     return line;
   }
 
-  static std::shared_ptr<internal::TvCardOrigin> OriginOf(const internal::TvCardLine& line) {
+  // The line is taken over: the caller reads no more of it.
+  static std::shared_ptr<internal::TvCardOrigin> OriginOf(internal::TvCardLine&& line) {
     auto origin = std::make_shared<internal::TvCardOrigin>();
-    origin->Lines.push_back(Stored(line));
     origin->ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+    origin->Lines.push_back(Stored(std::move(line)));
     return origin;
   }
 
@@ -440,16 +440,16 @@ class TCardReader {
       e->Preferred = params.find("PREF") != std::string::npos;
       e->EmailType = FieldTypeOf(params);
       e->EmailAddress = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(std::move(line));
     } else if (name == "TEL") {
       TvPhone* p = c.PhoneNumbers()->Add();
       p->PhoneNumber = TextValue(cl);
       p->Preferred = params.find("PREF") != std::string::npos;
       p->PhoneType = PhoneTypesOf(params);
       p->FieldType = FieldTypeOf(params);
-      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(std::move(line));
     } else if (name == "ADR") {
-      auto origin = OriginOf(line);
+      auto origin = OriginOf(internal::TvCardLine(line));
       TakeParts(*origin, cl);
       ReadAddress(c, cl, params, origin->PartValues);
       internal::TvContactAccess::ItemOrigin(*FAddress) = std::move(origin);
@@ -467,7 +467,7 @@ class TCardReader {
       s->Service = ParamValue(cl, "TYPE");
       s->User = ParamValue(cl, "X-USER");
       s->URI = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(line);
+      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(std::move(line));
       FOpen = ovSocial;
     } else if (name == "URL") {
       c.WebsiteURL = TextValue(cl);
@@ -566,7 +566,8 @@ namespace internal {
 
 void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
   const int first = Contacts.Count();
-  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes))));
+  std::string converted;
+  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes, converted))));
   for (int i = first; i < Contacts.Count(); ++i) {
     Contacts.Items(i)->DecodePhoto();
     TakeSnapshots(*Contacts.Items(i));

@@ -123,8 +123,10 @@ std::string Prefix(const TvCardLine* line) {
 /// properties the record does not hold follow the modelled ones.
 class TCardWriter {
  public:
-  TCardWriter(TvContact& Contact, const std::string& ProdID)
-      : FContact(Contact),
+  /// Appends the contact's block to Out.
+  TCardWriter(TvContact& Contact, const std::string& ProdID, std::string& Out)
+      : FOut(Out),
+        FContact(Contact),
         FOrigin(internal::TvContactAccess::Origin(std::as_const(Contact))),
         FProdID(ProdID),
         // A contact without a version is written as 3.0, the version of a new contact.
@@ -133,7 +135,7 @@ class TCardWriter {
         F21(FVersion == vv21),
         F40(FVersion == vv40) {}
 
-  std::string Generate() {
+  void Generate() {
     TvContact& c = FContact;
     Line("BEGIN:VCARD");
     Line(F21 ? "VERSION:2.1" : F40 ? "VERSION:4.0" : "VERSION:3.0");
@@ -164,7 +166,6 @@ class TCardWriter {
     if (!PhotoAsRead()) WritePhoto();
     WriteKept(false);
     FOut += "END:VCARD";
-    return FOut;
   }
 
  private:
@@ -183,9 +184,7 @@ class TCardWriter {
       FOut += '\n';
       return;
     }
-    std::vector<std::string> physical;
-    internal::AppendFolded(physical, text);
-    for (const std::string& p : physical) FOut += p + '\n';
+    internal::AppendFolded(FOut, text, "\n");
   }
 
   // A line as it was read.
@@ -726,33 +725,48 @@ class TCardWriter {
            Padded(mi, 2) + ":" + Padded(s, 2) + "Z";
   }
 
+  std::string& FOut;
   TvContact& FContact;
   const internal::TvContactOrigin* FOrigin;
   const std::string& FProdID;
   const TvCardVersion FVersion;
   const bool F21;
   const bool F40;
-  std::string FOut;
 };
 
 }  // namespace
 
 std::string TWexvCard::GeneratevCard(TvContact* vContact) {
-  return TCardWriter(*vContact, ProdID).Generate();
+  std::string text;
+  TCardWriter(*vContact, ProdID, text).Generate();
+  return text;
 }
 
-void TWexvCard::SaveToStream(TStream& Stream) {
+namespace {
+
+// Every contact's block, each followed by Separator, in one buffer.
+std::string AllCards(const TvContactsCollection& Contacts, const std::string& ProdID,
+                     std::string_view Separator) {
   std::string text;
-  for (TvContact* c : *FvContacts) text += GeneratevCard(c) + "\r\n";
+  text.reserve(static_cast<std::size_t>(Contacts.Count()) * 512);
+  for (TvContact* c : Contacts) {
+    TCardWriter(*c, ProdID, text).Generate();
+    text += Separator;
+  }
+  return text;
+}
+
+}  // namespace
+
+void TWexvCard::SaveToStream(TStream& Stream) {
+  const std::string text = AllCards(*FvContacts, ProdID, "\r\n");
   Stream.SetSize(0);
   Stream.SetPosition(0);
   Stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
 }
 
 std::string TWexvCard::SaveToString() {
-  std::string text;
-  for (TvContact* c : *FvContacts) text += GeneratevCard(c) + "\n";
-  return text;
+  return AllCards(*FvContacts, ProdID, "\n");
 }
 
 void TWexvCard::SaveToFile(const std::string& FileName) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCalRecords.h"
@@ -75,7 +79,71 @@ bool IsCalendarColumn(const std::string& Name) {
   return Name.starts_with("VCalendar_");
 }
 
+// The index of a column in kColumns.
+consteval std::size_t Col(std::string_view Name) {
+  for (std::size_t i = 0; i < kColumns.size(); ++i)
+    if (kColumns[i].Name == Name) return i;
+  throw "no such column";
+}
+
+// A piece of a key: its length, then its bytes, so that no two sequences of pieces give the
+// same key.
+void AppendKeyPiece(std::string& Key, std::string_view Piece) {
+  Key += std::to_string(Piece.size());
+  Key += ':';
+  Key += Piece;
+}
+
+template <class T>
+void AppendKeyBytes(std::string& Key, const T& Value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &Value, sizeof(T));
+  Key.append(bytes, sizeof(T));
+}
+
+// Every value the XML text of a time zone is made from.
+std::string ZoneKey(const TvTimeZone& Zone) {
+  std::string key;
+  AppendKeyPiece(key, Zone.ID);
+  AppendKeyPiece(key, Zone.URL);
+  for (const TvTimeZoneOffset* o : {Zone.Daylight(), Zone.Standard()}) {
+    AppendKeyPiece(key, o->Name);
+    AppendKeyBytes(key, o->OffsetFrom);
+    AppendKeyBytes(key, o->OffsetTo);
+    AppendKeyBytes(key, o->DTStart);
+  }
+  return key;
+}
+
 }  // namespace
+
+// The table's fields in column order, found once for a fill rather than by name for every
+// value; and the XML text of each distinct time zone met, which is built once per zone
+// rather than once per record.
+class TCustomWebDavDataSet::TFiller {
+ public:
+  explicit TFiller(TCustomWebDavDataSet& DataSet) : FDataSet(DataSet) {
+    for (std::size_t i = 0; i < kColumns.size(); ++i)
+      FFields[i] = DataSet.FindField(kColumns[i].Name);
+  }
+
+  // A column the table lacks raises as FieldByName does.
+  TField* Field(std::size_t Column) const {
+    return FFields[Column] ? FFields[Column] : FDataSet.FieldByName(kColumns[Column].Name);
+  }
+
+  const std::string& ZoneXml(const TvTimeZone& Zone) {
+    std::string key = ZoneKey(Zone);
+    const auto found = FZoneXml.find(key);
+    if (found != FZoneXml.end()) return found->second;
+    return FZoneXml.emplace(std::move(key), Zone.ToXml()).first->second;
+  }
+
+ private:
+  TCustomWebDavDataSet& FDataSet;
+  std::array<TField*, kColumns.size()> FFields{};
+  std::map<std::string, std::string, std::less<>> FZoneXml;
+};
 
 class TCustomWebDavDataSet::TOwnerLink final : public internal::IWebDavDataSetOwner {
  public:
@@ -265,6 +333,7 @@ void TCustomWebDavDataSet::Fillitems() {
     NotifyFields("");
   };
   try {
+    TFiller filler(*this);
     for (TWebDavDataSetUser* user : *FUsers) {
       if (!user->Selected()) continue;
       for (TWebDavDataSetFolder* folder : *user->Folders()) {
@@ -273,10 +342,10 @@ void TCustomWebDavDataSet::Fillitems() {
         for (TWebDavDataSetItem* item : *items) {
           Append();
           try {
-            FieldByName("Data")->SetAsString(item->Data);
-            FieldByName("StoragePath")
+            filler.Field(Col("Data"))->SetAsString(item->Data);
+            filler.Field(Col("StoragePath"))
                 ->SetAsString(user->Service + "\\" + folder->Service + "\\" + item->Referer);
-            FillFields(*item);
+            FillFields(*item, filler);
           } catch (...) {
             Post();  // the record is kept with what it got before the failure
             throw;
@@ -295,42 +364,57 @@ void TCustomWebDavDataSet::Fillitems() {
 }
 
 void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item) {
-  const auto set = [this](const char* Name, const std::string& Value) {
-    FieldByName(Name)->SetAsString(Value);
+  TFiller filler(*this);
+  FillFields(Item, filler);
+}
+
+void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item, TFiller& Filler) {
+  // A card or calendar parsed only to fill the record is not kept with the item: a hundred
+  // thousand of them would hold far more memory than the records, and the item parses its
+  // text again should it be needed. One the item held before is left as it is.
+  struct TDropParsed {
+    TWebDavDataSetItem& Item;
+    const bool Keep;
+    ~TDropParsed() {
+      if (!Keep) Item.DropParsed();
+    }
+  } const dropParsed{Item, Item.HasParsed()};
+  const auto set = [&Filler](std::size_t Column, const std::string& Value) {
+    Filler.Field(Column)->SetAsString(Value);
   };
-  const auto setDate = [this](const char* Name, TDateTime Value) {
-    FieldByName(Name)->SetAsDateTime(Value);
+  const auto setDate = [&Filler](std::size_t Column, TDateTime Value) {
+    Filler.Field(Column)->SetAsDateTime(Value);
   };
-  set("DisplayText", Item.DisplayText());
+  set(Col("DisplayText"), Item.DisplayText());
   switch (Item.WDContentType()) {
     case ctvCard: {
       const TvContactsCollection* contacts = Item.vCard()->vContacts();
       if (contacts->Count() == 0) break;
       const TvContact& c = *contacts->Items(0);
-      set("VCard_FirstName", c.FirstName);
-      set("VCard_LastName", c.LastName);
-      set("VCard_FullName", c.FullName);
-      set("VCard_Address", c.Addresses()->ToXml());
-      set("VCard_Phone", c.PhoneNumbers()->ToXml());
-      set("VCard_Nickname", c.NickName);
-      set("VCard_Nameprefix", c.NamePrefix);
-      set("VCard_Namesuffix", c.NameSuffix);
-      set("VCard_Company", c.Company);
-      set("VCard_JobTitle", c.JobTitle);
-      set("VCard_Note", c.Note()->Text());
-      set("VCard_Source", c.Source);
-      set("VCard_Email", c.Emails()->ToXml());
-      set("VCard_WebSiteUrl", c.WebsiteURL);
-      set("VCard_Categories", c.Categories()->Text());
-      set("VCard_Profession", c.Profession);
-      setDate("VCard_Birthday", c.BirthDay);
-      set("VCard_PhotoUrl", c.PhotoURL);
+      set(Col("VCard_FirstName"), c.FirstName);
+      set(Col("VCard_LastName"), c.LastName);
+      set(Col("VCard_FullName"), c.FullName);
+      set(Col("VCard_Address"), c.Addresses()->ToXml());
+      set(Col("VCard_Phone"), c.PhoneNumbers()->ToXml());
+      set(Col("VCard_Nickname"), c.NickName);
+      set(Col("VCard_Nameprefix"), c.NamePrefix);
+      set(Col("VCard_Namesuffix"), c.NameSuffix);
+      set(Col("VCard_Company"), c.Company);
+      set(Col("VCard_JobTitle"), c.JobTitle);
+      set(Col("VCard_Note"), c.Note()->Text());
+      set(Col("VCard_Source"), c.Source);
+      set(Col("VCard_Email"), c.Emails()->ToXml());
+      set(Col("VCard_WebSiteUrl"), c.WebsiteURL);
+      set(Col("VCard_Categories"), c.Categories()->Text());
+      set(Col("VCard_Profession"), c.Profession);
+      setDate(Col("VCard_Birthday"), c.BirthDay);
+      set(Col("VCard_PhotoUrl"), c.PhotoURL);
       const TGraphic* picture = c.Photo()->Graphic();
       if (picture != nullptr && !picture->Empty()) {
         TMemoryStream bytes;
         c.Photo()->SaveToStream(bytes);
         bytes.SetPosition(0);
-        static_cast<TBlobField*>(FieldByName("Photo"))->LoadFromStream(bytes);
+        static_cast<TBlobField*>(Filler.Field(Col("Photo")))->LoadFromStream(bytes);
       }
       break;
     }
@@ -338,29 +422,29 @@ void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item) {
       const TvEventCollection* events = Item.vCalendar()->vEvents();
       if (events->Count() == 0) break;
       const TvEvent& e = *events->Items(0);
-      set("VCalendar_Summary", e.Summary);
-      set("VCalendar_AlarmMessage", e.AlarmMessage);
-      setDate("VCalendar_EndDateTime", e.DTEnd);
-      setDate("VCalendar_StartDateTime", e.DTStart);
-      set("VCalendar_Category", std::to_string(EventCategoriesToBits(e.Categories)));
-      set("VCalendar_Classification", EventClassToStr(e.Classification));
-      set("VCalendar_Priority", std::to_string(e.Priority));
-      set("VCalendar_Recurrency", e.Recurrency);
-      set("VCalendar_Status", EventStatusToString(e.Status));
-      set("VCalendar_Description", e.Description()->Text());
-      set("VCalendar_Location", e.Location);
-      set("VCalendar_Url", e.URL);
-      set("VCalendar_TimeZone", e.vTimeZone()->ToXml());
+      set(Col("VCalendar_Summary"), e.Summary);
+      set(Col("VCalendar_AlarmMessage"), e.AlarmMessage);
+      setDate(Col("VCalendar_EndDateTime"), e.DTEnd);
+      setDate(Col("VCalendar_StartDateTime"), e.DTStart);
+      set(Col("VCalendar_Category"), std::to_string(EventCategoriesToBits(e.Categories)));
+      set(Col("VCalendar_Classification"), EventClassToStr(e.Classification));
+      set(Col("VCalendar_Priority"), std::to_string(e.Priority));
+      set(Col("VCalendar_Recurrency"), e.Recurrency);
+      set(Col("VCalendar_Status"), EventStatusToString(e.Status));
+      set(Col("VCalendar_Description"), e.Description()->Text());
+      set(Col("VCalendar_Location"), e.Location);
+      set(Col("VCalendar_Url"), e.URL);
+      set(Col("VCalendar_TimeZone"), Filler.ZoneXml(*e.vTimeZone()));
       break;
     }
     case ctNone:
       break;
   }
-  set("HRef", Item.Referer);
-  setDate("CreationDateTime", Item.CreationDateTime);
-  setDate("ModifiedDateTime", Item.ModifiedDateTIme);
-  set("ContentType", Item.ContentType);
-  set("ItemState", Item.ItemState);
+  set(Col("HRef"), Item.Referer);
+  setDate(Col("CreationDateTime"), Item.CreationDateTime);
+  setDate(Col("ModifiedDateTime"), Item.ModifiedDateTIme);
+  set(Col("ContentType"), Item.ContentType);
+  set(Col("ItemState"), Item.ItemState);
 }
 
 void TCustomWebDavDataSet::LoadComponentData() {

@@ -92,6 +92,9 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   void ResetFields();
   /// The record's item, type and state columns from Item.
   void FillFields(TWebDavDataSetItem& Item);
+  /// The fields a fill writes, found once, and what it built once per distinct value.
+  class TFiller;
+  void FillFields(TWebDavDataSetItem& Item, TFiller& Filler);
   /// Parses the current record's "Data" into the card or calendar of the mode.
   void LoadComponentData();
   /// Tells every connected collection-field data set.

@@ -51,6 +51,8 @@ class TWebDavDataSetItem : public TCollectionItem {
   TWexvCalendar* vCalendar();
   /// Frees the parsed objects, so that the next use reads Data again.
   void DropParsed() noexcept;
+  /// True while a parsed card or calendar is kept.
+  bool HasParsed() const noexcept { return FvCard || FvCalendar; }
 
   TWDComponentType ComponentType = wdctWebDav;
   TDateTime CreationDateTime = 0;

@@ -181,8 +181,14 @@ TEST(Folding, PiecesStayWithinTheLimitAndKeepUTF8Whole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string text;
+    AppendFolded(text, c.line, "\r\n");
+    ASSERT_TRUE(text.ends_with("\r\n"));
     std::vector<std::string> out;
-    AppendFolded(out, c.line);
+    for (std::size_t at = 0, end = 0; at < text.size(); at = end + 2) {
+      end = text.find("\r\n", at);
+      out.push_back(text.substr(at, end - at));
+    }
     std::string joined;
     for (std::size_t i = 0; i < out.size(); ++i) {
       EXPECT_LE(out[i].size(), 75u);

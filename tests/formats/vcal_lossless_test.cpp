@@ -17,6 +17,7 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Files.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
@@ -187,6 +188,23 @@ TEST(vCalendarLossless, CorpusRoundTrips) {
       EXPECT_EQ(out3, out2);
     }
   }
+}
+
+// Every file of the corpus written in both versions gives exactly the bytes kept in the
+// golden file: a change of how the writer builds its text must not change what it writes.
+TEST(vCalendarLossless, CorpusIsWrittenByteForByteAsBefore) {
+  test::FixedClock clock(EncodeDateTime(2024, 3, 10, 8, 0, 0, 0));
+  test::ScopedTimeZone tz("America/New_York");
+  std::string written;
+  for (const auto& path : RoundTripFiles()) {
+    auto calendar = LoadLossless(ReadLosslessFile(path));
+    for (const TvCalenderVersion version : {vv2, vv1}) {
+      calendar->vCalendarVersion = version;
+      written += "=== " + path.filename().string() + (version == vv2 ? " 2.0" : " 1.0") + "\n";
+      written += Save(*calendar);
+    }
+  }
+  formatstest::ExpectGolden("vcal/written_corpus.golden", written);
 }
 
 std::string PythonValues(const std::string& path, int& status) {

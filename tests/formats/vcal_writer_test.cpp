@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/CloudvCal.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
@@ -20,21 +18,8 @@ namespace {
 using vcaltest::FillEvent;
 using vcaltest::Save;
 
-std::string GoldenPath(const std::string& name) {
-  return std::string(NEPHORA_TEST_DATA) + "/vcal/" + name;
-}
-
-// Compares with the golden file; NEPHORA_REGENERATE_GOLDEN=1 rewrites it instead.
 void ExpectGolden(const std::string& name, const std::string& text) {
-  if (const char* regen = std::getenv("NEPHORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
-    std::ofstream(GoldenPath(name), std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(GoldenPath(name), std::ios::binary);
-  ASSERT_TRUE(in) << name;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(text, ss.str()) << name;
+  formatstest::ExpectGolden("vcal/" + name, text);
 }
 
 TEST(vCalendarWriter, GoldenFiles) {

@@ -15,7 +15,9 @@
 
 #include "formats/CloudvCard.h"
 #include "formats/internal/ContentLines.h"
+#include "golden.h"
 #include "platform/Files.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
@@ -162,6 +164,24 @@ std::string Suffix(TvCardVersion v) {
 
 TvCardVersion VersionOf(const TWexvCard& card) {
   return card.vContacts()->Count() ? card.vContacts()->Items(0)->vCardVersion : vv30;
+}
+
+// Every card of the corpus written in each version gives exactly the bytes kept in the
+// golden file: a change of how the writer builds its text must not change what it writes.
+TEST(vCardLossless, CorpusIsWrittenByteForByteAsBefore) {
+  test::ScopedTimeZone tz("Asia/Kolkata");
+  test::FixedClock clock;
+  std::string written;
+  for (const CorpusFile& file : LosslessCorpus()) {
+    auto card = Load(file.text);
+    for (const TvCardVersion version : {vv21, vv30, vv40}) {
+      for (TvContact* c : *card->vContacts()) c->vCardVersion = version;
+      TStringStream stream;
+      card->SaveToStream(stream);
+      written += "=== " + file.name + Suffix(version) + "\n" + stream.DataString();
+    }
+  }
+  formatstest::ExpectGolden("vcard/written_corpus.golden", written);
 }
 
 // Read, write (in each version), read, write, read, write: the values read stay the same,

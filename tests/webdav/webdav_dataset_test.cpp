@@ -316,10 +316,14 @@ class WebDavDataSetTest : public ::testing::Test {
   }
   void Store(const std::string& User, const std::string& Folder, const std::string& Href,
              const std::string& FixtureName) {
+    StoreText(User, Folder, Href, DataSetFixture(FixtureName));
+  }
+  void StoreText(const std::string& User, const std::string& Folder, const std::string& Href,
+                 const std::string& Text) {
     TWebDavDataSetItem item;
-    const bool card = FixtureName.ends_with(".vcf");
+    const bool card = Href.ends_with(".vcf");
     item.ComponentType = card ? wdctCardDav : wdctCalDav;
-    item.Data = DataSetFixture(FixtureName);
+    item.Data = Text;
     item.Referer = Href;
     item.SetWDContentType(card ? ctvCard : ctvCalendar);
     item.CreationDateTime = 46000.5;
@@ -407,6 +411,41 @@ TEST_F(WebDavDataSetTest, CalendarRecordsInAccountFolderItemOrder) {
     const bool card = field->FieldName() == "Photo" || field->FieldName().starts_with("VCard_");
     EXPECT_EQ(field->Visible(), !card) << field->FieldName();
   }
+}
+
+// Records whose events have zones that differ in one value only, or no zone, each show
+// their own event's zone.
+TEST_F(WebDavDataSetTest, TimeZoneColumnIsEachRecordsOwnZone) {
+  const auto calendar = [](const std::string& standardStart) {
+    std::string zone;
+    if (!standardStart.empty())
+      zone =
+          "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\n"
+          "TZOFFSETTO:+0200\r\nTZNAME:CEST\r\nDTSTART:19810329T020000\r\nEND:DAYLIGHT\r\n"
+          "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:" +
+          standardStart + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + zone +
+           "BEGIN:VEVENT\r\nUID:z\r\nSUMMARY:Zoned\r\nDTSTART:20240301T090000Z\r\n"
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  const std::vector<std::string> texts = {calendar("19961027T030000"), calendar(""),
+                                          calendar("19801028T030000"), calendar("19961027T030000")};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z" + std::to_string(i) + ".ics",
+              texts[i]);
+  FDataSet->Open();
+  std::vector<std::string> zones;
+  for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
+    if (Column("HRef").find("/z") == std::string::npos) continue;
+    const auto parsed = ParseDataSetText<TWexvCalendar>(Column("Data"));
+    EXPECT_EQ(Column("VCalendar_TimeZone"), parsed->vEvents()->Items(0)->vTimeZone()->ToXml());
+    zones.push_back(Column("VCalendar_TimeZone"));
+  }
+  ASSERT_EQ(zones.size(), texts.size());
+  EXPECT_NE(zones[0], zones[1]);
+  EXPECT_NE(zones[0], zones[2]);
+  EXPECT_EQ(zones[0], zones[3]);
+  EXPECT_EQ(zones[1], TvTimeZone().ToXml());
 }
 
 TEST_F(WebDavDataSetTest, DisplayTextAndEtagAreReadOnly) {

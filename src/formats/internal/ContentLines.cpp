@@ -79,8 +79,7 @@ std::string TContentLine::Charset() const {
   return p ? Trim(p->Value) : std::string();
 }
 
-bool ParseContentLine(std::string_view Line, TContentLine& Out) {
-  Out = TContentLine();
+bool SplitContentLine(std::string_view Line, TContentLineParts& Out) {
   // The name ends at the first ";" or ":"; the value starts at the first ":" outside quotes.
   std::size_t nameEnd = 0;
   while (nameEnd < Line.size() && Line[nameEnd] != ';' && Line[nameEnd] != ':') ++nameEnd;
@@ -94,17 +93,28 @@ bool ParseContentLine(std::string_view Line, TContentLine& Out) {
       break;
   }
   if (colon == Line.size()) return false;
-  std::string name = Trim(Line.substr(0, nameEnd));
+  std::string_view name = Line.substr(0, nameEnd);
+  while (!name.empty() && static_cast<unsigned char>(name.front()) <= 32) name.remove_prefix(1);
+  while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.remove_suffix(1);
   const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) {
-    Out.Group = name.substr(0, dot);
-    name.erase(0, dot + 1);
-  }
+  Out.Group = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
+  if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
   if (name.empty()) return false;
-  Out.Name = std::move(name);
-  Out.ParamText = std::string(Line.substr(nameEnd, colon - nameEnd));
+  Out.Name = name;
+  Out.ParamText = Line.substr(nameEnd, colon - nameEnd);
+  Out.Value = Line.substr(colon + 1);
+  return true;
+}
+
+bool ParseContentLine(std::string_view Line, TContentLine& Out) {
+  Out = TContentLine();
+  TContentLineParts parts;
+  if (!SplitContentLine(Line, parts)) return false;
+  Out.Group = std::string(parts.Group);
+  Out.Name = std::string(parts.Name);
+  Out.ParamText = std::string(parts.ParamText);
   ParseParams(Out.ParamText, Out.Params);
-  Out.Value = std::string(Line.substr(colon + 1));
+  Out.Value = std::string(parts.Value);
   return true;
 }
 
@@ -293,7 +303,8 @@ std::vector<std::string> SplitUnescaped(std::string_view Text, std::string_view 
   return pieces;
 }
 
-void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::size_t Limit) {
+void AppendFolded(std::string& Out, std::string_view Line, std::string_view LineEnd,
+                  std::size_t Limit) {
   if (Limit < 8) Limit = 8;
   bool first = true;
   do {
@@ -305,7 +316,8 @@ void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::siz
       while (cut > 0 && (static_cast<unsigned char>(Line[cut]) & 0xC0) == 0x80) --cut;
       if (cut == 0) cut = room;
     }
-    Out.push_back((first ? std::string() : std::string(" ")) + std::string(Line.substr(0, cut)));
+    if (!first) Out += ' ';
+    Out.append(Line.substr(0, cut)).append(LineEnd);
     Line.remove_prefix(cut);
     first = false;
   } while (!Line.empty());

@@ -36,8 +36,19 @@ struct TContentLine {
   std::string Charset() const;
 };
 
+/// The pieces of a content line as views into it (parameters not split).
+struct TContentLineParts {
+  std::string_view Group;
+  std::string_view Name;
+  std::string_view ParamText;
+  std::string_view Value;
+};
+
 /// Parses one unfolded line; false when it has no ":" outside quotes or no name.
 bool ParseContentLine(std::string_view Line, TContentLine& Out);
+/// The same cut without copies: what ParseContentLine would put in Group, Name, ParamText
+/// and Value; false exactly when it would fail.
+bool SplitContentLine(std::string_view Line, TContentLineParts& Out);
 
 /// True when the parameter section of the (unfolded) line declares quoted-printable.
 bool IsQuotedPrintableLine(std::string_view Line);
@@ -74,9 +85,11 @@ std::string UnescapeText(std::string_view Text);
 /// backslash; the pieces keep their escapes. An empty text gives one empty piece.
 std::vector<std::string> SplitUnescaped(std::string_view Text, std::string_view Separators);
 
-/// Appends the line to Out folded into physical lines of at most Limit octets: every piece
-/// after the first starts with one blank. A UTF-8 sequence is never split.
-void AppendFolded(std::vector<std::string>& Out, std::string_view Line, std::size_t Limit = 75);
+/// Appends the line to Out folded into physical lines of at most Limit octets, each followed
+/// by LineEnd: every piece after the first starts with one blank. A UTF-8 sequence is never
+/// split.
+void AppendFolded(std::string& Out, std::string_view Line, std::string_view LineEnd,
+                  std::size_t Limit = 75);
 /// A line whose value is quoted-printable, to be written on one physical line: a last "="
 /// becomes "=3D", so that it cannot read back as a soft line break.
 std::string WithoutSoftBreak(std::string_view Line);
