@@ -149,7 +149,7 @@ std::string GetJSONPropCheck(const TJSONObject* O, std::string_view ID) {
   if (O == nullptr) return std::string();
   const std::string probe = "\"" + std::string(ID) + "\":";
   if (O->ToString().find(probe) == std::string::npos) return std::string();
-  return TCloudBase::GetJSONProp(O, ID);
+  return GetJSONText(O, ID);
 }
 
 std::string EscapeJSONValue(std::string_view s) {
