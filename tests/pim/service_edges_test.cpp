@@ -197,7 +197,7 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
          s.Trello->GetCards(&list);
          const trello::TTrelloCard* c = list.Cards()->Items(0);
          return IntToStr(list.Cards()->Count()) + "|" + c->Name + "|" + c->Desc + "|" +
-                FloatToStr(c->Due);
+                (c->Due == 0 ? "0" : "set");
        },
        "1|||0"},
   };

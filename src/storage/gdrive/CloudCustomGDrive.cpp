@@ -118,7 +118,6 @@ void TGDriveItem::Assign(const TPersistent* Source) {
 }
 
 void TGDriveItem::FromJSON(const TJSONObject* O) {
-  using B = TCloudBase;
   FileName = GetJSONText(O, "title");
   Description = GetJSONText(O, "description");
   ID = GetJSONText(O, "id");

@@ -74,7 +74,6 @@ bool THiDriveItem::DeleteShare() {
 }
 
 void THiDriveItem::FromJSON(const TJSONObject* jo) {
-  using B = TCloudBase;
   const std::string size = GetJSONText(jo, "size");
   if (!size.empty()) Size = static_cast<std::int64_t>(StrToInt64T(size));
   ID = GetJSONText(jo, "id");
