@@ -178,8 +178,9 @@ void TGTaskListItem::GetNextTaskItems() {
 // sent then.
 bool TGTaskListItem::AddTaskToList(TGTaskItem* TaskItem) {
   const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
-  if (list == nullptr || list->Id.empty()) return false;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty()) return false;
   std::string url = kListsPath + URLEncode(list->Id) + "/tasks" + tasks->KeyQuery();
   if (!TaskItem->Parent.empty()) url += "&parent=" + URLEncode(TaskItem->Parent);
   const std::unique_ptr<TJSONObject> reply =
@@ -191,8 +192,9 @@ bool TGTaskListItem::AddTaskToList(TGTaskItem* TaskItem) {
 
 bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
   const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
-  if (list == nullptr || list->Id.empty() || TaskItem->Id.empty()) return false;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty() || TaskItem->Id.empty()) return false;
   const TRpcClient rpc = tasks->Rpc();
   return !rpc.IsError(rpc.Send("PUT",
                                kListsPath + URLEncode(list->Id) + "/tasks/" +
@@ -202,8 +204,9 @@ bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
 
 bool TGTaskListItem::DeleteTask(TGTaskItem* TaskItem) {
   const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
-  if (list == nullptr || list->Id.empty() || TaskItem->Id.empty()) return false;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty() || TaskItem->Id.empty()) return false;
   const bool deleted = tasks->Rpc(false)
                            .Send("DELETE", kListsPath + URLEncode(list->Id) + "/tasks/" +
                                                URLEncode(TaskItem->Id) + tasks->KeyQuery())
