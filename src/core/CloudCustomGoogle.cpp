@@ -71,7 +71,7 @@ bool TCloudCustomGoogle::TestTokens() {
       HttpsGet(std::string("https://") + kGoogleAPIHost + "/calendar/v3/users/me/settings",
                BearerHeader(FToken_Access));
   const auto o = ReplyObject(reply, false);
-  return o != nullptr && !GetJSONProp(o.get(), "kind").empty();
+  return o != nullptr && !GetJSONText(o.get(), "kind").empty();
 }
 
 bool TCloudCustomGoogle::RefreshAccess() {

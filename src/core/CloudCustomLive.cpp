@@ -27,16 +27,16 @@ void TLiveProfile::FromJSON(const TJSONObject* jo) {
   FullName = GetJSONPropCheck(jo, "name");
   Link = GetJSONPropCheck(jo, "link");
   Locale = GetJSONPropCheck(jo, "locale");
-  const std::string updated = TCloudBase::GetJSONProp(jo, "updated_time");
+  const std::string updated = GetJSONText(jo, "updated_time");
   if (!updated.empty()) Updated = IsoToDateTime(updated);
-  const std::string gender = TCloudBase::GetJSONProp(jo, "gender");
+  const std::string gender = GetJSONText(jo, "gender");
   Gender = gender == "female" ? geFemale : gender == "male" ? geMale : geNotSpecified;
-  BirthDay = StrToIntDef(TCloudBase::GetJSONProp(jo, "birth_day"), 0);
-  BirthMonth = StrToIntDef(TCloudBase::GetJSONProp(jo, "birth_month"), 0);
-  BirthYear = StrToIntDef(TCloudBase::GetJSONProp(jo, "birth_year"), 0);
+  BirthDay = StrToIntDef(GetJSONText(jo, "birth_day"), 0);
+  BirthMonth = StrToIntDef(GetJSONText(jo, "birth_month"), 0);
+  BirthYear = StrToIntDef(GetJSONText(jo, "birth_year"), 0);
   if (const auto* emails = dynamic_cast<const TJSONObject*>(TCloudBase::GetJSONValue(jo, "emails")))
     if (TCloudBase::GetJSONValue(emails, "account") != nullptr)
-      Email = TCloudBase::GetJSONProp(emails, "account");
+      Email = GetJSONText(emails, "account");
 }
 
 }  // namespace live
@@ -80,8 +80,8 @@ std::string TCloudCustomLive::GetAuthURL() {
 
 bool TCloudCustomLive::TestTokens() {
   const std::unique_ptr<TJSONObject> me = GetJSONObject(SignURL(APIBase + "me?"));
-  return me != nullptr && !GetJSONProp(me.get(), "id").empty() &&
-         !GetJSONProp(me.get(), "name").empty();
+  return me != nullptr && !GetJSONText(me.get(), "id").empty() &&
+         !GetJSONText(me.get(), "name").empty();
 }
 
 bool TCloudCustomLive::RefreshAccess() {

@@ -30,8 +30,8 @@ std::string OutlookPageQuery(int PageSize, int PageIndex) {
 
 void TOutlookProfile::FromJSON(const TJSONObject* jo) {
   ID = GetJSONPropCheck(jo, "Id");
-  Email = TCloudBase::GetJSONProp(jo, "EmailAddress");
-  DisplayName = TCloudBase::GetJSONProp(jo, "DisplayName");
+  Email = GetJSONText(jo, "EmailAddress");
+  DisplayName = GetJSONText(jo, "DisplayName");
 }
 
 }  // namespace outlook
@@ -78,8 +78,8 @@ std::unique_ptr<TJSONObject> TCloudCustomOutlook::Me() {
 
 bool TCloudCustomOutlook::TestTokens() {
   const std::unique_ptr<TJSONObject> me = Me();
-  return me != nullptr && !GetJSONProp(me.get(), "Id").empty() &&
-         !GetJSONProp(me.get(), "EmailAddress").empty();
+  return me != nullptr && !GetJSONText(me.get(), "Id").empty() &&
+         !GetJSONText(me.get(), "EmailAddress").empty();
 }
 
 bool TCloudCustomOutlook::RefreshAccess() {

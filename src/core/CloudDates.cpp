@@ -1,4 +1,5 @@
 #include "core/CloudDates.h"
+#include "core/CloudReadInstant.h"
 
 #include <cstdlib>
 
@@ -167,13 +168,35 @@ std::string DateTimeToIsoDelimitedNoMS(TDateTime Value) {
   return DatePart(p, 4) + 'T' + TimePart(p);
 }
 
+namespace {
+
+std::string WLText(TDateTime Local, int OffsetSeconds) {
+  const Parts p = DecodeParts(Local);
+  const int abs = std::abs(OffsetSeconds);
+  return DatePart(p, 1) + 'T' + TimePart(p) + (OffsetSeconds < 0 ? '-' : '+') +
+         Pad(abs / 3600, 2) + ':' + Pad(abs % 3600 / 60, 2);
+}
+
+}  // namespace
+
 std::string DateTimeToWL(TDateTime Value) {
-  const Parts p = DecodeParts(Value);
   // The offset in force at the written local time, not at the moment of the call.
-  const int offset = UTCOffsetSecondsAt(LocalToUTC(Value));
-  const int abs = std::abs(offset);
-  return DatePart(p, 1) + 'T' + TimePart(p) + (offset < 0 ? '-' : '+') + Pad(abs / 3600, 2) + ':' +
-         Pad(abs % 3600 / 60, 2);
+  return WLText(Value, UTCOffsetSecondsAt(LocalToUTC(Value)));
+}
+
+TDateTime IsoToLocalTime(std::string_view Value, TReadInstant& Read) {
+  const TDateTime utc = IsoToDateTime(Value, true);
+  const TDateTime local = IsoToDateTime(Value, false);
+  Read.Local = local;
+  Read.UTC = utc;
+  Read.Known = true;
+  return local;
+}
+
+std::string DateTimeToWL(TDateTime Local, const TReadInstant& Read) {
+  if (!Read.Known || Read.Local != Local) return DateTimeToWL(Local);
+  // The instant as read: in the repeated autumn hour its local time alone names two.
+  return WLText(UTCToLocal(Read.UTC), UTCOffsetSecondsAt(Read.UTC));
 }
 
 std::string DateToWL(TDateTime Value) {

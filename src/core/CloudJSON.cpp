@@ -149,7 +149,8 @@ std::string GetJSONPropCheck(const TJSONObject* O, std::string_view ID) {
   if (O == nullptr) return std::string();
   const std::string probe = "\"" + std::string(ID) + "\":";
   if (O->ToString().find(probe) == std::string::npos) return std::string();
-  return TCloudBase::GetJSONProp(O, ID);
+  // The services read profiles through it: a null is an absent value, not the text "null".
+  return GetJSONText(O, ID);
 }
 
 std::string EscapeJSONValue(std::string_view s) {

@@ -48,8 +48,8 @@ TOAuth2Tokens DecodeOAuth2TokenReply(std::string_view Reply) {
     return tokens;
   }
   tokens.Reply = TOAuth2Tokens::rsObject;
-  tokens.Access = TCloudBase::GetJSONProp(object, "access_token");
-  tokens.Refresh = TCloudBase::GetJSONProp(object, "refresh_token");
+  tokens.Access = GetJSONText(object, "access_token");
+  tokens.Refresh = GetJSONText(object, "refresh_token");
   tokens.Error = GetJSONText(object, "error");
   tokens.ErrorDescription = GetJSONText(object, "error_description");
   return tokens;

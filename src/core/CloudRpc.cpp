@@ -97,8 +97,17 @@ void KeepHeaders(TRpcReply& Reply, THttpRequest& Request, const std::vector<std:
   }
 }
 
+// Whether Url starts with a scheme and "://" (RFC 3986: a letter, then letters, digits, "+",
+// "-" or "."). A relative address whose query carries an address ("?ref=https://...") is
+// still relative.
 bool IsAbsolute(std::string_view Url) {
-  return Url.find("://") != std::string_view::npos;
+  const std::size_t sep = Url.find("://");
+  if (sep == std::string_view::npos || sep == 0) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(Url[0])) return false;
+  for (const char c : Url.substr(0, sep))
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  return true;
 }
 
 // "scheme://host:port" of an absolute http or https address, in lower case, the port
@@ -511,7 +520,10 @@ bool TPageTrail::Accept(std::string& Next, std::string& Why) {
     bool own = !origin.empty() && origin == FOrigin;
     for (const std::string& o : FOwnOrigins) own = own || origin == o;
     if (!own) {
-      Why = "Next page on another host: " + HostOf(Next);
+      // The token would travel in clear: say so rather than name the host alone.
+      const bool downgrade = StartsText("https://", FOrigin) && StartsText("http://", Next);
+      Why = (downgrade ? "Next page downgrades https to http: " : "Next page on another host: ") +
+            HostOf(Next);
       return false;
     }
   }

@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/CloudBase.h"
+#include "core/CloudJSONObjects.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
 
@@ -68,7 +70,8 @@ TEST(JsonHelpersTest, GetJSONInt64RaisesForAnythingButANumber) {
 }
 
 TEST(JsonHelpersTest, GetJSONPropCheckSearchesTheCompactText) {
-  auto o = Parse("{ \"outer\" : { \"id\" : 7 }, \"name\" : \"n\", \"text\": \"\\\"x\\\": 1\"}");
+  auto o = Parse(
+      "{ \"outer\" : { \"id\" : 7 }, \"name\" : \"n\", \"text\": \"\\\"x\\\": 1\", \"gone\": null}");
   ASSERT_NE(o, nullptr);
   struct Case {
     const char* id;
@@ -78,12 +81,41 @@ TEST(JsonHelpersTest, GetJSONPropCheckSearchesTheCompactText) {
       {"id", ""},     // only in a nested object: the guard passes, the look-up finds nothing
       {"x", ""},      // only inside a string value
       {"absent", ""},
+      {"gone", ""},  // a null is an absent value, not the text "null"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(GetJSONPropCheck(o.get(), c.id), c.result);
   }
   EXPECT_EQ(GetJSONPropCheck(nullptr, "name"), "");
+}
+
+// Only the objects of an array member are visited, in order; anything else in the array, a
+// member that is no array and a nil object give nothing.
+TEST(JsonHelpersTest, EachJSONObjectVisitsTheObjectsOfAnArrayMember) {
+  auto o = Parse(
+      R"({"items": [{"id": "a"}, null, "text", 7, [{"id": "nested"}], {"id": "b"}, {}],)"
+      R"( "none": [], "only": [null, 1], "object": {"id": "x"}, "null": null})");
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<std::string> ids;
+  } const cases[] = {
+      {"items", {"a", "b", ""}}, {"none", {}},   {"only", {}},
+      {"object", {}},            {"null", {}},   {"absent", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> ids;
+    for (const TJSONObject* item : EachJSONObject(o.get(), c.name))
+      ids.push_back(GetJSONText(item, "id"));
+    EXPECT_EQ(ids, c.ids);
+  }
+  int visits = 0;
+  for (const TJSONObject* item : EachJSONObject(nullptr, "items")) visits += item != nullptr;
+  for (const TJSONObject* item : EachJSONObject(static_cast<const TJSONArray*>(nullptr)))
+    visits += item != nullptr;
+  EXPECT_EQ(visits, 0);
 }
 
 TEST(JsonHelpersTest, GetJSONPropOfATextParsesItAsItIs) {

@@ -193,7 +193,7 @@ std::string TWexCustomFirebase::CreateObject() {
   if (!Ready()) return std::string();
   const TRpcReply reply = Send("POST", JsonURL(TableURL()), TJSONBody().Add("ID", "").Text());
   if (IsFirebaseError(reply) || reply.Object() == nullptr) return std::string();
-  return TCloudBase::GetJSONProp(reply.Object(), "name");
+  return GetJSONText(reply.Object(), "name");
 }
 
 std::string TWexCustomFirebase::PatchTable(const std::string& Body) {

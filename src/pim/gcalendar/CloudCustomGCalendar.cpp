@@ -6,6 +6,7 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
 #include "platform/Exceptions.h"
@@ -24,33 +25,20 @@ constexpr const char* kCalendarListPath = "/calendar/v3/users/me/calendarList";
 constexpr TJSONLayout kGCalendarLayout{"{\r\n", "\r\n}", "    ", ",\r\n",
                                        ": ",    "{}",    ", ",   &kJSONOneLine};
 
-bool GCalHas(const TJSONObject* O, std::string_view Name) {
-  return O->GetValue(Name) != nullptr;
-}
-
-bool GCalIsTrue(const TJSONValue* V) {
-  return dynamic_cast<const TJSONTrue*>(V) != nullptr;
-}
-
-std::string GCalText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
-}
-
 // A colour number ("colorId", a JSON string or number) within First..Last; Fallback when it
 // is absent, no number or out of range, so that no undefined enumeration value arises and
 // one odd member does not end a listing.
 int GCalColorNumber(const TJSONObject* O, int First, int Last, int Fallback) {
-  if (!GCalHas(O, "colorId")) return Fallback;
   std::int32_t n = 0;
-  if (!TryStrToInt(GCalText(O, "colorId"), n) || n < First || n > Last) return Fallback;
+  if (!TryStrToInt(GetJSONText(O, "colorId"), n) || n < First || n > Last) return Fallback;
   return n;
 }
 
 // A colour text of the service ("#ac725e"); clNone when absent or no hexadecimal number.
 TColor GCalColor(const TJSONObject* O, std::string_view Name) {
   TColor value = clNone;
-  if (!GCalHas(O, Name)) return value;
-  std::string text = GCalText(O, Name);
+  std::string text = GetJSONText(O, Name);
+  if (text.empty()) return value;
   std::erase(text, '#');
   internal::TryHexColorToColor(text, value);
   return value;
@@ -59,25 +47,27 @@ TColor GCalColor(const TJSONObject* O, std::string_view Name) {
 // A time stamp ("created", "updated") read by its fixed positions; 0 when absent or not a
 // date.
 TDateTime GCalStamp(const TJSONObject* O, std::string_view Name) {
-  if (!GCalHas(O, Name)) return 0;
+  const std::string text = GetJSONText(O, Name);
+  if (text.empty()) return 0;
   try {
-    return IsoToDateTime(GCalText(O, Name));
+    return IsoToDateTime(text);
   } catch (const EConvertError&) {
     return 0;
   }
 }
 
-// The "dateTime" (an instant, given in local time) or "date" (a day) of a start or end
-// object. False, and nothing changed, when neither is there or readable.
-bool ReadGCalWhen(const TJSONObject* When, TDateTime& Time, bool& AllDay) {
+// The "dateTime" (an instant, given in local time, with the instant kept in Read) or "date"
+// (a day) of a start or end object. False, and nothing changed, when neither is there or
+// readable.
+bool ReadGCalWhen(const TJSONObject* When, TDateTime& Time, bool& AllDay, TReadInstant& Read) {
   try {
-    if (GCalHas(When, "dateTime")) {
-      Time = IsoToDateTime(GCalText(When, "dateTime"), false);
+    if (const std::string instant = GetJSONText(When, "dateTime"); !instant.empty()) {
+      Time = IsoToLocalTime(instant, Read);
       AllDay = false;
       return true;
     }
-    if (GCalHas(When, "date")) {
-      Time = IsoToDate(GCalText(When, "date"));
+    if (const std::string day = GetJSONText(When, "date"); !day.empty()) {
+      Time = IsoToDate(day);
       AllDay = true;
       return true;
     }
@@ -89,18 +79,17 @@ bool ReadGCalWhen(const TJSONObject* When, TDateTime& Time, bool& AllDay) {
 // Refills Target from the reminder objects of a "overrides" or "defaultReminders" array.
 void ReadGCalReminders(const TJSONArray* List, TCollectionOf<TGReminder>* Target) {
   Target->Clear();
-  for (int i = 0; i < List->Count(); ++i) {
-    const auto* element = dynamic_cast<const TJSONObject*>(List->Items(i));
-    if (element == nullptr) continue;
+  for (const TJSONObject* element : EachJSONObject(List)) {
     TGReminder* reminder = Target->Add();
-    const std::string method = GCalText(element, "method");
+    const std::string method = GetJSONText(element, "method");
     if (method == "email")
       reminder->Method = rmEmail;
     else if (method == "sms")
       reminder->Method = rmSMS;
     else
       reminder->Method = rmPopup;
-    if (GCalHas(element, "minutes")) reminder->Minutes = StrToIntT(GCalText(element, "minutes"));
+    if (const std::string minutes = GetJSONText(element, "minutes"); !minutes.empty())
+      reminder->Minutes = StrToIntT(minutes);
   }
 }
 
@@ -133,24 +122,17 @@ const char* GCalVisibilityName(TVisibility Visibility) {
   }
 }
 
-// "yyyy-MM-dd" of a local date.
-std::string GCalDay(TDateTime Value) {
-  int year = 0, month = 0, day = 0;
-  DecodeDate(Value, year, month, day);
-  std::string text = IntToStr(year);
-  while (text.size() < 4) text.insert(text.begin(), '0');
-  const auto two = [](int n) { return (n < 10 ? "0" : "") + IntToStr(n); };
-  return text + "-" + two(month) + "-" + two(day);
-}
-
 // The "start" or "end" object of an event.
-TJSONBody GCalWhenBody(TDateTime Time, bool AllDay, const std::string& TimeZone) {
+TJSONBody GCalWhenBody(TDateTime Time, bool AllDay, const std::string& TimeZone,
+                       const TReadInstant& Read) {
   TJSONBody when;
   if (AllDay) {
-    when.Add("date", GCalDay(Time));
+    // "yyyy-MM-dd" of the local date.
+    when.Add("date", DateTimeToIsoDelimitedNoMS(Time).substr(0, 10));
   } else {
-    // The local offset at the written date, so the instant survives a daylight-saving change.
-    when.Add("dateTime", DateTimeToWL(Time));
+    // The instant as read while the time is unchanged, else the local offset at the written
+    // date, so the instant survives a daylight-saving change and the repeated autumn hour.
+    when.Add("dateTime", DateTimeToWL(Time, Read));
     if (!TimeZone.empty()) when.Add("timeZone", TimeZone);
   }
   return when;
@@ -228,32 +210,32 @@ void TWexCustomGCalendar::ParseCalendarItem(const std::string& CalendarID,
                                             const TJSONObject* Object, TGCalendarItem* Item) {
   const TJSONObject* O = Object;
   Item->CalendarID = CalendarID;
-  Item->ID = GCalText(O, "id");
+  Item->ID = GetJSONText(O, "id");
   Item->Color = static_cast<TGItemColor>(GCalColorNumber(O, icDefault, icBoldRed, icDefault));
-  Item->Summary = GCalText(O, "summary");
-  Item->TimeZone = GCalText(O, "timeZone");
+  Item->Summary = GetJSONText(O, "summary");
+  Item->TimeZone = GetJSONText(O, "timeZone");
   Item->Created = GCalStamp(O, "created");
   Item->Updated = GCalStamp(O, "updated");
-  const std::string status = GCalText(O, "status");
+  const std::string status = GetJSONText(O, "status");
   Item->FStatus = status == "cancelled"   ? stCancelled
                   : status == "tentative" ? stTentative
                                           : stConfirmed;
-  Item->ETag = GCalText(O, "etag");
+  Item->ETag = GetJSONText(O, "etag");
   std::int32_t sequence = 0;
-  Item->Sequence =
-      GCalHas(O, "sequence") && TryStrToInt(GCalText(O, "sequence"), sequence) ? sequence : 0;
-  Item->Description = GCalText(O, "description");
-  Item->Location = GCalText(O, "location");
-  const std::string visibility = GCalText(O, "visibility");
+  Item->Sequence = TryStrToInt(GetJSONText(O, "sequence"), sequence) ? sequence : 0;
+  Item->Description = GetJSONText(O, "description");
+  Item->Location = GetJSONText(O, "location");
+  const std::string visibility = GetJSONText(O, "visibility");
   Item->Visibility = visibility == "private"  ? viPrivate
                      : visibility == "public" ? viPublic
                                               : viDefault;
-  if (const TJSONValue* rules = O->GetValue("recurrence")) {
+  if (const TJSONValue* rules = O->GetValue("recurrence"); rules != nullptr && !rules->Null()) {
     // One rule per line: a rule holds commas itself, so the array's commas cannot join them.
     if (const auto* list = dynamic_cast<const TJSONArray*>(rules)) {
       std::string text;
       for (int i = 0; i < list->Count(); ++i) {
-        if (i > 0) text += "\r\n";
+        if (list->Items(i)->Null()) continue;
+        if (!text.empty()) text += "\r\n";
         text += list->Items(i)->Value();
       }
       Item->Recurrence = text;
@@ -261,44 +243,43 @@ void TWexCustomGCalendar::ParseCalendarItem(const std::string& CalendarID,
       Item->Recurrence = rules->Value();
     }
   }
-  if (GCalHas(O, "recurringEventId")) Item->RecurringID = GCalText(O, "recurringEventId");
+  if (const std::string series = GetJSONText(O, "recurringEventId"); !series.empty())
+    Item->RecurringID = series;
   if (const TJSONObject* start = GetJSONObjectMember(O, "start")) {
-    Item->TimeZone = GCalText(start, "timeZone");
-    ReadGCalWhen(start, Item->StartTime, Item->IsAllDay);
+    Item->TimeZone = GetJSONText(start, "timeZone");
+    ReadGCalWhen(start, Item->StartTime, Item->IsAllDay, Item->FStartRead);
   }
   if (const TJSONObject* end = GetJSONObjectMember(O, "end"))
-    ReadGCalWhen(end, Item->EndTime, Item->IsAllDay);
+    ReadGCalWhen(end, Item->EndTime, Item->IsAllDay, Item->FEndRead);
   if (const TJSONArray* attendees = GetJSONArrayMember(O, "attendees")) {
     Item->Attendees()->Clear();
-    for (int i = 0; i < attendees->Count(); ++i) {
-      const auto* element = dynamic_cast<const TJSONObject*>(attendees->Items(i));
-      if (element == nullptr) continue;
+    for (const TJSONObject* element : EachJSONObject(attendees)) {
       TGAttendee* attendee = Item->Attendees()->Add();
-      attendee->Status = GCalResponseStatus(GCalText(element, "responseStatus"));
-      attendee->Summary = GCalText(element, "displayName");
-      attendee->Email = GCalText(element, "email");
+      attendee->Status = GCalResponseStatus(GetJSONText(element, "responseStatus"));
+      attendee->Summary = GetJSONText(element, "displayName");
+      attendee->Email = GetJSONText(element, "email");
     }
   }
   if (const TJSONObject* reminders = GetJSONObjectMember(O, "reminders")) {
-    const TJSONValue* useDefault = reminders->GetValue("useDefault");
-    Item->UseDefaultReminders = useDefault == nullptr || GCalIsTrue(useDefault);
+    Item->UseDefaultReminders = TCloudBase::GetJSONValue(reminders, "useDefault") == nullptr ||
+                                GetJSONTrue(reminders, "useDefault");
     if (const TJSONArray* overrides = GetJSONArrayMember(reminders, "overrides"))
       ReadGCalReminders(overrides, Item->Reminders());
   }
 }
 
 void TWexCustomGCalendar::ParseCalendar(const TJSONObject* Object, TGCalendar* Calendar) {
-  Calendar->ID = GCalText(Object, "id");
-  Calendar->Summary = GCalText(Object, "summary");
-  Calendar->Description = GCalText(Object, "description");
-  Calendar->TimeZone = GCalText(Object, "timeZone");
-  Calendar->Location = GCalText(Object, "location");
+  Calendar->ID = GetJSONText(Object, "id");
+  Calendar->Summary = GetJSONText(Object, "summary");
+  Calendar->Description = GetJSONText(Object, "description");
+  Calendar->TimeZone = GetJSONText(Object, "timeZone");
+  Calendar->Location = GetJSONText(Object, "location");
 }
 
 void TWexCustomGCalendar::ParseCalendarListEntry(const TJSONObject* Object, TGCalendar* Calendar) {
   ParseCalendar(Object, Calendar);
-  if (const TJSONValue* primary = Object->GetValue("primary"))
-    Calendar->Primary = GCalIsTrue(primary);
+  if (TCloudBase::GetJSONValue(Object, "primary") != nullptr)
+    Calendar->Primary = GetJSONTrue(Object, "primary");
   // The service numbers calendar colours 1 to 24.
   Calendar->Color =
       static_cast<TGCalendarColor>(GCalColorNumber(Object, 1, ccDarkPurple + 1, ccGray + 1) - 1);
@@ -329,8 +310,9 @@ std::string TWexCustomGCalendar::GetCalendarData(const TGCalendarItem* Item) {
   body.Add("summary", Item->Summary)
       .Add("description", Item->Description)
       .Add("id", Item->ID)
-      .Add("start", GCalWhenBody(Item->StartTime, Item->IsAllDay, Item->TimeZone))
-      .Add("end", GCalWhenBody(Item->EndTime, Item->IsAllDay, Item->TimeZone))
+      .Add("start",
+           GCalWhenBody(Item->StartTime, Item->IsAllDay, Item->TimeZone, Item->FStartRead))
+      .Add("end", GCalWhenBody(Item->EndTime, Item->IsAllDay, Item->TimeZone, Item->FEndRead))
       .Add("location", Item->Location)
       .Add("sequence", IntToStr(Item->Sequence + 1))
       .Add("visibility", GCalVisibilityName(Item->Visibility));
@@ -377,12 +359,9 @@ void TWexCustomGCalendar::GetCalendars() {
         "GET", Next.empty() ? kCalendarListPath
                             : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
     if (rpc.IsError(reply)) return std::string();
-    if (const TJSONArray* items = GetJSONArrayMember(reply.Object(), "items")) {
-      for (int i = 0; i < items->Count(); ++i)
-        if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-          ParseCalendarListEntry(element, FCalendars->Add());
-    }
-    return GCalText(reply.Object(), "nextPageToken");
+    for (const TJSONObject* element : EachJSONObject(reply.Object(), "items"))
+      ParseCalendarListEntry(element, FCalendars->Add());
+    return GetJSONText(reply.Object(), "nextPageToken");
   });
 }
 
@@ -395,18 +374,19 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
            "&timeMax=" + URLEncode(DateTimeToWL(ToDate));
   if (ChangedSince != 0) url += "&updatedMin=" + URLEncode(DateTimeToWL(ChangedSince));
   FItems->Clear();
+  // Without a calendar the address would name no calendar's events.
+  if (ID.empty()) return;
   const auto full = [this, MaxResults] { return MaxResults > 0 && FItems->Count() >= MaxResults; };
   const TRpcClient rpc = Rpc();
   PageThrough([&](const std::string& Next) {
     const TRpcReply reply =
         rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
     if (rpc.IsError(reply)) return std::string();
-    if (const TJSONArray* items = GetJSONArrayMember(reply.Object(), "items")) {
-      for (int i = 0; i < items->Count() && !full(); ++i)
-        if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-          ParseCalendarItem(ID, element, FItems->Add());
+    for (const TJSONObject* element : EachJSONObject(reply.Object(), "items")) {
+      if (full()) break;
+      ParseCalendarItem(ID, element, FItems->Add());
     }
-    return full() ? std::string() : GCalText(reply.Object(), "nextPageToken");
+    return full() ? std::string() : GetJSONText(reply.Object(), "nextPageToken");
   });
 }
 
@@ -431,7 +411,7 @@ void TWexCustomGCalendar::GetCalendar(const std::string& ID, int MaxResults) {
 void TWexCustomGCalendar::GetColors() {
   const TRpcClient rpc = Rpc();
   const TRpcReply reply = rpc.Send("GET", "/calendar/v3/colors");
-  if (rpc.IsError(reply) || GCalText(reply.Object(), "kind") != "calendar#colors") return;
+  if (rpc.IsError(reply) || GetJSONText(reply.Object(), "kind") != "calendar#colors") return;
   FItemColors->Clear();
   FCalendarColors->Clear();
   ParseColor(reply.Object(), "calendar");
@@ -441,9 +421,11 @@ void TWexCustomGCalendar::GetColors() {
 TGCalendarItem* TWexCustomGCalendar::GetItemByID(const std::string& CalendarID,
                                                  const std::string& ItemID) {
   FResult->Clear();
+  // An empty identifier would read the calendar's listing, not an event.
+  if (CalendarID.empty() || ItemID.empty()) return nullptr;
   const TRpcClient rpc = Rpc();
   const TRpcReply reply = rpc.Send("GET", EventsPath(CalendarID) + "/" + URLEncode(ItemID));
-  if (rpc.IsError(reply) || GCalText(reply.Object(), "kind") != "calendar#event") return nullptr;
+  if (rpc.IsError(reply) || GetJSONText(reply.Object(), "kind") != "calendar#event") return nullptr;
   TGCalendarItem* item = FResult->Add();
   ParseCalendarItem(CalendarID, reply.Object(), item);
   return item;
@@ -460,17 +442,22 @@ bool TWexCustomGCalendar::SendEvent(std::string_view Verb, const std::string& Ur
   return true;
 }
 
+// Without these identifiers an address would name a collection, not the event or calendar:
+// nothing is sent.
 bool TWexCustomGCalendar::Add(TGCalendarItem* Item) {
+  if (Item == nullptr || Item->CalendarID.empty()) return false;
   return SendEvent("POST", EventsPath(Item->CalendarID) + NotificationsQuery(Item), Item);
 }
 
 bool TWexCustomGCalendar::Update(TGCalendarItem* Item) {
+  if (Item == nullptr || Item->CalendarID.empty() || Item->ID.empty()) return false;
   return SendEvent(
       "PUT", EventsPath(Item->CalendarID) + "/" + URLEncode(Item->ID) + NotificationsQuery(Item),
       Item);
 }
 
 bool TWexCustomGCalendar::Delete(TGCalendarItem* Item) {
+  if (Item == nullptr || Item->CalendarID.empty() || Item->ID.empty()) return false;
   return Rpc(false)
       .Send("DELETE", EventsPath(Item->CalendarID) + "/" + URLEncode(Item->ID))
       .Success();
@@ -486,14 +473,17 @@ bool TWexCustomGCalendar::SendCalendar(std::string_view Verb, const std::string&
 }
 
 bool TWexCustomGCalendar::AddCalendar(TGCalendar* Calendar) {
+  if (Calendar == nullptr) return false;
   return SendCalendar("POST", kCalendarsPath, Calendar);
 }
 
 bool TWexCustomGCalendar::UpdateCalendar(TGCalendar* Calendar) {
+  if (Calendar == nullptr || Calendar->ID.empty()) return false;
   return SendCalendar("PUT", kCalendarsPath + URLEncode(Calendar->ID), Calendar);
 }
 
 bool TWexCustomGCalendar::DeleteCalendar(TGCalendar* Calendar) {
+  if (Calendar == nullptr || Calendar->ID.empty()) return false;
   return Rpc(false).Send("DELETE", kCalendarsPath + URLEncode(Calendar->ID)).Success();
 }
 

@@ -136,6 +136,8 @@ void TGCalendarItem::Assign(const TPersistent* Source) {
   Description = src->Description;
   StartTime = src->StartTime;
   EndTime = src->EndTime;
+  FStartRead = src->FStartRead;
+  FEndRead = src->FEndRead;
   Location = src->Location;
   Visibility = src->Visibility;
   Recurrence = src->Recurrence;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/CloudReadInstant.h"
 #include "platform/Classes.h"
 #include "platform/Colors.h"
 #include "platform/DateUtils.h"
@@ -225,6 +226,9 @@ class TGCalendarItem : public TCollectionItem {
  private:
   friend class TWexCustomGCalendar;
   TStatus FStatus = stConfirmed;
+  // The instants StartTime and EndTime were read as, written back while they stay unchanged.
+  TReadInstant FStartRead;
+  TReadInstant FEndRead;
   std::unique_ptr<TGAttendees> FAttendees;
   std::unique_ptr<TGReminders> FReminders;
 };

@@ -163,17 +163,22 @@ int TWexCustomGContacts::Add(TGContact* Item) {
   return reply.Status;
 }
 
+// A contact or group without its identifier would send to the feed's address: nothing is
+// sent then (Update answers 0, no status).
 int TWexCustomGContacts::Update(TGContact* Item) {
+  if (Item == nullptr || Item->ID.empty()) return 0;
   return Rpc()
       .Send(GDataRequest("PUT", ContactPath(Item->ID), {kAtomType, kIfMatch}, GetContactData(Item)))
       .Status;
 }
 
 void TWexCustomGContacts::Delete(TGContact* Item) {
+  if (Item == nullptr || Item->ID.empty()) return;
   Rpc().Send(GDataRequest("POST", ContactPath(Item->ID), {kIfMatch, kDeleteOverride}));
 }
 
 void TWexCustomGContacts::UpdateImage(TGContact* Item, const std::string& FileName) {
+  if (Item == nullptr || Item->ID.empty()) return;
   TRpcUpload upload;
   upload.Url = PhotoPath(Item->ID);
   // Only the headers given: one Content-Type, the file's own.
@@ -185,6 +190,7 @@ void TWexCustomGContacts::UpdateImage(TGContact* Item, const std::string& FileNa
 }
 
 void TWexCustomGContacts::DeleteImage(TGContact* Item) {
+  if (Item == nullptr || Item->ID.empty()) return;
   Rpc().Send(GDataRequest("POST", PhotoPath(Item->ID), {kIfMatch, kDeleteOverride}));
 }
 
@@ -200,10 +206,12 @@ void TWexCustomGContacts::AddGroup(TGGroup* Item) {
 }
 
 void TWexCustomGContacts::UpdateGroup(TGGroup* Item) {
+  if (Item == nullptr || Item->ID.empty()) return;
   Rpc().Send(GDataRequest("PUT", GroupPath(Item->ID), {kAtomType, kIfMatch}, GetGroupData(Item)));
 }
 
 bool TWexCustomGContacts::DeleteGroup(TGGroup* Item) {
+  if (Item == nullptr || Item->ID.empty()) return false;
   const TRpcReply reply =
       Rpc().Send(GDataRequest("POST", GroupPath(Item->ID), {kIfMatch, kDeleteOverride}));
   if (!reply.Success()) return false;

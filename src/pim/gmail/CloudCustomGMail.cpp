@@ -2,9 +2,11 @@
 
 #include "core/CloudEvents.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "platform/Crypto.h"
+#include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
@@ -17,24 +19,16 @@ constexpr const char* kGMailMessages = "/gmail/v1/users/me/messages";
 constexpr const char* kGMailLabels = "/gmail/v1/users/me/labels";
 constexpr const char* kGMailSend = "/upload/gmail/v1/users/me/messages/send?uploadtype=media";
 
-// The objects of an array in order; other elements are passed over.
-std::vector<const TJSONObject*> GMailObjectsIn(const TJSONArray* Array) {
-  std::vector<const TJSONObject*> objects;
-  for (int i = 0; Array != nullptr && i < Array->Count(); ++i)
-    if (const auto* o = dynamic_cast<const TJSONObject*>(Array->Items(i))) objects.push_back(o);
-  return objects;
-}
-
 // A part's type decides where its text goes: text/plain is the plain text, anything else HTML.
 void TypeFromPart(TGmailMessage& Message, const TJSONObject* Part) {
   Message.MessageType =
-      TCloudBase::GetJSONProp(Part, "mimeType") == "text/plain" ? mtPlainText : mtHTML;
+      GetJSONText(Part, "mimeType") == "text/plain" ? mtPlainText : mtHTML;
 }
 
 // The base64url "data" of a body, as text, into Body or HTMLBody as the type says.
 void DecodeBody(TGmailMessage& Message, const TJSONObject* Body) {
   const std::string text =
-      SanitizeUTF8(Base64URLDecodeBytes(TCloudBase::GetJSONProp(Body, "data")));
+      SanitizeUTF8(Base64URLDecodeBytes(GetJSONText(Body, "data")));
   if (Message.MessageType == mtPlainText)
     Message.Body = text;
   else
@@ -43,15 +37,15 @@ void DecodeBody(TGmailMessage& Message, const TJSONObject* Body) {
 
 // Every part of an alternative typed, and its body decoded when it has one.
 void ReadAlternatives(TGmailMessage& Message, const TJSONObject* Alternative) {
-  for (const TJSONObject* part : GMailObjectsIn(GetJSONArrayMember(Alternative, "parts"))) {
+  for (const TJSONObject* part : EachJSONObject(Alternative, "parts")) {
     TypeFromPart(Message, part);
     if (const TJSONObject* body = GetJSONObjectMember(part, "body")) DecodeBody(Message, body);
   }
 }
 
 void ReadHeaders(TGmailMessage& Message, const TJSONObject* Payload) {
-  for (const TJSONObject* h : GMailObjectsIn(GetJSONArrayMember(Payload, "headers"))) {
-    TGmailHeader header{TCloudBase::GetJSONProp(h, "name"), TCloudBase::GetJSONProp(h, "value")};
+  for (const TJSONObject* h : EachJSONObject(Payload, "headers")) {
+    TGmailHeader header{GetJSONText(h, "name"), GetJSONText(h, "value")};
     const std::string name = LowerCase(header.Name);
     if (name == "to") {
       for (const std::string& piece : internal::SplitAddressList(header.Value))
@@ -75,20 +69,20 @@ void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
     if (const TJSONObject* body = GetJSONObjectMember(Payload, "body")) DecodeBody(Message, body);
     return;
   }
-  for (const TJSONObject* part : GMailObjectsIn(parts)) {
-    const std::string type = TCloudBase::GetJSONProp(part, "mimeType");
+  for (const TJSONObject* part : EachJSONObject(parts)) {
+    const std::string type = GetJSONText(part, "mimeType");
     if (type == "multipart/alternative") {
       ReadAlternatives(Message, part);
     } else if (type == "text/plain" || type == "text/html" || type == "multipart/related") {
       TypeFromPart(Message, part);
       const TJSONObject* body = GetJSONObjectMember(part, "body");
       if (body == nullptr) continue;
-      if (!TCloudBase::GetJSONProp(body, "data").empty()) {
+      if (!GetJSONText(body, "data").empty()) {
         DecodeBody(Message, body);
         continue;
       }
-      for (const TJSONObject* sub : GMailObjectsIn(GetJSONArrayMember(part, "parts")))
-        if (TCloudBase::GetJSONProp(sub, "mimeType") == "multipart/alternative")
+      for (const TJSONObject* sub : EachJSONObject(part, "parts"))
+        if (GetJSONText(sub, "mimeType") == "multipart/alternative")
           ReadAlternatives(Message, sub);
     }
     // Other parts (attachments and the like) hold no text of the message.
@@ -158,11 +152,11 @@ void TWexCustomGMail::GetLabels() {
   FLabels->Clear();
   const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
   if (IsGMailError(reply)) return;
-  for (const TJSONObject* o : GMailObjectsIn(GetJSONArrayMember(reply.Object(), "labels"))) {
+  for (const TJSONObject* o : EachJSONObject(reply.Object(), "labels")) {
     TGmailLabel* label = FLabels->Add();
-    label->ID = GetJSONProp(o, "id");
-    label->Name = GetJSONProp(o, "name");
-    label->LabelType = GetJSONProp(o, "type");
+    label->ID = GetJSONText(o, "id");
+    label->Name = GetJSONText(o, "name");
+    label->LabelType = GetJSONText(o, "type");
   }
 }
 
@@ -177,14 +171,16 @@ bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool 
   if (IsGMailError(reply)) return false;
   const TJSONArray* messages = GetJSONArrayMember(reply.Object(), "messages");
   if (messages == nullptr) return false;
-  const std::vector<const TJSONObject*> listed = GMailObjectsIn(messages);
-  if (!listed.empty()) {
-    // A token this listing followed before would read the same pages again, for ever.
-    std::string token = GetJSONProp(reply.Object(), "nextPageToken");
-    std::string why;
+  const TJSONObjectRange listed = EachJSONObject(messages);
+  std::string why;
+  if (listed.begin() != listed.end()) {
+    // A token this listing followed before would read the same pages again, for ever: the
+    // listing ends with the pager's error once this page is read.
+    std::string token = GetJSONText(reply.Object(), "nextPageToken");
     PageToken = token.empty() || FPageTrail->Accept(token, why) ? token : std::string();
   }
-  for (const TJSONObject* message : listed) GetMessage(GetJSONProp(message, "id"));
+  for (const TJSONObject* message : listed) GetMessage(GetJSONText(message, "id"));
+  if (!why.empty()) throw Exception(why);
   return true;
 }
 
@@ -195,8 +191,8 @@ TGmailMessage* TWexCustomGMail::GetMessage(const std::string& Id) {
       Rpc(true).Send("GET", kGMailMessages + ("/" + URLEncode(Id)) + KeyQuery() + "&format=full");
   if (IsGMailError(reply)) return nullptr;
   TGmailMessage* message = FMails->Add();
-  message->ID = GetJSONProp(reply.Object(), "id");
-  message->Snippet = GetJSONProp(reply.Object(), "snippet");
+  message->ID = GetJSONText(reply.Object(), "id");
+  message->Snippet = GetJSONText(reply.Object(), "snippet");
   if (const TJSONObject* payload = GetJSONObjectMember(reply.Object(), "payload")) {
     ReadHeaders(*message, payload);
     ReadTexts(*message, payload);
@@ -218,7 +214,7 @@ bool TWexCustomGMail::SendMessage(TGmailMessage* AMessage) {
   request.Body = raw;
   const TRpcReply reply = Rpc(false).Send(std::move(request));
   if (IsGMailError(reply)) return false;
-  const std::string id = GetJSONProp(reply.Object(), "id");
+  const std::string id = GetJSONText(reply.Object(), "id");
   if (id.empty()) return false;
   AMessage->ID = id;
   std::string labels;
@@ -235,6 +231,8 @@ bool TWexCustomGMail::SendMail(TGmailMessage* AMessage) {
 bool TWexCustomGMail::UpdateMessageLabels(const std::string& AMessageId,
                                           const std::string& ALabels) {
   if (ALabels.empty()) return true;
+  // Without a message the address would name the listing's "modify", no message.
+  if (AMessageId.empty()) return false;
   if (FLabels->Count() == 0) GetLabels();
   std::string names = ALabels;
   for (std::size_t at = names.find("\r\n"); at != std::string::npos; at = names.find("\r\n", at))
@@ -252,7 +250,7 @@ bool TWexCustomGMail::UpdateMessageLabels(const std::string& AMessageId,
   AddHeader(request.Headers, "Content-Type", "application/json");
   request.Body = TJSONBody().Add("addLabelIds", ids).Text(layout);
   const TRpcReply reply = Rpc(false).Send(std::move(request));
-  return !IsGMailError(reply) && !GetJSONProp(reply.Object(), "id").empty();
+  return !IsGMailError(reply) && !GetJSONText(reply.Object(), "id").empty();
 }
 
 }  // namespace nephora::gmail

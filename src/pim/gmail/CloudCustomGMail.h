@@ -61,7 +61,8 @@ class TWexCustomGMail : public TCloudGoogleWin {
   /// at most AMaxResults, each message in full (one request for the list, one per message).
   /// With GetNextPage and a PageToken held, the page PageToken names. True when the service
   /// listed messages. PageToken takes the service's next-page token when the page held
-  /// messages; a token this listing followed before empties it, which ends the paging.
+  /// messages; a token this listing followed before empties it and, once the page is read,
+  /// raises Exception "Next page repeats an earlier one", which ends the paging.
   bool GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage);
   /// Sends AMessage (BuildRawUpload) with the Files attached, then puts its Labels on it
   /// (UpdateMessageLabels). True when both succeeded; AMessage.ID is the sent message's

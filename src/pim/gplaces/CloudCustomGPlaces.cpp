@@ -2,6 +2,7 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
@@ -19,15 +20,11 @@ constexpr const char* kTextPath = "/maps/api/place/textsearch/json";
 constexpr const char* kDetailsPath = "/maps/api/place/details/json";
 constexpr const char* kAutocompletePath = "/maps/api/place/queryautocomplete/json";
 
-std::string GPlaceText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
-}
-
 }  // namespace
 
 bool IsGPlacesError(const TRpcReply& Reply) {
   return !Reply.Success() || Reply.Object() == nullptr ||
-         !GPlaceText(Reply.Object(), "error_message").empty();
+         !GetJSONText(Reply.Object(), "error_message").empty();
 }
 
 // --- Records ----------------------------------------------------------------------------------
@@ -85,16 +82,13 @@ TGPlacesItem* TGPlacesItem::GetDetails(TGPlacesItem* PlaceItem) {
                           URLEncode(places->App()->Key()));
   const TJSONObject* result = rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
   if (result == nullptr) return PlaceItem;
-  PlaceItem->Address()->FormattedAddress = GPlaceText(result, "formatted_address");
+  PlaceItem->Address()->FormattedAddress = GetJSONText(result, "formatted_address");
   // A second call replaces the parts rather than repeating them.
   PlaceItem->Address()->Parts()->Clear();
-  if (const TJSONArray* parts = GetJSONArrayMember(result, "address_components")) {
-    for (int i = 0; i < parts->Count(); ++i)
-      if (const auto* part = dynamic_cast<const TJSONObject*>(parts->Items(i)))
-        PlaceItem->Address()->Parts()->Add(GPlaceText(part, "long_name"));
-  }
-  PlaceItem->Phone = GPlaceText(result, "international_phone_number");
-  PlaceItem->Website = GPlaceText(result, "website");
+  for (const TJSONObject* part : EachJSONObject(result, "address_components"))
+    PlaceItem->Address()->Parts()->Add(GetJSONText(part, "long_name"));
+  PlaceItem->Phone = GetJSONText(result, "international_phone_number");
+  PlaceItem->Website = GetJSONText(result, "website");
   return PlaceItem;
 }
 
@@ -120,35 +114,29 @@ TRpcClient TWexCustomGPlaces::Rpc() {
 }
 
 void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
-  FNextPageToken = GPlaceText(Object, "next_page_token");
+  FNextPageToken = GetJSONText(Object, "next_page_token");
   std::string why;
   if (!FNextPageToken.empty() && !FTrail->Accept(FNextPageToken, why)) FNextPageToken.clear();
-  const TJSONArray* results = GetJSONArrayMember(Object, "results");
-  if (results == nullptr) return;
-  for (int i = 0; i < results->Count(); ++i) {
-    const auto* result = dynamic_cast<const TJSONObject*>(results->Items(i));
-    if (result == nullptr) continue;
+  for (const TJSONObject* result : EachJSONObject(Object, "results")) {
     TGPlacesItem* place = FItems->Add();
-    place->Title = GPlaceText(result, "name");
-    place->Icon = GPlaceText(result, "icon");
-    place->PlaceId = GPlaceText(result, "place_id");
-    place->Vicinity = GPlaceText(result, "vicinity");
-    place->Rating = GPlaceText(result, "rating");
+    place->Title = GetJSONText(result, "name");
+    place->Icon = GetJSONText(result, "icon");
+    place->PlaceId = GetJSONText(result, "place_id");
+    place->Vicinity = GetJSONText(result, "vicinity");
+    place->Rating = GetJSONText(result, "rating");
     if (place->Rating.empty()) place->Rating = "/";
     if (const TJSONObject* location = GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
-      place->Lat = StrToFloat(GPlaceText(location, "lat"));
-      place->Long = StrToFloat(GPlaceText(location, "lng"));
+      place->Lat = StrToFloat(GetJSONText(location, "lat"));
+      place->Long = StrToFloat(GetJSONText(location, "lng"));
     }
     // Opening hours without "open_now" say nothing about now.
     if (const TJSONObject* hours = GetJSONObjectMember(result, "opening_hours"))
       place->Open = dynamic_cast<const TJSONTrue*>(hours->GetValue("open_now")) != nullptr;
-    if (const TJSONArray* photos = GetJSONArrayMember(result, "photos")) {
-      for (int p = 0; p < photos->Count(); ++p)
-        if (const auto* photo = dynamic_cast<const TJSONObject*>(photos->Items(p)))
-          place->Photos()->Add()->Reference = GPlaceText(photo, "photo_reference");
-    }
+    for (const TJSONObject* photo : EachJSONObject(result, "photos"))
+      place->Photos()->Add()->Reference = GetJSONText(photo, "photo_reference");
     if (const TJSONArray* types = GetJSONArrayMember(result, "types")) {
-      for (int t = 0; t < types->Count(); ++t) place->Types()->Add(types->Items(t)->Value());
+      for (int t = 0; t < types->Count(); ++t)
+        if (!types->Items(t)->Null()) place->Types()->Add(types->Items(t)->Value());
     }
   }
 }
@@ -164,7 +152,7 @@ bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query
   const TRpcReply reply =
       rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
   if (reply.Object() == nullptr) return false;
-  LastError = GPlaceText(reply.Object(), "error_message");
+  LastError = GetJSONText(reply.Object(), "error_message");
   if (rpc.IsError(reply)) return false;
   GetPlacesFromJson(reply.Object());
   return true;
@@ -199,7 +187,7 @@ std::string TWexCustomGPlaces::Autocomplete(const std::string& Search) {
   const TJSONArray* predictions = GetJSONArrayMember(reply.Object(), "predictions");
   if (predictions == nullptr || predictions->Count() == 0) return std::string();
   const auto* first = dynamic_cast<const TJSONObject*>(predictions->Items(0));
-  return first != nullptr ? GPlaceText(first, "description") : std::string();
+  return first != nullptr ? GetJSONText(first, "description") : std::string();
 }
 
 }  // namespace nephora::gplaces

@@ -5,6 +5,7 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
@@ -26,10 +27,6 @@ constexpr int kGSheetsCallBackPort = 8889;
 constexpr const char* kSpreadsheetsQuery =
     "/drive/v3/files?q=mimeType%3D'application%2Fvnd.google-apps.spreadsheet'";
 
-std::string GSheetText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
-}
-
 const TJSONArray* GSheetArray(const TJSONValue* V) {
   return dynamic_cast<const TJSONArray*>(V);
 }
@@ -44,7 +41,7 @@ std::string GSheetsBlankTable() {
 // "updatedCells" above 0 in an accepted reply.
 bool GSheetsCellsUpdated(const TRpcReply& Reply) {
   if (IsGSheetsError(Reply)) return false;
-  const std::string updated = GSheetText(Reply.Object(), "updatedCells");
+  const std::string updated = GetJSONText(Reply.Object(), "updatedCells");
   return !updated.empty() && StrToInt(updated) > 0;
 }
 
@@ -111,6 +108,8 @@ void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol)
   const int lastRow = whole || AMaxRow <= 0 ? RowCount : AMaxRow;
   const int firstCol = whole || AMinCol <= 0 ? 1 : AMinCol;
   const int lastCol = whole || AMaxCol <= 0 ? ColCount : AMaxCol;
+  // Without a spreadsheet the address would name the collection: nothing is sent.
+  if (sheets->WorkSheetID.empty()) return;
   const std::string range = URLEncode(Title) + "!" +
                             TWexCustomGSheets::NumberToString(firstCol) + IntToStr(firstRow) +
                             ":" + TWexCustomGSheets::NumberToString(lastCol) + IntToStr(lastRow);
@@ -138,6 +137,7 @@ void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol)
 
 bool TGSheetsSheet::PutValues(const std::string& Range, const std::vector<std::string>& Row) const {
   TWexCustomGSheets* sheets = GSheets();
+  if (sheets->WorkSheetID.empty()) return false;
   // USER_ENTERED: the service reads each value as typed into its editor (a formula too).
   return GSheetsCellsUpdated(sheets->Rpc(true).Send(
       "PUT", sheets->SpreadsheetUrl() + "/values/" + Range + "?valueInputOption=USER_ENTERED",
@@ -172,6 +172,7 @@ bool TGSheetsSheet::AddRow(const TStrings* AValues) {
 
 bool TGSheetsSheet::BatchUpdate(const std::string& Body) const {
   TWexCustomGSheets* sheets = GSheets();
+  if (sheets->WorkSheetID.empty()) return false;
   const TRpcClient rpc = sheets->Rpc(true);
   return !rpc.IsError(rpc.Send("POST", sheets->SpreadsheetUrl() + ":batchUpdate", Body));
 }
@@ -265,7 +266,7 @@ std::string TWexCustomGSheets::NumberToString(int Number) {
 bool TWexCustomGSheets::TestTokens() {
   const std::unique_ptr<TJSONObject> about =
       Rpc().Call("GET", std::string("https://") + kGoogleAPIHost + "/drive/v2/about/");
-  return about != nullptr && !GSheetText(about.get(), "name").empty();
+  return about != nullptr && !GetJSONText(about.get(), "name").empty();
 }
 
 std::vector<TGSheetsWorksheet> TWexCustomGSheets::GetAvailableWorkSheets() {
@@ -277,12 +278,9 @@ std::vector<TGSheetsWorksheet> TWexCustomGSheets::GetAvailableWorkSheets() {
     const TRpcReply reply =
         rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
     if (rpc.IsError(reply)) return std::string();
-    if (const TJSONArray* files = GSheetArray(reply.Object()->GetValue("files"))) {
-      for (int i = 0; i < files->Count(); ++i)
-        if (const auto* file = dynamic_cast<const TJSONObject*>(files->Items(i)))
-          result.push_back({GSheetText(file, "name"), GSheetText(file, "id")});
-    }
-    return GSheetText(reply.Object(), "nextPageToken");
+    for (const TJSONObject* file : EachJSONObject(reply.Object(), "files"))
+      result.push_back({GetJSONText(file, "name"), GetJSONText(file, "id")});
+    return GetJSONText(reply.Object(), "nextPageToken");
   });
   return result;
 }
@@ -294,28 +292,29 @@ std::string TWexCustomGSheets::GetWorkSheetId(const std::string& AWorkSheetTitle
 }
 
 void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
+  // Without a spreadsheet the address would name the collection: nothing is sent.
+  if (WorkSheetID.empty()) return;
   const TRpcClient rpc = Rpc();
   const TRpcReply reply = rpc.Send("GET", SpreadsheetUrl() + "?includeGridData=false");
   // An error leaves ID, Title and Sheets together as they were.
   if (rpc.IsError(reply)) return;
   const TJSONObject* sheetsMeta = reply.Object();
-  ID = GSheetText(sheetsMeta, "spreadsheetId");
+  ID = GetJSONText(sheetsMeta, "spreadsheetId");
   if (const TJSONObject* properties = GetJSONObjectMember(sheetsMeta, "properties"))
-    Title = GSheetText(properties, "title");
+    Title = GetJSONText(properties, "title");
   const TJSONArray* list = GSheetArray(sheetsMeta->GetValue("sheets"));
   if (list == nullptr) return;
   FSheets->Clear();
   // Each sheet goes where its "index" says: the sheets are ordered by it, those without
   // one after the others, in the order of the reply.
   std::vector<std::pair<std::int64_t, TGSheetsSheet*>> order;
-  for (int i = 0; i < list->Count(); ++i) {
+  for (const TJSONObject* entry : EachJSONObject(list)) {
     TGSheetsSheet* sheet = FSheets->Add();
     std::int64_t index = INT64_MAX;
-    const TJSONObject* properties =
-        GetJSONObjectMember(dynamic_cast<const TJSONObject*>(list->Items(i)), "properties");
+    const TJSONObject* properties = GetJSONObjectMember(entry, "properties");
     if (properties != nullptr) {
-      sheet->ID = GSheetText(properties, "sheetId");
-      sheet->Title = GSheetText(properties, "title");
+      sheet->ID = GetJSONText(properties, "sheetId");
+      sheet->Title = GetJSONText(properties, "title");
       if (dynamic_cast<const TJSONNumber*>(properties->GetValue("index")) != nullptr)
         index = GetJSONInt64(properties, "index");
       if (const TJSONObject* grid = GetJSONObjectMember(properties, "gridProperties")) {
@@ -358,7 +357,7 @@ void TWexCustomGSheets::CreateWorkbook(const std::string& ATitle) {
                          .Add("mimeType", "application/vnd.google-apps.spreadsheet")
                          .Add("convert", "true")
                          .Text());
-  const std::string id = created.Object() != nullptr ? GSheetText(created.Object(), "id") : "";
+  const std::string id = created.Object() != nullptr ? GetJSONText(created.Object(), "id") : "";
   if (id.empty()) throw Exception("Upload Error: " + ErrorTextOf(created.Text));
   WorkSheetID = id;
 

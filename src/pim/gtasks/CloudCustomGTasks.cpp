@@ -3,6 +3,7 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"
@@ -21,15 +22,11 @@ constexpr const char* kListsPath = "/tasks/v1/lists/";
 // and CR LF between members, CR LF and the closing brace.
 constexpr TJSONLayout kGTasksLayout{"{\r\n", "\r\n}", "    ", ",\r\n", ": ", "{}", ", "};
 
-std::string GTaskText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
-}
-
 // A time stamp of the service read by its fixed positions; one that is not a date gives 0
 // rather than ending the whole listing.
 TDateTime GTaskStamp(const TJSONObject* O, std::string_view Name) {
   try {
-    return IsoToDateTime(GTaskText(O, Name));
+    return IsoToDateTime(GetJSONText(O, Name));
   } catch (const EConvertError&) {
     return 0;
   }
@@ -42,7 +39,7 @@ const char* GTaskBool(bool Value) {
 // The next-page token of a listing page, emptied when it repeats one already followed, so
 // that a caller paging while HasNextPage cannot loop for ever.
 std::string GTaskNextToken(TPageTrail& Trail, const TJSONObject* Page) {
-  std::string next = GTaskText(Page, "nextPageToken");
+  std::string next = GetJSONText(Page, "nextPageToken");
   std::string why;
   if (!next.empty() && !Trail.Accept(next, why)) next.clear();
   return next;
@@ -120,6 +117,11 @@ void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
     FTaskItems->Clear();
     FTrail->Restart();
   }
+  // Without the list's identifier the address would name no list: nothing is sent.
+  if (Id.empty()) {
+    NextPageToken.clear();
+    return;
+  }
   const TRpcClient rpc = tasks->Rpc();
   const TRpcReply reply = rpc.Send("GET", Url);
   // An error page ends the paging: a token kept from before would ask the same page again.
@@ -127,11 +129,8 @@ void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
   if (rpc.IsError(reply)) return;
   const TJSONObject* page = reply.Object();
   NextPageToken = GTaskNextToken(*FTrail, page);
-  if (const auto* items = dynamic_cast<const TJSONArray*>(page->GetValue("items"))) {
-    for (int i = 0; i < items->Count(); ++i)
-      if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-        TWexCustomGTasks::ReadTask(element, FTaskItems->Add());
-  }
+  for (const TJSONObject* element : EachJSONObject(page, "items"))
+    TWexCustomGTasks::ReadTask(element, FTaskItems->Add());
 }
 
 void TGTaskListItem::GetTaskItems(int MaxResults) {
@@ -175,21 +174,27 @@ void TGTaskListItem::GetNextTaskItems() {
             true);
 }
 
+// A task or list without its identifier would send to the collection's address: nothing is
+// sent then.
 bool TGTaskListItem::AddTaskToList(TGTaskItem* TaskItem) {
-  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty()) return false;
   std::string url = kListsPath + URLEncode(list->Id) + "/tasks" + tasks->KeyQuery();
   if (!TaskItem->Parent.empty()) url += "&parent=" + URLEncode(TaskItem->Parent);
   const std::unique_ptr<TJSONObject> reply =
       tasks->Rpc().Call("POST", url, TWexCustomGTasks::GetFullTaskData(TaskItem, false));
   if (reply == nullptr) return false;
-  TaskItem->Id = GTaskText(reply.get(), "id");
+  TaskItem->Id = GetJSONText(reply.get(), "id");
   return true;
 }
 
 bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
-  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty() || TaskItem->Id.empty()) return false;
   const TRpcClient rpc = tasks->Rpc();
   return !rpc.IsError(rpc.Send("PUT",
                                kListsPath + URLEncode(list->Id) + "/tasks/" +
@@ -198,8 +203,10 @@ bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
 }
 
 bool TGTaskListItem::DeleteTask(TGTaskItem* TaskItem) {
-  const TGTaskListItem* list = TaskItem->GetTaskListItem();
+  const TGTaskListItem* list = TaskItem != nullptr ? TaskItem->GetTaskListItem() : nullptr;
+  if (list == nullptr) return false;
   TWexCustomGTasks* tasks = list->GTasks();
+  if (list->Id.empty() || TaskItem->Id.empty()) return false;
   const bool deleted = tasks->Rpc(false)
                            .Send("DELETE", kListsPath + URLEncode(list->Id) + "/tasks/" +
                                                URLEncode(TaskItem->Id) + tasks->KeyQuery())
@@ -257,11 +264,11 @@ std::string TWexCustomGTasks::GetFullTaskData(const TGTaskItem* Task, bool WithI
 }
 
 void TWexCustomGTasks::ReadTask(const TJSONObject* Object, TGTaskItem* Task) {
-  Task->Id = GTaskText(Object, "id");
-  Task->Title = GTaskText(Object, "title");
-  Task->Status = GTaskText(Object, "status");
-  Task->Parent = GTaskText(Object, "parent");
-  Task->Notes = GTaskText(Object, "notes");
+  Task->Id = GetJSONText(Object, "id");
+  Task->Title = GetJSONText(Object, "title");
+  Task->Status = GetJSONText(Object, "status");
+  Task->Parent = GetJSONText(Object, "parent");
+  Task->Notes = GetJSONText(Object, "notes");
   Task->Due = Object->GetValue("due") != nullptr ? GTaskStamp(Object, "due") : 0;
   Task->Updated = GTaskStamp(Object, "updated");
 }
@@ -277,15 +284,11 @@ void TWexCustomGTasks::ReadTaskLists(const std::string& Url, bool Append) {
   if (rpc.IsError(reply)) return;
   const TJSONObject* page = reply.Object();
   FNextPageToken = GTaskNextToken(*FTrail, page);
-  if (const auto* items = dynamic_cast<const TJSONArray*>(page->GetValue("items"))) {
-    for (int i = 0; i < items->Count(); ++i) {
-      const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
-      if (element == nullptr) continue;
-      TGTaskListItem* list = FTaskLists->Add();
-      list->Id = GTaskText(element, "id");
-      list->Title = GTaskText(element, "title");
-      list->Updated = GTaskStamp(element, "updated");
-    }
+  for (const TJSONObject* element : EachJSONObject(page, "items")) {
+    TGTaskListItem* list = FTaskLists->Add();
+    list->Id = GetJSONText(element, "id");
+    list->Title = GetJSONText(element, "title");
+    list->Updated = GTaskStamp(element, "updated");
   }
 }
 
@@ -310,13 +313,14 @@ TGTaskListItem* TWexCustomGTasks::AddTaskList(const std::string& TaskListName) {
                  TJSONBody().Add("title", TaskListName).Text(kGTasksLayout));
   if (reply == nullptr) return nullptr;
   TGTaskListItem* list = FTaskLists->Add();
-  list->Id = GTaskText(reply.get(), "id");
-  list->Title = GTaskText(reply.get(), "title");
+  list->Id = GetJSONText(reply.get(), "id");
+  list->Title = GetJSONText(reply.get(), "title");
   list->Updated = GTaskStamp(reply.get(), "updated");
   return list;
 }
 
 bool TWexCustomGTasks::UpdateTaskList(TGTaskListItem* TaskListItem) {
+  if (TaskListItem == nullptr || TaskListItem->Id.empty()) return false;
   const TRpcClient rpc = Rpc();
   return !rpc.IsError(
       rpc.Send("PUT", kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery(),
@@ -327,6 +331,7 @@ bool TWexCustomGTasks::UpdateTaskList(TGTaskListItem* TaskListItem) {
 }
 
 bool TWexCustomGTasks::DeleteTaskList(TGTaskListItem* TaskListItem) {
+  if (TaskListItem == nullptr || TaskListItem->Id.empty()) return false;
   return Rpc()
       .Send("DELETE", kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery())
       .Success();

@@ -3,6 +3,7 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 
@@ -48,8 +49,7 @@ void TWexCustomLiveCalendar::GetCalendars() {
   if (data == nullptr) return;
   FCalendars->Clear();
   FItems->Clear();
-  for (int i = 0; i < data->Count(); ++i)
-    FCalendars->Add()->FromJSON(dynamic_cast<const TJSONObject*>(data->Items(i)));
+  for (const TJSONObject* calendar : EachJSONObject(data)) FCalendars->Add()->FromJSON(calendar);
 }
 
 void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDate,
@@ -61,8 +61,7 @@ void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDa
   const TJSONArray* data = live::LiveData(reply);
   if (data == nullptr) return;
   FItems->Clear();
-  for (int i = 0; i < data->Count(); ++i)
-    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(data->Items(i)));
+  for (const TJSONObject* event : EachJSONObject(data)) FItems->Add()->FromJSON(event);
 }
 
 void TWexCustomLiveCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate) {
@@ -81,8 +80,10 @@ std::string TWexCustomLiveCalendar::GetCalendarData(const TLiveCalendarItem& Ite
   return TJSONBody()
       .Add("name", Item.Summary)
       .Add("description", Item.Description)
-      .Add("start_time", DateTimeToWL(Item.StartTime))
-      .Add("end_time", DateTimeToWL(Item.EndTime))
+      // The instants as read while the times are unchanged: in the repeated autumn hour
+      // the local time alone names two.
+      .Add("start_time", DateTimeToWL(Item.StartTime, Item.FStartRead))
+      .Add("end_time", DateTimeToWL(Item.EndTime, Item.FEndRead))
       .Add("location", Item.Location)
       .Add("is_all_day_event", Item.IsAllDay)
       .Add("availability",
@@ -91,8 +92,10 @@ std::string TWexCustomLiveCalendar::GetCalendarData(const TLiveCalendarItem& Ite
       .Text(kLiveEventLayout);
 }
 
+// Without these identifiers an address would name the API's root, not a calendar or an
+// event: nothing is sent.
 void TWexCustomLiveCalendar::Add(TLiveCalendarItem* Item) {
-  if (Item == nullptr) return;
+  if (Item == nullptr || Item->CalendarID.empty()) return;
   const std::unique_ptr<TJSONObject> reply = LiveBearerRpc(true).Call(
       "POST", URLEncode(Item->CalendarID) + "/events", GetCalendarData(*Item));
   if (!reply) return;
@@ -103,12 +106,12 @@ void TWexCustomLiveCalendar::Add(TLiveCalendarItem* Item) {
 }
 
 void TWexCustomLiveCalendar::Update(const TLiveCalendarItem* Item) {
-  if (Item == nullptr) return;
+  if (Item == nullptr || Item->ID.empty()) return;
   LiveBearerRpc(true).Send("PUT", URLEncode(Item->ID), GetCalendarData(*Item));
 }
 
 void TWexCustomLiveCalendar::Delete(const TLiveCalendarItem* Item) {
-  if (Item == nullptr) return;
+  if (Item == nullptr || Item->ID.empty()) return;
   LiveRpc().Send("DELETE", SignURL(URLEncode(Item->ID) + "?"));
 }
 

@@ -18,11 +18,12 @@ namespace {
 // A time of the service ("2011-04-20T01:00:00-07:00") as the local date-time of the same
 // instant, so that writing it back with the local offset keeps the event where it was.
 // An empty text, or one that does not read, leaves Time as it was.
-void ReadLiveTime(const TJSONObject* O, std::string_view Name, TDateTime& Time) {
+void ReadLiveTime(const TJSONObject* O, std::string_view Name, TDateTime& Time,
+                  TReadInstant& Read) {
   const std::string text = GetJSONText(O, Name);
   if (text.empty()) return;
   try {
-    Time = IsoToDateTime(text, false);
+    Time = IsoToLocalTime(text, Read);
   } catch (const EConvertError&) {
     // One unreadable stamp does not cost the caller the rest of the listing.
   }
@@ -87,10 +88,11 @@ void TLiveCalendarItem::FromJSON(const TJSONObject* jo) {
   Summary = GetJSONText(jo, "name");
   Description = GetJSONText(jo, "description");
   Location = GetJSONText(jo, "location");
-  ReadLiveTime(jo, "start_time", StartTime);
-  ReadLiveTime(jo, "end_time", EndTime);
-  ReadLiveTime(jo, "created_time", Created);
-  ReadLiveTime(jo, "updated_time", Updated);
+  ReadLiveTime(jo, "start_time", StartTime, FStartRead);
+  ReadLiveTime(jo, "end_time", EndTime, FEndRead);
+  TReadInstant stamp;
+  ReadLiveTime(jo, "created_time", Created, stamp);
+  ReadLiveTime(jo, "updated_time", Updated, stamp);
   IsAllDay = GetJSONTrue(jo, "is_all_day_event");
   FIsRecurrent = GetJSONTrue(jo, "is_recurrent");
   FRecurrence = GetJSONText(jo, "recurrence");
@@ -107,6 +109,8 @@ void TLiveCalendarItem::Assign(const TPersistent* Source) {
   Description = src->Description;
   StartTime = src->StartTime;
   EndTime = src->EndTime;
+  FStartRead = src->FStartRead;
+  FEndRead = src->FEndRead;
   Location = src->Location;
   IsAllDay = src->IsAllDay;
   Availability = src->Availability;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Classes.h"
+#include "core/CloudReadInstant.h"
 #include "platform/DateUtils.h"
 
 namespace nephora {
@@ -87,8 +88,12 @@ class TLiveCalendarItem : public TCollectionItem {
   void Assign(const TPersistent* Source) override;
 
  private:
+  friend class TWexCustomLiveCalendar;
   bool FIsRecurrent = false;
   std::string FRecurrence;
+  // The instants StartTime and EndTime were read as, written back while they stay unchanged.
+  TReadInstant FStartRead;
+  TReadInstant FEndRead;
 };
 
 /// A list of events; GetOwner gives the component that made it.

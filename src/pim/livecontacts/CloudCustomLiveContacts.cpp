@@ -1,5 +1,6 @@
 #include "pim/livecontacts/CloudCustomLiveContacts.h"
 
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 
@@ -36,8 +37,7 @@ void TWexCustomLiveContacts::GetContacts() {
   const TJSONArray* data = live::LiveData(reply);
   if (data == nullptr) return;
   FItems->Clear();
-  for (int i = 0; i < data->Count(); ++i)
-    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(data->Items(i)));
+  for (const TJSONObject* contact : EachJSONObject(data)) FItems->Add()->FromJSON(contact);
 }
 
 std::string TWexCustomLiveContacts::GetContactData(const TLiveContactItem& Item) {

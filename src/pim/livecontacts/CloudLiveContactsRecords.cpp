@@ -24,8 +24,8 @@ void TLiveContactItem::FromJSON(const TJSONObject* jo) {
   IsFriend = GetJSONTrue(jo, "is_friend");
   IsFavorite = GetJSONTrue(jo, "is_favorite");
   UserID = GetJSONText(jo, "user_id");
-  BirthDay = StrToIntDef(TCloudBase::GetJSONProp(jo, "birth_day"), 0);
-  BirthMonth = StrToIntDef(TCloudBase::GetJSONProp(jo, "birth_month"), 0);
+  BirthDay = StrToIntDef(GetJSONText(jo, "birth_day"), 0);
+  BirthMonth = StrToIntDef(GetJSONText(jo, "birth_month"), 0);
 }
 
 void TLiveContactItem::Assign(const TPersistent* Source) {

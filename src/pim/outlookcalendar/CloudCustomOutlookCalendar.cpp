@@ -4,6 +4,8 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
@@ -74,8 +76,7 @@ void TWexCustomOutlookCalendar::SetItems(const TOutlookCalendarItems* Value) {
 void TWexCustomOutlookCalendar::GetCalendars() {
   FCalendars->Clear();
   const int pages = ReadOutlookPages("me/calendars", [&](const TJSONArray& Values) {
-    for (int i = 0; i < Values.Count(); ++i)
-      FCalendars->Add()->FromJSON(dynamic_cast<const TJSONObject*>(Values.Items(i)));
+    for (const TJSONObject* calendar : EachJSONObject(&Values)) FCalendars->Add()->FromJSON(calendar);
   });
   if (pages > 0) FItems->Clear();
 }
@@ -95,8 +96,7 @@ void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime Fro
   const TJSONArray* values = outlook::OutlookValues(reply);
   if (values == nullptr) return;
   FItems->Clear();
-  for (int i = 0; i < values->Count(); ++i)
-    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(values->Items(i)));
+  for (const TJSONObject* event : EachJSONObject(values)) FItems->Add()->FromJSON(event);
 }
 
 void TWexCustomOutlookCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate, int PageSize,
@@ -150,8 +150,10 @@ std::string TWexCustomOutlookCalendar::GetCalendarData(const TOutlookCalendarIte
   return body.Text(kEventLayout);
 }
 
+// Without these identifiers the address would name a collection, not a calendar's events or
+// an event: nothing is sent.
 bool TWexCustomOutlookCalendar::Add(TOutlookCalendarItem* Item) {
-  if (Item == nullptr) return false;
+  if (Item == nullptr || Item->CalendarID.empty()) return false;
   const std::unique_ptr<TJSONObject> reply = OutlookRpc(true).Call(
       "POST", "me/calendars/" + URLEncode(Item->CalendarID) + "/events", GetCalendarData(*Item));
   if (!reply) return false;
@@ -160,7 +162,7 @@ bool TWexCustomOutlookCalendar::Add(TOutlookCalendarItem* Item) {
 }
 
 bool TWexCustomOutlookCalendar::Update(TOutlookCalendarItem* Item) {
-  if (Item == nullptr) return false;
+  if (Item == nullptr || Item->ID.empty()) return false;
   const std::unique_ptr<TJSONObject> reply =
       OutlookRpc(true).Call("PATCH", "me/events/" + URLEncode(Item->ID), GetCalendarData(*Item));
   if (!reply) return false;

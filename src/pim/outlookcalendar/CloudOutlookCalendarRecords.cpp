@@ -6,6 +6,7 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -46,19 +47,17 @@ void ReadEventTime(const TJSONObject* O, std::string_view Name, TDateTime& Time,
                    std::string& Zone) {
   const TJSONObject* t = GetJSONObjectMember(O, Name);
   if (t == nullptr) return;
-  const std::string when = TCloudBase::GetJSONProp(t, "DateTime");
+  const std::string when = GetJSONText(t, "DateTime");
   if (!when.empty()) Time = IsoToDateTime(when);
-  Zone = TCloudBase::GetJSONProp(t, "TimeZone");
+  Zone = GetJSONText(t, "TimeZone");
 }
 
-void ReadAttendee(const TJSONValue* Element, TOutlookAttendee& Attendee) {
-  const auto* o = dynamic_cast<const TJSONObject*>(Element);
-  if (o == nullptr) return;
+void ReadAttendee(const TJSONObject* o, TOutlookAttendee& Attendee) {
   if (const TJSONObject* status = GetJSONObjectMember(o, "Status"))
-    Attendee.Status = ResponseOf(TCloudBase::GetJSONProp(status, "Response"));
+    Attendee.Status = ResponseOf(GetJSONText(status, "Response"));
   if (const TJSONObject* address = GetJSONObjectMember(o, "EmailAddress")) {
-    Attendee.Summary = TCloudBase::GetJSONProp(address, "Name");
-    Attendee.Email = TCloudBase::GetJSONProp(address, "Address");
+    Attendee.Summary = GetJSONText(address, "Name");
+    Attendee.Email = GetJSONText(address, "Address");
   }
 }
 
@@ -68,8 +67,8 @@ void ReadAttendee(const TJSONValue* Element, TOutlookAttendee& Attendee) {
 
 void TOutlookCalendar::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  ID = TCloudBase::GetJSONProp(jo, "Id");
-  Summary = TCloudBase::GetJSONProp(jo, "Name");
+  ID = GetJSONText(jo, "Id");
+  Summary = GetJSONText(jo, "Name");
 }
 
 void TOutlookCalendar::Assign(const TPersistent* Source) {
@@ -118,18 +117,18 @@ void TOutlookCalendarItem::SetAttendees(const TOutlookAttendees* Value) {
 
 void TOutlookCalendarItem::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  ID = TCloudBase::GetJSONProp(jo, "Id");
-  CalendarID = TCloudBase::GetJSONProp(jo, "iCalUId");
-  Summary = TCloudBase::GetJSONProp(jo, "Subject");
+  ID = GetJSONText(jo, "Id");
+  CalendarID = GetJSONText(jo, "iCalUId");
+  Summary = GetJSONText(jo, "Subject");
   if (const TJSONObject* body = GetJSONObjectMember(jo, "Body"))
-    Description = TCloudBase::GetJSONProp(body, "Content");
+    Description = GetJSONText(body, "Content");
   if (const TJSONObject* location = GetJSONObjectMember(jo, "Location"))
-    Location = TCloudBase::GetJSONProp(location, "DisplayName");
+    Location = GetJSONText(location, "DisplayName");
   ReadEventTime(jo, "Start", StartTime, StartTimeZone);
   ReadEventTime(jo, "End", EndTime, EndTimeZone);
-  if (const std::string created = TCloudBase::GetJSONProp(jo, "CreatedDateTime"); !created.empty())
+  if (const std::string created = GetJSONText(jo, "CreatedDateTime"); !created.empty())
     Created = IsoToDateTime(created);
-  if (const std::string updated = TCloudBase::GetJSONProp(jo, "LastModifiedDateTime");
+  if (const std::string updated = GetJSONText(jo, "LastModifiedDateTime");
       !updated.empty())
     Updated = IsoToDateTime(updated);
   IsAllDay = GetJSONTrue(jo, "IsAllDay");
@@ -137,16 +136,16 @@ void TOutlookCalendarItem::FromJSON(const TJSONObject* jo) {
   // occurrence of a series.
   FMasterID = GetJSONString(jo, "SeriesMasterId");
   FIsRecurrent = !FMasterID.empty();
-  FETag = TCloudBase::GetJSONProp(jo, "@odata.etag");
+  FETag = GetJSONText(jo, "@odata.etag");
   ReminderEnabled = GetJSONTrue(jo, "IsReminderOn");
   ReminderMinutesBefore = TCloudBase::GetJSONInt(jo, "ReminderMinutesBeforeStart");
-  if (const auto* attendees = dynamic_cast<const TJSONArray*>(jo->GetValue("Attendees"))) {
+  if (const TJSONArray* attendees = GetJSONArrayMember(jo, "Attendees")) {
     FAttendees->Clear();
-    for (int i = 0; i < attendees->Count(); ++i)
-      ReadAttendee(attendees->Items(i), *FAttendees->Add());
+    for (const TJSONObject* attendee : EachJSONObject(attendees))
+      ReadAttendee(attendee, *FAttendees->Add());
   }
-  ShowAs = ShowAsOf(TCloudBase::GetJSONProp(jo, "ShowAs"));
-  Sensitivity = SensitivityOf(TCloudBase::GetJSONProp(jo, "Sensitivity"));
+  ShowAs = ShowAsOf(GetJSONText(jo, "ShowAs"));
+  Sensitivity = SensitivityOf(GetJSONText(jo, "Sensitivity"));
 }
 
 void TOutlookCalendarItem::Assign(const TPersistent* Source) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
@@ -101,8 +102,7 @@ void TWexCustomOutlookContacts::GetContacts(int PageSize, int PageIndex) {
   const TJSONArray* values = outlook::OutlookValues(reply);
   if (values == nullptr) return;
   FItems->Clear();
-  for (int i = 0; i < values->Count(); ++i)
-    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(values->Items(i)));
+  for (const TJSONObject* contact : EachJSONObject(values)) FItems->Add()->FromJSON(contact);
 }
 
 std::string TWexCustomOutlookContacts::GetItemData(const TOutlookContactItem& Item) const {
@@ -132,7 +132,8 @@ bool TWexCustomOutlookContacts::Add(TOutlookContactItem* AItem) {
 }
 
 bool TWexCustomOutlookContacts::Update(TOutlookContactItem* AItem) {
-  if (AItem == nullptr) return false;
+  // Without an identifier the address would name the contacts collection.
+  if (AItem == nullptr || AItem->ID().empty()) return false;
   const std::unique_ptr<TJSONObject> reply =
       OutlookRpc(true).Call("PATCH", "me/contacts/" + URLEncode(AItem->ID()), GetItemData(*AItem));
   if (!reply) return false;
@@ -159,7 +160,7 @@ std::string TWexCustomOutlookContacts::DownloadContactImage(const std::string& A
   const std::string photo = PhotoPath(AContactID);
   // The description names a photo by its "Id"; a contact without one has none.
   const TRpcReply description = rpc.Send("GET", photo);
-  if (outlook::IsOutlookError(description) || GetJSONProp(description.Object(), "Id").empty())
+  if (outlook::IsOutlookError(description) || GetJSONText(description.Object(), "Id").empty())
     return std::string();
   const TRpcRequest request = rpc.Prepare(TRpcRequest("GET", photo + "/$value"));
   // Only a whole 2xx reply counts; its format names the file, so it is read first.

@@ -5,6 +5,7 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
 #include "platform/Cast.h"
 #include "platform/Json.h"
@@ -26,11 +27,11 @@ void ReadContactAddress(const TJSONObject* O, std::string_view Name,
                         TOutlookContactAddress& Address) {
   const TJSONObject* a = GetJSONObjectMember(O, Name);
   if (a == nullptr) return;
-  Address.Street = TCloudBase::GetJSONProp(a, "Street");
-  Address.City = TCloudBase::GetJSONProp(a, "City");
-  Address.State = TCloudBase::GetJSONProp(a, "State");
-  Address.Country = TCloudBase::GetJSONProp(a, "CountryOrRegion");
-  Address.PostalCode = TCloudBase::GetJSONProp(a, "PostalCode");
+  Address.Street = GetJSONText(a, "Street");
+  Address.City = GetJSONText(a, "City");
+  Address.State = GetJSONText(a, "State");
+  Address.Country = GetJSONText(a, "CountryOrRegion");
+  Address.PostalCode = GetJSONText(a, "PostalCode");
 }
 
 // The component that made the contacts collection holding Contact; nullptr for none.
@@ -44,8 +45,8 @@ TWexCustomOutlookContacts* ContactsComponentOf(const TOutlookContactItem& Contac
 
 void TOutlookContactEmail::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  Address = TCloudBase::GetJSONProp(jo, "Address");
-  DisplayName = TCloudBase::GetJSONProp(jo, "Name");
+  Address = GetJSONText(jo, "Address");
+  DisplayName = GetJSONText(jo, "Name");
 }
 
 void TOutlookContactEmail::Assign(const TPersistent* Source) {
@@ -95,7 +96,7 @@ bool TOutlookContactItem::UploadImage(const std::string& AFileName) {
 
 void TOutlookContactItem::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  FID = TCloudBase::GetJSONProp(jo, "Id");
+  FID = GetJSONText(jo, "Id");
   FirstName = GetJSONText(jo, "GivenName");
   LastName = GetJSONText(jo, "Surname");
   DisplayName = GetJSONText(jo, "DisplayName");
@@ -105,14 +106,13 @@ void TOutlookContactItem::FromJSON(const TJSONObject* jo) {
   ReadContactAddress(jo, "BusinessAddress", *FBusinessAddress);
   ReadContactAddress(jo, "HomeAddress", *FHomeAddress);
   // A null birthday removes it; an absent one leaves what the contact holds.
-  if (const std::string birthday = TCloudBase::GetJSONProp(jo, "Birthday"); birthday == "null")
+  if (const TJSONValue* birthday = jo->GetValue("Birthday"); birthday != nullptr && birthday->Null())
     BirthDay = 0;
-  else if (!birthday.empty())
-    BirthDay = IsoToDateTime(birthday);
+  else if (const std::string text = GetJSONText(jo, "Birthday"); !text.empty())
+    BirthDay = IsoToDateTime(text);
   FEmailAddresses->Clear();
-  if (const auto* emails = dynamic_cast<const TJSONArray*>(jo->GetValue("EmailAddresses")))
-    for (int i = 0; i < emails->Count(); ++i)
-      FEmailAddresses->Add()->FromJSON(dynamic_cast<const TJSONObject*>(emails->Items(i)));
+  for (const TJSONObject* email : EachJSONObject(jo, "EmailAddresses"))
+    FEmailAddresses->Add()->FromJSON(email);
 }
 
 void TOutlookContactItem::Assign(const TPersistent* Source) {

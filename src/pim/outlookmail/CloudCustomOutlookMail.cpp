@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
@@ -59,8 +60,8 @@ void TWexCustomOutlookMail::AfterConstruction() {
 bool TWexCustomOutlookMail::GetFolders() {
   FFolders->Clear();
   return ReadOutlookPages("me/MailFolders", [&](const TJSONArray& Values) {
-           for (int i = 0; i < Values.Count(); ++i)
-             FFolders->Add()->FromJSON(dynamic_cast<const TJSONObject*>(Values.Items(i)));
+           for (const TJSONObject* folder : EachJSONObject(&Values))
+             FFolders->Add()->FromJSON(folder);
          }) > 0;
 }
 
@@ -72,8 +73,7 @@ bool TWexCustomOutlookMail::GetMails(const std::string& FolderID, int PageSize, 
       OutlookRpc().Send("GET", path + "?" + outlook::OutlookPageQuery(PageSize, PageIndex));
   const TJSONArray* values = outlook::OutlookValues(reply);
   if (values == nullptr) return false;
-  for (int i = 0; i < values->Count(); ++i)
-    FItems->Add()->FromJSON(dynamic_cast<const TJSONObject*>(values->Items(i)));
+  for (const TJSONObject* message : EachJSONObject(values)) FItems->Add()->FromJSON(message);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "platform/Json.h"
 #include "platform/StringList.h"
 
@@ -19,23 +20,19 @@ void ReadMailPerson(const TJSONObject* O, std::string_view Name, std::string& Pe
   const TJSONObject* email =
       person != nullptr ? GetJSONObjectMember(person, "EmailAddress") : nullptr;
   if (email == nullptr) return;
-  PersonName = TCloudBase::GetJSONProp(email, "Name");
-  Address = TCloudBase::GetJSONProp(email, "Address");
+  PersonName = GetJSONText(email, "Name");
+  Address = GetJSONText(email, "Address");
 }
 
 // The recipients of one kind, appended so that the two lists stay parallel; an element
 // without an "EmailAddress" object is skipped.
 void ReadMailRecipients(const TJSONObject* O, std::string_view Name, TStrings& Names,
                         TStrings& Emails) {
-  const auto* list = dynamic_cast<const TJSONArray*>(O->GetValue(Name));
-  if (list == nullptr) return;
-  for (int i = 0; i < list->Count(); ++i) {
-    const auto* element = dynamic_cast<const TJSONObject*>(list->Items(i));
-    const TJSONObject* email =
-        element != nullptr ? GetJSONObjectMember(element, "EmailAddress") : nullptr;
+  for (const TJSONObject* element : EachJSONObject(O, Name)) {
+    const TJSONObject* email = GetJSONObjectMember(element, "EmailAddress");
     if (email == nullptr) continue;
-    Names.Add(TCloudBase::GetJSONProp(email, "Name"));
-    Emails.Add(TCloudBase::GetJSONProp(email, "Address"));
+    Names.Add(GetJSONText(email, "Name"));
+    Emails.Add(GetJSONText(email, "Address"));
   }
 }
 
@@ -45,8 +42,8 @@ void ReadMailRecipients(const TJSONObject* O, std::string_view Name, TStrings& N
 
 void TOutlookMailFolder::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  FID = TCloudBase::GetJSONProp(jo, "Id");
-  FDisplayName = TCloudBase::GetJSONProp(jo, "DisplayName");
+  FID = GetJSONText(jo, "Id");
+  FDisplayName = GetJSONText(jo, "DisplayName");
   FItemCount = TCloudBase::GetJSONInt(jo, "TotalItemCount");
 }
 
@@ -117,18 +114,18 @@ void TOutlookMailItem::SetAttachments(const TStrings* Value) {
 
 void TOutlookMailItem::FromJSON(const TJSONObject* jo) {
   if (jo == nullptr) return;
-  FID = TCloudBase::GetJSONProp(jo, "Id");
-  Subject = TCloudBase::GetJSONProp(jo, "Subject");
+  FID = GetJSONText(jo, "Id");
+  Subject = GetJSONText(jo, "Subject");
   FHasAttachments = GetJSONTrue(jo, "HasAttachments");
   FIsRead = GetJSONTrue(jo, "IsRead");
   FIsDraft = GetJSONTrue(jo, "IsDraft");
-  if (const std::string received = TCloudBase::GetJSONProp(jo, "ReceivedDateTime");
+  if (const std::string received = GetJSONText(jo, "ReceivedDateTime");
       !received.empty())
     FReceivedDateTime = IsoToDateTime(received);
   if (const TJSONObject* body = GetJSONObjectMember(jo, "Body")) {
-    Body = TCloudBase::GetJSONProp(body, "Content");
+    Body = GetJSONText(body, "Content");
     // Compared exactly: only "Text" is plain text.
-    MailType = TCloudBase::GetJSONProp(body, "ContentType") == "Text" ? mtPlainText : mtHTML;
+    MailType = GetJSONText(body, "ContentType") == "Text" ? mtPlainText : mtHTML;
   }
   ReadMailPerson(jo, "From", FFromName, FFromEmail);
   ReadMailPerson(jo, "Sender", FSenderName, FSenderEmail);

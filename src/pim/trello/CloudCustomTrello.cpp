@@ -1,9 +1,11 @@
 #include "pim/trello/CloudCustomTrello.h"
 
 #include "core/CloudJSON.h"
+#include "core/CloudJSONObjects.h"
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudTrelloJson_p.h"
+#include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -15,6 +17,7 @@ constexpr const char* kTrelloAPIBase = "https://api.trello.com/1/";
 constexpr const char* kTrelloMainHost = "https://trello.com";
 
 using internal::TrelloDate;
+using internal::TrelloNamed;
 using internal::TrelloInt;
 using internal::TrelloPos;
 using internal::TrelloText;
@@ -26,15 +29,11 @@ bool TrelloErrorObject(const TJSONValue* Value) {
   return object != nullptr && object->GetValue("error") != nullptr;
 }
 
-// The elements of Value when it is an array; nullptr otherwise.
-const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name) {
-  return dynamic_cast<const TJSONArray*>(O.GetValue(Name));
-}
-
 void ReadTrelloStrings(const TJSONObject& O, std::string_view Name, TStrings& Lines) {
   Lines.Clear();
-  if (const TJSONArray* items = TrelloArray(O, Name))
-    for (int i = 0; i < items->Count(); ++i) Lines.Add(items->Items(i)->Value());
+  if (const TJSONArray* items = GetJSONArrayMember(&O, Name))
+    for (int i = 0; i < items->Count(); ++i)
+      if (!items->Items(i)->Null()) Lines.Add(items->Items(i)->Value());
 }
 
 void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
@@ -54,16 +53,13 @@ void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
   Board.ShortUrl = TrelloText(O, "shortUrl");
 
   Board.MemberShips.clear();
-  if (const TJSONArray* items = TrelloArray(O, "memberships")) {
-    for (int i = 0; i < items->Count(); ++i)
-      Board.MemberShips.push_back(
-          internal::ReadTrelloMembership(items->Items(i)->As<TJSONObject>(), false));
-  }
+  for (const TJSONObject* item : EachJSONObject(&O, "memberships"))
+    Board.MemberShips.push_back(internal::ReadTrelloMembership(*item, false));
 
   // A label name given as text names its colour too; one given as an object carries its
   // fields.
   Board.LabelNames.clear();
-  if (const TJSONArray* items = TrelloArray(O, "labelNames")) {
+  if (const TJSONArray* items = GetJSONArrayMember(&O, "labelNames")) {
     for (int i = 0; i < items->Count(); ++i) {
       const TJSONValue* item = items->Items(i);
       TTrelloBoardLabelNames label;
@@ -102,41 +98,27 @@ void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
   Card.ShortUrl = TrelloText(O, "shortUrl");
   Card.Url = TrelloText(O, "url");
 
-  if (const TJSONArray* items = TrelloArray(O, "attachments"))
-    for (int i = 0; i < items->Count(); ++i)
-      Card.Attachments.push_back(
-          internal::ReadTrelloAttachment(items->Items(i)->As<TJSONObject>()));
-  if (const TJSONArray* items = TrelloArray(O, "members"))
-    for (int i = 0; i < items->Count(); ++i)
-      Card.Members.push_back(internal::ReadTrelloCardMember(items->Items(i)->As<TJSONObject>()));
-  if (const TJSONArray* items = TrelloArray(O, "checklists")) {
-    for (int i = 0; i < items->Count(); ++i) {
-      const auto& c = items->Items(i)->As<TJSONObject>();
-      TTrelloCardCheckList* list = Card.CheckLists()->Add();
-      list->ID = TrelloText(c, "id");
-      list->Name = TrelloText(c, "name");
-      list->Position = TrelloPos(c, "pos");
-      if (const TJSONArray* entries = TrelloArray(c, "checkItems")) {
-        for (int j = 0; j < entries->Count(); ++j) {
-          const auto& e = entries->Items(j)->As<TJSONObject>();
-          TTrelloCardCheckListItem* entry = list->CheckItems()->Add();
-          entry->ID = TrelloText(e, "id");
-          entry->Name = TrelloText(e, "name");
-          entry->Position = TrelloPos(e, "pos");
-          entry->State = TrelloText(e, "state");
-        }
-      }
+  for (const TJSONObject* item : EachJSONObject(&O, "attachments"))
+    Card.Attachments.push_back(internal::ReadTrelloAttachment(*item));
+  for (const TJSONObject* item : EachJSONObject(&O, "members"))
+    Card.Members.push_back(internal::ReadTrelloCardMember(*item));
+  for (const TJSONObject* c : EachJSONObject(&O, "checklists")) {
+    TTrelloCardCheckList* list = Card.CheckLists()->Add();
+    list->ID = TrelloText(*c, "id");
+    list->Name = TrelloText(*c, "name");
+    list->Position = TrelloPos(*c, "pos");
+    for (const TJSONObject* e : EachJSONObject(c, "checkItems")) {
+      TTrelloCardCheckListItem* entry = list->CheckItems()->Add();
+      entry->ID = TrelloText(*e, "id");
+      entry->Name = TrelloText(*e, "name");
+      entry->Position = TrelloPos(*e, "pos");
+      entry->State = TrelloText(*e, "state");
     }
   }
-  if (const TJSONArray* items = TrelloArray(O, "labels"))
-    for (int i = 0; i < items->Count(); ++i)
-      Card.Labels.push_back(internal::ReadTrelloCardLabel(items->Items(i)->As<TJSONObject>()));
-  if (const TJSONArray* items = TrelloArray(O, "actions")) {
-    for (int i = 0; i < items->Count(); ++i) {
-      const auto& a = items->Items(i)->As<TJSONObject>();
-      internal::ReadTrelloAction(a, *Card.Actions()->Add());
-    }
-  }
+  for (const TJSONObject* item : EachJSONObject(&O, "labels"))
+    Card.Labels.push_back(internal::ReadTrelloCardLabel(*item));
+  for (const TJSONObject* item : EachJSONObject(&O, "actions"))
+    internal::ReadTrelloAction(*item, *Card.Actions()->Add());
 }
 
 }  // namespace
@@ -170,7 +152,14 @@ float TrelloPos(const TJSONObject& O, std::string_view Name) {
 
 void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
   const std::string text = TrelloText(O, Name);
-  if (!text.empty()) Value = IsoToDateTime(text, false);
+  if (text.empty()) return;
+  try {
+    Value = IsoToDateTime(text, false);
+  } catch (const EConvertError&) {
+    // The caller sees which member of the reply held what.
+    throw EConvertError("Trello member \"" + std::string(Name) + "\" holds no date: \"" +
+                        text + "\"");
+  }
 }
 
 // A board's label and a card's label carry the same five values.
@@ -323,58 +312,56 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
   ReadTrelloStrings(o, "idBoards", *m.IDBoards());
   ReadTrelloStrings(o, "idOrganizations", *m.IDOrganizations());
   m.Boards()->Clear();
-  if (const TJSONArray* boards = TrelloArray(o, "boards"))
-    for (int i = 0; i < boards->Count(); ++i)
-      ReadTrelloBoard(boards->Items(i)->As<TJSONObject>(), *m.Boards()->Add());
+  for (const TJSONObject* item : EachJSONObject(&o, "boards")) {
+    // Read whole before it is added: a member that does not read leaves no half board.
+    TTrelloBoard board;
+    ReadTrelloBoard(*item, board);
+    m.Boards()->Add()->Assign(&board);
+  }
 }
 
 void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {
-  if (ABoard == nullptr) return;
+  if (!TrelloNamed(ABoard)) return;
   ABoard->Lists()->Clear();
   const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
       "boards/" + URLEncode(ABoard->ID) + Credentials() + "&lists=all&list_fields=all");
   if (!reply) return;
-  if (const TJSONArray* lists = TrelloArray(reply->As<TJSONObject>(), "lists"))
-    for (int i = 0; i < lists->Count(); ++i)
-      ReadTrelloList(lists->Items(i)->As<TJSONObject>(), *ABoard->Lists()->Add());
+  for (const TJSONObject* item : EachJSONObject(&reply->As<TJSONObject>(), "lists"))
+    ReadTrelloList(*item, *ABoard->Lists()->Add());
 }
 
 void TWexCustomTrello::GetCards(TTrelloList* AList) {
-  if (AList == nullptr) return;
+  if (!TrelloNamed(AList)) return;
   AList->Cards()->Clear();
   const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
       "lists/" + URLEncode(AList->ID) + "/cards" + Credentials() +
       "&actions=commentCard&fields=all&filter=all&members=true&checklists=all"
       "&attachments=true&attachmentfields=all");
-  const auto* cards = dynamic_cast<const TJSONArray*>(reply.get());
-  if (cards == nullptr) return;
-  for (int i = 0; i < cards->Count(); ++i)
-    ReadTrelloCard(cards->Items(i)->As<TJSONObject>(), *AList->Cards()->Add());
+  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get()))) {
+    // Read whole before it is added: a member that does not read leaves no half card.
+    TTrelloCard card;
+    ReadTrelloCard(*item, card);
+    AList->Cards()->Add()->Assign(&card);
+  }
 }
 
 void TWexCustomTrello::GetBoardLabels(TTrelloBoard* ABoard) {
-  if (ABoard == nullptr) return;
+  if (!TrelloNamed(ABoard)) return;
   ABoard->LabelNames.clear();
   const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
       "boards/" + URLEncode(ABoard->ID) + "/labels" + Credentials() + "&fields=all&limit=1000");
-  const auto* labels = dynamic_cast<const TJSONArray*>(reply.get());
-  if (labels == nullptr) return;
-  for (int i = 0; i < labels->Count(); ++i)
-    ABoard->LabelNames.push_back(
-        internal::ReadTrelloLabelNames(labels->Items(i)->As<TJSONObject>()));
+  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get())))
+    ABoard->LabelNames.push_back(internal::ReadTrelloLabelNames(*item));
 }
 
 void TWexCustomTrello::GetBoardMemberships(TTrelloBoard* ABoard) {
-  if (ABoard == nullptr) return;
+  if (!TrelloNamed(ABoard)) return;
   ABoard->MemberShips.clear();
   const std::unique_ptr<TJSONValue> reply =
       PerformGetUrl("boards/" + URLEncode(ABoard->ID) + "/memberships" + Credentials() +
                     "&member=true&member_fields=all");
-  const auto* memberships = dynamic_cast<const TJSONArray*>(reply.get());
-  if (memberships == nullptr) return;
-  for (int i = 0; i < memberships->Count(); ++i)
-    ABoard->MemberShips.push_back(
-        internal::ReadTrelloMembership(memberships->Items(i)->As<TJSONObject>(), true));
+  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get())))
+    ABoard->MemberShips.push_back(internal::ReadTrelloMembership(*item, true));
 }
 
 }  // namespace nephora::trello

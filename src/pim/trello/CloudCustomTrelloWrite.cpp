@@ -9,6 +9,7 @@
 #include "pim/trello/CloudCustomTrello.h"
 #include "pim/trello/CloudTrelloJson_p.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -17,6 +18,7 @@ namespace nephora::trello {
 namespace {
 
 using internal::TrelloDate;
+using internal::TrelloNamed;
 using internal::TrelloInt;
 using internal::TrelloPos;
 using internal::TrelloText;
@@ -29,12 +31,6 @@ std::string TrelloSegment(const std::string& ID) {
 
 std::string TrelloFlag(bool Value) {
   return Value ? "true" : "false";
-}
-
-// The file name of a local path, after its last "/" or "\".
-std::string TrelloFileName(const std::string& Path) {
-  const std::size_t at = Path.find_last_of("/\\");
-  return at == std::string::npos ? Path : Path.substr(at + 1);
 }
 
 // The part of an address before its first at sign; empty without one.
@@ -55,7 +51,7 @@ std::unique_ptr<TJSONObject> TWexCustomTrello::Change(std::string_view Verb,
 }
 
 bool TWexCustomTrello::Confirm(std::string_view Verb, const std::string& Path) {
-  return Rpc().Send(Verb, Path).Success();
+  return !IsTrelloError(Rpc().Send(Verb, Path));
 }
 
 // --- Creating -------------------------------------------------------------------------------
@@ -72,7 +68,7 @@ std::string TWexCustomTrello::AddBoard(const std::string& AName) {
 }
 
 std::string TWexCustomTrello::AddList(TTrelloBoard* ABoard, const std::string& AName) {
-  if (ABoard == nullptr) return std::string();
+  if (!TrelloNamed(ABoard)) return std::string();
   const auto reply = Change("POST", "lists" + Credentials() + "&name=" + URLEncode(AName) +
                                         "&idBoard=" + URLEncode(ABoard->ID));
   if (!reply) return std::string();
@@ -84,7 +80,7 @@ std::string TWexCustomTrello::AddList(TTrelloBoard* ABoard, const std::string& A
 }
 
 std::string TWexCustomTrello::AddCard(TTrelloList* AList, const std::string& AName) {
-  if (AList == nullptr) return std::string();
+  if (!TrelloNamed(AList)) return std::string();
   const auto reply =
       Change("POST", "cards" + Credentials() + "&name=" + URLEncode(AName) +
                          "&idList=" + URLEncode(AList->ID) + "&due=null&urlSource=null");
@@ -102,7 +98,7 @@ std::string TWexCustomTrello::AddCard(TTrelloList* AList, const std::string& ANa
 }
 
 void TWexCustomTrello::AddCardComment(TTrelloCard* ACard, const std::string& AComment) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   const auto reply = Change("POST", "cards/" + TrelloSegment(ACard->ID) + "/actions/comments" +
                                         Credentials() + "&text=" + URLEncode(AComment));
   if (!reply) return;
@@ -115,7 +111,7 @@ void TWexCustomTrello::AddCardComment(TTrelloCard* ACard, const std::string& ACo
 }
 
 void TWexCustomTrello::AddCardChecklist(TTrelloCard* ACard, const std::string& AChecklistName) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   const auto reply =
       Change("POST", "cards/" + TrelloSegment(ACard->ID) + "/checklists" + Credentials() +
                          "&value=null&name=" + URLEncode(AChecklistName));
@@ -128,7 +124,7 @@ void TWexCustomTrello::AddCardChecklist(TTrelloCard* ACard, const std::string& A
 
 void TWexCustomTrello::AddCardChecklistItem(TTrelloCard* ACard, TTrelloCardCheckList* AChecklist,
                                             const std::string& ACheckItemName) {
-  if (ACard == nullptr || AChecklist == nullptr) return;
+  if (!TrelloNamed(ACard) || !TrelloNamed(AChecklist)) return;
   const std::string list = TrelloSegment(AChecklist->ID);
   const auto reply = Change("POST", "cards/" + TrelloSegment(ACard->ID) + "/checklist/" + list +
                                         "/checkItem/" + Credentials() + "&idChecklist=" + list +
@@ -142,15 +138,15 @@ void TWexCustomTrello::AddCardChecklistItem(TTrelloCard* ACard, TTrelloCardCheck
 }
 
 void TWexCustomTrello::AddCardAttachmentUrl(TTrelloCard* ACard, const std::string& AUrl) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   const auto reply = Change("POST", "cards/" + TrelloSegment(ACard->ID) + "/attachments" +
                                         Credentials() + "&url=" + URLEncode(AUrl));
   if (reply) ACard->Attachments.push_back(internal::ReadTrelloAttachment(*reply));
 }
 
 void TWexCustomTrello::AddCardAttachment(TTrelloCard* ACard, const std::string& AFileName) {
-  if (ACard == nullptr) return;
-  const std::string name = TrelloFileName(AFileName);
+  if (!TrelloNamed(ACard)) return;
+  const std::string name = ExtractFileName(AFileName);
   TRpcUpload upload;
   upload.Url = "cards/" + TrelloSegment(ACard->ID) + "/attachments" + Credentials() +
                "&name=" + URLEncode(name) + "&mimeType=" + URLEncode(GetMimeType(AFileName));
@@ -163,7 +159,7 @@ void TWexCustomTrello::AddCardAttachment(TTrelloCard* ACard, const std::string& 
 }
 
 void TWexCustomTrello::AddBoardMember(TTrelloBoard* ABoard, const std::string& AMemberEmail) {
-  if (ABoard == nullptr) return;
+  if (!TrelloNamed(ABoard)) return;
   const auto reply = Change("PUT", "boards/" + TrelloSegment(ABoard->ID) + "/members" +
                                        Credentials() + "&email=" + URLEncode(AMemberEmail) +
                                        "&fullName=" + URLEncode(TrelloMailName(AMemberEmail)));
@@ -181,7 +177,7 @@ void TWexCustomTrello::AddBoardMember(TTrelloBoard* ABoard, const std::string& A
 
 bool TWexCustomTrello::AddCardMember(TTrelloBoard* ABoard, TTrelloCard* ACard,
                                      const std::string& AUsername) {
-  if (ABoard == nullptr || ACard == nullptr) return false;
+  if (!TrelloNamed(ABoard) || !TrelloNamed(ACard)) return false;
   GetBoardMemberships(ABoard);
   const auto& memberships = ABoard->MemberShips;
   const auto found =
@@ -192,7 +188,7 @@ bool TWexCustomTrello::AddCardMember(TTrelloBoard* ABoard, TTrelloCard* ACard,
                                                  Credentials() + "&value=" +
                                                  URLEncode(found->IDMember));
   const TJSONArray* members = reply.Array();
-  if (!reply.Success() || members == nullptr || members->Count() == 0) return false;
+  if (IsTrelloError(reply) || members == nullptr || members->Count() == 0) return false;
   const auto* first = dynamic_cast<const TJSONObject*>(members->Items(0));
   if (first == nullptr) return false;
   ACard->Members.push_back(internal::ReadTrelloCardMember(*first));
@@ -200,7 +196,7 @@ bool TWexCustomTrello::AddCardMember(TTrelloBoard* ABoard, TTrelloCard* ACard,
 }
 
 bool TWexCustomTrello::AddCardLabel(TTrelloCard* ACard, const TTrelloBoardLabelNames& ALabel) {
-  if (ACard == nullptr) return false;
+  if (!TrelloNamed(ACard)) return false;
   if (!Confirm("POST", "cards/" + TrelloSegment(ACard->ID) + "/idLabels" + Credentials() +
                            "&value=" + URLEncode(ALabel.ID)))
     return false;
@@ -215,14 +211,14 @@ bool TWexCustomTrello::AddCardLabel(TTrelloCard* ACard, const TTrelloBoardLabelN
 // --- Changing -------------------------------------------------------------------------------
 
 void TWexCustomTrello::UpdateCardComment(TTrelloCardAction* AAction, const std::string& AComment) {
-  if (AAction == nullptr) return;
+  if (!TrelloNamed(AAction)) return;
   if (Change("PUT", "actions/" + TrelloSegment(AAction->ID) + Credentials() +
                         "&text=" + URLEncode(AComment)))
     AAction->Text = AComment;
 }
 
 void TWexCustomTrello::UpdateCardDescription(TTrelloCard* ACard, const std::string& ADescription) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   const auto reply = Change("PUT", "cards/" + TrelloSegment(ACard->ID) + "/desc" + Credentials() +
                                        "&value=" + URLEncode(ADescription));
   if (!reply) return;
@@ -231,7 +227,7 @@ void TWexCustomTrello::UpdateCardDescription(TTrelloCard* ACard, const std::stri
 }
 
 void TWexCustomTrello::UpdateCardDueDate(TTrelloCard* ACard, TDateTime ADateTime) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   // The service reads the text as UTC (and the readers turn it back into local time).
   const auto reply = Change("PUT", "cards/" + TrelloSegment(ACard->ID) + "/due" + Credentials() +
                                        "&value=" + DateTimeToIsoDelimited(LocalToUTC(ADateTime)));
@@ -242,7 +238,7 @@ void TWexCustomTrello::UpdateCardDueDate(TTrelloCard* ACard, TDateTime ADateTime
 
 void TWexCustomTrello::UpdateCardCheckListName(TTrelloCardCheckList* ACheckList,
                                                const std::string& AChecklistName) {
-  if (ACheckList == nullptr) return;
+  if (!TrelloNamed(ACheckList)) return;
   if (Change("PUT", "checklists/" + TrelloSegment(ACheckList->ID) + "/name" + Credentials() +
                         "&value=" + URLEncode(AChecklistName)))
     ACheckList->Name = AChecklistName;
@@ -252,7 +248,7 @@ void TWexCustomTrello::UpdateCardCheckListItemName(TTrelloCard* ACard,
                                                    TTrelloCardCheckList* ACheckList,
                                                    TTrelloCardCheckListItem* AChecklistItem,
                                                    const std::string& AChecklistItemName) {
-  if (ACard == nullptr || ACheckList == nullptr || AChecklistItem == nullptr) return;
+  if (!TrelloNamed(ACard) || !TrelloNamed(ACheckList) || !TrelloNamed(AChecklistItem)) return;
   const std::string list = TrelloSegment(ACheckList->ID);
   const std::string item = TrelloSegment(AChecklistItem->ID);
   if (Change("PUT", "cards/" + TrelloSegment(ACard->ID) + "/checklist/" + list + "/checkItem/" +
@@ -265,7 +261,7 @@ void TWexCustomTrello::UpdateCardCheckListItemName(TTrelloCard* ACard,
 void TWexCustomTrello::UpdateCardLabel(TTrelloBoard* ABoard, TTrelloCard* ACard,
                                        const TTrelloCardLabel& ALabel,
                                        const std::string& ALabelName) {
-  if (ABoard == nullptr || ACard == nullptr) return;
+  if (!TrelloNamed(ABoard) || ACard == nullptr) return;
   // A copy: ALabel may be the very record that is taken out below.
   TTrelloCardLabel label = ALabel;
   if (!Change("PUT", "boards/" + TrelloSegment(ABoard->ID) + "/labelNames/" +
@@ -283,19 +279,19 @@ void TWexCustomTrello::UpdateCardLabel(TTrelloBoard* ABoard, TTrelloCard* ACard,
 // --- Closing --------------------------------------------------------------------------------
 
 void TWexCustomTrello::SetBoardClosed(TTrelloBoard* ABoard, bool IsClosed) {
-  if (ABoard == nullptr) return;
+  if (!TrelloNamed(ABoard)) return;
   Rpc().Send("PUT", "boards/" + TrelloSegment(ABoard->ID) + "/closed?value=" + TrelloFlag(IsClosed) +
                         "&" + Credentials().substr(1));
 }
 
 void TWexCustomTrello::SetListClosed(TTrelloList* AList, bool IsClosed) {
-  if (AList == nullptr) return;
+  if (!TrelloNamed(AList)) return;
   Rpc().Send("PUT", "lists/" + TrelloSegment(AList->ID) + "/closed?value=" + TrelloFlag(IsClosed) +
                         "&" + Credentials().substr(1));
 }
 
 void TWexCustomTrello::SetCardClosed(TTrelloCard* ACard, bool IsClosed) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   Rpc().Send("PUT", "cards/" + TrelloSegment(ACard->ID) + "/closed?value=" + TrelloFlag(IsClosed) +
                         "&" + Credentials().substr(1));
 }
@@ -303,17 +299,17 @@ void TWexCustomTrello::SetCardClosed(TTrelloCard* ACard, bool IsClosed) {
 // --- Deleting -------------------------------------------------------------------------------
 
 void TWexCustomTrello::DeleteCard(TTrelloCard* ACard) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   Rpc().Send("DELETE", "cards/" + TrelloSegment(ACard->ID) + Credentials());
 }
 
 void TWexCustomTrello::DeleteCardComment(TTrelloCardAction* AAction) {
-  if (AAction == nullptr) return;
+  if (!TrelloNamed(AAction)) return;
   if (Confirm("DELETE", "actions/" + TrelloSegment(AAction->ID) + Credentials())) delete AAction;
 }
 
 void TWexCustomTrello::DeleteCardLabel(TTrelloCard* ACard, const std::string& ALabelID) {
-  if (ACard == nullptr) return;
+  if (!TrelloNamed(ACard)) return;
   const std::string id = ACard->GetLabelById(ALabelID).ID;
   if (id.empty()) return;
   const std::string label = TrelloSegment(id);
@@ -328,7 +324,7 @@ void TWexCustomTrello::DeleteCardLabel(TTrelloCard* ACard, const std::string& AL
 
 void TWexCustomTrello::DeleteCardAttachment(TTrelloCard* ACard,
                                             const TTrelloCardAttachment& AAttachment) {
-  if (ACard == nullptr || AAttachment.ID.empty()) return;
+  if (!TrelloNamed(ACard) || AAttachment.ID.empty()) return;
   const std::string id = TrelloSegment(AAttachment.ID);
   if (!Confirm("DELETE", "cards/" + TrelloSegment(ACard->ID) + "/attachments/" + id +
                              Credentials() + "&idAttachment=" + id))

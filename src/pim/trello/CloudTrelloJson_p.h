@@ -24,6 +24,13 @@ float TrelloPos(const TJSONObject& O, std::string_view Name);
 /// Value becomes the local date-time of Name's ISO 8601 text when that is not empty.
 void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value);
 
+/// Whether Node is there and has an identifier: one without would put a collection's
+/// address where the node's belongs, so the operations send nothing for it.
+template <class Node>
+bool TrelloNamed(const Node* N) {
+  return N != nullptr && !N->ID.empty();
+}
+
 TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O);
 /// With FullName and UserName from the "member" object when WithMember and there is one.
 TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember);

@@ -16,7 +16,7 @@ namespace {
 
 // A time of the process: Unix seconds, 0 when absent or empty.
 TDateTime ConvertTime(const TJSONObject* jo, const char* Name) {
-  const std::string text = TCloudBase::GetJSONProp(jo, Name);
+  const std::string text = GetJSONText(jo, Name);
   return text.empty() ? 0 : EpochToTime(text);
 }
 
@@ -57,7 +57,7 @@ void TConvertFile::Clear() {
 
 void TConvertFile::FromJSON(const TJSONObject* jo) {
   FileName = GetJSONPropCheck(jo, "filename");
-  const std::string size = TCloudBase::GetJSONProp(jo, "size");
+  const std::string size = GetJSONText(jo, "size");
   if (!size.empty()) FileSize = StrToInt(size);
   Url = GetJSONPropCheck(jo, "url");
   if (!Url.empty()) Url = "https:" + Url;

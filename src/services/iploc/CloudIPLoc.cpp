@@ -33,19 +33,19 @@ void TIPInfo::Assign(const TPersistent* Source) {
 }
 
 void TIPInfo::FromJSON(const TJSONObject* jo) {
-  IP = TCloudBase::GetJSONProp(jo, "ip");
-  ContinentCode = TCloudBase::GetJSONProp(jo, "continent_code");
-  ContinentName = TCloudBase::GetJSONProp(jo, "continent_name");
-  CountryCode = TCloudBase::GetJSONProp(jo, "country_code");
-  CountryName = TCloudBase::GetJSONProp(jo, "country_name");
-  RegionCode = TCloudBase::GetJSONProp(jo, "region_code");
-  RegionName = TCloudBase::GetJSONProp(jo, "region_name");
-  City = TCloudBase::GetJSONProp(jo, "city");
-  ZIPCode = TCloudBase::GetJSONProp(jo, "zip");
+  IP = GetJSONText(jo, "ip");
+  ContinentCode = GetJSONText(jo, "continent_code");
+  ContinentName = GetJSONText(jo, "continent_name");
+  CountryCode = GetJSONText(jo, "country_code");
+  CountryName = GetJSONText(jo, "country_name");
+  RegionCode = GetJSONText(jo, "region_code");
+  RegionName = GetJSONText(jo, "region_name");
+  City = GetJSONText(jo, "city");
+  ZIPCode = GetJSONText(jo, "zip");
   Latitude = TCloudBase::GetJSONDouble(jo, "latitude");
   Longitude = TCloudBase::GetJSONDouble(jo, "longitude");
-  MetroCode = TCloudBase::GetJSONProp(jo, "metro_code");
-  AreaCode = TCloudBase::GetJSONProp(jo, "area_code");
+  MetroCode = GetJSONText(jo, "metro_code");
+  AreaCode = GetJSONText(jo, "area_code");
 }
 
 bool IsIPLocationError(const TRpcReply& Reply) {

@@ -44,7 +44,7 @@ void ForEachVisionObject(const TJSONArray* A, F Read) {
 void ReadScoredNames(const TJSONArray* A, const char* NameKey, const char* ScoreKey,
                      TStrings& Names, std::vector<double>& Scores) {
   ForEachVisionObject(A, [&](const TJSONObject* e) {
-    const std::string name = TCloudBase::GetJSONProp(e, NameKey);
+    const std::string name = GetJSONText(e, NameKey);
     if (name.empty()) return;
     Names.Add(name);
     Scores.push_back(TCloudBase::GetJSONDouble(e, ScoreKey));
@@ -83,7 +83,7 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
   if (const TJSONObject* meta = GetJSONObjectMember(O, "metadata")) {
     A.Width = TCloudBase::GetJSONInt(meta, "width");
     A.Height = TCloudBase::GetJSONInt(meta, "height");
-    A.Format = TCloudBase::GetJSONProp(meta, "format");
+    A.Format = GetJSONText(meta, "format");
   }
   if (const TJSONObject* type = GetJSONObjectMember(O, "imageType")) {
     const int clipArt = TCloudBase::GetJSONInt(type, "clipArtType");
@@ -97,7 +97,7 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
   ForEachVisionObject(GetJSONArrayMember(O, "faces"), [&A](const TJSONObject* e) {
     VUZComputerVisionFace& face = *A.Faces()->Add();
     face.Age = TCloudBase::GetJSONInt(e, "age");
-    const std::string gender = TCloudBase::GetJSONProp(e, "gender");
+    const std::string gender = GetJSONText(e, "gender");
     face.Gender = gender == "Male" ? cgMale : gender == "Female" ? cgFemale : cgUnknown;
     if (const TJSONObject* r = GetJSONObjectMember(e, "faceRectangle")) {
       face.Bounds()->Left = TCloudBase::GetJSONInt(r, "left");
@@ -108,9 +108,9 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
   });
   if (const TJSONObject* color = GetJSONObjectMember(O, "color")) {
     VUZComputerVisionColor& c = *A.Colors();
-    c.DominantForeground = TCloudBase::GetJSONProp(color, "dominantColorForeground");
-    c.DominantBackground = TCloudBase::GetJSONProp(color, "dominantColorBackground");
-    c.AccentColor = TCloudBase::GetJSONProp(color, "accentColor");
+    c.DominantForeground = GetJSONText(color, "dominantColorForeground");
+    c.DominantBackground = GetJSONText(color, "dominantColorBackground");
+    c.AccentColor = GetJSONText(color, "accentColor");
     const TJSONArray* dominant = GetJSONArrayMember(color, "dominantColors");
     for (int i = 0; i < GetArraySize(dominant); ++i) {
       const auto* s = dynamic_cast<const TJSONString*>(GetArrayItem(dominant, i));
@@ -120,17 +120,17 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
 }
 
 void ReadVisionOCR(const TJSONObject* O, VUZComputerVisionOCR& ocr) {
-  ocr.Language = ComputerVisionLanguage(TCloudBase::GetJSONProp(O, "language"));
+  ocr.Language = ComputerVisionLanguage(GetJSONText(O, "language"));
   ForEachVisionObject(GetJSONArrayMember(O, "regions"), [&ocr](const TJSONObject* r) {
     VUZComputerVisionRegion& region = *ocr.Regions()->Add();
-    ReadBoundingBox(TCloudBase::GetJSONProp(r, "boundingBox"), *region.Bounds());
+    ReadBoundingBox(GetJSONText(r, "boundingBox"), *region.Bounds());
     ForEachVisionObject(GetJSONArrayMember(r, "lines"), [&region](const TJSONObject* l) {
       VUZComputerVisionLine& line = *region.Lines()->Add();
-      ReadBoundingBox(TCloudBase::GetJSONProp(l, "boundingBox"), *line.Bounds());
+      ReadBoundingBox(GetJSONText(l, "boundingBox"), *line.Bounds());
       ForEachVisionObject(GetJSONArrayMember(l, "words"), [&line](const TJSONObject* w) {
         VUZComputerVisionWord& word = *line.Words()->Add();
-        ReadBoundingBox(TCloudBase::GetJSONProp(w, "boundingBox"), *word.Bounds());
-        word.Text = TCloudBase::GetJSONProp(w, "text");
+        ReadBoundingBox(GetJSONText(w, "boundingBox"), *word.Bounds());
+        word.Text = GetJSONText(w, "text");
       });
     });
   });
@@ -160,8 +160,8 @@ VUZComputerVisionLanguage ComputerVisionLanguage(const std::string& Code) noexce
 
 bool IsCognitiveError(const TRpcReply& Reply) {
   if (const TJSONObject* o = Reply.Object())
-    return !TCloudBase::GetJSONProp(o, "code").empty() ||
-           !TCloudBase::GetJSONProp(o, "message").empty();
+    return !GetJSONText(o, "code").empty() ||
+           !GetJSONText(o, "message").empty();
   return Reply.Array() == nullptr;
 }
 

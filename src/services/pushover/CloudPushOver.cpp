@@ -113,7 +113,7 @@ bool TWexPushOver::Send(const std::string& User, const std::string& Form) {
   reply.CutObject();
   if (IsPushOverError(reply)) return false;
   const TJSONObject* o = reply.Object();
-  const std::string status = GetJSONProp(o, "status");
+  const std::string status = GetJSONText(o, "status");
   if (status == "1") return true;
   if (status == "0") {
     std::string errors;

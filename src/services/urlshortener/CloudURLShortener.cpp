@@ -27,7 +27,7 @@ std::string TWexURLShortener::ShortenURL(const std::string& URL) {
   AddHeader(request.Headers, "Content-Type", "application/json");
   request.Body = TJSONBody().Add("longUrl", URL).Text();
   const auto reply = TRpcClient(*this, IsURLShortenerError).Base(APIBase).Call(std::move(request));
-  return GetJSONProp(reply.get(), "id");
+  return GetJSONText(reply.get(), "id");
 }
 
 }  // namespace nephora::urlshortener

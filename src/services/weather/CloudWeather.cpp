@@ -18,7 +18,7 @@ constexpr const char* kWeatherSegments[] = {"lang:NL", "lang:DL", "lang:EN", "la
                                             "lang:RO", "lang:TR", "lang:NO", "lang:JP", "lang:FI"};
 
 double WeatherNumber(const TJSONObject* O, std::string_view Name) {
-  return internal::WeatherNumberText(TCloudBase::GetJSONProp(O, Name));
+  return internal::WeatherNumberText(GetJSONText(O, Name));
 }
 
 void ReadSnow(const TJSONObject* O, TWeatherSnow& Snow) {
@@ -34,11 +34,11 @@ void ReadQPF(const TJSONObject* O, TWeatherQPF& QPF) {
 }
 
 void ReadTextDay(const TJSONObject* E, TTextWeatherForeCastItem& Item) {
-  Item.IconURL = TCloudBase::GetJSONProp(E, "icon_url");
-  Item.Icon = TCloudBase::GetJSONProp(E, "icon");
-  Item.Title = TCloudBase::GetJSONProp(E, "title");
-  Item.Text = TCloudBase::GetJSONProp(E, "fcttext");
-  Item.TextMetric = TCloudBase::GetJSONProp(E, "fcttext_metric");
+  Item.IconURL = GetJSONText(E, "icon_url");
+  Item.Icon = GetJSONText(E, "icon");
+  Item.Title = GetJSONText(E, "title");
+  Item.Text = GetJSONText(E, "fcttext");
+  Item.TextMetric = GetJSONText(E, "fcttext_metric");
 }
 
 void ReadForecastDay(const TJSONObject* E, TWeatherForeCastItem& Item) {
@@ -61,19 +61,19 @@ void ReadForecastDay(const TJSONObject* E, TWeatherForeCastItem& Item) {
   ReadQPF(GetJSONObjectMember(E, "qpf_allday"), *Item.QPFAllDay());
   ReadQPF(GetJSONObjectMember(E, "qpf_day"), *Item.QPFDay());
   ReadQPF(GetJSONObjectMember(E, "qpf_night"), *Item.QPFNight());
-  Item.Icon = TCloudBase::GetJSONProp(E, "icon");
-  Item.IconURL = TCloudBase::GetJSONProp(E, "icon_url");
-  Item.SkyIcon = TCloudBase::GetJSONProp(E, "skyicon");
-  Item.Conditions = TCloudBase::GetJSONProp(E, "conditions");
+  Item.Icon = GetJSONText(E, "icon");
+  Item.IconURL = GetJSONText(E, "icon_url");
+  Item.SkyIcon = GetJSONText(E, "skyicon");
+  Item.Conditions = GetJSONText(E, "conditions");
   const TJSONObject* maxwind = GetJSONObjectMember(E, "maxwind");
   Item.MaxWindMph = TCloudBase::GetJSONDouble(maxwind, "mph");
   Item.MaxWindKmh = TCloudBase::GetJSONDouble(maxwind, "kph");
-  Item.MaxWindDir = TCloudBase::GetJSONProp(maxwind, "dir");
+  Item.MaxWindDir = GetJSONText(maxwind, "dir");
   Item.MaxWindDegrees = TCloudBase::GetJSONInt(maxwind, "degrees");
   const TJSONObject* avewind = GetJSONObjectMember(E, "avewind");
   Item.AveWindMph = TCloudBase::GetJSONDouble(avewind, "mph");
   Item.AveWindKmh = TCloudBase::GetJSONDouble(avewind, "kph");
-  Item.AveWindDir = TCloudBase::GetJSONProp(avewind, "dir");
+  Item.AveWindDir = GetJSONText(avewind, "dir");
   Item.AveWindDegrees = TCloudBase::GetJSONInt(avewind, "degrees");
   Item.AveHumidity = TCloudBase::GetJSONInt(E, "avehumidity");
   Item.MaxHumidity = TCloudBase::GetJSONInt(E, "maxhumidity");
@@ -165,14 +165,14 @@ void TWexWeather::GetConditions(const std::string& ACountry, const std::string& 
   TWeatherCondition& c = *FCondition;
   if (const TJSONObject* place = GetJSONObjectMember(o, "display_location")) {
     TWeatherLocation& l = *c.Location();
-    l.FullName = GetJSONProp(place, "full");
-    l.City = GetJSONProp(place, "city");
-    l.State = GetJSONProp(place, "state");
-    l.Country = GetJSONProp(place, "country");
-    l.ZIP = GetJSONProp(place, "zip");
-    l.Longitude = GetJSONProp(place, "longitude");
-    l.Latitude = GetJSONProp(place, "latitude");
-    l.Elevation = GetJSONProp(place, "elevation");
+    l.FullName = GetJSONText(place, "full");
+    l.City = GetJSONText(place, "city");
+    l.State = GetJSONText(place, "state");
+    l.Country = GetJSONText(place, "country");
+    l.ZIP = GetJSONText(place, "zip");
+    l.Longitude = GetJSONText(place, "longitude");
+    l.Latitude = GetJSONText(place, "latitude");
+    l.Elevation = GetJSONText(place, "elevation");
   }
   c.TempF = GetJSONDouble(o, "temp_f");
   c.TempC = GetJSONDouble(o, "temp_c");
@@ -187,12 +187,12 @@ void TWexWeather::GetConditions(const std::string& ACountry, const std::string& 
   c.PressureMb = WeatherNumber(o, "pressure_mb");
   c.PressureIn = WeatherNumber(o, "pressure_in");
   c.WindMph = WeatherNumber(o, "wind_mph");
-  c.Precip1hrMetric = GetJSONProp(o, "precip_1hr_string");
-  c.WindDir = GetJSONProp(o, "wind_dir");
-  c.UV = GetJSONProp(o, "UV");
-  c.Icon = GetJSONProp(o, "icon");
-  c.IconURL = GetJSONProp(o, "icon_url");
-  c.Weather = GetJSONProp(o, "weather");
+  c.Precip1hrMetric = GetJSONText(o, "precip_1hr_string");
+  c.WindDir = GetJSONText(o, "wind_dir");
+  c.UV = GetJSONText(o, "UV");
+  c.Icon = GetJSONText(o, "icon");
+  c.IconURL = GetJSONText(o, "icon_url");
+  c.Weather = GetJSONText(o, "weather");
 }
 
 void TWexWeather::ReadForecast(const std::string& Feature, const std::string& ACountry,
@@ -224,13 +224,13 @@ void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::stri
   FForeCastHourly->Clear();
   ForEachObject(GetJSONArrayMember(o, "hourly_forecast"), [this](const TJSONObject* e) {
     TWeatherForeCastHourlyItem& item = *FForeCastHourly->Add();
-    item.Condition = GetJSONProp(e, "condition");
-    item.IconURL = GetJSONProp(e, "icon_url");
-    item.Icon = GetJSONProp(e, "icon");
-    item.Humidity = GetJSONProp(e, "humidity");
+    item.Condition = GetJSONText(e, "condition");
+    item.IconURL = GetJSONText(e, "icon_url");
+    item.Icon = GetJSONText(e, "icon");
+    item.Humidity = GetJSONText(e, "humidity");
     item.UVI = WeatherNumber(e, "uvi");
-    item.WindDir = GetJSONProp(GetJSONObjectMember(e, "wdir"), "dir");
-    item.Hour = GetJSONProp(GetJSONObjectMember(e, "FCTTIME"), "hour");
+    item.WindDir = GetJSONText(GetJSONObjectMember(e, "wdir"), "dir");
+    item.Hour = GetJSONText(GetJSONObjectMember(e, "FCTTIME"), "hour");
   });
 }
 
@@ -241,7 +241,7 @@ void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TString
                         .Send("GET", "/aq?query=" + URLEncode(AText));
   const TJSONObject* o = reply.CutObject();
   ForEachObject(GetJSONArrayMember(o, "RESULTS"), [Values](const TJSONObject* e) {
-    Values->Add(TCloudBase::GetJSONProp(e, "name"));
+    Values->Add(GetJSONText(e, "name"));
   });
 }
 

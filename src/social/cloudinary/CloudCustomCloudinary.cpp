@@ -66,7 +66,7 @@ std::string TWexCustomCloudinary::UploadImage(const std::string& AFileName) {
           FormDataPartHeader("file", ExtractFileName(AFileName), "application/octet-stream"));
   const TRpcReply reply = TRpcClient(*this, IsCloudinaryError).Upload(std::move(upload));
   if (IsCloudinaryError(reply)) return std::string();
-  return GetJSONProp(reply.Object(), "url");
+  return GetJSONText(reply.Object(), "url");
 }
 
 }  // namespace nephora::cloudinary

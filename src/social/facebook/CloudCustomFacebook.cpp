@@ -68,7 +68,7 @@ std::string TWexCustomFacebook::GraphPostForm(
   std::string body = "access_token=" + URLEncode(Token);
   for (const auto& [name, value] : Fields)
     if (!value.empty()) body += std::string("&") + name + "=" + URLEncode(value);
-  return GetJSONProp(Rpc(Token)
+  return GetJSONText(Rpc(Token)
                          .Header("Content-Type", "application/x-www-form-urlencoded")
                          .Call("POST", Path, std::move(body))
                          .get(),

@@ -222,7 +222,7 @@ std::string TWexCustomFacebook::GetProfilePicture(const std::string& ID,
       Rpc(std::string())
           .Call("GET",
                 ObjectPath(ID) + "/picture?redirect=false&type=" + kTypes[static_cast<int>(ASize)]);
-  return GetJSONProp(dynamic_cast<const TJSONObject*>(GetJSONValue(reply.get(), "data")), "url");
+  return GetJSONText(dynamic_cast<const TJSONObject*>(GetJSONValue(reply.get(), "data")), "url");
 }
 
 void TWexCustomFacebook::GetFriends(const std::string& UserID) {
@@ -236,12 +236,12 @@ void TWexCustomFacebook::GetFriends(const std::string& UserID) {
   for (int i = 0; i < GetArraySize(data); ++i) {
     const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(data, i));
     TFacebookProfile* friendProfile = FFriendList->Add();
-    friendProfile->FullName = GetJSONProp(element, "name");
-    friendProfile->ID = GetJSONProp(element, "id");
+    friendProfile->FullName = GetJSONText(element, "name");
+    friendProfile->ID = GetJSONText(element, "id");
   }
   if (const auto* summary =
           dynamic_cast<const TJSONObject*>(GetJSONValue(reply.Object(), "summary")))
-    FriendsCount = StrToInt(GetJSONProp(summary, "total_count"));
+    FriendsCount = StrToInt(GetJSONText(summary, "total_count"));
 }
 
 bool TWexCustomFacebook::GetGroups() {
@@ -291,7 +291,7 @@ bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
 std::string TWexCustomFacebook::GetImageURL(const std::string& ImageID) {
   if (ImageID.empty()) return std::string();
   const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(ImageID) + "?fields=id,source");
-  return GetJSONProp(reply.get(), "source");
+  return GetJSONText(reply.get(), "source");
 }
 
 std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::string& FileName) {
@@ -316,7 +316,7 @@ std::string TWexCustomFacebook::PostImage(const std::string& Msg, const std::str
   upload.Form.Field("message", QuarnUTF8Encode(Msg)).FileHeader(PhotoPartHeader(name));
   const TRpcReply reply =
       Rpc(Page != nullptr ? Page->AccessToken() : FToken_Access).Upload(std::move(upload));
-  return IsFacebookError(reply) ? std::string() : GetJSONProp(reply.Object(), "id");
+  return IsFacebookError(reply) ? std::string() : GetJSONText(reply.Object(), "id");
 }
 
 }  // namespace nephora::facebook

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kPictureHost = "http://graph.facebook.com/";
 
 std::string PlainText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
+  return GetJSONText(O, Name);
 }
 
 const TJSONObject* MemberObject(const TJSONObject* O, std::string_view Name) {

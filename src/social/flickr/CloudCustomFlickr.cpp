@@ -17,7 +17,7 @@ constexpr const char* kFlickrDevURL = "https://www.flickr.com/services/api/";
 bool FlickrStatOK(const TJSONValue* Value) {
   const auto* object = dynamic_cast<const TJSONObject*>(Value);
   if (object == nullptr) return false;
-  const std::string stat = TCloudBase::GetJSONProp(object, "stat");
+  const std::string stat = GetJSONText(object, "stat");
   return !stat.empty() && UpperCase(stat) == "OK";
 }
 
@@ -113,9 +113,9 @@ bool TWexCustomFlickr::GetAccountInfo() {
   const std::unique_ptr<TJSONObject> reply = Perform(internal::kTestLogin, nullptr);
   const auto* user = dynamic_cast<const TJSONObject*>(GetJSONValue(reply.get(), "user"));
   if (user == nullptr || GetJSONValue(user, "id") == nullptr) return false;
-  UserID = GetJSONProp(user, "id");
+  UserID = GetJSONText(user, "id");
   if (const auto* name = dynamic_cast<const TJSONObject*>(GetJSONValue(user, "username")))
-    UserName = GetJSONProp(name, "_content");
+    UserName = GetJSONText(name, "_content");
   return !UserID.empty();
 }
 

@@ -16,7 +16,7 @@ inline const TJSONObject* ObjectMember(const TJSONObject* O, const char* Name) {
 
 /// The member Name of O as text; empty when absent.
 inline std::string Text(const TJSONObject* O, const char* Name) {
-  return TCloudBase::GetJSONProp(O, Name);
+  return GetJSONText(O, Name);
 }
 
 /// The "_content" text of the object member Name; empty when it is not an object.

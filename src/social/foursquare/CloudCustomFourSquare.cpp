@@ -31,12 +31,12 @@ void FsqEachItem(const TJSONArray* Array, F&& Read) {
 
 bool IsFourSquareError(const TRpcReply& Reply) {
   const TJSONObject* meta = GetJSONObjectMember(Reply.Object(), "meta");
-  return meta == nullptr || TCloudBase::GetJSONProp(meta, "code") != "200";
+  return meta == nullptr || GetJSONText(meta, "code") != "200";
 }
 
 std::string MetaErrorText(const TJSONObject* Meta) {
   auto text = [Meta](std::string_view Name) {
-    return Meta != nullptr ? TCloudBase::GetJSONProp(Meta, Name) : std::string();
+    return Meta != nullptr ? GetJSONText(Meta, Name) : std::string();
   };
   return "Error " + text("code") + " (" + text("errorType") + "): \r" + text("errorDetail");
 }

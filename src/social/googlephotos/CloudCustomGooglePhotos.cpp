@@ -22,7 +22,7 @@ constexpr const char* kAlbumsPath = "/v1/albums";
 constexpr const char* kJsonType = "application/json";
 
 std::string PhotosText(const TJSONObject* O, std::string_view Name) {
-  return TCloudBase::GetJSONProp(O, Name);
+  return GetJSONText(O, Name);
 }
 
 // The object parsed from Text cut to its outermost braces; nullptr when that is no object.

@@ -50,7 +50,7 @@ std::string TWexCustomImgur::UploadImage(const std::string& AFileName) {
       FormDataPartHeader("image", ExtractFileName(AFileName), "application/octet-stream"));
   const TRpcReply reply = Rpc().Upload(std::move(upload));
   if (IsImgurError(reply)) return std::string();
-  return GetJSONProp(GetJSONObjectMember(reply.Object(), "data"), "link");
+  return GetJSONText(GetJSONObjectMember(reply.Object(), "data"), "link");
 }
 
 }  // namespace nephora::imgur

@@ -155,12 +155,12 @@ bool TWexCustomLinkedIn::GetConnections() {
     const auto* item = dynamic_cast<const TJSONObject*>(values->Items(i));
     if (item == nullptr) continue;
     TLinkedInProfile* profile = FConnections->Add()->Profile();
-    profile->FirstName = GetJSONProp(item, "firstName");
-    profile->LastName = GetJSONProp(item, "lastName");
-    profile->Industry = GetJSONProp(item, "industry");
-    profile->ID = GetJSONProp(item, "id");
-    profile->Headline = GetJSONProp(item, "headline");
-    profile->PictureURL = GetJSONProp(item, "pictureUrl");
+    profile->FirstName = GetJSONText(item, "firstName");
+    profile->LastName = GetJSONText(item, "lastName");
+    profile->Industry = GetJSONText(item, "industry");
+    profile->ID = GetJSONText(item, "id");
+    profile->Headline = GetJSONText(item, "headline");
+    profile->PictureURL = GetJSONText(item, "pictureUrl");
   }
   return true;
 }

@@ -42,7 +42,7 @@ void ReadList(const TJSONObject* O, std::string_view Name, L* List, F&& Fill) {
 
 // A member's text (GetJSONProp): empty when the member or its object is absent.
 inline std::string Text(const TJSONObject* O, std::string_view Name) {
-  return O == nullptr ? std::string() : TCloudBase::GetJSONProp(O, Name);
+  return O == nullptr ? std::string() : GetJSONText(O, Name);
 }
 
 inline bool Present(const TJSONObject* O, std::string_view Name) {

@@ -40,7 +40,7 @@ void ReadPicasaDate(const TJSONObject* O, std::string_view Key, TDateTime& Targe
 bool ReadPicasaMediaUrl(const TJSONObject* O, std::string_view Key, std::string& Target) {
   const TJSONArray* items = GetJSONArrayMember(PicasaObject(O, "media$group"), Key);
   if (GetArraySize(items) == 0) return false;
-  Target = TCloudBase::GetJSONProp(As<const TJSONObject>(items->Items(0)), "url");
+  Target = GetJSONText(As<const TJSONObject>(items->Items(0)), "url");
   return true;
 }
 
@@ -80,7 +80,7 @@ std::string PicasaPhotoSizeValue(TPicasaPhotoSize Size) {
 
 std::string internal::PicasaText(const TJSONObject* O, std::string_view Key) {
   const TJSONObject* text = PicasaObject(O, Key);
-  return text != nullptr ? TCloudBase::GetJSONProp(text, "$t") : std::string();
+  return text != nullptr ? GetJSONText(text, "$t") : std::string();
 }
 
 // --- Users and comments --------------------------------------------------------------------
@@ -152,7 +152,7 @@ void TPicasaPhoto::FromJSON(const TJSONObject* O) {
   ReadPicasaText(O, "summary", Summary);
   ReadPicasaDate(O, "updated", Updated);
   if (const TJSONObject* content = PicasaObject(O, "content"))
-    ImageURL = TCloudBase::GetJSONProp(content, "src");
+    ImageURL = GetJSONText(content, "src");
   ReadPicasaMediaUrl(O, "media$thumbnail", ThumbnailURL);
   if (const TJSONObject* group = PicasaObject(O, "media$group");
       group != nullptr && group->GetValue("media$keywords") != nullptr)
@@ -225,9 +225,9 @@ std::string internal::PicasaNextLink(const TJSONObject* Feed) {
   std::string href;
   bool found = false;
   ForEachPicasaElement(Feed, "link", [&](const TJSONObject* Link) {
-    if (!found && TCloudBase::GetJSONProp(Link, "rel") == "next") {
+    if (!found && GetJSONText(Link, "rel") == "next") {
       found = true;
-      href = TCloudBase::GetJSONProp(Link, "href");
+      href = GetJSONText(Link, "href");
     }
   });
   return href;
@@ -246,7 +246,7 @@ bool internal::ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos) {
   if (feed == nullptr) return false;
   bool next = false;
   ForEachPicasaElement(feed, "link", [&next](const TJSONObject* Link) {
-    if (TCloudBase::GetJSONProp(Link, "rel") == "next") next = true;
+    if (GetJSONText(Link, "rel") == "next") next = true;
   });
   ReadPicasaPhotos(feed, Photos);
   return next;

@@ -72,7 +72,7 @@ TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
 
 std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {
   const std::unique_ptr<TJSONObject> reply = CallSigned(Call);
-  return reply ? GetJSONProp(reply.get(), Key) : std::string();
+  return reply ? GetJSONText(reply.get(), Key) : std::string();
 }
 
 std::string TWexCustomTwitter::UploadSigned(const std::string& Url, const std::string& FileName,
@@ -83,7 +83,7 @@ std::string TWexCustomTwitter::UploadSigned(const std::string& Url, const std::s
   upload.FileName = FileName;
   upload.Form = Form;
   const TRpcReply reply = Rpc().Upload(std::move(upload));
-  return IsTwitterError(reply) ? std::string() : GetJSONProp(reply.Object(), Key);
+  return IsTwitterError(reply) ? std::string() : GetJSONText(reply.Object(), Key);
 }
 
 std::unique_ptr<TJSONObject> TWexCustomTwitter::CallSigned(const TSignedCall& Call) {

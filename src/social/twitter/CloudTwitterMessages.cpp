@@ -39,7 +39,7 @@ bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor) {
   // An error reply ends the paging: the same cursor would only fetch the same error.
   DMCursor.clear();
   if (!page) return false;
-  std::string next = GetJSONProp(page.get(), "next_cursor");
+  std::string next = GetJSONText(page.get(), "next_cursor");
   // A cursor followed before would read the same pages again, for ever: the paging ends.
   std::string why;
   const bool repeats = !next.empty() && !DMTrail.Accept(next, why);

@@ -11,7 +11,7 @@ namespace nephora::twitter {
 namespace {
 
 std::string TwText(const TJSONObject* jo, std::string_view Key) {
-  return TCloudBase::GetJSONProp(jo, Key);
+  return GetJSONText(jo, Key);
 }
 
 std::uint64_t TwInt64(const TJSONObject* jo, std::string_view Key) {

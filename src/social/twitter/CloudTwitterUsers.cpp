@@ -29,11 +29,11 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
     return -1;
   }
   if (First) List.Clear();
-  NextCursor = GetJSONProp(page.get(), "next_cursor_str");
+  NextCursor = GetJSONText(page.get(), "next_cursor_str");
   std::string why;
   const bool repeats = NextCursor != "0" && !IDTrail.Accept(NextCursor, why);
   if (repeats) NextCursor = "0";
-  PrevCursor = GetJSONProp(page.get(), "previous_cursor_str");
+  PrevCursor = GetJSONText(page.get(), "previous_cursor_str");
   if (const auto* ids = dynamic_cast<const TJSONArray*>(page->GetValue("ids")))
     for (int i = 0; i < ids->Count(); ++i)
       if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
@@ -106,7 +106,7 @@ bool TWexCustomTwitter::GetProfileListInfo(TProfileList* ProfileList) {
     for (int i = 0; i < users->Count(); ++i) {
       const auto* user = dynamic_cast<const TJSONObject*>(users->Items(i));
       if (user == nullptr) continue;
-      if (TTwitterProfile* profile = ProfileList->Find(GetJSONProp(user, "id")))
+      if (TTwitterProfile* profile = ProfileList->Find(GetJSONText(user, "id")))
         JSONToProfile(user, profile);
     }
   } while (next < ProfileList->Count());

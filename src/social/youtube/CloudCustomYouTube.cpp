@@ -27,7 +27,7 @@ constexpr const char* kYouTubeRatingTexts[] = {"dislike", "like", "none", "unspe
 // The text of the pair Name of O, when O holds one.
 bool YouTubeMember(const TJSONObject* O, std::string_view Name, std::string& Out) {
   if (O->GetValue(Name) == nullptr) return false;
-  Out = TCloudBase::GetJSONProp(O, Name);
+  Out = GetJSONText(O, Name);
   return true;
 }
 
@@ -46,7 +46,7 @@ void TYouTubeVideo::FromJSON(const TJSONObject* Object) {
     if (const auto* ref = dynamic_cast<const TJSONObject*>(id))
       YouTubeMember(ref, "videoId", ID);
     else
-      ID = TCloudBase::GetJSONProp(Object, "id");
+      ID = GetJSONText(Object, "id");
     Link = kYouTubeShortLink + ID;
   }
   const TJSONObject* snippet = GetJSONObjectMember(Object, "snippet");
@@ -246,6 +246,7 @@ void TWexCustomYouTube::UpdateVideo(TYouTubeVideo* AVideo) {
 }
 
 bool TWexCustomYouTube::DeleteVideo(const std::string& AVideoID) {
+  if (AVideoID.empty()) return false;
   return Rpc()
       .Send("DELETE", "youtube/v3/videos?id=" + URLEncode(AVideoID) + "&alt=json" + KeyParam())
       .Success();

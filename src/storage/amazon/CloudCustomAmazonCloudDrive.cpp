@@ -55,14 +55,14 @@ TCloudItems* SubFolder(TCloudItem* Item) {
 // --- records ------------------------------------------------------------------------------
 
 void TAmazonCloudDriveItem::FromJSON(const TJSONObject* O) {
-  ItemType = TCloudBase::GetJSONProp(O, "kind") == "FOLDER" ? ciFolder : ciFile;
-  ID = TCloudBase::GetJSONProp(O, "id");
-  const std::string modified = TCloudBase::GetJSONProp(O, "modifiedDate");
+  ItemType = GetJSONText(O, "kind") == "FOLDER" ? ciFolder : ciFile;
+  ID = GetJSONText(O, "id");
+  const std::string modified = GetJSONText(O, "modifiedDate");
   if (!modified.empty()) ModifiedDate = IsoToDateTime(modified);
-  const std::string created = TCloudBase::GetJSONProp(O, "createdDate");
+  const std::string created = GetJSONText(O, "createdDate");
   if (!created.empty()) CreationDate = IsoToDateTime(created);
-  FileName = TCloudBase::GetJSONProp(O, "name");
-  const std::string size = TCloudBase::GetJSONProp(ObjectOf(O, "contentProperties"), "size");
+  FileName = GetJSONText(O, "name");
+  const std::string size = GetJSONText(ObjectOf(O, "contentProperties"), "size");
   if (!size.empty()) Size = static_cast<std::int64_t>(StrToInt64T(size));
 }
 
@@ -110,15 +110,15 @@ void TWexCustomAmazonCloudDrive::GetEndPoint() {
   const std::unique_ptr<TJSONObject> reply =
       Rpc().Call("GET", "https://" + APIHost + "/drive/v1/account/endpoint");
   if (!reply) return;
-  FMetadataUrl = Endpoint(GetJSONProp(reply.get(), "metadataUrl"));
-  FContentUrl = Endpoint(GetJSONProp(reply.get(), "contentUrl"));
+  FMetadataUrl = Endpoint(GetJSONText(reply.get(), "metadataUrl"));
+  FContentUrl = Endpoint(GetJSONText(reply.get(), "contentUrl"));
 }
 
 bool TWexCustomAmazonCloudDrive::TestTokens() {
   GetEndPoint();
   if (FMetadataUrl.empty()) return false;
   const std::unique_ptr<TJSONObject> info = Rpc().Call("GET", FMetadataUrl + "/account/info");
-  return info && !GetJSONProp(info.get(), "status").empty();
+  return info && !GetJSONText(info.get(), "status").empty();
 }
 
 bool TWexCustomAmazonCloudDrive::RefreshAccess() {
@@ -150,7 +150,7 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
           for (int i = 0; i < data->Count(); ++i)
             if (const auto* node = dynamic_cast<const TJSONObject*>(data->Items(i)))
               if (!Take(node)) return std::string();
-        return GetJSONProp(page.get(), "nextToken");
+        return GetJSONText(page.get(), "nextToken");
       },
       MaxListingPages);
 }
@@ -176,10 +176,10 @@ std::string TWexCustomAmazonCloudDrive::ListNodesInto(const std::string& Path, T
                                                       bool FindRoot) {
   std::string rootID;
   ReadPages(FMetadataUrl + "/nodes" + Path, [&](const TJSONObject* O) {
-    if (GetJSONProp(O, "name").empty()) {
+    if (GetJSONText(O, "name").empty()) {
       // The account's root node; in a folder's listing it is skipped.
       if (!FindRoot) return true;
-      rootID = GetJSONProp(O, "id");
+      rootID = GetJSONText(O, "id");
       return false;  // later nodes are skipped
     }
     auto* item = As<TAmazonCloudDriveItem>(Items.Add());
@@ -236,7 +236,7 @@ std::string TWexCustomAmazonCloudDrive::CreateAFolder(const std::string& ParentI
   body.Add("kind", "FOLDER");
   const std::unique_ptr<TJSONObject> reply =
       Rpc().Call("POST", FMetadataUrl + "/nodes", body.Text(kFolderLayout));
-  const std::string id = reply ? GetJSONProp(reply.get(), "id") : std::string();
+  const std::string id = reply ? GetJSONText(reply.get(), "id") : std::string();
   if (id.empty()) throw Exception("Unable to create folder");
   return id;
 }
@@ -257,6 +257,8 @@ TCloudItem* TWexCustomAmazonCloudDrive::CreateFolder(TCloudItem* ci,
 }
 
 bool TWexCustomAmazonCloudDrive::DeleteAFileOrFolder(const std::string& ID) {
+  // Without an identifier the address would name the trash itself: nothing is sent.
+  if (ID.empty()) return false;
   return Rpc()
              .Send("PUT", FMetadataUrl + "/trash/" + URLEncode(ID),
                    TJSONBody().Add("status", "TRASH").Text(kTrashLayout))
@@ -325,7 +327,7 @@ std::string TWexCustomAmazonCloudDrive::UpdateOrUploadAfile(const std::string& F
                   MultipartQuoted(name) + "\r\nContent-Type: image/jpeg\r\n\r\n");
   const TRpcReply reply = Rpc().Upload(std::move(upload));
   const std::string id =
-      IsAmazonCloudDriveError(reply) ? std::string() : GetJSONProp(reply.Object(), "id");
+      IsAmazonCloudDriveError(reply) ? std::string() : GetJSONText(reply.Object(), "id");
   if (id.empty()) throw Exception("Unable to upload the file");
   return id;
 }
@@ -346,6 +348,7 @@ TCloudItem* TWexCustomAmazonCloudDrive::Upload(TCloudItem* Folder, const std::st
 
 bool TWexCustomAmazonCloudDrive::DownloadAFile(const std::string& ID,
                                                const std::string& TargetFile) {
+  if (ID.empty()) return false;
   const TRpcRequest request =
       Rpc().Prepare(TRpcRequest{"GET", FContentUrl + "/nodes/" + URLEncode(ID) + "/content"});
   return DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, TargetFile, 0));

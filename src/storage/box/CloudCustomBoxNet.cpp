@@ -73,7 +73,7 @@ TDateTime BoxNetDate(const std::string& ADate) {
 
 bool IsBoxError(const TRpcReply& Reply) {
   return !Reply.Success() || !Reply.Object() ||
-         TCloudBase::GetJSONProp(Reply.Object(), "type") == "error";
+         GetJSONText(Reply.Object(), "type") == "error";
 }
 
 // --- records ------------------------------------------------------------------------------
@@ -92,20 +92,20 @@ bool TBoxNetItem::LoadFileInfo(const TJSONObject* Jo) {
     if (!fetched) return false;
     Jo = fetched.get();
   }
-  ID = TCloudBase::GetJSONProp(Jo, "id");
-  FileName = TCloudBase::GetJSONProp(Jo, "name");
-  Description = TCloudBase::GetJSONProp(Jo, "description");
-  FETag = TCloudBase::GetJSONProp(Jo, "etag");
-  FSHA1 = TCloudBase::GetJSONProp(Jo, "sha1");
-  Size = static_cast<std::int64_t>(StrToInt64T(TCloudBase::GetJSONProp(Jo, "size")));
-  ItemType = TCloudBase::GetJSONProp(Jo, "type") == "folder" ? ciFolder : ciFile;
-  const std::string created = TCloudBase::GetJSONProp(Jo, "created_at");
+  ID = GetJSONText(Jo, "id");
+  FileName = GetJSONText(Jo, "name");
+  Description = GetJSONText(Jo, "description");
+  FETag = GetJSONText(Jo, "etag");
+  FSHA1 = GetJSONText(Jo, "sha1");
+  Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(Jo, "size")));
+  ItemType = GetJSONText(Jo, "type") == "folder" ? ciFolder : ciFile;
+  const std::string created = GetJSONText(Jo, "created_at");
   if (!created.empty()) CreationDate = BoxNetDate(created);
-  const std::string modified = TCloudBase::GetJSONProp(Jo, "modified_at");
+  const std::string modified = GetJSONText(Jo, "modified_at");
   if (!modified.empty()) ModifiedDate = BoxNetDate(modified);
   if (const TJSONObject* link = BoxObjectOf(Jo, "shared_link")) {
-    FShare = TCloudBase::GetJSONProp(link, "download_url");
-    FShareView = TCloudBase::GetJSONProp(link, "url");
+    FShare = GetJSONText(link, "download_url");
+    FShareView = GetJSONText(link, "url");
   }
   return true;
 }
@@ -118,8 +118,8 @@ std::string TBoxNetItem::GetShare() {
       TJSONBody().Add("shared_link", TJSONBody().Add("access", "open")).Text());
   const TJSONObject* link = BoxObjectOf(reply.get(), "shared_link");
   if (link == nullptr) return std::string();
-  FShare = TCloudBase::GetJSONProp(link, "download_url");
-  FShareView = TCloudBase::GetJSONProp(link, "url");
+  FShare = GetJSONText(link, "download_url");
+  FShareView = GetJSONText(link, "url");
   return FShare;
 }
 
@@ -226,9 +226,9 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
           Take(O);
         });
         read += entries;
-        const std::int64_t total = StrToInt64T(GetJSONProp(page, "total_count"));
+        const std::int64_t total = StrToInt64T(GetJSONText(page, "total_count"));
         if (entries == 0 || read >= total) return std::string();
-        std::int64_t limit = StrToInt64T(GetJSONProp(page, "limit"));
+        std::int64_t limit = StrToInt64T(GetJSONText(page, "limit"));
         if (limit <= 0) limit = entries;
         return folder + "/items?offset=" + std::to_string(read) + "&limit=" + std::to_string(limit);
       },
@@ -382,11 +382,11 @@ TCloudItem* TWexCustomBoxNetDrive::UploadInt(TCloudItem* Folder, const std::stri
       made = item;
       fileID = item->ID;
     });
-  } else if (GetJSONProp(reply.Object(), "type") == "error" &&
-             GetJSONProp(reply.Object(), "status") == "409") {
+  } else if (GetJSONText(reply.Object(), "type") == "error" &&
+             GetJSONText(reply.Object(), "status") == "409") {
     // The folder already holds the name: the content becomes a new version of that file.
     fileID =
-        GetJSONProp(BoxObjectOf(BoxObjectOf(reply.Object(), "context_info"), "conflicts"), "id");
+        GetJSONText(BoxObjectOf(BoxObjectOf(reply.Object(), "context_info"), "conflicts"), "id");
   }
   if (fileID.empty()) return nullptr;
   return Update(Folder, made, FileName, fileID);

@@ -59,7 +59,7 @@ TJSONBody ListFolderBody(const std::string& Path) {
 
 // The next page of a listing reply: its cursor while "has_more" is true, else empty.
 std::string NextCursor(const TJSONObject* Reply) {
-  return IsTrue(Reply, "has_more") ? TCloudBase::GetJSONProp(Reply, "cursor") : std::string();
+  return IsTrue(Reply, "has_more") ? GetJSONText(Reply, "cursor") : std::string();
 }
 
 // Sets Field from a number pair of O; an absent pair or one of another kind leaves it.
@@ -171,17 +171,17 @@ TRpcClient TWexCustomDropBox::Rpc(bool JsonBody) {
 
 void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   if (auto* item = dynamic_cast<TDropBoxItem*>(Item)) {
-    item->ID = GetJSONProp(O, "id");
-    item->Revision = GetJSONProp(O, "rev");
-    item->Path = GetJSONProp(O, "path_display");
+    item->ID = GetJSONText(O, "id");
+    item->Revision = GetJSONText(O, "rev");
+    item->Path = GetJSONText(O, "path_display");
   }
-  Item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONProp(O, "size")));
-  const std::string created = GetJSONProp(O, "client_modified");
+  Item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(O, "size")));
+  const std::string created = GetJSONText(O, "client_modified");
   if (!created.empty()) Item->CreationDate = IsoToDateTime(created);
-  const std::string modified = GetJSONProp(O, "server_modified");
+  const std::string modified = GetJSONText(O, "server_modified");
   if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
-  Item->FileName = GetJSONProp(O, "name");
-  Item->ItemType = GetJSONProp(O, ".tag") == "folder" ? ciFolder : ciFile;
+  Item->FileName = GetJSONText(O, "name");
+  Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
 TCloudItems* TWexCustomDropBox::GetFolderList(TCloudItem* Folder) {
@@ -298,7 +298,7 @@ TCloudItem* TWexCustomDropBox::CreateFolder(TCloudItem* ci, const std::string& F
 
   auto reply =
       Rpc().Call("POST", "files/create_folder", PathBody(path).Add("autorename", false).Text());
-  if (!reply || GetJSONProp(reply.get(), "path_display") != path) return nullptr;
+  if (!reply || GetJSONText(reply.get(), "path_display") != path) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
     parent->CheckFolder();
@@ -308,12 +308,12 @@ TCloudItem* TWexCustomDropBox::CreateFolder(TCloudItem* ci, const std::string& F
   }
   TCloudItem* item = target->Add();
   if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item)) {
-    dbItem->ID = GetJSONProp(reply.get(), "id");
-    dbItem->Path = GetJSONProp(reply.get(), "path_display");
+    dbItem->ID = GetJSONText(reply.get(), "id");
+    dbItem->Path = GetJSONText(reply.get(), "path_display");
   }
   item->Size = 0;
   item->SetFolder(std::make_unique<TDropBoxItems>(this, nullptr));
-  item->FileName = GetJSONProp(reply.get(), "name");
+  item->FileName = GetJSONText(reply.get(), "name");
   item->ItemType = ciFolder;
   return item;
 }
@@ -329,7 +329,7 @@ bool TWexCustomDropBox::Delete(const std::string& FileName) {
   // The deleted entry comes back on its own, or inside "metadata" in the newer reply form.
   const TJSONObject* entry = ObjectOf(reply.get(), "metadata");
   if (entry == nullptr) entry = reply.get();
-  return !GetJSONProp(entry, "path_display").empty();
+  return !GetJSONText(entry, "path_display").empty();
 }
 
 bool TWexCustomDropBox::Download(TCloudItem* ci, const std::string& TargetFile) {
@@ -373,7 +373,7 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
                 .HeaderText());
   const TRpcReply answer = Rpc(false).Upload(std::move(upload));
   const TJSONObject* reply = answer.Object();
-  if (IsDropBoxError(answer) || GetJSONProp(reply, "path_display").empty()) return nullptr;
+  if (IsDropBoxError(answer) || GetJSONText(reply, "path_display").empty()) return nullptr;
 
   TCloudItems* target_items =
       Folder != nullptr && Folder->Folder() != nullptr ? Folder->Folder() : DDrive();
@@ -413,7 +413,7 @@ TCloudItems* TWexCustomDropBox::SearchList(const std::string& Query, bool /*Exac
 std::string TWexCustomDropBox::GetLink(TDropBoxItem* Item) {
   auto reply = Rpc().Call("POST", "files/get_temporary_link",
                           PathBody(WithLeadingSlash(Item->FullPath())).Text());
-  return reply ? GetJSONProp(reply.get(), "link") : std::string();
+  return reply ? GetJSONText(reply.get(), "link") : std::string();
 }
 
 std::string TWexCustomDropBox::GetShare(TDropBoxItem* Item) {
@@ -425,21 +425,21 @@ std::string TWexCustomDropBox::GetShare(TDropBoxItem* Item) {
     if (const TJSONArray* links = ArrayOf(listed.get(), "links"))
       for (int i = 0; i < links->Count(); ++i)
         if (const auto* link = dynamic_cast<const TJSONObject*>(links->Items(i)))
-          url = GetJSONProp(link, "url");
+          url = GetJSONText(link, "url");
   if (url.empty()) {
     auto created =
         Rpc().Call("POST", "sharing/create_shared_link_with_settings", PathBody(path).Text());
-    if (created) url = GetJSONProp(created.get(), "url");
+    if (created) url = GetJSONText(created.get(), "url");
   }
   return url;
 }
 
 void TWexCustomDropBox::GetAccountInfo() {
   if (auto account = Rpc(false).Call("POST", "users/get_current_account")) {
-    FInfo->Country = GetJSONProp(account.get(), "country");
-    FInfo->UID = GetJSONProp(account.get(), "account_id");
+    FInfo->Country = GetJSONText(account.get(), "country");
+    FInfo->UID = GetJSONText(account.get(), "account_id");
     if (const TJSONObject* name = ObjectOf(account.get(), "name"))
-      FInfo->UserName = GetJSONProp(name, "display_name");
+      FInfo->UserName = GetJSONText(name, "display_name");
   }
   if (auto usage = Rpc(false).Call("POST", "users/get_space_usage")) {
     ReadNumber(usage.get(), "used", FInfo->QuotaNormal);
@@ -483,7 +483,7 @@ TDateTime TWexCustomDropBox::DropBoxDate(const std::string& s) {
 bool TWexCustomDropBox::TestTokens() {
   if (FToken_Access.empty()) return false;
   auto reply = Rpc().Call("POST", "users/get_current_account", "null");
-  return reply && !GetJSONProp(reply.get(), "account_id").empty();
+  return reply && !GetJSONText(reply.get(), "account_id").empty();
 }
 
 bool TWexCustomDropBox::RefreshAccess() {

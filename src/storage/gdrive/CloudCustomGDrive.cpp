@@ -118,23 +118,22 @@ void TGDriveItem::Assign(const TPersistent* Source) {
 }
 
 void TGDriveItem::FromJSON(const TJSONObject* O) {
-  using B = TCloudBase;
-  FileName = B::GetJSONProp(O, "title");
-  Description = B::GetJSONProp(O, "description");
-  ID = B::GetJSONProp(O, "id");
-  MimeType = B::GetJSONProp(O, "mimeType");
-  DownloadURL = B::GetJSONProp(O, "downloadUrl");
-  ETag = B::GetJSONProp(O, "etag");
-  AlternateLink = B::GetJSONProp(O, "alternateLink");
-  WebContentLink = B::GetJSONProp(O, "webContentLink");
-  CreationDate = IsoToDateTime(B::GetJSONProp(O, "createdDate"));
-  ModifiedDate = IsoToDateTime(B::GetJSONProp(O, "modifiedDate"));
+  FileName = GetJSONText(O, "title");
+  Description = GetJSONText(O, "description");
+  ID = GetJSONText(O, "id");
+  MimeType = GetJSONText(O, "mimeType");
+  DownloadURL = GetJSONText(O, "downloadUrl");
+  ETag = GetJSONText(O, "etag");
+  AlternateLink = GetJSONText(O, "alternateLink");
+  WebContentLink = GetJSONText(O, "webContentLink");
+  CreationDate = IsoToDateTime(GetJSONText(O, "createdDate"));
+  ModifiedDate = IsoToDateTime(GetJSONText(O, "modifiedDate"));
   Shared = IsJSONTrue(O->GetValue("shared"));
   ItemType = MimeType == kFolderMimeType ? ciFolder : ciFile;
-  Size = static_cast<std::int64_t>(StrToInt64T(B::GetJSONProp(O, "fileSize")));
+  Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(O, "fileSize")));
   if (const TJSONArray* parents = GDriveArrayOf(O, "parents"); parents && parents->Count() > 0) {
     const auto* first = dynamic_cast<const TJSONObject*>(parents->Items(0));
-    ParentID = B::GetJSONProp(first, "id");
+    ParentID = GetJSONText(first, "id");
     ParentRoot = first != nullptr && IsJSONTrue(first->GetValue("isRoot"));
   }
   if (const TJSONArray* owners = GDriveArrayOf(O, "ownerNames")) {
@@ -267,7 +266,7 @@ bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, 
       // Files without a parent (shared by another user) are not listed.
       if (item->ParentID.empty()) Target->Delete(item->Index());
     }
-    return GetJSONProp(reply.Object(), "nextLink");
+    return GetJSONText(reply.Object(), "nextLink");
   });
   return taken;
 }
@@ -379,7 +378,7 @@ TCloudItem* TWexCustomGDrive::CreateFolder(TCloudItem* ci, const std::string& Fo
                                                    .Add("isRoot", false)});
   auto reply =
       Rpc().Header("Content-Type", "application/json").Call("POST", FilesURL(), body.Text());
-  if (!reply || GetJSONProp(reply.get(), "title").empty()) return nullptr;
+  if (!reply || GetJSONText(reply.get(), "title").empty()) return nullptr;
   TCloudItems* target = GDrive();
   if (parent != nullptr) {
     parent->CheckFolder();
@@ -403,7 +402,7 @@ bool TWexCustomGDrive::Rename(TCloudItem* ci, const std::string& FileName) {
       Rpc()
           .Header("Content-Type", "application/json")
           .Call("PATCH", FAPIBase + URLEncode(item->ID), TJSONBody().Add("title", FileName).Text());
-  return reply && !GetJSONProp(reply.get(), "title").empty();
+  return reply && !GetJSONText(reply.get(), "title").empty();
 }
 
 bool TWexCustomGDrive::Delete(TCloudItem* ci) {
@@ -430,6 +429,8 @@ void TWexCustomGDrive::SendPublicShare(const TGDriveItem& Item, bool Value) {
 }
 
 std::unique_ptr<TGDriveItem> TWexCustomGDrive::GetFileInfo(const std::string& FileID) {
+  // Without an identifier the address would name the file listing.
+  if (FileID.empty()) return nullptr;
   auto reply = Rpc().Call("GET", FAPIBase + URLEncode(FileID));
   if (!reply || !IsLiveFile(reply.get())) return nullptr;
   auto item = std::make_unique<TGDriveItem>();
@@ -440,9 +441,9 @@ std::unique_ptr<TGDriveItem> TWexCustomGDrive::GetFileInfo(const std::string& Fi
 void TWexCustomGDrive::GetAccountInfo() {
   auto reply = Rpc().Call("GET", "https://" + FAPIHost + "/drive/v2/about");
   if (!reply) return;
-  FInfo->UserName = GetJSONProp(GDriveObjectOf(reply.get(), "user"), "displayName");
-  const std::string total = GetJSONProp(reply.get(), "quotaBytesTotal");
-  const std::string used = GetJSONProp(reply.get(), "quotaBytesUsed");
+  FInfo->UserName = GetJSONText(GDriveObjectOf(reply.get(), "user"), "displayName");
+  const std::string total = GetJSONText(reply.get(), "quotaBytesTotal");
+  const std::string used = GetJSONText(reply.get(), "quotaBytesUsed");
   if (!total.empty()) FInfo->Quota = StrToFloat(total);
   if (!used.empty()) FInfo->QuotaUsed = StrToFloat(used);
 }
@@ -458,7 +459,7 @@ std::int32_t TWexCustomGDrive::AccessTokenLifeTime() {
 
 bool TWexCustomGDrive::TestTokens() {
   auto reply = Rpc().Call("GET", "https://" + FAPIHost + "/drive/v2/about/");
-  return reply && !GetJSONProp(reply.get(), "name").empty();
+  return reply && !GetJSONText(reply.get(), "name").empty();
 }
 
 bool TWexCustomGDrive::RefreshAccess() {

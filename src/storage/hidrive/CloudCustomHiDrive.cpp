@@ -74,17 +74,16 @@ bool THiDriveItem::DeleteShare() {
 }
 
 void THiDriveItem::FromJSON(const TJSONObject* jo) {
-  using B = TCloudBase;
-  const std::string size = B::GetJSONProp(jo, "size");
+  const std::string size = GetJSONText(jo, "size");
   if (!size.empty()) Size = static_cast<std::int64_t>(StrToInt64T(size));
-  ID = B::GetJSONProp(jo, "id");
-  FileName = URLDecode(B::GetJSONProp(jo, "name"));
-  const std::string created = B::GetJSONProp(jo, "ctime");
+  ID = GetJSONText(jo, "id");
+  FileName = URLDecode(GetJSONText(jo, "name"));
+  const std::string created = GetJSONText(jo, "ctime");
   if (!created.empty()) CreationDate = EpochToTime(created);
-  const std::string modified = B::GetJSONProp(jo, "mtime");
+  const std::string modified = GetJSONText(jo, "mtime");
   if (!modified.empty()) ModifiedDate = EpochToTime(modified);
-  ItemType = B::GetJSONProp(jo, "type") == "dir" ? ciFolder : ciFile;
-  Path = URLDecode(B::GetJSONProp(jo, "path"));
+  ItemType = GetJSONText(jo, "type") == "dir" ? ciFolder : ciFile;
+  Path = URLDecode(GetJSONText(jo, "path"));
   const auto* shares = dynamic_cast<const TJSONArray*>(jo->GetValue("rshare"));
   const auto* first = shares != nullptr && shares->Count() > 0
                           ? dynamic_cast<const TJSONObject*>(shares->Items(0))
@@ -94,7 +93,7 @@ void THiDriveItem::FromJSON(const TJSONObject* jo) {
     if (auto* items = dynamic_cast<THiDriveItems*>(Collection()))
       if (auto* drive = dynamic_cast<TWexCustomHiDrive*>(items->CloudStorage()))
         host = drive->ShareHost;
-    FShare = "https://" + host + "/lnk/" + B::GetJSONProp(first, "id");
+    FShare = "https://" + host + "/lnk/" + GetJSONText(first, "id");
     Shared = true;
   }
 }
@@ -295,8 +294,8 @@ std::string TWexCustomHiDrive::GetShare(THiDriveItem* Item) {
   const auto* enabled =
       dynamic_cast<const TJSONBool*>(features.Object()->GetValue("sharelink_enabled"));
   if (enabled == nullptr || !enabled->AsBoolean()) return std::string();
-  const std::string ttl = GetJSONProp(features.Object(), "sharelink_ttl");
-  const std::string downloads = GetJSONProp(features.Object(), "sharelink_downloads");
+  const std::string ttl = GetJSONText(features.Object(), "sharelink_ttl");
+  const std::string downloads = GetJSONText(features.Object(), "sharelink_downloads");
 
   // "type=file" is what the service takes for folders too.
   std::string resource = "sharelink?pid=" + URLEncode(Item->ID) + "&type=file";
@@ -304,7 +303,7 @@ std::string TWexCustomHiDrive::GetShare(THiDriveItem* Item) {
   if (!IsUnset(downloads)) resource += "&maxcount=" + URLEncode(downloads);
   const TRpcReply reply = Rpc().Send("POST", resource);
   if (reply.Status != 201 || !reply.Object()) return std::string();
-  return GetJSONProp(reply.Object(), "uri");
+  return GetJSONText(reply.Object(), "uri");
 }
 
 bool TWexCustomHiDrive::DeleteShare(const std::string& ShareURL) {
@@ -313,7 +312,7 @@ bool TWexCustomHiDrive::DeleteShare(const std::string& ShareURL) {
 
 bool TWexCustomHiDrive::TestTokens() {
   const TRpcReply reply = Rpc().Send("GET", "user/me");
-  return reply.Object() && !GetJSONProp(reply.Object(), "account").empty();
+  return reply.Object() && !GetJSONText(reply.Object(), "account").empty();
 }
 
 bool TWexCustomHiDrive::RefreshAccess() {

@@ -70,8 +70,8 @@ bool TWexCustomHubic::GetEndPoint() {
   if (FToken_Access.empty()) return false;
   if (FOpenStackEndpoint.empty() || FOpenStackToken.empty()) {
     if (const auto jo = Rpc().Call("GET", "account/credentials")) {
-      FOpenStackEndpoint = GetJSONProp(jo.get(), "endpoint");
-      FOpenStackToken = GetJSONProp(jo.get(), "token");
+      FOpenStackEndpoint = GetJSONText(jo.get(), "endpoint");
+      FOpenStackToken = GetJSONText(jo.get(), "token");
     }
   }
   return !FOpenStackEndpoint.empty() && !FOpenStackToken.empty();
@@ -111,7 +111,7 @@ std::string TWexCustomHubic::RequestLink(const THubicItem& Item) {
   const auto jo = Rpc()
                       .Header("Content-Type", "application/json;charset=utf-8")
                       .Call("POST", "account/links", body);
-  return jo != nullptr ? GetJSONProp(jo.get(), "indirectUrl") : std::string();
+  return jo != nullptr ? GetJSONText(jo.get(), "indirectUrl") : std::string();
 }
 
 }  // namespace nephora::hubic

@@ -25,16 +25,16 @@ const TJSONObject* ObjectOf(const TJSONObject* O, std::string_view Name) {
 }
 
 void ReadDates(const TJSONObject* O, TCloudItem* Item) {
-  const std::string created = TCloudBase::GetJSONProp(O, "createdDateTime");
+  const std::string created = GetJSONText(O, "createdDateTime");
   if (!created.empty()) Item->CreationDate = IsoToDateTime(created);
-  const std::string modified = TCloudBase::GetJSONProp(O, "lastModifiedDateTime");
+  const std::string modified = GetJSONText(O, "lastModifiedDateTime");
   if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
 }
 
 void ReadUser(const TJSONObject* O, TSkyDriveItem* Item) {
   if (const TJSONObject* user = ObjectOf(ObjectOf(O, "createdBy"), "user")) {
-    Item->User.ID = TCloudBase::GetJSONProp(user, "id");
-    Item->User.Name = TCloudBase::GetJSONProp(user, "displayName");
+    Item->User.ID = GetJSONText(user, "id");
+    Item->User.Name = GetJSONText(user, "displayName");
   }
 }
 
@@ -49,15 +49,15 @@ namespace internal {
 
 /// Fills Item from one element of a "value" array that IsListedEntry accepts.
 void ReadEntry(const TJSONObject* O, TCloudItem* Item) {
-  Item->FileName = TCloudBase::GetJSONProp(O, "name");
+  Item->FileName = GetJSONText(O, "name");
   if (auto* item = dynamic_cast<TSkyDriveItem*>(Item)) {
-    item->ID = TCloudBase::GetJSONProp(O, "id");
-    item->Description = TCloudBase::GetJSONProp(O, "description");
-    item->Link = TCloudBase::GetJSONProp(O, "webUrl");
+    item->ID = GetJSONText(O, "id");
+    item->Description = GetJSONText(O, "description");
+    item->Link = GetJSONText(O, "webUrl");
     ReadUser(O, item);
     if (O->GetValue("shared") != nullptr) item->Shared = true;
   }
-  Item->Size = static_cast<std::int64_t>(StrToInt64T(TCloudBase::GetJSONProp(O, "size")));
+  Item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(O, "size")));
   ReadDates(O, Item);
   Item->ItemType = O->GetValue("folder") != nullptr ? ciFolder : ciFile;
 }
@@ -168,7 +168,7 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
             Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
           }
         }
-        return GetJSONProp(page.get(), "@odata.nextLink");
+        return GetJSONText(page.get(), "@odata.nextLink");
       },
       MaxListingPages);
   return elements;
@@ -250,7 +250,7 @@ TCloudItem* TWexCustomSkyDrive::CreateFolder(TCloudItem* ci, const std::string& 
           .Call("POST",
                 ItemsURL() + URLEncode(parent != nullptr ? parent->ID : "root") + "/children",
                 TJSONBody().Add("name", FolderName).Add("folder", TJSONBody()).Text(kFolderLayout));
-  if (!reply || GetJSONProp(reply.get(), "id").empty()) return nullptr;
+  if (!reply || GetJSONText(reply.get(), "id").empty()) return nullptr;
   TCloudItems* target;
   if (parent != nullptr) {
     parent->CheckFolder();
@@ -261,10 +261,10 @@ TCloudItem* TWexCustomSkyDrive::CreateFolder(TCloudItem* ci, const std::string& 
   TCloudItem* item = target->Add();
   item->SetFolder(target->CreateSameClass(this, item));
   item->ItemType = ciFolder;
-  item->FileName = GetJSONProp(reply.get(), "name");
+  item->FileName = GetJSONText(reply.get(), "name");
   ReadDates(reply.get(), item);
   if (auto* created = dynamic_cast<TSkyDriveItem*>(item))
-    created->ID = GetJSONProp(reply.get(), "id");
+    created->ID = GetJSONText(reply.get(), "id");
   return item;
 }
 
@@ -297,9 +297,9 @@ TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& Fi
   AddHeader(upload.Headers, "Content-Type", "text/plain");
   const TRpcReply stored = Rpc().Upload(std::move(upload));
   if (const TJSONObject* error = ObjectOf(stored.Object(), "error"))
-    throw Exception("Error uploading file: " + GetJSONProp(error, "message"));
+    throw Exception("Error uploading file: " + GetJSONText(error, "message"));
   if (IsOneDriveError(stored)) return nullptr;
-  const std::string newID = GetJSONProp(stored.Object(), "id");
+  const std::string newID = GetJSONText(stored.Object(), "id");
   const std::unique_ptr<TJSONObject> meta = Rpc().Call("GET", ItemsURL() + URLEncode(newID));
   if (!meta) return nullptr;
 
@@ -319,12 +319,12 @@ TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& Fi
   if (item == nullptr) item = target->Add();
   item->FileName = name;
   item->ItemType = ciFile;
-  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONProp(meta.get(), "size")));
+  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(meta.get(), "size")));
   ReadDates(meta.get(), item);
   if (auto* file = dynamic_cast<TSkyDriveItem*>(item)) {
     file->ID = newID;
-    file->Description = GetJSONProp(meta.get(), "description");
-    file->Link = GetJSONProp(meta.get(), "webUrl");
+    file->Description = GetJSONText(meta.get(), "description");
+    file->Link = GetJSONText(meta.get(), "webUrl");
     ReadUser(meta.get(), file);
   }
   return item;
@@ -338,7 +338,7 @@ std::string TWexCustomSkyDrive::GetShare(TCloudItem* ci) {
           .Header("Content-Type", "application/json")
           .Call("POST", ItemsURL() + URLEncode(item->ID) + "/action.createLink",
                 TJSONBody().Add("type", "view").Text(kShareLayout));
-  return GetJSONProp(ObjectOf(reply.get(), "link"), "webUrl");
+  return GetJSONText(ObjectOf(reply.get(), "link"), "webUrl");
 }
 
 void TWexCustomSkyDrive::GetAccountInfo() {
@@ -346,8 +346,8 @@ void TWexCustomSkyDrive::GetAccountInfo() {
       Rpc().Call("GET", "https://" + APIHost + "/v1.0/drive/");
   if (!drive) return;
   if (const TJSONObject* owner = ObjectOf(ObjectOf(drive.get(), "owner"), "user")) {
-    FInfo->UserName = GetJSONProp(owner, "displayName");
-    FInfo->UID = GetJSONProp(owner, "id");
+    FInfo->UserName = GetJSONText(owner, "displayName");
+    FInfo->UID = GetJSONText(owner, "id");
   }
   if (const TJSONObject* quota = ObjectOf(drive.get(), "quota")) {
     ReadNumber(quota, "total", FInfo->Quota);
@@ -358,7 +358,7 @@ void TWexCustomSkyDrive::GetAccountInfo() {
 
 bool TWexCustomSkyDrive::TestTokens() {
   const std::unique_ptr<TJSONObject> root = Rpc().Call("GET", ItemsURL() + "root");
-  return root && !GetJSONProp(root.get(), "id").empty() && !GetJSONProp(root.get(), "name").empty();
+  return root && !GetJSONText(root.get(), "id").empty() && !GetJSONText(root.get(), "name").empty();
 }
 
 bool TWexCustomSkyDrive::RefreshAccess() {

@@ -102,12 +102,12 @@ TOpenStackItem* TOpenStackItem::GetPrev(TOpenStackItem* AItem) {
 void TOpenStackItem::LoadFileInfo(const TJSONObject* jo) {
   const auto* items = dynamic_cast<const TCloudItems*>(Collection());
   if (jo == nullptr || items == nullptr || items->CloudStorage() == nullptr) return;
-  ETag = TCloudBase::GetJSONProp(jo, "hash");
-  Size = static_cast<std::int64_t>(StrToInt64T(TCloudBase::GetJSONProp(jo, "bytes")));
-  const std::string modified = TCloudBase::GetJSONProp(jo, "last_modified");
+  ETag = GetJSONText(jo, "hash");
+  Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(jo, "bytes")));
+  const std::string modified = GetJSONText(jo, "last_modified");
   if (!modified.empty()) ModifiedDate = IsoToDateTime(modified);
-  ItemType = TCloudBase::GetJSONProp(jo, "content_type") == kDirectoryType ? ciFolder : ciFile;
-  SetObjectName(*this, TCloudBase::GetJSONProp(jo, "name"));
+  ItemType = GetJSONText(jo, "content_type") == kDirectoryType ? ciFolder : ciFile;
+  SetObjectName(*this, GetJSONText(jo, "name"));
 }
 
 // --- TWexCustomOpenStack ------------------------------------------------------------------

@@ -19,9 +19,9 @@ namespace {
 constexpr const char* kLimit = "&limit=10000";
 
 void ReadDates(const TJSONObject* O, TCloudItem* Item) {
-  const std::string created = TCloudBase::GetJSONProp(O, "created");
+  const std::string created = GetJSONText(O, "created");
   if (!created.empty()) Item->CreationDate = IsoToDateTime(created);
-  const std::string modified = TCloudBase::GetJSONProp(O, "modified");
+  const std::string modified = GetJSONText(O, "modified");
   if (!modified.empty()) Item->ModifiedDate = IsoToDateTime(modified);
 }
 
@@ -31,14 +31,14 @@ namespace internal {
 
 /// Fills Item from one resource of an "_embedded"."items" array.
 void ReadResource(const TJSONObject* O, TCloudItem* Item) {
-  Item->ItemType = TCloudBase::GetJSONProp(O, "type") == "file" ? ciFile : ciFolder;
-  Item->FileName = TCloudBase::GetJSONProp(O, "name");
+  Item->ItemType = GetJSONText(O, "type") == "file" ? ciFile : ciFolder;
+  Item->FileName = GetJSONText(O, "name");
   if (auto* item = dynamic_cast<TYandexDiskItem*>(Item)) {
-    item->Path = TCloudBase::GetJSONProp(O, "path");
-    item->ID = TCloudBase::GetJSONProp(O, "resource_id");
-    item->SetShare(TCloudBase::GetJSONProp(O, "public_url"));
+    item->Path = GetJSONText(O, "path");
+    item->ID = GetJSONText(O, "resource_id");
+    item->SetShare(GetJSONText(O, "public_url"));
   }
-  const std::string size = TCloudBase::GetJSONProp(O, "size");
+  const std::string size = GetJSONText(O, "size");
   if (!size.empty()) Item->Size = static_cast<std::int64_t>(StrToInt64T(size));
   ReadDates(O, Item);
 }
@@ -145,7 +145,7 @@ std::string TWexCustomYandexDisk::TransferAddress(const std::string& Verb, const
   request.Url = Url;
   if (Verb == "PUT") AddHeader(request.Headers, "Content-Type", "application/json");
   const std::unique_ptr<TJSONObject> reply = Rpc().Call(std::move(request));
-  return reply ? GetJSONProp(reply.get(), "href") : std::string();
+  return reply ? GetJSONText(reply.get(), "href") : std::string();
 }
 
 void TWexCustomYandexDisk::GetDriveInfo() {
@@ -255,9 +255,9 @@ TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& 
     const TJSONValue* error =
         reply.Object() != nullptr ? reply.Object()->GetValue("error") : nullptr;
     if (const auto* object = dynamic_cast<const TJSONObject*>(error))
-      throw Exception("Error uploading file: " + GetJSONProp(object, "message"));
+      throw Exception("Error uploading file: " + GetJSONText(object, "message"));
     if (error != nullptr)
-      throw Exception("Error uploading file: " + GetJSONProp(reply.Object(), "error"));
+      throw Exception("Error uploading file: " + GetJSONText(reply.Object(), "error"));
     return nullptr;
   }
   // An empty reply is success only when the transfer went through with a 2xx status.
@@ -273,12 +273,12 @@ TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& 
       break;
     }
   if (item == nullptr) item = target->Add();
-  item->FileName = GetJSONProp(meta.get(), "name");
+  item->FileName = GetJSONText(meta.get(), "name");
   item->ItemType = ciFile;
-  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONProp(meta.get(), "size")));
+  item->Size = static_cast<std::int64_t>(StrToInt64T(GetJSONText(meta.get(), "size")));
   ReadDates(meta.get(), item);
   if (auto* file = dynamic_cast<TYandexDiskItem*>(item))
-    file->Path = GetJSONProp(meta.get(), "path");
+    file->Path = GetJSONText(meta.get(), "path");
   return item;
 }
 
@@ -291,7 +291,7 @@ std::string TWexCustomYandexDisk::GetShare(TCloudItem* ci) {
   if (href.rfind(APIBase() + "/", 0) != 0) return std::string();
   const std::unique_ptr<TJSONObject> meta =
       Rpc().Header("Content-Type", "application/json").Call("GET", href);
-  return meta ? GetJSONProp(meta.get(), "public_url") : std::string();
+  return meta ? GetJSONText(meta.get(), "public_url") : std::string();
 }
 
 void TWexCustomYandexDisk::GetAccountInfo() {
@@ -303,7 +303,7 @@ void TWexCustomYandexDisk::GetAccountInfo() {
 
 bool TWexCustomYandexDisk::TestTokens() {
   const std::unique_ptr<TJSONObject> disk = Rpc().Call("GET", APIBase());
-  return disk && !GetJSONProp(disk.get(), "total_space").empty();
+  return disk && !GetJSONText(disk.get(), "total_space").empty();
 }
 
 bool TWexCustomYandexDisk::RefreshAccess() {

@@ -12,6 +12,7 @@
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "pim/gmail/CloudGMailReg.h"
 #include "pim/gmail/GMailTest.h"
+#include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Registration.h"
 #include "platform/StringList.h"
@@ -126,7 +127,14 @@ TEST_F(GMailClientTest, GetMailsEndsThePagingWhenATokenRepeatsAndEncodesItsValue
   EXPECT_EQ(FMail->PageToken, "p+2");
   EXPECT_TRUE(FMail->GetMails("Label 1&x", 1, true));
   EXPECT_EQ(FMail->PageToken, "p3");
-  EXPECT_TRUE(FMail->GetMails("Label 1&x", 1, true));
+  // The page that names p+2 again is read, then the listing ends with the pager's error.
+  try {
+    FMail->GetMails("Label 1&x", 1, true);
+    ADD_FAILURE() << "the listing ended without an error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
+  }
+  EXPECT_EQ(FMail->Mails()->Count(), 1);
   EXPECT_EQ(FMail->PageToken, "") << "p+2 was followed before";
   EXPECT_EQ(FFake.RequestCount(), 6u);
 }

@@ -75,8 +75,9 @@ TEST(OutlookContactsRecords, ReaderTable) {
        "|Oslo|||", 0},
       {"address not an object", R"({"BusinessAddress": "Oslo"})", "", "2001-02-03T04:05:06",
        "s|c|st|co|p", 0},
+      // An element that is no object is passed over, not read as an empty address.
       {"emails", R"({"EmailAddresses": [{"Address": "a@x"}, {"Name": "B"}, 7]})", "",
-       "2001-02-03T04:05:06", "s|c|st|co|p", 3},
+       "2001-02-03T04:05:06", "s|c|st|co|p", 2},
       {"emails not an array", R"({"EmailAddresses": {"Address": "a@x"}})", "",
        "2001-02-03T04:05:06", "s|c|st|co|p", 0},
   };

@@ -259,6 +259,26 @@ TEST_F(TrelloTest, GetCardsReadsEveryPartOfACard) {
   EXPECT_EQ(list->GetCardById("c2"), &second);
 }
 
+// A card that does not read is not added half read: the cards before it stay, and the error
+// names the member and the text it held.
+TEST_F(TrelloTest, ACardWithABadDateIsNotAddedAndTheErrorNamesTheMember) {
+  TTrelloList list;
+  list.ID = "l1";
+  FFake.On("GET", "/1/lists/l1/cards")
+      .Reply(FakeReply::Json(200, R"([{"id": "c1", "name": "ok", "due": "2015-04-01T12:00:00.000Z"},
+          {"id": "c2", "name": "bad", "due": "2015-13-01T12:00:00.000Z",
+           "checklists": [{"id": "k1", "name": "Steps"}]}])"));
+  try {
+    FTrello->GetCards(&list);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(e.Message().find("\"due\""), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("2015-13-01T12:00:00.000Z"), std::string::npos) << e.Message();
+  }
+  ASSERT_EQ(list.Cards()->Count(), 1);
+  EXPECT_EQ(list.Cards()->Items(0)->ID, "c1");
+}
+
 TEST_F(TrelloTest, RefusedOrEmptyListingsLeaveTheirCollectionEmpty) {
   TTrelloBoard* board = FTrello->Member()->Boards()->Add();
   board->ID = "b1";
