@@ -220,7 +220,9 @@ TYPED_TEST_P(ReturnSignInConformance, AStalledStartEnds) {
     raised = true;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-  if (!raised) EXPECT_EQ(this->events_, TypeParam::StalledEvents());
+  if (!raised) {
+    EXPECT_EQ(this->events_, TypeParam::StalledEvents());
+  }
   EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
   fake.Stop();
   SetApiCallDeadline(deadline);
