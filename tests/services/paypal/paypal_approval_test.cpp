@@ -39,6 +39,18 @@ constexpr const char* kApprovalPage =
     "https://www.sandbox.paypal.com/cgi-bin/webscr?cmd=_express-checkout&token=EC-60U79048BN";
 constexpr const char* kCallBack = "http://127.0.0.1:8888/";
 
+// The reply that creates payment PAY-1 with its approval page.
+FakeReply CreatedPayment() {
+  return FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
+                                  kApprovalPage + R"(","rel":"approval_url"}]})");
+}
+
+// The token and the creation of payment PAY-1.
+void ScriptCreation(test::FakeService& fake) {
+  fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
+  fake.On("POST", PayPalPreset::Payments).Reply(CreatedPayment());
+}
+
 // The approval with ApprovePayment reachable on its own.
 class PayPalApprovalProbe : public TWexPayPal {
  public:
@@ -79,10 +91,7 @@ class PayPalApprovalTest : public ::testing::Test {
   }
   // The token and the creation of payment PAY-1, and its execution when Executes.
   void ScriptPayment(bool Executes) {
-    fake_.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
-    fake_.On("POST", PayPalPreset::Payments)
-        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
-                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    ScriptCreation(fake_);
     if (Executes)
       fake_.On("POST", PayPalPreset::Execute("PAY-1"))
           .Reply(FakeReply::Json(200, R"({"id":"PAY-1","state":"approved"})"));
@@ -167,10 +176,7 @@ TEST_F(PayPalApprovalTest, TheListenerReportsCancelAndFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     test::FakeService fake{PayPalPreset::Options()};
-    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
-    fake.On("POST", PayPalPreset::Payments)
-        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
-                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    ScriptCreation(fake);
     events_.clear();
     paypal_->ExternalBrowser = true;
     paypal_->DoPayment();
@@ -236,10 +242,7 @@ TEST_F(PayPalApprovalTest, TheWindowClosesBeforeTheOutcome) {
     SCOPED_TRACE(c.address);
     test::ScriptedBrowser script;
     test::FakeService fake{PayPalPreset::Options()};
-    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
-    fake.On("POST", PayPalPreset::Payments)
-        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
-                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    ScriptCreation(fake);
     if (c.executions > 0)
       fake.On("POST", PayPalPreset::Execute("PAY-1"))
           .Reply(FakeReply::Json(200, R"({"id":"PAY-1"})"));
@@ -278,10 +281,7 @@ TEST_F(PayPalApprovalTest, AStalledOrUnreadableExecutionFails) {
     SCOPED_TRACE(c.name);
     test::ScriptedBrowser script;
     test::FakeService fake{PayPalPreset::Options()};
-    fake.On("POST", PayPalPreset::Token).Reply(FakeReply::Json(200, R"({"access_token":"A"})"));
-    fake.On("POST", PayPalPreset::Payments)
-        .Reply(FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
-                                        kApprovalPage + R"(","rel":"approval_url"}]})"));
+    ScriptCreation(fake);
     fake.On("POST", PayPalPreset::Execute("PAY-1")).Reply(c.execution);
     events_.clear();
     TThread::Queue([&script] {
@@ -356,8 +356,7 @@ struct PayPalApproval {
       return FakeReply::Json(200, R"({"access_token":"A"})");
     });
     Fake.On("POST", PayPalPreset::Payments).Serve([](const RecordedRequest&) {
-      return FakeReply::Json(201, std::string(R"({"id":"PAY-1","links":[{"href":")") +
-                                      paypal::kApprovalPage + R"(","rel":"approval_url"}]})");
+      return paypal::CreatedPayment();
     });
     Fake.On("POST", PayPalPreset::Execute("PAY-1")).Serve([](const RecordedRequest&) {
       return FakeReply::Json(200, R"({"id":"PAY-1"})");
