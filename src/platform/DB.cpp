@@ -61,7 +61,7 @@ bool TDataSet::HasTable() const noexcept {
 }
 
 const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
-  const internal::TDataSetTable& t = *FTable;
+  internal::TDataSetTable& t = *FTable;
   if (FTempRecord != nullptr) return FTempRecord;
   if (t.Deleting) return &t.Deleted;
   switch (FState) {
@@ -69,7 +69,9 @@ const std::vector<TFieldValue>* TDataSet::ActiveRecord() const {
     case dsInsert:
       return &t.Buffer;
     case dsBrowse:
-      return t.CurrentRow ? &t.CurrentRow->Values : nullptr;
+      if (t.CurrentRow == nullptr) return nullptr;
+      t.Resolve(*t.CurrentRow);
+      return &t.CurrentRow->Values;
     case dsInactive:
     case dsCalcFields:
     case dsFilter:
@@ -88,7 +90,9 @@ void TDataSet::SetActive(bool Value) {
     DoBeforeOpen();
     OpenCursor();
     try {
-      CalculateFields(FTable->CurrentRow ? &FTable->CurrentRow->Values : nullptr);
+      internal::TDataSetRow* current = FTable->CurrentRow;
+      if (current != nullptr) FTable->Resolve(*current);
+      CalculateFields(current ? &current->Values : nullptr);
     } catch (...) {
       CloseCursor();
       throw;
@@ -172,6 +176,8 @@ void TDataSet::OpenTable() {
       same = same && from[j] == static_cast<int>(j);
     }
     if (!same) {
+      // The deferred values are filled in the layout they were left in.
+      t.ResolveAll();
       t.ForEachRow([&](internal::TDataSetRow& row) {
         std::vector<TFieldValue> values(columns.size());
         for (std::size_t j = 0; j < columns.size(); ++j)
@@ -195,6 +201,7 @@ void TDataSet::OpenTable() {
   FCalcValues.assign(FFields.FItems.size(), TFieldValue());
   try {
     FFilterExpr = FFiltered ? ParseFilter(FFilter, FFilterOptions) : nullptr;
+    if (FFiltered) t.ResolveAll();
     t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
   } catch (...) {
     FFilterExpr.reset();
@@ -346,9 +353,9 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
   DoBeforeScroll();
   internal::TDataSetTable& t = *FTable;
   int index = 0;
-  for (const internal::TDataSetRow* row = t.FirstShownRow(); row != nullptr;
-       row = t.NextShownRow(row)) {
+  for (internal::TDataSetRow* row = t.FirstShownRow(); row != nullptr; row = t.NextShownRow(row)) {
     if (!row->Visible) continue;
+    t.Resolve(*row);
     const std::vector<TFieldValue>& values = row->Values;
     bool match = true;
     for (std::size_t i = 0; i < fields.size() && match; ++i)
@@ -416,6 +423,7 @@ void TDataSet::Edit() {
 void TDataSet::InternalEdit() {
   internal::TDataSetTable& t = *FTable;
   if (t.CurrentRow == nullptr) Error(kEmpty);
+  t.Resolve(*t.CurrentRow);
   t.Buffer = t.CurrentRow->Values;
 }
 
@@ -477,6 +485,25 @@ void TDataSet::SetFieldData(TField* Field, const TFieldValue& Value) {
   FModified = true;
   if (AutoCalcFields) CalculateFields();
   DataEvent(deFieldChange, {Field, 0});
+}
+
+void TDataSet::AppendRecord(std::vector<TFieldValue> Values, std::uint8_t Deferred) {
+  CheckActive();
+  internal::TDataSetTable& t = *FTable;
+  if (Values.size() != t.Columns.size() && (Deferred == 0 || Values.size() > t.Columns.size()))
+    Error("A record needs one value for each field");
+  if (Deferred != 0 && FFiltered) {
+    // The filter reads the whole record.
+    t.FetchInto(Deferred, Values);
+    Deferred = 0;
+  }
+  const bool visible = IsVisible(Values);
+  t.Insert(std::move(Values), visible, nullptr, Deferred);
+}
+
+void TDataSet::SetDeferredFetch(TDeferredFetch Fetch) {
+  FTable->ResolveAll();
+  FTable->Fetch = std::move(Fetch);
 }
 
 void TDataSet::InternalPost() {
@@ -548,6 +575,7 @@ void TDataSet::InternalDelete() {
   internal::TDataSetTable& t = *FTable;
   internal::TDataSetRow* row = t.CurrentRow;
   if (row == nullptr) return;
+  t.Resolve(*row);
   t.Deleted = row->Values;
   t.Deleting = true;
   t.Erase(row);
@@ -655,6 +683,7 @@ void TDataSet::ChangeFilter(std::string Text, bool Filtered, TFilterOptions Opti
   swapAll();
   internal::TDataSetTable& t = *FTable;
   try {
+    if (FFiltered) t.ResolveAll();
     t.Refilter([this](const internal::TDataSetRow& row) { return IsVisible(row.Values); });
   } catch (...) {
     swapAll();  // the refilter changed nothing
@@ -706,6 +735,7 @@ TFieldValue TDataSet::CalcFieldValue(int Index) const {
 void TDataSet::SetRecordOrder(std::unique_ptr<internal::TRowOrder> Order) {
   internal::TDataSetTable& t = *FTable;
   const internal::TDataSetRow* current = Active() ? t.CurrentRow : nullptr;
+  if (Order != nullptr) t.ResolveAll();  // the order reads every record
   t.SetOrder(std::move(Order));
   if (!Active()) return;
   const int n = t.Count();

@@ -6,6 +6,7 @@
 // definitions are in platform/DBFields.h; the client data set in platform/DBClient.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +223,24 @@ class TDataSet : public TComponent {
   virtual void InternalPost();
   virtual void InternalDelete();
 
+  /// Adds a record at the end of the table, as Append, field writes and Post would store it,
+  /// but without their steps, checks, events and notifications: for a descendant that fills
+  /// its own table from its source. Values holds one value per field, each of the kind its
+  /// field stores (as the field's Convert gives it); the record is shown when it passes the
+  /// filter. The cursor stays where it is (First after a fill). A non-zero Deferred marks
+  /// values the caller left out (null, or missing at the end of a shorter Values): the
+  /// function given to SetDeferredFetch fills them, once, when something first reads the
+  /// record (a field of the current record, Locate, a filter, an index, aggregates, a save);
+  /// a record that a filter, an index or aggregates must judge at once is filled at once.
+  /// Raises when Values holds more values than there are fields, or fewer without Deferred.
+  void AppendRecord(std::vector<TFieldValue> Values, std::uint8_t Deferred = 0);
+  /// What fills the values of deferred records: Fetch gets the record's Deferred tag and its
+  /// values (one per field), and sets the left-out ones. Records deferred under an earlier function
+  /// are filled by it first. The function must not depend on the data set's fields, which may be
+  /// closed when it runs.
+  using TDeferredFetch =
+      std::function<void(std::uint8_t Deferred, std::vector<TFieldValue>& Values)>;
+  void SetDeferredFetch(TDeferredFetch Fetch);
   /// Empties the table (no events). Bookmarks of the removed records stay invalid: new
   /// records never take a number that a bookmark of this data set already holds.
   void ClearRecords();

@@ -202,6 +202,8 @@ void TCustomClientDataSet::PrepareAggregates(bool Use) {
   std::vector<std::unique_ptr<internal::TAggregateState>> states;
   for (const TAggregate* aggregate : *FAggregates)
     states.push_back(aggregate->Active() ? MakeAggregateState(aggregate->Expression()) : nullptr);
+  // The aggregates follow every record's values from now on.
+  table.ResolveAll();
   std::size_t i = 0;
   for (TAggregate* aggregate : *FAggregates) aggregate->FState = std::move(states[i++]);
   table.Observer = FAggregateObserver.get();
@@ -210,7 +212,8 @@ void TCustomClientDataSet::PrepareAggregates(bool Use) {
 void TCustomClientDataSet::CountAggregate(internal::TAggregateState& State) const {
   State.Clear();
   State.Valid = true;
-  const internal::TDataSetTable& table = Table();
+  internal::TDataSetTable& table = Table();
+  table.ResolveAll();
   for (const internal::TDataSetRow* row = table.FirstRow(); row != nullptr;
        row = internal::TDataSetTable::NextRow(row))
     if (row->Visible) State.Add(row->Values);

@@ -273,6 +273,7 @@ class TDataSetFileReader {
 }  // namespace
 
 void TCustomClientDataSet::WriteFile(const std::string& AFileName) const {
+  Table().ResolveAll();  // deferred values are saved as a read would see them
   const internal::TDataSetTable& table = Table();
   TXmlDocument doc;
   TXmlNode root = doc.AddChild(kDataSetRoot);

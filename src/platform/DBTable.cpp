@@ -221,13 +221,40 @@ void TDataSetTable::Unhang(TDataSetRow* Row) noexcept {
   Row->Parent = Row->Left = Row->Right = nullptr;
 }
 
+void TDataSetTable::Completed(TDataSetRow& Row) noexcept {
+  if (Row.Deferred == 0) return;
+  Row.Deferred = 0;
+  --FDeferredRows;
+}
+
+void TDataSetTable::FetchInto(std::uint8_t Tag, std::vector<TFieldValue>& Values) {
+  if (Values.size() < Columns.size()) Values.resize(Columns.size());
+  if (Fetch) Fetch(Tag, Values);
+}
+
+void TDataSetTable::ResolveNow(TDataSetRow& Row) {
+  FetchInto(Row.Deferred, Row.Values);
+  Completed(Row);
+}
+
+void TDataSetTable::ResolveAll() {
+  for (TDataSetRow* r = FHead; r != nullptr && FDeferredRows > 0; r = r->Next) Resolve(*r);
+}
+
 TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible,
-                                   TDataSetRow* Before) {
+                                   TDataSetRow* Before, std::uint8_t Deferred) {
+  // A row order places the row by its values, and an observer counts them.
+  if (Deferred != 0 && (FOrder != nullptr || Observer != nullptr)) {
+    FetchInto(Deferred, Values);
+    Deferred = 0;
+  }
   auto owned = std::make_unique<TDataSetRow>();
   TDataSetRow* row = owned.get();
   row->Id = FFirstId + FSlots.size();
   row->Values = std::move(Values);
   row->Visible = Visible;
+  row->Deferred = Deferred;
+  if (Deferred != 0) ++FDeferredRows;
   row->Shown = Visible ? 1 : 0;
   row->Priority = NextPriority();
   if (FOrder != nullptr) {
@@ -273,6 +300,7 @@ TDataSetRow* TDataSetTable::Insert(std::vector<TFieldValue> Values, bool Visible
 void TDataSetTable::Store(TDataSetRow* Row, std::vector<TFieldValue> Values) {
   if (Row->Visible && Observer != nullptr) Observer->RowHidden(Row->Values);
   Row->Values = std::move(Values);
+  Completed(*Row);
   if (FOrder != nullptr) {
     Unhang(Row);
     HangInOrder(Row);
@@ -287,6 +315,7 @@ void TDataSetTable::Erase(TDataSetRow* Row) noexcept {
   (Row->Prev ? Row->Prev->Next : FHead) = Row->Next;
   (Row->Next ? Row->Next->Prev : FTail) = Row->Prev;
   if (CurrentRow == Row) CurrentRow = nullptr;
+  Completed(*Row);
   FSlots[static_cast<std::size_t>(Row->Id - FFirstId)].reset();  // frees Row
   while (!FSlots.empty() && !FSlots.front()) {
     FSlots.pop_front();
@@ -314,6 +343,7 @@ void TDataSetTable::Clear() noexcept {
   Current = -1;
   FFirstId += FSlots.size();
   FSlots.clear();
+  FDeferredRows = 0;
   if (Observer != nullptr) Observer->RowsReset();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct TDataSetRow {
   std::uint64_t Id = 0;
   std::vector<TFieldValue> Values;
   bool Visible = false;  // passes the filter
+  // Non-zero while some values are left for the table's Fetch to fill: the data set's tag
+  // for what is left.
+  std::uint8_t Deferred = 0;
   // Rank in table order while a row order is set: equal keys keep their table order.
   std::uint64_t Seq = 0;
 
@@ -92,6 +96,22 @@ struct TDataSetTable {
   /// Told of changes to the visible rows; not owned (nullptr: none).
   TRowObserver* Observer = nullptr;
 
+  /// Fills the values a row was stored without (its Deferred tag says which), once, when
+  /// something first reads the row. Set by the data set. A deferred row may hold fewer values
+  /// than the table has columns (the missing ones null): Fetch gets them widened.
+  std::function<void(std::uint8_t Tag, std::vector<TFieldValue>& Values)> Fetch;
+  /// Fills the row's deferred values now; nothing for a complete row. When Fetch raises, the
+  /// row stays deferred and the error passes on.
+  void Resolve(TDataSetRow& Row) {
+    if (Row.Deferred != 0) ResolveNow(Row);
+  }
+  /// Fills the deferred values of every row.
+  void ResolveAll();
+  /// Widens the values of a deferred row to the table's columns and has Fetch fill them.
+  void FetchInto(std::uint8_t Tag, std::vector<TFieldValue>& Values);
+  /// Rows whose deferred values are not filled yet.
+  std::size_t DeferredRows() const noexcept { return FDeferredRows; }
+
   /// Number of visible rows.
   int Count() const noexcept { return FRoot ? static_cast<int>(FRoot->Shown) : 0; }
   /// The visible row at Index (0-based), or nullptr outside 0..Count()-1.
@@ -115,9 +135,13 @@ struct TDataSetTable {
 
   /// Adds a row with a new bookmark number. Without a row order it goes before Before
   /// (nullptr: at the end); under one it goes to the end of the table order and to its place
-  /// in the row order, after the rows with equal keys.
-  TDataSetRow* Insert(std::vector<TFieldValue> Values, bool Visible, TDataSetRow* Before);
-  /// Replaces the row's values; under a row order the row moves to its new place.
+  /// in the row order, after the rows with equal keys. A non-zero Deferred leaves the row's
+  /// deferred values to Fetch; under a row order or with an observer they are filled at once,
+  /// as both read the values.
+  TDataSetRow* Insert(std::vector<TFieldValue> Values, bool Visible, TDataSetRow* Before,
+                      std::uint8_t Deferred = 0);
+  /// Replaces the row's values (complete ones); under a row order the row moves to its new
+  /// place.
   void Store(TDataSetRow* Row, std::vector<TFieldValue> Values);
   /// Removes and frees the row.
   void Erase(TDataSetRow* Row) noexcept;
@@ -149,6 +173,9 @@ struct TDataSetTable {
 
  private:
   static std::size_t Shown(const TDataSetRow* Row) noexcept { return Row ? Row->Shown : 0; }
+  void ResolveNow(TDataSetRow& Row);
+  /// Marks the row complete.
+  void Completed(TDataSetRow& Row) noexcept;
   static void Update(TDataSetRow* Row) noexcept;
   static std::size_t Recount(TDataSetRow* Row) noexcept;
   void Replace(TDataSetRow* Old, TDataSetRow* New) noexcept;
@@ -177,6 +204,7 @@ struct TDataSetTable {
   TDataSetRow* FTail = nullptr;
   std::uint64_t FSeed = 0x9E3779B97F4A7C15u;
   std::unique_ptr<TRowOrder> FOrder;
+  std::size_t FDeferredRows = 0;
 };
 
 /// Adds a field definition of Column to Defs.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -115,12 +118,199 @@ std::string ZoneKey(const TvTimeZone& Zone) {
   return key;
 }
 
+// The XML text of each distinct time zone met, built once per zone rather than once per
+// record.
+class TZoneTexts {
+ public:
+  const std::string& Xml(const TvTimeZone& Zone) {
+    std::string key = ZoneKey(Zone);
+    const auto found = FXml.find(key);
+    if (found != FXml.end()) return found->second;
+    return FXml.emplace(std::move(key), Zone.ToXml()).first->second;
+  }
+
+ private:
+  std::map<std::string, std::string, std::less<>> FXml;
+};
+
+// Where the columns read from a record's card or calendar go: through the fields of the
+// record being filled, or straight into a stored record's values.
+class TColumnSink {
+ public:
+  virtual void Text(std::size_t Column, const std::string& Value) = 0;
+  virtual void Date(std::size_t Column, TDateTime Value) = 0;
+  virtual void Bytes(std::size_t Column, std::string Value) = 0;
+
+ protected:
+  ~TColumnSink() = default;
+};
+
+// The card columns of the first contact; nothing without one.
+void WriteContactColumns(const TWexvCard& Card, TColumnSink& Out) {
+  const TvContactsCollection* contacts = Card.vContacts();
+  if (contacts->Count() == 0) return;
+  const TvContact& c = *contacts->Items(0);
+  Out.Text(Col("VCard_FirstName"), c.FirstName);
+  Out.Text(Col("VCard_LastName"), c.LastName);
+  Out.Text(Col("VCard_FullName"), c.FullName);
+  Out.Text(Col("VCard_Address"), c.Addresses()->ToXml());
+  Out.Text(Col("VCard_Phone"), c.PhoneNumbers()->ToXml());
+  Out.Text(Col("VCard_Nickname"), c.NickName);
+  Out.Text(Col("VCard_Nameprefix"), c.NamePrefix);
+  Out.Text(Col("VCard_Namesuffix"), c.NameSuffix);
+  Out.Text(Col("VCard_Company"), c.Company);
+  Out.Text(Col("VCard_JobTitle"), c.JobTitle);
+  Out.Text(Col("VCard_Note"), c.Note()->Text());
+  Out.Text(Col("VCard_Source"), c.Source);
+  Out.Text(Col("VCard_Email"), c.Emails()->ToXml());
+  Out.Text(Col("VCard_WebSiteUrl"), c.WebsiteURL);
+  Out.Text(Col("VCard_Categories"), c.Categories()->Text());
+  Out.Text(Col("VCard_Profession"), c.Profession);
+  Out.Date(Col("VCard_Birthday"), c.BirthDay);
+  Out.Text(Col("VCard_PhotoUrl"), c.PhotoURL);
+  const TGraphic* picture = c.Photo()->Graphic();
+  if (picture != nullptr && !picture->Empty()) {
+    TMemoryStream bytes;
+    c.Photo()->SaveToStream(bytes);
+    Out.Bytes(Col("Photo"), std::string(bytes.Memory(), static_cast<std::size_t>(bytes.Size())));
+  }
+}
+
+// The event columns of the first event; nothing without one.
+void WriteEventColumns(const TWexvCalendar& Calendar, TZoneTexts& Zones, TColumnSink& Out) {
+  const TvEventCollection* events = Calendar.vEvents();
+  if (events->Count() == 0) return;
+  const TvEvent& e = *events->Items(0);
+  Out.Text(Col("VCalendar_Summary"), e.Summary);
+  Out.Text(Col("VCalendar_AlarmMessage"), e.AlarmMessage);
+  Out.Date(Col("VCalendar_EndDateTime"), e.DTEnd);
+  Out.Date(Col("VCalendar_StartDateTime"), e.DTStart);
+  Out.Text(Col("VCalendar_Category"), std::to_string(EventCategoriesToBits(e.Categories)));
+  Out.Text(Col("VCalendar_Classification"), EventClassToStr(e.Classification));
+  Out.Text(Col("VCalendar_Priority"), std::to_string(e.Priority));
+  Out.Text(Col("VCalendar_Recurrency"), e.Recurrency);
+  Out.Text(Col("VCalendar_Status"), EventStatusToString(e.Status));
+  Out.Text(Col("VCalendar_Description"), e.Description()->Text());
+  Out.Text(Col("VCalendar_Location"), e.Location);
+  Out.Text(Col("VCalendar_Url"), e.URL);
+  Out.Text(Col("VCalendar_TimeZone"), Zones.Xml(*e.vTimeZone()));
+}
+
+// The caption and the card or calendar columns of an item.
+void WriteParsedColumns(TWebDavDataSetItem& Item, TColumnSink& Out, TZoneTexts& Zones) {
+  Out.Text(Col("DisplayText"), Item.DisplayText());
+  switch (Item.WDContentType()) {
+    case ctvCard:
+      WriteContactColumns(*Item.vCard(), Out);
+      break;
+    case ctvCalendar:
+      WriteEventColumns(*Item.vCalendar(), Zones, Out);
+      break;
+    case ctNone:
+      break;
+  }
+}
+
+// The columns of the item itself.
+void WriteItemColumns(const TWebDavDataSetItem& Item, TColumnSink& Out) {
+  Out.Text(Col("HRef"), Item.Referer);
+  Out.Date(Col("CreationDateTime"), Item.CreationDateTime);
+  Out.Date(Col("ModifiedDateTime"), Item.ModifiedDateTIme);
+  Out.Text(Col("ContentType"), Item.ContentType);
+  Out.Text(Col("ItemState"), Item.ItemState);
+}
+
+// The columns WriteItemColumns writes, with "Data" and "StoragePath".
+constexpr std::size_t kItemColumns[] = {Col("Data"),
+                                        Col("StoragePath"),
+                                        Col("HRef"),
+                                        Col("CreationDateTime"),
+                                        Col("ModifiedDateTime"),
+                                        Col("ContentType"),
+                                        Col("ItemState")};
+
+// The tags of records stored with their card or calendar columns left to be filled when
+// first read.
+constexpr std::uint8_t kDeferredCard = 1;
+constexpr std::uint8_t kDeferredCalendar = 2;
+
 }  // namespace
 
+// What a fill keeps for the columns it left out of its records: each column's place in the
+// record, whether texts of string columns lose their trailing blanks, the format record of
+// the captions and the zone texts. It refers to nothing of the data set, so that a record
+// can be completed whenever it is first read; the values are those the fields would have
+// stored at the fill.
+class TCustomWebDavDataSet::TRecordColumns final : public TColumnSink {
+ public:
+  TRecordColumns(const std::array<int, kColumns.size()>& Places, std::size_t Width,
+                 bool TrimStrings, const TFormatSettings& Settings)
+      : FPlaces(Places), FWidth(Width), FTrimStrings(TrimStrings), FSettings(Settings) {
+    for (const std::size_t column : kItemColumns)
+      FItemWidth = std::max(FItemWidth, Place(column) + 1);
+  }
+
+  TZoneTexts& Zones() noexcept { return FZones; }
+  /// The values of a whole record, and of one stored without its card or calendar columns:
+  /// the columns up to the last item column (the table keeps so few for each such record).
+  std::size_t Width() const noexcept { return FWidth; }
+  std::size_t ItemWidth() const noexcept { return FItemWidth; }
+
+  // Points the sink at a record's values.
+  void SetRecord(std::vector<TFieldValue>& Values) noexcept { FValues = &Values; }
+
+  void Text(std::size_t Column, const std::string& Value) override {
+    TFieldValue& slot = Slot(Column);
+    const bool stringColumn = kColumns[Column].Type == ftWideString;
+    const std::size_t kept = Value.find_last_not_of(' ') + 1;  // 0 when all blanks
+    if (FTrimStrings && stringColumn && kept != Value.size())
+      slot = TFieldValue(Value.substr(0, kept));
+    else
+      slot = TFieldValue(Value);
+  }
+  void Date(std::size_t Column, TDateTime Value) override {
+    if (!std::isfinite(Value))
+      throw EConvertError("'" + FloatToStr(Value) + "' is not a valid date and time");
+    Slot(Column) = TFieldValue::FromDateTime(Value);
+  }
+  void Bytes(std::size_t Column, std::string Value) override {
+    Slot(Column) = TFieldValue(std::move(Value));
+  }
+
+  // Fills the caption and the card or calendar columns of a record stored without them,
+  // from the record's own "Data".
+  void Complete(std::uint8_t Tag, std::vector<TFieldValue>& Values) {
+    static const std::string none;
+    const TFieldValue& dataValue = Values[Place(Col("Data"))];
+    const std::string& data = dataValue.Kind() == fvString ? dataValue.Text() : none;
+    SetRecord(Values);
+    if (Tag == kDeferredCard) {
+      const std::unique_ptr<TWexvCard> card = internal::ReadItemCard(data);
+      Text(Col("DisplayText"), internal::CardCaption(*card));
+      WriteContactColumns(*card, *this);
+    } else if (Tag == kDeferredCalendar) {
+      const std::unique_ptr<TWexvCalendar> calendar = internal::ReadItemCalendar(data);
+      Text(Col("DisplayText"), internal::CalendarCaption(*calendar, FSettings));
+      WriteEventColumns(*calendar, FZones, *this);
+    }
+  }
+
+ private:
+  std::size_t Place(std::size_t Column) const { return static_cast<std::size_t>(FPlaces[Column]); }
+  TFieldValue& Slot(std::size_t Column) { return (*FValues)[Place(Column)]; }
+
+  const std::array<int, kColumns.size()> FPlaces;
+  const std::size_t FWidth;
+  std::size_t FItemWidth = 0;
+  const bool FTrimStrings;
+  const TFormatSettings FSettings;
+  TZoneTexts FZones;
+  std::vector<TFieldValue>* FValues = nullptr;
+};
+
 // The table's fields in column order, found once for a fill rather than by name for every
-// value; and the XML text of each distinct time zone met, which is built once per zone
-// rather than once per record.
-class TCustomWebDavDataSet::TFiller {
+// value, and the zone texts the fill built.
+class TCustomWebDavDataSet::TFiller : public TColumnSink {
  public:
   explicit TFiller(TCustomWebDavDataSet& DataSet) : FDataSet(DataSet) {
     for (std::size_t i = 0; i < kColumns.size(); ++i)
@@ -132,17 +322,44 @@ class TCustomWebDavDataSet::TFiller {
     return FFields[Column] ? FFields[Column] : FDataSet.FieldByName(kColumns[Column].Name);
   }
 
-  const std::string& ZoneXml(const TvTimeZone& Zone) {
-    std::string key = ZoneKey(Zone);
-    const auto found = FZoneXml.find(key);
-    if (found != FZoneXml.end()) return found->second;
-    return FZoneXml.emplace(std::move(key), Zone.ToXml()).first->second;
+  TZoneTexts& Zones() noexcept { return FZones; }
+
+  void Text(std::size_t Column, const std::string& Value) override {
+    Field(Column)->SetAsString(Value);
+  }
+  void Date(std::size_t Column, TDateTime Value) override { Field(Column)->SetAsDateTime(Value); }
+  void Bytes(std::size_t Column, std::string Value) override {
+    TStringStream bytes(std::move(Value));
+    static_cast<TBlobField*>(Field(Column))->LoadFromStream(bytes);
+  }
+
+  // The state for records stored straight into the table, or nullptr when a record must go
+  // through the fields: the data set checks or tells something on a post (a read-only data
+  // set, required fields, constraints, new-record and calculated-field handlers), or a column
+  // is missing, read-only or of another type, whose write would raise or convert.
+  std::shared_ptr<TRecordColumns> DirectColumns() const {
+    TCustomWebDavDataSet& d = FDataSet;
+    if (!d.CanModify() || d.OnNewRecord.Assigned() || d.OnCalcFields.Assigned() ||
+        d.Constraints()->Count() > 0)
+      return nullptr;
+    for (int i = 0; i < d.FieldCount(); ++i)
+      if (d.Fields()->Fields(i)->Required) return nullptr;
+    std::array<int, kColumns.size()> places{};
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+      const TField* field = FFields[i];
+      if (field == nullptr || field->ReadOnly || field->FieldKind() != fkData ||
+          field->DataType() != kColumns[i].Type)
+        return nullptr;
+      places[i] = field->Index();
+    }
+    return std::make_shared<TRecordColumns>(places, static_cast<std::size_t>(d.FieldCount()),
+                                            !d.DisableStringTrim, d.FormatSettings);
   }
 
  private:
   TCustomWebDavDataSet& FDataSet;
   std::array<TField*, kColumns.size()> FFields{};
-  std::map<std::string, std::string, std::less<>> FZoneXml;
+  TZoneTexts FZones;
 };
 
 class TCustomWebDavDataSet::TOwnerLink final : public internal::IWebDavDataSetOwner {
@@ -334,17 +551,32 @@ void TCustomWebDavDataSet::Fillitems() {
   };
   try {
     TFiller filler(*this);
+    // Records go straight into the table where the data set allows it, their card or
+    // calendar columns left to be read when first asked for: parsing every item's text at
+    // once would cost most of the fill.
+    const std::shared_ptr<TRecordColumns> direct = filler.DirectColumns();
+    if (direct)
+      SetDeferredFetch([direct](std::uint8_t Tag, std::vector<TFieldValue>& Values) {
+        direct->Complete(Tag, Values);
+      });
+    bool first = true;
     for (TWebDavDataSetUser* user : *FUsers) {
       if (!user->Selected()) continue;
       for (TWebDavDataSetFolder* folder : *user->Folders()) {
         if (!folder->Selected()) continue;
         TWebDavDataSetItemCollection* items = folder->Items();
         for (TWebDavDataSetItem* item : *items) {
+          const std::string path = user->Service + "\\" + folder->Service + "\\" + item->Referer;
+          if (direct) {
+            if (first) InternalInsert();  // what a new record starts from, as Append does
+            first = false;
+            AppendItemRecord(*item, path, *direct);
+            continue;
+          }
           Append();
           try {
             filler.Field(Col("Data"))->SetAsString(item->Data);
-            filler.Field(Col("StoragePath"))
-                ->SetAsString(user->Service + "\\" + folder->Service + "\\" + item->Referer);
+            filler.Field(Col("StoragePath"))->SetAsString(path);
             FillFields(*item, filler);
           } catch (...) {
             Post();  // the record is kept with what it got before the failure
@@ -379,72 +611,27 @@ void TCustomWebDavDataSet::FillFields(TWebDavDataSetItem& Item, TFiller& Filler)
       if (!Keep) Item.DropParsed();
     }
   } const dropParsed{Item, Item.HasParsed()};
-  const auto set = [&Filler](std::size_t Column, const std::string& Value) {
-    Filler.Field(Column)->SetAsString(Value);
-  };
-  const auto setDate = [&Filler](std::size_t Column, TDateTime Value) {
-    Filler.Field(Column)->SetAsDateTime(Value);
-  };
-  set(Col("DisplayText"), Item.DisplayText());
-  switch (Item.WDContentType()) {
-    case ctvCard: {
-      const TvContactsCollection* contacts = Item.vCard()->vContacts();
-      if (contacts->Count() == 0) break;
-      const TvContact& c = *contacts->Items(0);
-      set(Col("VCard_FirstName"), c.FirstName);
-      set(Col("VCard_LastName"), c.LastName);
-      set(Col("VCard_FullName"), c.FullName);
-      set(Col("VCard_Address"), c.Addresses()->ToXml());
-      set(Col("VCard_Phone"), c.PhoneNumbers()->ToXml());
-      set(Col("VCard_Nickname"), c.NickName);
-      set(Col("VCard_Nameprefix"), c.NamePrefix);
-      set(Col("VCard_Namesuffix"), c.NameSuffix);
-      set(Col("VCard_Company"), c.Company);
-      set(Col("VCard_JobTitle"), c.JobTitle);
-      set(Col("VCard_Note"), c.Note()->Text());
-      set(Col("VCard_Source"), c.Source);
-      set(Col("VCard_Email"), c.Emails()->ToXml());
-      set(Col("VCard_WebSiteUrl"), c.WebsiteURL);
-      set(Col("VCard_Categories"), c.Categories()->Text());
-      set(Col("VCard_Profession"), c.Profession);
-      setDate(Col("VCard_Birthday"), c.BirthDay);
-      set(Col("VCard_PhotoUrl"), c.PhotoURL);
-      const TGraphic* picture = c.Photo()->Graphic();
-      if (picture != nullptr && !picture->Empty()) {
-        TMemoryStream bytes;
-        c.Photo()->SaveToStream(bytes);
-        bytes.SetPosition(0);
-        static_cast<TBlobField*>(Filler.Field(Col("Photo")))->LoadFromStream(bytes);
-      }
-      break;
-    }
-    case ctvCalendar: {
-      const TvEventCollection* events = Item.vCalendar()->vEvents();
-      if (events->Count() == 0) break;
-      const TvEvent& e = *events->Items(0);
-      set(Col("VCalendar_Summary"), e.Summary);
-      set(Col("VCalendar_AlarmMessage"), e.AlarmMessage);
-      setDate(Col("VCalendar_EndDateTime"), e.DTEnd);
-      setDate(Col("VCalendar_StartDateTime"), e.DTStart);
-      set(Col("VCalendar_Category"), std::to_string(EventCategoriesToBits(e.Categories)));
-      set(Col("VCalendar_Classification"), EventClassToStr(e.Classification));
-      set(Col("VCalendar_Priority"), std::to_string(e.Priority));
-      set(Col("VCalendar_Recurrency"), e.Recurrency);
-      set(Col("VCalendar_Status"), EventStatusToString(e.Status));
-      set(Col("VCalendar_Description"), e.Description()->Text());
-      set(Col("VCalendar_Location"), e.Location);
-      set(Col("VCalendar_Url"), e.URL);
-      set(Col("VCalendar_TimeZone"), Filler.ZoneXml(*e.vTimeZone()));
-      break;
-    }
-    case ctNone:
-      break;
-  }
-  set(Col("HRef"), Item.Referer);
-  setDate(Col("CreationDateTime"), Item.CreationDateTime);
-  setDate(Col("ModifiedDateTime"), Item.ModifiedDateTIme);
-  set(Col("ContentType"), Item.ContentType);
-  set(Col("ItemState"), Item.ItemState);
+  WriteParsedColumns(Item, Filler, Filler.Zones());
+  WriteItemColumns(Item, Filler);
+}
+
+void TCustomWebDavDataSet::AppendItemRecord(TWebDavDataSetItem& Item, const std::string& Path,
+                                            TRecordColumns& Columns) {
+  const TWDContentType kind = Item.WDContentType();
+  // A card or calendar the item holds already may differ from its text: its columns are
+  // read from it now.
+  const bool now = kind == ctNone || Item.HasParsed();
+  std::vector<TFieldValue> values(now ? Columns.Width() : Columns.ItemWidth());
+  Columns.SetRecord(values);
+  Columns.Text(Col("Data"), Item.Data);
+  Columns.Text(Col("StoragePath"), Path);
+  std::uint8_t deferred = 0;
+  if (now)
+    WriteParsedColumns(Item, Columns, Columns.Zones());
+  else
+    deferred = kind == ctvCard ? kDeferredCard : kDeferredCalendar;
+  WriteItemColumns(Item, Columns);
+  AppendRecord(std::move(values), deferred);
 }
 
 void TCustomWebDavDataSet::LoadComponentData() {

@@ -95,6 +95,11 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   /// The fields a fill writes, found once, and what it built once per distinct value.
   class TFiller;
   void FillFields(TWebDavDataSetItem& Item, TFiller& Filler);
+  /// What a fill keeps to complete the records it stored without their card or calendar
+  /// columns; and the record of one item, stored straight into the table with those columns
+  /// left to be read when first asked for.
+  class TRecordColumns;
+  void AppendItemRecord(TWebDavDataSetItem& Item, const std::string& Path, TRecordColumns& Columns);
   /// Parses the current record's "Data" into the card or calendar of the mode.
   void LoadComponentData();
   /// Tells every connected collection-field data set.

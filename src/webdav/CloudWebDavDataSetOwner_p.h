@@ -2,13 +2,16 @@
 // What the data-set tree (accounts, folders, items) asks of the WebDAV data set that owns
 // it; not part of the public API. The data set implements it; the tree holds it unowned.
 
+#include <memory>
 #include <string>
 
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
 struct TFormatSettings;
-}
+class TWexvCard;
+class TWexvCalendar;
+}  // namespace nephora
 
 namespace nephora::webdav {
 class TWebDavDataSetItemCollection;
@@ -34,5 +37,14 @@ class IWebDavDataSetOwner {
   /// The format record the data set writes dates with; items use it for their display text.
   virtual const TFormatSettings& DisplayFormatSettings() const = 0;
 };
+
+/// The card (calendar) an item's text reads as, as the item reads it: bytes that are not
+/// UTF-8 read as U+FFFD.
+std::unique_ptr<TWexvCard> ReadItemCard(const std::string& Data);
+std::unique_ptr<TWexvCalendar> ReadItemCalendar(const std::string& Data);
+/// An item's caption: the first contact's name, or the first event's summary and dates
+/// written with Settings.
+std::string CardCaption(const TWexvCard& Card);
+std::string CalendarCaption(const TWexvCalendar& Calendar, const TFormatSettings& Settings);
 
 }  // namespace nephora::webdav::internal

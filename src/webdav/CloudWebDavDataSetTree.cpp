@@ -31,43 +31,24 @@ internal::IWebDavDataSetOwner* TreeDataSetOf(const TWebDavDataSetItem& Item) {
   return folder ? TreeDataSetOf(folder->User()) : nullptr;
 }
 
-/// Parsed, once: a reader (card or calendar) made on first use and loaded from Data written
-/// into a UTF-8 string stream. Data is text, so bytes that are not UTF-8 are read as U+FFFD
-/// rather than refused by the reader. The object is kept only once read, so that a failed
+/// A reader (card or calendar) loaded from Data written into a UTF-8 string stream. Data is
+/// text, so bytes that are not UTF-8 are read as U+FFFD rather than refused by the reader.
+template <class TReader>
+std::unique_ptr<TReader> TreeRead(const std::string& Data) {
+  auto reader = std::make_unique<TReader>(nullptr);
+  TWDStringStream stream;
+  stream.WriteString(SanitizeUTF8(Data));
+  stream.SetPosition(0);
+  reader->LoadFromStream(stream);
+  return reader;
+}
+
+/// Parsed, once: the reader is made on first use and kept only once read, so that a failed
 /// read is tried again on the next use.
 template <class TReader>
 TReader* TreeParsedOnce(std::unique_ptr<TReader>& Parsed, const std::string& Data) {
-  if (!Parsed) {
-    auto reader = std::make_unique<TReader>(nullptr);
-    TWDStringStream stream;
-    stream.WriteString(SanitizeUTF8(Data));
-    stream.SetPosition(0);
-    reader->LoadFromStream(stream);
-    Parsed = std::move(reader);
-  }
+  if (!Parsed) Parsed = TreeRead<TReader>(Data);
   return Parsed.get();
-}
-
-std::string TreeContactText(const TWexvCard& Card) {
-  if (Card.vContacts()->Count() == 0) return "Unknown Card";
-  const TvContact* contact = Card.vContacts()->Items(0);
-  std::string text = contact->FullName;
-  if (text.empty() && (!contact->FirstName.empty() || !contact->LastName.empty()))
-    text = contact->FirstName + " " + contact->LastName;
-  if (text.empty()) text = contact->NickName;
-  if (text.empty()) text = "Unknown Contact";
-  return text;
-}
-
-std::string TreeEventText(const TWexvCalendar& Calendar, const TFormatSettings& Settings) {
-  if (Calendar.vEvents()->Count() == 0) return {};
-  const TvEvent* event = Calendar.vEvents()->Items(0);
-  std::string text = event->Summary.empty() ? "Unnamed : " : event->Summary + " :";
-  // The platform's date-time text: short date, then the long time unless it is midnight.
-  text += nephora::internal::FormatDateTimeText("c", event->DTStart, Settings);
-  text += "-";
-  text += nephora::internal::FormatDateTimeText("c", event->DTEnd, Settings);
-  return text;
 }
 
 /// Path cut at "\", empty pieces kept.
@@ -100,6 +81,40 @@ TWebDavDataSetFolder* TreeFolderOfPath(const TWebDavDataSetUserCollection& Accou
 }
 
 }  // namespace
+
+namespace internal {
+
+std::unique_ptr<TWexvCard> ReadItemCard(const std::string& Data) {
+  return TreeRead<TWexvCard>(Data);
+}
+
+std::unique_ptr<TWexvCalendar> ReadItemCalendar(const std::string& Data) {
+  return TreeRead<TWexvCalendar>(Data);
+}
+
+std::string CardCaption(const TWexvCard& Card) {
+  if (Card.vContacts()->Count() == 0) return "Unknown Card";
+  const TvContact* contact = Card.vContacts()->Items(0);
+  std::string text = contact->FullName;
+  if (text.empty() && (!contact->FirstName.empty() || !contact->LastName.empty()))
+    text = contact->FirstName + " " + contact->LastName;
+  if (text.empty()) text = contact->NickName;
+  if (text.empty()) text = "Unknown Contact";
+  return text;
+}
+
+std::string CalendarCaption(const TWexvCalendar& Calendar, const TFormatSettings& Settings) {
+  if (Calendar.vEvents()->Count() == 0) return {};
+  const TvEvent* event = Calendar.vEvents()->Items(0);
+  std::string text = event->Summary.empty() ? "Unnamed : " : event->Summary + " :";
+  // The platform's date-time text: short date, then the long time unless it is midnight.
+  text += nephora::internal::FormatDateTimeText("c", event->DTStart, Settings);
+  text += "-";
+  text += nephora::internal::FormatDateTimeText("c", event->DTEnd, Settings);
+  return text;
+}
+
+}  // namespace internal
 
 // ---------------------------------------------------------------------------------------------
 // Items
@@ -146,11 +161,12 @@ void TWebDavDataSetItem::DropParsed() noexcept {
 std::string TWebDavDataSetItem::DisplayText() {
   switch (WDContentType()) {
     case ctvCard:
-      return TreeContactText(*vCard());
+      return internal::CardCaption(*vCard());
     case ctvCalendar: {
       const internal::IWebDavDataSetOwner* dataSet = TreeDataSetOf(*this);
       const TFormatSettings fallback;
-      return TreeEventText(*vCalendar(), dataSet ? dataSet->DisplayFormatSettings() : fallback);
+      return internal::CalendarCaption(*vCalendar(),
+                                       dataSet ? dataSet->DisplayFormatSettings() : fallback);
     }
     case ctNone:
       break;

@@ -448,6 +448,60 @@ TEST_F(WebDavDataSetTest, TimeZoneColumnIsEachRecordsOwnZone) {
   EXPECT_EQ(zones[1], TvTimeZone().ToXml());
 }
 
+// The card and calendar columns are read from an item's text when a record is first read;
+// they are the values the fields would have stored had every record been filled through them
+// (which a new-record handler asks for), in both modes, and whatever reads them first.
+TEST_F(WebDavDataSetTest, ColumnsReadLaterEqualThoseFilledThroughTheFields) {
+  const std::string zone =
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\n"
+      "TZOFFSETTO:+0100\r\nTZNAME:CET\r\nDTSTART:19961027T030000\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n";
+  const auto event = [&](const std::string& Summary, bool Zoned) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + (Zoned ? zone : std::string()) +
+           "BEGIN:VEVENT\r\nUID:u\r\nSUMMARY:" + Summary +
+           "\r\nDTSTART;TZID=Europe/Berlin:20240301T090000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z1.ics", event("Zoned", true));
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z2.ics", event("Zoned again", true));
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/pad.ics", event("Padded   ", false));
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/bytes.ics", event("Caf\xE9", false));
+  StoreText("bob", "CARDDAV;/card/bob/book/", "/card/bob/book/bytes.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\xE9 \r\nEND:VCARD\r\n");
+
+  auto throughFields = MakeComponent<TWexWebDavDataSet>();
+  throughFields->OnNewRecord = [](TDataSet*) {};
+  throughFields->SetStorage(FStorage.get());
+  const auto records = [](TWexWebDavDataSet& DataSet) {
+    std::vector<std::vector<TFieldValue>> rows;
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+      rows.emplace_back();
+      for (int i = 0; i < DataSet.FieldCount(); ++i)
+        rows.back().push_back(DataSet.Fields()->Fields(i)->Value());
+    }
+    return rows;
+  };
+  for (const TWDComponentType mode : {wdctCalDav, wdctCardDav}) {
+    SCOPED_TRACE(mode == wdctCalDav ? "calendars" : "cards");
+    FDataSet->Open();
+    throughFields->Open();
+    FDataSet->SetQueryComponent(mode);
+    throughFields->SetQueryComponent(mode);
+    // A search over a column that is read later finds its record before any was shown.
+    ASSERT_TRUE(FDataSet->Locate(mode == wdctCalDav ? "VCalendar_Summary" : "VCard_FullName",
+                                 {mode == wdctCalDav ? "Padded" : "Dave Dane"}));
+    const auto expected = records(*throughFields);
+    const auto got = records(*FDataSet);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t row = 0; row < got.size(); ++row)
+      for (std::size_t column = 0; column < got[row].size(); ++column)
+        EXPECT_TRUE(got[row][column] == expected[row][column])
+            << "record " << row << ", column "
+            << FDataSet->Fields()->Fields(static_cast<int>(column))->FieldName();
+    FDataSet->Close();
+    throughFields->Close();
+  }
+}
+
 TEST_F(WebDavDataSetTest, DisplayTextAndEtagAreReadOnly) {
   FDataSet->Open();
   FDataSet->Edit();
