@@ -4,7 +4,8 @@
 // Each program's best CPU time of one write is reported ("best_ms"), with the bytes it wrote;
 // the library's rows carry "pace_vs_libical": libical's best time over the library's
 // (calendar), or the bytes a second over libical's calendar bytes a second (cards, which
-// libical does not write). The goal is 1 or more.
+// libical does not write; libical writes its calendar in the same iterations, in turn with
+// the cards, and its best there is "libical_best_ms"). The goal is 1 or more.
 //
 // Run: calendar_write_bench --benchmark_counters_tabular=true
 
@@ -30,10 +31,13 @@ namespace {
 double gLibicalSeconds = 0;  // best time of one calendar write by libical
 double gLibicalBytes = 0;    // what it wrote
 
-template <class Write>
-double BestOf(benchmark::State& state, Write&& write, std::size_t& bytes) {
+// Before runs ahead of each timed write, outside its time.
+template <class Write, class Before = void (*)()>
+double BestOf(
+    benchmark::State& state, Write&& write, std::size_t& bytes, Before&& before = [] {}) {
   double best = 1e9;
   for (auto _ : state) {
+    before();
     const double start = bench::ThreadCpuSeconds();
     bytes = write();
     best = std::min(best, bench::ThreadCpuSeconds() - start);
@@ -44,17 +48,19 @@ double BestOf(benchmark::State& state, Write&& write, std::size_t& bytes) {
   return best;
 }
 
+// The bytes of the component's SaveToStream into a memory stream.
+template <class Component>
+std::size_t Save(Component& component) {
+  TMemoryStream out;
+  component.SaveToStream(out);
+  return static_cast<std::size_t>(out.Size());
+}
+
 // The best time of the component's SaveToStream into a memory stream.
 template <class Component>
 double BestSave(benchmark::State& state, Component& component, std::size_t& bytes) {
   return BestOf(
-      state,
-      [&] {
-        TMemoryStream out;
-        component.SaveToStream(out);
-        return static_cast<std::size_t>(out.Size());
-      },
-      bytes);
+      state, [&] { return Save(component); }, bytes);
 }
 
 #ifdef NEPHORA_HAVE_LIBICAL
@@ -91,16 +97,39 @@ void BM_WriteCalendar_Nephora(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteCalendar_Nephora)->Unit(benchmark::kMillisecond);
 
+// The cards' pace is taken against libical writing its calendar in the same iterations, one
+// write of each in turn, so that a machine whose load changes between the benchmarks does not
+// favour either side.
 void BM_WriteCards_Nephora(benchmark::State& state) {
   auto cards = MakeComponent<TWexvCard>();
   TStringStream in(bench::CardText());
   cards->LoadFromStream(in);
   if (cards->vContacts()->Count() != bench::kCards) return state.SkipWithError("contacts lost");
+#ifdef NEPHORA_HAVE_LIBICAL
+  icalcomponent* calendar = icalparser_parse_string(bench::CalendarText().c_str());
+  if (!calendar) return state.SkipWithError("libical could not read the calendar");
+  double libicalBest = 1e9;
+  std::size_t libicalBytes = 0;
+#endif
   std::size_t bytes = 0;
-  const double best = BestSave(state, *cards, bytes);
-  if (gLibicalSeconds > 0)
-    state.counters["pace_vs_libical"] =
-        (static_cast<double>(bytes) / best) / (gLibicalBytes / gLibicalSeconds);
+  const double best = BestOf(
+      state, [&] { return Save(*cards); }, bytes,
+      [&] {
+#ifdef NEPHORA_HAVE_LIBICAL
+        const double start = bench::ThreadCpuSeconds();
+        char* text = icalcomponent_as_ical_string_r(calendar);
+        libicalBytes = std::char_traits<char>::length(text);
+        benchmark::DoNotOptimize(text);
+        std::free(text);
+        libicalBest = std::min(libicalBest, bench::ThreadCpuSeconds() - start);
+#endif
+      });
+#ifdef NEPHORA_HAVE_LIBICAL
+  icalcomponent_free(calendar);
+  state.counters["libical_best_ms"] = libicalBest * 1e3;
+  state.counters["pace_vs_libical"] =
+      (static_cast<double>(bytes) / best) / (static_cast<double>(libicalBytes) / libicalBest);
+#endif
 }
 BENCHMARK(BM_WriteCards_Nephora)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
 // What the card reader keeps of the text it read, and the comparable forms of the modelled
 // values that tell the writer which of them the application changed.
 
+#include <array>
 #include <charconv>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "formats/CloudvCard.h"
@@ -21,39 +23,96 @@ std::string Exact(double value) {
   return std::string(buffer, result.ptr);
 }
 
+// Keys are pieces each followed by kSep.
+template <class Pieces>
+std::string Key(const Pieces& pieces) {
+  std::string s;
+  for (const std::string_view piece : pieces) {
+    s += piece;
+    s += kSep;
+  }
+  return s;
+}
+
+template <class... T>
+std::string Key(const T&... fields) {
+  return Key(std::initializer_list<std::string_view>{fields...});
+}
+
+// Takes Piece and its separator from the start of Key; false when Key does not start so.
+bool TakePiece(std::string_view& key, std::string_view piece) {
+  if (key.size() <= piece.size() || key.compare(0, piece.size(), piece) != 0 ||
+      key[piece.size()] != kSep)
+    return false;
+  key.remove_prefix(piece.size() + 1);
+  return true;
+}
+
+// Whether Key is the key of the pieces, compared without building it.
+template <class Pieces>
+bool SameKey(std::string_view key, const Pieces& pieces) {
+  for (const std::string_view piece : pieces)
+    if (!TakePiece(key, piece)) return false;
+  return key.empty();
+}
+
 std::string Joined(const TStrings& list) {
   std::string s;
   for (int i = 0; i < list.Count(); ++i) s += list.Strings(i) + kSep;
   return s;
 }
 
-template <class... T>
-std::string Key(const T&... fields) {
-  std::string s;
-  ((s += fields, s += kSep), ...);
-  return s;
+bool SameJoined(std::string_view key, const TStrings& list) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (!TakePiece(key, list.Strings(i))) return false;
+  return key.empty();
 }
 
 std::string Flags(TvFieldType type, bool preferred) {
   return Key(std::to_string(static_cast<int>(type)), preferred ? "1" : "0");
 }
 
+// The field that is the key of a text property; nullptr for the others.
+const std::string* TextField(const TvContact& c, std::string_view p) {
+  if (p == "UID") return &c.ID;
+  if (p == "FN") return &c.FullName;
+  if (p == "NICKNAME") return &c.NickName;
+  if (p == "ORG") return &c.Company;
+  if (p == "TITLE") return &c.JobTitle;
+  if (p == "ROLE") return &c.Profession;
+  if (p == "URL") return &c.WebsiteURL;
+  if (p == "SOURCE") return &c.Source;
+  if (p == "SORT-STRING") return &c.SortString;
+  if (p == "TZ") return &c.TimeZone;
+  return nullptr;
+}
+
+std::array<std::string_view, 6> NamePieces(const TvContact& c) {
+  return {c.LastName,   c.FirstName,  c.MiddleName,
+          c.NamePrefix, c.NameSuffix, c.vCardVersion == vv40 ? c.SortString : std::string_view()};
+}
+
+std::array<std::string_view, 7> AddressPieces(const TvAddress& a) {
+  return {a.POBox, a.Number, a.Street, a.City, a.Region, a.PostCode, a.Country};
+}
+
+std::array<std::string_view, 3> SocialPieces(const TvSocialItem& s) {
+  return {s.URI, s.Service, s.User};
+}
+
 }  // namespace
 
+bool SameContactKey(const TvContact& c, std::string_view p, std::string_view key) {
+  if (const std::string* text = TextField(c, p)) return *text == key;
+  if (p == "N") return SameKey(key, NamePieces(c));
+  if (p == "CATEGORIES") return SameJoined(key, *c.Categories());
+  if (p == "NOTE") return SameJoined(key, *c.Note());
+  return ContactKey(c, p) == key;
+}
+
 std::string ContactKey(const TvContact& c, std::string_view p) {
-  if (p == "UID") return c.ID;
-  if (p == "N")
-    return Key(c.LastName, c.FirstName, c.MiddleName, c.NamePrefix, c.NameSuffix,
-               c.vCardVersion == vv40 ? c.SortString : std::string());
-  if (p == "FN") return c.FullName;
-  if (p == "NICKNAME") return c.NickName;
-  if (p == "ORG") return c.Company;
-  if (p == "TITLE") return c.JobTitle;
-  if (p == "ROLE") return c.Profession;
-  if (p == "URL") return c.WebsiteURL;
-  if (p == "SOURCE") return c.Source;
-  if (p == "SORT-STRING") return c.SortString;
-  if (p == "TZ") return c.TimeZone;
+  if (const std::string* text = TextField(c, p)) return *text;
+  if (p == "N") return Key(NamePieces(c));
   if (p == "BDAY") return Exact(c.BirthDay);
   if (p == "REV") return Exact(c.Updated);
   if (p == "CATEGORIES") return Joined(*c.Categories());
@@ -74,10 +133,10 @@ std::string ItemKey(const TvPhone& p) {
   return p.PhoneNumber;
 }
 std::string ItemKey(const TvAddress& a) {
-  return Key(a.POBox, a.Number, a.Street, a.City, a.Region, a.PostCode, a.Country);
+  return Key(AddressPieces(a));
 }
 std::string ItemKey(const TvSocialItem& s) {
-  return Key(s.URI, s.Service, s.User);
+  return Key(SocialPieces(s));
 }
 std::string ParamKey(const TvEmail& e) {
   return Flags(e.EmailType, e.Preferred);
@@ -90,6 +149,22 @@ std::string ParamKey(const TvAddress& a) {
 }
 std::string LabelKey(const TvAddress& a) {
   return Joined(*a.MailingLabel());
+}
+
+bool SameItemKey(const TvEmail& e, std::string_view key) {
+  return e.EmailAddress == key;
+}
+bool SameItemKey(const TvPhone& p, std::string_view key) {
+  return p.PhoneNumber == key;
+}
+bool SameItemKey(const TvAddress& a, std::string_view key) {
+  return SameKey(key, AddressPieces(a));
+}
+bool SameItemKey(const TvSocialItem& s, std::string_view key) {
+  return SameKey(key, SocialPieces(s));
+}
+bool SameLabelKey(const TvAddress& a, std::string_view key) {
+  return SameJoined(key, *a.MailingLabel());
 }
 
 namespace {

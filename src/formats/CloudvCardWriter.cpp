@@ -149,8 +149,10 @@ class TCardWriter {
     TextProperty("URL", c.WebsiteURL, {}, F21 ? ";WORK" : ";TYPE=WORK");
     TextProperty("SOURCE", c.Source);
     TextProperty("TZ", c.TimeZone);
-    WriteDate("BDAY", c.BirthDay != 0, c.BirthDay != 0 ? BirthDayText(c.BirthDay) : "");
-    WriteDate("REV", true, RevisionText(c.Updated != 0 ? LocalToUTC(c.Updated) : NowUTC()));
+    WriteDate("BDAY", c.BirthDay != 0,
+              [&] { return c.BirthDay != 0 ? BirthDayText(c.BirthDay) : std::string(); });
+    WriteDate("REV", true,
+              [&] { return RevisionText(c.Updated != 0 ? LocalToUTC(c.Updated) : NowUTC()); });
     if (!FProdID.empty()) Text("PRODID", "", FProdID);
     WriteCategories();
     WriteNote();
@@ -178,9 +180,12 @@ class TCardWriter {
   void Line(std::string_view text) {
     // A line that starts with a blank would read back as the continuation of the one before.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (F21 || internal::IsQuotedPrintableLine(text)) {
-      FOut += internal::IsQuotedPrintableLine(text) ? internal::WithoutSoftBreak(text)
-                                                    : std::string(text);
+    const bool quotedPrintable = internal::IsQuotedPrintableLine(text);
+    if (F21 || quotedPrintable) {
+      if (quotedPrintable)
+        FOut += internal::WithoutSoftBreak(text);
+      else
+        FOut += text;
       FOut += '\n';
       return;
     }
@@ -258,10 +263,15 @@ class TCardWriter {
 
   // --- what was read -------------------------------------------------------------------------
 
-  const TvCardOrigin* Prop(const char* name) const {
+  // The writer asks for one property several times in a row: the last one found is kept.
+  const TvCardOrigin* Prop(std::string_view name) const {
     if (!FOrigin) return nullptr;
-    const auto it = FOrigin->Props.find(name);
-    return it == FOrigin->Props.end() ? nullptr : &it->second;
+    if (name != FLastProp) {
+      const auto it = FOrigin->Props.find(name);
+      FLastProp = name;
+      FLastOrigin = it == FOrigin->Props.end() ? nullptr : &it->second;
+    }
+    return FLastOrigin;
   }
 
   template <class Item>
@@ -275,12 +285,15 @@ class TCardWriter {
   }
 
   // True when the origin's line holds the whole value and the value is the one read.
-  static bool SameValue(const TvCardOrigin* o, const std::string& key) {
-    return o && o->Whole && !o->Lines.empty() && o->Snapshot == key;
+  template <class Item>
+  static bool SameItemValue(const TvCardOrigin* o, const Item& item) {
+    return o && o->Whole && !o->Lines.empty() && internal::SameItemKey(item, o->Snapshot);
   }
 
   bool SameValue(const char* name) const {
-    return SameValue(Prop(name), internal::ContactKey(FContact, name));
+    const TvCardOrigin* o = Prop(name);
+    return o && o->Whole && !o->Lines.empty() &&
+           internal::SameContactKey(FContact, name, o->Snapshot);
   }
 
   // Writes the lines a single-valued property was read from when the value is unchanged and
@@ -433,15 +446,17 @@ class TCardWriter {
       Line(Prefix(line) + "FN" + OtherParams(line, same) + ":" + text);
   }
 
-  // BDAY and REV: the date as read when unchanged, else in the writer's form.
-  void WriteDate(const char* name, bool set, const std::string& text) {
+  // BDAY and REV: the date as read when unchanged, else in the writer's form (Text gives
+  // it, only when it is written).
+  template <class DateText>
+  void WriteDate(const char* name, bool set, DateText&& text) {
     if (AsRead(name)) return;
     const TvCardOrigin* o = Prop(name);
     const bool same =
         SameValue(name) && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos);
     if (!same && !set) return;
     const TvCardLine* line = FirstLine(o);
-    Emit(Prefix(line) + name + OtherParams(line, same), same ? o->ValueText : text);
+    Emit(Prefix(line) + name + OtherParams(line, same), same ? o->ValueText : text());
   }
 
   void WriteCategories() {
@@ -501,9 +516,9 @@ class TCardWriter {
     const TvCardOrigin* o = ItemOrigin(a);
     const TvCardLine* line = FirstLine(o);
     const bool same = SameVersion(o);
-    const bool partsSame = same && o->Snapshot == internal::ItemKey(a);
+    const bool partsSame = same && internal::SameItemKey(a, o->Snapshot);
     const bool paramsSame = same && o->ParamSnapshot == internal::ParamKey(a);
-    const bool labelSame = o && o->LabelSnapshot == internal::LabelKey(a);
+    const bool labelSame = o && internal::SameLabelKey(a, o->LabelSnapshot);
     const TStrings& label = *a.MailingLabel();
     const bool asRead = partsSame && paramsSame && (labelSame || !F40);
     if (asRead) {
@@ -542,7 +557,7 @@ class TCardWriter {
                  const std::string& newParams, std::initializer_list<const char*> recordTypes) {
     const TvCardOrigin* o = ItemOrigin(item);
     const TvCardLine* line = FirstLine(o);
-    const bool same = SameValue(o, internal::ItemKey(item));
+    const bool same = SameItemValue(o, item);
     const bool paramsAsRead =
         o && !o->Lines.empty() && o->ParamSnapshot == internal::ParamKey(item);
     if (paramsAsRead && SameVersion(o) && same) {
@@ -605,7 +620,7 @@ class TCardWriter {
   void WriteSocial(const TvSocialItem& s) {
     const TvCardOrigin* o = ItemOrigin(s);
     const TvCardLine* line = FirstLine(o);
-    const bool same = SameValue(o, internal::ItemKey(s));
+    const bool same = SameItemValue(o, s);
     if (same && SameVersion(o)) {
       Raw(*line);
       return;
@@ -732,6 +747,8 @@ class TCardWriter {
   const TvCardVersion FVersion;
   const bool F21;
   const bool F40;
+  mutable std::string FLastProp;
+  mutable const TvCardOrigin* FLastOrigin = nullptr;
 };
 
 }  // namespace

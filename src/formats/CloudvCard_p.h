@@ -84,6 +84,8 @@ struct TvContactAccess {
 /// form that compares equal exactly when the value is the same. PHOTO compares the photo
 /// text, so EncodePhoto must have run.
 std::string ContactKey(const TvContact& Contact, std::string_view Property);
+/// ContactKey(Contact, Property) == Key, without building the key of a text property.
+bool SameContactKey(const TvContact& Contact, std::string_view Property, std::string_view Key);
 /// The value and the modelled parameters (types, preference) of a detail record.
 std::string ItemKey(const TvEmail& Email);
 std::string ItemKey(const TvPhone& Phone);
@@ -93,6 +95,12 @@ std::string ParamKey(const TvEmail& Email);
 std::string ParamKey(const TvPhone& Phone);
 std::string ParamKey(const TvAddress& Address);
 std::string LabelKey(const TvAddress& Address);
+/// ItemKey(Item) == Key and LabelKey(Address) == Key, without building the keys.
+bool SameItemKey(const TvEmail& Email, std::string_view Key);
+bool SameItemKey(const TvPhone& Phone, std::string_view Key);
+bool SameItemKey(const TvAddress& Address, std::string_view Key);
+bool SameItemKey(const TvSocialItem& Item, std::string_view Key);
+bool SameLabelKey(const TvAddress& Address, std::string_view Key);
 
 /// Fills the snapshots of a contact the reader has just finished (photo decoded), so that
 /// the writer can tell what the application changed.

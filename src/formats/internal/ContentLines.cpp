@@ -119,7 +119,18 @@ bool ParseContentLine(std::string_view Line, TContentLine& Out) {
 }
 
 bool IsQuotedPrintableLine(std::string_view Line) {
-  if (Line.find(';') == std::string_view::npos) return false;
+  TContentLineParts parts;
+  if (!SplitContentLine(Line, parts) || parts.ParamText.empty()) return false;
+  // Without quotes (which the parameters lose) the word must stand in the parameters as
+  // written: most lines need no parse.
+  static constexpr std::string_view kWord = "QUOTED-PRINTABLE";
+  const std::string_view params = parts.ParamText;
+  if (params.find('"') == std::string_view::npos) {
+    bool found = false;
+    for (std::size_t i = 0; !found && i + kWord.size() <= params.size(); ++i)
+      found = SameText(params.substr(i, kWord.size()), kWord);
+    if (!found) return false;
+  }
   TContentLine parsed;
   return ParseContentLine(Line, parsed) && parsed.IsQuotedPrintable();
 }
