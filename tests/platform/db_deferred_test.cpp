@@ -77,9 +77,10 @@ TEST_F(DeferredRecordsTest, WholeTableReadsSeeFilledValues) {
     const char* what;
     std::function<void(TFillingDataSet&)> act;
     std::function<void(TFillingDataSet&)> check;
+    std::size_t filled;  // a search stops at its record
   } const cases[] = {
       {"locate", [](TFillingDataSet& d) { EXPECT_TRUE(d.Locate("Name", {"name3"})); },
-       [](TFillingDataSet& d) { EXPECT_EQ(d.RecNo(), 3); }},
+       [](TFillingDataSet& d) { EXPECT_EQ(d.RecNo(), 3); }, 3},
       {"filter",
        [](TFillingDataSet& d) {
          d.SetFilter("Name = 'name2'");
@@ -88,7 +89,8 @@ TEST_F(DeferredRecordsTest, WholeTableReadsSeeFilledValues) {
        [](TFillingDataSet& d) {
          EXPECT_EQ(d.RecordCount(), 1);
          EXPECT_EQ(d.FieldByName("Key")->AsInteger(), 2);
-       }},
+       },
+       4},
       {"descending index",
        [](TFillingDataSet& d) {
          TIndexDef* index = d.IndexDefs()->Add();
@@ -97,7 +99,11 @@ TEST_F(DeferredRecordsTest, WholeTableReadsSeeFilledValues) {
          index->DescFields = "Amount";
          d.SetIndexName("byAmount");
        },
-       [](TFillingDataSet& d) { EXPECT_EQ(d.FieldByName("Key")->AsInteger(), 4); }},
+       [](TFillingDataSet& d) {
+         d.First();
+         EXPECT_EQ(d.FieldByName("Key")->AsInteger(), 4);
+       },
+       4},
       {"aggregate",
        [](TFillingDataSet& d) {
          TAggregate* sum = d.Aggregates()->Add();
@@ -105,14 +111,15 @@ TEST_F(DeferredRecordsTest, WholeTableReadsSeeFilledValues) {
          sum->SetActive(true);
          d.SetAggregatesActive(true);
        },
-       [](TFillingDataSet& d) { EXPECT_EQ(d.Aggregates()->Items(0)->Value(), TFieldValue(15.0)); }},
+       [](TFillingDataSet& d) { EXPECT_EQ(d.Aggregates()->Items(0)->Value(), TFieldValue(15.0)); },
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FData = MakeComponent<TFillingDataSet>();
     FData->Fill(1, 4);
     c.act(*FData);
-    EXPECT_EQ(FData->Fetched.size(), 4u);
+    EXPECT_EQ(FData->Fetched.size(), c.filled);
     c.check(*FData);
   }
 }
@@ -192,9 +199,14 @@ TEST_F(DeferredRecordsTest, ChangedDefinitionsKeepTheFilledValues) {
   EXPECT_EQ(FData->FieldByName("Key")->AsInteger(), 2);
 }
 
+// A deferred record may leave out its last values; none may hold more values than fields.
 TEST_F(DeferredRecordsTest, ARecordOfTheWrongWidthIsRefused) {
-  EXPECT_THROW(FData->AppendRecord({TFieldValue(1)}, 7), EDatabaseError);
+  EXPECT_THROW(FData->AppendRecord({TFieldValue(1)}), EDatabaseError);
+  EXPECT_THROW(FData->AppendRecord({1, nullptr, nullptr, nullptr}, 7), EDatabaseError);
   EXPECT_EQ(FData->RecordCount(), 0);
+  FData->AppendRecord({TFieldValue(5)}, 7);
+  FData->First();
+  EXPECT_EQ(Name(), "name5");
 }
 
 }  // namespace

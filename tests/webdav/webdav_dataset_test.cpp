@@ -464,9 +464,18 @@ TEST_F(WebDavDataSetTest, ColumnsReadLaterEqualThoseFilledThroughTheFields) {
   StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z1.ics", event("Zoned", true));
   StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/z2.ics", event("Zoned again", true));
   StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/pad.ics", event("Padded   ", false));
-  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/bytes.ics", event("Caf\xE9", false));
-  StoreText("bob", "CARDDAV;/card/bob/book/", "/card/bob/book/bytes.vcf",
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\xE9 \r\nEND:VCARD\r\n");
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/cafe.ics", event("Caf\u00e9", false));
+  {
+    // A string column keeps no trailing blanks.
+    TWebDavDataSetItem padded;
+    padded.ComponentType = wdctCalDav;
+    padded.Data = event("Content type with blanks", false);
+    padded.Referer = "/cal/bob/home/padded.ics";
+    padded.ContentType = "text/calendar; charset=utf-8  ";
+    FStorage->InsertItem("CALDAV;/cal/bob/home/", "bob", &padded);
+  }
+  StoreText("bob", "CARDDAV;/card/bob/book/", "/card/bob/book/rene.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\u00e9 \r\nEND:VCARD\r\n");
 
   auto throughFields = MakeComponent<TWexWebDavDataSet>();
   throughFields->OnNewRecord = [](TDataSet*) {};
