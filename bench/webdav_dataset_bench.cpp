@@ -4,7 +4,8 @@
 // item. The storage hands its items over through its query event, so that the figures are
 // the data set's own. Reported: the time of one open, the CPU microseconds per row
 // ("us_per_row", which a busy machine does not inflate) and the fitted growth; the goal is
-// 100,000 rows in under 2 s.
+// 100,000 rows in under 2 s ("goal_pace": that pace over the measured one, 1 or more meets
+// it).
 //
 // Run: webdav_dataset_bench --benchmark_counters_tabular=true
 
@@ -107,8 +108,11 @@ void BM_OpenCalendarDataSet(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetComplexityN(rows);
-  state.counters["us_per_row"] =
-      seconds * 1e6 / (static_cast<double>(rows) * static_cast<double>(state.iterations()));
+  const double perRow =
+      seconds / (static_cast<double>(rows) * static_cast<double>(state.iterations()));
+  state.counters["us_per_row"] = perRow * 1e6;
+  // The goal's pace (100,000 rows in 2 s) over this one: 1 or more meets it.
+  state.counters["goal_pace"] = (2.0 / 100000) / perRow;
 }
 BENCHMARK(BM_OpenCalendarDataSet)
     ->Arg(1000)
