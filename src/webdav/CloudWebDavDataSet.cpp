@@ -15,6 +15,7 @@
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCardRecords.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
@@ -470,8 +471,9 @@ TWexvCalendar* TCustomWebDavDataSet::vCalendar() {
     const TField* data = FindField("Data");
     const std::string text = data != nullptr ? data->AsString() : std::string();
     if (!text.empty()) {
+      // The record's text is read as its item reads it: bytes that are not UTF-8 as U+FFFD.
       TWDStringStream stream;
-      stream.WriteString(text);
+      stream.WriteString(SanitizeUTF8(text));
       stream.SetPosition(0);
       FinternalvCalendar->LoadFromStream(stream);
     }
@@ -637,7 +639,7 @@ void TCustomWebDavDataSet::AppendItemRecord(TWebDavDataSetItem& Item, const std:
 void TCustomWebDavDataSet::LoadComponentData() {
   const TField* data = FindField("Data");
   TWDStringStream stream;
-  stream.WriteString(data != nullptr ? data->AsString() : std::string());
+  stream.WriteString(data != nullptr ? SanitizeUTF8(data->AsString()) : std::string());
   stream.SetPosition(0);
   if (FQueryComponent == wdctCalDav)
     vCalendar()->LoadFromStream(stream);

@@ -476,6 +476,10 @@ TEST_F(WebDavDataSetTest, ColumnsReadLaterEqualThoseFilledThroughTheFields) {
   }
   StoreText("bob", "CARDDAV;/card/bob/book/", "/card/bob/book/rene.vcf",
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\u00e9 \r\nEND:VCARD\r\n");
+  // Bytes that are not UTF-8 read as U+FFFD, also when the record is browsed onto.
+  StoreText("bob", "CALDAV;/cal/bob/home/", "/cal/bob/home/latin1.ics", event("Caf\xE9", false));
+  StoreText("bob", "CARDDAV;/card/bob/book/", "/card/bob/book/latin1.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ren\xE9\r\nEND:VCARD\r\n");
 
   auto throughFields = MakeComponent<TWexWebDavDataSet>();
   throughFields->OnNewRecord = [](TDataSet*) {};
