@@ -140,11 +140,11 @@ enum : std::uint64_t {
 
 enum : std::uint8_t { kDocument, kArray, kObject };
 
-// The first byte at or after p that is not whitespace, or end.
-const char* SkipWhitespace(const char* p, const char* end) noexcept {
-  // Most runs are short (": ", ",\n"); indentation is passed over sixteen bytes at a time.
-  for (int i = 0; i < 4; ++i, ++p)
-    if (p >= end || !IsWhitespace(*p)) return p;
+// The first byte at or after p (which is whitespace) that is not whitespace, or end.
+[[gnu::always_inline]] inline const char* SkipWhitespace(const char* p, const char* end) noexcept {
+  // A single blank (": ") is the commonest run; indentation is passed over sixteen bytes at a
+  // time.
+  if (++p >= end || !IsWhitespace(*p)) return p;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i lf = _mm_set1_epi8('\n');
