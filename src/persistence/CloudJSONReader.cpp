@@ -35,7 +35,6 @@ namespace nephora {
 
 namespace {
 
-constexpr std::int32_t kMaxStack = 256;
 // The step v * 10 - d stays in range while v is above this (or equal to it with d <= 8).
 constexpr std::int64_t kInt64Limit = -922337203685477580;
 
@@ -123,31 +122,29 @@ TCloudJSONStreamReader::TCloudJSONStreamReader(TStream& aStream) : FReadStream(R
 // ---------------------------------------------------------------------------------------------
 // TCloudJSONReader
 
-TCloudJSONReader::EInvalidStateException::EInvalidStateException(TCloudJSONState Expected)
-    : Exception("Invalid Json parser state. Expected state: " +
-                std::to_string(static_cast<int>(Expected))) {}
-
-TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
-  // A leading byte-order mark is skipped, as the JSON object model does.
-  if (FReader.FEnd - FReader.FPos >= 3 && std::string_view(FReader.FPos, 3) == "\xEF\xBB\xBF")
-    FReader.FPos += 3;
-  PushScope(jscEmptyDocument);
-}
-
-TCloudJSONReader::~TCloudJSONReader() = default;
-
-inline void TCloudJSONReader::PushScope(TCloudJSONScope Scope) {
-  if (FStackSize >= kMaxStack) throw ETooManyDepthLevels();
-  FStack[FStackSize++] = Scope;
-}
-
 namespace {
 
-// The first byte at or after p that is not whitespace, or end.
-const char* SkipWhitespace(const char* p, const char* end) noexcept {
-  // Most runs are short (": ", ",\n"); indentation is passed over sixteen bytes at a time.
-  for (int i = 0; i < 4; ++i, ++p)
-    if (p >= end || !IsWhitespace(*p)) return p;
+// What an error token raises (its Value), and kNoError from the scanners when all went well.
+enum : std::uint64_t {
+  kEndOfInput,
+  kExpectedValue,
+  kObjectOrArrayExpected,
+  kMultipleRoot,
+  kColonExpected,
+  kNameExpected,
+  kUnterminatedArray,
+  kUnterminatedObject,
+  kTooDeep,
+  kNoError
+};
+
+enum : std::uint8_t { kDocument, kArray, kObject };
+
+// The first byte at or after p (which is whitespace) that is not whitespace, or end.
+[[gnu::always_inline]] inline const char* SkipWhitespace(const char* p, const char* end) noexcept {
+  // A single blank (": ") is the commonest run; indentation is passed over sixteen bytes at a
+  // time.
+  if (++p >= end || !IsWhitespace(*p)) return p;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -171,126 +168,250 @@ const char* SkipWhitespace(const char* p, const char* end) noexcept {
 
 }  // namespace
 
-inline char TCloudJSONReader::NextNonWhitespace() noexcept {
+TCloudJSONReader::EInvalidStateException::EInvalidStateException(TCloudJSONState Expected)
+    : Exception("Invalid Json parser state. Expected state: " +
+                std::to_string(static_cast<int>(Expected))) {}
+
+TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
+  // A leading byte-order mark is skipped, as the JSON object model does.
+  if (FReader.FEnd - FReader.FPos >= 3 && std::string_view(FReader.FPos, 3) == "\xEF\xBB\xBF")
+    FReader.FPos += 3;
+  FScanStack[0] = kDocument;
+}
+
+TCloudJSONReader::~TCloudJSONReader() = default;
+
+void TCloudJSONReader::RaiseError() const {
+  switch (FTokens[FCur].Value) {
+    case kEndOfInput:
+      throw TCloudJSONStreamReader::EEndOfInputReached();
+    case kExpectedValue:
+      throw EExpectedValue();
+    case kObjectOrArrayExpected:
+      throw EObjectOrArrayExpected();
+    case kMultipleRoot:
+      throw EMultipleRootNotAllowed();
+    case kColonExpected:
+      throw EColonExpected();
+    case kNameExpected:
+      throw ENameExpected();
+    case kUnterminatedArray:
+      throw EUnterminatedArray();
+    case kUnterminatedObject:
+      throw EUnterminatedObject();
+    default:
+      throw ETooManyDepthLevels();
+  }
+}
+
+void TCloudJSONReader::RaiseInvalidState(TCloudJSONState AState) {
+  throw EInvalidStateException(AState);
+}
+
+void TCloudJSONReader::RaiseTooDeep() {
+  throw ETooManyDepthLevels();
+}
+
+// Reads the next tokens into FTokens, from where the last call stopped. Each state below is
+// entered with the bytes before it consumed; those that write a token first make sure two
+// slots are free (an opening bracket too deep, or a string without its end, is followed by
+// the error token) and otherwise stop there, to go on at that state next time.
+void TCloudJSONReader::Refill() {
+  TToken* t = FTokens;
+  TToken* const full = FTokens + kBatch - 1;
   const char* p = FReader.FPos;
-  const char* const end = FReader.FEnd;
-  if (p < end && !IsWhitespace(*p)) return *p;  // compact text: nothing to pass over
-  p = SkipWhitespace(p, end);
+  const char* const end = FReader.FEnd;  // *end is the string's terminating NUL
+  std::int32_t depth = FScanDepth;
+  std::uint64_t error = kNoError;
+
+#define NEPHORA_SKIP_BLANKS() \
+  if (IsWhitespace(*p)) p = SkipWhitespace(p, end)
+#define NEPHORA_STOP_WHEN_FULL(State) \
+  if (t >= full) {                    \
+    FResume = State;                  \
+    goto done;                        \
+  }
+
+  switch (FResume) {
+    case jrRoot:
+      goto root;
+    case jrArrayFirst:
+      goto arrayFirst;
+    case jrObjectFirst:
+      goto objectFirst;
+    case jrObjectNext:
+      goto objectNext;
+    case jrValue:
+      goto value;
+    case jrAfterValue:
+      goto afterValue;
+    case jrDocumentEnd:
+      goto documentEnd;
+    default:
+      *t++ = FHalt;
+      goto done;
+  }
+
+root:
+  NEPHORA_SKIP_BLANKS();
+  if (*p == '[') goto openArray;
+  if (*p == '{') goto openObject;
+  error = *p == ']' && p < end ? kExpectedValue : kObjectOrArrayExpected;
+  goto fail;
+
+openArray:
+  ++p;
+  t->State = jstBeginArray;
+  ++t;
+  if (depth >= kMaxScopes) {
+    error = kTooDeep;
+    goto fail;
+  }
+  FScanStack[depth++] = kArray;
+arrayFirst:
+  NEPHORA_STOP_WHEN_FULL(jrArrayFirst);
+  NEPHORA_SKIP_BLANKS();
+  if (*p == ']') goto closeArray;
+  goto value;
+
+openObject:
+  ++p;
+  t->State = jstBeginObject;
+  ++t;
+  if (depth >= kMaxScopes) {
+    error = kTooDeep;
+    goto fail;
+  }
+  FScanStack[depth++] = kObject;
+objectFirst:
+  NEPHORA_STOP_WHEN_FULL(jrObjectFirst);
+  NEPHORA_SKIP_BLANKS();
+  if (*p == '"') goto name;
+  if (*p == '}') goto closeObject;
+  error = kNameExpected;
+  goto fail;
+
+objectNext:
+  NEPHORA_STOP_WHEN_FULL(jrObjectNext);
+  NEPHORA_SKIP_BLANKS();
+  if (*p != '"') {
+    error = kNameExpected;
+    goto fail;
+  }
+name:
+  ++p;
+  t->State = jstDoubleQuotedName;
+  if (!ScanString(p, end, *t++)) {
+    error = kEndOfInput;  // raised by the reads of the name
+    goto fail;
+  }
+  NEPHORA_SKIP_BLANKS();
+  if (*p != ':') {
+    error = kColonExpected;
+    goto fail;
+  }
+  ++p;
+  // the value follows
+
+value:
+  NEPHORA_STOP_WHEN_FULL(jrValue);
+  NEPHORA_SKIP_BLANKS();
+  switch (*p) {
+    case '"':
+      ++p;
+      t->State = jstDoubleQuoted;
+      if (!ScanString(p, end, *t++)) {
+        error = kEndOfInput;
+        goto fail;
+      }
+      goto afterValue;
+    case '[':
+      goto openArray;
+    case '{':
+      goto openObject;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      error = ScanNumber(p, end, *t);
+      break;
+    default:
+      error = p < end ? ScanKeyword(p, end, *t) : kExpectedValue;
+      break;
+  }
+  if (error != kNoError) goto fail;
+  ++t;
+
+afterValue:
+  NEPHORA_STOP_WHEN_FULL(jrAfterValue);
+  NEPHORA_SKIP_BLANKS();
+  if (FScanStack[depth - 1] == kObject) {
+    if (*p == ',') {
+      ++p;
+      goto objectNext;
+    }
+    if (*p == '}') goto closeObject;
+    error = kUnterminatedObject;
+    goto fail;
+  }
+  if (*p == ',') {
+    ++p;
+    goto value;
+  }
+  if (*p == ']') goto closeArray;
+  error = kUnterminatedArray;
+  goto fail;
+
+closeArray:
+  ++p;
+  t->State = jstEndArray;
+  ++t;
+  if (--depth > 1) goto afterValue;
+  goto documentEnd;
+
+closeObject:
+  ++p;
+  t->State = jstEndObject;
+  ++t;
+  if (--depth > 1) goto afterValue;
+
+documentEnd:
+  NEPHORA_STOP_WHEN_FULL(jrDocumentEnd);
+  NEPHORA_SKIP_BLANKS();
+  if (p < end) {
+    error = kMultipleRoot;
+    goto fail;
+  }
+  t->State = jstEOF;
+  FHalt = *t++;
+  FResume = jrHalted;
+  goto done;
+
+fail:
+  t->State = jstError;
+  t->Value = error;
+  FHalt = *t++;
+  FResume = jrHalted;
+
+done:
+#undef NEPHORA_SKIP_BLANKS
+#undef NEPHORA_STOP_WHEN_FULL
   FReader.FPos = p;
-  return p < end ? *p : '\0';
+  FScanDepth = depth;
+  FCur = 0;
+  FFill = static_cast<std::int32_t>(t - FTokens);
 }
 
-// Called right after NextNonWhitespace found the character; the whitespace after it is
-// passed over by the next NextNonWhitespace.
-inline void TCloudJSONReader::SkipChar() noexcept {
-  ++FReader.FPos;
-}
-
-inline void TCloudJSONReader::DoPeek() {
-  TCloudJSONScope& top = FStack[FStackSize - 1];
-  switch (top) {
-    case jscEmptyArray:
-      top = jscNonEmptyArray;
-      PeekValue(true);
-      return;
-    case jscNonEmptyArray: {
-      const char c = NextNonWhitespace();
-      if (c == ',') {
-        SkipChar();
-        PeekValue(false);
-      } else if (c == ']') {
-        SkipChar();
-        FPeeked = jstEndArray;
-      } else {
-        throw EUnterminatedArray();
-      }
-      return;
-    }
-    case jscNonEmptyObject: {
-      top = jscDanglingName;
-      const char c = NextNonWhitespace();
-      if (c == ',') {
-        SkipChar();
-        PeekMemberName(false);
-      } else if (c == '}') {
-        SkipChar();
-        FPeeked = jstEndObject;
-      } else {
-        throw EUnterminatedObject();
-      }
-      return;
-    }
-    case jscEmptyObject:
-      top = jscDanglingName;
-      PeekMemberName(true);
-      return;
-    case jscDanglingName:
-      top = jscNonEmptyObject;
-      if (NextNonWhitespace() != ':') throw EColonExpected();
-      SkipChar();
-      PeekValue(false);
-      return;
-    case jscEmptyDocument:
-      top = jscNonEmptyDocument;
-      PeekValue(false);
-      return;
-    case jscNonEmptyDocument:
-      NextNonWhitespace();
-      if (!FReader.Eof()) throw EMultipleRootNotAllowed();
-      FPeeked = jstEOF;
-      return;
-  }
-}
-
-inline void TCloudJSONReader::PeekMemberName(bool EmptyObject) {
-  const char c = NextNonWhitespace();
-  if (FReader.Eof()) throw ENameExpected();
-  if (c == '"') {
-    SkipChar();  // the text itself is read by ReadName, PeekName or SkipValue
-    FPeeked = jstDoubleQuotedName;
-  } else if (c == '}' && EmptyObject) {
-    SkipChar();
-    FPeeked = jstEndObject;
-  } else {
-    throw ENameExpected();
-  }
-}
-
-inline void TCloudJSONReader::PeekValue(bool AfterEmptyArray) {
-  const char c = NextNonWhitespace();
-  const bool atEnd = FReader.Eof();
-  if (!atEnd) {
-    switch (c) {
-      case '"':
-        if (FStackSize == 1) throw EObjectOrArrayExpected();
-        SkipChar();
-        FPeeked = jstDoubleQuoted;
-        return;
-      case '[':
-        SkipChar();
-        FPeeked = jstBeginArray;
-        return;
-      case '{':
-        SkipChar();
-        FPeeked = jstBeginObject;
-        return;
-      case ']':
-        if (!AfterEmptyArray) throw EExpectedValue();
-        SkipChar();
-        FPeeked = jstEndArray;
-        return;
-      default:
-        break;
-    }
-  }
-  if (FStackSize == 1) throw EObjectOrArrayExpected();
-  if (!atEnd && (PeekNumber() || PeekKeyword())) return;
-  throw EExpectedValue();
-}
-
-inline bool TCloudJSONReader::PeekKeyword() {
-  const char* p = FReader.FPos;
-  const char* const end = FReader.FEnd;
+inline std::uint64_t TCloudJSONReader::ScanKeyword(const char*& At, const char* end,
+                                                   TToken& Token) noexcept {
+  const char* p = At;
   const char* keyword;
   TCloudJSONState state;
   switch (*p | 0x20) {  // ASCII letters in either case
@@ -307,31 +428,30 @@ inline bool TCloudJSONReader::PeekKeyword() {
       state = jstNull;
       break;
     default:
-      return false;
+      return kExpectedValue;
   }
   ++p;
   for (int i = 1; keyword[i]; ++i, ++p) {
     if (p >= end) {
-      FReader.FPos = p;
-      throw TCloudJSONStreamReader::EEndOfInputReached();
+      At = p;
+      return kEndOfInput;
     }
     if ((*p | 0x20) != keyword[i]) {
-      FReader.FPos = p + 1;
-      throw EExpectedValue();
+      At = p + 1;
+      return kExpectedValue;
     }
   }
-  FReader.FPos = p;
-  if (p < end && !IsDelimiter(*p)) throw EExpectedValue();
-  FPeeked = state;
-  return true;
+  At = p;
+  if (p < end && !IsDelimiter(*p)) return kExpectedValue;
+  Token.State = state;
+  return kNoError;
 }
 
-// Fast path for well-formed numbers; anything unusual goes to the exact scanner, which
-// raises the right error at the right place.
-inline bool TCloudJSONReader::PeekNumber() {
-  const char* const start = FReader.FPos;
-  const char* const end = FReader.FEnd;
-  if (*start != '-' && !IsDigit(*start)) return false;
+// Fast path for well-formed numbers; anything unusual goes to the exact scanner, which finds
+// the right error.
+inline std::uint64_t TCloudJSONReader::ScanNumber(const char*& At, const char* end,
+                                                  TToken& Token) noexcept {
+  const char* const start = At;
   const char* q = start;
   const bool negative = *q == '-';
   if (negative) ++q;
@@ -342,7 +462,7 @@ inline bool TCloudJSONReader::PeekNumber() {
   if (end - q >= 8) q += TakeFewDigits(q, value);
   while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
   const auto intDigits = q - digits;
-  if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return PeekNumberExact();
+  if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return ScanNumberExact(At, end, Token);
   bool integer = true;
   std::ptrdiff_t significant = *digits == '0' ? 0 : intDigits;
   std::int64_t exponent = 0;
@@ -351,7 +471,7 @@ inline bool TCloudJSONReader::PeekNumber() {
     while (end - q >= 8 && TakeEightDigits(q, value)) q += 8;
     if (end - q >= 8) q += TakeFewDigits(q, value);
     while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
-    if (q == fraction) return PeekNumberExact();
+    if (q == fraction) return ScanNumberExact(At, end, Token);
     integer = false;
     exponent = fraction - q;
     const char* first = fraction;  // zeros before the first significant digit do not count
@@ -367,47 +487,46 @@ inline bool TCloudJSONReader::PeekNumber() {
     std::int64_t e = 0;
     for (; q < end && IsDigit(*q); ++q)
       if (e < 100000) e = e * 10 + (*q - '0');  // far beyond any double, and no overflow
-    if (q == exponentDigits) return PeekNumberExact();
+    if (q == exponentDigits) return ScanNumberExact(At, end, Token);
     exponent += negativeExponent ? -e : e;
     integer = false;
   }
   if (q >= end || !IsDelimiter(*q) || q - start > 254 || (integer && intDigits > 18))
-    return PeekNumberExact();
-  FReader.FPos = q;
+    return ScanNumberExact(At, end, Token);
+  At = q;
   if (integer) {
     const auto v = static_cast<std::int64_t>(value);
-    FPeekedInt64 = negative ? -v : v;
-    FPeeked = jstInt64;
+    Token.Value = static_cast<std::uint64_t>(negative ? -v : v);
+    Token.State = jstInt64;
   } else {
-    FPeekedNumber = std::string_view(start, static_cast<std::size_t>(q - start));
-    FPeekedDigits = value;
-    FPeekedExponent = exponent;
-    FPeekedDigitsKnown = significant <= 19;
-    FPeeked = jstNumber;
+    Token.Text = start;
+    Token.Size = static_cast<std::size_t>(q - start);
+    Token.Value = value;
+    Token.Exponent = static_cast<std::int32_t>(exponent);
+    Token.Flags = significant <= 19 ? jfDigitsKnown : 0;
+    Token.State = jstNumber;
   }
-  return true;
+  return kNoError;
 }
 
 // The number scanner one character at a time, as a state machine: decides every case,
 // including the errors and the integers of 19 digits.
-bool TCloudJSONReader::PeekNumberExact() {
-  const char* const start = FReader.FPos;
-  const char* const end = FReader.FEnd;
+std::uint64_t TCloudJSONReader::ScanNumberExact(const char*& At, const char* end,
+                                                TToken& Token) noexcept {
+  const char* const start = At;
   const char* p = start;
-  if (*p != '-' && !IsDigit(*p)) return false;
   TCloudJSONNumberState state = jnstNone;
   bool negative = false;
   bool fits = true;
   std::int64_t value = -1;  // accumulated as a negative number to reach the 64-bit minimum
-  auto fail = [&]() {
-    FReader.FPos = p;
-    throw EExpectedValue();
-  };
   for (;;) {
-    if (p - start == 255) fail();  // at most 254 characters
+    if (p - start == 255) {  // at most 254 characters
+      At = p;
+      return kExpectedValue;
+    }
     if (p >= end) {
-      FReader.FPos = p;
-      throw TCloudJSONStreamReader::EEndOfInputReached();
+      At = p;
+      return kEndOfInput;
     }
     const char c = *p++;
     if (IsDigit(c)) {
@@ -419,7 +538,10 @@ bool TCloudJSONReader::PeekNumberExact() {
           value = -d;
           break;
         case jnstDigit:
-          if (value == 0) fail();  // a leading zero followed by a digit
+          if (value == 0) {  // a leading zero followed by a digit
+            At = p;
+            return kExpectedValue;
+          }
           if (fits) {
             if (value > kInt64Limit || (value == kInt64Limit && d <= 8))
               value = value * 10 - d;
@@ -439,6 +561,7 @@ bool TCloudJSONReader::PeekNumberExact() {
       }
       continue;
     }
+    bool ok = true;
     switch (c) {
       case '-':
         if (state == jnstNone) {
@@ -447,54 +570,59 @@ bool TCloudJSONReader::PeekNumberExact() {
         } else if (state == jnstExpE) {
           state = jnstExpSign;
         } else {
-          fail();
+          ok = false;
         }
-        continue;
+        break;
       case '+':
-        if (state != jnstExpE) fail();
+        ok = state == jnstExpE;
         state = jnstExpSign;
-        continue;
+        break;
       case '.':
-        if (state != jnstDigit) fail();
+        ok = state == jnstDigit;
         state = jnstDecimal;
-        continue;
+        break;
       case 'e':
       case 'E':
-        if (state != jnstDigit && state != jnstFraction) fail();
+        ok = state == jnstDigit || state == jnstFraction;
         state = jnstExpE;
-        continue;
-      default:
-        if (!IsDelimiter(c)) fail();
-        --p;  // the delimiter stays unread
         break;
+      default:
+        if (!IsDelimiter(c)) {
+          ok = false;
+          break;
+        }
+        --p;  // the delimiter stays unread
+        At = p;
+        if (state == jnstDigit && fits &&
+            (negative || value != std::numeric_limits<std::int64_t>::min())) {
+          Token.Value = static_cast<std::uint64_t>(negative ? value : -value);
+          Token.State = jstInt64;
+          return kNoError;
+        }
+        if (state == jnstDigit || state == jnstFraction || state == jnstExpDigit) {
+          Token.Text = start;
+          Token.Size = static_cast<std::size_t>(p - start);
+          Token.Flags = 0;
+          Token.State = jstNumber;
+          return kNoError;
+        }
+        return kExpectedValue;
     }
-    break;
+    if (!ok) {
+      At = p;
+      return kExpectedValue;
+    }
   }
-  FReader.FPos = p;
-  if (state == jnstDigit && fits &&
-      (negative || value != std::numeric_limits<std::int64_t>::min())) {
-    FPeekedInt64 = negative ? value : -value;
-    FPeeked = jstInt64;
-    return true;
-  }
-  if (state == jnstDigit || state == jnstFraction || state == jnstExpDigit) {
-    FPeekedNumber = std::string_view(start, static_cast<std::size_t>(p - start));
-    FPeekedDigitsKnown = false;
-    FPeeked = jstNumber;
-    return true;
-  }
-  throw EExpectedValue();
 }
 
-// Finds the closing quote of the text that starts at the read position (the opening quote
-// is already consumed), moves past it and returns the raw text between the quotes. A
-// backslash escapes the one character after it.
-inline std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAscii) {
-  const char* const start = FReader.FPos;
-  const char* const end = FReader.FEnd;
+// Finds the closing quote of the text that starts at At (the opening quote is already
+// consumed) and describes the raw text between the quotes in Token; At moves past the
+// closing quote. A backslash escapes the one character after it. False (Token marked
+// unterminated, At at the end) when the input ends first.
+inline bool TCloudJSONReader::ScanString(const char*& At, const char* end, TToken& Token) noexcept {
+  const char* const start = At;
   const char* p = start;
-  bool escaped = false;
-  bool high = false;
+  std::uint8_t flags = 0;
   for (;;) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -506,44 +634,44 @@ inline std::string_view TCloudJSONReader::ScanQuoted(bool& Escaped, bool& NonAsc
       const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
       if (stop) {
         const unsigned i = static_cast<unsigned>(__builtin_ctz(stop));
-        if (top & ((1u << i) - 1)) high = true;
+        if (top & ((1u << i) - 1)) flags |= jfNonAscii;
         p += i;
         goto found;
       }
-      if (top) high = true;
+      if (top) flags |= jfNonAscii;
       p += 16;
     }
 #endif
     while (p < end && *p != '"' && *p != '\\') {
-      if (static_cast<unsigned char>(*p) >= 0x80) high = true;
+      if (static_cast<unsigned char>(*p) >= 0x80) flags |= jfNonAscii;
       ++p;
     }
 #if defined(__SSE2__)
   found:
 #endif
-    if (p >= end) {
-      FReader.FPos = end;
-      throw TCloudJSONStreamReader::EEndOfInputReached();
+    if (p >= end || (*p == '\\' && end - p < 2)) {
+      Token.Text = start;
+      Token.Size = static_cast<std::size_t>(end - start);
+      Token.Flags = jfUnterminated;
+      At = end;
+      return false;
     }
     if (*p == '"') break;
-    escaped = true;
-    if (end - p < 2) {
-      FReader.FPos = end;
-      throw TCloudJSONStreamReader::EEndOfInputReached();
-    }
+    flags |= jfEscaped;
     p += 2;
   }
-  FReader.FPos = p + 1;
-  Escaped = escaped;
-  NonAscii = high;
-  return std::string_view(start, static_cast<std::size_t>(p - start));
+  Token.Text = start;
+  Token.Size = static_cast<std::size_t>(p - start);
+  Token.Flags = flags;
+  At = p + 1;
+  return true;
 }
 
-inline std::string TCloudJSONReader::ReadQuoted() {
-  bool escaped, nonAscii;
-  const std::string_view raw = ScanQuoted(escaped, nonAscii);
-  if (!escaped) {
-    if (!nonAscii || IsValidUTF8(raw)) return std::string(raw);
+std::string TCloudJSONReader::Decode(const TToken& AToken) {
+  if (AToken.Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
+  const std::string_view raw(AToken.Text, AToken.Size);
+  if (!(AToken.Flags & jfEscaped)) {
+    if (!(AToken.Flags & jfNonAscii) || IsValidUTF8(raw)) return std::string(raw);
     return SanitizeUTF8(raw);
   }
   std::string out;
@@ -552,271 +680,148 @@ inline std::string TCloudJSONReader::ReadQuoted() {
   return out;
 }
 
-inline void TCloudJSONReader::SkipQuoted() {
-  bool escaped, nonAscii;
-  ScanQuoted(escaped, nonAscii);
-}
-
-inline void TCloudJSONReader::CheckState(TCloudJSONState AState) {
-  if (NextPeek() != AState) throw EInvalidStateException(AState);
-}
-
-TCloudJSONToken TCloudJSONReader::Peek() {
-  switch (NextPeek()) {
-    case jstBeginObject:
-      return jstoBeginObject;
-    case jstEndObject:
-      return jstoEndObject;
-    case jstBeginArray:
-      return jstoBeginArray;
-    case jstEndArray:
-      return jstoEndArray;
-    case jstTrue:
-    case jstFalse:
-      return jstoBoolean;
-    case jstNull:
-      return jstoNull;
-    case jstDoubleQuoted:
-    case jstBuffered:
-      return jstoText;
-    case jstDoubleQuotedName:
-      return jstoName;
-    case jstInt64:
-    case jstNumber:
-      return jstoNumber;
-    case jstEOF:
-    case jstNone:
-      break;
-  }
-  return jstoEOF;
-}
-
-bool TCloudJSONReader::HasNext() {
-  const TCloudJSONState s = NextPeek();
-  return s != jstEndObject && s != jstEndArray;
-}
-
-bool TCloudJSONReader::IsNull() {
-  return NextPeek() == jstNull;
-}
-
-bool TCloudJSONReader::Eof() {
-  return NextPeek() == jstEOF;
-}
-
-void TCloudJSONReader::ReadBeginObject() {
-  CheckState(jstBeginObject);
-  PushScope(jscEmptyObject);
-  FPeeked = jstNone;
-}
-
-void TCloudJSONReader::ReadEndObject() {
-  CheckState(jstEndObject);
-  --FStackSize;
-  FPeeked = jstNone;
-}
-
-void TCloudJSONReader::ReadBeginArray() {
-  CheckState(jstBeginArray);
-  PushScope(jscEmptyArray);
-  FPeeked = jstNone;
-}
-
-void TCloudJSONReader::ReadEndArray() {
-  CheckState(jstEndArray);
-  --FStackSize;
-  FPeeked = jstNone;
-}
-
-std::string TCloudJSONReader::ReadName() {
-  CheckState(jstDoubleQuotedName);
-  std::string name = ReadQuoted();
-  FPeeked = jstNone;
-  return name;
-}
-
-std::string TCloudJSONReader::PeekName() {
-  CheckState(jstDoubleQuotedName);
-  const char* const position = FReader.FPos;
-  std::string name;
-  try {
-    name = ReadQuoted();
-  } catch (...) {
-    FReader.FPos = position;
-    throw;
-  }
-  FReader.FPos = position;
-  return name;
-}
-
-std::string TCloudJSONReader::ReadString() {
+std::string TCloudJSONReader::ReadStringSlow() {
+  const TToken& t = FTokens[FCur];
   std::string result;
-  switch (NextPeek()) {
+  switch (t.State) {
     case jstDoubleQuoted:
-      result = ReadQuoted();
+      result = Decode(t);
       break;
     case jstBuffered:
-      internal::AppendUnescapedJSON(result, FPeekedString);
-      FPeekedString.clear();
+      internal::AppendUnescapedJSON(result, std::string_view(t.Text, t.Size));
       break;
     case jstInt64: {
       char buf[24];
-      result.assign(buf, std::to_chars(buf, buf + sizeof buf, FPeekedInt64).ptr);
+      result.assign(buf, std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(t.Value)).ptr);
       break;
     }
     case jstNumber:
-      result.assign(FPeekedNumber);
+      result.assign(t.Text, t.Size);
       break;
     default:
-      throw EInvalidStateException(jstDoubleQuoted);
+      RaiseInvalidState(jstDoubleQuoted);
   }
-  FPeeked = jstNone;
+  ++FCur;
   return result;
-}
-
-bool TCloudJSONReader::ReadBoolean() {
-  const TCloudJSONState s = NextPeek();
-  if (s != jstTrue && s != jstFalse) throw EInvalidStateException(jstTrue);
-  FPeeked = jstNone;
-  return s == jstTrue;
-}
-
-void TCloudJSONReader::ReadNull() {
-  CheckState(jstNull);
-  FPeeked = jstNone;
 }
 
 // Reads the buffered text as a whole number. A number that is not whole or out of range
 // raises EInvalidStateException and stays buffered; a text that is no number at all raises
 // the conversion error of StrToFloat and stays buffered too.
-bool TCloudJSONReader::BufferedToInt64(std::int64_t& Value, bool Int32) {
-  FPeeked = jstBuffered;
-  const double d = TCloudUtils::StrToFloatDot(FPeekedString);
+std::int64_t TCloudJSONReader::BufferedToInt64(TToken& AToken, bool Int32) {
+  AToken.State = jstBuffered;
+  const double d = TCloudUtils::StrToFloatDot(std::string_view(AToken.Text, AToken.Size));
   const double r = std::nearbyint(d);  // halves go to the even neighbour
   const double low = Int32 ? -2147483648.0 : -9223372036854775808.0;
   const double high = Int32 ? 2147483648.0 : 9223372036854775808.0;
   if (!(r >= low && r < high) || r != d) throw EInvalidStateException(jstInt64);
-  Value = static_cast<std::int64_t>(r);
-  FPeekedString.clear();
-  FPeeked = jstNone;
-  return true;
+  ++FCur;
+  return static_cast<std::int64_t>(r);
 }
 
-std::int64_t TCloudJSONReader::ReadInt64() {
-  std::int64_t value;
-  switch (NextPeek()) {
-    case jstInt64:
-      FPeeked = jstNone;
-      return FPeekedInt64;
+// The cases of ReadInt64 besides an integer token.
+std::int64_t TCloudJSONReader::ReadInt64Slow() {
+  TToken& t = FTokens[FCur];
+  switch (t.State) {
     case jstNumber:
-      FPeekedString.assign(FPeekedNumber);
       break;
-    case jstDoubleQuoted: {
-      bool escaped, nonAscii;
-      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
+    case jstDoubleQuoted:
+      if (t.Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
       break;
-    }
     case jstBuffered:
-      BufferedToInt64(value, false);
-      return value;
+      return BufferedToInt64(t, false);
     default:
       throw EInvalidStateException(jstInt64);
   }
-  FPeeked = jstBuffered;
-  if (TryStrToInt64(FPeekedString, value)) {
-    FPeekedString.clear();
-    FPeeked = jstNone;
+  t.State = jstBuffered;
+  std::int64_t value;
+  if (TryStrToInt64(std::string_view(t.Text, t.Size), value)) {
+    ++FCur;
     return value;
   }
-  BufferedToInt64(value, false);
-  return value;
+  return BufferedToInt64(t, false);
 }
 
 std::int32_t TCloudJSONReader::ReadInteger() {
-  std::int64_t value;
-  switch (NextPeek()) {
-    case jstInt64:
-      if (FPeekedInt64 < std::numeric_limits<std::int32_t>::min() ||
-          FPeekedInt64 > std::numeric_limits<std::int32_t>::max())
+  const TCloudJSONState s = NextPeek();
+  TToken& t = FTokens[FCur];
+  switch (s) {
+    case jstInt64: {
+      const auto v = static_cast<std::int64_t>(t.Value);
+      if (v < std::numeric_limits<std::int32_t>::min() ||
+          v > std::numeric_limits<std::int32_t>::max())
         throw EInvalidStateException(jstInt64);
-      FPeeked = jstNone;
-      return static_cast<std::int32_t>(FPeekedInt64);
-    case jstNumber:
-      FPeekedString.assign(FPeekedNumber);
-      break;
-    case jstDoubleQuoted: {
-      bool escaped, nonAscii;
-      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
-      break;
+      ++FCur;
+      return static_cast<std::int32_t>(v);
     }
+    case jstNumber:
+      break;
+    case jstDoubleQuoted:
+      if (t.Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
+      break;
     case jstBuffered:
-      BufferedToInt64(value, true);
-      return static_cast<std::int32_t>(value);
+      return static_cast<std::int32_t>(BufferedToInt64(t, true));
     default:
       throw EInvalidStateException(jstInt64);
   }
-  FPeeked = jstBuffered;
+  t.State = jstBuffered;
   std::int32_t value32;
-  if (TryStrToInt(FPeekedString, value32)) {
-    FPeekedString.clear();
-    FPeeked = jstNone;
+  if (TryStrToInt(std::string_view(t.Text, t.Size), value32)) {
+    ++FCur;
     return value32;
   }
-  BufferedToInt64(value, true);
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(BufferedToInt64(t, true));
 }
 
 double TCloudJSONReader::ReadDouble() {
   double value;
-  if (NextPeek() == jstNumber && FPeekedDigitsKnown &&
-      DigitsToDouble(FPeekedDigits, FPeekedExponent, FPeekedNumber[0] == '-', value)) {
-    FPeeked = jstNone;
-    return value;
+  if (NextPeek() == jstNumber) {
+    const TToken& t = FTokens[FCur];
+    if ((t.Flags & jfDigitsKnown) && DigitsToDouble(t.Value, t.Exponent, *t.Text == '-', value)) {
+      ++FCur;
+      return value;
+    }
   }
   return ReadDoubleSlow();
 }
 
 // Every other case of ReadDouble, kept apart so that the common one stays small.
 double TCloudJSONReader::ReadDoubleSlow() {
+  TToken& t = FTokens[FCur];
   double value;
-  switch (FPeeked) {
+  switch (t.State) {
     case jstInt64:
-      FPeeked = jstNone;
-      return static_cast<double>(FPeekedInt64);
+      ++FCur;
+      return static_cast<double>(static_cast<std::int64_t>(t.Value));
     case jstNumber:
-      if (NumberTextToDouble(FPeekedNumber, value)) {
-        FPeeked = jstNone;
+      if (NumberTextToDouble(std::string_view(t.Text, t.Size), value)) {
+        ++FCur;
         return value;
       }
-      FPeekedString.assign(FPeekedNumber);
       break;
-    case jstDoubleQuoted: {
-      bool escaped, nonAscii;
-      FPeekedString.assign(ScanQuoted(escaped, nonAscii));
+    case jstDoubleQuoted:
+      if (t.Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
       break;
-    }
     case jstBuffered:
       break;
     default:
       throw EInvalidStateException(jstNumber);
   }
-  FPeeked = jstBuffered;
-  value = TCloudUtils::StrToFloatDot(FPeekedString);
-  FPeekedString.clear();
-  FPeeked = jstNone;
+  t.State = jstBuffered;
+  value = TCloudUtils::StrToFloatDot(std::string_view(t.Text, t.Size));
+  ++FCur;
   return value;
 }
 
 void TCloudJSONReader::SkipValue() {
   int depth = 0;
   do {
-    switch (NextPeek()) {
+    const TCloudJSONState s = NextPeek();
+    switch (s) {
       case jstBeginObject:
-        PushScope(jscEmptyObject);
-        ++depth;
-        break;
       case jstBeginArray:
-        PushScope(jscEmptyArray);
+        if (FStackSize >= kMaxScopes) RaiseTooDeep();
+        ++FStackSize;
         ++depth;
         break;
       case jstEndObject:
@@ -826,15 +831,14 @@ void TCloudJSONReader::SkipValue() {
         break;
       case jstDoubleQuoted:
       case jstDoubleQuotedName:
-        SkipQuoted();
+        if (FTokens[FCur].Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
         break;
-      case jstBuffered:
-        FPeekedString.clear();
-        break;
-      default:  // keywords and numbers were consumed by the peek
+      case jstEOF:
+        return;  // the end stays, for every later read
+      default:  // keywords and numbers
         break;
     }
-    FPeeked = jstNone;
+    ++FCur;
   } while (depth > 0);
 }
 

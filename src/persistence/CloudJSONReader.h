@@ -84,15 +84,14 @@ class TCloudJSONStreamReader : public TObject, public TCloudJSONForwarders<TClou
 };
 
 /// Walks one JSON document token by token. Peek, HasNext, IsNull and Eof look at the next
-/// token (at most one is held); the typed reads consume it. The top-level value must be an
-/// object or an array; at most 255 arrays and objects can be open at once. Beyond strict
-/// JSON it accepts keywords in any letter case ("True", "NULL") and raw control characters
-/// inside strings. Text is UTF-8; invalid sequences in strings read as U+FFFD. Integers that
-/// fit in 64 bits are held as integers, other numbers as their text. Every syntax error
-/// raises one of the nested exception classes where it is met, and a document that ends
-/// early raises TCloudJSONStreamReader::EEndOfInputReached or a syntax error, never
-/// succeeds. After an exception the position is where the failure happened. Not
-/// thread-safe.
+/// token; the typed reads consume it. The top-level value must be an object or an array; at
+/// most 255 arrays and objects can be open at once. Beyond strict JSON it accepts keywords in
+/// any letter case ("True", "NULL") and raw control characters inside strings. Text is
+/// UTF-8; invalid sequences in strings read as U+FFFD. Integers that fit in 64 bits are held
+/// as integers, other numbers as their text. Every syntax error raises one of the nested
+/// exception classes when the reads reach the token where it is (and again on any later
+/// read), and a document that ends early raises TCloudJSONStreamReader::EEndOfInputReached
+/// or a syntax error, never succeeds. Not thread-safe.
 class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONReader> {
  public:
   std::string ClassName() const override { return "TCloudJSONReader"; }
@@ -164,69 +163,158 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   TCloudJSONReader(const TCloudJSONReader&) = delete;
   TCloudJSONReader& operator=(const TCloudJSONReader&) = delete;
 
-  TCloudJSONToken Peek();
+  TCloudJSONToken Peek() {
+    static constexpr TCloudJSONToken kTokens[] = {
+        jstoEOF,       jstoBeginObject, jstoEndObject, jstoBeginArray, jstoEndArray,
+        jstoBoolean,   jstoBoolean,     jstoNull,      jstoText,       jstoText,
+        jstoName,      jstoNumber,      jstoNumber,    jstoEOF};
+    return kTokens[NextPeek()];
+  }
   /// False when the next token closes an object or an array; true otherwise, at the end of
   /// the document too.
-  bool HasNext();
-  bool IsNull();
+  bool HasNext() {
+    const TCloudJSONState s = NextPeek();
+    return s != jstEndObject && s != jstEndArray;
+  }
+  bool IsNull() { return NextPeek() == jstNull; }
   /// The next token is the end of the document.
-  bool Eof();
+  bool Eof() { return NextPeek() == jstEOF; }
 
-  void ReadBeginObject();
-  void ReadEndObject();
-  void ReadBeginArray();
-  void ReadEndArray();
-  std::string ReadName();
+  void ReadBeginObject() { ReadOpening(jstBeginObject); }
+  void ReadEndObject() { ReadClosing(jstEndObject); }
+  void ReadBeginArray() { ReadOpening(jstBeginArray); }
+  void ReadEndArray() { ReadClosing(jstEndArray); }
+  std::string ReadName() {
+    const TToken& t = Expect(jstDoubleQuotedName);
+    std::string name = t.Flags == 0 ? std::string(t.Text, t.Size) : Decode(t);
+    ++FCur;
+    return name;
+  }
   /// The member name that is peeked, without consuming it (peeks first when nothing is);
   /// EInvalidStateException when the next token is not a name.
-  std::string PeekName();
+  std::string PeekName() {
+    const TToken& t = Expect(jstDoubleQuotedName);
+    return t.Flags == 0 ? std::string(t.Text, t.Size) : Decode(t);
+  }
   /// A string value, or a number as its text; escapes resolved.
-  std::string ReadString();
-  bool ReadBoolean();
-  void ReadNull();
+  std::string ReadString() {
+    NextPeek();
+    const TToken& t = FTokens[FCur];
+    if (t.State != jstDoubleQuoted || t.Flags != 0) return ReadStringSlow();
+    ++FCur;
+    return std::string(t.Text, t.Size);
+  }
+  bool ReadBoolean() {
+    const TCloudJSONState s = NextPeek();
+    if (s != jstTrue && s != jstFalse) RaiseInvalidState(jstTrue);
+    ++FCur;
+    return s == jstTrue;
+  }
+  void ReadNull() {
+    Expect(jstNull);
+    ++FCur;
+  }
   /// Also accepts a number with a fraction or exponent, or a quoted number, when its value
   /// is a whole number in range; otherwise EInvalidStateException, and the value stays
   /// available to ReadString and ReadDouble.
   std::int32_t ReadInteger();
-  std::int64_t ReadInt64();
+  std::int64_t ReadInt64() {
+    if (NextPeek() != jstInt64) return ReadInt64Slow();
+    return static_cast<std::int64_t>(FTokens[FCur++].Value);
+  }
   double ReadDouble();
   /// Consumes the next value with all its content; at a member name, only the name; at a
   /// closing bracket, that bracket.
   void SkipValue();
 
  private:
+  // The reader scans ahead: Refill reads the next tokens of the document into FTokens in one
+  // tight loop (one code path per container state), and the reads above take them one by
+  // one. A syntax error becomes a token of its own that raises when it is reached, so errors
+  // still surface in document order, at the token where they are.
+  static constexpr int kBatch = 64;
+  static constexpr std::int32_t kMaxScopes = 256;  // the document and 255 containers
+  static constexpr auto jstError = static_cast<TCloudJSONState>(jstEOF + 1);
+  enum TFlags : std::uint8_t {
+    // strings
+    jfEscaped = 1,
+    jfNonAscii = 2,
+    jfUnterminated = 4,
+    // numbers
+    jfDigitsKnown = 8
+  };
+  struct TToken {
+    const char* Text;  // strings: the raw text between the quotes; numbers: their text
+    std::size_t Size;
+    // jstInt64: the value; jstNumber: its significant digits when jfDigitsKnown, the value
+    // then being Value * 10^Exponent; jstError: which error.
+    std::uint64_t Value;
+    std::int32_t Exponent;
+    TCloudJSONState State;
+    std::uint8_t Flags;
+  };
+  enum TResume : std::uint8_t {
+    jrRoot,
+    jrArrayFirst,
+    jrArrayNext,
+    jrObjectFirst,
+    jrObjectNext,
+    jrColon,
+    jrValue,
+    jrAfterValue,
+    jrDocumentEnd,
+    jrHalted
+  };
+
   TCloudJSONState NextPeek() {
-    if (FPeeked == jstNone) DoPeek();
-    return FPeeked;
+    if (FCur == FFill) Refill();
+    const TCloudJSONState s = FTokens[FCur].State;
+    if (s == jstError) RaiseError();
+    return s;
   }
-  NEPHORA_JSON_LOCAL void DoPeek();
-  NEPHORA_JSON_LOCAL void PeekValue(bool AfterEmptyArray);
-  NEPHORA_JSON_LOCAL void PeekMemberName(bool EmptyObject);
-  NEPHORA_JSON_LOCAL bool PeekKeyword();
-  NEPHORA_JSON_LOCAL bool PeekNumber();
-  NEPHORA_JSON_LOCAL bool PeekNumberExact();
-  NEPHORA_JSON_LOCAL void PushScope(TCloudJSONScope Scope);
-  NEPHORA_JSON_LOCAL char NextNonWhitespace() noexcept;
-  NEPHORA_JSON_LOCAL void SkipChar() noexcept;
-  NEPHORA_JSON_LOCAL std::string_view ScanQuoted(bool& Escaped, bool& NonAscii);
-  NEPHORA_JSON_LOCAL std::string ReadQuoted();
-  NEPHORA_JSON_LOCAL void SkipQuoted();
-  NEPHORA_JSON_LOCAL void CheckState(TCloudJSONState AState);
-  NEPHORA_JSON_LOCAL bool BufferedToInt64(std::int64_t& Value, bool Int32);
+  const TToken& Expect(TCloudJSONState AState) {
+    if (NextPeek() != AState) RaiseInvalidState(AState);
+    return FTokens[FCur];
+  }
+  void ReadOpening(TCloudJSONState AState) {
+    Expect(AState);
+    if (FStackSize >= kMaxScopes) RaiseTooDeep();
+    ++FStackSize;
+    ++FCur;
+  }
+  void ReadClosing(TCloudJSONState AState) {
+    Expect(AState);
+    --FStackSize;
+    ++FCur;
+  }
+
+  void Refill();
+  [[noreturn]] void RaiseError() const;
+  [[noreturn]] static void RaiseInvalidState(TCloudJSONState AState);
+  [[noreturn]] static void RaiseTooDeep();
+  NEPHORA_JSON_LOCAL static std::uint64_t ScanKeyword(const char*& At, const char* end,
+                                                      TToken& Token) noexcept;
+  NEPHORA_JSON_LOCAL static std::uint64_t ScanNumber(const char*& At, const char* end,
+                                                     TToken& Token) noexcept;
+  NEPHORA_JSON_LOCAL static std::uint64_t ScanNumberExact(const char*& At, const char* end,
+                                                          TToken& Token) noexcept;
+  NEPHORA_JSON_LOCAL static bool ScanString(const char*& At, const char* end,
+                                            TToken& Token) noexcept;
+  static std::string Decode(const TToken& AToken);
+  std::string ReadStringSlow();
+  std::int64_t ReadInt64Slow();
+  NEPHORA_JSON_LOCAL std::int64_t BufferedToInt64(TToken& AToken, bool Int32);
   [[gnu::noinline]] NEPHORA_JSON_LOCAL double ReadDoubleSlow();
 
-  TCloudJSONStreamReader FReader;
-  TCloudJSONScope FStack[256];
-  std::int32_t FStackSize = 0;
-  TCloudJSONState FPeeked = jstNone;
-  std::int64_t FPeekedInt64 = 0;
-  std::string_view FPeekedNumber;  // the number's text, inside the reader's copy of the input
-  // Its value as FPeekedDigits * 10^FPeekedExponent when FPeekedDigitsKnown (the scan found at
-  // most 19 significant digits), so that reading it needs no second pass over the text.
-  std::uint64_t FPeekedDigits = 0;
-  std::int64_t FPeekedExponent = 0;
-  bool FPeekedDigitsKnown = false;
-  std::string FPeekedString;       // a buffered value's text, escapes still in place
+  TCloudJSONStreamReader FReader;  // the bytes; its position is where scanning goes on
+  std::int32_t FStackSize = 1;     // open scopes of the tokens taken, the document included
+  std::int32_t FCur = 0;           // the next token in FTokens
+  std::int32_t FFill = 0;          // tokens in FTokens
+  TResume FResume = jrRoot;        // where Refill goes on
+  std::int32_t FScanDepth = 1;     // open scopes at the scan position, the document included
+  std::uint8_t FScanStack[kMaxScopes];    // 0 the document, 1 an array, 2 an object
+  TToken FHalt{};                      // the token Refill gives again once scanning has stopped
+  TToken FTokens[kBatch]{};
 };
 
 }  // namespace nephora

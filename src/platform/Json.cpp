@@ -3,11 +3,13 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/Exceptions.h"
@@ -58,61 +60,6 @@ inline std::size_t Utf8SequenceLength(const char* p, const char* end) noexcept {
   return UTF8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
 }
 
-void WriteJSONString(std::string& out, std::string_view s) {
-  const std::size_t mark = out.size();
-  out += '"';
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  const char* run = p;  // start of the bytes not yet copied
-  while (p < end) {
-    p = SkipPlain(p, end);
-    if (p >= end) break;
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x80) {
-      const std::size_t n = Utf8SequenceLength(p, end);
-      if (n == 0) {
-        // Rare: write the text again with its invalid sequences replaced.
-        out.resize(mark);
-        WriteJSONString(out, SanitizeUTF8(s));
-        return;
-      }
-      p += n;
-      continue;
-    }
-    out.append(run, p);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += "\\u00";
-        out += HexDigit(c >> 4u);
-        out += HexDigit(c);
-    }
-    run = ++p;
-  }
-  out.append(run, p);
-  out += '"';
-}
-
 double ParseDouble(std::string_view text) {
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   char buffer[64];
@@ -155,6 +102,165 @@ namespace internal {
 void RaiseInvalidCast() {
   throw EInvalidCast("Invalid class typecast");
 }
+
+// Writes values as compact JSON straight into a string through a cursor, walking the tree
+// without a virtual call per value (a class of the caller's own is written through its
+// WriteTo). The string is grown as the text goes on and cut to the written length at the end.
+class TJSONTextWriter {
+ public:
+  explicit TJSONTextWriter(std::string& Out) noexcept
+      : FOut(Out), FStart(Out.size()), FPos(Out.data() + Out.size()), FEnd(FPos) {}
+  ~TJSONTextWriter() { FOut.resize(Used()); }
+  TJSONTextWriter(const TJSONTextWriter&) = delete;
+  TJSONTextWriter& operator=(const TJSONTextWriter&) = delete;
+
+  void Value(const TJSONValue& v) {
+    // Only this library's own classes take the direct path; comparing the type descriptors'
+    // addresses at worst sends one of them through WriteTo.
+    const std::type_info* type = &typeid(v);
+    if (type == &typeid(TJSONString)) {
+      String(static_cast<const TJSONString&>(v).FValue);
+    } else if (type == &typeid(TJSONNumber)) {
+      Raw(static_cast<const TJSONNumber&>(v).Text());
+    } else if (type == &typeid(TJSONObject)) {
+      Object(static_cast<const TJSONObject&>(v));
+    } else if (type == &typeid(TJSONArray)) {
+      Array(static_cast<const TJSONArray&>(v));
+    } else if (type == &typeid(TJSONNull)) {
+      Raw("null");
+    } else if (type == &typeid(TJSONTrue) || type == &typeid(TJSONFalse)) {
+      Raw(static_cast<const TJSONBool&>(v).AsBoolean() ? std::string_view("true")
+                                                        : std::string_view("false"));
+    } else {
+      const std::size_t used = Used();
+      FOut.resize(used);
+      v.WriteTo(FOut);
+      FPos = FEnd = FOut.data() + FOut.size();
+    }
+  }
+
+  // A JSON string: '"' and '\' escaped with a backslash, control characters as \b, \t, \n,
+  // \f, \r or \u00XX, everything else as it is; invalid UTF-8 becomes U+FFFD.
+  void String(std::string_view s) {
+    Room(s.size() + 8);
+    const std::size_t mark = Used();
+    *FPos++ = '"';
+    if (s.size() <= 16) {
+      if (char* e = CopyPlainShort(FPos, s)) {
+        *e++ = '"';
+        FPos = e;
+        return;
+      }
+    }
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const char* run = p;  // start of the bytes not yet copied
+    for (;;) {
+      p = SkipPlain(p, end);
+      if (p < end && static_cast<unsigned char>(*p) >= 0x80) {
+        const std::size_t n = Utf8SequenceLength(p, end);
+        if (n == 0) {
+          // Rare: write the text again with its invalid sequences replaced.
+          FPos = FOut.data() + mark;
+          String(SanitizeUTF8(s));
+          return;
+        }
+        p += n;
+        continue;
+      }
+      // Room for the run, and for the escape or the closing quote after it.
+      Room(static_cast<std::size_t>(p - run) + 8);
+      std::memcpy(FPos, run, static_cast<std::size_t>(p - run));
+      FPos += p - run;
+      if (p >= end) break;
+      const auto c = static_cast<unsigned char>(*p);
+      char* o = FPos;
+      *o++ = '\\';
+      switch (c) {
+        case '"':
+        case '\\':
+          *o++ = static_cast<char>(c);
+          break;
+        case '\b':
+          *o++ = 'b';
+          break;
+        case '\t':
+          *o++ = 't';
+          break;
+        case '\n':
+          *o++ = 'n';
+          break;
+        case '\f':
+          *o++ = 'f';
+          break;
+        case '\r':
+          *o++ = 'r';
+          break;
+        default:
+          *o++ = 'u';
+          *o++ = '0';
+          *o++ = '0';
+          *o++ = HexDigit(c >> 4u);
+          *o++ = HexDigit(c);
+      }
+      FPos = o;
+      run = ++p;
+    }
+    *FPos++ = '"';
+  }
+
+ private:
+  void Object(const TJSONObject& o) {
+    Put('{');
+    bool first = true;
+    for (const auto& pair : o.FPairs) {
+      if (!first) Put(',');
+      first = false;
+      String(pair->FName.FValue);
+      Put(':');
+      Value(*pair->FValue);
+    }
+    Put('}');
+  }
+
+  void Array(const TJSONArray& a) {
+    Put('[');
+    bool first = true;
+    for (const auto& item : a.FItems) {
+      if (!first) Put(',');
+      first = false;
+      Value(*item);
+    }
+    Put(']');
+  }
+
+  void Put(char c) {
+    if (FPos == FEnd) Grow(1);
+    *FPos++ = c;
+  }
+  void Raw(std::string_view s) {
+    Room(s.size());
+    std::memcpy(FPos, s.data(), s.size());
+    FPos += s.size();
+  }
+  void Room(std::size_t n) {
+    if (static_cast<std::size_t>(FEnd - FPos) < n) Grow(n);
+  }
+  // At least n more bytes, and about as many again as written so far, so that a long text
+  // is copied a few times only while a short one appended to a long string stays cheap.
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    const std::size_t used = Used();
+    FOut.resize(used + n + (used - FStart) + 64);
+    FPos = FOut.data() + used;
+    FEnd = FOut.data() + FOut.size();
+  }
+  std::size_t Used() const noexcept { return static_cast<std::size_t>(FPos - FOut.data()); }
+
+  std::string& FOut;
+  const std::size_t FStart;
+  char* FPos;
+  char* FEnd;
+};
 
 // A strict recursive-descent JSON parser that builds the value tree in one pass over the
 // text. Every failure answers nullptr; nothing throws but an allocation failure.
@@ -424,10 +530,6 @@ std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view Text) {
 
 std::string TJSONValue::ToString() const {
   std::string out;
-  // One buffer of about the right size: growing a large text step by step costs copies and,
-  // with fresh memory each time, page faults.
-  const std::size_t hint = TextSizeHint();
-  out.reserve(hint + hint / 8);
   WriteTo(out);
   return out;
 }
@@ -480,7 +582,7 @@ std::string TJSONValue::ToBytes() const {
 TJSONString::TJSONString(std::string AValue) : FValue(std::move(AValue)) {}
 
 void TJSONString::WriteTo(std::string& Out) const {
-  WriteJSONString(Out, FValue);
+  internal::TJSONTextWriter(Out).Value(*this);
 }
 
 TJSONNumber::TJSONNumber(std::int64_t AValue) {
@@ -506,7 +608,7 @@ void TJSONNumber::SetText(std::string_view AText) {
 }
 
 void TJSONNumber::WriteTo(std::string& Out) const {
-  Out += Text();
+  internal::TJSONTextWriter(Out).Value(*this);
 }
 
 double TJSONNumber::AsDouble() const {
@@ -533,20 +635,7 @@ TJSONPair::TJSONPair(std::string Name, std::unique_ptr<TJSONValue> Value)
     : FName(std::move(Name)), FValue(Value ? std::move(Value) : std::make_unique<TJSONNull>()) {}
 
 void TJSONObject::WriteTo(std::string& Out) const {
-  Out += '{';
-  for (std::size_t i = 0; i < FPairs.size(); ++i) {
-    if (i > 0) Out += ',';
-    WriteJSONString(Out, FPairs[i]->FName.FValue);
-    Out += ':';
-    FPairs[i]->JsonValue()->WriteTo(Out);
-  }
-  Out += '}';
-}
-
-std::size_t TJSONObject::TextSizeHint() const noexcept {
-  std::size_t size = 2;
-  for (const auto& p : FPairs) size += p->FName.FValue.size() + 4 + TextSizeHintOf(*p->FValue);
-  return size;
+  internal::TJSONTextWriter(Out).Value(*this);
 }
 
 TJSONPair* TJSONObject::Pairs(int Index) const {
@@ -575,18 +664,7 @@ TJSONObject& TJSONObject::AddPair(std::string Name, std::string Value) {
 }
 
 void TJSONArray::WriteTo(std::string& Out) const {
-  Out += '[';
-  for (std::size_t i = 0; i < FItems.size(); ++i) {
-    if (i > 0) Out += ',';
-    FItems[i]->WriteTo(Out);
-  }
-  Out += ']';
-}
-
-std::size_t TJSONArray::TextSizeHint() const noexcept {
-  std::size_t size = 2;
-  for (const auto& v : FItems) size += 1 + TextSizeHintOf(*v);
-  return size;
+  internal::TJSONTextWriter(Out).Value(*this);
 }
 
 TJSONValue* TJSONArray::Items(int Index) const {

@@ -28,6 +28,7 @@ namespace internal {
 /// Raises EInvalidCast "Invalid class typecast".
 [[noreturn]] void RaiseInvalidCast();
 class TJSONBuilder;
+class TJSONTextWriter;
 }  // namespace internal
 
 /// Parses JSON text (UTF-8; invalid UTF-8 becomes U+FFFD, a lone surrogate escape U+FFFD).
@@ -72,14 +73,6 @@ class TJSONValue : public TObject {
 
   /// Appends the compact JSON text of the value.
   virtual void WriteTo(std::string& Out) const = 0;
-
- protected:
-  /// About the length of the compact text (escapes not counted), so that ToString can size
-  /// its buffer once; 0 when unknown.
-  virtual std::size_t TextSizeHint() const noexcept { return 0; }
-  static std::size_t TextSizeHintOf(const TJSONValue& Value) noexcept {
-    return Value.TextSizeHint();
-  }
 };
 
 /// A string value.
@@ -91,11 +84,11 @@ class TJSONString : public TJSONValue {
   void WriteTo(std::string& Out) const override;
 
  protected:
-  std::size_t TextSizeHint() const noexcept override { return FValue.size() + 2; }
   std::string FValue;
 
  private:
-  friend class TJSONObject;  // compares and writes names without copying them
+  friend class TJSONObject;  // compares names without copying them
+  friend class internal::TJSONTextWriter;
 };
 
 /// A number, kept as the text it was written with.
@@ -115,11 +108,9 @@ class TJSONNumber : public TJSONString {
   std::int64_t AsInt64() const;
   std::int32_t AsInt() const;
 
- protected:
-  std::size_t TextSizeHint() const noexcept override { return Text().size(); }
-
  private:
   friend class internal::TJSONBuilder;
+  friend class internal::TJSONTextWriter;
   struct FromText {};
   TJSONNumber(FromText, std::string_view AText);
   void SetText(std::string_view AText);
@@ -144,7 +135,6 @@ class TJSONBool : public TJSONValue {
 
  protected:
   explicit TJSONBool(bool AValue) : FValue(AValue) {}
-  std::size_t TextSizeHint() const noexcept override { return 5; }
 
  private:
   bool FValue;
@@ -168,9 +158,6 @@ class TJSONNull : public TJSONValue {
   std::string Value() const override { return "null"; }
   bool Null() const override { return true; }
   void WriteTo(std::string& Out) const override;
-
- protected:
-  std::size_t TextSizeHint() const noexcept override { return 4; }
 };
 
 /// A name and its value, owned by the pair (and the pair by its object).
@@ -184,6 +171,7 @@ class TJSONPair : public TObject {
 
  private:
   friend class TJSONObject;
+  friend class internal::TJSONTextWriter;
   mutable TJSONString FName;  // held in the pair: one allocation less per pair
   std::unique_ptr<TJSONValue> FValue;
 };
@@ -206,11 +194,9 @@ class TJSONObject : public TJSONValue {
   /// Adds a string pair.
   TJSONObject& AddPair(std::string Name, std::string Value);
 
- protected:
-  std::size_t TextSizeHint() const noexcept override;
-
  private:
   friend class internal::TJSONBuilder;
+  friend class internal::TJSONTextWriter;
   std::vector<std::unique_ptr<TJSONPair>> FPairs;
 };
 
@@ -225,11 +211,9 @@ class TJSONArray : public TJSONValue {
   TJSONValue* Items(int Index) const;
   TJSONArray& Add(std::unique_ptr<TJSONValue> Value);
 
- protected:
-  std::size_t TextSizeHint() const noexcept override;
-
  private:
   friend class internal::TJSONBuilder;
+  friend class internal::TJSONTextWriter;
   std::vector<std::unique_ptr<TJSONValue>> FItems;
 };
 

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,6 +48,53 @@ inline std::size_t UTF8SequenceLength(std::string_view s, std::size_t pos) noexc
   }
   return 0;
 }
+
+namespace internal {
+
+/// High bit of each byte of x that a JSON string cannot hold as it is: control characters,
+/// the double quote, the backslash and bytes from 128 up. The lowest flagged byte is exact
+/// (borrows only run towards higher bytes); higher flags may be false. T is a 32- or 64-bit
+/// unsigned word.
+template <class T>
+constexpr T SpecialBytes(T x) noexcept {
+  constexpr T ones = static_cast<T>(0x0101010101010101ull);
+  constexpr T highs = static_cast<T>(0x8080808080808080ull);
+  const T q = x ^ (ones * '"');
+  const T b = x ^ (ones * '\\');
+  return (((x - ones * 0x20) & ~x) | ((q - ones) & ~q) | ((b - ones) & ~b) | x) & highs;
+}
+
+/// Copies a text of at most 16 bytes (little-endian machines only) that needs no escape to dst and
+/// returns the end; nullptr (nothing written) when some byte needs an escape. Reads and writes
+/// whole words, the first and last of them overlapping.
+inline char* CopyPlainShort(char* dst, std::string_view s) noexcept {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    if ((SpecialBytes(a) | SpecialBytes(b)) != 0) return nullptr;
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    if ((SpecialBytes(a) | SpecialBytes(b)) != 0) return nullptr;
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return nullptr;
+      dst[i] = p[i];
+    }
+  }
+  return dst + n;
+}
+
+}  // namespace internal
 
 /// Appends the UTF-8 form of cp; surrogates and values above U+10FFFF append U+FFFD.
 void AppendUTF8(std::string& out, char32_t cp);

@@ -278,6 +278,46 @@ TEST(JsonReader, DoublesAreTheNearestToTheirText) {
   r->ReadEndArray();
 }
 
+// The reader scans ahead in batches; whatever token a batch ends on, the tokens, the values
+// and the errors read are the same.
+TEST(JsonReader, SameTokensAndErrorsWhereverTheScanPauses) {
+  const std::string tail = R"({"a":{},"b":[[],{"c":"x"}],"d":-1.5,"e":true}, [], "s")";
+  const std::string tailLog = "{ n:a { } n:b [ [ ] { n:c s:x } ] n:d d:-1.500000 n:e true } [ ] s:s ";
+  for (int filler = 0; filler < 140; ++filler) {
+    SCOPED_TRACE(filler);
+    std::string doc = "[";
+    std::string log = "[ ";
+    for (int i = 0; i < filler; ++i) {
+      doc += "7, ";
+      log += "i:7 ";
+    }
+    EXPECT_EQ(WalkJSON(doc + tail + "]"), log + tailLog + "] ");
+    EXPECT_EQ(WalkJSON("{\"k\":" + doc + tail + "]}\n"), "{ n:k " + log + tailLog + "] } ");
+    try {
+      WalkJSON(doc + tail + "] x");
+      ADD_FAILURE() << "no exception";
+    } catch (const R::EMultipleRootNotAllowed&) {
+    }
+    try {
+      WalkJSON(doc + R"({"a":1 "b")");
+      ADD_FAILURE() << "no exception";
+    } catch (const R::EUnterminatedObject&) {
+    }
+  }
+}
+
+// A syntax error stays where it is: every later read raises it again.
+TEST(JsonReader, ErrorsRaiseAgainOnLaterReads) {
+  auto r = MakeReader("[1, 2 3]");
+  r->ReadBeginArray();
+  EXPECT_EQ(r->ReadInt64(), 1);
+  EXPECT_EQ(r->ReadInt64(), 2);
+  EXPECT_THROW(r->Peek(), R::EUnterminatedArray);
+  EXPECT_THROW(r->ReadInt64(), R::EUnterminatedArray);
+  EXPECT_THROW(r->SkipValue(), R::EUnterminatedArray);
+  EXPECT_THROW(r->Eof(), R::EUnterminatedArray);
+}
+
 TEST(JsonReader, SkipValue) {
   auto r = MakeReader(R"([{"a":[1,{"b":[]}],"c":{"d":"}"}}, 5, {"x":1,"y":[2]}])");
   r->ReadBeginArray();

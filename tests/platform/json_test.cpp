@@ -333,6 +333,30 @@ TEST(JsonWriterTest, EscapesWhatJsonRequiresAndNothingElse) {
             "tab\t lf\n cr\r bs\b ff\f one\x01 us\x1F del\x7F / \xC3\xA9");
 }
 
+// Values of a class the library does not know write themselves; text that grows through
+// escapes and then needs U+FFFD is written again whole, past the buffer's growth.
+TEST(JsonWriterTest, ForeignValuesAndLongEscapedTexts) {
+  class TRawValue : public TJSONValue {
+   public:
+    void WriteTo(std::string& Out) const override { Out += "RAW"; }
+  };
+  TJSONObject o;
+  o.AddPair("a", std::make_unique<TRawValue>());
+  o.AddPair("b", std::make_unique<TJSONArray>());
+  o.GetValue("b")->As<TJSONArray>().Add(std::make_unique<TRawValue>()).Add(
+      std::make_unique<TJSONNumber>(1));
+  EXPECT_EQ(o.ToString(), "{\"a\":RAW,\"b\":[RAW,1]}");
+
+  std::string escaped;
+  for (int i = 0; i < 1000; ++i) escaped += "\\u0001";
+  const TJSONString controls(std::string(1000, '\x01') + "\xFF");
+  EXPECT_EQ(controls.ToString(), "\"" + escaped + "\xEF\xBF\xBD\"");
+  // Appending to text already there keeps it.
+  std::string out = "prefix ";
+  controls.WriteTo(out);
+  EXPECT_EQ(out, "prefix \"" + escaped + "\xEF\xBF\xBD\"");
+}
+
 // The public JSONTestSuite: every y_ document parses and every n_ document gives nil.
 TEST(JsonConformanceTest, JSONTestSuite) {
   const std::filesystem::path folder =
