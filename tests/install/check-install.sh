@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and checks it as an application developer
 # would meet it:
-#  - the library with its version and soname links, and nothing else in the library folder
-#    but the CMake package and nephora.pc;
+#  - the libraries (libnephora and libnephora_drawing) with their version and soname links,
+#    and nothing else in the library folder but the CMake package, nephora.pc and
+#    nephora-core.pc;
 #  - exactly the public headers of src/ under include/nephora/: no private header (*_p.h, an
 #    internal/ folder), nothing that is not a library header (the test harness), none missing;
 #  - every installed header compiles on its own against the installed tree;
 #  - a small program outside the source tree (consumer/) builds and runs once through
-#    find_package(nephora) and once through pkg-config.
+#    find_package(nephora) and once through pkg-config;
+#  - a program linked with the main library alone (consumer/light.cc; nephora::core and
+#    nephora-core.pc) loads nothing of the drawing stack until it decodes a picture, and then
+#    loads the installed drawing library.
 # --flags passes the build's sanitizer flags on to the consumer, which must link the same
 # runtime as the instrumented library.
 #
@@ -48,21 +52,30 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/i
 
 echo "== library folder"
 lib="$prefix/$libdir"
-[ "$(readlink "$lib/libnephora.so" || true)" = "libnephora.so.$major" ] ||
-  fail "libnephora.so does not link to libnephora.so.$major"
-[ "$(readlink "$lib/libnephora.so.$major" || true)" = "libnephora.so.$version" ] ||
-  fail "libnephora.so.$major does not link to libnephora.so.$version"
-if [ ! -f "$lib/libnephora.so.$version" ] || [ -L "$lib/libnephora.so.$version" ]; then
-  fail "libnephora.so.$version is missing"
-fi
-soname="$(readelf -d "$lib/libnephora.so.$version" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
-[ "$soname" = "libnephora.so.$major" ] || fail "soname is '$soname', expected libnephora.so.$major"
+for name in libnephora libnephora_drawing; do
+  [ "$(readlink "$lib/$name.so" || true)" = "$name.so.$major" ] ||
+    fail "$name.so does not link to $name.so.$major"
+  [ "$(readlink "$lib/$name.so.$major" || true)" = "$name.so.$version" ] ||
+    fail "$name.so.$major does not link to $name.so.$version"
+  if [ ! -f "$lib/$name.so.$version" ] || [ -L "$lib/$name.so.$version" ]; then
+    fail "$name.so.$version is missing"
+  fi
+  soname="$(readelf -d "$lib/$name.so.$version" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
+  [ "$soname" = "$name.so.$major" ] || fail "soname is '$soname', expected $name.so.$major"
+done
+# The main library needs none of the drawing stack (it loads the drawing library on demand).
+heavy="$(readelf -d "$lib/libnephora.so.$version" | grep -E 'NEEDED.*(nephora_drawing|cairo|pango|glib|fontconfig|exiv2|tiff|gif|png|jpeg|icu)' || true)"
+[ -z "$heavy" ] || fail "libnephora.so links the drawing stack:"$'\n'"$heavy"
 expected_lib="cmake/nephora/nephoraConfig.cmake
 cmake/nephora/nephoraConfigVersion.cmake
 cmake/nephora/nephoraTargets.cmake
 libnephora.so
 libnephora.so.$major
 libnephora.so.$version
+libnephora_drawing.so
+libnephora_drawing.so.$major
+libnephora_drawing.so.$version
+pkgconfig/nephora-core.pc
 pkgconfig/nephora.pc"
 actual_lib="$(cd "$lib" && find . \( -type f -o -type l \) ! -name 'nephoraTargets-*.cmake' | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual_lib" = "$expected_lib" ] ||
@@ -116,6 +129,13 @@ run_consumer() {
   [[ "$out" =~ ^TWexDropBox\ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$1 printed '$out'"
 }
 
+run_light() {
+  local out
+  out="$("$@")" || { fail "$1 failed: $out"; return; }
+  echo "$out"
+  [ "$out" = "light $lib/libnephora_drawing.so.$version" ] || fail "$1 printed '$out'"
+}
+
 echo "== find_package(nephora)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -126,6 +146,7 @@ if cmake -S "$here/consumer" -B "$tmp/cmake" "${generator[@]}" -DCMAKE_BUILD_TYP
   found="$(sed -n 's/^nephora_DIR:PATH=//p' "$tmp/cmake/CMakeCache.txt")"
   [ "$found" = "$lib/cmake/nephora" ] || fail "found the package in '$found', not in the prefix"
   run_consumer "$tmp/cmake/consumer"
+  run_light "$tmp/cmake/light"
 else
   cat "$tmp/cmake.log" >&2
   fail "the CMake consumer did not configure or build"
@@ -153,6 +174,20 @@ if pc_flags="$(pkg-config --cflags --libs nephora)"; then
     cat "$tmp/pc.log" >&2
     fail "the pkg-config consumer did not build"
   fi
+fi
+
+echo "== pkg-config --cflags --libs nephora-core"
+if pc_flags="$(pkg-config --cflags --libs nephora-core)"; then
+  # shellcheck disable=SC2086
+  if "$cxx" -std=c++20 $flags "$here/consumer/light.cc" -o "$tmp/light-pc" $pc_flags \
+    -Wl,-rpath,"$lib" 2>"$tmp/pc-light.log"; then
+    run_light "$tmp/light-pc"
+  else
+    cat "$tmp/pc-light.log" >&2
+    fail "the pkg-config consumer of nephora-core did not build"
+  fi
+else
+  fail "pkg-config does not find nephora-core"
 fi
 
 echo "== every installed header compiles on its own"
