@@ -183,31 +183,11 @@ class TCairoBackend final : public TDrawingBackend {
   }
 
   void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out) const override {
-    switch (Codec) {
-      case TPictureCodec::Png:
-        return codecs::DecodePng(Bytes, Out);
-      case TPictureCodec::Jpeg:
-        return codecs::DecodeJpeg(Bytes, Out);
-      case TPictureCodec::Gif:
-        return codecs::DecodeGif(Bytes, Out);
-      case TPictureCodec::Tiff:
-        return codecs::DecodeTiff(Bytes, Out);
-    }
-    GraphicError("Unknown picture format");
+    codecs::Decode(Codec, Bytes, Out);
   }
 
   std::string Encode(TPictureCodec Codec, const TRaster& Pixels, int Quality) const override {
-    switch (Codec) {
-      case TPictureCodec::Png:
-        return codecs::EncodePng(Pixels);
-      case TPictureCodec::Jpeg:
-        return codecs::EncodeJpeg(Pixels, Quality);
-      case TPictureCodec::Gif:
-        return codecs::EncodeGif(Pixels);
-      case TPictureCodec::Tiff:
-        return codecs::EncodeTiff(Pixels);
-    }
-    GraphicError("Unknown picture format");
+    return codecs::Encode(Codec, Pixels, Quality);
   }
 
   std::vector<std::string> InstalledFontFamilies() const override {

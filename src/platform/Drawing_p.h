@@ -66,16 +66,10 @@ bool LoadDrawingLibrary() noexcept;
 /// The on/off run lengths in pixels of a cosmetic pen style (empty for solid).
 std::vector<int> DashPattern(TPenStyle Style);
 
-/// The codecs, inside the drawing library.
+/// The codecs and the font list, inside the drawing library.
 namespace codecs {
-void DecodePng(std::string_view Bytes, TRaster& Out);
-std::string EncodePng(const TRaster& Pixels);
-void DecodeJpeg(std::string_view Bytes, TRaster& Out);
-std::string EncodeJpeg(const TRaster& Pixels, int Quality);
-void DecodeGif(std::string_view Bytes, TRaster& Out);
-std::string EncodeGif(const TRaster& Pixels);
-void DecodeTiff(std::string_view Bytes, TRaster& Out);
-std::string EncodeTiff(const TRaster& Pixels);
+void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out);
+std::string Encode(TPictureCodec Codec, const TRaster& Pixels, int Quality);
 /// The installed font families as fontconfig lists them.
 std::vector<std::string> InstalledFontFamilies();
 }  // namespace codecs

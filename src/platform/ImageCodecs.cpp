@@ -723,4 +723,32 @@ std::string EncodeTiff(const TRaster& Pixels) {
   return std::move(memory.Data);
 }
 
+void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out) {
+  switch (Codec) {
+    case TPictureCodec::Png:
+      return DecodePng(Bytes, Out);
+    case TPictureCodec::Jpeg:
+      return DecodeJpeg(Bytes, Out);
+    case TPictureCodec::Gif:
+      return DecodeGif(Bytes, Out);
+    case TPictureCodec::Tiff:
+      return DecodeTiff(Bytes, Out);
+  }
+  GraphicError("Unknown picture format");
+}
+
+std::string Encode(TPictureCodec Codec, const TRaster& Pixels, int Quality) {
+  switch (Codec) {
+    case TPictureCodec::Png:
+      return EncodePng(Pixels);
+    case TPictureCodec::Jpeg:
+      return EncodeJpeg(Pixels, Quality);
+    case TPictureCodec::Gif:
+      return EncodeGif(Pixels);
+    case TPictureCodec::Tiff:
+      return EncodeTiff(Pixels);
+  }
+  GraphicError("Unknown picture format");
+}
+
 }  // namespace nephora::internal::codecs
