@@ -726,13 +726,13 @@ std::string EncodeTiff(const TRaster& Pixels) {
 void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out) {
   switch (Codec) {
     case TPictureCodec::Png:
-      return DecodePng(Bytes, Out);
+      return codecs::DecodePng(Bytes, Out);
     case TPictureCodec::Jpeg:
-      return DecodeJpeg(Bytes, Out);
+      return codecs::DecodeJpeg(Bytes, Out);
     case TPictureCodec::Gif:
-      return DecodeGif(Bytes, Out);
+      return codecs::DecodeGif(Bytes, Out);
     case TPictureCodec::Tiff:
-      return DecodeTiff(Bytes, Out);
+      return codecs::DecodeTiff(Bytes, Out);
   }
   GraphicError("Unknown picture format");
 }
@@ -740,13 +740,13 @@ void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out) {
 std::string Encode(TPictureCodec Codec, const TRaster& Pixels, int Quality) {
   switch (Codec) {
     case TPictureCodec::Png:
-      return EncodePng(Pixels);
+      return codecs::EncodePng(Pixels);
     case TPictureCodec::Jpeg:
-      return EncodeJpeg(Pixels, Quality);
+      return codecs::EncodeJpeg(Pixels, Quality);
     case TPictureCodec::Gif:
-      return EncodeGif(Pixels);
+      return codecs::EncodeGif(Pixels);
     case TPictureCodec::Tiff:
-      return EncodeTiff(Pixels);
+      return codecs::EncodeTiff(Pixels);
   }
   GraphicError("Unknown picture format");
 }
