@@ -165,30 +165,23 @@ echo "== pkg-config --cflags --libs nephora"
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 pc_version="$(pkg-config --modversion nephora)" || fail "pkg-config does not find nephora"
 [ "$pc_version" = "$version" ] || fail "pkg-config reports version '$pc_version'"
-if pc_flags="$(pkg-config --cflags --libs nephora)"; then
+# pc_consumer PACKAGE SOURCE PROGRAM RUNNER: builds SOURCE with the package's flags and runs
+# it through RUNNER.
+pc_consumer() {
+  local pc_flags
+  pc_flags="$(pkg-config --cflags --libs "$1")" || { fail "pkg-config does not find $1"; return; }
   # shellcheck disable=SC2086
-  if "$cxx" -std=c++20 $flags "$here/consumer/consumer.cc" -o "$tmp/consumer-pc" $pc_flags \
-    -Wl,-rpath,"$lib" 2>"$tmp/pc.log"; then
-    run_consumer "$tmp/consumer-pc"
+  if "$cxx" -std=c++20 $flags "$2" -o "$3" $pc_flags -Wl,-rpath,"$lib" 2>"$3.log"; then
+    "$4" "$3"
   else
-    cat "$tmp/pc.log" >&2
-    fail "the pkg-config consumer did not build"
+    cat "$3.log" >&2
+    fail "the pkg-config consumer of $1 did not build"
   fi
-fi
+}
+pc_consumer nephora "$here/consumer/consumer.cc" "$tmp/consumer-pc" run_consumer
 
 echo "== pkg-config --cflags --libs nephora-core"
-if pc_flags="$(pkg-config --cflags --libs nephora-core)"; then
-  # shellcheck disable=SC2086
-  if "$cxx" -std=c++20 $flags "$here/consumer/light.cc" -o "$tmp/light-pc" $pc_flags \
-    -Wl,-rpath,"$lib" 2>"$tmp/pc-light.log"; then
-    run_light "$tmp/light-pc"
-  else
-    cat "$tmp/pc-light.log" >&2
-    fail "the pkg-config consumer of nephora-core did not build"
-  fi
-else
-  fail "pkg-config does not find nephora-core"
-fi
+pc_consumer nephora-core "$here/consumer/light.cc" "$tmp/light-pc" run_light
 
 echo "== every installed header compiles on its own"
 wait "$alone_pid" || true
