@@ -1,7 +1,9 @@
-# Installation of the runtime library: libnephora.so with its version and soname links, the
-# public headers under include/nephora/ (same layout as src/, so "core/CloudBase.h" resolves
-# with include/nephora on the include path), the CMake package nephora::nephora and
-# nephora.pc. Private headers (*_p.h, anything in an internal/ folder) and the design-time
+# Installation of the runtime libraries: libnephora.so and libnephora_drawing.so with their
+# versions and soname links, the public headers under include/nephora/ (same layout as src/,
+# so "core/CloudBase.h" resolves with include/nephora on the include path), the CMake package
+# (nephora::nephora: both libraries; nephora::core: the main library alone, which loads the
+# drawing library when it first needs it; nephora::drawing) and nephora.pc with
+# nephora-core.pc. Private headers (*_p.h, anything in an internal/ folder) and the design-time
 # plug-in's sources stay behind; so does the test harness, which lives outside src/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -17,11 +19,13 @@ foreach(_dir IN LISTS _nephora_build_includes)
   list(APPEND _nephora_includes "$<BUILD_INTERFACE:${_dir}>")
 endforeach()
 set_property(TARGET nephora PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${_nephora_includes}")
-# The public headers need C++20; consumers get it from the target.
+# The public headers need C++20; consumers get it from the targets.
 target_compile_features(nephora INTERFACE cxx_std_20)
-set_target_properties(nephora PROPERTIES EXPORT_NAME nephora)
+set_target_properties(nephora PROPERTIES EXPORT_NAME core)
+set_target_properties(nephora_drawing PROPERTIES EXPORT_NAME drawing)
+set_target_properties(nephora_all PROPERTIES EXPORT_NAME nephora)
 
-install(TARGETS nephora EXPORT nephoraTargets
+install(TARGETS nephora nephora_drawing nephora_all EXPORT nephoraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -58,8 +62,18 @@ endif()
 if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
   set(NEPHORA_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# nephora.pc links both libraries, nephora-core.pc the main library alone.
+set(NEPHORA_PC_NAME nephora)
+set(NEPHORA_PC_DESCRIPTION "C++20 library for talking to cloud and web services")
+set(NEPHORA_PC_LIBS "-lnephora -lnephora_drawing")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/nephora.pc.in ${PROJECT_BINARY_DIR}/nephora.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/nephora.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(NEPHORA_PC_NAME nephora-core)
+set(NEPHORA_PC_DESCRIPTION
+  "C++20 library for talking to cloud and web services, without linking its drawing library")
+set(NEPHORA_PC_LIBS "-lnephora")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/nephora.pc.in ${PROJECT_BINARY_DIR}/nephora-core.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/nephora.pc ${PROJECT_BINARY_DIR}/nephora-core.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(NEPHORA_TESTS)
   # The consumer test builds against the installed library, so it links with the sanitizers

@@ -20,7 +20,7 @@ packages=(
   imagemagick fonts-dejavu-core
   # EXIF and GPS property items; the exiv2 and exiftool commands check them in the tests
   libexiv2-dev exiv2 libimage-exiftool-perl
-  libicu-dev  # Unicode case mapping of the filter matching
+  libicu-dev  # Unicode case mapping of the filter matching (headers; ICU is loaded at run time)
   libfontconfig-dev  # font families of the flat drawing interface
 )
 missing=()

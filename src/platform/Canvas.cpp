@@ -1,14 +1,12 @@
 // TCanvas: fills and one-pixel lines are written straight into the pixels (exact, as the
 // platform draws them); wide lines, scaled pictures and text go through Cairo and Pango on an
-// image surface over the same pixels.
-
-#include <cairo.h>
-#include <pango/pangocairo.h>
+// image surface over the same pixels, which the drawing library makes when first needed.
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
+#include "platform/Drawing_p.h"
 #include "platform/Graphics.h"
 #include "platform/Graphics_p.h"
 
@@ -17,56 +15,29 @@ namespace nephora {
 struct TCanvas::Impl {
   internal::TRaster Own;
   internal::TRaster* Target = nullptr;
-  cairo_surface_t* Surface = nullptr;
-  cairo_t* Cr = nullptr;
-  const void* SurfaceData = nullptr;
-  int SurfaceWidth = 0;
-  int SurfaceHeight = 0;
-  bool SurfaceAlpha = false;
+  // Made on the first call that needs Cairo; a canvas that is only filled and read never
+  // loads the drawing library.
+  std::unique_ptr<internal::TCanvasSurface> Surface;
   std::recursive_mutex Mutex;
   int Locks = 0;
 
-  ~Impl() { Release(); }
-
-  void Release() {
-    if (Cr) cairo_destroy(Cr);
-    if (Surface) cairo_surface_destroy(Surface);
-    Cr = nullptr;
-    Surface = nullptr;
+  internal::TCanvasSurface& Cairo() {
+    if (!Surface) Surface = internal::DrawingBackend().NewCanvasSurface();
+    return *Surface;
   }
 
-  // The Cairo context over the target's pixels, made again when they moved or changed size;
-  // nullptr for an empty target.
-  cairo_t* Context() {
-    internal::TRaster& t = *Target;
-    if (t.Pixels.empty()) {
-      Release();
-      return nullptr;
-    }
-    if (Surface && SurfaceData == t.Pixels.data() && SurfaceWidth == t.Width &&
-        SurfaceHeight == t.Height && SurfaceAlpha == t.Alpha)
-      return Cr;
-    Release();
-    Surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(t.Pixels.data()),
-        t.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, t.Width, t.Height, t.Width * 4);
-    Cr = cairo_create(Surface);
-    SurfaceData = t.Pixels.data();
-    SurfaceWidth = t.Width;
-    SurfaceHeight = t.Height;
-    SurfaceAlpha = t.Alpha;
-    return Cr;
-  }
+  // The Cairo context over the target's pixels; nullptr for an empty target.
+  void* Context() { return Cairo().Context(*Target); }
 
   // Before the pixels are written directly: Cairo's pending drawing lands first.
   void BeginDirect() {
-    if (Surface) cairo_surface_flush(Surface);
+    if (Surface) Surface->Flush();
   }
   void EndDirect() {
-    if (Surface) cairo_surface_mark_dirty(Surface);
+    if (Surface) Surface->MarkDirty();
   }
   void EndCairo() {
-    if (Surface) cairo_surface_flush(Surface);
+    if (Surface) Surface->Flush();
     // Cairo leaves the unused byte of 24-bit pixels undefined; they stay opaque here.
     if (!Target->Alpha)
       for (auto& p : Target->Pixels) p |= 0xFF000000u;
@@ -97,13 +68,10 @@ std::uint32_t OpaquePixel(TColor Color) {
   return internal::PackPixel(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-void SetCairoColor(cairo_t* Cr, TColor Color) {
-  const TColor c = ColorToRGB(Color);
-  cairo_set_source_rgb(Cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-}
+}  // namespace
 
 // The on/off run lengths of the cosmetic pen styles, in pixels.
-std::vector<int> DashPattern(TPenStyle Style) {
+std::vector<int> internal::DashPattern(TPenStyle Style) {
   switch (Style) {
     case psDash:
       return {18, 6};
@@ -117,49 +85,6 @@ std::vector<int> DashPattern(TPenStyle Style) {
       return {};
   }
 }
-
-// A layout for Text in Font on Cr (Pango through fontconfig).
-PangoLayout* MakeLayout(cairo_t* Cr, const TFont& Font, std::string_view Text) {
-  PangoLayout* layout = pango_cairo_create_layout(Cr);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, Font.Name.c_str());
-  // A negative height is the character (em) height, a positive one the cell height, which
-  // holds about a fifth more for the internal leading.
-  const double px = Font.Height < 0 ? -Font.Height : Font.Height > 0 ? Font.Height * 0.8 : 11;
-  pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
-  pango_font_description_set_weight(
-      desc, Font.Style.Contains(fsBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(
-      desc, Font.Style.Contains(fsItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  if (Font.Style.Contains(fsUnderline) || Font.Style.Contains(fsStrikeOut)) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (Font.Style.Contains(fsUnderline))
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (Font.Style.Contains(fsStrikeOut))
-      pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
-  pango_layout_set_text(layout, Text.data(), static_cast<int>(Text.size()));
-  return layout;
-}
-
-// The logical size of Text, measured on a scratch surface of the same kind as the canvas's.
-PangoRectangle MeasureText(const TFont& Font, std::string_view Text) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = MakeLayout(cr, Font, Text);
-  PangoRectangle logical{};
-  pango_layout_get_pixel_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return logical;
-}
-
-}  // namespace
 
 TCanvas::TCanvas(int Width, int Height) : FImpl(std::make_unique<Impl>()) {
   FImpl->Own.Reset(Width, Height, internal::PackPixel(255, 255, 255));
@@ -227,28 +152,15 @@ void TCanvas::LineTo(int X, int Y) {
   PenPos = {X, Y};
   if (Pen.Style == psClear) return;
   if (Pen.Width > 1) {
-    cairo_t* cr = FImpl->Context();
-    if (!cr) return;
-    cairo_save(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, Pen.Width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    const std::vector<int> pattern = DashPattern(Pen.Style);
-    std::vector<double> dashes(pattern.begin(), pattern.end());
-    for (auto& d : dashes) d *= Pen.Width / 2.0;
-    if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-    SetCairoColor(cr, Pen.Color);
-    cairo_move_to(cr, from.X + 0.5, from.Y + 0.5);
-    cairo_line_to(cr, X + 0.5, Y + 0.5);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    if (FImpl->Target->Pixels.empty()) return;
+    FImpl->Cairo().WideLine(*FImpl->Target, from, {X, Y}, Pen);
     FImpl->EndCairo();
     Changed();
     return;
   }
   // One pixel wide: Bresenham from the start pixel up to, not including, the end pixel; the
   // dash pattern runs along the pixels drawn.
-  const std::vector<int> pattern = DashPattern(Pen.Style);
+  const std::vector<int> pattern = internal::DashPattern(Pen.Style);
   const std::uint32_t px = OpaquePixel(Pen.Color);
   FImpl->BeginDirect();
   int x = from.X, y = from.Y;
@@ -284,29 +196,23 @@ void TCanvas::Polyline(const std::vector<TPoint>& Points) {
 }
 
 int TCanvas::TextWidth(std::string_view Text) {
-  return MeasureText(Font, Text).width;
+  return internal::DrawingBackend().MeasureText(Font, Text).X;
 }
 
 int TCanvas::TextHeight(std::string_view Text) {
-  return MeasureText(Font, Text).height;
+  return internal::DrawingBackend().MeasureText(Font, Text).Y;
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
-  const PangoRectangle size = MeasureText(Font, Text);
+  const TPoint size = internal::DrawingBackend().MeasureText(Font, Text);
   if (Brush.Style != bsClear) {
     FImpl->BeginDirect();
-    FImpl->Fill({X, Y, X + size.width, Y + size.height}, OpaquePixel(Brush.Color));
+    FImpl->Fill({X, Y, X + size.X, Y + size.Y}, OpaquePixel(Brush.Color));
     FImpl->EndDirect();
   }
-  PenPos = {X + size.width, Y};
-  if (cairo_t* cr = FImpl->Context()) {
-    cairo_save(cr);
-    PangoLayout* layout = MakeLayout(cr, Font, Text);
-    SetCairoColor(cr, Font.Color);
-    cairo_move_to(cr, X, Y);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    cairo_restore(cr);
+  PenPos = {X + size.X, Y};
+  if (!FImpl->Target->Pixels.empty()) {
+    FImpl->Cairo().ShowText(*FImpl->Target, X, Y, Font, Text);
     FImpl->EndCairo();
   }
   Changed();
@@ -324,29 +230,8 @@ void TCanvas::StretchDraw(const TRect& R, const TGraphic& Graphic) {
 // Paints Pixels scaled into R (alpha blended); used by the graphic classes.
 void TCanvas::PaintRaster(const internal::TRaster& Pixels, const TRect& R) {
   if (Pixels.Pixels.empty() || R.Width() == 0 || R.Height() == 0) return;
-  cairo_t* cr = FImpl->Context();
-  if (!cr) return;
-  cairo_surface_t* source = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(Pixels.Pixels.data())),
-      Pixels.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Pixels.Width, Pixels.Height,
-      Pixels.Width * 4);
-  const double sx = static_cast<double>(R.Width()) / Pixels.Width;
-  const double sy = static_cast<double>(R.Height()) / Pixels.Height;
-  cairo_save(cr);
-  cairo_rectangle(cr, std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::abs(R.Width()),
-                  std::abs(R.Height()));
-  cairo_clip(cr);
-  cairo_translate(cr, R.Left, R.Top);
-  cairo_scale(cr, sx, sy);
-  cairo_set_source_surface(cr, source, 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(cr);
-  // Enlarging keeps pixels crisp (a colour key stays a clean edge); shrinking averages.
-  cairo_pattern_set_filter(
-      pattern, std::abs(sx) >= 1 && std::abs(sy) >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(source);
+  if (FImpl->Target->Pixels.empty()) return;
+  FImpl->Cairo().PaintRaster(*FImpl->Target, Pixels, R);
   FImpl->EndCairo();
   Changed();
 }
@@ -384,6 +269,14 @@ int TCanvas::LockCount() const noexcept {
 
 void* TCanvas::Handle() {
   return FImpl->Context();
+}
+
+void TCanvas::Clear() {
+  if (FImpl->Target->Pixels.empty()) return;
+  FImpl->BeginDirect();
+  std::fill(FImpl->Target->Pixels.begin(), FImpl->Target->Pixels.end(), 0u);
+  FImpl->EndDirect();
+  Changed();
 }
 
 }  // namespace nephora

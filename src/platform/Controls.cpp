@@ -1,7 +1,5 @@
 #include "platform/Controls.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "platform/Forms.h"
@@ -508,15 +506,7 @@ TCanvas& TGraphicControl::Canvas() {
 }
 
 void TGraphicControl::PaintSurface() {
-  TCanvas& canvas = Canvas();
-  if (auto* cr = static_cast<cairo_t*>(canvas.Handle())) {
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_flush(cairo_get_target(cr));
-    canvas.Changed();
-  }
+  Canvas().Clear();
   Paint();
   FPaintPending = false;
 }

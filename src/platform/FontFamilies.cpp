@@ -1,4 +1,4 @@
-// The installed font families, listed through fontconfig.
+// The installed font families, listed through fontconfig (in the drawing library).
 
 #include <fontconfig/fontconfig.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/Drawing_p.h"
 
-namespace nephora {
+namespace nephora::internal::codecs {
 
 namespace {
 struct FontPatternFree {
@@ -46,4 +46,4 @@ std::vector<std::string> InstalledFontFamilies() {
   return families;
 }
 
-}  // namespace nephora
+}  // namespace nephora::internal::codecs

@@ -1,6 +1,7 @@
 #pragma once
 // Colours, fonts, pens, brushes, the drawing surface (TCanvas) and the graphic base class.
-// Drawing is done with Cairo and text with Pango; neither appears in this header. The
+// Drawing is done with Cairo and text with Pango, inside the drawing library (loaded when first
+// needed); neither appears in this header. The
 // graphic classes and the picture holder are in platform/Images.h.
 
 #include <cstdint>
@@ -153,9 +154,12 @@ class TCanvas : public TPersistent {
  private:
   /// Paints decoded pixels scaled into R, blending by their alpha (the graphic classes' Draw).
   void PaintRaster(const internal::TRaster& Pixels, const TRect& R);
+  /// Every pixel transparent black (a graphic control's surface before it paints).
+  void Clear();
   struct Impl;
   std::unique_ptr<Impl> FImpl;
   friend class TGraphic;
+  friend class TGraphicControl;
 };
 
 // ---- Graphic base ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
-// PNG, JPEG, GIF and TIFF through the Debian libraries. Each decoder checks the declared
-// size against the limits before it takes pixel memory, and turns every library failure
-// (warnings of libjpeg included: they announce damaged or truncated data) into
-// EInvalidGraphic. Library messages never reach stderr.
+// PNG, JPEG, GIF and TIFF through the Debian libraries, in the drawing library. Each decoder
+// checks the declared size against the limits before it takes pixel memory, and turns every
+// library failure (warnings of libjpeg included: they announce damaged or truncated data)
+// into EInvalidGraphic. Library messages never reach stderr.
 
 // jpeglib.h uses FILE and size_t without including their headers.
 #include <cstdio>
@@ -17,10 +17,11 @@
 #include <cstring>
 #include <map>
 
+#include "platform/Drawing_p.h"
 #include "platform/Graphics_p.h"
 #include "platform/Images.h"
 
-namespace nephora::internal {
+namespace nephora::internal::codecs {
 
 // ---- PNG ------------------------------------------------------------------------------------
 
@@ -722,4 +723,32 @@ std::string EncodeTiff(const TRaster& Pixels) {
   return std::move(memory.Data);
 }
 
-}  // namespace nephora::internal
+void Decode(TPictureCodec Codec, std::string_view Bytes, TRaster& Out) {
+  switch (Codec) {
+    case TPictureCodec::Png:
+      return codecs::DecodePng(Bytes, Out);
+    case TPictureCodec::Jpeg:
+      return codecs::DecodeJpeg(Bytes, Out);
+    case TPictureCodec::Gif:
+      return codecs::DecodeGif(Bytes, Out);
+    case TPictureCodec::Tiff:
+      return codecs::DecodeTiff(Bytes, Out);
+  }
+  GraphicError("Unknown picture format");
+}
+
+std::string Encode(TPictureCodec Codec, const TRaster& Pixels, int Quality) {
+  switch (Codec) {
+    case TPictureCodec::Png:
+      return codecs::EncodePng(Pixels);
+    case TPictureCodec::Jpeg:
+      return codecs::EncodeJpeg(Pixels, Quality);
+    case TPictureCodec::Gif:
+      return codecs::EncodeGif(Pixels);
+    case TPictureCodec::Tiff:
+      return codecs::EncodeTiff(Pixels);
+  }
+  GraphicError("Unknown picture format");
+}
+
+}  // namespace nephora::internal::codecs

@@ -1,8 +1,10 @@
 #include "platform/Images.h"
 
 #include <cmath>
+#include <deque>
 #include <mutex>
 
+#include "platform/Drawing_p.h"
 #include "platform/FormFiles.h"
 #include "platform/Graphics_p.h"
 #include "platform/Streams.h"
@@ -361,7 +363,9 @@ std::unique_ptr<TGraphic> MakeGraphic() {
 
 struct TGraphicRegistry {
   std::mutex Mutex;
-  std::vector<TGraphicClass> Classes;
+  // A deque: the entries handed out stay in place when classes register later (a library
+  // loaded on demand registers its classes then).
+  std::deque<TGraphicClass> Classes;
   std::vector<std::pair<std::string, std::string>> Extensions;  // lower case, class name
 };
 
@@ -415,12 +419,21 @@ void RegisterFileFormat(std::string_view Extension, std::string_view ClassName) 
   r.Extensions.emplace_back(ext, ClassName);
 }
 
-const TGraphicClass* GraphicClassByName(std::string_view Name) {
+namespace {
+const TGraphicClass* RegisteredGraphicClass(std::string_view Name) {
   TGraphicRegistry& r = GraphicRegistry();
   std::lock_guard lock(r.Mutex);
   for (const auto& c : r.Classes)
     if (c.Name == Name) return &c;
   return nullptr;
+}
+}  // namespace
+
+const TGraphicClass* GraphicClassByName(std::string_view Name) {
+  if (const TGraphicClass* c = RegisteredGraphicClass(Name)) return c;
+  // Graphic classes of the drawing library are known once it is loaded.
+  if (!internal::LoadDrawingLibrary()) return nullptr;
+  return RegisteredGraphicClass(Name);
 }
 
 const TGraphicClass* GraphicClassForStream(TStream& Stream) {

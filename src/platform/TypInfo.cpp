@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Classes.h"
+#include "platform/Drawing_p.h"
 #include "platform/Rtti.h"
 #include "platform/SysUtils.h"
 
@@ -496,13 +497,23 @@ const TPropInfo* TClass::FindProperty(std::string_view Name) const {
 // ---------------------------------------------------------------------------------------------
 // Registry look-ups
 
-const TClass* GetClass(std::string_view Name) {
+namespace {
+const TClass* RegisteredClass(const std::string& Name) {
   auto& r = Registry();
   std::lock_guard lock(r.Lock);
-  const std::string name(Name);
-  if (auto it = r.ByQualifiedName.find(name); it != r.ByQualifiedName.end()) return it->second;
-  if (auto it = r.ByName.find(name); it != r.ByName.end()) return it->second.front();
+  if (auto it = r.ByQualifiedName.find(Name); it != r.ByQualifiedName.end()) return it->second;
+  if (auto it = r.ByName.find(Name); it != r.ByName.end()) return it->second.front();
   return nullptr;
+}
+}  // namespace
+
+const TClass* GetClass(std::string_view Name) {
+  const std::string name(Name);
+  if (const TClass* c = RegisteredClass(name)) return c;
+  // The imaging classes register themselves in the drawing library, which a program that
+  // did not link it loads on demand: an unknown name is looked up once more after it.
+  if (!internal::LoadDrawingLibrary()) return nullptr;
+  return RegisteredClass(name);
 }
 
 const TClass* FindClass(std::string_view Name) {

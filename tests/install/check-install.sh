@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and checks it as an application developer
 # would meet it:
-#  - the library with its version and soname links, and nothing else in the library folder
-#    but the CMake package and nephora.pc;
+#  - the libraries (libnephora and libnephora_drawing) with their version and soname links,
+#    and nothing else in the library folder but the CMake package, nephora.pc and
+#    nephora-core.pc;
 #  - exactly the public headers of src/ under include/nephora/: no private header (*_p.h, an
 #    internal/ folder), nothing that is not a library header (the test harness), none missing;
 #  - every installed header compiles on its own against the installed tree;
 #  - a small program outside the source tree (consumer/) builds and runs once through
-#    find_package(nephora) and once through pkg-config.
+#    find_package(nephora) and once through pkg-config;
+#  - a program linked with the main library alone (consumer/light.cc; nephora::core and
+#    nephora-core.pc) loads nothing of the drawing stack until it decodes a picture, and then
+#    loads the installed drawing library.
 # --flags passes the build's sanitizer flags on to the consumer, which must link the same
 # runtime as the instrumented library.
 #
@@ -48,21 +52,30 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/i
 
 echo "== library folder"
 lib="$prefix/$libdir"
-[ "$(readlink "$lib/libnephora.so" || true)" = "libnephora.so.$major" ] ||
-  fail "libnephora.so does not link to libnephora.so.$major"
-[ "$(readlink "$lib/libnephora.so.$major" || true)" = "libnephora.so.$version" ] ||
-  fail "libnephora.so.$major does not link to libnephora.so.$version"
-if [ ! -f "$lib/libnephora.so.$version" ] || [ -L "$lib/libnephora.so.$version" ]; then
-  fail "libnephora.so.$version is missing"
-fi
-soname="$(readelf -d "$lib/libnephora.so.$version" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
-[ "$soname" = "libnephora.so.$major" ] || fail "soname is '$soname', expected libnephora.so.$major"
+for name in libnephora libnephora_drawing; do
+  [ "$(readlink "$lib/$name.so" || true)" = "$name.so.$major" ] ||
+    fail "$name.so does not link to $name.so.$major"
+  [ "$(readlink "$lib/$name.so.$major" || true)" = "$name.so.$version" ] ||
+    fail "$name.so.$major does not link to $name.so.$version"
+  if [ ! -f "$lib/$name.so.$version" ] || [ -L "$lib/$name.so.$version" ]; then
+    fail "$name.so.$version is missing"
+  fi
+  soname="$(readelf -d "$lib/$name.so.$version" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
+  [ "$soname" = "$name.so.$major" ] || fail "soname is '$soname', expected $name.so.$major"
+done
+# The main library needs none of the drawing stack (it loads the drawing library on demand).
+heavy="$(readelf -d "$lib/libnephora.so.$version" | grep -E 'NEEDED.*(nephora_drawing|cairo|pango|glib|fontconfig|exiv2|tiff|gif|png|jpeg|icu)' || true)"
+[ -z "$heavy" ] || fail "libnephora.so links the drawing stack:"$'\n'"$heavy"
 expected_lib="cmake/nephora/nephoraConfig.cmake
 cmake/nephora/nephoraConfigVersion.cmake
 cmake/nephora/nephoraTargets.cmake
 libnephora.so
 libnephora.so.$major
 libnephora.so.$version
+libnephora_drawing.so
+libnephora_drawing.so.$major
+libnephora_drawing.so.$version
+pkgconfig/nephora-core.pc
 pkgconfig/nephora.pc"
 actual_lib="$(cd "$lib" && find . \( -type f -o -type l \) ! -name 'nephoraTargets-*.cmake' | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual_lib" = "$expected_lib" ] ||
@@ -116,6 +129,13 @@ run_consumer() {
   [[ "$out" =~ ^TWexDropBox\ [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$1 printed '$out'"
 }
 
+run_light() {
+  local out
+  out="$("$@")" || { fail "$1 failed: $out"; return; }
+  echo "$out"
+  [ "$out" = "light $lib/libnephora_drawing.so.$version" ] || fail "$1 printed '$out'"
+}
+
 echo "== find_package(nephora)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -126,6 +146,7 @@ if cmake -S "$here/consumer" -B "$tmp/cmake" "${generator[@]}" -DCMAKE_BUILD_TYP
   found="$(sed -n 's/^nephora_DIR:PATH=//p' "$tmp/cmake/CMakeCache.txt")"
   [ "$found" = "$lib/cmake/nephora" ] || fail "found the package in '$found', not in the prefix"
   run_consumer "$tmp/cmake/consumer"
+  run_light "$tmp/cmake/light"
 else
   cat "$tmp/cmake.log" >&2
   fail "the CMake consumer did not configure or build"
@@ -144,16 +165,23 @@ echo "== pkg-config --cflags --libs nephora"
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 pc_version="$(pkg-config --modversion nephora)" || fail "pkg-config does not find nephora"
 [ "$pc_version" = "$version" ] || fail "pkg-config reports version '$pc_version'"
-if pc_flags="$(pkg-config --cflags --libs nephora)"; then
+# pc_consumer PACKAGE SOURCE PROGRAM RUNNER: builds SOURCE with the package's flags and runs
+# it through RUNNER.
+pc_consumer() {
+  local pc_flags
+  pc_flags="$(pkg-config --cflags --libs "$1")" || { fail "pkg-config does not find $1"; return; }
   # shellcheck disable=SC2086
-  if "$cxx" -std=c++20 $flags "$here/consumer/consumer.cc" -o "$tmp/consumer-pc" $pc_flags \
-    -Wl,-rpath,"$lib" 2>"$tmp/pc.log"; then
-    run_consumer "$tmp/consumer-pc"
+  if "$cxx" -std=c++20 $flags "$2" -o "$3" $pc_flags -Wl,-rpath,"$lib" 2>"$3.log"; then
+    "$4" "$3"
   else
-    cat "$tmp/pc.log" >&2
-    fail "the pkg-config consumer did not build"
+    cat "$3.log" >&2
+    fail "the pkg-config consumer of $1 did not build"
   fi
-fi
+}
+pc_consumer nephora "$here/consumer/consumer.cc" "$tmp/consumer-pc" run_consumer
+
+echo "== pkg-config --cflags --libs nephora-core"
+pc_consumer nephora-core "$here/consumer/light.cc" "$tmp/light-pc" run_light
 
 echo "== every installed header compiles on its own"
 wait "$alone_pid" || true
