@@ -25,6 +25,13 @@ void ComponentConstruction::Run(TComponent* Component) {
   Component->AfterConstruction();
 }
 
+void ComponentConstruction::KeepsBaseNotification(TComponent* Component) noexcept {
+  Component->FBaseNotification = true;
+  // Listed while it was being built (its class was not known yet): leave the list unless
+  // its constructor gave it something to pass on.
+  if (Component->FListed && !Component->MayReact()) Component->FOwner->Unlisten(Component);
+}
+
 }  // namespace internal
 
 namespace {
@@ -217,10 +224,36 @@ void TComponent::UnindexName(const TComponent* AComponent) noexcept {
   }
 }
 
-void TComponent::Unlist(const TComponent* AComponent) noexcept {
+void TComponent::Unlist(TComponent* AComponent) noexcept {
   UnindexName(AComponent);
+  if (AComponent->FListed) Unlisten(AComponent);
   EraseMember(FComponents, AComponent);
   if (FComponents.empty()) FNameIndex.reset();
+}
+
+// A component reacts to a notification unless its class keeps the base Notification and
+// that would neither drop a free-notification link nor reach an owned component that reacts.
+bool TComponent::MayReact() const noexcept {
+  return !FBaseNotification || !FFreeNotifies.empty() || !FListeners.empty();
+}
+
+// This component may now react: its owner (and theirs, up the chain) forward to it.
+void TComponent::Listen() {
+  for (TComponent* c = this; c->FOwner != nullptr && !c->FListed; c = c->FOwner) {
+    auto& list = c->FOwner->FListeners;
+    const auto at = std::upper_bound(
+        list.begin(), list.end(), c->FOrder,
+        [](std::uint64_t order, const TComponent* other) { return order < other->FOrder; });
+    list.insert(at, c);
+    c->FListed = true;
+  }
+}
+
+// An owner that lost its last reacting component stays listed with its own owner: that
+// costs one call per notification and saves walking up the chain.
+void TComponent::Unlisten(TComponent* AComponent) noexcept {
+  EraseMember(FListeners, AComponent);
+  AComponent->FListed = false;
 }
 
 TComponent* TComponent::Components(int Index) const {
@@ -245,6 +278,8 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   IndexName(AComponent);
   AComponent->FOwner = this;
+  AComponent->FOrder = FNextOrder++;
+  if (AComponent->MayReact()) AComponent->Listen();
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
@@ -262,6 +297,9 @@ void TComponent::FreeNotification(TComponent* AComponent) {
     FFreeNotifies.push_back(AComponent);
   auto& other = AComponent->FFreeNotifies;
   if (std::find(other.begin(), other.end(), this) == other.end()) other.push_back(this);
+  // Both ends now drop the link when the other is removed.
+  Listen();
+  AComponent->Listen();
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
@@ -272,12 +310,13 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
-  // A receiver may free or add components: walk from the end and re-check the bound.
-  int i = ComponentCount() - 1;
-  while (i >= 0) {
-    FComponents[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+  // Only the components that may react are told (the others would do nothing). A receiver
+  // may free or add components: walk from the end and re-check the bound.
+  std::size_t i = FListeners.size();
+  while (i > 0) {
     --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
+    FListeners[i]->Notification(AComponent, Operation);
+    if (i > FListeners.size()) i = FListeners.size();
   }
 }
 
