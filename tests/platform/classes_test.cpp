@@ -478,6 +478,39 @@ TEST(Component, FindComponentFollowsEveryChangeOfNames) {
   }
 }
 
+// Many names come and go in an arbitrary order: every one left is found under its name in
+// any letter case, and none of those gone.
+TEST(Component, FindComponentKeepsEveryNameThroughManyRemovals) {
+  auto owner = MakeComponent<TComponent>();
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 3000; ++i) {
+    made.push_back(CreateComponent<TComponent>(owner.get()));
+    made.back()->SetName("C" + std::to_string(i));
+  }
+  std::vector<bool> gone(made.size());
+  for (std::size_t step = 0, i = 0; step < made.size() / 2; ++step) {
+    i = (i + 1237) % made.size();  // 1237 is prime to 3000: every index once
+    if (i % 3 == 0) {
+      made[i]->SetName("Renamed" + std::to_string(i));
+    } else {
+      delete made[i];
+      gone[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "c" + std::to_string(i);
+    if (gone[i]) {
+      EXPECT_EQ(owner->FindComponent(name), nullptr);
+    } else if (made[i]->Name() != "C" + std::to_string(i)) {
+      EXPECT_EQ(owner->FindComponent(name), nullptr);
+      EXPECT_EQ(owner->FindComponent("RENAMED" + std::to_string(i)), made[i]);
+    } else {
+      EXPECT_EQ(owner->FindComponent(name), made[i]);
+    }
+  }
+}
+
 TEST(Component, StateFlags) {
   auto owner = MakeComponent<TComponent>();
   auto* child = CreateComponent<TComponent>(owner.get());
