@@ -242,9 +242,11 @@ class TRefHolder : public TComponent {
   int Inserts = 0;
 
  protected:
+  // What each override below does, then the inherited Notification.
   void Note(TComponent* AComponent, TOperation Operation) {
     if (Operation == opInsert) ++Inserts;
     if (Operation == opRemove && AComponent == Ref) Ref = nullptr;
+    TComponent::Notification(AComponent, Operation);
   }
 };
 
@@ -255,7 +257,6 @@ class TProtectedWatch : public TRefHolder {
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     Note(AComponent, Operation);
-    TRefHolder::Notification(AComponent, Operation);
   }
 };
 
@@ -271,7 +272,6 @@ class TSealedWatch final : public TRefHolder {
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     Note(AComponent, Operation);
-    TRefHolder::Notification(AComponent, Operation);
   }
 };
 
@@ -282,7 +282,6 @@ class TPrivateWatch : public TRefHolder {
  private:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     Note(AComponent, Operation);
-    TRefHolder::Notification(AComponent, Operation);
   }
 };
 
