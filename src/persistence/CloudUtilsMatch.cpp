@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 #include "persistence/CloudUtils.h"
@@ -50,17 +51,24 @@ class TFilterOperand {
 // the following stars fewer tails. That costs one pass over the value per star run (mask
 // length times value length at worst). Only a rest with operators takes the general search,
 // whose results are remembered, which keeps it polynomial.
+//
+// C is the character: char for text that is all ASCII, char32_t for decoded code points.
+template <class C>
 class TMaskMatcher {
  public:
-  TMaskMatcher(std::u32string_view Mask, std::u32string_view Value)
-      : FMask(Mask), FValue(Value), FLastOperator(Mask.find_last_of(U"<>!")) {}
+  using TView = std::basic_string_view<C>;
+
+  TMaskMatcher(TView Mask, TView Value)
+      : FMask(Mask),
+        FValue(Value),
+        FLastOperator(Mask.find_last_of(kOperatorChars, TView::npos, 3)) {}
 
   bool Run() { return Match(0, 0, 0); }
 
  private:
   // The mask from i holds no ">", "<" or "!".
   bool Plain(std::size_t i) const noexcept {
-    return FLastOperator == std::u32string_view::npos || i > FLastOperator;
+    return FLastOperator == TView::npos || i > FLastOperator;
   }
 
   // Matches of FMask from m0 against FValue from v0.
@@ -68,9 +76,9 @@ class TMaskMatcher {
     if (v0 >= FValue.size()) return true;  // an empty value matches every mask
     if (Plain(m0)) return Anchored(m0, v0);
     if (depth > TCloudUtils::kMaxFilterDepth) return false;
-    const std::u32string_view mask = FMask.substr(m0);
-    const std::size_t gtPos = mask.find(U'>');
-    const std::size_t ltPos = mask.find(U'<');
+    const TView mask = FMask.substr(m0);
+    const std::size_t gtPos = mask.find(Ch('>'));
+    const std::size_t ltPos = mask.find(Ch('<'));
     bool gtPresent = gtPos != mask.npos, ltPresent = ltPos != mask.npos;
     bool gtResult = true, ltResult = true;
     if (gtPresent || ltPresent) {
@@ -79,9 +87,9 @@ class TMaskMatcher {
       if (gtPresent) gtResult = Test(mask, gtPos, value, +1);
       if (ltPresent) ltResult = Test(mask, ltPos, value, -1);
     }
-    if (mask.find(U'!') != mask.npos) gtPresent = ltPresent = true;
-    if (mask.find(U'^') != mask.npos && (gtPresent || ltPresent)) return gtResult || ltResult;
-    if (mask.find(U'&') != mask.npos && gtPresent && ltPresent) return gtResult && ltResult;
+    if (mask.find(Ch('!')) != mask.npos) gtPresent = ltPresent = true;
+    if (mask.find(Ch('^')) != mask.npos && (gtPresent || ltPresent)) return gtResult || ltResult;
+    if (mask.find(Ch('&')) != mask.npos && gtPresent && ltPresent) return gtResult && ltResult;
     if (gtPos != mask.npos && gtResult) return true;
     if (ltPos != mask.npos && ltResult) return true;
     return Wildcard(m0, v0, depth);
@@ -89,9 +97,9 @@ class TMaskMatcher {
 
   // The test of the operator at pos: value > operand (direction +1) or value < operand (-1),
   // inclusive when "=" follows the operator.
-  bool Test(std::u32string_view mask, std::size_t pos, const TFilterOperand& value, int direction) {
+  bool Test(TView mask, std::size_t pos, const TFilterOperand& value, int direction) {
     std::size_t p = pos + 1;
-    const bool inclusive = p < mask.size() && mask[p] == U'=';
+    const bool inclusive = p < mask.size() && mask[p] == Ch('=');
     if (inclusive) ++p;
     const std::string operandText = Text(ReadOperand(mask, p));
     const int order = TFilterOperand::Compare(value, TFilterOperand(operandText));
@@ -100,20 +108,20 @@ class TMaskMatcher {
 
   // The operand from p: blanks skipped, then up to a blank, "&" or "|" outside double quotes;
   // a leading and a final double quote are dropped.
-  static std::u32string_view ReadOperand(std::u32string_view mask, std::size_t p) {
-    while (p < mask.size() && mask[p] == U' ') ++p;
+  static TView ReadOperand(TView mask, std::size_t p) {
+    while (p < mask.size() && mask[p] == Ch(' ')) ++p;
     const std::size_t start = p;
     int quotes = 0;
     for (; p < mask.size(); ++p) {
-      const char32_t c = mask[p];
-      if (c == U'"')
+      const C c = mask[p];
+      if (c == Ch('"'))
         ++quotes;
-      else if (quotes % 2 == 0 && (c == U' ' || c == U'&' || c == U'|'))
+      else if (quotes % 2 == 0 && (c == Ch(' ') || c == Ch('&') || c == Ch('|')))
         break;
     }
-    std::u32string_view operand = mask.substr(start, p - start);
-    if (!operand.empty() && operand.front() == U'"') operand.remove_prefix(1);
-    if (!operand.empty() && operand.back() == U'"') operand.remove_suffix(1);
+    TView operand = mask.substr(start, p - start);
+    if (!operand.empty() && operand.front() == Ch('"')) operand.remove_prefix(1);
+    if (!operand.empty() && operand.back() == Ch('"')) operand.remove_suffix(1);
     return operand;
   }
 
@@ -124,14 +132,14 @@ class TMaskMatcher {
     if (i >= m || k >= n) return true;
     bool result = true, negate = false;
     while (result && !(i >= m && k >= n)) {
-      const char32_t c = i < m ? FMask[i] : 0;
-      if (i < m && c == U'!') {
+      const C c = i < m ? FMask[i] : 0;
+      if (i < m && c == Ch('!')) {
         negate = true;
         ++i;
-      } else if (i < m && c == U'"') {
+      } else if (i < m && c == Ch('"')) {
         ++i;
-      } else if (i < m && c == U'*') {
-        while (i < m && FMask[i] == U'*') ++i;
+      } else if (i < m && c == Ch('*')) {
+        while (i < m && FMask[i] == Ch('*')) ++i;
         // Tails of the value from its last character back to one before k (but not before
         // the start of this value).
         const std::size_t first = k > v0 ? k - 1 : v0;
@@ -150,7 +158,7 @@ class TMaskMatcher {
           i = m;
           k = n;
         }
-      } else if (i < m && c == U'?') {
+      } else if (i < m && c == Ch('?')) {
         result = k < n;
         if (result) ++i, ++k;
       } else {
@@ -170,17 +178,17 @@ class TMaskMatcher {
 
   TSegment Segment(std::size_t i) const noexcept {
     TSegment s;
-    for (s.End = i; s.End < FMask.size() && FMask[s.End] != U'*'; ++s.End)
-      if (FMask[s.End] != U'"') ++s.Length;
+    for (s.End = i; s.End < FMask.size() && FMask[s.End] != Ch('*'); ++s.End)
+      if (FMask[s.End] != Ch('"')) ++s.Length;
     return s;
   }
 
   // The segment from i fits the value from t (which has room for it).
   bool Fits(std::size_t i, const TSegment& S, std::size_t t) const noexcept {
     for (std::size_t j = i; j < S.End; ++j) {
-      const char32_t c = FMask[j];
-      if (c == U'"') continue;
-      if (c != U'?' && c != FValue[t]) return false;
+      const C c = FMask[j];
+      if (c == Ch('"')) continue;
+      if (c != Ch('?') && c != FValue[t]) return false;
       ++t;
     }
     return true;
@@ -219,7 +227,7 @@ class TMaskMatcher {
   }
 
   std::size_t SkipStars(std::size_t i) const noexcept {
-    while (i < FMask.size() && FMask[i] == U'*') ++i;
+    while (i < FMask.size() && FMask[i] == Ch('*')) ++i;
     return i;
   }
 
@@ -231,14 +239,21 @@ class TMaskMatcher {
     return result;
   }
 
-  static std::string Text(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) AppendUTF8(out, c);
-    return out;
+  static constexpr C Ch(char c) noexcept { return static_cast<C>(c); }
+  static constexpr C kOperatorChars[3] = {Ch('<'), Ch('>'), Ch('!')};
+
+  static std::string Text(TView s) {
+    if constexpr (std::is_same_v<C, char>) {
+      return std::string(s);
+    } else {
+      std::string out;
+      for (C c : s) AppendUTF8(out, c);
+      return out;
+    }
   }
 
-  std::u32string_view FMask;
-  std::u32string_view FValue;
+  TView FMask;
+  TView FValue;
   std::size_t FLastOperator;
   std::unordered_map<std::uint64_t, bool> FMemo;
 };
@@ -250,11 +265,48 @@ std::u32string Decoded(std::string_view Text) {
   return out;
 }
 
-// Matches against a value decoded (and upper-cased) once by the caller.
-bool MatchDecoded(std::string_view Mask, std::u32string_view Value, bool ACaseSensitive) {
-  if (Value.empty()) return true;
-  const std::u32string mask = Decoded(ACaseSensitive ? std::string(Mask) : AnsiUpperCase(Mask));
-  return TMaskMatcher(mask, Value).Run();
+bool IsAscii(std::string_view Text) noexcept {
+  unsigned char high = 0;
+  for (const char c : Text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
+
+// The value masks are matched against (already upper-cased when letter case is ignored).
+// Text that is all ASCII is matched as it stands, its bytes being its code points; other
+// text is decoded once, when the first mask needs it.
+class TMatchValue {
+ public:
+  explicit TMatchValue(std::string_view Text) : FText(Text), FAscii(IsAscii(Text)) {}
+
+  bool Empty() const noexcept { return FText.empty(); }
+  bool Ascii() const noexcept { return FAscii; }
+  std::string_view Text() const noexcept { return FText; }
+  std::u32string_view Decoded() {
+    if (!FIsDecoded) {
+      FDecoded = nephora::Decoded(FText);
+      FIsDecoded = true;
+    }
+    return FDecoded;
+  }
+
+ private:
+  std::string_view FText;
+  bool FAscii;
+  bool FIsDecoded = false;
+  std::u32string FDecoded;
+};
+
+// Matches of one mask against the value.
+bool MatchMask(std::string_view Mask, TMatchValue& Value, bool ACaseSensitive) {
+  if (Value.Empty()) return true;
+  std::string upper;
+  if (!ACaseSensitive) {
+    upper = AnsiUpperCase(Mask);
+    Mask = upper;
+  }
+  if (Value.Ascii() && IsAscii(Mask)) return TMaskMatcher<char>(Mask, Value.Text()).Run();
+  const std::u32string mask = Decoded(Mask);
+  return TMaskMatcher<char32_t>(mask, Value.Decoded()).Run();
 }
 
 // Joins the outcome of a part to the result by the operator before the part (0: none).
@@ -274,14 +326,14 @@ void CombineFilterOutcome(bool& result, bool outcome, char pending) {
   }
 }
 
-bool MatchFilterExpression(std::string_view AExpression, std::u32string_view AValue, int depth,
+bool MatchFilterExpression(std::string_view AExpression, TMatchValue& AValue, int depth,
                            bool ACaseSensitive) {
   if (depth > TCloudUtils::kMaxFilterDepth) return false;
   const std::string stripped = TCloudUtils::StripLogicSpaces(Trim(AExpression));
   std::string_view expr = stripped;
   if (!expr.empty() && expr[0] == '=') expr.remove_prefix(1);
-  if (expr.empty()) return AValue.empty();
-  if (expr != "*" && AValue.empty()) return false;
+  if (expr.empty()) return AValue.Empty();
+  if (expr != "*" && AValue.Empty()) return false;
 
   static const TCloudUtilsCharSet kOperators = TCloudUtils::CreateCharSet("(;^&|");
   bool result = true;
@@ -299,18 +351,18 @@ bool MatchFilterExpression(std::string_view AExpression, std::u32string_view AVa
         outcome = MatchFilterExpression(expr.substr(1), AValue, depth + 1, ACaseSensitive);
         expr = std::string_view();
       } else {
-        outcome = MatchFilterExpression(expr.substr(1, static_cast<std::size_t>(close) - 1),
-                                        AValue, depth + 1, ACaseSensitive);
+        outcome = MatchFilterExpression(expr.substr(1, static_cast<std::size_t>(close) - 1), AValue,
+                                        depth + 1, ACaseSensitive);
         expr.remove_prefix(static_cast<std::size_t>(close) + 1);
       }
     } else {
-      outcome = MatchDecoded(expr.substr(0, static_cast<std::size_t>(pos)), AValue, ACaseSensitive);
+      outcome = MatchMask(expr.substr(0, static_cast<std::size_t>(pos)), AValue, ACaseSensitive);
       expr.remove_prefix(static_cast<std::size_t>(pos) + 1);
     }
     CombineFilterOutcome(result, outcome, pending);
     pending = op;
   }
-  CombineFilterOutcome(result, MatchDecoded(expr, AValue, ACaseSensitive), pending);
+  CombineFilterOutcome(result, MatchMask(expr, AValue, ACaseSensitive), pending);
   return result;
 }
 
@@ -333,8 +385,8 @@ bool ReadDateField(std::string_view text, int& value) {
 }  // namespace
 
 bool TCloudUtils::Matches(std::string_view s0a, std::string_view s1a) {
-  if (s1a.empty()) return true;
-  return MatchDecoded(s0a, Decoded(s1a), true);
+  TMatchValue value(s1a);
+  return MatchMask(s0a, value, true);
 }
 
 bool TCloudUtils::Matches(const char* s0a, const char* s1a) {
@@ -349,8 +401,9 @@ bool TCloudUtils::MatchStr(std::string_view AValue1, std::string_view AValue2,
 
 bool TCloudUtils::MatchStrEx(std::string_view AValue1, std::string_view AValue2,
                              bool ACaseSensitive) {
-  // The value is decoded and upper-cased once for all the masks of the expression.
-  const std::u32string value = Decoded(ACaseSensitive ? std::string(AValue2) : AnsiUpperCase(AValue2));
+  // The value is upper-cased (and decoded) once for all the masks of the expression.
+  const std::string upper = ACaseSensitive ? std::string() : AnsiUpperCase(AValue2);
+  TMatchValue value(ACaseSensitive ? AValue2 : std::string_view(upper));
   return MatchFilterExpression(AValue1, value, 0, ACaseSensitive);
 }
 

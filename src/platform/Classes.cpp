@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
+#include <cstdint>
 
 #include "platform/Events.h"
 #include "platform/SysUtils.h"
@@ -23,6 +23,13 @@ std::uint64_t NextEventHandlerId() noexcept {
 
 void ComponentConstruction::Run(TComponent* Component) {
   Component->AfterConstruction();
+}
+
+void ComponentConstruction::KeepsBaseNotification(TComponent* Component) noexcept {
+  Component->FBaseNotification = true;
+  // Listed while it was being built (its class was not known yet): leave the list unless
+  // its constructor gave it something to pass on.
+  if (Component->FListed && !Component->MayReact()) Component->FOwner->Unlisten(Component);
 }
 
 }  // namespace internal
@@ -50,23 +57,87 @@ void EraseMember(std::vector<T*>& List, const T* Value) noexcept {
 
 }  // namespace
 
-// An owner's index of its components by upper-cased name, kept from kIndexFrom components
-// on; below that a scan is as quick.
+// An owner's index of its components by name (ASCII letter case ignored), kept from
+// kIndexFrom components on; below that a scan is as quick. Open addressing with linear
+// probing over the names' hashes: no allocation per name, and a look-up of a name that is
+// not there usually reads a single slot.
 struct TComponentNameIndex {
   static constexpr std::size_t kIndexFrom = 16;
-  std::unordered_map<std::string, TComponent*> Names;
+
+  struct TSlot {
+    std::uint64_t Hash = 0;
+    TComponent* Component = nullptr;  // nullptr: a free slot
+  };
+
+  // FNV-1a over the upper-cased bytes, then mixed so that the low bits spread.
+  static std::uint64_t HashOf(std::string_view Name) noexcept {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : Name) {
+      const auto u = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      h = (h ^ u) * 1099511628211ull;
+    }
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+  }
+
+  TComponent* Find(std::string_view Name) const noexcept {
+    if (Slots.empty()) return nullptr;
+    const std::uint64_t hash = HashOf(Name);
+    for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const TSlot& slot = Slots[i];
+      if (slot.Component == nullptr) return nullptr;
+      if (slot.Hash == hash && SameText(slot.Component->Name(), Name)) return slot.Component;
+    }
+  }
+
+  // Adds AComponent under its name unless that name is already taken.
+  void Add(TComponent* AComponent) {
+    if ((Count + 1) * 2 > Slots.size()) Grow();
+    const std::uint64_t hash = HashOf(AComponent->Name());
+    std::size_t i = hash & Mask();
+    for (; Slots[i].Component != nullptr; i = (i + 1) & Mask())
+      if (Slots[i].Hash == hash && SameText(Slots[i].Component->Name(), AComponent->Name())) return;
+    Slots[i] = {hash, AComponent};
+    ++Count;
+  }
+
+  // Removes AComponent, looked up by its name; later slots of the run move back so that no
+  // probe stops early.
+  void Remove(const TComponent* AComponent) noexcept {
+    if (Slots.empty()) return;
+    std::size_t i = HashOf(AComponent->Name()) & Mask();
+    for (; Slots[i].Component != AComponent; i = (i + 1) & Mask())
+      if (Slots[i].Component == nullptr) return;
+    for (std::size_t j = (i + 1) & Mask(); Slots[j].Component != nullptr; j = (j + 1) & Mask()) {
+      const std::size_t home = Slots[j].Hash & Mask();
+      // Slot j may fill the hole at i when its home is not within (i, j] (cyclically).
+      if (((j - home) & Mask()) >= ((j - i) & Mask())) {
+        Slots[i] = Slots[j];
+        i = j;
+      }
+    }
+    Slots[i] = TSlot();
+    --Count;
+  }
+
+ private:
+  std::size_t Mask() const noexcept { return Slots.size() - 1; }
+
+  void Grow() {
+    std::vector<TSlot> old(std::max<std::size_t>(64, Slots.size() * 2));
+    old.swap(Slots);
+    for (const TSlot& slot : old) {
+      if (slot.Component == nullptr) continue;
+      std::size_t i = slot.Hash & Mask();
+      while (Slots[i].Component != nullptr) i = (i + 1) & Mask();
+      Slots[i] = slot;
+    }
+  }
+
+  std::vector<TSlot> Slots;  // a power of two in size, at most half full
+  std::size_t Count = 0;
 };
-
-namespace {
-
-std::string NameKey(std::string_view Name) {
-  std::string key(Name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TPersistent
@@ -180,10 +251,7 @@ void TComponent::ValidateRename(const TComponent* AComponent, const std::string&
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   if (AName.empty()) return nullptr;
-  if (FNameIndex != nullptr) {
-    const auto found = FNameIndex->Names.find(NameKey(AName));
-    return found == FNameIndex->Names.end() ? nullptr : found->second;
-  }
+  if (FNameIndex != nullptr) return FNameIndex->Find(AName);
   for (TComponent* c : FComponents)
     if (SameText(c->FName, AName)) return c;
   return nullptr;
@@ -195,32 +263,50 @@ void TComponent::IndexName(TComponent* AComponent) noexcept {
       if (FComponents.size() < TComponentNameIndex::kIndexFrom) return;
       auto index = std::make_unique<TComponentNameIndex>();
       for (TComponent* c : FComponents)
-        if (!c->FName.empty()) index->Names.emplace(NameKey(c->FName), c);
+        if (!c->FName.empty()) index->Add(c);
       FNameIndex = std::move(index);
       return;
     }
-    if (!AComponent->FName.empty())
-      FNameIndex->Names.emplace(NameKey(AComponent->FName), AComponent);
+    if (!AComponent->FName.empty()) FNameIndex->Add(AComponent);
   } catch (...) {
     FNameIndex.reset();  // no memory for the index: names are scanned until it is rebuilt
   }
 }
 
 void TComponent::UnindexName(const TComponent* AComponent) noexcept {
-  if (FNameIndex == nullptr || AComponent->FName.empty()) return;
-  try {
-    const auto found = FNameIndex->Names.find(NameKey(AComponent->FName));
-    if (found != FNameIndex->Names.end() && found->second == AComponent)
-      FNameIndex->Names.erase(found);
-  } catch (...) {
-    FNameIndex.reset();  // no memory for the key: names are scanned until it is rebuilt
+  if (FNameIndex != nullptr && !AComponent->FName.empty()) FNameIndex->Remove(AComponent);
+}
+
+void TComponent::Unlist(TComponent* AComponent) noexcept {
+  UnindexName(AComponent);
+  if (AComponent->FListed) Unlisten(AComponent);
+  EraseMember(FComponents, AComponent);
+  if (FComponents.empty()) FNameIndex.reset();
+}
+
+// A component reacts to a notification unless its class keeps the base Notification and
+// that would neither drop a free-notification link nor reach an owned component that reacts.
+bool TComponent::MayReact() const noexcept {
+  return !FBaseNotification || !FFreeNotifies.empty() || !FListeners.empty();
+}
+
+// This component may now react: its owner (and theirs, up the chain) forward to it.
+void TComponent::Listen() {
+  for (TComponent* c = this; c->FOwner != nullptr && !c->FListed; c = c->FOwner) {
+    auto& list = c->FOwner->FListeners;
+    const auto at = std::upper_bound(
+        list.begin(), list.end(), c->FOrder,
+        [](std::uint64_t order, const TComponent* other) { return order < other->FOrder; });
+    list.insert(at, c);
+    c->FListed = true;
   }
 }
 
-void TComponent::Unlist(const TComponent* AComponent) noexcept {
-  UnindexName(AComponent);
-  EraseMember(FComponents, AComponent);
-  if (FComponents.empty()) FNameIndex.reset();
+// An owner that lost its last reacting component stays listed with its own owner: that
+// costs one call per notification and saves walking up the chain.
+void TComponent::Unlisten(TComponent* AComponent) noexcept {
+  EraseMember(FListeners, AComponent);
+  AComponent->FListed = false;
 }
 
 TComponent* TComponent::Components(int Index) const {
@@ -245,6 +331,8 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   IndexName(AComponent);
   AComponent->FOwner = this;
+  AComponent->FOrder = FNextOrder++;
+  if (AComponent->MayReact()) AComponent->Listen();
   if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
@@ -262,6 +350,9 @@ void TComponent::FreeNotification(TComponent* AComponent) {
     FFreeNotifies.push_back(AComponent);
   auto& other = AComponent->FFreeNotifies;
   if (std::find(other.begin(), other.end(), this) == other.end()) other.push_back(this);
+  // Both ends now drop the link when the other is removed.
+  Listen();
+  AComponent->Listen();
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
@@ -272,12 +363,13 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
-  // A receiver may free or add components: walk from the end and re-check the bound.
-  int i = ComponentCount() - 1;
-  while (i >= 0) {
-    FComponents[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+  // Only the components that may react are told (the others would do nothing). A receiver
+  // may free or add components: walk from the end and re-check the bound.
+  std::size_t i = FListeners.size();
+  while (i > 0) {
     --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
+    FListeners[i]->Notification(AComponent, Operation);
+    if (i > FListeners.size()) i = FListeners.size();
   }
 }
 

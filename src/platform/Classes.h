@@ -133,6 +133,8 @@ namespace internal {
 /// Runs the second construction phase; used only by CreateComponent and MakeComponent.
 struct ComponentConstruction {
   static void Run(TComponent* Component);
+  /// The component's class keeps the base Notification (set once it is built).
+  static void KeepsBaseNotification(TComponent* Component) noexcept;
 };
 }  // namespace internal
 
@@ -152,7 +154,11 @@ struct ComponentConstruction {
 /// destroyed, the components that asked for FreeNotification and its owner (hence its
 /// siblings) receive Notification(component, opRemove) so that they can clear references
 /// to it. The component passed may be under construction or mid-destruction: receivers only
-/// compare the pointer, never call it.
+/// compare the pointer, never call it. The forwarding skips a component made by
+/// CreateComponent or MakeComponent whose class keeps the base Notification while it has
+/// nothing to pass on (no free-notification links, no component that would react), since
+/// it would do nothing; so an owner of many plain components inserts and frees each in
+/// constant time.
 ///
 /// Destruction: an owner marks every component it owns (recursively) with csDestroying
 /// before freeing them, so a component can test ComponentState().Contains(csDestroying) in
@@ -248,9 +254,12 @@ class TComponent : public TPersistent {
   void DestroyComponents();
   void RemoveFromOwner();
   void ValidateRename(const TComponent* AComponent, const std::string& NewName) const;
-  void Unlist(const TComponent* AComponent) noexcept;
+  void Unlist(TComponent* AComponent) noexcept;
   void IndexName(TComponent* AComponent) noexcept;
   void UnindexName(const TComponent* AComponent) noexcept;
+  bool MayReact() const noexcept;
+  void Listen();
+  void Unlisten(TComponent* AComponent) noexcept;
 
   TComponent* FOwner = nullptr;
   std::string FName;
@@ -258,9 +267,45 @@ class TComponent : public TPersistent {
   // Names of the owned components, upper-cased, once there are many of them.
   std::unique_ptr<TComponentNameIndex> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
+  // The owned components that Notification forwards to: those that may react, in the order
+  // of FComponents (by FOrder). A component in it has FListed set.
+  std::vector<TComponent*> FListeners;
+  std::uint64_t FNextOrder = 0;  // FOrder of the next component inserted
+  std::uint64_t FOrder = 0;      // insertion rank among the owner's components
   TComponentState FComponentState;
   bool FSubComponent = false;
+  bool FBaseNotification = false;  // the class keeps the base Notification
+  bool FListed = false;            // in the owner's FListeners
 };
+
+namespace internal {
+// Whether class T keeps TComponent's Notification: the member found in T is TComponent's
+// own. Deriving gives access to a protected override; a class that cannot be derived or
+// destroyed from here, or hides Notification privately, counts as overriding it.
+template <class T>
+struct TNotificationProbe : T {
+  static constexpr bool KeepsBase() noexcept {
+    if constexpr (requires { &TNotificationProbe::Notification; })
+      return std::is_same_v<decltype(&TNotificationProbe::Notification),
+                            void (TComponent::*)(TComponent*, TOperation)>;
+    else
+      return false;
+  }
+};
+
+template <class T>
+constexpr bool KeepsBaseNotification() noexcept {
+  if constexpr (std::is_final_v<T> || !std::is_destructible_v<T>)
+    return false;
+  else
+    return TNotificationProbe<T>::KeepsBase();
+}
+
+template <class T>
+void MarkNotification(T* Component) noexcept {
+  if constexpr (KeepsBaseNotification<T>()) ComponentConstruction::KeepsBaseNotification(Component);
+}
+}  // namespace internal
 
 /// Constructs T(AOwner, args...), runs its AfterConstruction and returns it; AOwner (never
 /// null) owns and frees it. If construction or AfterConstruction raises, nothing is left
@@ -271,6 +316,7 @@ T* CreateComponent(TComponent* AOwner, A&&... args) {
   if (AOwner == nullptr)
     throw EInvalidOperation("CreateComponent needs an owner; use MakeComponent without one");
   T* result = new T(AOwner, std::forward<A>(args)...);
+  internal::MarkNotification(result);
   try {
     internal::ComponentConstruction::Run(result);
   } catch (...) {
@@ -285,6 +331,7 @@ template <class T, class... A>
 std::unique_ptr<T> MakeComponent(A&&... args) {
   static_assert(std::is_base_of_v<TComponent, T>, "T must be a component");
   std::unique_ptr<T> result(new T(nullptr, std::forward<A>(args)...));
+  internal::MarkNotification(result.get());
   internal::ComponentConstruction::Run(result.get());
   return result;
 }

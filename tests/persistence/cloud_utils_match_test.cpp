@@ -165,6 +165,18 @@ TEST(CloudFilterMatch, Expressions) {
       {"(a*", "ab", true, true},  // an unclosed group takes the rest
       {"x|(a*", "ab", true, true},
       {"(a*|(b*", "bc", true, true},
+      // ASCII and other masks against ASCII and other values, in one expression
+      {"x*|a?c",
+       "a\xC3\xA9"
+       "c",
+       true, true},
+      {"\xC3\xA9*|a*", "abc", true, true},
+      {"\xC3\xA9*|x*", "abc", true, false},
+      {"x*|\xC3\xA9t?", "\xC3\xA9t\xC3\xA9", true, true},
+      {"x*|STRASSE",
+       "stra\xC3\x9F"
+       "e",
+       false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.expression) + " | " + c.value);

@@ -233,6 +233,118 @@ TEST(Component, InsertComponentMovesBetweenOwnersAndRefusesCycles) {
   EXPECT_EQ(child->Owner(), b.get());
 }
 
+// Holders of a reference to a sibling, each declaring Notification another way. An owner
+// forwards notifications only to components that may react, so each must still be reached.
+class TRefHolder : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TComponent* Ref = nullptr;
+  int Inserts = 0;
+
+ protected:
+  // What each override below does, then the inherited Notification.
+  void Note(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opInsert) ++Inserts;
+    if (Operation == opRemove && AComponent == Ref) Ref = nullptr;
+    TComponent::Notification(AComponent, Operation);
+  }
+};
+
+class TProtectedWatch : public TRefHolder {
+ public:
+  using TRefHolder::TRefHolder;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Note(AComponent, Operation);
+  }
+};
+
+class TInheritedWatch : public TProtectedWatch {
+ public:
+  using TProtectedWatch::TProtectedWatch;
+};
+
+class TSealedWatch final : public TRefHolder {
+ public:
+  using TRefHolder::TRefHolder;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Note(AComponent, Operation);
+  }
+};
+
+class TPrivateWatch : public TRefHolder {
+ public:
+  using TRefHolder::TRefHolder;
+
+ private:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Note(AComponent, Operation);
+  }
+};
+
+TEST(Component, EveryReceiverAmongPlainSiblingsHearsOfInsertsAndRemovals) {
+  struct TCase {
+    const char* Name;
+    TRefHolder* (*Make)(TComponent* Owner);
+  };
+  const TCase cases[] = {
+      {"protected override",
+       [](TComponent* o) -> TRefHolder* { return CreateComponent<TProtectedWatch>(o); }},
+      {"inherited override",
+       [](TComponent* o) -> TRefHolder* { return CreateComponent<TInheritedWatch>(o); }},
+      {"final class",
+       [](TComponent* o) -> TRefHolder* { return CreateComponent<TSealedWatch>(o); }},
+      {"private override",
+       [](TComponent* o) -> TRefHolder* { return CreateComponent<TPrivateWatch>(o); }},
+      {"made alone, then inserted",
+       [](TComponent* o) -> TRefHolder* {
+         auto h = MakeComponent<TProtectedWatch>();
+         o->InsertComponent(h.get());
+         return h.release();
+       }},
+      {"under a plain component",
+       [](TComponent* o) -> TRefHolder* {
+         return CreateComponent<TProtectedWatch>(CreateComponent<TComponent>(o));
+       }},
+      {"under a plain component inserted later",
+       [](TComponent* o) -> TRefHolder* {
+         auto mid = MakeComponent<TComponent>();
+         auto* h = CreateComponent<TProtectedWatch>(mid.get());
+         o->InsertComponent(mid.release());
+         return h;
+       }},
+      {"moved under a plain component",
+       [](TComponent* o) -> TRefHolder* {
+         auto* mid = CreateComponent<TComponent>(o);
+         auto h = MakeComponent<TProtectedWatch>();
+         mid->InsertComponent(h.get());
+         return h.release();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto owner = MakeComponent<TComponent>();
+    for (int i = 0; i < 20; ++i) CreateComponent<TComponent>(owner.get());
+    auto* target = CreateComponent<TComponent>(owner.get());
+    TRefHolder* holder = c.Make(owner.get());
+    for (int i = 0; i < 20; ++i) CreateComponent<TComponent>(owner.get());
+    holder->Ref = target;
+    holder->Inserts = 0;
+
+    auto* late = CreateComponent<TComponent>(owner.get());
+    EXPECT_EQ(holder->Inserts, 1);
+    delete target;
+    EXPECT_EQ(holder->Ref, nullptr);
+    holder->Ref = late;
+    owner->RemoveComponent(late);
+    delete late;
+    EXPECT_EQ(holder->Ref, nullptr);
+  }
+}
+
 class TBase : public TComponent {
  public:
   using TComponent::TComponent;
@@ -362,6 +474,39 @@ TEST(Component, FindComponentFollowsEveryChangeOfNames) {
     EXPECT_EQ(other->FindComponent("Part2"), made[1]);
     owner->InsertComponent(made[0]);  // its own owner already: nothing changes
     EXPECT_EQ(owner->FindComponent("Renamed"), made[0]);
+  }
+}
+
+// Many names come and go in an arbitrary order: every one left is found under its name in
+// any letter case, and none of those gone.
+TEST(Component, FindComponentKeepsEveryNameThroughManyRemovals) {
+  auto owner = MakeComponent<TComponent>();
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 3000; ++i) {
+    made.push_back(CreateComponent<TComponent>(owner.get()));
+    made.back()->SetName("C" + std::to_string(i));
+  }
+  std::vector<bool> gone(made.size());
+  for (std::size_t step = 0, i = 0; step < made.size() / 2; ++step) {
+    i = (i + 1237) % made.size();  // 1237 is prime to 3000: every index once
+    if (i % 3 == 0) {
+      made[i]->SetName("Renamed" + std::to_string(i));
+    } else {
+      delete made[i];
+      gone[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "c" + std::to_string(i);
+    if (gone[i]) {
+      EXPECT_EQ(owner->FindComponent(name), nullptr);
+    } else if (made[i]->Name() != "C" + std::to_string(i)) {
+      EXPECT_EQ(owner->FindComponent(name), nullptr);
+      EXPECT_EQ(owner->FindComponent("RENAMED" + std::to_string(i)), made[i]);
+    } else {
+      EXPECT_EQ(owner->FindComponent(name), made[i]);
+    }
   }
 }
 
