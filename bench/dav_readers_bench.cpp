@@ -5,11 +5,21 @@
 // reports its fitted complexity: the time must grow with the number of members, not with
 // its square. Every run starts with the caches cold, as a reply read once does.
 //
+// The first read of a reply makes the members' data (a multiget's calendars and cards) for
+// the first time: the process takes fresh pages of memory for it, and on a virtual machine a
+// first touch of a page costs far more than the reading. That read is timed on its own
+// ("first_read_ms"); the timed runs then read the same reply again into the filled folder,
+// as a repeated sync does. Mixing the two in one mean would measure how many runs the
+// benchmark makes at each size (one at 200,000, several at 20,000) rather than the growth.
+// At the end each family's growth from 20,000 to 200,000 is printed for both figures, with
+// the goal (at most x12 per tenfold).
+//
 // Run: dav_readers_bench [--benchmark_filter=CalDav]
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_texts.h"
 #include "platform/Classes.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -128,8 +139,17 @@ void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItem
     Dav.DispatchReportData(Reply, Items);
 }
 
+// CPU seconds of the first read and the mean of the timed reads, by family and size.
+struct TFigures {
+  double First = 0, Mean = 0;
+};
+std::map<std::string, std::map<std::int64_t, TFigures>>& Figures() {
+  static std::map<std::string, std::map<std::int64_t, TFigures>> figures;
+  return figures;
+}
+
 template <class Probe>
-void Reader(benchmark::State& state, TReply Kind, bool Reversed) {
+void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Reversed) {
   constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
   const std::string folder = card ? "/addressbooks/alice/friends/" : "/calendars/alice/work/";
   const std::int64_t count = state.range(0);
@@ -138,19 +158,29 @@ void Reader(benchmark::State& state, TReply Kind, bool Reversed) {
   Fill(items, folder, count, card);
   dav->FSynching = true;
   const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
+  EvictCaches();
+  const double start = bench::ThreadCpuSeconds();
+  Read(*dav, Kind, reply, items);
+  const double first = bench::ThreadCpuSeconds() - start;
+  double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     EvictCaches();
     state.ResumeTiming();
+    const double begin = bench::ThreadCpuSeconds();
     Read(*dav, Kind, reply, items);
+    total += bench::ThreadCpuSeconds() - begin;
   }
   if (items->Count() != count) state.SkipWithError("members added or lost");
+  state.counters["first_read_ms"] = first * 1e3;
+  if (state.iterations() > 0)
+    Figures()[Family][count] = {first, total / static_cast<double>(state.iterations())};
   state.SetComplexityN(count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
 
 #define DAV_READER(Name, Reader, Kind, Reversed)                                               \
-  void Name(benchmark::State& state) { Reader(state, Kind, Reversed); }                       \
+  void Name(benchmark::State& state) { Reader(state, #Name, Kind, Reversed); }                \
   BENCHMARK(Name)->Arg(2000)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(      \
       benchmark::kMillisecond)
 
@@ -163,7 +193,29 @@ DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, true
 DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, false);
 DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, true);
 
+// Each family's growth per tenfold, for the first read and the repeated ones.
+void PrintGrowth() {
+  constexpr double kGoal = 12;
+  std::printf("\n%-32s %14s %14s  (goal: at most x%.0f per tenfold)\n", "growth 20,000 -> 200,000",
+              "first read", "repeated", kGoal);
+  for (const auto& [family, sizes] : Figures()) {
+    const auto small = sizes.find(20000), large = sizes.find(200000);
+    if (small == sizes.end() || large == sizes.end()) continue;
+    const double first = large->second.First / small->second.First;
+    const double mean = large->second.Mean / small->second.Mean;
+    std::printf("%-32s %13.1fx %13.1fx  %s\n", family.c_str(), first, mean,
+                first <= kGoal && mean <= kGoal ? "ok" : "ABOVE GOAL");
+  }
+}
+
 }  // namespace
 }  // namespace nephora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  nephora::PrintGrowth();
+  return 0;
+}
