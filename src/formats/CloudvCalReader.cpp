@@ -192,6 +192,7 @@ class TCalendarReader {
 
   void ReadTimeZoneLine(std::string_view name, const std::string& block, const TContentLine& cl) {
     TvTimeZone& zone = *FCalendar.vTimeZone();
+    FReadZone.reset();  // events read from here on share the zone as it is then
     if (name == "BEGIN" || name == "END") {
       const bool begin = name == "BEGIN";
       if (block == "STANDARD") FInStandard = begin;
@@ -419,7 +420,12 @@ class TCalendarReader {
     } else if (begin && block == "VEVENT") {
       FinishEvent();
       FEvent = FCalendar.vEvents()->Add();
-      FEvent->SetvTimeZone(FCalendar.vTimeZone());
+      if (!FReadZone) {
+        auto zone = std::make_shared<TvTimeZone>(&FCalendar);
+        zone->Assign(FCalendar.vTimeZone());
+        FReadZone = std::move(zone);
+      }
+      internal::TvEventAccess::ShareReadZone(*FEvent, FReadZone);
       FInAlarm = false;
     } else if (end && block == "VEVENT") {
       FinishEvent();
@@ -468,26 +474,28 @@ class TCalendarReader {
   internal::TZoneDefinitions FKnownZones;   // time zones the calendar holds
   internal::TZoneDefinitions FDefinitions;  // and those of this text
   std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;
+  // The calendar's zone as the events read now get it; remade once a zone line changed it.
+  std::shared_ptr<const TvTimeZone> FReadZone;
 };
 
 }  // namespace
 
 namespace internal {
 
-std::string ReadCalendarBytes(TStream& Stream) {
-  std::string text = ReadAll(Stream);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+std::string_view ReadCalendarBytes(TStream& Stream, std::string& Buffer) {
+  std::string_view text = StreamBytes(Stream, Buffer);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!IsValidUTF8(text))
     throw EConvertError(
         "No mapping for the Unicode character exists in the target multi-byte code page");
   return text;
 }
 
-void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
+void ReadCalendarText(TWexvCalendar& Calendar, std::string_view Text) {
   // NUL is no part of a line: left out here as the writer leaves it out, so that a line
   // means the same when it is read back ("PR\0ODID" is a PRODID once written).
-  if (Text.find('\0') != std::string::npos) {
-    std::string text = Text;
+  if (Text.find('\0') != std::string_view::npos) {
+    std::string text(Text);
     std::erase(text, '\0');
     TCalendarReader(Calendar).Read(text);
     return;
@@ -498,7 +506,8 @@ void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
 }  // namespace internal
 
 void TWexvCalendar::InsertFromStream(TStream& Stream) {
-  internal::ReadCalendarText(*this, internal::ReadCalendarBytes(Stream));
+  std::string buffer;
+  internal::ReadCalendarText(*this, internal::ReadCalendarBytes(Stream, buffer));
 }
 
 }  // namespace nephora

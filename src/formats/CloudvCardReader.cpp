@@ -326,9 +326,10 @@ class TCardReader {
   }
 
   // The line as an origin keeps it: the writer needs the text, group, name and parameters,
-  // not a second copy of the value (a photo's may be large).
+  // not a second copy of the value (a photo's may be large) nor of the parameter section.
   static internal::TvCardLine Stored(internal::TvCardLine line) {
     line.Parsed.Value = std::string();
+    line.Parsed.ParamText = std::string();
     return line;
   }
 
@@ -348,7 +349,10 @@ class TCardReader {
 
   // The parts of a structured value as written (escapes kept) and their values.
   static void TakeParts(internal::TvCardOrigin& origin, const TContentLine& cl) {
-    for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";")) {
+    const std::vector<std::string> pieces = internal::SplitUnescaped(Trim(cl.Value), ";");
+    origin.Parts.reserve(origin.Parts.size() + pieces.size());
+    origin.PartValues.reserve(origin.PartValues.size() + pieces.size());
+    for (const std::string& piece : pieces) {
       origin.Parts.push_back(Decoded(cl, piece));
       origin.PartValues.push_back(Trim(internal::UnescapeText(origin.Parts.back())));
     }
@@ -561,7 +565,7 @@ class TCardReader {
 
 namespace internal {
 
-void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
+void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes) {
   const int first = Contacts.Count();
   std::string converted;
   TCardReader(Contacts).Read(TextOfBytes(Bytes, converted));

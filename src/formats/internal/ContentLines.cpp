@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::internal {
@@ -122,6 +123,18 @@ bool IsQuotedPrintableLine(std::string_view Line) {
   if (Line.find(';') == std::string_view::npos) return false;
   TContentLine parsed;
   return ParseContentLine(Line, parsed) && parsed.IsQuotedPrintable();
+}
+
+std::string_view StreamBytes(TStream& Stream, std::string& Buffer) {
+  // The memory streams here only add checks to writing: their bytes are read as they stand.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+    const std::int64_t size = memory->Size(), position = memory->Position();
+    memory->SetPosition(size);
+    if (position < 0 || position >= size) return {};
+    return std::string_view(memory->Memory() + position, static_cast<std::size_t>(size - position));
+  }
+  Buffer = ReadAll(Stream);
+  return Buffer;
 }
 
 bool TLogicalLines::NextPhysical(std::string_view& Line) noexcept {

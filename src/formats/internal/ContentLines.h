@@ -8,7 +8,16 @@
 #include <string_view>
 #include <vector>
 
+namespace nephora {
+class TStream;
+}  // namespace nephora
+
 namespace nephora::internal {
+
+/// The bytes of Stream from its position to its end, the stream left at its end: a view
+/// into a memory stream's own bytes (valid while the stream is not changed), else the bytes
+/// read into Buffer. A file is read whole only once this way, and a text in memory not at all.
+std::string_view StreamBytes(TStream& Stream, std::string& Buffer);
 
 /// One parameter. "NAME=value" gives both (the value without its quotes; a list of values
 /// stays one text); a bare word, as vCard 2.1 and vCalendar 1.0 allow ("QUOTED-PRINTABLE",
