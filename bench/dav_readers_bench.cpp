@@ -18,7 +18,6 @@
 // Run: dav_readers_bench [--benchmark_filter=CalDav]
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -224,10 +223,17 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
 
-#define DAV_READER(Name, Reader, Kind, Reversed)                                               \
-  void Name(benchmark::State& state) { Reader(state, #Name, Kind, Reversed); }                \
-  BENCHMARK(Name)->Arg(2000)->Arg(20000)->Arg(200000)->MinTime(2)->Complexity(benchmark::oN)->Unit( \
-      benchmark::kMillisecond)
+#define DAV_READER(Name, Reader, Kind, Reversed) \
+  void Name(benchmark::State& state) {           \
+    Reader(state, #Name, Kind, Reversed);        \
+  }                                              \
+  BENCHMARK(Name)                                \
+      ->Arg(2000)                                \
+      ->Arg(20000)                               \
+      ->Arg(200000)                              \
+      ->MinTime(2)                               \
+      ->Complexity(benchmark::oN)                \
+      ->Unit(benchmark::kMillisecond)
 
 DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, false);
 DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, true);

@@ -471,8 +471,8 @@ class TCalendarReader {
   std::size_t FRawStart = 0;
   bool FZoneBlock = false;
   std::set<std::string, std::less<>> FKnownProperties;  // lines the calendar held before this read
-  internal::TZoneDefinitions FKnownZones;   // time zones the calendar holds
-  internal::TZoneDefinitions FDefinitions;  // and those of this text
+  internal::TZoneDefinitions FKnownZones;               // time zones the calendar holds
+  internal::TZoneDefinitions FDefinitions;              // and those of this text
   std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;
   // The calendar's zone as the events read now get it; remade once a zone line changed it.
   std::shared_ptr<const TvTimeZone> FReadZone;

@@ -196,7 +196,8 @@ void TvEvent::Assign(const TPersistent* Source) {
   UID = src->UID;
   if (!src->FvTimeZone && src->FReadZone && !FvTimeZone) {
     FReadZone = src->FReadZone;
-  } else if (const TvTimeZone* zone = src->FvTimeZone ? src->FvTimeZone.get() : src->FReadZone.get()) {
+  } else if (const TvTimeZone* zone =
+                 src->FvTimeZone ? src->FvTimeZone.get() : src->FReadZone.get()) {
     SetvTimeZone(zone);
   } else {
     FReadZone.reset();

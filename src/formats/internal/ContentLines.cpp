@@ -160,8 +160,10 @@ bool TLogicalLines::Next(std::string_view& Line) {
   } while (current.empty());
   bool joined = false;
   const auto join = [&](std::string_view head, std::string_view tail) {
-    if (!joined) FJoined.assign(head);
-    else FJoined.resize(head.size());
+    if (!joined)
+      FJoined.assign(head);
+    else
+      FJoined.resize(head.size());
     FJoined.append(tail);
     joined = true;
     current = FJoined;
