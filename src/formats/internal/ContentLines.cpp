@@ -138,6 +138,11 @@ std::string_view StreamBytes(TStream& Stream, std::string& Buffer) {
 }
 
 bool TLogicalLines::NextPhysical(std::string_view& Line) noexcept {
+  if (FHasPending) {
+    FHasPending = false;
+    Line = FPending;
+    return true;
+  }
   if (FPhysical) {
     if (FPos >= FPhysical->size()) return false;
     Line = (*FPhysical)[FPos++];
@@ -184,7 +189,6 @@ bool TLogicalLines::Next(std::string_view& Line) {
       }
       softBreak = quotedPrintable == 1;
     }
-    const std::size_t before = FPos;
     std::string_view next;
     if (!NextPhysical(next)) {
       // A soft line break with no line after it continues nothing: its "=" is taken as
@@ -201,7 +205,9 @@ bool TLogicalLines::Next(std::string_view& Line) {
       join(current, next.substr(1));
       continue;
     }
-    FPos = before;
+    // The start of the next logical line: kept for the next call.
+    FPending = next;
+    FHasPending = true;
     break;
   }
   Line = current;

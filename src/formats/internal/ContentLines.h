@@ -85,7 +85,9 @@ class TLogicalLines {
 
   std::string_view FText;
   const std::vector<std::string>* FPhysical = nullptr;
-  std::size_t FPos = 0;  // the next physical line: an offset in FText or an index
+  std::size_t FPos = 0;       // the next physical line: an offset in FText or an index
+  std::string_view FPending;  // a physical line taken and not used yet
+  bool FHasPending = false;
   std::string FJoined;
 };
 
