@@ -115,6 +115,9 @@ void Load(benchmark::State& state, bool Cards) {
   std::ofstream(file, std::ios::binary) << text;
   double steady = 1e9;
   long faults = 0;
+  // The steady figure is that of a load repeated in this process: the first one, which
+  // takes the heap pages, is not counted (with one run only it would be the whole figure).
+  if (LoadOnce(Cards, text, faults) < 0) return state.SkipWithError("records lost");
   for (auto _ : state) {
     const double s = LoadOnce(Cards, text, faults);
     if (s < 0) return state.SkipWithError("records lost");
