@@ -5,11 +5,26 @@
 // reports its fitted complexity: the time must grow with the number of members, not with
 // its square. Every run starts with the caches cold, as a reply read once does.
 //
+// The first read of a reply makes the members' data (a multiget's calendars and cards) for
+// the first time: the process takes fresh pages of memory for it, and on a virtual machine a
+// first touch of a page costs far more than the reading. That read is timed on its own, in a
+// fresh process of this program for each size ("first_read_ms"), so that memory an earlier
+// benchmark freed does not serve the smaller sizes only; the timed runs read the reply again
+// into the filled folder, as a repeated sync does. Mixing the two in one mean would measure
+// how many runs the benchmark makes at each size (one at 200,000, several at 20,000) rather
+// than the growth. At the end each family's growth from 20,000 to 200,000 is printed for both
+// figures, with the goal (at most x12 per tenfold).
+//
 // Run: dav_readers_bench [--benchmark_filter=CalDav]
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +32,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_texts.h"
 #include "platform/Classes.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
@@ -128,31 +144,96 @@ void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItem
     Dav.DispatchReportData(Reply, Items);
 }
 
+// CPU seconds of the first read and the mean of the timed reads, by family and size.
+struct TFigures {
+  double First = 0, Mean = 0;
+};
+std::map<std::string, std::map<std::int64_t, TFigures>>& Figures() {
+  static std::map<std::string, std::map<std::int64_t, TFigures>> figures;
+  return figures;
+}
+
+std::string gSelf;  // this program's path
+
 template <class Probe>
-void Reader(benchmark::State& state, TReply Kind, bool Reversed) {
+std::string FolderOf() {
+  return std::is_same_v<Probe, TCardDavProbe> ? "/addressbooks/alice/friends/"
+                                              : "/calendars/alice/work/";
+}
+
+// The child's part: the first read of the reply into a folder just filled, its seconds
+// printed; 1 when members were added or lost.
+template <class Probe>
+int FirstRead(TReply Kind, bool Reversed, std::int64_t Count) {
   constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
-  const std::string folder = card ? "/addressbooks/alice/friends/" : "/calendars/alice/work/";
+  const std::string folder = FolderOf<Probe>();
+  auto dav = MakeComponent<Probe>();
+  TWebDavItemCollection* items = AddFolder(*dav, folder);
+  Fill(items, folder, Count, card);
+  dav->FSynching = true;
+  const std::string reply = Reply(folder, Count, Reversed, Kind, card);
+  const double start = bench::ThreadCpuSeconds();
+  Read(*dav, Kind, reply, items);
+  std::printf("%.9f\n", bench::ThreadCpuSeconds() - start);
+  return items->Count() == Count ? 0 : 1;
+}
+
+// The seconds of a first read in a fresh process; negative when it failed.
+double FirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t Count) {
+  const std::string command = gSelf + " --first-read " + (Card ? "1 " : "0 ") +
+                              std::to_string(static_cast<int>(Kind)) + (Reversed ? " 1 " : " 0 ") +
+                              std::to_string(Count);
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 64> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), p)) out += buffer.data();
+    if (::pclose(p) != 0) out.clear();
+  }
+  return out.empty() ? -1 : std::strtod(out.c_str(), nullptr);
+}
+
+template <class Probe>
+void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Reversed) {
+  constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
+  const std::string folder = FolderOf<Probe>();
   const std::int64_t count = state.range(0);
   auto dav = MakeComponent<Probe>();
   TWebDavItemCollection* items = AddFolder(*dav, folder);
   Fill(items, folder, count, card);
   dav->FSynching = true;
   const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
+  const double first = FirstReadInChild(card, Kind, Reversed, count);
+  if (first < 0) return state.SkipWithError("the first read failed");
+  // The folder's members get their data once before the timed reads.
+  Read(*dav, Kind, reply, items);
+  double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     EvictCaches();
     state.ResumeTiming();
+    const double begin = bench::ThreadCpuSeconds();
     Read(*dav, Kind, reply, items);
+    total += bench::ThreadCpuSeconds() - begin;
   }
   if (items->Count() != count) state.SkipWithError("members added or lost");
+  state.counters["first_read_ms"] = first * 1e3;
+  if (state.iterations() > 0)
+    Figures()[Family][count] = {first, total / static_cast<double>(state.iterations())};
   state.SetComplexityN(count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
 
-#define DAV_READER(Name, Reader, Kind, Reversed)                                               \
-  void Name(benchmark::State& state) { Reader(state, Kind, Reversed); }                       \
-  BENCHMARK(Name)->Arg(2000)->Arg(20000)->Arg(200000)->Complexity(benchmark::oN)->Unit(      \
-      benchmark::kMillisecond)
+#define DAV_READER(Name, Reader, Kind, Reversed) \
+  void Name(benchmark::State& state) {           \
+    Reader(state, #Name, Kind, Reversed);        \
+  }                                              \
+  BENCHMARK(Name)                                \
+      ->Arg(2000)                                \
+      ->Arg(20000)                               \
+      ->Arg(200000)                              \
+      ->MinTime(2)                               \
+      ->Complexity(benchmark::oN)                \
+      ->Unit(benchmark::kMillisecond)
 
 DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, false);
 DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, true);
@@ -163,7 +244,40 @@ DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, true
 DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, false);
 DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, true);
 
+// Each family's growth per tenfold, for the first read and the repeated ones.
+void PrintGrowth() {
+  constexpr double kGoal = 12;
+  std::printf("\n%-32s %14s %14s  (goal: at most x%.0f per tenfold)\n", "growth 20,000 -> 200,000",
+              "first read", "repeated", kGoal);
+  for (const auto& [family, sizes] : Figures()) {
+    const auto small = sizes.find(20000), large = sizes.find(200000);
+    if (small == sizes.end() || large == sizes.end()) continue;
+    const double first = large->second.First / small->second.First;
+    const double mean = large->second.Mean / small->second.Mean;
+    std::printf("%-32s %13.1fx %13.1fx  %s\n", family.c_str(), first, mean,
+                first <= kGoal && mean <= kGoal ? "ok" : "ABOVE GOAL");
+  }
+}
+
 }  // namespace
 }  // namespace nephora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace nephora;
+  if (argc == 6 && std::strcmp(argv[1], "--first-read") == 0) {
+    const auto kind = static_cast<TReply>(std::strtol(argv[3], nullptr, 10));
+    const bool reversed = std::strcmp(argv[4], "1") == 0;
+    const std::int64_t count = std::strtoll(argv[5], nullptr, 10);
+    return std::strcmp(argv[2], "1") == 0 ? FirstRead<TCardDavProbe>(kind, reversed, count)
+                                          : FirstRead<TCalDavProbe>(kind, reversed, count);
+  }
+  std::array<char, 4096> self{};
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  gSelf = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : argv[0];
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintGrowth();
+  return 0;
+}

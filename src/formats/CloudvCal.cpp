@@ -51,7 +51,8 @@ TWexvCalendar::~TWexvCalendar() = default;
 // The events are emptied only once the new text is in hand: a file that cannot be opened or
 // text that is not UTF-8 leaves the calendar as it was.
 void TWexvCalendar::LoadFromStream(TStream& Stream) {
-  const std::string text = internal::ReadCalendarBytes(Stream);
+  std::string buffer;
+  const std::string_view text = internal::ReadCalendarBytes(Stream, buffer);
   FvEvents->Clear();
   OtherLines.clear();
   internal::ReadCalendarText(*this, text);

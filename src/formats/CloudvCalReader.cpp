@@ -78,12 +78,13 @@ bool NamesBeginOrEnd(std::string_view line) {
 // and defines nothing for the calendar, here as for the writer, which generates a definition
 // of its own for such a zone: a definition read from inside an event would give the times
 // another meaning once written and read again.
-std::vector<std::string> LinesOutsideEvents(const std::vector<std::string>& lines) {
+std::vector<std::string> LinesOutsideEvents(std::string_view text) {
   std::vector<std::string> out;
   bool inEvent = false;
-  for (const std::string& line : lines) {
+  internal::TLogicalLines lines(text);
+  for (std::string_view line; lines.Next(line);) {
     if (!NamesBeginOrEnd(line)) {
-      if (!inEvent) out.push_back(line);
+      if (!inEvent) out.emplace_back(line);
       continue;
     }
     TContentLine cl;
@@ -91,7 +92,7 @@ std::vector<std::string> LinesOutsideEvents(const std::vector<std::string>& line
     const std::string name = parsed ? UpperCase(cl.Name) : "";
     const bool event = UpperCase(RemoveBlanks(Trim(cl.Value))) == "VEVENT";
     if (name == "BEGIN" && event) inEvent = true;
-    if (!inEvent) out.push_back(line);
+    if (!inEvent) out.emplace_back(line);
     if (name == "END" && event) inEvent = false;
   }
   return out;
@@ -130,13 +131,14 @@ class TCalendarReader {
  public:
   explicit TCalendarReader(TWexvCalendar& Calendar) : FCalendar(Calendar) {}
 
-  void Read(const std::vector<std::string>& lines) {
+  void Read(std::string_view text) {
     FKnownZones = internal::KeptZoneDefinitions(FCalendar.OtherLines);
     FKnownProperties.insert(FCalendar.OtherLines.begin(), FCalendar.OtherLines.end());
     FDefinitions = FKnownZones;
-    for (auto& [tzid, block] : internal::KeptZoneDefinitions(LinesOutsideEvents(lines)))
+    for (auto& [tzid, block] : internal::KeptZoneDefinitions(LinesOutsideEvents(text)))
       FDefinitions.try_emplace(tzid, block);
-    for (const std::string& line : lines) ReadLine(line);
+    internal::TLogicalLines lines(text);
+    for (std::string_view line; lines.Next(line);) ReadLine(line);
     if (FRaw.Active()) EndRaw();
     FinishEvent();
   }
@@ -190,6 +192,7 @@ class TCalendarReader {
 
   void ReadTimeZoneLine(std::string_view name, const std::string& block, const TContentLine& cl) {
     TvTimeZone& zone = *FCalendar.vTimeZone();
+    FReadZone.reset();  // events read from here on share the zone as it is then
     if (name == "BEGIN" || name == "END") {
       const bool begin = name == "BEGIN";
       if (block == "STANDARD") FInStandard = begin;
@@ -221,13 +224,13 @@ class TCalendarReader {
 
   // --- kept blocks --------------------------------------------------------------------------
 
-  void StartRaw(std::vector<std::string>* sink, const std::string& block, const std::string& line) {
+  void StartRaw(std::vector<std::string>* sink, const std::string& block, std::string_view line) {
     FRaw.Sink = sink;
     FRaw.Open.clear();
     FRaw.Counts.clear();
     FRaw.Push(block);
     FRawStart = sink->size();
-    sink->push_back(line);
+    sink->emplace_back(line);
     FZoneBlock = sink == &FCalendar.OtherLines && block == "VTIMEZONE";
   }
 
@@ -247,7 +250,7 @@ class TCalendarReader {
 
   // A line inside a kept block; false when the line ends the block by force and must be read
   // as a line of its own.
-  bool ReadRawLine(std::string_view name, const std::string& block, const std::string& line,
+  bool ReadRawLine(std::string_view name, const std::string& block, std::string_view line,
                    const TContentLine& cl) {
     const bool begin = name == "BEGIN", end = name == "END";
     // The END of the event, alarm or calendar the kept block stands in ends it.
@@ -259,7 +262,7 @@ class TCalendarReader {
       return false;
     }
     if (end && !FRaw.Holds(block)) return true;  // closes nothing: dropped
-    FRaw.Sink->push_back(line);
+    FRaw.Sink->emplace_back(line);
     if (FZoneBlock) ReadTimeZoneLine(name, block, cl);
     if (begin) FRaw.Push(block);
     if (end) {
@@ -274,7 +277,7 @@ class TCalendarReader {
 
   // --- events and alarms --------------------------------------------------------------------
 
-  void ReadAlarmLine(std::string_view name, const std::string& line, const TContentLine& cl) {
+  void ReadAlarmLine(std::string_view name, std::string_view line, const TContentLine& cl) {
     if (name == "DESCRIPTION") {
       FAlarm.Description = DescriptionValue(cl);
     } else if (name == "ACTION") {
@@ -284,7 +287,7 @@ class TCalendarReader {
       // The value is decoded here once; its encoding does not travel with it.
       FAlarm.TriggerParams = internal::ParamsWithout(cl.ParamText, {"ENCODING", "CHARSET"});
     } else {
-      FAlarm.OtherLines.push_back(line);
+      FAlarm.OtherLines.emplace_back(line);
     }
   }
 
@@ -324,17 +327,17 @@ class TCalendarReader {
     }
   }
 
-  void Remember(std::string_view name, const std::string& line) {
+  void Remember(std::string_view name, std::string_view line) {
     auto& read = FEvent->ReadProperties;
     const auto it = std::find_if(read.begin(), read.end(),
                                  [&](const TvReadProperty& p) { return p.Name == name; });
     if (it != read.end())
-      it->Lines.push_back(line);
+      it->Lines.emplace_back(line);
     else
-      read.push_back({std::string(name), "", {line}});
+      read.push_back({std::string(name), "", {std::string(line)}});
   }
 
-  void ReadEventLine(std::string_view name, const std::string& line, const TContentLine& cl) {
+  void ReadEventLine(std::string_view name, std::string_view line, const TContentLine& cl) {
     TvEvent& ev = *FEvent;
     if (IsModelled(name)) Remember(name, line);
     if (name == "DTSTART") {
@@ -379,7 +382,7 @@ class TCalendarReader {
     } else {
       if (name == "TRIGGER") FAlarm.Trigger = RawValue(cl);
       if (name == "ACTION") FAlarm.Action = TextValue(cl);
-      ev.OtherLines.push_back(line);
+      ev.OtherLines.emplace_back(line);
     }
   }
 
@@ -398,7 +401,7 @@ class TCalendarReader {
     FEvent = nullptr;
   }
 
-  void ReadLine(const std::string& line) {
+  void ReadLine(std::string_view line) {
     TContentLine cl;
     if (!internal::ParseContentLine(line, cl)) return;  // not a property: nothing to keep
     const std::string upperName = UpperCase(cl.Name);
@@ -417,7 +420,12 @@ class TCalendarReader {
     } else if (begin && block == "VEVENT") {
       FinishEvent();
       FEvent = FCalendar.vEvents()->Add();
-      FEvent->SetvTimeZone(FCalendar.vTimeZone());
+      if (!FReadZone) {
+        auto zone = std::make_shared<TvTimeZone>(&FCalendar);
+        zone->Assign(FCalendar.vTimeZone());
+        FReadZone = std::move(zone);
+      }
+      internal::TvEventAccess::ShareReadZone(*FEvent, FReadZone);
       FInAlarm = false;
     } else if (end && block == "VEVENT") {
       FinishEvent();
@@ -448,7 +456,7 @@ class TCalendarReader {
       // The calendar's own properties are kept; VERSION and PRODID are the writer's. A line
       // the calendar held before this read (inserting a second file) is not kept twice.
       if (FInCalendar && name != "VERSION" && name != "PRODID" && !FKnownProperties.count(line))
-        FCalendar.OtherLines.push_back(line);
+        FCalendar.OtherLines.emplace_back(line);
     }
   }
 
@@ -462,47 +470,44 @@ class TCalendarReader {
   TRawBlock FRaw;
   std::size_t FRawStart = 0;
   bool FZoneBlock = false;
-  std::set<std::string> FKnownProperties;   // lines the calendar held before this read
-  internal::TZoneDefinitions FKnownZones;   // time zones the calendar holds
-  internal::TZoneDefinitions FDefinitions;  // and those of this text
+  std::set<std::string, std::less<>> FKnownProperties;  // lines the calendar held before this read
+  internal::TZoneDefinitions FKnownZones;               // time zones the calendar holds
+  internal::TZoneDefinitions FDefinitions;              // and those of this text
   std::map<std::string, std::shared_ptr<const internal::TCalendarZone>> FZones;
+  // The calendar's zone as the events read now get it; remade once a zone line changed it.
+  std::shared_ptr<const TvTimeZone> FReadZone;
 };
 
 }  // namespace
 
 namespace internal {
 
-std::string ReadCalendarBytes(TStream& Stream) {
-  std::string text = ReadAll(Stream);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+std::string_view ReadCalendarBytes(TStream& Stream, std::string& Buffer) {
+  std::string_view text = StreamBytes(Stream, Buffer);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!IsValidUTF8(text))
     throw EConvertError(
         "No mapping for the Unicode character exists in the target multi-byte code page");
   return text;
 }
 
-void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text) {
-  // Lines end with CR LF, CR or LF.
-  std::vector<std::string> physical;
-  const std::size_t n = Text.size();
-  for (std::size_t p = 0; p < n;) {
-    const std::size_t start = p;
-    while (p < n && Text[p] != '\r' && Text[p] != '\n') ++p;
-    std::string line = Text.substr(start, p - start);
-    // NUL is no part of a line: left out here as the writer leaves it out, so that a line
-    // means the same when it is read back ("PR\0ODID" is a PRODID once written).
-    std::erase(line, '\0');
-    physical.push_back(std::move(line));
-    if (p < n && Text[p] == '\r') ++p;
-    if (p < n && Text[p] == '\n') ++p;
+void ReadCalendarText(TWexvCalendar& Calendar, std::string_view Text) {
+  // NUL is no part of a line: left out here as the writer leaves it out, so that a line
+  // means the same when it is read back ("PR\0ODID" is a PRODID once written).
+  if (Text.find('\0') != std::string_view::npos) {
+    std::string text(Text);
+    std::erase(text, '\0');
+    TCalendarReader(Calendar).Read(text);
+    return;
   }
-  TCalendarReader(Calendar).Read(UnfoldLines(std::move(physical)));
+  TCalendarReader(Calendar).Read(Text);
 }
 
 }  // namespace internal
 
 void TWexvCalendar::InsertFromStream(TStream& Stream) {
-  internal::ReadCalendarText(*this, internal::ReadCalendarBytes(Stream));
+  std::string buffer;
+  internal::ReadCalendarText(*this, internal::ReadCalendarBytes(Stream, buffer));
 }
 
 }  // namespace nephora

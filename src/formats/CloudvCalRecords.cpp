@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "formats/CloudvCal.h"
+#include "formats/CloudvCal_p.h"
 
 namespace nephora {
 
@@ -151,15 +152,28 @@ bool IsBlankZone(const TvTimeZone& z) {
 }  // namespace
 
 TvTimeZone* TvEvent::vTimeZone() const {
-  if (!FvTimeZone) FvTimeZone = std::make_unique<TvTimeZone>(FCalendar);
+  if (!FvTimeZone) {
+    FvTimeZone = std::make_unique<TvTimeZone>(FCalendar);
+    if (FReadZone) FvTimeZone->Assign(FReadZone.get());
+    FReadZone.reset();
+  }
   return FvTimeZone.get();
 }
 
 void TvEvent::SetvTimeZone(const TvTimeZone* Value) {
   // Copying a blank zone into a zone not made yet changes nothing: the zone stays unmade.
-  if (!Value || (!FvTimeZone && IsBlankZone(*Value))) return;
+  if (!Value || (!FvTimeZone && !FReadZone && IsBlankZone(*Value))) return;
   vTimeZone()->Assign(Value);
 }
+
+namespace internal {
+
+void TvEventAccess::ShareReadZone(TvEvent& Event, std::shared_ptr<const TvTimeZone> Zone) {
+  if (Event.FvTimeZone || Event.FReadZone || !Zone || IsBlankZone(*Zone)) return;
+  Event.FReadZone = std::move(Zone);
+}
+
+}  // namespace internal
 
 void TvEvent::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TvEvent*>(Source);
@@ -180,11 +194,17 @@ void TvEvent::Assign(const TPersistent* Source) {
   Transp = src->Transp;
   URL = src->URL;
   UID = src->UID;
-  if (src->FvTimeZone) {
-    SetvTimeZone(src->FvTimeZone.get());
-  } else if (FvTimeZone) {
-    const TvTimeZone blank;
-    FvTimeZone->Assign(&blank);
+  if (!src->FvTimeZone && src->FReadZone && !FvTimeZone) {
+    FReadZone = src->FReadZone;
+  } else if (const TvTimeZone* zone =
+                 src->FvTimeZone ? src->FvTimeZone.get() : src->FReadZone.get()) {
+    SetvTimeZone(zone);
+  } else {
+    FReadZone.reset();
+    if (FvTimeZone) {
+      const TvTimeZone blank;
+      FvTimeZone->Assign(&blank);
+    }
   }
   FExDates = src->FExDates;
   FAlarms = src->FAlarms;

@@ -16,6 +16,9 @@
 namespace nephora {
 
 class TWexvCalendar;
+namespace internal {
+struct TvEventAccess;
+}  // namespace internal
 
 enum TvEventStatus {
   esAccepted,
@@ -220,10 +223,15 @@ class TvEvent : public TCollectionItem {
   bool ReadAsVersion2 = false;
 
  private:
+  friend struct internal::TvEventAccess;
+
   TWexvCalendar* FCalendar;
   std::unique_ptr<TStringList> FDescription;
   std::unique_ptr<TStringList> FResources;
   mutable std::unique_ptr<TvTimeZone> FvTimeZone;
+  // The calendar's zone as the reader met it, shared by the events read with it until one
+  // is asked for its own zone (which then starts as a copy of this one).
+  mutable std::shared_ptr<const TvTimeZone> FReadZone;
   std::vector<TDateTime> FExDates;
   std::vector<TvAlarm> FAlarms;
 };

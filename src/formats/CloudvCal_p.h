@@ -2,6 +2,7 @@
 // Private helpers shared by the calendar component's reader and writer.
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +17,23 @@ class TWexvCalendar;
 
 namespace nephora::internal {
 
+/// The reader's access to an event's private parts.
+struct TvEventAccess {
+  /// Gives a new event (no zone of its own yet) the calendar's zone as read, shared with
+  /// the other events read with it; a blank zone leaves the event's zone unmade.
+  static void ShareReadZone(TvEvent& Event, std::shared_ptr<const TvTimeZone> Zone);
+};
+
 /// The file word of a category ("PHONE CALL"); "" outside the type.
 const char* CategoryWord(TvEventCategory Category);
 
-/// The text from the stream's position to its end, without a UTF-8 byte-order mark. Raises
-/// EConvertError when it is not UTF-8.
-std::string ReadCalendarBytes(TStream& Stream);
+/// The text from the stream's position to its end, without a UTF-8 byte-order mark: a view
+/// into a memory stream, else into Buffer (see StreamBytes). Raises EConvertError when it is
+/// not UTF-8.
+std::string_view ReadCalendarBytes(TStream& Stream, std::string& Buffer);
 
 /// Appends the events of the text to the calendar.
-void ReadCalendarText(TWexvCalendar& Calendar, const std::string& Text);
+void ReadCalendarText(TWexvCalendar& Calendar, std::string_view Text);
 
 /// A fingerprint of the event's value of a modelled property (by upper-case name: "DTSTART",
 /// "SUMMARY", "EXDATE", ...): equal fingerprints mean an unchanged value. "" for a name the

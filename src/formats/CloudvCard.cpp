@@ -13,13 +13,15 @@ TWexvCard::~TWexvCard() = default;
 // The contacts are emptied only once the bytes are in hand: a stream that cannot be read
 // leaves them as they were.
 void TWexvCard::LoadFromStream(TStream& Stream) {
-  const std::string bytes = ReadAll(Stream);
+  std::string buffer;
+  const std::string_view bytes = internal::StreamBytes(Stream, buffer);
   FvContacts->Clear();
   internal::ReadCards(*FvContacts, bytes);
 }
 
 void TWexvCard::InsertFromStream(TStream& Stream) {
-  internal::ReadCards(*FvContacts, ReadAll(Stream));
+  std::string buffer;
+  internal::ReadCards(*FvContacts, internal::StreamBytes(Stream, buffer));
 }
 
 void TWexvCard::LoadFromFile(const std::string& FileName) {

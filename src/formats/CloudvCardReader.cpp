@@ -38,19 +38,6 @@ std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
   return bytes;
 }
 
-std::vector<std::string> PhysicalLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
-
 // --- values ----------------------------------------------------------------------------------
 
 // Text of a raw value: quoted-printable decoded to bytes and those read in the line's
@@ -194,12 +181,12 @@ namespace {
 // bytes of its charset), and other invalid bytes become U+FFFD. A quoted-printable value that
 // ends with a lone "=" gets "=3D" instead, so that writing the line back cannot turn it into a
 // soft line break. Kept lines are written as they come out of here.
-std::string CleanLine(const std::string& line, TContentLine& cl) {
+std::string CleanLine(std::string_view line, TContentLine& cl) {
   const bool valid = IsValidUTF8(line);
   const bool qp = cl.IsQuotedPrintable();
   const bool trailingEquals = qp && !cl.Value.empty() && cl.Value.back() == '=';
-  if (valid && !trailingEquals) return line;
-  std::string head = line.substr(0, line.size() - cl.Value.size());
+  if (valid && !trailingEquals) return std::string(line);
+  std::string head(line.substr(0, line.size() - cl.Value.size()));
   std::string value = cl.Value;
   if (trailingEquals) value.replace(value.size() - 1, 1, "=3D");
   if (!IsValidUTF8(value)) {
@@ -245,8 +232,9 @@ class TCardReader {
  public:
   explicit TCardReader(TvContactsCollection& Contacts) : FContacts(Contacts) {}
 
-  void Read(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) ReadLine(line);
+  void Read(std::string_view text) {
+    internal::TLogicalLines lines(text);
+    for (std::string_view line; lines.Next(line);) ReadLine(line);
   }
 
  private:
@@ -254,10 +242,10 @@ class TCardReader {
   // without the leading blank of a folded line).
   enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial, ovKept };
 
-  void ReadLine(const std::string& raw) {
+  void ReadLine(std::string_view raw) {
     TContentLine cl;
     if (!internal::ParseContentLine(raw, cl)) {
-      if (raw.find(':') == std::string::npos) Continue(raw);
+      if (raw.find(':') == std::string_view::npos) Continue(raw);
       return;
     }
     std::string line = CleanLine(raw, cl);
@@ -285,12 +273,12 @@ class TCardReader {
 
   // Cleans a continuation line as every other value: UTF-8 as it is, other bytes by the
   // charset of the line it continues.
-  std::string ContinuationText(const std::string& line) const {
+  std::string ContinuationText(std::string_view line) const {
     const std::string text = Trim(line);
     return IsValidUTF8(text) ? text : internal::CharsetToUTF8(text, FOpenCharset);
   }
 
-  void Continue(const std::string& line) {
+  void Continue(std::string_view line) {
     if (!FContact) return;
     switch (FOpen) {
       case ovPhotoData:
@@ -338,23 +326,33 @@ class TCardReader {
   }
 
   // The line as an origin keeps it: the writer needs the text, group, name and parameters,
-  // not a second copy of the value (a photo's may be large).
+  // not a second copy of the value (a photo's may be large) nor of the parameter section.
   static internal::TvCardLine Stored(internal::TvCardLine line) {
     line.Parsed.Value = std::string();
+    line.Parsed.ParamText = std::string();
     return line;
+  }
+
+  // The origin of a detail record, without its line yet (the caller still reads it).
+  static std::shared_ptr<internal::TvCardOrigin> NewOrigin(const TContentLine& cl) {
+    auto origin = std::make_shared<internal::TvCardOrigin>();
+    origin->ValueText = Decoded(cl, Trim(cl.Value));
+    return origin;
   }
 
   // The line is taken over: the caller reads no more of it.
   static std::shared_ptr<internal::TvCardOrigin> OriginOf(internal::TvCardLine&& line) {
-    auto origin = std::make_shared<internal::TvCardOrigin>();
-    origin->ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+    auto origin = NewOrigin(line.Parsed);
     origin->Lines.push_back(Stored(std::move(line)));
     return origin;
   }
 
   // The parts of a structured value as written (escapes kept) and their values.
   static void TakeParts(internal::TvCardOrigin& origin, const TContentLine& cl) {
-    for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";")) {
+    const std::vector<std::string> pieces = internal::SplitUnescaped(Trim(cl.Value), ";");
+    origin.Parts.reserve(origin.Parts.size() + pieces.size());
+    origin.PartValues.reserve(origin.PartValues.size() + pieces.size());
+    for (const std::string& piece : pieces) {
       origin.Parts.push_back(Decoded(cl, piece));
       origin.PartValues.push_back(Trim(internal::UnescapeText(origin.Parts.back())));
     }
@@ -371,16 +369,17 @@ class TCardReader {
                                                             : vv21;
       return;
     }
+    // The origin of a single-valued property; it takes the line once the value is read.
+    internal::TvCardOrigin* single = nullptr;
     if (IsSingleValued(name)) {
       if (FOrigin->Props.count(name)) {
         // A second REV or PRODID gives way to the writer's own.
         if (name != "REV" && name != "PRODID") Keep(std::move(line));
         return;
       }
-      internal::TvCardOrigin& origin = FOrigin->Props[name];
-      origin.Lines.push_back(Stored(line));
+      single = &FOrigin->Props[name];
       // The photo is always written from the photo text: no second copy of its value.
-      if (name != "PHOTO") origin.ValueText = Decoded(line.Parsed, Trim(line.Parsed.Value));
+      if (name != "PHOTO") single->ValueText = Decoded(cl, Trim(cl.Value));
     }
     FOpenCharset = cl.Charset();
     if (name == "UID") {
@@ -449,9 +448,10 @@ class TCardReader {
       p->FieldType = FieldTypeOf(params);
       internal::TvContactAccess::ItemOrigin(*p) = OriginOf(std::move(line));
     } else if (name == "ADR") {
-      auto origin = OriginOf(internal::TvCardLine(line));
+      auto origin = NewOrigin(cl);
       TakeParts(*origin, cl);
       ReadAddress(c, cl, params, origin->PartValues);
+      origin->Lines.push_back(Stored(std::move(line)));
       internal::TvContactAccess::ItemOrigin(*FAddress) = std::move(origin);
     } else if (name == "LABEL") {
       // 4.0 has the label as a parameter of ADR.
@@ -476,6 +476,7 @@ class TCardReader {
     } else {
       Keep(std::move(line));
     }
+    if (single) single->Lines.push_back(Stored(std::move(line)));
   }
 
   static void ReadGeo(TvContact& c, std::string text) {
@@ -564,10 +565,10 @@ class TCardReader {
 
 namespace internal {
 
-void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes) {
+void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes) {
   const int first = Contacts.Count();
   std::string converted;
-  TCardReader(Contacts).Read(UnfoldLines(PhysicalLines(TextOfBytes(Bytes, converted))));
+  TCardReader(Contacts).Read(TextOfBytes(Bytes, converted));
   for (int i = first; i < Contacts.Count(); ++i) {
     Contacts.Items(i)->DecodePhoto();
     TakeSnapshots(*Contacts.Items(i));

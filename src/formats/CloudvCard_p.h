@@ -122,7 +122,7 @@ bool IsPhotoLinkLine(const TContentLine& Line, bool Version40);
 std::size_t Base64DataUriHeader(std::string_view Value);
 
 /// Appends the contacts of the bytes to the collection and decodes their photos.
-void ReadCards(TvContactsCollection& Contacts, const std::string& Bytes);
+void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes);
 
 /// The date of a BDAY value: "YYYYMMDD", "YYYY-MM-DD" (a time after it is ignored), or
 /// "--MMDD" / "--MM-DD" without a year (held in vCardNoYear). False when no valid date can be

@@ -271,7 +271,9 @@ constexpr bool IsTrimmed(char c) noexcept {
 }  // namespace
 
 std::string Trim(std::string_view s) {
-  return TrimRight(TrimLeft(s));
+  while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+  return std::string(s);
 }
 
 std::string TrimLeft(std::string_view s) {

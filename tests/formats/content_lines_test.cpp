@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "formats/internal/ContentLines.h"
+#include "platform/Streams.h"
+#include "support/TempFolder.h"
 
 namespace nephora::internal {
 namespace {
@@ -100,6 +102,71 @@ TEST(ContentLine, Unfolding) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(UnfoldLines(c.physical), c.logical);
   }
+}
+
+// The walker over a whole text: every kind of line end, folds and soft breaks across them,
+// and lines that need no joining handed out as views into the text.
+TEST(LogicalLines, WalkTextWithAnyLineEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> logical;
+    bool joined;  // whether a line had to be joined (else all are views into the text)
+  } const cases[] = {
+      {"CR LF, LF and CR", "A:1\r\nB:2\nC:3\rD:4", {"A:1", "B:2", "C:3", "D:4"}, false},
+      {"LF CR is two line ends", "A:1\n\rB:2\n", {"A:1", "B:2"}, false},
+      {"fold after a lone CR", "A:1\r 2\rB:3\r\n", {"A:12", "B:3"}, true},
+      {"fold after an empty line", "A:1\r\n\r\n\t2\r\n", {"A:12"}, true},
+      {"soft break over CR LF",
+       "N;QUOTED-PRINTABLE:a=\r\nb=\r\nc\r\nX:y",
+       {"N;QUOTED-PRINTABLE:abc", "X:y"},
+       true},
+      {"soft break at the end of the text",
+       "N;QUOTED-PRINTABLE:a=",
+       {"N;QUOTED-PRINTABLE:a=3D"},
+       true},
+      {"soft break before an empty last line",
+       "N;QUOTED-PRINTABLE:a=\r\n\r\n",
+       {"N;QUOTED-PRINTABLE:a"},
+       true},
+      {"only line ends", "\r\n\n\r", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogicalLines lines(c.text);
+    std::vector<std::string> got;
+    for (std::string_view line; lines.Next(line);) {
+      got.emplace_back(line);
+      if (!c.joined) {
+        EXPECT_GE(line.data(), c.text.data());
+        EXPECT_LE(line.data() + line.size(), c.text.data() + c.text.size());
+      }
+    }
+    EXPECT_EQ(got, c.logical);
+  }
+}
+
+TEST(LogicalLines, StreamBytesViewsMemoryAndReadsOthers) {
+  TStringStream memory("skip:rest");
+  memory.SetPosition(5);
+  std::string buffer;
+  const std::string_view rest = StreamBytes(memory, buffer);
+  EXPECT_EQ(rest, "rest");
+  EXPECT_EQ(rest.data(), memory.Memory() + 5);
+  EXPECT_TRUE(buffer.empty());
+  EXPECT_EQ(memory.Position(), memory.Size());
+  EXPECT_EQ(StreamBytes(memory, buffer), "");
+
+  test::TempFolder folder("nephora-stream-bytes");
+  const std::string path = folder.Path("bytes.txt");
+  {
+    TFileStream file(path, fmCreate);
+    file.WriteBuffer("file bytes", 10);
+  }
+  TFileStream file(path, fmOpenRead);
+  EXPECT_EQ(StreamBytes(file, buffer), "file bytes");
+  EXPECT_EQ(buffer, "file bytes");
+  EXPECT_EQ(file.Position(), 10);
 }
 
 TEST(QuotedPrintable, DecodeEncodeAndCharsets) {

@@ -440,6 +440,35 @@ TEST(vCalendarReader, TimeZoneBlocks) {
   EXPECT_EQ(StrToOffset("-033015"), -210);
 }
 
+// Events read with the same zone share one copy of it until one is asked for its own: each
+// still holds the zone as read, whatever is changed afterwards in another event or in the
+// calendar, and an event copied from one keeps it too.
+TEST(vCalendarReader, EventsReadWithOneZoneEachHoldIt) {
+  const std::string event = "BEGIN:VEVENT\r\nSUMMARY:e\r\nEND:VEVENT\r\n";
+  auto cal = LoadCalendar(
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Brussels\r\n"
+      "BEGIN:STANDARD\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
+      event + event + event + "END:VCALENDAR\r\n");
+  ASSERT_EQ(cal->vEvents()->Count(), 3);
+  cal->vTimeZone()->ID = "Changed/Later";
+  cal->vEvents()->Items(0)->vTimeZone()->ID = "Mine";
+  TvEvent* copy = cal->vEvents()->Add();
+  copy->Assign(cal->vEvents()->Items(2));
+  cal->vEvents()->Items(2)->vTimeZone()->Standard()->OffsetTo = 0;
+  for (int i : {1, 3}) {
+    SCOPED_TRACE(i);
+    const TvTimeZone* zone = cal->vEvents()->Items(i)->vTimeZone();
+    EXPECT_EQ(zone->ID, "Europe/Brussels");
+    EXPECT_EQ(zone->Standard()->OffsetTo, 60);
+    EXPECT_EQ(zone->Owner(), cal.get());
+  }
+  EXPECT_EQ(cal->vEvents()->Items(0)->vTimeZone()->ID, "Mine");
+  EXPECT_EQ(cal->vEvents()->Items(2)->vTimeZone()->Standard()->OffsetTo, 0);
+  // Copying an event without a zone over one read with a zone blanks it.
+  cal->vEvents()->Items(1)->Assign(cal->vEvents()->Add());
+  EXPECT_EQ(cal->vEvents()->Items(1)->vTimeZone()->ID, "");
+}
+
 TEST(vCalendarReader, ReadingGoesOnAndAppends) {
   const std::string text =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"

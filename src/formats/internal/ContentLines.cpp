@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::internal {
@@ -135,37 +136,100 @@ bool IsQuotedPrintableLine(std::string_view Line) {
   return ParseContentLine(Line, parsed) && parsed.IsQuotedPrintable();
 }
 
-std::vector<std::string> UnfoldLines(std::vector<std::string> Physical) {
-  std::vector<std::string> logical;
-  logical.reserve(Physical.size());
-  bool softBreak = false;
-  // Whether the current logical line declares quoted-printable: -1 while its parameters are
-  // not complete yet. Kept so that a long value is not parsed again at every soft break.
+std::string_view StreamBytes(TStream& Stream, std::string& Buffer) {
+  // The memory streams here only add checks to writing: their bytes are read as they stand.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+    const std::int64_t size = memory->Size(), position = memory->Position();
+    memory->SetPosition(size);
+    if (position < 0 || position >= size) return {};
+    return std::string_view(memory->Memory() + position, static_cast<std::size_t>(size - position));
+  }
+  Buffer = ReadAll(Stream);
+  return Buffer;
+}
+
+bool TLogicalLines::NextPhysical(std::string_view& Line) noexcept {
+  if (FHasPending) {
+    FHasPending = false;
+    Line = FPending;
+    return true;
+  }
+  if (FPhysical) {
+    if (FPos >= FPhysical->size()) return false;
+    Line = (*FPhysical)[FPos++];
+    return true;
+  }
+  const std::size_t n = FText.size();
+  if (FPos >= n) return false;
+  std::size_t end = FPos;
+  while (end < n && FText[end] != '\r' && FText[end] != '\n') ++end;
+  Line = FText.substr(FPos, end - FPos);
+  if (end < n) end += FText[end] == '\r' && end + 1 < n && FText[end + 1] == '\n' ? 2 : 1;
+  FPos = end;
+  return true;
+}
+
+bool TLogicalLines::Next(std::string_view& Line) {
+  std::string_view current;
+  do {
+    if (!NextPhysical(current)) return false;
+  } while (current.empty());
+  bool joined = false;
+  const auto join = [&](std::string_view head, std::string_view tail) {
+    if (!joined)
+      FJoined.assign(head);
+    else
+      FJoined.resize(head.size());
+    FJoined.append(tail);
+    joined = true;
+    current = FJoined;
+  };
+  // Whether the line declares quoted-printable: -1 while its parameters are not complete
+  // yet. Kept so that a long value is not parsed again at every soft break.
   int quotedPrintable = -1;
-  for (std::string& line : Physical) {
+  for (;;) {
+    bool softBreak = false;
+    if (!current.empty() && current.back() == '=') {
+      if (quotedPrintable < 0) {
+        TContentLineParts parts;
+        if (SplitContentLine(current, parts)) {
+          TContentLine parsed;
+          ParseParams(parts.ParamText, parsed.Params);
+          quotedPrintable = parsed.IsQuotedPrintable() ? 1 : 0;
+        }
+      }
+      softBreak = quotedPrintable == 1;
+    }
+    std::string_view next;
+    if (!NextPhysical(next)) {
+      // A soft line break with no line after it continues nothing: its "=" is taken as
+      // written ("=3D"), so that the line reads the same once written with a line after it.
+      if (softBreak) join(current.substr(0, current.size() - 1), "=3D");
+      break;
+    }
     if (softBreak) {
-      logical.back().pop_back();  // the "=" of the soft line break
-      logical.back() += line;
-    } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !logical.empty()) {
-      logical.back().append(line, 1, std::string::npos);
-    } else if (!line.empty()) {
-      logical.push_back(std::move(line));
-      quotedPrintable = -1;
-    } else {
+      join(current.substr(0, current.size() - 1), next);
       continue;
     }
-    const std::string& current = logical.back();
-    softBreak = false;
-    if (current.empty() || current.back() != '=') continue;
-    if (quotedPrintable < 0) {
-      TContentLine parsed;
-      if (ParseContentLine(current, parsed)) quotedPrintable = parsed.IsQuotedPrintable() ? 1 : 0;
+    if (next.empty()) continue;
+    if (next[0] == ' ' || next[0] == '\t') {
+      join(current, next.substr(1));
+      continue;
     }
-    softBreak = quotedPrintable == 1;
+    // The start of the next logical line: kept for the next call.
+    FPending = next;
+    FHasPending = true;
+    break;
   }
-  // A soft line break with no line after it continues nothing: its "=" is taken as written
-  // ("=3D"), so that the line reads the same once written with a line after it.
-  if (softBreak) logical.back().replace(logical.back().size() - 1, 1, "=3D");
+  Line = current;
+  return true;
+}
+
+std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical) {
+  std::vector<std::string> logical;
+  logical.reserve(Physical.size());
+  TLogicalLines lines(Physical);
+  for (std::string_view line; lines.Next(line);) logical.emplace_back(line);
   return logical;
 }
 

@@ -8,7 +8,16 @@
 #include <string_view>
 #include <vector>
 
+namespace nephora {
+class TStream;
+}  // namespace nephora
+
 namespace nephora::internal {
+
+/// The bytes of Stream from its position to its end, the stream left at its end: a view
+/// into a memory stream's own bytes (valid while the stream is not changed), else the bytes
+/// read into Buffer. A file is read whole only once this way, and a text in memory not at all.
+std::string_view StreamBytes(TStream& Stream, std::string& Buffer);
 
 /// One parameter. "NAME=value" gives both (the value without its quotes; a list of values
 /// stays one text); a bare word, as vCard 2.1 and vCalendar 1.0 allow ("QUOTED-PRINTABLE",
@@ -53,12 +62,37 @@ bool SplitContentLine(std::string_view Line, TContentLineParts& Out);
 /// True when the parameter section of the (unfolded) line declares quoted-printable.
 bool IsQuotedPrintableLine(std::string_view Line);
 
-/// Joins physical lines into logical ones: a line that starts with a blank or a tab
-/// continues the previous one (the CR LF and that one character are removed); a line whose
-/// parameters declare quoted-printable and that ends with "=" (a soft line break) continues
-/// on the next physical line whatever it starts with (a soft line break in the last line
-/// continues nothing: its "=" becomes "=3D"). Empty lines are dropped.
-std::vector<std::string> UnfoldLines(std::vector<std::string> Physical);
+/// Walks the logical lines of a text one at a time: lines end with CR LF, CR or LF; a line
+/// that starts with a blank or a tab continues the previous one (the line end and that one
+/// character are removed); a line whose parameters declare quoted-printable and that ends
+/// with "=" (a soft line break) continues on the next physical line whatever it starts with
+/// (a soft line break in the last line continues nothing: its "=" becomes "=3D"). Empty
+/// lines are dropped. A line that is not folded is a view into the text, so a reader makes
+/// no copy of the lines it only looks at; a folded one is joined in a buffer of the walker.
+class TLogicalLines {
+ public:
+  /// The text must outlive the walker.
+  explicit TLogicalLines(std::string_view Text) noexcept : FText(Text) {}
+  /// Physical lines given one by one (none holds a line end); they must outlive the walker.
+  explicit TLogicalLines(const std::vector<std::string>& Physical) noexcept
+      : FPhysical(&Physical) {}
+
+  /// The next logical line, valid until the next call; false at the end.
+  bool Next(std::string_view& Line);
+
+ private:
+  bool NextPhysical(std::string_view& Line) noexcept;
+
+  std::string_view FText;
+  const std::vector<std::string>* FPhysical = nullptr;
+  std::size_t FPos = 0;       // the next physical line: an offset in FText or an index
+  std::string_view FPending;  // a physical line taken and not used yet
+  bool FHasPending = false;
+  std::string FJoined;
+};
+
+/// The logical lines of physical lines, as TLogicalLines walks them.
+std::vector<std::string> UnfoldLines(const std::vector<std::string>& Physical);
 
 /// Decodes "=XX" escapes (hex digits in either case) to bytes; any other "=" stays.
 std::string DecodeQuotedPrintable(std::string_view Text);
