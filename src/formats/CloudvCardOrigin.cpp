@@ -302,24 +302,11 @@ void TakeSnapshots(TvContact& c, TvContactOrigin& card,
   card.Version = c.vCardVersion;
   for (TvCardOrigin& o : card.Origins) {
     const std::uint32_t at = o.Position();
-    const TCollectionItem* record = at < records.size() ? records[at] : nullptr;
-    switch (o.Kind) {
-      case okEmail:
-        ItemSnapshot(card, o, static_cast<const TvEmail&>(*record));
-        break;
-      case okPhone:
-        ItemSnapshot(card, o, static_cast<const TvPhone&>(*record));
-        break;
-      case okAddress:
-        ItemSnapshot(card, o, static_cast<const TvAddress&>(*record));
-        break;
-      case okSocial:
-        ItemSnapshot(card, o, static_cast<const TvSocialItem&>(*record));
-        break;
-      default:
-        o.Snapshot = Store(card, o, ContactKey(c, OriginName(o.Kind)));
-        break;
-    }
+    TCollectionItem* record = at < records.size() ? records[at] : nullptr;
+    if (record)
+      VisitRecord(o.Kind, *record, [&](const auto& item) { ItemSnapshot(card, o, item); });
+    else
+      o.Snapshot = Store(card, o, ContactKey(c, OriginName(o.Kind)));
   }
 }
 

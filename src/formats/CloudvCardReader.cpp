@@ -288,23 +288,10 @@ class TCardReader {
       card.Kept.assign(FKept.begin(), FKept.end());
       for (std::size_t i = 0; i < FRecords.size(); ++i) {
         if (!FRecords[i]) continue;
-        std::shared_ptr<TvCardOrigin> origin(FCard, &card.Origins[i]);
-        switch (card.Origins[i].Kind) {
-          case internal::okEmail:
-            internal::TvContactAccess::ItemOrigin(static_cast<TvEmail&>(*FRecords[i])) = origin;
-            break;
-          case internal::okPhone:
-            internal::TvContactAccess::ItemOrigin(static_cast<TvPhone&>(*FRecords[i])) = origin;
-            break;
-          case internal::okAddress:
-            internal::TvContactAccess::ItemOrigin(static_cast<TvAddress&>(*FRecords[i])) =
-                origin;
-            break;
-          default:
-            internal::TvContactAccess::ItemOrigin(static_cast<TvSocialItem&>(*FRecords[i])) =
-                origin;
-            break;
-        }
+        const std::shared_ptr<TvCardOrigin> origin(FCard, &card.Origins[i]);
+        internal::VisitRecord(card.Origins[i].Kind, *FRecords[i], [&](auto& record) {
+          internal::TvContactAccess::ItemOrigin(record) = origin;
+        });
       }
     }
     FContact = nullptr;

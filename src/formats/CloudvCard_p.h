@@ -74,6 +74,26 @@ enum TvOriginKind : std::uint8_t {
   okSocial
 };
 
+/// Calls Visit with the detail record of an origin of that kind (okEmail, okPhone, okAddress
+/// or okSocial) as its own class.
+template <class Visitor>
+void VisitRecord(TvOriginKind Kind, TCollectionItem& Record, Visitor&& Visit) {
+  switch (Kind) {
+    case okEmail:
+      Visit(static_cast<TvEmail&>(Record));
+      break;
+    case okPhone:
+      Visit(static_cast<TvPhone&>(Record));
+      break;
+    case okAddress:
+      Visit(static_cast<TvAddress&>(Record));
+      break;
+    default:
+      Visit(static_cast<TvSocialItem&>(Record));
+      break;
+  }
+}
+
 /// The upper-case property name of a single-valued kind ("N", "FN", ...); "" for the others.
 std::string_view OriginName(TvOriginKind Kind) noexcept;
 /// The single-valued kind of an upper-case property name; okNone when it is none.

@@ -575,5 +575,41 @@ TEST(vCardLossless, CopiesKeepTheKeptLines) {
   }
 }
 
+// What a contact and its records read of their card lives as long as any copy of them:
+// copies written after the component they were read into is gone give the same lines
+// (several CATEGORIES lines, an address with its LABEL line after another line, a kept
+// line continued on lines without a colon).
+TEST(vCardLossless, CopiesOutliveTheComponentTheyWereReadFrom) {
+  test::FixedClock clock;
+  const std::string text =
+      CardText("3.0", {"item2.FN:Ann", "CATEGORIES:a,b", "item1.ADR;TYPE=HOME:;;1 Main St;Town;;;",
+                       "TEL;TYPE=CELL:123", "item1.LABEL:1 Main St\\nTown", "CATEGORIES:c",
+                       "EMAIL;TYPE=INTERNET:ann@example.org"}) +
+      CardText("2.1", {"FN:Bob", "X-DATA;ENCODING=BASE64:QUJD", "REVG", "TEL;CELL:456"});
+  auto card = Load(text);
+  ASSERT_EQ(card->vContacts()->Count(), 2);
+  const std::string expected = card->SaveToString();
+  auto copy = MakeComponent<TWexvCard>();
+  copy->SetvContacts(card->vContacts());
+  // Records copied into a contact the application made keep their lines too.
+  auto made = MakeComponent<TWexvCard>();
+  TvContact* ann = made->vContacts()->Add();
+  ann->FullName = "Ann";
+  ann->SetAddresses(card->vContacts()->Items(0)->Addresses());
+  ann->SetEmails(card->vContacts()->Items(0)->Emails());
+  card.reset();
+
+  EXPECT_EQ(copy->SaveToString(), expected);
+  const std::string written = made->SaveToString();
+  EXPECT_NE(written.find("\nitem1.ADR;TYPE=HOME:;;1 Main St;Town;;;\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\nitem1.LABEL:1 Main St\\nTown\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nEMAIL;TYPE=INTERNET:ann@example.org\n"), std::string::npos)
+      << written;
+  for (const char* line : {"\nitem2.FN:Ann\n", "\nCATEGORIES:a,b\n", "\nCATEGORIES:c\n",
+                           "\nX-DATA;ENCODING=BASE64:QUJDREVG\n"})
+    EXPECT_NE(expected.find(line), std::string::npos) << line << expected;
+}
+
 }  // namespace
 }  // namespace nephora
