@@ -57,6 +57,14 @@ std::string ParamValue(const TContentLine& cl, std::string_view name) {
   return p ? p->Value : std::string();
 }
 
+// The values of the parts of a structured value.
+std::vector<std::string> PartValues(const TContentLine& cl) {
+  std::vector<std::string> values;
+  for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";"))
+    values.push_back(Trim(internal::UnescapeText(Decoded(cl, piece))));
+  return values;
+}
+
 TvFieldType FieldTypeOf(const std::string& params) {
   if (params.find("HOME") != std::string::npos) return ftHome;
   if (params.find("WORK") != std::string::npos) return ftWork;
@@ -170,6 +178,59 @@ bool ReadCardDateTime(std::string_view Value, TDateTime& DateTime) {
   if (!TryEncodeDateTime(y, mo, d, h, mi, s, 0, value)) return false;
   DateTime = zoned ? UTCToLocal(IncMinute(value, -offset)) : value;
   return true;
+}
+
+void ReadDetailLine(TvOriginKind Kind, const TContentLine& cl, TCollectionItem& Record) {
+  const std::string params = UpperCase(cl.ParamText);
+  const bool preferred = params.find("PREF") != std::string::npos;
+  switch (Kind) {
+    case okEmail: {
+      auto& e = static_cast<TvEmail&>(Record);
+      e.Preferred = preferred;
+      e.EmailType = FieldTypeOf(params);
+      e.EmailAddress = TextValue(cl);
+      break;
+    }
+    case okPhone: {
+      auto& p = static_cast<TvPhone&>(Record);
+      p.PhoneNumber = TextValue(cl);
+      p.Preferred = preferred;
+      p.PhoneType = PhoneTypesOf(params);
+      p.FieldType = FieldTypeOf(params);
+      break;
+    }
+    case okAddress: {
+      auto& a = static_cast<TvAddress&>(Record);
+      a.Preferred = preferred;
+      a.AddressType = FieldTypeOf(params);
+      if (const TContentParam* label = cl.Param("LABEL"))
+        a.MailingLabel()->SetText(UnescapeText(label->Value));
+      const std::vector<std::string> parts = PartValues(cl);
+      a.POBox = PartAt(parts, 0);
+      a.Number = PartAt(parts, 1);
+      a.Street = PartAt(parts, 2);
+      a.City = PartAt(parts, 3);
+      a.Region = PartAt(parts, 4);
+      a.PostCode = PartAt(parts, 5);
+      a.Country = PartAt(parts, 6);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ReadLabelLine(const TContentLine& cl, TvAddress& Address) {
+  Address.MailingLabel()->SetText(TextValue(cl));
+}
+
+void ReadDetail(const TvCardOrigin& Origin, TCollectionItem& Record) {
+  // The stored lines are the reader's own (unfolded, valid UTF-8): they parse as they did.
+  TContentLine cl;
+  if (!Origin.LineCount || !ParseContentLine(Origin.Line(0), cl)) return;
+  ReadDetailLine(Origin.Kind, cl, Record);
+  if (Origin.Kind == okAddress && Origin.LineCount > 1 && ParseContentLine(Origin.Line(1), cl))
+    ReadLabelLine(cl, static_cast<TvAddress&>(Record));
 }
 
 }  // namespace internal
@@ -286,8 +347,12 @@ class TCardReader {
       card.Origins.assign(FOrigins.begin(), FOrigins.end());
       card.MoreLines.assign(FMoreLines.begin(), FMoreLines.end());
       card.Kept.assign(FKept.begin(), FKept.end());
+      internal::TvContactAccess::Unmade(*FContact) = FUnmade;
+      FScratch.Emails()->Clear();
+      FScratch.PhoneNumbers()->Clear();
+      FScratch.Addresses()->Clear();
       for (std::size_t i = 0; i < FRecords.size(); ++i) {
-        if (!FRecords[i]) continue;
+        if (!FRecords[i] || card.Origins[i].Kind != internal::okSocial) continue;
         const std::shared_ptr<TvCardOrigin> origin(FCard, &card.Origins[i]);
         internal::VisitRecord(card.Origins[i].Kind, *FRecords[i], [&](auto& record) {
           internal::TvContactAccess::ItemOrigin(record) = origin;
@@ -298,6 +363,7 @@ class TCardReader {
     FCard = nullptr;
     FAddress = kNone;
     FOpenItem = kNone;
+    FUnmade = 0;
     FText.clear();
     FOrigins.clear();
     FRecords.clear();
@@ -412,14 +478,6 @@ class TCardReader {
     return index;
   }
 
-  // The values of the parts of a structured value.
-  static std::vector<std::string> PartValues(const TContentLine& cl) {
-    std::vector<std::string> values;
-    for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";"))
-      values.push_back(Trim(internal::UnescapeText(Decoded(cl, piece))));
-    return values;
-  }
-
   void ReadProperty(const std::string& name, std::string_view line, const TContentLine& cl) {
     TvContact& c = *FContact;
     const std::string params = UpperCase(cl.ParamText);
@@ -493,26 +551,27 @@ class TCardReader {
       ReadGeo(c, TextValue(cl));
     } else if (name == "NOTE") {
       c.Note()->SetText(TextValue(cl));
-    } else if (name == "EMAIL") {
-      TvEmail* e = c.Emails()->Add();
-      e->Preferred = params.find("PREF") != std::string::npos;
-      e->EmailType = FieldTypeOf(params);
-      e->EmailAddress = TextValue(cl);
-      ItemOrigin(internal::okEmail, e, line);
-    } else if (name == "TEL") {
-      TvPhone* p = c.PhoneNumbers()->Add();
-      p->PhoneNumber = TextValue(cl);
-      p->Preferred = params.find("PREF") != std::string::npos;
-      p->PhoneType = PhoneTypesOf(params);
-      p->FieldType = FieldTypeOf(params);
-      ItemOrigin(internal::okPhone, p, line);
-    } else if (name == "ADR") {
-      TvAddress* a = ReadAddress(c, cl, params, PartValues(cl));
-      FAddress = ItemOrigin(internal::okAddress, a, line);
+    } else if (name == "EMAIL" || name == "TEL" || name == "ADR") {
+      // Detail records are made here only for their snapshots: the contact makes its own
+      // from the stored lines when the application asks for them.
+      const internal::TvOriginKind kind = name == "EMAIL" ? internal::okEmail
+                                          : name == "TEL" ? internal::okPhone
+                                                          : internal::okAddress;
+      TCollectionItem* record = nullptr;
+      if (kind == internal::okEmail)
+        record = FScratch.Emails()->Add();
+      else if (kind == internal::okPhone)
+        record = FScratch.PhoneNumbers()->Add();
+      else
+        record = FScratch.Addresses()->Add();
+      internal::ReadDetailLine(kind, cl, *record);
+      const std::size_t index = ItemOrigin(kind, record, line);
+      if (kind == internal::okAddress) FAddress = index;
+      FUnmade |= internal::TvContactAccess::UnmadeBit(kind);
     } else if (name == "LABEL") {
       // 4.0 has the label as a parameter of ADR.
       if (FAddress != kNone && c.vCardVersion != vv40) {
-        static_cast<TvAddress&>(*FRecords[FAddress]).MailingLabel()->SetText(TextValue(cl));
+        internal::ReadLabelLine(cl, static_cast<TvAddress&>(*FRecords[FAddress]));
         AddLine(FAddress, line);
       } else {
         Keep(line, cl);
@@ -552,23 +611,6 @@ class TCardReader {
       return;
     c.GeoLocation()->Latitude = latitude;
     c.GeoLocation()->Longitude = longitude;
-  }
-
-  static TvAddress* ReadAddress(TvContact& c, const TContentLine& cl, const std::string& params,
-                                const std::vector<std::string>& parts) {
-    TvAddress* a = c.Addresses()->Add();
-    a->Preferred = params.find("PREF") != std::string::npos;
-    a->AddressType = FieldTypeOf(params);
-    if (const internal::TContentParam* label = cl.Param("LABEL"))
-      a->MailingLabel()->SetText(internal::UnescapeText(label->Value));
-    a->POBox = PartAt(parts, 0);
-    a->Number = PartAt(parts, 1);
-    a->Street = PartAt(parts, 2);
-    a->City = PartAt(parts, 3);
-    a->Region = PartAt(parts, 4);
-    a->PostCode = PartAt(parts, 5);
-    a->Country = PartAt(parts, 6);
-    return a;
   }
 
   void ReadPhoto(TvContact& c, const TContentLine& cl, const std::string& params) {
@@ -627,6 +669,10 @@ class TCardReader {
   std::string FOpenCharset;
   // A line made valid UTF-8.
   std::string FClean;
+  // Holds the e-mail, phone and address records of the card being read until their
+  // snapshots are taken; the collections its contact makes on first use.
+  TvContact FScratch;
+  std::uint8_t FUnmade = 0;
 };
 
 }  // namespace

@@ -189,15 +189,47 @@ TvContact::TvContact() = default;
 
 TvContact::~TvContact() = default;
 
+namespace {
+
+using internal::TvContactAccess;
+
+// A detail collection of the contact, made first when there is none; a contact that was
+// read fills it from its stored lines the first time (each record keeps its origin).
+template <class C>
+C* Details(const TvContact& contact, std::unique_ptr<C>& collection, internal::TvOriginKind kind) {
+  auto* owner = const_cast<TvContact*>(&contact);
+  Made(collection, owner);
+  std::uint8_t& unmade = TvContactAccess::Unmade(contact);
+  const std::uint8_t bit = TvContactAccess::UnmadeBit(kind);
+  if (!(unmade & bit)) return collection.get();
+  unmade &= static_cast<std::uint8_t>(~bit);
+  const std::shared_ptr<internal::TvContactOrigin>& card = TvContactAccess::Origin(*owner);
+  if (!card) return collection.get();
+  for (internal::TvCardOrigin& o : card->Origins) {
+    if (o.Kind != kind) continue;
+    auto* record = collection->Add();
+    internal::ReadDetail(o, *record);
+    TvContactAccess::ItemOrigin(*record) = std::shared_ptr<internal::TvCardOrigin>(card, &o);
+  }
+  return collection.get();
+}
+
+// A collection the caller sets: what was still to be made from the stored lines is dropped.
+void Settled(const TvContact& contact, internal::TvOriginKind kind) {
+  TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
+}
+
+}  // namespace
+
 // The owner of the contact's collections is the contact, which a const accessor makes too.
 TvEmailCollection* TvContact::Emails() const {
-  return Made(FEmails, const_cast<TvContact*>(this));
+  return Details(*this, FEmails, internal::okEmail);
 }
 TvPhoneCollection* TvContact::PhoneNumbers() const {
-  return Made(FPhoneNumbers, const_cast<TvContact*>(this));
+  return Details(*this, FPhoneNumbers, internal::okPhone);
 }
 TvAddressCollection* TvContact::Addresses() const {
-  return Made(FAddresses, const_cast<TvContact*>(this));
+  return Details(*this, FAddresses, internal::okAddress);
 }
 TStringList* TvContact::Categories() const {
   return Made(FCategories);
@@ -216,13 +248,19 @@ TvSocialProfile* TvContact::SocialProfile() const {
 }
 
 void TvContact::SetEmails(const TvEmailCollection* Value) {
+  if (Value == FEmails.get() && Value) return;
+  Settled(*this, internal::okEmail);
   CopyCollection(FEmails, Value, [this] { return std::make_unique<TvEmailCollection>(this); });
 }
 void TvContact::SetPhoneNumbers(const TvPhoneCollection* Value) {
+  if (Value == FPhoneNumbers.get() && Value) return;
+  Settled(*this, internal::okPhone);
   CopyCollection(FPhoneNumbers, Value,
                  [this] { return std::make_unique<TvPhoneCollection>(this); });
 }
 void TvContact::SetAddresses(const TvAddressCollection* Value) {
+  if (Value == FAddresses.get() && Value) return;
+  Settled(*this, internal::okAddress);
   CopyCollection(FAddresses, Value, [this] { return std::make_unique<TvAddressCollection>(this); });
 }
 void TvContact::SetSocialProfile(const TvSocialProfile* Value) {
@@ -273,9 +311,13 @@ void TvContact::Assign(const TPersistent* Source) {
   BirthDay = src->BirthDay;
   Profession = src->Profession;
   WebsiteURL = src->WebsiteURL;
-  SetEmails(src->FEmails.get());
-  SetPhoneNumbers(src->FPhoneNumbers.get());
-  SetAddresses(src->FAddresses.get());
+  // The source's detail collections are made first: the copy holds its own records.
+  const std::uint8_t unmade = TvContactAccess::Unmade(*src);
+  SetEmails(unmade & TvContactAccess::kUnmadeEmails ? src->Emails() : src->FEmails.get());
+  SetPhoneNumbers(unmade & TvContactAccess::kUnmadePhones ? src->PhoneNumbers()
+                                                           : src->FPhoneNumbers.get());
+  SetAddresses(unmade & TvContactAccess::kUnmadeAddresses ? src->Addresses()
+                                                           : src->FAddresses.get());
   vCardVersion = src->vCardVersion;
   SetCategories(src->FCategories.get());
   SetGeoLocation(src->FGeoLocation.get());

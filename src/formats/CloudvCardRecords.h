@@ -3,6 +3,7 @@
 // social-profile records, and the enumerations they use. Include "formats/CloudvCard.h"
 // rather than this file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -291,6 +292,9 @@ class TvContact : public TCollectionItem {
   mutable std::unique_ptr<TPicture> FPhoto;
   mutable std::unique_ptr<TvSocialProfile> FSocialProfile;
   std::string FPhotoStr;
+  // The detail collections still to be made from the lines the reader kept (bits of
+  // internal::TvContactAccess): a contact read from text makes them on first use.
+  mutable std::uint8_t FUnmade = 0;
   // What the reader kept of the card text: the lines the modelled values came from and the
   // lines of properties the record does not hold. Not published; copied by Assign.
   std::shared_ptr<internal::TvContactOrigin> FOrigin;

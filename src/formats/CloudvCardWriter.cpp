@@ -163,9 +163,12 @@ class TCardWriter {
     WriteSortString();
     // A kept LABEL goes before the addresses: after one it would read as that one's label.
     WriteKept(true);
-    for (const TvAddress* a : *c.Addresses()) WriteAddress(*a);
-    for (const TvPhone* p : *c.PhoneNumbers()) WritePhone(*p);
-    for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
+    if (!UnmadeAsRead(internal::okAddress))
+      for (const TvAddress* a : *c.Addresses()) WriteAddress(*a);
+    if (!UnmadeAsRead(internal::okPhone))
+      for (const TvPhone* p : *c.PhoneNumbers()) WritePhone(*p);
+    if (!UnmadeAsRead(internal::okEmail))
+      for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
     for (const TvSocialItem* s : *c.SocialProfile()) WriteSocial(*s);
     c.EncodePhoto();
     if (!PhotoAsRead()) WritePhoto();
@@ -396,6 +399,26 @@ class TCardWriter {
   }
 
   // --- properties ----------------------------------------------------------------------------
+
+  // Detail records the application never asked for are as they were read: in the version
+  // read their lines go out as they stand (what WriteAddress and WriteItem write for a
+  // record made from them and left unchanged). False when the records must be written.
+  bool UnmadeAsRead(internal::TvOriginKind kind) {
+    using Access = internal::TvContactAccess;
+    if (!FOrigin || !(Access::Unmade(FContact) & Access::UnmadeBit(kind)) ||
+        FOrigin->Version != FVersion)
+      return false;
+    for (const TvCardOrigin& o : FOrigin->Origins) {
+      if (o.Kind != kind || !o.LineCount) continue;
+      const TvCardLine line(o.Line(0));
+      Raw(line);
+      // An address's LABEL line, unless 4.0 or a label parameter of the ADR line holds it.
+      if (kind == internal::okAddress && !F40 && o.LineCount > 1 &&
+          !line.Parsed().Param("LABEL"))
+        Raw(TvCardLine(o.Line(1)));
+    }
+    return true;
+  }
 
   // The lines of the properties the record does not hold: the LABEL lines or all others.
   void WriteKept(bool labels) {

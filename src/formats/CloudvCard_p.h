@@ -156,8 +156,19 @@ struct TvContactOrigin {
   const TvCardOrigin* Prop(TvOriginKind Kind) const noexcept;
 };
 
-/// The private parts of the records: the photo text and the origins.
+/// The private parts of the records: the photo text, the origins and the detail collections
+/// still to be made from them.
 struct TvContactAccess {
+  /// Bits of the detail collections a contact makes from its origins on first use.
+  static constexpr std::uint8_t kUnmadeEmails = 1, kUnmadePhones = 2, kUnmadeAddresses = 4;
+  static std::uint8_t& Unmade(const TvContact& Contact) noexcept { return Contact.FUnmade; }
+  /// The bit of the detail kind (okEmail, okPhone, okAddress); 0 for the others.
+  static constexpr std::uint8_t UnmadeBit(TvOriginKind Kind) noexcept {
+    return Kind == okEmail ? kUnmadeEmails
+           : Kind == okPhone ? kUnmadePhones
+           : Kind == okAddress ? kUnmadeAddresses
+                               : 0;
+  }
   static std::string& PhotoText(TvContact& Contact) noexcept { return Contact.FPhotoStr; }
   static const std::string& PhotoText(const TvContact& Contact) noexcept {
     return Contact.FPhotoStr;
@@ -230,6 +241,15 @@ bool IsPhotoLinkLine(const TContentLine& Line, bool Version40);
 /// The length of the header of a base64 data URI ("data:image/png;base64,") that starts a
 /// PHOTO value; 0 when the value does not start with one.
 std::size_t Base64DataUriHeader(std::string_view Value);
+
+/// Fills a new e-mail, phone or address record (Kind okEmail, okPhone or okAddress) from the
+/// line it is read from.
+void ReadDetailLine(TvOriginKind Kind, const TContentLine& Line, TCollectionItem& Record);
+/// Fills an address's mailing label from a LABEL line.
+void ReadLabelLine(const TContentLine& Line, TvAddress& Address);
+/// Fills a new record of the origin's kind (okEmail, okPhone or okAddress) from the origin's
+/// lines, as the reader filled it.
+void ReadDetail(const TvCardOrigin& Origin, TCollectionItem& Record);
 
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes);

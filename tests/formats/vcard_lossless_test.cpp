@@ -613,3 +613,88 @@ TEST(vCardLossless, CopiesOutliveTheComponentTheyWereReadFrom) {
 
 }  // namespace
 }  // namespace nephora
+
+namespace nephora {
+namespace {
+
+// A contact read from text makes its e-mail, phone and address records from the stored
+// lines only when they are asked for. Written before or after they were made, in the
+// version read or another, a card gives the same text, and the records are the same.
+TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
+  test::ScopedTimeZone tz("Asia/Kolkata");
+  test::FixedClock clock;
+  for (const CorpusFile& file : LosslessCorpus()) {
+    for (const TvCardVersion version : {vv21, vv30, vv40}) {
+      SCOPED_TRACE(file.name + Suffix(version));
+      auto unmade = Load(file.text);
+      auto made = Load(file.text);
+      for (TvContact* c : *made->vContacts()) {
+        c->Emails();
+        c->PhoneNumbers();
+        c->Addresses();
+      }
+      const TvCardVersion read = VersionOf(*unmade);
+      // Once in the version read, then in the version of the row.
+      for (const TvCardVersion written : {read, version}) {
+        EXPECT_EQ(Write(*unmade, written), Write(*made, written));
+        EXPECT_EQ(Values(*unmade), Values(*made));
+      }
+    }
+  }
+}
+
+// Detail collections the application sets before they were made replace what was read.
+TEST(vCardLossless, DetailsSetBeforeTheyWereMadeReplaceTheRead) {
+  test::FixedClock clock;
+  const std::string text = CardText("3.0", {"FN:Ann", "EMAIL;TYPE=INTERNET:ann@example.org",
+                                            "TEL;TYPE=CELL:123", "item1.ADR:;;1 Main St;Town;;;",
+                                            "item1.LABEL:1 Main St\\nTown"});
+  auto other = MakeComponent<TWexvCard>();
+  TvContact* source = other->vContacts()->Add();
+  source->PhoneNumbers()->Add()->PhoneNumber = "456";
+  struct Case {
+    const char* name;
+    std::function<void(TvContact&)> set;
+    std::function<int(const TvContact&)> count;
+    std::vector<std::string> absent;
+    std::vector<std::string> present;
+  } const cases[] = {
+      {"e-mails emptied",
+       [](TvContact& c) { c.SetEmails(nullptr); },
+       [](const TvContact& c) { return c.Emails()->Count(); },
+       {"EMAIL"},
+       {"\nTEL;TYPE=CELL:123\n", "\nitem1.LABEL:1 Main St\\nTown\n"}},
+      {"phones set from an empty collection",
+       [](TvContact& c) {
+         const TvPhoneCollection empty;
+         c.SetPhoneNumbers(&empty);
+       },
+       [](const TvContact& c) { return c.PhoneNumbers()->Count(); },
+       {"TEL"},
+       {"\nEMAIL;TYPE=INTERNET:ann@example.org\n"}},
+      {"phones set from another contact's",
+       [&](TvContact& c) { c.SetPhoneNumbers(source->PhoneNumbers()); },
+       [](const TvContact& c) { return c.PhoneNumbers()->Count() == 1 ? 0 : 1; },
+       {"123"},
+       {"\nTEL;TYPE=HOME:456\n"}},
+      {"addresses emptied with their label",
+       [](TvContact& c) { c.SetAddresses(nullptr); },
+       [](const TvContact& c) { return c.Addresses()->Count(); },
+       {"ADR", "LABEL"},
+       {"\nTEL;TYPE=CELL:123\n"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto card = Load(text);
+    TvContact& c = *card->vContacts()->Items(0);
+    row.set(c);
+    const std::string written = card->SaveToString();
+    EXPECT_EQ(row.count(c), 0);
+    for (const std::string& s : row.absent) EXPECT_EQ(written.find(s), std::string::npos) << written;
+    for (const std::string& s : row.present)
+      EXPECT_NE(written.find(s), std::string::npos) << s << written;
+  }
+}
+
+}  // namespace
+}  // namespace nephora
