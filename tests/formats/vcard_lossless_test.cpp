@@ -623,7 +623,14 @@ namespace {
 TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
   test::ScopedTimeZone tz("Asia/Kolkata");
   test::FixedClock clock;
-  for (const CorpusFile& file : LosslessCorpus()) {
+  std::vector<CorpusFile> files = LosslessCorpus();
+  // Labels the corpus lacks: a label parameter and a LABEL line on one address, and a
+  // LABEL line read before the card said it is 4.0.
+  files.push_back({"label-twice", CardText("3.0", {"FN:A", "ADR;LABEL=\"1 Main St\":;;1 Main St;;;;",
+                                                   "LABEL:Other", "TEL:1"})});
+  files.push_back({"version-last", "BEGIN:VCARD\r\nFN:B\r\nADR:;;2 Elm;Town;;;\r\n"
+                                   "LABEL:2 Elm\\nTown\r\nVERSION:4.0\r\nEND:VCARD\r\n"});
+  for (const CorpusFile& file : files) {
     for (const TvCardVersion version : {vv21, vv30, vv40}) {
       SCOPED_TRACE(file.name + Suffix(version));
       auto unmade = Load(file.text);
