@@ -104,8 +104,10 @@ std::array<std::string_view, 3> SocialPieces(const TvSocialItem& s) {
 bool SameContactKey(const TvContact& c, std::string_view p, std::string_view key) {
   if (const std::string* text = TextField(c, p)) return *text == key;
   if (p == "N") return SameKey(key, NamePieces(c));
-  if (p == "CATEGORIES") return SameJoined(key, *c.Categories());
-  if (p == "NOTE") return SameJoined(key, *c.Note());
+  // A list still to be made from its lines is the one read: the key is its snapshot.
+  if (p == "CATEGORIES")
+    return TvContactAccess::IsUnmade(c, okCategories) || SameJoined(key, *c.Categories());
+  if (p == "NOTE") return TvContactAccess::IsUnmade(c, okNote) || SameJoined(key, *c.Note());
   return ContactKey(c, p) == key;
 }
 

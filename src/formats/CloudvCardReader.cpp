@@ -233,6 +233,26 @@ void ReadDetail(const TvCardOrigin& Origin, TCollectionItem& Record) {
     ReadLabelLine(cl, static_cast<TvAddress&>(Record));
 }
 
+void ReadCategoriesLine(const TContentLine& cl, TStrings& Categories) {
+  for (const std::string& piece : SplitUnescaped(Trim(cl.Value), ","))
+    Categories.Add(Trim(UnescapeText(Decoded(cl, piece))));
+}
+
+void ReadNoteLine(const TContentLine& cl, TStrings& Note) {
+  Note.SetText(TextValue(cl));
+}
+
+void ReadLines(const TvCardOrigin& Origin, TStrings& List) {
+  TContentLine cl;
+  for (std::uint32_t i = 0; i < Origin.LineCount; ++i) {
+    if (!ParseContentLine(Origin.Line(i), cl)) continue;
+    if (Origin.Kind == okCategories)
+      ReadCategoriesLine(cl, List);
+    else if (Origin.Kind == okNote)
+      ReadNoteLine(cl, List);
+  }
+}
+
 }  // namespace internal
 
 namespace {
@@ -340,7 +360,13 @@ class TCardReader {
       internal::TvContactOrigin& card = *FCard;
       card.Text.swap(FText);
       card.Origins.swap(FOrigins);
+      // The category and note lists are the scratch contact's while the snapshots are taken.
+      using Access = internal::TvContactAccess;
+      Access::CategoriesList(*FContact).swap(Access::CategoriesList(FScratch));
+      Access::NoteList(*FContact).swap(Access::NoteList(FScratch));
       internal::TakeSnapshots(*FContact, card, FRecords);
+      Access::CategoriesList(*FContact).swap(Access::CategoriesList(FScratch));
+      Access::NoteList(*FContact).swap(Access::NoteList(FScratch));
       card.Text.swap(FText);
       card.Origins.swap(FOrigins);
       card.Text.assign(FText);
@@ -351,6 +377,8 @@ class TCardReader {
       FScratch.Emails()->Clear();
       FScratch.PhoneNumbers()->Clear();
       FScratch.Addresses()->Clear();
+      FScratch.Categories()->Clear();
+      FScratch.Note()->Clear();
       for (std::size_t i = 0; i < FRecords.size(); ++i) {
         if (!FRecords[i] || card.Origins[i].Kind != internal::okSocial) continue;
         const std::shared_ptr<TvCardOrigin> origin(FCard, &card.Origins[i]);
@@ -542,15 +570,16 @@ class TCardReader {
       TDateTime rev = 0;
       c.Updated = internal::ReadCardDateTime(Decoded(cl, Trim(cl.Value)), rev) ? rev : 0;
     } else if (name == "CATEGORIES") {
-      for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ","))
-        c.Categories()->Add(Trim(internal::UnescapeText(Decoded(cl, piece))));
+      internal::ReadCategoriesLine(cl, *FScratch.Categories());
+      FUnmade |= internal::TvContactAccess::kUnmadeCategories;
       std::size_t index = FindOrigin(internal::okCategories);
       if (index == kNone) index = NewOrigin(internal::okCategories, nullptr);
       AddLine(index, line);
     } else if (name == "GEO") {
       ReadGeo(c, TextValue(cl));
     } else if (name == "NOTE") {
-      c.Note()->SetText(TextValue(cl));
+      internal::ReadNoteLine(cl, *FScratch.Note());
+      FUnmade |= internal::TvContactAccess::kUnmadeNote;
     } else if (name == "EMAIL" || name == "TEL" || name == "ADR") {
       // Detail records are made here only for their snapshots: the contact makes its own
       // from the stored lines when the application asks for them.

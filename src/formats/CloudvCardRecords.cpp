@@ -214,6 +214,18 @@ C* Details(const TvContact& contact, std::unique_ptr<C>& collection, internal::T
   return collection.get();
 }
 
+// The category list or the note, made first when there is none; a contact that was read
+// fills it from its stored lines the first time.
+TStringList* Lines(const TvContact& contact, std::unique_ptr<TStringList>& list,
+                   internal::TvOriginKind kind) {
+  Made(list);
+  if (!TvContactAccess::IsUnmade(contact, kind)) return list.get();
+  TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
+  if (const internal::TvContactOrigin* card = TvContactAccess::Origin(contact))
+    if (const internal::TvCardOrigin* o = card->Prop(kind)) internal::ReadLines(*o, *list);
+  return list.get();
+}
+
 // A collection the caller sets: what was still to be made from the stored lines is dropped.
 void Settled(const TvContact& contact, internal::TvOriginKind kind) {
   TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
@@ -232,13 +244,13 @@ TvAddressCollection* TvContact::Addresses() const {
   return Details(*this, FAddresses, internal::okAddress);
 }
 TStringList* TvContact::Categories() const {
-  return Made(FCategories);
+  return Lines(*this, FCategories, internal::okCategories);
 }
 TvGeoLocation* TvContact::GeoLocation() const {
   return Made(FGeoLocation);
 }
 TStringList* TvContact::Note() const {
-  return Made(FNote);
+  return Lines(*this, FNote, internal::okNote);
 }
 TPicture* TvContact::Photo() const {
   return Made(FPhoto);
@@ -267,9 +279,13 @@ void TvContact::SetSocialProfile(const TvSocialProfile* Value) {
   CopyCollection(FSocialProfile, Value, [this] { return std::make_unique<TvSocialProfile>(this); });
 }
 void TvContact::SetCategories(const TStrings* Value) {
+  if (Value == FCategories.get() && Value) return;
+  Settled(*this, internal::okCategories);
   CopyLines(FCategories, Value);
 }
 void TvContact::SetNote(const TStrings* Value) {
+  if (Value == FNote.get() && Value) return;
+  Settled(*this, internal::okNote);
   CopyLines(FNote, Value);
 }
 
@@ -319,9 +335,10 @@ void TvContact::Assign(const TPersistent* Source) {
   SetAddresses(unmade & TvContactAccess::kUnmadeAddresses ? src->Addresses()
                                                            : src->FAddresses.get());
   vCardVersion = src->vCardVersion;
-  SetCategories(src->FCategories.get());
+  SetCategories(unmade & TvContactAccess::kUnmadeCategories ? src->Categories()
+                                                             : src->FCategories.get());
   SetGeoLocation(src->FGeoLocation.get());
-  SetNote(src->FNote.get());
+  SetNote(unmade & TvContactAccess::kUnmadeNote ? src->Note() : src->FNote.get());
   Updated = src->Updated;
   this->Source = src->Source;
   if (src->FPhoto || FPhoto) Photo()->Assign(src->FPhoto.get());

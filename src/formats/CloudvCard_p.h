@@ -160,14 +160,29 @@ struct TvContactOrigin {
 /// still to be made from them.
 struct TvContactAccess {
   /// Bits of the detail collections a contact makes from its origins on first use.
-  static constexpr std::uint8_t kUnmadeEmails = 1, kUnmadePhones = 2, kUnmadeAddresses = 4;
+  static constexpr std::uint8_t kUnmadeEmails = 1, kUnmadePhones = 2, kUnmadeAddresses = 4,
+                                kUnmadeCategories = 8, kUnmadeNote = 16;
   static std::uint8_t& Unmade(const TvContact& Contact) noexcept { return Contact.FUnmade; }
-  /// The bit of the detail kind (okEmail, okPhone, okAddress); 0 for the others.
+  /// The bit of the kind (okEmail, okPhone, okAddress, okCategories, okNote); 0 for the
+  /// others.
   static constexpr std::uint8_t UnmadeBit(TvOriginKind Kind) noexcept {
-    return Kind == okEmail ? kUnmadeEmails
-           : Kind == okPhone ? kUnmadePhones
-           : Kind == okAddress ? kUnmadeAddresses
-                               : 0;
+    return Kind == okEmail        ? kUnmadeEmails
+           : Kind == okPhone      ? kUnmadePhones
+           : Kind == okAddress    ? kUnmadeAddresses
+           : Kind == okCategories ? kUnmadeCategories
+           : Kind == okNote       ? kUnmadeNote
+                                  : 0;
+  }
+  /// True while the list or collection of the kind is still to be made from the origins.
+  static bool IsUnmade(const TvContact& Contact, TvOriginKind Kind) noexcept {
+    return (Contact.FUnmade & UnmadeBit(Kind)) != 0;
+  }
+  /// The category and note lists themselves (nullptr while none was made).
+  static std::unique_ptr<TStringList>& CategoriesList(TvContact& Contact) noexcept {
+    return Contact.FCategories;
+  }
+  static std::unique_ptr<TStringList>& NoteList(TvContact& Contact) noexcept {
+    return Contact.FNote;
   }
   static std::string& PhotoText(TvContact& Contact) noexcept { return Contact.FPhotoStr; }
   static const std::string& PhotoText(const TvContact& Contact) noexcept {
@@ -197,7 +212,9 @@ struct TvContactAccess {
 /// form that compares equal exactly when the value is the same. PHOTO compares the photo
 /// text, so EncodePhoto must have run.
 std::string ContactKey(const TvContact& Contact, std::string_view Property);
-/// ContactKey(Contact, Property) == Key, without building the key of a text property.
+/// ContactKey(Contact, Property) == Key, without building the key of a text property. Key is
+/// the property's snapshot: a category list or note still to be made from its lines is the
+/// one read, so it counts as the same without being made.
 bool SameContactKey(const TvContact& Contact, std::string_view Property, std::string_view Key);
 /// The value of a detail record.
 std::string ItemKey(const TvEmail& Email);
@@ -250,6 +267,11 @@ void ReadLabelLine(const TContentLine& Line, TvAddress& Address);
 /// Fills a new record of the origin's kind (okEmail, okPhone or okAddress) from the origin's
 /// lines, as the reader filled it.
 void ReadDetail(const TvCardOrigin& Origin, TCollectionItem& Record);
+/// Fills the category list from a CATEGORIES line, and the note from a NOTE line.
+void ReadCategoriesLine(const TContentLine& Line, TStrings& Categories);
+void ReadNoteLine(const TContentLine& Line, TStrings& Note);
+/// Fills an empty category list or note from the origin's lines, as the reader filled it.
+void ReadLines(const TvCardOrigin& Origin, TStrings& List);
 
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes);

@@ -617,8 +617,8 @@ TEST(vCardLossless, CopiesOutliveTheComponentTheyWereReadFrom) {
 namespace nephora {
 namespace {
 
-// A contact read from text makes its e-mail, phone and address records from the stored
-// lines only when they are asked for. Written before or after they were made, in the
+// A contact read from text makes its e-mail, phone and address records, its categories and
+// its note from the stored lines only when they are asked for. Written before or after they were made, in the
 // version read or another, a card gives the same text, and the records are the same.
 TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
   test::ScopedTimeZone tz("Asia/Kolkata");
@@ -639,6 +639,8 @@ TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
         c->Emails();
         c->PhoneNumbers();
         c->Addresses();
+        c->Categories();
+        c->Note();
       }
       const TvCardVersion read = VersionOf(*unmade);
       // Once in the version read, then in the version of the row.
@@ -650,12 +652,13 @@ TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
   }
 }
 
-// Detail collections the application sets before they were made replace what was read.
+// Collections and lists the application sets before they were made replace what was read.
 TEST(vCardLossless, DetailsSetBeforeTheyWereMadeReplaceTheRead) {
   test::FixedClock clock;
   const std::string text = CardText("3.0", {"FN:Ann", "EMAIL;TYPE=INTERNET:ann@example.org",
                                             "TEL;TYPE=CELL:123", "item1.ADR:;;1 Main St;Town;;;",
-                                            "item1.LABEL:1 Main St\\nTown"});
+                                            "item1.LABEL:1 Main St\\nTown", "CATEGORIES:a,b",
+                                            "CATEGORIES:c", "NOTE:read"});
   auto other = MakeComponent<TWexvCard>();
   TvContact* source = other->vContacts()->Add();
   source->PhoneNumbers()->Add()->PhoneNumber = "456";
@@ -689,6 +692,20 @@ TEST(vCardLossless, DetailsSetBeforeTheyWereMadeReplaceTheRead) {
        [](const TvContact& c) { return c.Addresses()->Count(); },
        {"ADR", "LABEL"},
        {"\nTEL;TYPE=CELL:123\n"}},
+      {"categories emptied",
+       [](TvContact& c) { c.SetCategories(nullptr); },
+       [](const TvContact& c) { return c.Categories()->Count(); },
+       {"CATEGORIES"},
+       {"\nNOTE:read\n"}},
+      {"note set",
+       [](TvContact& c) {
+         TStringList note;
+         note.Add("set");
+         c.SetNote(&note);
+       },
+       [](const TvContact& c) { return c.Note()->Count() == 1 && c.Note()->Strings(0) == "set" ? 0 : 1; },
+       {"read"},
+       {"\nNOTE:set\\n\n", "\nCATEGORIES:a,b\n", "\nCATEGORIES:c\n"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
