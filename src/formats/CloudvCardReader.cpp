@@ -698,8 +698,9 @@ class TCardReader {
   std::string FOpenCharset;
   // A line made valid UTF-8.
   std::string FClean;
-  // Holds the e-mail, phone and address records of the card being read until their
-  // snapshots are taken; the collections its contact makes on first use.
+  // Holds the e-mail, phone and address records, the categories and the note of the card
+  // being read until their snapshots are taken: its contact makes its own from the stored
+  // lines on first use (FUnmade: which of them it has).
   TvContact FScratch;
   std::uint8_t FUnmade = 0;
 };

@@ -226,7 +226,8 @@ TStringList* Lines(const TvContact& contact, std::unique_ptr<TStringList>& list,
   return list.get();
 }
 
-// A collection the caller sets: what was still to be made from the stored lines is dropped.
+// A collection or list the caller sets: what was still to be made from the stored lines is
+// dropped.
 void Settled(const TvContact& contact, internal::TvOriginKind kind) {
   TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
 }

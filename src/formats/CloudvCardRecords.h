@@ -211,7 +211,9 @@ class TvSocialProfile : public TCollectionOf<TvSocialItem> {
 /// Besides the picture the contact keeps the photo as it stands in the card text (base64
 /// data, or a link): the reader stores it, DecodePhoto turns it into Photo, EncodePhoto makes
 /// it from Photo and the writer emits it. A contact that was read also keeps what the reader
-/// saw of its card (see TWexvCard), shared with the copies Assign makes.
+/// saw of its card (see TWexvCard), shared with the copies Assign makes; its e-mail, phone
+/// and address collections, categories and note are made from those lines when first asked
+/// for.
 class TvContact : public TCollectionItem {
  public:
   TvContact();
