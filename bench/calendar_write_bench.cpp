@@ -99,12 +99,23 @@ BENCHMARK(BM_WriteCalendar_Nephora)->Unit(benchmark::kMillisecond);
 
 // The cards' pace is taken against libical writing its calendar in the same iterations, one
 // write of each in turn, so that a machine whose load changes between the benchmarks does not
-// favour either side.
+// favour either side. With the argument 1 the application asked for every contact's
+// records before (a contact makes them from its read lines on first use, and writes the
+// lines of those never asked for as they stand).
 void BM_WriteCards_Nephora(benchmark::State& state) {
   auto cards = MakeComponent<TWexvCard>();
   TStringStream in(bench::CardText());
   cards->LoadFromStream(in);
   if (cards->vContacts()->Count() != bench::kCards) return state.SkipWithError("contacts lost");
+  if (state.range(0) == 1) {
+    for (TvContact* c : *cards->vContacts()) {
+      c->Emails();
+      c->PhoneNumbers();
+      c->Addresses();
+      c->Categories();
+      c->Note();
+    }
+  }
 #ifdef NEPHORA_HAVE_LIBICAL
   icalcomponent* calendar = icalparser_parse_string(bench::CalendarText().c_str());
   if (!calendar) return state.SkipWithError("libical could not read the calendar");
@@ -131,7 +142,7 @@ void BM_WriteCards_Nephora(benchmark::State& state) {
       (static_cast<double>(bytes) / best) / (static_cast<double>(libicalBytes) / libicalBest);
 #endif
 }
-BENCHMARK(BM_WriteCards_Nephora)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCards_Nephora)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nephora

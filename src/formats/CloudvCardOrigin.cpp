@@ -1,14 +1,17 @@
 // What the card reader keeps of the text it read, and the comparable forms of the modelled
 // values that tell the writer which of them the application changed.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
+#include "platform/SysUtils.h"
 
 namespace nephora::internal {
 
@@ -68,10 +71,6 @@ bool SameJoined(std::string_view key, const TStrings& list) {
   return key.empty();
 }
 
-std::string Flags(TvFieldType type, bool preferred) {
-  return Key(std::to_string(static_cast<int>(type)), preferred ? "1" : "0");
-}
-
 // The field that is the key of a text property; nullptr for the others.
 const std::string* TextField(const TvContact& c, std::string_view p) {
   if (p == "UID") return &c.ID;
@@ -105,8 +104,10 @@ std::array<std::string_view, 3> SocialPieces(const TvSocialItem& s) {
 bool SameContactKey(const TvContact& c, std::string_view p, std::string_view key) {
   if (const std::string* text = TextField(c, p)) return *text == key;
   if (p == "N") return SameKey(key, NamePieces(c));
-  if (p == "CATEGORIES") return SameJoined(key, *c.Categories());
-  if (p == "NOTE") return SameJoined(key, *c.Note());
+  // A list still to be made from its lines is the one read: the key is its snapshot.
+  if (p == "CATEGORIES")
+    return TvContactAccess::IsUnmade(c, okCategories) || SameJoined(key, *c.Categories());
+  if (p == "NOTE") return TvContactAccess::IsUnmade(c, okNote) || SameJoined(key, *c.Note());
   return ContactKey(c, p) == key;
 }
 
@@ -138,17 +139,20 @@ std::string ItemKey(const TvAddress& a) {
 std::string ItemKey(const TvSocialItem& s) {
   return Key(SocialPieces(s));
 }
-std::string ParamKey(const TvEmail& e) {
-  return Flags(e.EmailType, e.Preferred);
+// Bit 0 the preference, bits 1-2 the field type, then the phone kinds (nine bits).
+std::uint16_t ParamCode(const TvEmail& e) noexcept {
+  return static_cast<std::uint16_t>(e.EmailType << 1 | (e.Preferred ? 1 : 0));
 }
-std::string ParamKey(const TvPhone& p) {
-  return Flags(p.FieldType, p.Preferred) + std::to_string(PhoneTypesToBits(p.PhoneType));
+std::uint16_t ParamCode(const TvPhone& p) noexcept {
+  return static_cast<std::uint16_t>(PhoneTypesToBits(p.PhoneType) << 3 | p.FieldType << 1 |
+                                    (p.Preferred ? 1 : 0));
 }
-std::string ParamKey(const TvAddress& a) {
-  return Flags(a.AddressType, a.Preferred);
+std::uint16_t ParamCode(const TvAddress& a) noexcept {
+  return static_cast<std::uint16_t>(a.AddressType << 1 | (a.Preferred ? 1 : 0));
 }
 std::string LabelKey(const TvAddress& a) {
-  return Joined(*a.MailingLabel());
+  const TStringList* label = TvContactAccess::Label(a);
+  return label ? Joined(*label) : std::string();
 }
 
 bool SameItemKey(const TvEmail& e, std::string_view key) {
@@ -164,37 +168,148 @@ bool SameItemKey(const TvSocialItem& s, std::string_view key) {
   return SameKey(key, SocialPieces(s));
 }
 bool SameLabelKey(const TvAddress& a, std::string_view key) {
-  return SameJoined(key, *a.MailingLabel());
+  const TStringList* label = TvContactAccess::Label(a);
+  return label ? SameJoined(key, *label) : key.empty();
 }
 
 namespace {
 
+constexpr std::string_view kOriginNames[] = {
+    "",     "UID", "N",  "FN",   "NICKNAME", "ORG",   "TITLE",  "ROLE",      "URL",
+    "SOURCE", "SORT-STRING", "TZ", "BDAY", "REV", "GEO", "NOTE", "PHOTO", "PRODID", "CATEGORIES"};
+
+// Stores a snapshot in the card's text: as a view into the first line when the line holds
+// it (a value written plainly), else appended. Photo lines are not searched.
+TvSpan Store(TvContactOrigin& card, const TvCardOrigin& o, std::string_view snapshot) {
+  if (snapshot.empty()) return {};
+  if (o.LineCount > 0 && o.FirstLine.Size <= 4096) {
+    const std::size_t at = card.View(o.FirstLine).find(snapshot);
+    if (at != std::string_view::npos)
+      return {static_cast<std::uint32_t>(o.FirstLine.At + at),
+              static_cast<std::uint32_t>(snapshot.size())};
+  }
+  const TvSpan span{static_cast<std::uint32_t>(card.Text.size()),
+                    static_cast<std::uint32_t>(snapshot.size())};
+  card.Text += snapshot;
+  return span;
+}
+
 template <class Item>
-void ItemSnapshot(Item& item, TvCardVersion version) {
-  TvCardOrigin* o = TvContactAccess::ItemOrigin(item).get();
-  if (!o) return;
-  o->Version = version;
-  o->Snapshot = ItemKey(item);
-  if constexpr (!std::is_same_v<Item, TvSocialItem>) o->ParamSnapshot = ParamKey(item);
-  if constexpr (std::is_same_v<Item, TvAddress>) o->LabelSnapshot = LabelKey(item);
+void ItemSnapshot(TvContactOrigin& card, TvCardOrigin& o, const Item& item) {
+  if constexpr (!std::is_same_v<Item, TvSocialItem>) o.ParamSnapshot = ParamCode(item);
+  if constexpr (std::is_same_v<Item, TvAddress>) {
+    const std::string key = ItemKey(item);
+    const auto size = static_cast<std::uint32_t>(key.size());
+    o.Snapshot.At = static_cast<std::uint32_t>(card.Text.size());
+    card.Text.append(reinterpret_cast<const char*>(&size), sizeof size);
+    card.Text += key;
+    card.Text += LabelKey(item);
+    o.Snapshot.Size = static_cast<std::uint32_t>(card.Text.size() - o.Snapshot.At);
+  } else {
+    o.Snapshot = Store(card, o, ItemKey(item));
+  }
 }
 
 }  // namespace
 
-void TakeSnapshots(TvContact& c) {
-  TvContactOrigin* o = TvContactAccess::Origin(c).get();
-  if (!o) return;
+TvCardLine::~TvCardLine() = default;
+
+std::string_view TvCardLine::Group() const noexcept {
+  TContentLineParts parts;
+  return SplitContentLine(FText, parts) ? parts.Group : std::string_view();
+}
+
+std::string_view TvCardLine::Name() const noexcept {
+  TContentLineParts parts;
+  return SplitContentLine(FText, parts) ? parts.Name : std::string_view();
+}
+
+const TContentLine& TvCardLine::Parsed() const {
+  if (!FParsed) {
+    FParsed = std::make_unique<TContentLine>();
+    ParseContentLine(FText, *FParsed);
+  }
+  return *FParsed;
+}
+
+TvCardVersion TvCardOrigin::Version() const noexcept {
+  return Card ? Card->Version : vv30;
+}
+
+std::uint32_t TvCardOrigin::Position() const noexcept {
+  return static_cast<std::uint32_t>(this - Card->Origins.data());
+}
+
+std::string_view TvCardOrigin::Line(std::uint32_t I) const noexcept {
+  if (I >= LineCount) return {};
+  if (I == 0) return Card->View(FirstLine);
+  const std::uint32_t position = Position();
+  for (const auto& [index, span] : Card->MoreLines)
+    if (index == position && --I == 0) return Card->View(span);
+  return {};
+}
+
+std::string_view TvCardOrigin::ValueSnapshot() const noexcept {
+  const std::string_view text = Card->View(Snapshot);
+  if (Kind != okAddress) return text;
+  std::uint32_t size = 0;
+  if (text.size() < sizeof size) return {};
+  std::memcpy(&size, text.data(), sizeof size);
+  return text.substr(sizeof size, size);
+}
+
+std::string_view TvCardOrigin::LabelSnapshot() const noexcept {
+  const std::string_view text = Card->View(Snapshot);
+  std::uint32_t size = 0;
+  if (Kind != okAddress || text.size() < sizeof size) return {};
+  std::memcpy(&size, text.data(), sizeof size);
+  return text.substr(std::min<std::size_t>(text.size(), sizeof size + size));
+}
+
+std::string TvCardOrigin::ValueText() const {
+  TContentLine cl;
+  if (!LineCount || !ParseContentLine(Line(0), cl)) return {};
+  return DecodedValue(cl, Trim(cl.Value));
+}
+
+std::vector<std::string> TvCardOrigin::Parts() const {
+  TContentLine cl;
+  std::vector<std::string> parts;
+  if (!LineCount || !ParseContentLine(Line(0), cl)) return parts;
+  for (const std::string& piece : SplitUnescaped(Trim(cl.Value), ";"))
+    parts.push_back(DecodedValue(cl, piece));
+  return parts;
+}
+
+const TvCardOrigin* TvContactOrigin::Prop(TvOriginKind Kind) const noexcept {
+  for (const TvCardOrigin& o : Origins)
+    if (o.Kind == Kind) return &o;
+  return nullptr;
+}
+
+std::string_view OriginName(TvOriginKind Kind) noexcept {
+  return Kind <= okCategories ? kOriginNames[Kind] : std::string_view();
+}
+
+TvOriginKind SingleKind(std::string_view Name) noexcept {
+  for (int k = okUID; k < okCategories; ++k)
+    if (kOriginNames[k] == Name) return static_cast<TvOriginKind>(k);
+  return okNone;
+}
+
+void TakeSnapshots(TvContact& c, TvContactOrigin& card,
+                   const std::vector<TCollectionItem*>& records) {
   // The photo text in the form the writer will compare: refreshed from the picture.
   c.EncodePhoto();
-  o->Version = c.vCardVersion;
-  for (auto& [name, origin] : o->Props) {
-    origin.Version = c.vCardVersion;
-    origin.Snapshot = ContactKey(c, name);
+  card.Version = c.vCardVersion;
+  for (TvCardOrigin& o : card.Origins) {
+    const std::uint32_t at = o.Position();
+    TCollectionItem* record = at < records.size() ? records[at] : nullptr;
+    if (record)
+      VisitRecord(o.Kind, *record, [&](const auto& item) { ItemSnapshot(card, o, item); });
+    else
+      o.Snapshot = Store(card, o, ContactKey(c, OriginName(o.Kind)));
   }
-  for (TvEmail* e : *c.Emails()) ItemSnapshot(*e, c.vCardVersion);
-  for (TvPhone* p : *c.PhoneNumbers()) ItemSnapshot(*p, c.vCardVersion);
-  for (TvAddress* a : *c.Addresses()) ItemSnapshot(*a, c.vCardVersion);
-  for (TvSocialItem* s : *c.SocialProfile()) ItemSnapshot(*s, c.vCardVersion);
 }
 
 }  // namespace nephora::internal

@@ -40,13 +40,8 @@ std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
 
 // --- values ----------------------------------------------------------------------------------
 
-// Text of a raw value: quoted-printable decoded to bytes and those read in the line's
-// CHARSET (UTF-8 by default); other values are taken as UTF-8 when they are, else by CHARSET.
 std::string Decoded(const TContentLine& cl, std::string_view raw) {
-  if (cl.IsQuotedPrintable())
-    return internal::CharsetToUTF8(internal::DecodeQuotedPrintable(raw), cl.Charset());
-  if (IsValidUTF8(raw)) return std::string(raw);
-  return internal::CharsetToUTF8(raw, cl.Charset());
+  return internal::DecodedValue(cl, raw);
 }
 
 std::string TextValue(const TContentLine& cl) {
@@ -60,6 +55,14 @@ std::string PartAt(const std::vector<std::string>& parts, std::size_t i) {
 std::string ParamValue(const TContentLine& cl, std::string_view name) {
   const internal::TContentParam* p = cl.Param(name);
   return p ? p->Value : std::string();
+}
+
+// The values of the parts of a structured value.
+std::vector<std::string> PartValues(const TContentLine& cl) {
+  std::vector<std::string> values;
+  for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ";"))
+    values.push_back(Trim(internal::UnescapeText(Decoded(cl, piece))));
+  return values;
 }
 
 TvFieldType FieldTypeOf(const std::string& params) {
@@ -117,6 +120,13 @@ bool DatePart(std::string_view s, std::size_t& pos, int& y, int& m, int& d) {
 
 namespace internal {
 
+std::string DecodedValue(const TContentLine& cl, std::string_view raw) {
+  if (cl.IsQuotedPrintable())
+    return CharsetToUTF8(DecodeQuotedPrintable(raw), cl.Charset());
+  if (IsValidUTF8(raw)) return std::string(raw);
+  return CharsetToUTF8(raw, cl.Charset());
+}
+
 bool ReadCardDate(std::string_view Value, TDateTime& Date) {
   const std::string v = Trim(Value);
   std::size_t pos = 0;
@@ -170,6 +180,79 @@ bool ReadCardDateTime(std::string_view Value, TDateTime& DateTime) {
   return true;
 }
 
+void ReadDetailLine(TvOriginKind Kind, const TContentLine& cl, TCollectionItem& Record) {
+  const std::string params = UpperCase(cl.ParamText);
+  const bool preferred = params.find("PREF") != std::string::npos;
+  switch (Kind) {
+    case okEmail: {
+      auto& e = static_cast<TvEmail&>(Record);
+      e.Preferred = preferred;
+      e.EmailType = FieldTypeOf(params);
+      e.EmailAddress = TextValue(cl);
+      break;
+    }
+    case okPhone: {
+      auto& p = static_cast<TvPhone&>(Record);
+      p.PhoneNumber = TextValue(cl);
+      p.Preferred = preferred;
+      p.PhoneType = PhoneTypesOf(params);
+      p.FieldType = FieldTypeOf(params);
+      break;
+    }
+    case okAddress: {
+      auto& a = static_cast<TvAddress&>(Record);
+      a.Preferred = preferred;
+      a.AddressType = FieldTypeOf(params);
+      if (const TContentParam* label = cl.Param("LABEL"))
+        a.MailingLabel()->SetText(UnescapeText(label->Value));
+      const std::vector<std::string> parts = PartValues(cl);
+      a.POBox = PartAt(parts, 0);
+      a.Number = PartAt(parts, 1);
+      a.Street = PartAt(parts, 2);
+      a.City = PartAt(parts, 3);
+      a.Region = PartAt(parts, 4);
+      a.PostCode = PartAt(parts, 5);
+      a.Country = PartAt(parts, 6);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ReadLabelLine(const TContentLine& cl, TvAddress& Address) {
+  Address.MailingLabel()->SetText(TextValue(cl));
+}
+
+void ReadDetail(const TvCardOrigin& Origin, TCollectionItem& Record) {
+  // The stored lines are the reader's own (unfolded, valid UTF-8): they parse as they did.
+  TContentLine cl;
+  if (!Origin.LineCount || !ParseContentLine(Origin.Line(0), cl)) return;
+  ReadDetailLine(Origin.Kind, cl, Record);
+  if (Origin.Kind == okAddress && Origin.LineCount > 1 && ParseContentLine(Origin.Line(1), cl))
+    ReadLabelLine(cl, static_cast<TvAddress&>(Record));
+}
+
+void ReadCategoriesLine(const TContentLine& cl, TStrings& Categories) {
+  for (const std::string& piece : SplitUnescaped(Trim(cl.Value), ","))
+    Categories.Add(Trim(UnescapeText(Decoded(cl, piece))));
+}
+
+void ReadNoteLine(const TContentLine& cl, TStrings& Note) {
+  Note.SetText(TextValue(cl));
+}
+
+void ReadLines(const TvCardOrigin& Origin, TStrings& List) {
+  TContentLine cl;
+  for (std::uint32_t i = 0; i < Origin.LineCount; ++i) {
+    if (!ParseContentLine(Origin.Line(i), cl)) continue;
+    if (Origin.Kind == okCategories)
+      ReadCategoriesLine(cl, List);
+    else if (Origin.Kind == okNote)
+      ReadNoteLine(cl, List);
+  }
+}
+
 }  // namespace internal
 
 namespace {
@@ -181,11 +264,11 @@ namespace {
 // bytes of its charset), and other invalid bytes become U+FFFD. A quoted-printable value that
 // ends with a lone "=" gets "=3D" instead, so that writing the line back cannot turn it into a
 // soft line break. Kept lines are written as they come out of here.
-std::string CleanLine(std::string_view line, TContentLine& cl) {
+std::string_view CleanLine(std::string_view line, TContentLine& cl, std::string& clean) {
   const bool valid = IsValidUTF8(line);
   const bool qp = cl.IsQuotedPrintable();
   const bool trailingEquals = qp && !cl.Value.empty() && cl.Value.back() == '=';
-  if (valid && !trailingEquals) return std::string(line);
+  if (valid && !trailingEquals) return line;
   std::string head(line.substr(0, line.size() - cl.Value.size()));
   std::string value = cl.Value;
   if (trailingEquals) value.replace(value.size() - 1, 1, "=3D");
@@ -211,19 +294,9 @@ std::string CleanLine(std::string_view line, TContentLine& cl) {
       }
     }
   }
-  std::string clean = SanitizeUTF8(head) + value;
+  clean = SanitizeUTF8(head) + value;
   internal::ParseContentLine(clean, cl);
   return clean;
-}
-
-// Properties the record holds once: the first line of each fills it, later ones are kept.
-bool IsSingleValued(const std::string& name) {
-  static const char* const kNames[] = {"UID",  "N",   "FN",     "NICKNAME",    "ORG",   "TITLE",
-                                       "ROLE", "URL", "SOURCE", "SORT-STRING", "TZ",    "BDAY",
-                                       "REV",  "GEO", "NOTE",   "PHOTO",       "PRODID"};
-  for (const char* n : kNames)
-    if (name == n) return true;
-  return false;
 }
 
 /// One read of text into a contact collection. Contacts are appended as their BEGIN lines
@@ -235,12 +308,18 @@ class TCardReader {
   void Read(std::string_view text) {
     internal::TLogicalLines lines(text);
     for (std::string_view line; lines.Next(line);) ReadLine(line);
+    Finish();
   }
 
  private:
+  using TvSpan = internal::TvSpan;
+  using TvCardOrigin = internal::TvCardOrigin;
+
   // What a line without a colon continues (a link or base64 data written over several lines
   // without the leading blank of a folded line).
   enum TOpenValue { ovNone, ovPhotoData, ovPhotoLink, ovSocial, ovKept };
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   void ReadLine(std::string_view raw) {
     TContentLine cl;
@@ -248,7 +327,7 @@ class TCardReader {
       if (raw.find(':') == std::string_view::npos) Continue(raw);
       return;
     }
-    std::string line = CleanLine(raw, cl);
+    const std::string_view line = CleanLine(raw, cl, FClean);
     FOpen = ovNone;
     const std::string name = UpperCase(cl.Name);
     if (name == "BEGIN" || name == "END") {
@@ -256,19 +335,113 @@ class TCardReader {
       for (const char c : cl.Value)
         if (c != ' ') block += c;
       if (UpperCase(Trim(block)) == "VCARD") {
-        FContact = nullptr;
-        FOrigin = nullptr;
-        FAddress = nullptr;
-        if (name == "BEGIN") {
-          FContact = FContacts.Add();
-          auto& origin = internal::TvContactAccess::Origin(*FContact);
-          origin = std::make_shared<internal::TvContactOrigin>();
-          FOrigin = origin.get();
-        }
+        Finish();
+        if (name == "BEGIN") Start();
         return;
       }
     }
-    if (FContact) ReadProperty(name, internal::TvCardLine{std::move(line), std::move(cl)});
+    if (FContact) ReadProperty(name, line, cl);
+  }
+
+  // A new contact, with what the reader keeps of its card.
+  void Start() {
+    FContact = FContacts.Add();
+    auto& origin = internal::TvContactAccess::Origin(*FContact);
+    origin = std::make_shared<internal::TvContactOrigin>();
+    FCard = origin;
+  }
+
+  // The contact read so far is complete: its photo is decoded, its snapshots taken, and what
+  // was kept of its card moves into the contact's origin in blocks of the exact size (the
+  // buffers here keep their room for the next card).
+  void Finish() {
+    if (FContact) {
+      FContact->DecodePhoto();
+      internal::TvContactOrigin& card = *FCard;
+      card.Text.swap(FText);
+      card.Origins.swap(FOrigins);
+      // The category and note lists are the scratch contact's while the snapshots are taken.
+      using Access = internal::TvContactAccess;
+      Access::CategoriesList(*FContact).swap(Access::CategoriesList(FScratch));
+      Access::NoteList(*FContact).swap(Access::NoteList(FScratch));
+      internal::TakeSnapshots(*FContact, card, FRecords);
+      Access::CategoriesList(*FContact).swap(Access::CategoriesList(FScratch));
+      Access::NoteList(*FContact).swap(Access::NoteList(FScratch));
+      card.Text.swap(FText);
+      card.Origins.swap(FOrigins);
+      card.Text.assign(FText);
+      card.Origins.assign(FOrigins.begin(), FOrigins.end());
+      card.MoreLines.assign(FMoreLines.begin(), FMoreLines.end());
+      card.Kept.assign(FKept.begin(), FKept.end());
+      internal::TvContactAccess::Unmade(*FContact) = FUnmade;
+      FScratch.Emails()->Clear();
+      FScratch.PhoneNumbers()->Clear();
+      FScratch.Addresses()->Clear();
+      FScratch.Categories()->Clear();
+      FScratch.Note()->Clear();
+      for (std::size_t i = 0; i < FRecords.size(); ++i) {
+        if (!FRecords[i] || card.Origins[i].Kind != internal::okSocial) continue;
+        const std::shared_ptr<TvCardOrigin> origin(FCard, &card.Origins[i]);
+        internal::VisitRecord(card.Origins[i].Kind, *FRecords[i], [&](auto& record) {
+          internal::TvContactAccess::ItemOrigin(record) = origin;
+        });
+      }
+    }
+    FContact = nullptr;
+    FCard = nullptr;
+    FAddress = kNone;
+    FOpenItem = kNone;
+    FUnmade = 0;
+    FText.clear();
+    FOrigins.clear();
+    FRecords.clear();
+    FMoreLines.clear();
+    FKept.clear();
+  }
+
+  // --- what is kept of the card --------------------------------------------------------------
+
+  TvSpan Store(std::string_view text) {
+    const TvSpan span{static_cast<std::uint32_t>(FText.size()),
+                      static_cast<std::uint32_t>(text.size())};
+    FText += text;
+    return span;
+  }
+
+  // A new origin of the kind (for the record given, or nullptr); its index.
+  std::size_t NewOrigin(internal::TvOriginKind kind, TCollectionItem* record) {
+    TvCardOrigin origin;
+    origin.Card = FCard.get();
+    origin.Kind = kind;
+    FOrigins.push_back(origin);
+    FRecords.push_back(record);
+    return FOrigins.size() - 1;
+  }
+
+  std::size_t FindOrigin(internal::TvOriginKind kind) const {
+    for (std::size_t i = 0; i < FOrigins.size(); ++i)
+      if (FOrigins[i].Kind == kind) return i;
+    return kNone;
+  }
+
+  void AddLine(std::size_t index, std::string_view line) {
+    TvCardOrigin& origin = FOrigins[index];
+    if (origin.LineCount++ == 0)
+      origin.FirstLine = Store(line);
+    else
+      FMoreLines.emplace_back(static_cast<std::uint32_t>(index), Store(line));
+  }
+
+  // Appends text to a stored line: in place when it is the last thing stored, else the line
+  // moves to the end.
+  void Extend(TvSpan& span, std::string_view text) {
+    if (span.At + span.Size != FText.size()) {
+      const std::string line = FText.substr(span.At, span.Size);
+      span.At = static_cast<std::uint32_t>(FText.size());
+      FText += line;
+    }
+    FText += text;
+    span.Size = static_cast<std::uint32_t>(FText.size() - span.At);
   }
 
   // Cleans a continuation line as every other value: UTF-8 as it is, other bytes by the
@@ -278,35 +451,36 @@ class TCardReader {
     return IsValidUTF8(text) ? text : internal::CharsetToUTF8(text, FOpenCharset);
   }
 
+  void NotWhole(internal::TvOriginKind kind) {
+    const std::size_t index = FindOrigin(kind);
+    if (index != kNone) FOrigins[index].Whole = false;
+  }
+
   void Continue(std::string_view line) {
     if (!FContact) return;
     switch (FOpen) {
       case ovPhotoData:
         AppendBase64(internal::TvContactAccess::PhotoText(*FContact), ContinuationText(line));
-        NotWhole(FOrigin->Props["PHOTO"]);
+        NotWhole(internal::okPhoto);
         break;
       case ovPhotoLink:
         FContact->PhotoURL += ContinuationText(line);
-        NotWhole(FOrigin->Props["PHOTO"]);
+        NotWhole(internal::okPhoto);
         break;
       case ovSocial:
-        if (FContact->SocialProfile()->Count() > 0) {
-          TvSocialItem& s =
-              *FContact->SocialProfile()->Items(FContact->SocialProfile()->Count() - 1);
-          s.URI += ContinuationText(line);
-          if (auto& o = internal::TvContactAccess::ItemOrigin(s)) NotWhole(*o);
+        if (FOpenItem != kNone) {
+          static_cast<TvSocialItem&>(*FRecords[FOpenItem]).URI += ContinuationText(line);
+          FOrigins[FOpenItem].Whole = false;
         }
         break;
       case ovKept:
         // Base64 data or a link of a kept line, written on lines of its own (2.1): joined.
-        FOrigin->Kept.back().Text += ContinuationText(line);
+        Extend(FKept.back(), ContinuationText(line));
         break;
       case ovNone:
         break;
     }
   }
-
-  static void NotWhole(internal::TvCardOrigin& origin) { origin.Whole = false; }
 
   static void AppendBase64(std::string& target, std::string_view data) {
     for (const char c : data)
@@ -317,50 +491,23 @@ class TCardReader {
   // END line (of a part the reader does not know) takes no continuation: joined with one,
   // it could read back as the start or end of a card; nor does a quoted-printable value,
   // which goes on only after a soft line break.
-  void Keep(internal::TvCardLine&& line) {
-    FOrigin->Kept.push_back(Stored(std::move(line)));
-    const internal::TContentLine& kept = FOrigin->Kept.back().Parsed;
-    const std::string name = UpperCase(kept.Name);
-    FOpen = name == "BEGIN" || name == "END" || kept.IsQuotedPrintable() ? ovNone : ovKept;
-    FOpenCharset = FOrigin->Kept.back().Parsed.Charset();
+  void Keep(std::string_view line, const TContentLine& cl) {
+    FKept.push_back(Store(line));
+    const std::string name = UpperCase(cl.Name);
+    FOpen = name == "BEGIN" || name == "END" || cl.IsQuotedPrintable() ? ovNone : ovKept;
+    FOpenCharset = cl.Charset();
   }
 
-  // The line as an origin keeps it: the writer needs the text, group, name and parameters,
-  // not a second copy of the value (a photo's may be large) nor of the parameter section.
-  static internal::TvCardLine Stored(internal::TvCardLine line) {
-    line.Parsed.Value = std::string();
-    line.Parsed.ParamText = std::string();
-    return line;
+  // The origin of a detail record, with its line.
+  std::size_t ItemOrigin(internal::TvOriginKind kind, TCollectionItem* record,
+                         std::string_view line) {
+    const std::size_t index = NewOrigin(kind, record);
+    AddLine(index, line);
+    return index;
   }
 
-  // The origin of a detail record, without its line yet (the caller still reads it).
-  static std::shared_ptr<internal::TvCardOrigin> NewOrigin(const TContentLine& cl) {
-    auto origin = std::make_shared<internal::TvCardOrigin>();
-    origin->ValueText = Decoded(cl, Trim(cl.Value));
-    return origin;
-  }
-
-  // The line is taken over: the caller reads no more of it.
-  static std::shared_ptr<internal::TvCardOrigin> OriginOf(internal::TvCardLine&& line) {
-    auto origin = NewOrigin(line.Parsed);
-    origin->Lines.push_back(Stored(std::move(line)));
-    return origin;
-  }
-
-  // The parts of a structured value as written (escapes kept) and their values.
-  static void TakeParts(internal::TvCardOrigin& origin, const TContentLine& cl) {
-    const std::vector<std::string> pieces = internal::SplitUnescaped(Trim(cl.Value), ";");
-    origin.Parts.reserve(origin.Parts.size() + pieces.size());
-    origin.PartValues.reserve(origin.PartValues.size() + pieces.size());
-    for (const std::string& piece : pieces) {
-      origin.Parts.push_back(Decoded(cl, piece));
-      origin.PartValues.push_back(Trim(internal::UnescapeText(origin.Parts.back())));
-    }
-  }
-
-  void ReadProperty(const std::string& name, internal::TvCardLine&& line) {
+  void ReadProperty(const std::string& name, std::string_view line, const TContentLine& cl) {
     TvContact& c = *FContact;
-    const TContentLine& cl = line.Parsed;
     const std::string params = UpperCase(cl.ParamText);
     if (name == "VERSION") {
       const std::string v = Trim(cl.Value);
@@ -370,16 +517,14 @@ class TCardReader {
       return;
     }
     // The origin of a single-valued property; it takes the line once the value is read.
-    internal::TvCardOrigin* single = nullptr;
-    if (IsSingleValued(name)) {
-      if (FOrigin->Props.count(name)) {
+    std::size_t single = kNone;
+    if (const internal::TvOriginKind kind = internal::SingleKind(name)) {
+      if (FindOrigin(kind) != kNone) {
         // A second REV or PRODID gives way to the writer's own.
-        if (name != "REV" && name != "PRODID") Keep(std::move(line));
+        if (name != "REV" && name != "PRODID") Keep(line, cl);
         return;
       }
-      single = &FOrigin->Props[name];
-      // The photo is always written from the photo text: no second copy of its value.
-      if (name != "PHOTO") single->ValueText = Decoded(cl, Trim(cl.Value));
+      single = NewOrigin(kind, nullptr);
     }
     FOpenCharset = cl.Charset();
     if (name == "UID") {
@@ -392,9 +537,7 @@ class TCardReader {
     } else if (name == "PRODID") {
       c.ProdID = TextValue(cl);
     } else if (name == "N") {
-      internal::TvCardOrigin& origin = FOrigin->Props["N"];
-      TakeParts(origin, cl);
-      const auto& parts = origin.PartValues;
+      const std::vector<std::string> parts = PartValues(cl);
       c.LastName = PartAt(parts, 0);
       c.FirstName = PartAt(parts, 1);
       c.MiddleName = PartAt(parts, 2);
@@ -427,56 +570,57 @@ class TCardReader {
       TDateTime rev = 0;
       c.Updated = internal::ReadCardDateTime(Decoded(cl, Trim(cl.Value)), rev) ? rev : 0;
     } else if (name == "CATEGORIES") {
-      for (const std::string& piece : internal::SplitUnescaped(Trim(cl.Value), ","))
-        c.Categories()->Add(Trim(internal::UnescapeText(Decoded(cl, piece))));
-      FOrigin->Props["CATEGORIES"].Lines.push_back(Stored(std::move(line)));
+      internal::ReadCategoriesLine(cl, *FScratch.Categories());
+      FUnmade |= internal::TvContactAccess::kUnmadeCategories;
+      std::size_t index = FindOrigin(internal::okCategories);
+      if (index == kNone) index = NewOrigin(internal::okCategories, nullptr);
+      AddLine(index, line);
     } else if (name == "GEO") {
       ReadGeo(c, TextValue(cl));
     } else if (name == "NOTE") {
-      c.Note()->SetText(TextValue(cl));
-    } else if (name == "EMAIL") {
-      TvEmail* e = c.Emails()->Add();
-      e->Preferred = params.find("PREF") != std::string::npos;
-      e->EmailType = FieldTypeOf(params);
-      e->EmailAddress = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*e) = OriginOf(std::move(line));
-    } else if (name == "TEL") {
-      TvPhone* p = c.PhoneNumbers()->Add();
-      p->PhoneNumber = TextValue(cl);
-      p->Preferred = params.find("PREF") != std::string::npos;
-      p->PhoneType = PhoneTypesOf(params);
-      p->FieldType = FieldTypeOf(params);
-      internal::TvContactAccess::ItemOrigin(*p) = OriginOf(std::move(line));
-    } else if (name == "ADR") {
-      auto origin = NewOrigin(cl);
-      TakeParts(*origin, cl);
-      ReadAddress(c, cl, params, origin->PartValues);
-      origin->Lines.push_back(Stored(std::move(line)));
-      internal::TvContactAccess::ItemOrigin(*FAddress) = std::move(origin);
+      internal::ReadNoteLine(cl, *FScratch.Note());
+      FUnmade |= internal::TvContactAccess::kUnmadeNote;
+    } else if (name == "EMAIL" || name == "TEL" || name == "ADR") {
+      // Detail records are made here only for their snapshots: the contact makes its own
+      // from the stored lines when the application asks for them.
+      const internal::TvOriginKind kind = name == "EMAIL" ? internal::okEmail
+                                          : name == "TEL" ? internal::okPhone
+                                                          : internal::okAddress;
+      TCollectionItem* record = nullptr;
+      if (kind == internal::okEmail)
+        record = FScratch.Emails()->Add();
+      else if (kind == internal::okPhone)
+        record = FScratch.PhoneNumbers()->Add();
+      else
+        record = FScratch.Addresses()->Add();
+      internal::ReadDetailLine(kind, cl, *record);
+      const std::size_t index = ItemOrigin(kind, record, line);
+      if (kind == internal::okAddress) FAddress = index;
+      FUnmade |= internal::TvContactAccess::UnmadeBit(kind);
     } else if (name == "LABEL") {
       // 4.0 has the label as a parameter of ADR.
-      if (FAddress && c.vCardVersion != vv40) {
-        FAddress->MailingLabel()->SetText(TextValue(cl));
-        internal::TvContactAccess::ItemOrigin(*FAddress)->Lines.push_back(Stored(std::move(line)));
+      if (FAddress != kNone && c.vCardVersion != vv40) {
+        internal::ReadLabelLine(cl, static_cast<TvAddress&>(*FRecords[FAddress]));
+        AddLine(FAddress, line);
       } else {
-        Keep(std::move(line));
+        Keep(line, cl);
       }
-      FAddress = nullptr;
+      FAddress = kNone;
     } else if (name == "X-SOCIALPROFILE") {
       TvSocialItem* s = c.SocialProfile()->Add();
       s->Service = ParamValue(cl, "TYPE");
       s->User = ParamValue(cl, "X-USER");
       s->URI = TextValue(cl);
-      internal::TvContactAccess::ItemOrigin(*s) = OriginOf(std::move(line));
+      FOpenItem = ItemOrigin(internal::okSocial, s, line);
       FOpen = ovSocial;
     } else if (name == "URL") {
       c.WebsiteURL = TextValue(cl);
     } else if (name == "PHOTO") {
       ReadPhoto(c, cl, params);
     } else {
-      Keep(std::move(line));
+      Keep(line, cl);
     }
-    if (single) single->Lines.push_back(Stored(std::move(line)));
+    if (single != kNone) AddLine(single, line);
   }
 
   static void ReadGeo(TvContact& c, std::string text) {
@@ -496,23 +640,6 @@ class TCardReader {
       return;
     c.GeoLocation()->Latitude = latitude;
     c.GeoLocation()->Longitude = longitude;
-  }
-
-  void ReadAddress(TvContact& c, const TContentLine& cl, const std::string& params,
-                   const std::vector<std::string>& parts) {
-    TvAddress* a = c.Addresses()->Add();
-    FAddress = a;
-    a->Preferred = params.find("PREF") != std::string::npos;
-    a->AddressType = FieldTypeOf(params);
-    if (const internal::TContentParam* label = cl.Param("LABEL"))
-      a->MailingLabel()->SetText(internal::UnescapeText(label->Value));
-    a->POBox = PartAt(parts, 0);
-    a->Number = PartAt(parts, 1);
-    a->Street = PartAt(parts, 2);
-    a->City = PartAt(parts, 3);
-    a->Region = PartAt(parts, 4);
-    a->PostCode = PartAt(parts, 5);
-    a->Country = PartAt(parts, 6);
   }
 
   void ReadPhoto(TvContact& c, const TContentLine& cl, const std::string& params) {
@@ -554,11 +681,28 @@ class TCardReader {
 
   TvContactsCollection& FContacts;
   TvContact* FContact = nullptr;
-  internal::TvContactOrigin* FOrigin = nullptr;
-  TvAddress* FAddress = nullptr;
+  std::shared_ptr<internal::TvContactOrigin> FCard;
+  // The card being read: its stored lines and snapshots, its origins with the record of
+  // each (nullptr for a single-valued property), the later lines of origins, the kept lines.
+  std::string FText;
+  std::vector<TvCardOrigin> FOrigins;
+  std::vector<TCollectionItem*> FRecords;
+  std::vector<std::pair<std::uint32_t, TvSpan>> FMoreLines;
+  std::vector<TvSpan> FKept;
+  // The address the next LABEL line belongs to, and the social profile a line without a
+  // colon continues (origin indexes).
+  std::size_t FAddress = kNone;
+  std::size_t FOpenItem = kNone;
   TOpenValue FOpen = ovNone;
   // The CHARSET of the line whose value is open.
   std::string FOpenCharset;
+  // A line made valid UTF-8.
+  std::string FClean;
+  // Holds the e-mail, phone and address records, the categories and the note of the card
+  // being read until their snapshots are taken: its contact makes its own from the stored
+  // lines on first use (FUnmade: which of them it has).
+  TvContact FScratch;
+  std::uint8_t FUnmade = 0;
 };
 
 }  // namespace
@@ -566,13 +710,8 @@ class TCardReader {
 namespace internal {
 
 void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes) {
-  const int first = Contacts.Count();
   std::string converted;
   TCardReader(Contacts).Read(TextOfBytes(Bytes, converted));
-  for (int i = first; i < Contacts.Count(); ++i) {
-    Contacts.Items(i)->DecodePhoto();
-    TakeSnapshots(*Contacts.Items(i));
-  }
 }
 
 }  // namespace internal

@@ -45,13 +45,29 @@ void TvPhone::Assign(const TPersistent* Source) {
   FOrigin = src->FOrigin;
 }
 
-TvAddress::TvAddress() : FMailingLabel(std::make_unique<TStringList>()) {}
+namespace {
+
+// The object the pointer holds, made first when there is none.
+template <class T, class... Args>
+T* Made(std::unique_ptr<T>& object, Args... args) {
+  if (!object) object = std::make_unique<T>(args...);
+  return object.get();
+}
+
+}  // namespace
+
+TvAddress::TvAddress() = default;
 
 TvAddress::~TvAddress() = default;
 
+TStringList* TvAddress::MailingLabel() const {
+  return Made(FMailingLabel);
+}
+
 void TvAddress::SetMailingLabel(const TStrings* Value) {
   if (Value == FMailingLabel.get()) return;
-  FMailingLabel->Clear();
+  if (!Value && !FMailingLabel) return;
+  MailingLabel()->Clear();
   if (Value) FMailingLabel->AddStrings(*Value);
 }
 
@@ -91,19 +107,23 @@ void TvSocialItem::Assign(const TPersistent* Source) {
 
 namespace {
 
-template <class C>
-void CopyCollection(C& target, const C* source) {
-  if (source == &target) return;
+// Copies the source's items into the target, made first when there is none; nothing to copy
+// into no target changes nothing.
+template <class C, class Source, class Make>
+void CopyCollection(std::unique_ptr<C>& target, const Source* source, Make make) {
+  if (source == target.get() || (!target && (!source || source->Count() == 0))) return;
+  if (!target) target = make();
   if (source)
-    target.Assign(source);
+    target->Assign(source);
   else
-    target.Clear();
+    target->Clear();
 }
 
-void CopyLines(TStringList& target, const TStrings* source) {
-  if (source == &target) return;
-  target.Clear();
-  if (source) target.AddStrings(*source);
+void CopyLines(std::unique_ptr<TStringList>& target, const TStrings* source) {
+  if (source == target.get() || (!target && (!source || source->Count() == 0))) return;
+  if (!target) target = std::make_unique<TStringList>();
+  target->Clear();
+  if (source) target->AddStrings(*source);
 }
 
 std::uint16_t Word(const std::string& b, std::size_t at) {
@@ -165,41 +185,115 @@ bool IsPhotoLinkLine(const TContentLine& Line, bool Version40) {
 
 // ---------------------------------------------------------------------------------------------
 
-TvContact::TvContact()
-    : FEmails(std::make_unique<TvEmailCollection>(this)),
-      FPhoneNumbers(std::make_unique<TvPhoneCollection>(this)),
-      FAddresses(std::make_unique<TvAddressCollection>(this)),
-      FCategories(std::make_unique<TStringList>()),
-      FGeoLocation(std::make_unique<TvGeoLocation>()),
-      FNote(std::make_unique<TStringList>()),
-      FPhoto(std::make_unique<TPicture>()),
-      FSocialProfile(std::make_unique<TvSocialProfile>(this)) {}
+TvContact::TvContact() = default;
 
 TvContact::~TvContact() = default;
 
+namespace {
+
+using internal::TvContactAccess;
+
+// A detail collection of the contact, made first when there is none; a contact that was
+// read fills it from its stored lines the first time (each record keeps its origin).
+template <class C>
+C* Details(const TvContact& contact, std::unique_ptr<C>& collection, internal::TvOriginKind kind) {
+  auto* owner = const_cast<TvContact*>(&contact);
+  Made(collection, owner);
+  std::uint8_t& unmade = TvContactAccess::Unmade(contact);
+  const std::uint8_t bit = TvContactAccess::UnmadeBit(kind);
+  if (!(unmade & bit)) return collection.get();
+  unmade &= static_cast<std::uint8_t>(~bit);
+  const std::shared_ptr<internal::TvContactOrigin>& card = TvContactAccess::Origin(*owner);
+  if (!card) return collection.get();
+  for (internal::TvCardOrigin& o : card->Origins) {
+    if (o.Kind != kind) continue;
+    auto* record = collection->Add();
+    internal::ReadDetail(o, *record);
+    TvContactAccess::ItemOrigin(*record) = std::shared_ptr<internal::TvCardOrigin>(card, &o);
+  }
+  return collection.get();
+}
+
+// The category list or the note, made first when there is none; a contact that was read
+// fills it from its stored lines the first time.
+TStringList* Lines(const TvContact& contact, std::unique_ptr<TStringList>& list,
+                   internal::TvOriginKind kind) {
+  Made(list);
+  if (!TvContactAccess::IsUnmade(contact, kind)) return list.get();
+  TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
+  if (const internal::TvContactOrigin* card = TvContactAccess::Origin(contact))
+    if (const internal::TvCardOrigin* o = card->Prop(kind)) internal::ReadLines(*o, *list);
+  return list.get();
+}
+
+// A collection or list the caller sets: what was still to be made from the stored lines is
+// dropped.
+void Settled(const TvContact& contact, internal::TvOriginKind kind) {
+  TvContactAccess::Unmade(contact) &= static_cast<std::uint8_t>(~TvContactAccess::UnmadeBit(kind));
+}
+
+}  // namespace
+
+// The owner of the contact's collections is the contact, which a const accessor makes too.
+TvEmailCollection* TvContact::Emails() const {
+  return Details(*this, FEmails, internal::okEmail);
+}
+TvPhoneCollection* TvContact::PhoneNumbers() const {
+  return Details(*this, FPhoneNumbers, internal::okPhone);
+}
+TvAddressCollection* TvContact::Addresses() const {
+  return Details(*this, FAddresses, internal::okAddress);
+}
+TStringList* TvContact::Categories() const {
+  return Lines(*this, FCategories, internal::okCategories);
+}
+TvGeoLocation* TvContact::GeoLocation() const {
+  return Made(FGeoLocation);
+}
+TStringList* TvContact::Note() const {
+  return Lines(*this, FNote, internal::okNote);
+}
+TPicture* TvContact::Photo() const {
+  return Made(FPhoto);
+}
+TvSocialProfile* TvContact::SocialProfile() const {
+  return Made(FSocialProfile, const_cast<TvContact*>(this));
+}
+
 void TvContact::SetEmails(const TvEmailCollection* Value) {
-  CopyCollection(*FEmails, Value);
+  if (Value == FEmails.get() && Value) return;
+  Settled(*this, internal::okEmail);
+  CopyCollection(FEmails, Value, [this] { return std::make_unique<TvEmailCollection>(this); });
 }
 void TvContact::SetPhoneNumbers(const TvPhoneCollection* Value) {
-  CopyCollection(*FPhoneNumbers, Value);
+  if (Value == FPhoneNumbers.get() && Value) return;
+  Settled(*this, internal::okPhone);
+  CopyCollection(FPhoneNumbers, Value,
+                 [this] { return std::make_unique<TvPhoneCollection>(this); });
 }
 void TvContact::SetAddresses(const TvAddressCollection* Value) {
-  CopyCollection(*FAddresses, Value);
+  if (Value == FAddresses.get() && Value) return;
+  Settled(*this, internal::okAddress);
+  CopyCollection(FAddresses, Value, [this] { return std::make_unique<TvAddressCollection>(this); });
 }
 void TvContact::SetSocialProfile(const TvSocialProfile* Value) {
-  CopyCollection(*FSocialProfile, Value);
+  CopyCollection(FSocialProfile, Value, [this] { return std::make_unique<TvSocialProfile>(this); });
 }
 void TvContact::SetCategories(const TStrings* Value) {
-  CopyLines(*FCategories, Value);
+  if (Value == FCategories.get() && Value) return;
+  Settled(*this, internal::okCategories);
+  CopyLines(FCategories, Value);
 }
 void TvContact::SetNote(const TStrings* Value) {
-  CopyLines(*FNote, Value);
+  if (Value == FNote.get() && Value) return;
+  Settled(*this, internal::okNote);
+  CopyLines(FNote, Value);
 }
 
 void TvContact::SetGeoLocation(const TvGeoLocation* Value) {
   if (Value) {
-    FGeoLocation->Assign(Value);
-  } else {
+    GeoLocation()->Assign(Value);
+  } else if (FGeoLocation) {
     FGeoLocation->Latitude = 0;
     FGeoLocation->Longitude = 0;
   }
@@ -207,7 +301,7 @@ void TvContact::SetGeoLocation(const TvGeoLocation* Value) {
 
 void TvContact::SetPhoto(const TPicture* Value) {
   if (Value == FPhoto.get()) return;
-  FPhoto->Assign(Value);
+  Photo()->Assign(Value);
   const TGraphic* graphic = FPhoto->Graphic();
   if (!Value || !graphic) return;
   if (dynamic_cast<const TJPEGImage*>(graphic))
@@ -234,16 +328,21 @@ void TvContact::Assign(const TPersistent* Source) {
   BirthDay = src->BirthDay;
   Profession = src->Profession;
   WebsiteURL = src->WebsiteURL;
-  SetEmails(src->FEmails.get());
-  SetPhoneNumbers(src->FPhoneNumbers.get());
-  SetAddresses(src->FAddresses.get());
+  // The source's detail collections are made first: the copy holds its own records.
+  const std::uint8_t unmade = TvContactAccess::Unmade(*src);
+  SetEmails(unmade & TvContactAccess::kUnmadeEmails ? src->Emails() : src->FEmails.get());
+  SetPhoneNumbers(unmade & TvContactAccess::kUnmadePhones ? src->PhoneNumbers()
+                                                           : src->FPhoneNumbers.get());
+  SetAddresses(unmade & TvContactAccess::kUnmadeAddresses ? src->Addresses()
+                                                           : src->FAddresses.get());
   vCardVersion = src->vCardVersion;
-  SetCategories(src->FCategories.get());
+  SetCategories(unmade & TvContactAccess::kUnmadeCategories ? src->Categories()
+                                                             : src->FCategories.get());
   SetGeoLocation(src->FGeoLocation.get());
-  SetNote(src->FNote.get());
+  SetNote(unmade & TvContactAccess::kUnmadeNote ? src->Note() : src->FNote.get());
   Updated = src->Updated;
   this->Source = src->Source;
-  FPhoto->Assign(src->FPhoto.get());
+  if (src->FPhoto || FPhoto) Photo()->Assign(src->FPhoto.get());
   PhotoURL = src->PhotoURL;
   PhotoEncoding = src->PhotoEncoding;
   PhotoType = src->PhotoType;
@@ -255,13 +354,17 @@ void TvContact::Assign(const TPersistent* Source) {
 }
 
 void TvContact::DecodePhoto() {
+  // Emptying a picture that was never made needs none.
+  const auto empty = [this] {
+    if (FPhoto) FPhoto->SetGraphic(nullptr);
+  };
   if (FPhotoStr.empty()) {
-    FPhoto->SetGraphic(nullptr);
+    empty();
     return;
   }
   const std::string text = Trim(FPhotoStr);
   if (internal::IsPhotoLink(text)) {
-    FPhoto->SetGraphic(nullptr);
+    empty();
     PhotoURL = text;
     return;
   }
@@ -272,17 +375,17 @@ void TvContact::DecodePhoto() {
     if (static_cast<unsigned char>(c) > ' ') joined += c;
   const std::string bytes = Decode64(joined);
   if (bytes.empty()) {
-    FPhoto->SetGraphic(nullptr);
+    empty();
     return;
   }
   std::unique_ptr<TGraphic> graphic = internal::GraphicForBytes(bytes);
   if (!graphic) return;
   graphic->SetBytes(bytes);
-  FPhoto->SetGraphic(graphic.get());
+  Photo()->SetGraphic(graphic.get());
 }
 
 void TvContact::EncodePhoto() {
-  const TGraphic* graphic = FPhoto->Graphic();
+  const TGraphic* graphic = FPhoto ? FPhoto->Graphic() : nullptr;
   if (!graphic || graphic->Empty()) return;
   FPhotoStr = Encode64(graphic->Bytes());
 }

@@ -3,6 +3,7 @@
 // social-profile records, and the enumerations they use. Include "formats/CloudvCard.h"
 // rather than this file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -86,7 +87,8 @@ class TvPhone : public TCollectionItem {
   std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
 
-/// One postal address of a contact. Owns its mailing label (one entry per label line).
+/// One postal address of a contact. Owns its mailing label (one entry per label line), made
+/// on first use.
 class TvAddress : public TCollectionItem {
  public:
   TvAddress();
@@ -96,7 +98,7 @@ class TvAddress : public TCollectionItem {
   /// changes nothing.
   void Assign(const TPersistent* Source) override;
 
-  TStringList* MailingLabel() const noexcept { return FMailingLabel.get(); }
+  TStringList* MailingLabel() const;
   /// Copies Value's lines into the label (nullptr empties it).
   void SetMailingLabel(const TStrings* Value);
 
@@ -113,7 +115,7 @@ class TvAddress : public TCollectionItem {
 
  private:
   friend struct internal::TvContactAccess;
-  std::unique_ptr<TStringList> FMailingLabel;
+  mutable std::unique_ptr<TStringList> FMailingLabel;
   // The ADR line (and the LABEL line after it) this record was read from; not published.
   std::shared_ptr<internal::TvCardOrigin> FOrigin;
 };
@@ -202,13 +204,16 @@ class TvSocialProfile : public TCollectionOf<TvSocialItem> {
 };
 
 /// One contact, owned by its TvContactsCollection. Owns its detail collections, its category
-/// and note lists, its position and its picture; the setters copy into them and the caller
+/// and note lists, its position and its picture, each made on first use (a contact read
+/// without phones holds no phone collection); the setters copy into them and the caller
 /// keeps what it passed. Dates are local TDateTime values; 0 stands for "not set".
 ///
 /// Besides the picture the contact keeps the photo as it stands in the card text (base64
 /// data, or a link): the reader stores it, DecodePhoto turns it into Photo, EncodePhoto makes
 /// it from Photo and the writer emits it. A contact that was read also keeps what the reader
-/// saw of its card (see TWexvCard), shared with the copies Assign makes.
+/// saw of its card (see TWexvCard), shared with the copies Assign makes; its e-mail, phone
+/// and address collections, categories and note are made from those lines when first asked
+/// for.
 class TvContact : public TCollectionItem {
  public:
   TvContact();
@@ -221,23 +226,23 @@ class TvContact : public TCollectionItem {
   /// copied. Other sources change nothing.
   void Assign(const TPersistent* Source) override;
 
-  TvEmailCollection* Emails() const noexcept { return FEmails.get(); }
+  TvEmailCollection* Emails() const;
   void SetEmails(const TvEmailCollection* Value);
-  TvPhoneCollection* PhoneNumbers() const noexcept { return FPhoneNumbers.get(); }
+  TvPhoneCollection* PhoneNumbers() const;
   void SetPhoneNumbers(const TvPhoneCollection* Value);
-  TvAddressCollection* Addresses() const noexcept { return FAddresses.get(); }
+  TvAddressCollection* Addresses() const;
   void SetAddresses(const TvAddressCollection* Value);
-  TStringList* Categories() const noexcept { return FCategories.get(); }
+  TStringList* Categories() const;
   void SetCategories(const TStrings* Value);
-  TvGeoLocation* GeoLocation() const noexcept { return FGeoLocation.get(); }
+  TvGeoLocation* GeoLocation() const;
   void SetGeoLocation(const TvGeoLocation* Value);
-  TStringList* Note() const noexcept { return FNote.get(); }
+  TStringList* Note() const;
   void SetNote(const TStrings* Value);
-  TPicture* Photo() const noexcept { return FPhoto.get(); }
+  TPicture* Photo() const;
   /// Copies Value's graphic; a JPEG, GIF or PNG graphic sets PhotoType accordingly (other
   /// classes and nullptr leave it as it was). nullptr empties the picture.
   void SetPhoto(const TPicture* Value);
-  TvSocialProfile* SocialProfile() const noexcept { return FSocialProfile.get(); }
+  TvSocialProfile* SocialProfile() const;
   void SetSocialProfile(const TvSocialProfile* Value);
 
   /// Turns the photo text into Photo: empty text empties Photo; a link (a text that begins
@@ -280,15 +285,18 @@ class TvContact : public TCollectionItem {
  private:
   friend struct internal::TvContactAccess;
 
-  std::unique_ptr<TvEmailCollection> FEmails;
-  std::unique_ptr<TvPhoneCollection> FPhoneNumbers;
-  std::unique_ptr<TvAddressCollection> FAddresses;
-  std::unique_ptr<TStringList> FCategories;
-  std::unique_ptr<TvGeoLocation> FGeoLocation;
-  std::unique_ptr<TStringList> FNote;
-  std::unique_ptr<TPicture> FPhoto;
-  std::unique_ptr<TvSocialProfile> FSocialProfile;
+  mutable std::unique_ptr<TvEmailCollection> FEmails;
+  mutable std::unique_ptr<TvPhoneCollection> FPhoneNumbers;
+  mutable std::unique_ptr<TvAddressCollection> FAddresses;
+  mutable std::unique_ptr<TStringList> FCategories;
+  mutable std::unique_ptr<TvGeoLocation> FGeoLocation;
+  mutable std::unique_ptr<TStringList> FNote;
+  mutable std::unique_ptr<TPicture> FPhoto;
+  mutable std::unique_ptr<TvSocialProfile> FSocialProfile;
   std::string FPhotoStr;
+  // The detail collections still to be made from the lines the reader kept (bits of
+  // internal::TvContactAccess): a contact read from text makes them on first use.
+  mutable std::uint8_t FUnmade = 0;
   // What the reader kept of the card text: the lines the modelled values came from and the
   // lines of properties the record does not hold. Not published; copied by Assign.
   std::shared_ptr<internal::TvContactOrigin> FOrigin;

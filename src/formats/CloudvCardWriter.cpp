@@ -104,13 +104,16 @@ std::string WithoutLineBreaks(std::string_view s) {
 using internal::TvCardLine;
 using internal::TvCardOrigin;
 
-const TvCardLine* FirstLine(const TvCardOrigin* o) {
-  return o && !o->Lines.empty() ? &o->Lines.front() : nullptr;
+// The first line of the origin; no line without one.
+TvCardLine FirstLine(const TvCardOrigin* o) {
+  if (o && o->LineCount) return TvCardLine(o->Line(0));
+  return TvCardLine();
 }
 
 // The group prefix ("item1.") of the line a value was read from.
-std::string Prefix(const TvCardLine* line) {
-  return line && !line->Parsed.Group.empty() ? line->Parsed.Group + "." : std::string();
+std::string Prefix(const TvCardLine& line) {
+  const std::string_view group = line.Group();
+  return group.empty() ? std::string() : std::string(group) + ".";
 }
 
 /// Builds the block of one contact. vCard 2.1 values are quoted-printable (in UTF-8) where
@@ -160,9 +163,12 @@ class TCardWriter {
     WriteSortString();
     // A kept LABEL goes before the addresses: after one it would read as that one's label.
     WriteKept(true);
-    for (const TvAddress* a : *c.Addresses()) WriteAddress(*a);
-    for (const TvPhone* p : *c.PhoneNumbers()) WritePhone(*p);
-    for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
+    if (!UnmadeAsRead(internal::okAddress))
+      for (const TvAddress* a : *c.Addresses()) WriteAddress(*a);
+    if (!UnmadeAsRead(internal::okPhone))
+      for (const TvPhone* p : *c.PhoneNumbers()) WritePhone(*p);
+    if (!UnmadeAsRead(internal::okEmail))
+      for (const TvEmail* e : *c.Emails()) WriteEmail(*e);
     for (const TvSocialItem* s : *c.SocialProfile()) WriteSocial(*s);
     c.EncodePhoto();
     if (!PhotoAsRead()) WritePhoto();
@@ -193,7 +199,7 @@ class TCardWriter {
   }
 
   // A line as it was read.
-  void Raw(const TvCardLine& line) { Line(line.Text); }
+  void Raw(const TvCardLine& line) { Line(line.Text()); }
 
   // A line as it was read, in the version being written: as it stands when it was read in
   // that version; otherwise with the parameters in this version's form and the value
@@ -202,8 +208,8 @@ class TCardWriter {
   // data as it was with this version's encoding word.
   void Reencoded(const TvCardLine& line, TvCardVersion readIn) {
     internal::TContentLine cl;
-    if (readIn == FVersion || !internal::ParseContentLine(line.Text, cl)) return Raw(line);
-    const std::string head = Prefix(&line) + cl.Name + OtherParams(&line, true);
+    if (readIn == FVersion || !internal::ParseContentLine(line.Text(), cl)) return Raw(line);
+    const std::string head = Prefix(line) + cl.Name + OtherParams(line, true);
     bool base64 = false;
     for (const internal::TContentParam& p : cl.Params)
       if ((SameText(p.Name, "ENCODING") || p.Name.empty()) &&
@@ -267,9 +273,9 @@ class TCardWriter {
   const TvCardOrigin* Prop(std::string_view name) const {
     if (!FOrigin) return nullptr;
     if (name != FLastProp) {
-      const auto it = FOrigin->Props.find(name);
       FLastProp = name;
-      FLastOrigin = it == FOrigin->Props.end() ? nullptr : &it->second;
+      FLastOrigin = FOrigin->Prop(name == "CATEGORIES" ? internal::okCategories
+                                                       : internal::SingleKind(name));
     }
     return FLastOrigin;
   }
@@ -281,19 +287,19 @@ class TCardWriter {
 
   // True when the origin was read in the version being written.
   bool SameVersion(const TvCardOrigin* o) const {
-    return o && !o->Lines.empty() && o->Version == FVersion;
+    return o && o->LineCount && o->Version() == FVersion;
   }
 
   // True when the origin's line holds the whole value and the value is the one read.
   template <class Item>
   static bool SameItemValue(const TvCardOrigin* o, const Item& item) {
-    return o && o->Whole && !o->Lines.empty() && internal::SameItemKey(item, o->Snapshot);
+    return o && o->Whole && o->LineCount && internal::SameItemKey(item, o->ValueSnapshot());
   }
 
   bool SameValue(const char* name) const {
     const TvCardOrigin* o = Prop(name);
-    return o && o->Whole && !o->Lines.empty() &&
-           internal::SameContactKey(FContact, name, o->Snapshot);
+    return o && o->Whole && o->LineCount &&
+           internal::SameContactKey(FContact, name, o->ValueSnapshot());
   }
 
   // Writes the lines a single-valued property was read from when the value is unchanged and
@@ -301,14 +307,14 @@ class TCardWriter {
   bool AsRead(const char* name) {
     const TvCardOrigin* o = Prop(name);
     if (!SameVersion(o) || !SameValue(name)) return false;
-    for (const TvCardLine& line : o->Lines) Raw(line);
+    for (std::uint32_t i = 0; i < o->LineCount; ++i) Line(o->Line(i));
     return true;
   }
 
   // A URI value stays a URI when the line said so and the new value still is one.
-  static bool KeepsUri(const TvCardLine* line, std::string_view value) {
+  static bool KeepsUri(const TvCardLine& line, std::string_view value) {
     if (!line) return false;
-    const internal::TContentParam* v = line->Parsed.Param("VALUE");
+    const internal::TContentParam* v = line.Parsed().Param("VALUE");
     return v && IsAnyOf(Trim(v->Value), {"uri", "url"}) && LooksLikeUri(value);
   }
 
@@ -316,12 +322,12 @@ class TCardWriter {
   // encoding and charset (the writer chooses them), without the parameters in DropNames and
   // the type words in DropTypes (the writer makes them from the record), and without VALUE
   // unless KeepValue (a changed value may no longer be of the type read).
-  std::string OtherParams(const TvCardLine* line, bool keepValue,
+  std::string OtherParams(const TvCardLine& line, bool keepValue,
                           std::initializer_list<const char*> dropNames = {},
                           std::initializer_list<const char*> dropTypes = {}) const {
     if (!line) return "";
     std::string out;
-    for (const internal::TContentParam& p : line->Parsed.Params) {
+    for (const internal::TContentParam& p : line.Parsed().Params) {
       if (IsAnyOf(p.Name, {"ENCODING", "CHARSET"}) || IsAnyOf(p.Name, dropNames)) continue;
       if (SameText(p.Name, "VALUE") && !keepValue) continue;
       if (p.Name.empty() || SameText(p.Name, "TYPE")) {
@@ -350,26 +356,30 @@ class TCardWriter {
   // change of version), else the value escaped (a URI as it stands).
   std::string ValueText(const TvCardOrigin* o, bool same, std::string_view value,
                         std::string_view keep = {}, bool uri = false) const {
-    if (same && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos))
-      return o->ValueText;
+    if (same) {
+      std::string text = o->ValueText();
+      if (F21 || text.find_first_of("\r\n") == std::string::npos) return text;
+    }
     return uri ? WithoutLineBreaks(value) : Escape(value, keep);
   }
 
   // A part of N or ADR: as it was written when its value is unchanged (a list stays a list),
   // else escaped.
-  std::string PartText(const TvCardOrigin* o, std::size_t i, const std::string& value) const {
-    if (o && i < o->PartValues.size() && o->PartValues[i] == value &&
-        (F21 || o->Parts[i].find_first_of("\r\n") == std::string::npos))
-      return o->Parts[i];
+  std::string PartText(const std::vector<std::string>& read, std::size_t i,
+                       const std::string& value) const {
+    if (i < read.size() && Trim(internal::UnescapeText(read[i])) == value &&
+        (F21 || read[i].find_first_of("\r\n") == std::string::npos))
+      return read[i];
     return Escape(value);
   }
 
   std::string Parts(const TvCardOrigin* o, std::initializer_list<const std::string*> parts) const {
+    const std::vector<std::string> read = o ? o->Parts() : std::vector<std::string>();
     std::string value;
     std::size_t i = 0;
     for (const std::string* part : parts) {
       if (i) value += ';';
-      const std::string text = PartText(o, i++, *part);
+      const std::string text = PartText(read, i++, *part);
       value += F21 ? QuotedPrintable(text) : text;
     }
     return value;
@@ -390,11 +400,33 @@ class TCardWriter {
 
   // --- properties ----------------------------------------------------------------------------
 
+  // Detail records the application never asked for are as they were read: in the version
+  // read their lines go out as they stand (what WriteAddress and WriteItem write for a
+  // record made from them and left unchanged). False when the records must be written.
+  bool UnmadeAsRead(internal::TvOriginKind kind) {
+    using Access = internal::TvContactAccess;
+    if (!FOrigin || !(Access::Unmade(FContact) & Access::UnmadeBit(kind)) ||
+        FOrigin->Version != FVersion)
+      return false;
+    for (const TvCardOrigin& o : FOrigin->Origins) {
+      if (o.Kind != kind || !o.LineCount) continue;
+      const TvCardLine line(o.Line(0));
+      Raw(line);
+      // An address's LABEL line, unless 4.0 or a label parameter of the ADR line holds it.
+      if (kind == internal::okAddress && !F40 && o.LineCount > 1 &&
+          !line.Parsed().Param("LABEL"))
+        Raw(TvCardLine(o.Line(1)));
+    }
+    return true;
+  }
+
   // The lines of the properties the record does not hold: the LABEL lines or all others.
   void WriteKept(bool labels) {
     if (!FOrigin) return;
-    for (const TvCardLine& line : FOrigin->Kept)
-      if (SameText(line.Parsed.Name, "LABEL") == labels) Reencoded(line, FOrigin->Version);
+    for (const internal::TvSpan& span : FOrigin->Kept) {
+      const TvCardLine line(FOrigin->View(span));
+      if (SameText(line.Name(), "LABEL") == labels) Reencoded(line, FOrigin->Version);
+    }
   }
 
   // A single-valued text property: as read; or with the group and parameters of the line it
@@ -403,7 +435,7 @@ class TCardWriter {
                     const std::string& newParams = {}) {
     if (AsRead(name)) return;
     const TvCardOrigin* o = Prop(name);
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameValue(name);
     if (!same && value.empty()) return;
     if (!line) {
@@ -419,7 +451,7 @@ class TCardWriter {
     const TvContact& c = FContact;
     if (AsRead("N")) return;
     const TvCardOrigin* o = Prop("N");
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const std::string value =
         Parts(o, {&c.LastName, &c.FirstName, &c.MiddleName, &c.NamePrefix, &c.NameSuffix});
     std::string params = OtherParams(line, true, {"SORT-AS"});
@@ -434,7 +466,7 @@ class TCardWriter {
     const TvContact& c = FContact;
     if (AsRead("FN")) return;
     const TvCardOrigin* o = Prop("FN");
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameValue("FN");
     const std::string full =
         Trim(c.FullName).empty() ? Trim(c.FirstName + " " + c.LastName) : c.FullName;
@@ -452,16 +484,16 @@ class TCardWriter {
   void WriteDate(const char* name, bool set, DateText&& text) {
     if (AsRead(name)) return;
     const TvCardOrigin* o = Prop(name);
-    const bool same =
-        SameValue(name) && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos);
+    const std::string read = SameValue(name) ? o->ValueText() : std::string();
+    const bool same = SameValue(name) && (F21 || read.find_first_of("\r\n") == std::string::npos);
     if (!same && !set) return;
-    const TvCardLine* line = FirstLine(o);
-    Emit(Prefix(line) + name + OtherParams(line, same), same ? o->ValueText : text());
+    const TvCardLine line = FirstLine(o);
+    Emit(Prefix(line) + name + OtherParams(line, same), same ? read : text());
   }
 
   void WriteCategories() {
     if (AsRead("CATEGORIES")) return;
-    const TvCardLine* line = FirstLine(Prop("CATEGORIES"));
+    const TvCardLine line = FirstLine(Prop("CATEGORIES"));
     const TStrings& list = *FContact.Categories();
     if (list.Count() == 0) return;
     std::string joined;
@@ -472,10 +504,11 @@ class TCardWriter {
   void WriteNote() {
     if (AsRead("NOTE")) return;
     const TvCardOrigin* o = Prop("NOTE");
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameValue("NOTE");
-    if (same && (F21 || o->ValueText.find_first_of("\r\n") == std::string::npos))
-      Emit(Prefix(line) + "NOTE" + OtherParams(line, true), o->ValueText);
+    const std::string read = same ? o->ValueText() : std::string();
+    if (same && (F21 || read.find_first_of("\r\n") == std::string::npos))
+      Emit(Prefix(line) + "NOTE" + OtherParams(line, true), read);
     else
       WriteLines(Prefix(line) + "NOTE", OtherParams(line, same), *FContact.Note());
   }
@@ -484,10 +517,10 @@ class TCardWriter {
     if (AsRead("GEO")) return;
     const TvGeoLocation& g = *FContact.GeoLocation();
     const TvCardOrigin* o = Prop("GEO");
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     if (g.Latitude == 0 || g.Longitude == 0) {
       // A position the reader could not read stays as it was written.
-      if (line && SameValue("GEO")) Reencoded(*line, o->Version);
+      if (line && SameValue("GEO")) Reencoded(line, o->Version());
       return;
     }
     // The form of the value differs between the versions: its type is the writer's.
@@ -514,15 +547,15 @@ class TCardWriter {
 
   void WriteAddress(const TvAddress& a) {
     const TvCardOrigin* o = ItemOrigin(a);
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameVersion(o);
-    const bool partsSame = same && internal::SameItemKey(a, o->Snapshot);
-    const bool paramsSame = same && o->ParamSnapshot == internal::ParamKey(a);
-    const bool labelSame = o && internal::SameLabelKey(a, o->LabelSnapshot);
+    const bool partsSame = same && internal::SameItemKey(a, o->ValueSnapshot());
+    const bool paramsSame = same && o->ParamSnapshot == internal::ParamCode(a);
+    const bool labelSame = o && internal::SameLabelKey(a, o->LabelSnapshot());
     const TStrings& label = *a.MailingLabel();
     const bool asRead = partsSame && paramsSame && (labelSame || !F40);
     if (asRead) {
-      Raw(*line);
+      Raw(line);
     } else {
       const std::string params =
           paramsSame ? OtherParams(line, true, {"LABEL"})
@@ -542,10 +575,10 @@ class TCardWriter {
            labelParam + ":" + value);
     }
     // A label read as a parameter of the line written as read needs no LABEL line.
-    if (F40 || (asRead && labelSame && line->Parsed.Param("LABEL"))) return;
-    const TvCardLine* labelLine = o && o->Lines.size() > 1 ? &o->Lines[1] : nullptr;
+    if (F40 || (asRead && labelSame && line.Parsed().Param("LABEL"))) return;
+    const TvCardLine labelLine(o && o->LineCount > 1 ? o->Line(1) : std::string_view());
     if (labelSame && labelLine && same)
-      Raw(*labelLine);
+      Raw(labelLine);
     else
       WriteLines(Prefix(labelLine) + "LABEL", OtherParams(labelLine, false), label);
   }
@@ -556,12 +589,12 @@ class TCardWriter {
   void WriteItem(const Item& item, const char* name, const std::string& value,
                  const std::string& newParams, std::initializer_list<const char*> recordTypes) {
     const TvCardOrigin* o = ItemOrigin(item);
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameItemValue(o, item);
     const bool paramsAsRead =
-        o && !o->Lines.empty() && o->ParamSnapshot == internal::ParamKey(item);
+        o && o->LineCount && o->ParamSnapshot == internal::ParamCode(item);
     if (paramsAsRead && SameVersion(o) && same) {
-      Raw(*line);
+      Raw(line);
       return;
     }
     const bool uri = KeepsUri(line, value);
@@ -619,10 +652,10 @@ class TCardWriter {
 
   void WriteSocial(const TvSocialItem& s) {
     const TvCardOrigin* o = ItemOrigin(s);
-    const TvCardLine* line = FirstLine(o);
+    const TvCardLine line = FirstLine(o);
     const bool same = SameItemValue(o, s);
     if (same && SameVersion(o)) {
-      Raw(*line);
+      Raw(line);
       return;
     }
     const bool uri = KeepsUri(line, s.URI);
@@ -647,9 +680,9 @@ class TCardWriter {
   bool PhotoAsRead() {
     const TvCardOrigin* o = Prop("PHOTO");
     if (!SameVersion(o) || !SameValue("PHOTO")) return false;
-    const TvCardLine& line = o->Lines.front();
+    const TvCardLine line(o->Line(0));
     internal::TContentLine parsed;
-    const bool parsedOk = internal::ParseContentLine(line.Text, parsed);
+    const bool parsedOk = internal::ParseContentLine(line.Text(), parsed);
     if (!PhotoLink().empty()) {
       // A link read before the card said its version may read as data in the version
       // written: then it goes in the writer's own form.
@@ -658,11 +691,11 @@ class TCardWriter {
       return true;
     }
     const std::string base64 = WithoutControls(internal::TvContactAccess::PhotoText(FContact));
-    if (base64.empty() || line.Parsed.IsQuotedPrintable() || !parsedOk) {
+    if (base64.empty() || !parsedOk || parsed.IsQuotedPrintable()) {
       Raw(line);
       return true;
     }
-    std::string head = line.Text.substr(0, line.Text.size() - parsed.Value.size());
+    std::string head(line.Text().substr(0, line.Text().size() - parsed.Value.size()));
     const std::string value = TrimLeft(parsed.Value);
     const std::size_t dataUri = internal::Base64DataUriHeader(value);
     // A 4.0 photo line without an encoding reads as a link: the data goes in the writer's
@@ -711,9 +744,9 @@ class TCardWriter {
   // True when the PHOTO line read named the picture's type (a type or media type parameter,
   // or a type word of 2.1).
   bool PhotoTypeRead() const {
-    const TvCardLine* line = FirstLine(Prop("PHOTO"));
+    const TvCardLine line = FirstLine(Prop("PHOTO"));
     if (!line) return false;
-    for (const internal::TContentParam& p : line->Parsed.Params)
+    for (const internal::TContentParam& p : line.Parsed().Params)
       if (IsAnyOf(p.Name, {"TYPE", "MEDIATYPE"}) ||
           (p.Name.empty() && IsAnyOf(Trim(p.Value), {"JPEG", "GIF", "PNG"})))
         return true;

@@ -575,5 +575,150 @@ TEST(vCardLossless, CopiesKeepTheKeptLines) {
   }
 }
 
+// What a contact and its records read of their card lives as long as any copy of them:
+// copies written after the component they were read into is gone give the same lines
+// (several CATEGORIES lines, an address with its LABEL line after another line, a kept
+// line continued on lines without a colon).
+TEST(vCardLossless, CopiesOutliveTheComponentTheyWereReadFrom) {
+  test::FixedClock clock;
+  const std::string text =
+      CardText("3.0", {"item2.FN:Ann", "CATEGORIES:a,b", "item1.ADR;TYPE=HOME:;;1 Main St;Town;;;",
+                       "TEL;TYPE=CELL:123", "item1.LABEL:1 Main St\\nTown", "CATEGORIES:c",
+                       "EMAIL;TYPE=INTERNET:ann@example.org"}) +
+      CardText("2.1", {"FN:Bob", "X-DATA;ENCODING=BASE64:QUJD", "REVG", "TEL;CELL:456"});
+  auto card = Load(text);
+  ASSERT_EQ(card->vContacts()->Count(), 2);
+  const std::string expected = card->SaveToString();
+  auto copy = MakeComponent<TWexvCard>();
+  copy->SetvContacts(card->vContacts());
+  // Records copied into a contact the application made keep their lines too.
+  auto made = MakeComponent<TWexvCard>();
+  TvContact* ann = made->vContacts()->Add();
+  ann->FullName = "Ann";
+  ann->SetAddresses(card->vContacts()->Items(0)->Addresses());
+  ann->SetEmails(card->vContacts()->Items(0)->Emails());
+  card.reset();
+
+  EXPECT_EQ(copy->SaveToString(), expected);
+  const std::string written = made->SaveToString();
+  EXPECT_NE(written.find("\nitem1.ADR;TYPE=HOME:;;1 Main St;Town;;;\n"), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("\nitem1.LABEL:1 Main St\\nTown\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nEMAIL;TYPE=INTERNET:ann@example.org\n"), std::string::npos)
+      << written;
+  for (const char* line : {"\nitem2.FN:Ann\n", "\nCATEGORIES:a,b\n", "\nCATEGORIES:c\n",
+                           "\nX-DATA;ENCODING=BASE64:QUJDREVG\n"})
+    EXPECT_NE(expected.find(line), std::string::npos) << line << expected;
+}
+
+}  // namespace
+}  // namespace nephora
+
+namespace nephora {
+namespace {
+
+// A contact read from text makes its e-mail, phone and address records, its categories and
+// its note from the stored lines only when they are asked for. Written before or after they were made, in the
+// version read or another, a card gives the same text, and the records are the same.
+TEST(vCardLossless, DetailsMadeOnFirstUseWriteAsMadeOnes) {
+  test::ScopedTimeZone tz("Asia/Kolkata");
+  test::FixedClock clock;
+  std::vector<CorpusFile> files = LosslessCorpus();
+  // Labels the corpus lacks: a label parameter and a LABEL line on one address, and a
+  // LABEL line read before the card said it is 4.0.
+  files.push_back({"label-twice", CardText("3.0", {"FN:A", "ADR;LABEL=\"1 Main St\":;;1 Main St;;;;",
+                                                   "LABEL:Other", "TEL:1"})});
+  files.push_back({"version-last", "BEGIN:VCARD\r\nFN:B\r\nADR:;;2 Elm;Town;;;\r\n"
+                                   "LABEL:2 Elm\\nTown\r\nVERSION:4.0\r\nEND:VCARD\r\n"});
+  for (const CorpusFile& file : files) {
+    for (const TvCardVersion version : {vv21, vv30, vv40}) {
+      SCOPED_TRACE(file.name + Suffix(version));
+      auto unmade = Load(file.text);
+      auto made = Load(file.text);
+      for (TvContact* c : *made->vContacts()) {
+        c->Emails();
+        c->PhoneNumbers();
+        c->Addresses();
+        c->Categories();
+        c->Note();
+      }
+      const TvCardVersion read = VersionOf(*unmade);
+      // Once in the version read, then in the version of the row.
+      for (const TvCardVersion written : {read, version}) {
+        EXPECT_EQ(Write(*unmade, written), Write(*made, written));
+        EXPECT_EQ(Values(*unmade), Values(*made));
+      }
+    }
+  }
+}
+
+// Collections and lists the application sets before they were made replace what was read.
+TEST(vCardLossless, DetailsSetBeforeTheyWereMadeReplaceTheRead) {
+  test::FixedClock clock;
+  const std::string text = CardText("3.0", {"FN:Ann", "EMAIL;TYPE=INTERNET:ann@example.org",
+                                            "TEL;TYPE=CELL:123", "item1.ADR:;;1 Main St;Town;;;",
+                                            "item1.LABEL:1 Main St\\nTown", "CATEGORIES:a,b",
+                                            "CATEGORIES:c", "NOTE:read"});
+  auto other = MakeComponent<TWexvCard>();
+  TvContact* source = other->vContacts()->Add();
+  source->PhoneNumbers()->Add()->PhoneNumber = "456";
+  struct Case {
+    const char* name;
+    std::function<void(TvContact&)> set;
+    std::function<int(const TvContact&)> count;
+    std::vector<std::string> absent;
+    std::vector<std::string> present;
+  } const cases[] = {
+      {"e-mails emptied",
+       [](TvContact& c) { c.SetEmails(nullptr); },
+       [](const TvContact& c) { return c.Emails()->Count(); },
+       {"EMAIL"},
+       {"\nTEL;TYPE=CELL:123\n", "\nitem1.LABEL:1 Main St\\nTown\n"}},
+      {"phones set from an empty collection",
+       [](TvContact& c) {
+         const TvPhoneCollection empty;
+         c.SetPhoneNumbers(&empty);
+       },
+       [](const TvContact& c) { return c.PhoneNumbers()->Count(); },
+       {"TEL"},
+       {"\nEMAIL;TYPE=INTERNET:ann@example.org\n"}},
+      {"phones set from another contact's",
+       [&](TvContact& c) { c.SetPhoneNumbers(source->PhoneNumbers()); },
+       [](const TvContact& c) { return c.PhoneNumbers()->Count() == 1 ? 0 : 1; },
+       {"123"},
+       {"\nTEL;TYPE=HOME:456\n"}},
+      {"addresses emptied with their label",
+       [](TvContact& c) { c.SetAddresses(nullptr); },
+       [](const TvContact& c) { return c.Addresses()->Count(); },
+       {"ADR", "LABEL"},
+       {"\nTEL;TYPE=CELL:123\n"}},
+      {"categories emptied",
+       [](TvContact& c) { c.SetCategories(nullptr); },
+       [](const TvContact& c) { return c.Categories()->Count(); },
+       {"CATEGORIES"},
+       {"\nNOTE:read\n"}},
+      {"note set",
+       [](TvContact& c) {
+         TStringList note;
+         note.Add("set");
+         c.SetNote(&note);
+       },
+       [](const TvContact& c) { return c.Note()->Count() == 1 && c.Note()->Strings(0) == "set" ? 0 : 1; },
+       {"read"},
+       {"\nNOTE:set\\n\n", "\nCATEGORIES:a,b\n", "\nCATEGORIES:c\n"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto card = Load(text);
+    TvContact& c = *card->vContacts()->Items(0);
+    row.set(c);
+    const std::string written = card->SaveToString();
+    EXPECT_EQ(row.count(c), 0);
+    for (const std::string& s : row.absent) EXPECT_EQ(written.find(s), std::string::npos) << written;
+    for (const std::string& s : row.present)
+      EXPECT_NE(written.find(s), std::string::npos) << s << written;
+  }
+}
+
 }  // namespace
 }  // namespace nephora

@@ -141,6 +141,29 @@ TEST(vCardRecords, AssignCopiesEverythingButThePhotoText) {
 }
 
 // Graphic classes by leading bytes. "keep" rows leave the picture that was there.
+// A contact's parts are made on first use: copying one whose parts were never asked for
+// still empties what the target held.
+TEST(vCardRecords, AssignFromAContactWithoutPartsEmptiesThem) {
+  auto card = MakeComponent<TWexvCard>();
+  TvContact* target = card->vContacts()->Add();
+  vcardtest::FillContact(*target);
+  TvAddress* address = target->Addresses()->GetItem(0);
+  ASSERT_GT(address->MailingLabel()->Count(), 0);
+  auto blank = MakeComponent<TWexvCard>();
+  TvAddress* blankAddress = blank->vContacts()->Add()->Addresses()->Add();
+  address->Assign(blankAddress);
+  EXPECT_EQ(address->MailingLabel()->Count(), 0);
+
+  target->Assign(blank->vContacts()->Add());
+  EXPECT_EQ(target->Emails()->Count() + target->PhoneNumbers()->Count() +
+                target->Addresses()->Count() + target->SocialProfile()->Count() +
+                target->Categories()->Count() + target->Note()->Count(),
+            0);
+  EXPECT_EQ(target->GeoLocation()->Latitude, 0);
+  EXPECT_EQ(target->GeoLocation()->Longitude, 0);
+  EXPECT_EQ(target->Photo()->Graphic(), nullptr);
+}
+
 TEST(vCardRecords, DecodePhotoChoosesTheClassByLeadingBytes) {
   auto padded = [](std::string head, std::size_t size = 64) {
     head.resize(size, '\x01');
