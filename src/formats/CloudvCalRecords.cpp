@@ -120,20 +120,30 @@ void TvTimeZone::Assign(const TPersistent* Source) {
 
 // ---------------------------------------------------------------------------------------------
 
-TvEvent::TvEvent(TWexvCalendar* ACalendar)
-    : FCalendar(ACalendar),
-      FDescription(std::make_unique<TStringList>()),
-      FResources(std::make_unique<TStringList>()) {}
+TvEvent::TvEvent(TWexvCalendar* ACalendar) : FCalendar(ACalendar) {}
 
 TvEvent::~TvEvent() = default;
 
+TStringList* TvEvent::Description() const {
+  if (!FDescription) FDescription = std::make_unique<TStringList>();
+  return FDescription.get();
+}
+
+TStringList* TvEvent::Resources() const {
+  if (!FResources) FResources = std::make_unique<TStringList>();
+  return FResources.get();
+}
+
 void TvEvent::SetDescription(const TStrings* Value) {
-  FDescription->Clear();
+  // Emptying a list not made yet changes nothing: it stays unmade.
+  if (!FDescription && (!Value || Value->Count() == 0)) return;
+  Description()->Clear();
   if (Value) FDescription->AddStrings(*Value);
 }
 
 void TvEvent::SetResources(const TStrings* Value) {
-  FResources->Clear();
+  if (!FResources && (!Value || Value->Count() == 0)) return;
+  Resources()->Clear();
   if (Value) FResources->AddStrings(*Value);
 }
 
@@ -209,7 +219,7 @@ void TvEvent::Assign(const TPersistent* Source) {
   FExDates = src->FExDates;
   FAlarms = src->FAlarms;
   OtherLines = src->OtherLines;
-  ReadProperties = src->ReadProperties;
+  FReadForm = src->FReadForm;
   ReadAsVersion2 = src->ReadAsVersion2;
 }
 
