@@ -229,8 +229,7 @@ std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
   if (Name == "RRULE") return "=" + Event.Recurrency;
   if (Name == "CATEGORIES") return "b" + IntToStr(EventCategoriesToBits(Event.Categories));
   if (Name == "RESOURCES") return "l" + LinesFingerprint(TvEventAccess::ResourcesIfMade(Event));
-  if (Name == "DESCRIPTION")
-    return "l" + LinesFingerprint(TvEventAccess::DescriptionIfMade(Event));
+  if (Name == "DESCRIPTION") return "l" + LinesFingerprint(TvEventAccess::DescriptionIfMade(Event));
   if (Name == "EXDATE") {
     std::string out = "d";
     for (const TDateTime d : Event.ExDates()) out += DateFingerprint(d) + ",";
@@ -281,8 +280,7 @@ std::string PackReadForm(const TvEvent& Event, bool Version2, std::string_view T
     const std::string_view name = kModelledNames[number];
     const std::string_view first = Text.substr(Lines[i].Begin, Lines[i].Size);
     bool single = true;
-    for (std::size_t j = i + 1; j < Lines.size() && single; ++j)
-      single = Lines[j].Number != number;
+    for (std::size_t j = i + 1; j < Lines.size() && single; ++j) single = Lines[j].Number != number;
     if (single && WriterMakesAlike(Event, Version2, name, first)) {
       pieces.push_back({number, "", i, false});
     } else if (name == "DESCRIPTION") {

@@ -597,8 +597,8 @@ class TCalendarWriter {
       // Empty lines at the start add nothing; a later empty line gives two separators.
       std::string joined;
       for (int i = 0; i < resourceList->Count(); ++i) {
-        const std::string item = FVersion2 ? internal::EscapeText(resourceList->Strings(i))
-                                           : resourceList->Strings(i);
+        const std::string item =
+            FVersion2 ? internal::EscapeText(resourceList->Strings(i)) : resourceList->Strings(i);
         joined += joined.empty() ? item : (FVersion2 ? "," : ";") + item;
       }
       if (FVersion2)
