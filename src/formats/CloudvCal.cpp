@@ -186,6 +186,9 @@ std::string LinesFingerprint(const TStrings* lines) {
   return out;
 }
 
+// The record of a packed read form that holds the description's lines as read.
+constexpr auto kDescriptionRecord = static_cast<unsigned char>(kModelledCount);
+
 // Sizes in a packed read form: seven bits a byte, low bits first, the top bit set on every
 // byte but the last.
 void AppendSize(std::string& out, std::size_t size) {
@@ -229,7 +232,12 @@ std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
   if (Name == "RRULE") return "=" + Event.Recurrency;
   if (Name == "CATEGORIES") return "b" + IntToStr(EventCategoriesToBits(Event.Categories));
   if (Name == "RESOURCES") return "l" + LinesFingerprint(TvEventAccess::ResourcesIfMade(Event));
-  if (Name == "DESCRIPTION") return "l" + LinesFingerprint(TvEventAccess::DescriptionIfMade(Event));
+  if (Name == "DESCRIPTION") {
+    std::string out = "l";
+    TvEventAccess::ForEachDescriptionLine(
+        Event, [&](std::string_view line) { out.append(line).append(1, '\x1F'); });
+    return out;
+  }
   if (Name == "EXDATE") {
     std::string out = "d";
     for (const TDateTime d : Event.ExDates()) out += DateFingerprint(d) + ",";
@@ -264,7 +272,7 @@ int ModelledNumber(std::string_view Name) noexcept {
 // A packed read form holds, for each property: its number (one byte), the fingerprint and
 // the lines, each ended by a line feed, both preceded by their size.
 std::string PackReadForm(const TvEvent& Event, bool Version2, std::string_view Text,
-                         std::span<const TReadLine> Lines) {
+                         std::span<const TReadLine> Lines, std::string_view Description) {
   struct TPiece {
     int Number;
     std::string Fingerprint;
@@ -308,8 +316,16 @@ std::string PackReadForm(const TvEvent& Event, bool Version2, std::string_view T
     linesOf(p, [&](std::string_view line) { lines += line.size() + 1; });
     size += 1 + SizeOfSize(p.Fingerprint.size()) + p.Fingerprint.size() + SizeOfSize(lines) + lines;
   }
+  if (!Description.empty())
+    size += 1 + SizeOfSize(0) + SizeOfSize(Description.size()) + Description.size();
   std::string out;
   out.reserve(size);
+  if (!Description.empty()) {
+    out += static_cast<char>(kDescriptionRecord);
+    AppendSize(out, 0);
+    AppendSize(out, Description.size());
+    out += Description;
+  }
   for (const TPiece& p : pieces) {
     out += static_cast<char>(p.Number);
     AppendSize(out, p.Fingerprint.size());
@@ -329,10 +345,59 @@ TReadForm::TReadForm(const TvEvent& Event) {
     in.remove_prefix(1);
     const std::string_view fingerprint = TakeSized(in);
     const std::string_view lines = TakeSized(in);
-    if (number >= kModelledCount) break;
+    if (number >= kModelledCount) continue;  // the description's lines
     FProperties[number] = {kModelledNames[number], fingerprint, TReadLines(lines)};
     FRead[number] = true;
   }
+}
+
+void AppendDescriptionLine(std::string& Buffer, std::string_view Line) {
+  AppendSize(Buffer, Line.size());
+  Buffer += Line;
+}
+
+bool NextPiece(std::string_view& Run, std::string_view& Piece) {
+  if (Run.empty()) return false;
+  Piece = TakeSized(Run);
+  return true;
+}
+
+namespace {
+
+// Where the description's record lies in a packed read form (its start and size), if any.
+bool FindDescription(std::string_view Form, std::size_t& Start, std::size_t& Size,
+                     std::string_view& Run) {
+  std::string_view in = Form;
+  while (!in.empty()) {
+    const std::size_t start = Form.size() - in.size();
+    const auto number = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    TakeSized(in);
+    const std::string_view lines = TakeSized(in);
+    if (number == kDescriptionRecord) {
+      Start = start;
+      Size = Form.size() - in.size() - start;
+      Run = lines;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view ReadDescription(std::string_view Form) {
+  std::size_t start = 0, size = 0;
+  std::string_view run;
+  return FindDescription(Form, start, size, run) ? run : std::string_view();
+}
+
+void TakeReadDescription(std::string& Form, TStrings& List) {
+  std::size_t start = 0, size = 0;
+  std::string_view run, line;
+  if (!FindDescription(Form, start, size, run)) return;
+  while (NextPiece(run, line)) List.Add(std::string(line));
+  Form.erase(start, size);
 }
 
 const TReadProperty* TReadForm::Find(std::string_view Name) const noexcept {

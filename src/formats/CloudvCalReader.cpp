@@ -347,7 +347,7 @@ class TCalendarReader {
         ev.Transp = SameText(value, "TRANSPARENT") ? etNotFree : etFree;
       }
     } else if (name == "DESCRIPTION") {
-      ev.Description()->Add(DescriptionValue(cl));
+      internal::AppendDescriptionLine(FDescription, DescriptionValue(cl));
     } else if (name == "URL") {
       ev.URL = RawValue(cl);
     } else if (name == "UID") {
@@ -383,9 +383,10 @@ class TCalendarReader {
     FEvent->ReadAsVersion2 = FVersion2;
     if (!FReadLines.empty())
       internal::TvEventAccess::SetReadForm(
-          *FEvent, internal::PackReadForm(*FEvent, FVersion2, FReadText, FReadLines));
+          *FEvent, internal::PackReadForm(*FEvent, FVersion2, FReadText, FReadLines, FDescription));
     FReadLines.clear();
     FReadText.clear();
+    FDescription.clear();
     FEvent = nullptr;
   }
 
@@ -454,6 +455,7 @@ class TCalendarReader {
   // one event to the next.
   std::vector<internal::TReadLine> FReadLines;
   std::string FReadText;
+  std::string FDescription;  // its description's lines, for the read form
   TvAlarm FAlarm;
   bool FInAlarm = false, FInStandard = false, FInDaylight = false;
   bool FInCalendar = false;

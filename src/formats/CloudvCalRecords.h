@@ -168,7 +168,8 @@ class TvEvent : public TCollectionItem {
   /// ReadAsVersion2) by copies of the source's. Any other source changes nothing.
   void Assign(const TPersistent* Source) override;
 
-  /// The description's lines, made on first use.
+  /// The description's lines, made on first use (an event read from a file keeps them
+  /// packed until then).
   TStringList* Description() const;
   void SetDescription(const TStrings* Value);
   /// The resources, made on first use.
@@ -228,10 +229,11 @@ class TvEvent : public TCollectionItem {
   mutable std::shared_ptr<const TvTimeZone> FReadZone;
   std::vector<TDateTime> FExDates;
   std::vector<TvAlarm> FAlarms;
-  // The modelled properties as read, packed into one buffer (see internal::TReadForm): an
-  // event read from a file holds a dozen of them, which as separate strings would cost more
-  // memory than the rest of the event.
-  std::string FReadForm;
+  // The modelled properties as read, packed into one buffer (see internal::TReadForm), and
+  // the description's lines as read until the list is made: an event read from a file holds
+  // a dozen of them, which as separate strings and lists would cost more memory than the
+  // rest of the event.
+  mutable std::string FReadForm;
 };
 
 /// The events of a calendar; owns them. Owner is the calendar.

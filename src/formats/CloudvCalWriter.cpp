@@ -429,21 +429,18 @@ class TCalendarWriter {
   // that a description read back (as one line, or as lines that hold breaks) is written the
   // same way again.
   void WriteDescription(const TvEvent& ev, const internal::TReadProperty* read) {
-    const TStringList* made = internal::TvEventAccess::DescriptionIfMade(ev);
-    if (!made || made->Count() == 0) return;
-    const TStringList& items = *made;
     std::vector<std::string> lines;
-    for (int i = 0; i < items.Count(); ++i) {
-      const std::string& item = items.Strings(i);
+    internal::TvEventAccess::ForEachDescriptionLine(ev, [&](std::string_view item) {
       std::size_t start = 0;
       for (std::size_t at = 0; at < item.size(); ++at) {
         if (item[at] != '\r' && item[at] != '\n') continue;
-        lines.push_back(item.substr(start, at - start));
+        lines.emplace_back(item.substr(start, at - start));
         if (item[at] == '\r' && at + 1 < item.size() && item[at + 1] == '\n') ++at;
         start = at + 1;
       }
-      lines.push_back(item.substr(start));
-    }
+      lines.emplace_back(item.substr(start));
+    });
+    if (lines.empty()) return;
     const std::size_t n = lines.size();
     const std::string params = ParamsOf(read);
     // A last empty line is carried by the break before it: a continuation line holding

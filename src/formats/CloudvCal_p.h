@@ -31,10 +31,11 @@ struct TvEventAccess {
   static void SetReadForm(TvEvent& Event, std::string Form) noexcept {
     Event.FReadForm = std::move(Form);
   }
-  /// The lists when they were made (nullptr otherwise), without making them.
-  static const TStringList* DescriptionIfMade(const TvEvent& Event) noexcept {
-    return Event.FDescription.get();
-  }
+  /// Calls Visit with each of the description's lines, from the list when it was made, else
+  /// as read; the list is not made.
+  template <class Visit>
+  static void ForEachDescriptionLine(const TvEvent& Event, Visit&& visit);
+  /// The list when it was made (nullptr otherwise), without making it.
   static const TStringList* ResourcesIfMade(const TvEvent& Event) noexcept {
     return Event.FResources.get();
   }
@@ -114,6 +115,26 @@ class TReadForm {
   std::array<bool, kModelledCount> FRead{};
 };
 
+/// Appends a line of a description as read to a buffer for PackReadForm.
+void AppendDescriptionLine(std::string& Buffer, std::string_view Line);
+/// The description's lines in a packed read form, without taking them out: a run of pieces
+/// for NextPiece ("" when the form holds none).
+std::string_view ReadDescription(std::string_view Form);
+/// The next piece of such a run, taken off its front; false at its end.
+bool NextPiece(std::string_view& Run, std::string_view& Piece);
+/// Takes the description's lines out of a packed read form into List (appended).
+void TakeReadDescription(std::string& Form, TStrings& List);
+
+template <class Visit>
+void TvEventAccess::ForEachDescriptionLine(const TvEvent& Event, Visit&& visit) {
+  if (Event.FDescription) {
+    for (int i = 0; i < Event.FDescription->Count(); ++i) visit(Event.FDescription->Strings(i));
+    return;
+  }
+  std::string_view run = ReadDescription(Event.FReadForm), line;
+  while (NextPiece(run, line)) visit(line);
+}
+
 /// A line of a modelled property met while reading an event: the property's number and
 /// where the line lies in the reader's buffer of such lines.
 struct TReadLine {
@@ -122,10 +143,11 @@ struct TReadLine {
 };
 
 /// The packed read form of an event just read (its values complete), from the lines of its
-/// modelled properties in the order met; one buffer, each property once, in the order first
-/// met, its lines in order.
+/// modelled properties in the order met, and the lines of its description (from
+/// AppendDescriptionLine); one buffer, each property once, in the order first met, its lines
+/// in order.
 std::string PackReadForm(const TvEvent& Event, bool Version2, std::string_view Text,
-                         std::span<const TReadLine> Lines);
+                         std::span<const TReadLine> Lines, std::string_view Description);
 
 /// True when the writer, writing Version2 or vCalendar 1.0, makes exactly Line for the
 /// property Name of the event from its value, with no line read to go by: such a line need
