@@ -13,13 +13,17 @@
 // into the filled folder, as a repeated sync does. Mixing the two in one mean would measure
 // how many runs the benchmark makes at each size (one at 200,000, several at 20,000) rather
 // than the growth. At the end each family's growth from 20,000 to 200,000 is printed for both
-// figures, with the goal (at most x12 per tenfold).
+// figures, with the goal (at most x12 per tenfold). With repetitions, each figure is the
+// least of its repetitions: on a shared virtual machine the cost of a first touch of a page
+// swings from one minute to the next, and one sample per size measures that swing more than
+// the readers.
 //
-// Run: dav_readers_bench [--benchmark_filter=CalDav]
+// Run: dav_readers_bench [--benchmark_filter=CalDav] [--benchmark_repetitions=3]
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -144,7 +148,8 @@ void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItem
     Dav.DispatchReportData(Reply, Items);
 }
 
-// CPU seconds of the first read and the mean of the timed reads, by family and size.
+// CPU seconds of the first read and the mean of the timed reads, by family and size (the
+// least of the repetitions).
 struct TFigures {
   double First = 0, Mean = 0;
 };
@@ -217,8 +222,11 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   }
   if (items->Count() != count) state.SkipWithError("members added or lost");
   state.counters["first_read_ms"] = first * 1e3;
-  if (state.iterations() > 0)
-    Figures()[Family][count] = {first, total / static_cast<double>(state.iterations())};
+  if (state.iterations() > 0) {
+    const double mean = total / static_cast<double>(state.iterations());
+    const auto [at, added] = Figures()[Family].try_emplace(count, TFigures{first, mean});
+    if (!added) at->second = {std::min(at->second.First, first), std::min(at->second.Mean, mean)};
+  }
   state.SetComplexityN(count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
