@@ -13,13 +13,18 @@
 // into the filled folder, as a repeated sync does. Mixing the two in one mean would measure
 // how many runs the benchmark makes at each size (one at 200,000, several at 20,000) rather
 // than the growth. At the end each family's growth from 20,000 to 200,000 is printed for both
-// figures, with the goal (at most x12 per tenfold).
+// figures, with the goal (at most x12 per tenfold). On a shared virtual machine the cost of a
+// first touch of a page swings from one minute to the next, so one sample per size measures
+// that swing more than the readers: the first read is the median of three fresh processes,
+// taken once per size (not again for each run the library makes to size the timed runs),
+// and with repetitions the repeated figure is the least of theirs.
 //
-// Run: dav_readers_bench [--benchmark_filter=CalDav]
+// Run: dav_readers_bench [--benchmark_filter=CalDav] [--benchmark_repetitions=3]
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -144,9 +149,12 @@ void Read(TCardDavProbe& Dav, TReply Kind, const std::string& Reply, TWebDavItem
     Dav.DispatchReportData(Reply, Items);
 }
 
-// CPU seconds of the first read and the mean of the timed reads, by family and size.
+// CPU seconds of the first read and the mean of the timed reads, by family and size: the
+// mean of the run with the most iterations (the library's sizing runs make few), the least
+// of the repetitions.
 struct TFigures {
   double First = 0, Mean = 0;
+  std::int64_t Iterations = 0;
 };
 std::map<std::string, std::map<std::int64_t, TFigures>>& Figures() {
   static std::map<std::string, std::map<std::int64_t, TFigures>> figures;
@@ -179,7 +187,7 @@ int FirstRead(TReply Kind, bool Reversed, std::int64_t Count) {
 }
 
 // The seconds of a first read in a fresh process; negative when it failed.
-double FirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t Count) {
+double OneFirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t Count) {
   const std::string command = gSelf + " --first-read " + (Card ? "1 " : "0 ") +
                               std::to_string(static_cast<int>(Kind)) + (Reversed ? " 1 " : " 0 ") +
                               std::to_string(Count);
@@ -192,6 +200,21 @@ double FirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t Coun
   return out.empty() ? -1 : std::strtod(out.c_str(), nullptr);
 }
 
+// The median of three first reads, each in a fresh process, measured once per family and size;
+// negative when one failed.
+double FirstReadInChild(const std::string& Family, bool Card, TReply Kind, bool Reversed,
+                        std::int64_t Count) {
+  static std::map<std::pair<std::string, std::int64_t>, double> measured;
+  const auto known = measured.find({Family, Count});
+  if (known != measured.end()) return known->second;
+  std::array<double, 3> runs{};
+  for (double& run : runs) run = OneFirstReadInChild(Card, Kind, Reversed, Count);
+  std::sort(runs.begin(), runs.end());
+  const double median = runs.front() < 0 ? -1 : runs[1];
+  measured[{Family, Count}] = median;
+  return median;
+}
+
 template <class Probe>
 void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Reversed) {
   constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
@@ -202,7 +225,7 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   Fill(items, folder, count, card);
   dav->FSynching = true;
   const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
-  const double first = FirstReadInChild(card, Kind, Reversed, count);
+  const double first = FirstReadInChild(Family, card, Kind, Reversed, count);
   if (first < 0) return state.SkipWithError("the first read failed");
   // The folder's members get their data once before the timed reads.
   Read(*dav, Kind, reply, items);
@@ -217,8 +240,14 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   }
   if (items->Count() != count) state.SkipWithError("members added or lost");
   state.counters["first_read_ms"] = first * 1e3;
-  if (state.iterations() > 0)
-    Figures()[Family][count] = {first, total / static_cast<double>(state.iterations())};
+  if (state.iterations() > 0) {
+    const double mean = total / static_cast<double>(state.iterations());
+    const std::int64_t n = state.iterations();
+    const auto [at, added] = Figures()[Family].try_emplace(count, TFigures{first, mean, n});
+    if (!added &&
+        (n > at->second.Iterations || (n == at->second.Iterations && mean < at->second.Mean)))
+      at->second = {first, mean, n};
+  }
   state.SetComplexityN(count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }

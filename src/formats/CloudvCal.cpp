@@ -180,10 +180,39 @@ std::string DateFingerprint(TDateTime t) {
   return IntToStr(DateTimeToUnixMs(t));
 }
 
-std::string LinesFingerprint(const TStrings& lines) {
+std::string LinesFingerprint(const TStrings* lines) {
   std::string out;
-  for (int i = 0; i < lines.Count(); ++i) out += lines.Strings(i) + '\x1F';
+  for (int i = 0; lines && i < lines->Count(); ++i) out += lines->Strings(i) + '\x1F';
   return out;
+}
+
+// The record of a packed read form that holds the description's lines as read.
+constexpr auto kDescriptionRecord = static_cast<unsigned char>(kModelledCount);
+
+// Sizes in a packed read form: seven bits a byte, low bits first, the top bit set on every
+// byte but the last.
+void AppendSize(std::string& out, std::size_t size) {
+  for (; size >= 0x80; size >>= 7) out += static_cast<char>((size & 0x7F) | 0x80);
+  out += static_cast<char>(size);
+}
+
+std::size_t SizeOfSize(std::size_t size) {
+  std::size_t bytes = 1;
+  for (; size >= 0x80; size >>= 7) ++bytes;
+  return bytes;
+}
+
+std::string_view TakeSized(std::string_view& in) {
+  std::size_t size = 0;
+  for (int shift = 0; !in.empty(); shift += 7) {
+    const auto byte = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    size |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  const std::string_view piece = in.substr(0, size);
+  in.remove_prefix(piece.size());
+  return piece;
 }
 
 }  // namespace
@@ -202,8 +231,13 @@ std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
   if (Name == "LOCATION") return "=" + Event.Location;
   if (Name == "RRULE") return "=" + Event.Recurrency;
   if (Name == "CATEGORIES") return "b" + IntToStr(EventCategoriesToBits(Event.Categories));
-  if (Name == "RESOURCES") return "l" + LinesFingerprint(*Event.Resources());
-  if (Name == "DESCRIPTION") return "l" + LinesFingerprint(*Event.Description());
+  if (Name == "RESOURCES") return "l" + LinesFingerprint(TvEventAccess::ResourcesIfMade(Event));
+  if (Name == "DESCRIPTION") {
+    std::string out = "l";
+    TvEventAccess::ForEachDescriptionLine(
+        Event, [&](std::string_view line) { out.append(line).append(1, '\x1F'); });
+    return out;
+  }
   if (Name == "EXDATE") {
     std::string out = "d";
     for (const TDateTime d : Event.ExDates()) out += DateFingerprint(d) + ",";
@@ -212,7 +246,7 @@ std::string PropertyFingerprint(const TvEvent& Event, std::string_view Name) {
   return "";
 }
 
-bool SameFingerprint(const TvEvent& Event, const TvReadProperty& Read) {
+bool SameFingerprint(const TvEvent& Event, const TReadProperty& Read) {
   // The text values are compared in place: their fingerprint is "=" and the value.
   const auto text = [&](const std::string& value) {
     const std::string_view fingerprint = Read.Fingerprint;
@@ -220,12 +254,157 @@ bool SameFingerprint(const TvEvent& Event, const TvReadProperty& Read) {
            fingerprint.substr(1) == value;
   };
   const std::string_view name = Read.Name;
+  if (Read.Fingerprint.empty()) return false;  // no value was fingerprinted
   if (name == "SUMMARY") return text(Event.Summary);
   if (name == "UID") return text(Event.UID);
   if (name == "URL") return text(Event.URL);
   if (name == "LOCATION") return text(Event.Location);
   if (name == "RRULE") return text(Event.Recurrency);
   return Read.Fingerprint == PropertyFingerprint(Event, name);
+}
+
+int ModelledNumber(std::string_view Name) noexcept {
+  for (std::size_t i = 0; i < kModelledCount; ++i)
+    if (Name == kModelledNames[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// A packed read form holds, for each property: its number (one byte), the fingerprint and
+// the lines, each ended by a line feed, both preceded by their size.
+std::string PackReadForm(const TvEvent& Event, bool Version2, std::string_view Text,
+                         std::span<const TReadLine> Lines, std::string_view Description) {
+  struct TPiece {
+    int Number;
+    std::string Fingerprint;
+    std::size_t First;  // the property's first line in Lines
+    bool KeepLines;     // all of them; else only the first (a description) or none
+  };
+  std::vector<TPiece> pieces;
+  std::array<bool, kModelledCount> seen{};
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    const int number = Lines[i].Number;
+    if (seen[static_cast<std::size_t>(number)]) continue;
+    seen[static_cast<std::size_t>(number)] = true;
+    const std::string_view name = kModelledNames[number];
+    const std::string_view first = Text.substr(Lines[i].Begin, Lines[i].Size);
+    bool single = true;
+    for (std::size_t j = i + 1; j < Lines.size() && single; ++j) single = Lines[j].Number != number;
+    if (single && WriterMakesAlike(Event, Version2, name, first)) {
+      pieces.push_back({number, "", i, false});
+    } else if (name == "DESCRIPTION") {
+      // The writer lays out the description itself: of its lines, only the parameters of the
+      // first one count.
+      TContentLineParts parts;
+      const bool params = SplitContentLine(first, parts) && !parts.ParamText.empty();
+      pieces.push_back({number, "", i, params});
+    } else {
+      pieces.push_back({number, PropertyFingerprint(Event, name), i, true});
+    }
+  }
+  // The size first, so that the form takes one allocation of what it holds.
+  const auto linesOf = [&](const TPiece& p, auto&& visit) {
+    if (!p.KeepLines) return;
+    for (std::size_t j = p.First; j < Lines.size(); ++j) {
+      if (Lines[j].Number != p.Number) continue;
+      visit(Text.substr(Lines[j].Begin, Lines[j].Size));
+      if (kModelledNames[p.Number] == "DESCRIPTION") return;
+    }
+  };
+  std::size_t size = 0;
+  for (const TPiece& p : pieces) {
+    std::size_t lines = 0;
+    linesOf(p, [&](std::string_view line) { lines += line.size() + 1; });
+    size += 1 + SizeOfSize(p.Fingerprint.size()) + p.Fingerprint.size() + SizeOfSize(lines) + lines;
+  }
+  if (!Description.empty())
+    size += 1 + SizeOfSize(0) + SizeOfSize(Description.size()) + Description.size();
+  std::string out;
+  out.reserve(size);
+  if (!Description.empty()) {
+    out += static_cast<char>(kDescriptionRecord);
+    AppendSize(out, 0);
+    AppendSize(out, Description.size());
+    out += Description;
+  }
+  for (const TPiece& p : pieces) {
+    out += static_cast<char>(p.Number);
+    AppendSize(out, p.Fingerprint.size());
+    out += p.Fingerprint;
+    std::size_t lines = 0;
+    linesOf(p, [&](std::string_view line) { lines += line.size() + 1; });
+    AppendSize(out, lines);
+    linesOf(p, [&](std::string_view line) { out.append(line).append(1, '\n'); });
+  }
+  return out;
+}
+
+TReadForm::TReadForm(const TvEvent& Event) {
+  std::string_view in = TvEventAccess::ReadForm(Event);
+  while (!in.empty()) {
+    const auto number = static_cast<std::size_t>(static_cast<unsigned char>(in.front()));
+    in.remove_prefix(1);
+    const std::string_view fingerprint = TakeSized(in);
+    const std::string_view lines = TakeSized(in);
+    if (number >= kModelledCount) continue;  // the description's lines
+    FProperties[number] = {kModelledNames[number], fingerprint, TReadLines(lines)};
+    FRead[number] = true;
+  }
+}
+
+void AppendDescriptionLine(std::string& Buffer, std::string_view Line) {
+  AppendSize(Buffer, Line.size());
+  Buffer += Line;
+}
+
+bool NextPiece(std::string_view& Run, std::string_view& Piece) {
+  if (Run.empty()) return false;
+  Piece = TakeSized(Run);
+  return true;
+}
+
+namespace {
+
+// Where the description's record lies in a packed read form (its start and size), if any.
+bool FindDescription(std::string_view Form, std::size_t& Start, std::size_t& Size,
+                     std::string_view& Run) {
+  std::string_view in = Form;
+  while (!in.empty()) {
+    const std::size_t start = Form.size() - in.size();
+    const auto number = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    TakeSized(in);
+    const std::string_view lines = TakeSized(in);
+    if (number == kDescriptionRecord) {
+      Start = start;
+      Size = Form.size() - in.size() - start;
+      Run = lines;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view ReadDescription(std::string_view Form) {
+  std::size_t start = 0, size = 0;
+  std::string_view run;
+  return FindDescription(Form, start, size, run) ? run : std::string_view();
+}
+
+void TakeReadDescription(std::string& Form, TStrings& List) {
+  std::size_t start = 0, size = 0;
+  std::string_view run, line;
+  if (!FindDescription(Form, start, size, run)) return;
+  while (NextPiece(run, line)) List.Add(std::string(line));
+  Form.erase(start, size);
+}
+
+const TReadProperty* TReadForm::Find(std::string_view Name) const noexcept {
+  const int number = ModelledNumber(Name);
+  return number >= 0 && FRead[static_cast<std::size_t>(number)]
+             ? &FProperties[static_cast<std::size_t>(number)]
+             : nullptr;
 }
 
 std::string ParamsWithout(std::string_view Params, std::initializer_list<std::string_view> Names) {

@@ -21,7 +21,7 @@ class TStream;
 /// VEVENT block; times written in UTC ("Z") or with a zone (TZID, resolved from the file's
 /// VTIMEZONE or the tz database) are converted to local time, so every date of the records
 /// is a local TDateTime. Writing puts out vCalendar 1.0 or iCalendar 2.0; values that were
-/// read and not changed are written as they were read (see TvReadProperty), values the
+/// read and not changed are written as they were read (see TvEvent::ReadAsVersion2), values the
 /// application set follow vCalendar 1.0 (local times as they stand) or iCalendar 2.0 (times
 /// in UTC, dates at midnight as DATE). Used on the caller's thread only.
 class TWexvCalendar : public TComponent {

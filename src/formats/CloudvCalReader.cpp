@@ -49,17 +49,6 @@ bool StartsWithNumber(std::string_view s) {
   return !s.empty() && s[0] >= '0' && s[0] <= '9';
 }
 
-// Names of the properties the event record models; their lines are remembered as read.
-bool IsModelled(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "DTSTART",    "DTEND",       "LAST-MODIFIED", "STATUS", "PRIORITY", "SUMMARY",
-      "TRANSP",     "DESCRIPTION", "URL",           "UID",    "LOCATION", "CLASS",
-      "CATEGORIES", "RESOURCES",   "RRULE",         "EXDATE"};
-  for (const std::string_view n : kNames)
-    if (name == n) return true;
-  return false;
-}
-
 // False when the line's name cannot be BEGIN or END, told without parsing the line: the name
 // is the text before the first ";" or ":", blanks around it and any group aside.
 bool NamesBeginOrEnd(std::string_view line) {
@@ -327,19 +316,15 @@ class TCalendarReader {
     }
   }
 
-  void Remember(std::string_view name, std::string_view line) {
-    auto& read = FEvent->ReadProperties;
-    const auto it = std::find_if(read.begin(), read.end(),
-                                 [&](const TvReadProperty& p) { return p.Name == name; });
-    if (it != read.end())
-      it->Lines.emplace_back(line);
-    else
-      read.push_back({std::string(name), "", {std::string(line)}});
+  // A line of a modelled property: kept in the reader's buffer until the event is complete.
+  void Remember(int number, std::string_view line) {
+    FReadLines.push_back({number, FReadText.size(), line.size()});
+    FReadText.append(line);
   }
 
   void ReadEventLine(std::string_view name, std::string_view line, const TContentLine& cl) {
     TvEvent& ev = *FEvent;
-    if (IsModelled(name)) Remember(name, line);
+    if (const int number = internal::ModelledNumber(name); number >= 0) Remember(number, line);
     if (name == "DTSTART") {
       ev.DTStart = DateValue(cl, RawValue(cl));
     } else if (name == "DTEND") {
@@ -362,7 +347,7 @@ class TCalendarReader {
         ev.Transp = SameText(value, "TRANSPARENT") ? etNotFree : etFree;
       }
     } else if (name == "DESCRIPTION") {
-      ev.Description()->Add(DescriptionValue(cl));
+      internal::AppendDescriptionLine(FDescription, DescriptionValue(cl));
     } else if (name == "URL") {
       ev.URL = RawValue(cl);
     } else if (name == "UID") {
@@ -391,13 +376,17 @@ class TCalendarReader {
     if (FEvent) FEvent->Alarms().push_back(FAlarm);
   }
 
-  // The event is complete: the values its remembered lines gave are fingerprinted.
+  // The event is complete: its remembered lines are packed with the values they gave.
   void FinishEvent() {
     if (!FEvent) return;
     if (FInAlarm) EndAlarm();
     FEvent->ReadAsVersion2 = FVersion2;
-    for (TvReadProperty& p : FEvent->ReadProperties)
-      p.Fingerprint = internal::PropertyFingerprint(*FEvent, p.Name);
+    if (!FReadLines.empty())
+      internal::TvEventAccess::SetReadForm(
+          *FEvent, internal::PackReadForm(*FEvent, FVersion2, FReadText, FReadLines, FDescription));
+    FReadLines.clear();
+    FReadText.clear();
+    FDescription.clear();
     FEvent = nullptr;
   }
 
@@ -462,6 +451,11 @@ class TCalendarReader {
 
   TWexvCalendar& FCalendar;
   TvEvent* FEvent = nullptr;
+  // The lines of the event's modelled properties, until the event is complete; reused from
+  // one event to the next.
+  std::vector<internal::TReadLine> FReadLines;
+  std::string FReadText;
+  std::string FDescription;  // its description's lines, for the read form
   TvAlarm FAlarm;
   bool FInAlarm = false, FInStandard = false, FInDaylight = false;
   bool FInCalendar = false;

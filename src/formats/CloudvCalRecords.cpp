@@ -120,20 +120,33 @@ void TvTimeZone::Assign(const TPersistent* Source) {
 
 // ---------------------------------------------------------------------------------------------
 
-TvEvent::TvEvent(TWexvCalendar* ACalendar)
-    : FCalendar(ACalendar),
-      FDescription(std::make_unique<TStringList>()),
-      FResources(std::make_unique<TStringList>()) {}
+TvEvent::TvEvent(TWexvCalendar* ACalendar) : FCalendar(ACalendar) {}
 
 TvEvent::~TvEvent() = default;
 
+TStringList* TvEvent::Description() const {
+  if (!FDescription) {
+    auto list = std::make_unique<TStringList>();
+    internal::TakeReadDescription(FReadForm, *list);
+    FDescription = std::move(list);
+  }
+  return FDescription.get();
+}
+
+TStringList* TvEvent::Resources() const {
+  if (!FResources) FResources = std::make_unique<TStringList>();
+  return FResources.get();
+}
+
 void TvEvent::SetDescription(const TStrings* Value) {
-  FDescription->Clear();
+  Description()->Clear();
   if (Value) FDescription->AddStrings(*Value);
 }
 
 void TvEvent::SetResources(const TStrings* Value) {
-  FResources->Clear();
+  // Emptying a list not made yet changes nothing: it stays unmade.
+  if (!FResources && (!Value || Value->Count() == 0)) return;
+  Resources()->Clear();
   if (Value) FResources->AddStrings(*Value);
 }
 
@@ -182,7 +195,15 @@ void TvEvent::Assign(const TPersistent* Source) {
   AlarmTime = src->AlarmTime;
   Categories = src->Categories;
   Classification = src->Classification;
-  SetDescription(src->FDescription.get());
+  // The source's description as read, if its list was not made, comes with its read form;
+  // a list of this event's own takes it in (an application may hold the list).
+  FReadForm = src->FReadForm;
+  if (src->FDescription) {
+    SetDescription(src->FDescription.get());
+  } else if (FDescription) {
+    FDescription->Clear();
+    internal::TakeReadDescription(FReadForm, *FDescription);
+  }
   DTEnd = src->DTEnd;
   DTStart = src->DTStart;
   Location = src->Location;
@@ -209,7 +230,6 @@ void TvEvent::Assign(const TPersistent* Source) {
   FExDates = src->FExDates;
   FAlarms = src->FAlarms;
   OtherLines = src->OtherLines;
-  ReadProperties = src->ReadProperties;
   ReadAsVersion2 = src->ReadAsVersion2;
 }
 

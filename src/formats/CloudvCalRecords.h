@@ -101,18 +101,6 @@ struct TvAlarm {
   std::vector<std::string> OtherLines;
 };
 
-/// A modelled property of an event as it was read: the unfolded lines it came from and a
-/// fingerprint of the value the record took from them. While the record's value still has
-/// that fingerprint, the writer puts the lines back as they were read (parameters, DATE or
-/// DATE-TIME, TZID and all); once the value changed, it writes the new value with the
-/// parameters of the first line.
-struct TvReadProperty {
-  /// Upper-case property name ("DTSTART").
-  std::string Name;
-  std::string Fingerprint;
-  std::vector<std::string> Lines;
-};
-
 /// One observance (standard or daylight time) of a time zone. Offsets are minutes east of
 /// UTC; DTStart is the observance's start as written.
 class TvTimeZoneOffset : public TPersistent {
@@ -164,7 +152,9 @@ class TvTimeZone : public TPersistent {
 
 /// One event of a calendar, owned by its TvEventCollection. Dates are local TDateTime
 /// values; 0 stands for "not set". Owns its description and resource lists, its time zone
-/// and its exception-date and alarm lists; the setters copy into them.
+/// and its exception-date and alarm lists; the setters copy into them. The lists and the
+/// zone are made on first use, so that an event read from a file costs no more memory than
+/// what it holds.
 class TvEvent : public TCollectionItem {
  public:
   /// ACalendar becomes the owner of the event's time zone (may be nullptr).
@@ -174,13 +164,16 @@ class TvEvent : public TCollectionItem {
   std::string ClassName() const override { return "TvEvent"; }
 
   /// From another TvEvent: copies every property except LastModified (which keeps its own
-  /// value), then replaces ExDates, Alarms, OtherLines and the read forms by copies of the
-  /// source's. Any other source changes nothing.
+  /// value), then replaces ExDates, Alarms, OtherLines and the properties as read (see
+  /// ReadAsVersion2) by copies of the source's. Any other source changes nothing.
   void Assign(const TPersistent* Source) override;
 
-  TStringList* Description() const noexcept { return FDescription.get(); }
+  /// The description's lines, made on first use (an event read from a file keeps them
+  /// packed until then).
+  TStringList* Description() const;
   void SetDescription(const TStrings* Value);
-  TStringList* Resources() const noexcept { return FResources.get(); }
+  /// The resources, made on first use.
+  TStringList* Resources() const;
   void SetResources(const TStrings* Value);
   /// The event's time zone, made on first use (most events never need one of their own).
   TvTimeZone* vTimeZone() const;
@@ -216,24 +209,31 @@ class TvEvent : public TCollectionItem {
   /// data.
   std::vector<std::string> OtherLines;
 
-  /// The modelled properties as read, in the order first met; empty for an event the
-  /// application made. ReadAsVersion2 tells the syntax they were read in: the writer reuses
-  /// them only when it writes the same version.
-  std::vector<TvReadProperty> ReadProperties;
+  /// The syntax the event was read in (iCalendar 2.0 or vCalendar 1.0). The event keeps the
+  /// lines of the properties it models as they were read (parameters, DATE or DATE-TIME,
+  /// TZID and all), with a fingerprint of the value it took from them: while the value still
+  /// has that fingerprint, the writer puts the lines back as they were read, when it writes
+  /// this syntax; once the value changed, it writes the new value with the parameters of the
+  /// first line. A line the writer would make alike from the value is not kept.
   bool ReadAsVersion2 = false;
 
  private:
   friend struct internal::TvEventAccess;
 
   TWexvCalendar* FCalendar;
-  std::unique_ptr<TStringList> FDescription;
-  std::unique_ptr<TStringList> FResources;
+  mutable std::unique_ptr<TStringList> FDescription;
+  mutable std::unique_ptr<TStringList> FResources;
   mutable std::unique_ptr<TvTimeZone> FvTimeZone;
   // The calendar's zone as the reader met it, shared by the events read with it until one
   // is asked for its own zone (which then starts as a copy of this one).
   mutable std::shared_ptr<const TvTimeZone> FReadZone;
   std::vector<TDateTime> FExDates;
   std::vector<TvAlarm> FAlarms;
+  // The modelled properties as read, packed into one buffer (see internal::TReadForm), and
+  // the description's lines as read until the list is made: an event read from a file holds
+  // a dozen of them, which as separate strings and lists would cost more memory than the
+  // rest of the event.
+  mutable std::string FReadForm;
 };
 
 /// The events of a calendar; owns them. Owner is the calendar.

@@ -105,7 +105,7 @@ struct TDateKind {
   std::string Tzid;
 };
 
-TDateKind KindOf(const TvReadProperty* read) {
+TDateKind KindOf(const internal::TReadProperty* read) {
   TDateKind k;
   internal::TContentLine cl;
   if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
@@ -300,7 +300,7 @@ class TCalendarWriter {
     return value.find_first_of(":;,") != std::string::npos ? "\"" + value + "\"" : value;
   }
 
-  void Date(const std::string& name, TDateTime value, const TvReadProperty* read) {
+  void Date(const std::string& name, TDateTime value, const internal::TReadProperty* read) {
     const auto [params, text] = DateText(value, KindOf(read));
     Line(name + params + ":" + text);
   }
@@ -311,7 +311,8 @@ class TCalendarWriter {
   // of the list is left out, blocks the list leaves open are closed, and a line that would
   // open another event or calendar at the list's own level is left out. Line breaks and NUL
   // cannot be part of a line.
-  void KeptLines(std::span<const std::string> lines, const std::set<std::string>& skipAtTop = {}) {
+  template <class Lines>
+  void KeptLines(const Lines& lines, const std::set<std::string>& skipAtTop = {}) {
     std::vector<std::string> open;
     std::map<std::string, int> counts;  // how often each name is open
     auto pop = [&] {
@@ -320,12 +321,12 @@ class TCalendarWriter {
       if (--counts[block] == 0) counts.erase(block);
       return block;
     };
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
       // Without the characters no line is written with, so that a block is judged by the
       // name it will be read back with ("VC\0ALENDAR" is a calendar once written).
       std::string_view clean = line;
       std::string cleaned;
-      if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         for (const char c : line)
           if (c != '\r' && c != '\n' && c != '\0') cleaned += c;
         clean = cleaned;
@@ -356,32 +357,23 @@ class TCalendarWriter {
     while (!open.empty()) Line("END:" + pop());
   }
 
-  // The read form of a modelled property, when it can be reused: read in the syntax being
-  // written.
-  const TvReadProperty* ReadForm(const TvEvent& ev, std::string_view name) const {
-    if (ev.ReadAsVersion2 != FVersion2) return nullptr;
-    for (const TvReadProperty& p : ev.ReadProperties)
-      if (p.Name == name) return &p;
-    return nullptr;
-  }
-
   // Writes the property as it was read when its value did not change; true then.
-  bool AsRead(const TvEvent& ev, const TvReadProperty* read) {
-    if (!read || !internal::SameFingerprint(ev, *read)) return false;
-    for (const std::string& line : read->Lines) KeptLines(std::span(&line, 1));
+  bool AsRead(const TvEvent& ev, const internal::TReadProperty* read) {
+    if (!read || read->Lines.empty() || !internal::SameFingerprint(ev, *read)) return false;
+    for (const std::string_view line : read->Lines) KeptLines(std::span(&line, 1));
     return true;
   }
 
   // The parameters of the first line read, without those that belong to the old value's
   // encoding.
-  static std::string ParamsOf(const TvReadProperty* read) {
+  static std::string ParamsOf(const internal::TReadProperty* read) {
     internal::TContentLine cl;
     if (!read || read->Lines.empty() || !internal::ParseContentLine(read->Lines.front(), cl))
       return "";
     return internal::ParamsWithout(CalWithoutControls(cl.ParamText), {"ENCODING", "CHARSET"});
   }
 
-  void WriteExDates(const TvEvent& ev, const TvReadProperty* read) {
+  void WriteExDates(const TvEvent& ev, const internal::TReadProperty* read) {
     const auto& dates = ev.ExDates();
     if (dates.empty()) return;
     const TDateKind kind = KindOf(read);
@@ -436,21 +428,19 @@ class TCalendarWriter {
   // each piece starts a physical line of its own: the layout depends on the text alone, so
   // that a description read back (as one line, or as lines that hold breaks) is written the
   // same way again.
-  void WriteDescription(const TvEvent& ev, const TvReadProperty* read) {
-    const TStringList& items = *ev.Description();
-    if (items.Count() == 0) return;
+  void WriteDescription(const TvEvent& ev, const internal::TReadProperty* read) {
     std::vector<std::string> lines;
-    for (int i = 0; i < items.Count(); ++i) {
-      const std::string& item = items.Strings(i);
+    internal::TvEventAccess::ForEachDescriptionLine(ev, [&](std::string_view item) {
       std::size_t start = 0;
       for (std::size_t at = 0; at < item.size(); ++at) {
         if (item[at] != '\r' && item[at] != '\n') continue;
-        lines.push_back(item.substr(start, at - start));
+        lines.emplace_back(item.substr(start, at - start));
         if (item[at] == '\r' && at + 1 < item.size() && item[at + 1] == '\n') ++at;
         start = at + 1;
       }
-      lines.push_back(item.substr(start));
-    }
+      lines.emplace_back(item.substr(start));
+    });
+    if (lines.empty()) return;
     const std::size_t n = lines.size();
     const std::string params = ParamsOf(read);
     // A last empty line is carried by the break before it: a continuation line holding
@@ -483,11 +473,11 @@ class TCalendarWriter {
 
   // The categories: the words of the enumeration, and the free-text categories read with
   // the event that it cannot hold, as they were written.
-  void WriteCategories(const TvEvent& ev, const TvReadProperty* read) {
+  void WriteCategories(const TvEvent& ev, const internal::TReadProperty* read) {
     const std::string sep = FVersion2 ? "," : ";";
     std::string text;
     if (read) {
-      for (const std::string& line : read->Lines) {
+      for (const std::string_view line : read->Lines) {
         internal::TContentLine cl;
         if (!internal::ParseContentLine(line, cl)) continue;
         const bool version2 = FVersion2 && !cl.IsQuotedPrintable();
@@ -514,7 +504,10 @@ class TCalendarWriter {
     // date (0) is not an end.
     if (ev.DTStart != 0 && ev.DTEnd != 0 && ev.DTStart > ev.DTEnd) std::swap(ev.DTStart, ev.DTEnd);
     std::set<std::string> written;  // names of kept lines the writer puts out itself
-    auto read = [&](std::string_view name) { return ReadForm(ev, name); };
+    // The properties as read, reused only when read in the syntax being written.
+    const internal::TReadForm form(ev);
+    const bool reuse = ev.ReadAsVersion2 == FVersion2;
+    auto read = [&](std::string_view name) { return reuse ? form.Find(name) : nullptr; };
     FCollectZones = true;
     FRecursUntil = RecursUntil(ev);
 
@@ -525,56 +518,56 @@ class TCalendarWriter {
       written.insert("DTSTAMP");
     }
     // An unset start or end (0) is not written: a date in 1899 would be shown as one.
-    const TvReadProperty* start = read("DTSTART");
+    const internal::TReadProperty* start = read("DTSTART");
     if (!AsRead(ev, start) && ev.DTStart != 0) Date("DTSTART", ev.DTStart, start);
-    const TvReadProperty* end = read("DTEND");
+    const internal::TReadProperty* end = read("DTEND");
     if (!AsRead(ev, end) && ev.DTEnd != 0) Date("DTEND", ev.DTEnd, end);
 
     // Priority, status, class, summary and transparency are written when read or set;
     // iCalendar 2.0 allows an event only the status words TENTATIVE, CONFIRMED and CANCELLED.
-    const TvReadProperty* priority = read("PRIORITY");
+    const internal::TReadProperty* priority = read("PRIORITY");
     if (!AsRead(ev, priority) && (priority || ev.Priority != 0))
       Line("PRIORITY" + ParamsOf(priority) + ":" + IntToStr(ev.Priority));
-    const TvReadProperty* status = read("STATUS");
+    const internal::TReadProperty* status = read("STATUS");
     if (!AsRead(ev, status) && (status || ev.Status != esNeedsAction)) {
       if (!FVersion2)
         Line("STATUS" + ParamsOf(status) + ":" + StatusToStr(ev.Status));
       else if (ev.Status == esTentative || ev.Status == esConfirmed)
         Line("STATUS" + ParamsOf(status) + ":" + StatusToStr(ev.Status));
     }
-    const TvReadProperty* cls = read("CLASS");
+    const internal::TReadProperty* cls = read("CLASS");
     if (!AsRead(ev, cls) && (cls || ev.Classification != ecPublic))
       Line("CLASS" + ParamsOf(cls) + ":" + ClassToStr(ev.Classification));
 
-    const TvReadProperty* summary = read("SUMMARY");
+    const internal::TReadProperty* summary = read("SUMMARY");
     if (!AsRead(ev, summary) && (summary || !ev.Summary.empty()))
       Text("SUMMARY", ev.Summary, {}, ParamsOf(summary));
-    const TvReadProperty* transp = read("TRANSP");
+    const internal::TReadProperty* transp = read("TRANSP");
     if (!AsRead(ev, transp) && (transp || ev.Transp != etFree)) {
       if (FVersion2)
         Line("TRANSP" + ParamsOf(transp) + (ev.Transp == etNotFree ? ":TRANSPARENT" : ":OPAQUE"));
       else
         Line("TRANSP" + ParamsOf(transp) + ":" + IntToStr(static_cast<int>(ev.Transp)));
     }
-    const TvReadProperty* uid = read("UID");
+    const internal::TReadProperty* uid = read("UID");
     if (!AsRead(ev, uid) && !ev.UID.empty()) Text("UID", ev.UID, {}, ParamsOf(uid));
-    const TvReadProperty* url = read("URL");
+    const internal::TReadProperty* url = read("URL");
     if (!AsRead(ev, url) && !ev.URL.empty()) {
       if (FVersion2)
         Line("URL" + ParamsOf(url) + ":" + URIValue(ev.URL));
       else
         Value1("URL", ParamsOf(url), ev.URL);
     }
-    const TvReadProperty* location = read("LOCATION");
+    const internal::TReadProperty* location = read("LOCATION");
     if (!AsRead(ev, location) && !ev.Location.empty())
       Text("LOCATION", ev.Location, {}, ParamsOf(location));
-    const TvReadProperty* rrule = read("RRULE");
+    const internal::TReadProperty* rrule = read("RRULE");
     if (!AsRead(ev, rrule) && !ev.Recurrency.empty())
       Plain("RRULE", ev.Recurrency, ParamsOf(rrule));
-    const TvReadProperty* exdate = read("EXDATE");
+    const internal::TReadProperty* exdate = read("EXDATE");
     if (!AsRead(ev, exdate)) WriteExDates(ev, exdate);
     for (const TvAlarm& alarm : ev.Alarms()) WriteAlarm(alarm);
-    const TvReadProperty* modified = read("LAST-MODIFIED");
+    const internal::TReadProperty* modified = read("LAST-MODIFIED");
     if (!AsRead(ev, modified) && ev.LastModified != 0) {
       if (FVersion2)
         Line("LAST-MODIFIED" + ParamsOf(modified) + ":" + UTCText(ev.LastModified));
@@ -593,15 +586,16 @@ class TCalendarWriter {
         written.insert("DALARM");
       }
     }
-    const TvReadProperty* categories = read("CATEGORIES");
+    const internal::TReadProperty* categories = read("CATEGORIES");
     if (!AsRead(ev, categories)) WriteCategories(ev, categories);
-    const TvReadProperty* resources = read("RESOURCES");
-    if (!AsRead(ev, resources) && ev.Resources()->Count() > 0) {
+    const internal::TReadProperty* resources = read("RESOURCES");
+    const TStringList* resourceList = internal::TvEventAccess::ResourcesIfMade(ev);
+    if (!AsRead(ev, resources) && resourceList && resourceList->Count() > 0) {
       // Empty lines at the start add nothing; a later empty line gives two separators.
       std::string joined;
-      for (int i = 0; i < ev.Resources()->Count(); ++i) {
-        const std::string item = FVersion2 ? internal::EscapeText(ev.Resources()->Strings(i))
-                                           : ev.Resources()->Strings(i);
+      for (int i = 0; i < resourceList->Count(); ++i) {
+        const std::string item =
+            FVersion2 ? internal::EscapeText(resourceList->Strings(i)) : resourceList->Strings(i);
         joined += joined.empty() ? item : (FVersion2 ? "," : ";") + item;
       }
       if (FVersion2)
@@ -629,6 +623,49 @@ class TCalendarWriter {
 };
 
 }  // namespace
+
+namespace internal {
+
+bool WriterMakesAlike(const TvEvent& Event, bool Version2, std::string_view Name,
+                      std::string_view Line) {
+  // The writer's own spelling: the name in upper case, no group, no parameters.
+  if (Line.size() <= Name.size() || !Line.starts_with(Name) || Line[Name.size()] != ':')
+    return false;
+  const std::string_view value = Line.substr(Name.size() + 1);
+  // A value the reader takes as it stands and the writer puts out as it stands: nothing
+  // around it to trim, no control characters (quoted-printable in 1.0, left out or escaped
+  // in 2.0) and, for TEXT in 2.0, nothing escaped.
+  if (value.empty() || static_cast<unsigned char>(value.front()) <= ' ' ||
+      static_cast<unsigned char>(value.back()) <= ' ')
+    return false;
+  for (const char c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  const bool text = Name == "SUMMARY" || Name == "UID" || Name == "LOCATION";
+  if (text && Version2 && value.find_first_of("\\;,") != std::string_view::npos) return false;
+  if (text || Name == "URL" || Name == "RRULE") {
+    const std::string& held = Name == "SUMMARY"    ? Event.Summary
+                              : Name == "UID"      ? Event.UID
+                              : Name == "LOCATION" ? Event.Location
+                              : Name == "URL"      ? Event.URL
+                                                   : Event.Recurrency;
+    return held == value;
+  }
+  if (Name == "CATEGORIES") {
+    // The words of the categories held, in the writer's order and with its separator: the
+    // line holds no free text that the writer would take from it.
+    std::string words;
+    for (int c = caAppointment; c <= caVacation; ++c) {
+      const auto category = static_cast<TvEventCategory>(c);
+      if (!Event.Categories.Contains(category)) continue;
+      if (!words.empty()) words += Version2 ? ',' : ';';
+      words += CategoryWord(category);
+    }
+    return words == value;
+  }
+  return false;
+}
+
+}  // namespace internal
 
 void TWexvCalendar::SaveToStream(TStream& Stream) {
   Stream.SetSize(0);

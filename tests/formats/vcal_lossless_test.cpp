@@ -425,6 +425,18 @@ TEST(vCalendarLossless, ValuesKeepTheirForm) {
        [](TvEvent& e) { e.Summary = "Bye"; },
        {"SUMMARY;LANGUAGE=en-US:Bye", "DESCRIPTION;ALTREP=\"cid:part1@example.org\":Text"},
        {}},
+      // Lines the writer would make otherwise from the same value stay as read.
+      {"text lines in a form of their own",
+       {"BEGIN:VEVENT", "uid:abc", "SUMMARY:a\\Nb", "LOCATION:a\\:b", "CATEGORIES:TRAVEL,BUSINESS",
+        "END:VEVENT"},
+       nullptr,
+       {"uid:abc", "SUMMARY:a\\Nb", "LOCATION:a\\:b", "CATEGORIES:TRAVEL,BUSINESS"},
+       {}},
+      {"a uid emptied by the application",
+       {"BEGIN:VEVENT", "UID:abc", "SUMMARY:s", "END:VEVENT"},
+       [](TvEvent& e) { e.UID.clear(), e.Summary.clear(); },
+       {"SUMMARY:"},
+       {"UID"}},
       {"calendar properties and components",
        {"METHOD:REQUEST", "X-WR-CALNAME:Team", "BEGIN:VTODO", "UID:t", "END:VTODO", "BEGIN:VEVENT",
         "UID:e", "END:VEVENT", "BEGIN:VJOURNAL", "UID:j", "END:VJOURNAL"},
@@ -649,8 +661,7 @@ TEST(vCalendarLossless, KeptQuotedPrintableLinesReadBackAsRead) {
   } cases[] = {
       {"an \"=\" where 2.0 folds", Calendar({equalsAtFold}), equalsAtFold},
       {"a soft line break that ends the text",
-       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-B;QUOTED-PRINTABLE:x=",
-       "X-B;QUOTED-PRINTABLE:x=3D"},
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-B;QUOTED-PRINTABLE:x=", "X-B;QUOTED-PRINTABLE:x=3D"},
   };
   for (const auto& c : cases) {
     for (const TvCalenderVersion version : {vv1, vv2}) {

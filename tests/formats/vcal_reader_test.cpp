@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/CloudvCal.h"
+#include "formats/CloudvCal_p.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "support/FixedClock.h"
@@ -226,8 +227,11 @@ TEST(vCalendarReader, PropertyLines) {
        {"STATUS:CANCELLED"},
        [](const TvEvent& e) {
          EXPECT_EQ(e.Status, esNeedsAction);
-         ASSERT_EQ(e.ReadProperties.size(), 1u);
-         EXPECT_EQ(e.ReadProperties[0].Lines, std::vector<std::string>{"STATUS:CANCELLED"});
+         const internal::TReadForm form(e);
+         const internal::TReadProperty* status = form.Find("STATUS");
+         ASSERT_NE(status, nullptr);
+         EXPECT_EQ(std::vector<std::string_view>(status->Lines.begin(), status->Lines.end()),
+                   std::vector<std::string_view>{"STATUS:CANCELLED"});
        }},
       {"transp 1", "1.0", {"TRANSP:1"}, [](const TvEvent& e) { EXPECT_EQ(e.Transp, etNotFree); }},
       {"transp 5", "1.0", {"TRANSP:5"}, [](const TvEvent& e) { EXPECT_EQ(e.Transp, etOther); }},

@@ -130,6 +130,57 @@ TEST(vCalendarComponent, SettersCopyAndNeverTakeOver) {
   EXPECT_THROW(cal->vEvents()->GetvEvent(5), EListError);
 }
 
+// A read event keeps its description packed until the list is asked for: copying, clearing
+// and writing see the same lines whether or not the lists were made before.
+TEST(vCalendarComponent, ReadDescriptionAcrossAssignAndWrite) {
+  const std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDESCRIPTION:first\r\n"
+      "DESCRIPTION:sec\\,ond\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  const auto written = [](TWexvCalendar& cal) {
+    cal.vCalendarVersion = vv2;
+    TStringStream out("");
+    cal.SaveToStream(out);
+    return out.DataString();
+  };
+  struct Case {
+    const char* name;
+    bool askSource, targetList, clear;
+  } const cases[] = {
+      {"neither list made", false, false, false},     {"source list made", true, false, false},
+      {"target list made", false, true, false},       {"both made", true, true, false},
+      {"cleared after the copy", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = MakeComponent<TWexvCalendar>();
+    TStringStream in(text);
+    source->LoadFromStream(in);
+    TvEvent* src = source->vEvents()->Items(0);
+    if (c.askSource) {
+      EXPECT_EQ(src->Description()->Count(), 2);
+    }
+    auto target = MakeComponent<TWexvCalendar>();
+    TvEvent* dst = target->vEvents()->Add();
+    TStringList* held = c.targetList ? dst->Description() : nullptr;
+    if (held) held->Add("old");
+    dst->Assign(src);
+    if (c.clear) dst->SetDescription(nullptr);
+    const std::string out = written(*target);
+    if (c.clear) {
+      EXPECT_EQ(out.find("DESCRIPTION"), std::string::npos) << out;
+      EXPECT_EQ(dst->Description()->Count(), 0);
+    } else {
+      EXPECT_NE(out.find("DESCRIPTION:first\\n\r\n sec\\,ond\r\n"), std::string::npos) << out;
+      EXPECT_EQ(dst->Description()->Text(), "first\r\nsec,ond\r\n");
+    }
+    if (held) {
+      EXPECT_EQ(dst->Description(), held);  // the list the application holds
+    }
+    EXPECT_EQ(src->Description()->Text(), "first\r\nsec,ond\r\n");
+    EXPECT_NE(written(*source).find("DESCRIPTION:first\\n\r\n sec\\,ond\r\n"), std::string::npos);
+  }
+}
+
 TEST(vCalendarComponent, LowerCaseNames) {
   EXPECT_EQ(EventStatusToString(esNeedsAction), "needsaction");
   EXPECT_EQ(EventStatusToString(static_cast<TvEventStatus>(42)), "");
