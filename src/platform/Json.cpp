@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 #include <utility>
 
@@ -121,7 +122,7 @@ void RaiseInvalidCast() {
 class TJSONArena {
  public:
   explicit TJSONArena(std::size_t TextSize)
-      : FNextSize(std::clamp<std::size_t>(TextSize, kMinChunk, kMaxChunk)) {}
+      : FNextSize(std::clamp<std::size_t>(TextSize, kMinChunk, kMaxFirstChunk)) {}
   TJSONArena(const TJSONArena&) = delete;
   TJSONArena& operator=(const TJSONArena&) = delete;
 
@@ -148,7 +149,9 @@ class TJSONArena {
   }
 
  private:
+  // The first chunk grows with the text up to 64 KB, each next one doubles up to 1 MB.
   static constexpr std::size_t kMinChunk = 512;
+  static constexpr std::size_t kMaxFirstChunk = std::size_t{64} << 10;
   static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
   // The parser's own share of the count, far above any node count, so that nodes freed while
   // it still reads (after an error) never bring the count to zero before it is done.
@@ -160,9 +163,45 @@ class TJSONArena {
   };
   static constexpr std::size_t kChunkHeader = (sizeof(TChunk) + 15) / 16 * 16;
 
+  // Chunks of the largest size that trees freed, kept for the next trees up to a bound: a
+  // program that parses large documents one after another then neither hands the memory
+  // back to the system nor faults it in again for every document. Never destroyed, so that
+  // trees freed at exit still find it.
+  class TSpareChunks {
+   public:
+    static TSpareChunks& Instance() {
+      static auto* const spare = new TSpareChunks;
+      return *spare;
+    }
+    TChunk* Take() noexcept {
+      std::lock_guard<std::mutex> lock(FLock);
+      TChunk* chunk = FFirst;
+      if (chunk != nullptr) {
+        FFirst = chunk->Next;
+        --FCount;
+      }
+      return chunk;
+    }
+    bool Keep(TChunk* Chunk) noexcept {
+      std::lock_guard<std::mutex> lock(FLock);
+      if (FCount >= kMaxSpare) return false;
+      Chunk->Next = FFirst;
+      FFirst = Chunk;
+      ++FCount;
+      return true;
+    }
+
+   private:
+    static constexpr std::size_t kMaxSpare = 8;
+    std::mutex FLock;
+    TChunk* FFirst = nullptr;
+    std::size_t FCount = 0;
+  };
+
   [[gnu::noinline]] void NewChunk(std::size_t Size) {
     const std::size_t size = std::max(FNextSize, Size + kChunkHeader);
-    auto* chunk = static_cast<TChunk*>(::operator new(size));
+    TChunk* chunk = size == kMaxChunk ? TSpareChunks::Instance().Take() : nullptr;
+    if (chunk == nullptr) chunk = static_cast<TChunk*>(::operator new(size));
     chunk->Next = FChunks;
     chunk->Size = size;
     FChunks = chunk;
@@ -175,8 +214,10 @@ class TJSONArena {
   void Destroy() noexcept {
     for (TChunk* chunk = FChunks; chunk != nullptr;) {
       TChunk* next = chunk->Next;
-      NEPHORA_UNPOISON(chunk, chunk->Size);
-      ::operator delete(chunk);
+      if (chunk->Size != kMaxChunk || !TSpareChunks::Instance().Keep(chunk)) {
+        NEPHORA_UNPOISON(chunk, chunk->Size);
+        ::operator delete(chunk);
+      }
       chunk = next;
     }
     delete this;
