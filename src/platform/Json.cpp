@@ -273,7 +273,8 @@ void TJSONNode::operator delete(void* Block, TJSONArena&) noexcept {
 // Writes values as compact JSON straight into a string through a cursor, walking the tree
 // without a virtual call per value (a class of the caller's own is written through its
 // WriteTo). The string is grown as the text goes on and cut to the written length at the end.
-class TJSONTextWriter {
+// Hidden from the library's interface, so that its recursive calls are direct ones.
+class [[gnu::visibility("hidden")]] TJSONTextWriter {
  public:
   explicit TJSONTextWriter(std::string& Out) noexcept
       : FOut(Out), FStart(Out.size()), FPos(Out.data() + Out.size()), FEnd(FPos) {}
@@ -431,7 +432,7 @@ class TJSONTextWriter {
 
 // A strict recursive-descent JSON parser that builds the value tree in one pass over the
 // text. Every failure answers nullptr; nothing throws but an allocation failure.
-class TJSONBuilder {
+class [[gnu::visibility("hidden")]] TJSONBuilder {
  public:
   explicit TJSONBuilder(std::string_view Text)
       : FArena(*new TJSONArena(Text.size())), p(Text.data()), end(Text.data() + Text.size()) {}
