@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -55,8 +56,9 @@ inline const char* SkipPlain(const char* p, const char* end) noexcept {
   const __m128i space = _mm_set1_epi8(0x20);
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                      _mm_cmplt_epi8(v, space));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmplt_epi8(v, space));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
@@ -122,7 +124,7 @@ void RaiseInvalidCast() {
 class TJSONArena {
  public:
   explicit TJSONArena(std::size_t TextSize)
-      : FNextSize(std::clamp<std::size_t>(TextSize, kMinChunk, kMaxFirstChunk)) {}
+      : FNextSize(std::bit_ceil(std::clamp<std::size_t>(TextSize / 2, kMinChunk, kMaxChunk))) {}
   TJSONArena(const TJSONArena&) = delete;
   TJSONArena& operator=(const TJSONArena&) = delete;
 
@@ -149,9 +151,9 @@ class TJSONArena {
   }
 
  private:
-  // The first chunk grows with the text up to 64 KB, each next one doubles up to 1 MB.
+  // Chunk sizes are powers of two. The first is about half the text (a tree of one long
+  // string wastes no more than its text takes), each next one doubles, up to 1 MB.
   static constexpr std::size_t kMinChunk = 512;
-  static constexpr std::size_t kMaxFirstChunk = std::size_t{64} << 10;
   static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
   // The parser's own share of the count, far above any node count, so that nodes freed while
   // it still reads (after an error) never bring the count to zero before it is done.
@@ -163,44 +165,50 @@ class TJSONArena {
   };
   static constexpr std::size_t kChunkHeader = (sizeof(TChunk) + 15) / 16 * 16;
 
-  // Chunks of the largest size that trees freed, kept for the next trees up to a bound: a
-  // program that parses large documents one after another then neither hands the memory
-  // back to the system nor faults it in again for every document. Never destroyed, so that
-  // trees freed at exit still find it.
+  // Large chunks that trees freed, kept for the next trees up to 8 MB in all: a program that
+  // parses large documents one after another then neither hands the memory back to the
+  // system nor faults it in again for every document. Never destroyed, so that trees freed
+  // at exit still find it.
   class TSpareChunks {
    public:
     static TSpareChunks& Instance() {
       static auto* const spare = new TSpareChunks;
       return *spare;
     }
-    TChunk* Take() noexcept {
+    static constexpr std::size_t kSmallest = std::size_t{64} << 10;
+
+    // A kept chunk of exactly Size bytes, or nullptr.
+    TChunk* Take(std::size_t Size) noexcept {
       std::lock_guard<std::mutex> lock(FLock);
-      TChunk* chunk = FFirst;
-      if (chunk != nullptr) {
-        FFirst = chunk->Next;
-        --FCount;
+      for (TChunk** link = &FFirst; *link != nullptr; link = &(*link)->Next) {
+        TChunk* chunk = *link;
+        if (chunk->Size == Size) {
+          *link = chunk->Next;
+          FBytes -= Size;
+          return chunk;
+        }
       }
-      return chunk;
+      return nullptr;
     }
     bool Keep(TChunk* Chunk) noexcept {
       std::lock_guard<std::mutex> lock(FLock);
-      if (FCount >= kMaxSpare) return false;
+      if (Chunk->Size < kSmallest || FBytes + Chunk->Size > kMaxBytes) return false;
       Chunk->Next = FFirst;
       FFirst = Chunk;
-      ++FCount;
+      FBytes += Chunk->Size;
       return true;
     }
 
    private:
-    static constexpr std::size_t kMaxSpare = 8;
+    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;
     std::mutex FLock;
     TChunk* FFirst = nullptr;
-    std::size_t FCount = 0;
+    std::size_t FBytes = 0;
   };
 
   [[gnu::noinline]] void NewChunk(std::size_t Size) {
     const std::size_t size = std::max(FNextSize, Size + kChunkHeader);
-    TChunk* chunk = size == kMaxChunk ? TSpareChunks::Instance().Take() : nullptr;
+    TChunk* chunk = size >= TSpareChunks::kSmallest ? TSpareChunks::Instance().Take(size) : nullptr;
     if (chunk == nullptr) chunk = static_cast<TChunk*>(::operator new(size));
     chunk->Next = FChunks;
     chunk->Size = size;
@@ -214,7 +222,7 @@ class TJSONArena {
   void Destroy() noexcept {
     for (TChunk* chunk = FChunks; chunk != nullptr;) {
       TChunk* next = chunk->Next;
-      if (chunk->Size != kMaxChunk || !TSpareChunks::Instance().Keep(chunk)) {
+      if (!TSpareChunks::Instance().Keep(chunk)) {
         NEPHORA_UNPOISON(chunk, chunk->Size);
         ::operator delete(chunk);
       }
@@ -276,9 +284,11 @@ void TJSONNode::operator delete(void* Block, TJSONArena&) noexcept {
 // Hidden from the library's interface, so that its recursive calls are direct ones.
 class [[gnu::visibility("hidden")]] TJSONTextWriter {
  public:
-  explicit TJSONTextWriter(std::string& Out) noexcept
+  explicit TJSONTextWriter(std::string & Out) noexcept
       : FOut(Out), FStart(Out.size()), FPos(Out.data() + Out.size()), FEnd(FPos) {}
-  ~TJSONTextWriter() { FOut.resize(Used()); }
+  ~TJSONTextWriter() {
+    FOut.resize(Used());
+  }
   TJSONTextWriter(const TJSONTextWriter&) = delete;
   TJSONTextWriter& operator=(const TJSONTextWriter&) = delete;
 
@@ -298,7 +308,7 @@ class [[gnu::visibility("hidden")]] TJSONTextWriter {
       Raw("null");
     } else if (type == &typeid(TJSONTrue) || type == &typeid(TJSONFalse)) {
       Raw(static_cast<const TJSONBool&>(v).AsBoolean() ? std::string_view("true")
-                                                        : std::string_view("false"));
+                                                       : std::string_view("false"));
     } else {
       const std::size_t used = Used();
       FOut.resize(used);
@@ -422,7 +432,9 @@ class [[gnu::visibility("hidden")]] TJSONTextWriter {
     FPos = FOut.data() + used;
     FEnd = FOut.data() + FOut.size();
   }
-  std::size_t Used() const noexcept { return static_cast<std::size_t>(FPos - FOut.data()); }
+  std::size_t Used() const noexcept {
+    return static_cast<std::size_t>(FPos - FOut.data());
+  }
 
   std::string& FOut;
   const std::size_t FStart;
@@ -554,7 +566,7 @@ class [[gnu::visibility("hidden")]] TJSONBuilder {
   }
 
   template <class T>
-  static void TakeFrom(std::vector<T>& stack, std::size_t base, std::vector<T>& target) {
+  static void TakeFrom(std::vector<T> & stack, std::size_t base, std::vector<T> & target) {
     target.reserve(stack.size() - base);
     std::move(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end(),
               std::back_inserter(target));
@@ -574,7 +586,7 @@ class [[gnu::visibility("hidden")]] TJSONBuilder {
   }
 
   // Reads the escape after a backslash (p at the backslash) into out.
-  bool Escape(std::string& out) {
+  bool Escape(std::string & out) {
     if (end - p < 2) return false;
     const char e = p[1];
     p += 2;
@@ -626,7 +638,7 @@ class [[gnu::visibility("hidden")]] TJSONBuilder {
   }
 
   // Reads a string (p at its opening quote) into out; invalid UTF-8 becomes U+FFFD.
-  bool String(std::string& out) {
+  bool String(std::string & out) {
     ++p;
     const char* run = p;
     bool invalid = false;
@@ -694,7 +706,7 @@ class [[gnu::visibility("hidden")]] TJSONBuilder {
   }
 
   template <class T, class... Args>
-  std::unique_ptr<T> Make(Args&&... args) {
+  std::unique_ptr<T> Make(Args && ... args) {
     return std::unique_ptr<T>(new (FArena) T(std::forward<Args>(args)...));
   }
 

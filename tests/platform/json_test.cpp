@@ -345,8 +345,10 @@ TEST(JsonWriterTest, ForeignValuesAndLongEscapedTexts) {
   TJSONObject o;
   o.AddPair("a", std::make_unique<TRawValue>());
   o.AddPair("b", std::make_unique<TJSONArray>());
-  o.GetValue("b")->As<TJSONArray>().Add(std::make_unique<TRawValue>()).Add(
-      std::make_unique<TJSONNumber>(1));
+  o.GetValue("b")
+      ->As<TJSONArray>()
+      .Add(std::make_unique<TRawValue>())
+      .Add(std::make_unique<TJSONNumber>(1));
   EXPECT_EQ(o.ToString(), "{\"a\":RAW,\"b\":[RAW,1]}");
 
   std::string escaped;
@@ -395,7 +397,8 @@ TEST(JsonMemoryTest, ParsedTreesLiveAndDieLikeBuiltOnes) {
   // Trees parsed on several threads and freed on this one, in another order.
   std::vector<std::unique_ptr<TJSONValue>> trees(4);
   std::vector<std::thread> parsers;
-  for (auto& slot : trees) parsers.emplace_back([&slot] { slot = ParseJSONValue(ManyValues(500)); });
+  for (auto& slot : trees)
+    parsers.emplace_back([&slot] { slot = ParseJSONValue(ManyValues(500)); });
   for (auto& t : parsers) t.join();
   for (auto it = trees.rbegin(); it != trees.rend(); ++it) {
     ASSERT_NE(*it, nullptr);
