@@ -4,11 +4,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <typeinfo>
 #include <utility>
 
@@ -17,6 +20,15 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define NEPHORA_POISON(Address, Size) ASAN_POISON_MEMORY_REGION(Address, Size)
+#define NEPHORA_UNPOISON(Address, Size) ASAN_UNPOISON_MEMORY_REGION(Address, Size)
+#else
+#define NEPHORA_POISON(Address, Size) ((void)(Address), (void)(Size))
+#define NEPHORA_UNPOISON(Address, Size) ((void)(Address), (void)(Size))
 #endif
 
 namespace nephora {
@@ -44,8 +56,9 @@ inline const char* SkipPlain(const char* p, const char* end) noexcept {
   const __m128i space = _mm_set1_epi8(0x20);
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                      _mm_cmplt_epi8(v, space));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmplt_epi8(v, space));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
@@ -103,14 +116,179 @@ void RaiseInvalidCast() {
   throw EInvalidCast("Invalid class typecast");
 }
 
+// The nodes of one parsed tree, cut one after the other from a few chunks: a tree is laid
+// out densely in reading order and costs no heap call per node. Only the parser allocates
+// from an arena, on its own thread and before the tree is handed out. Every node counts as
+// a reference; the node deleted last, from whatever thread, frees the chunks, so nodes keep
+// the ownership and lifetime that nodes from the heap have.
+class TJSONArena {
+ public:
+  explicit TJSONArena(std::size_t TextSize)
+      : FNextSize(std::bit_ceil(std::clamp<std::size_t>(TextSize / 2, kMinChunk, kMaxChunk))) {}
+  TJSONArena(const TJSONArena&) = delete;
+  TJSONArena& operator=(const TJSONArena&) = delete;
+
+  // A block of Size bytes (a multiple of 8) for the parser's thread.
+  void* Allocate(std::size_t Size) {
+    if (static_cast<std::size_t>(FEnd - FPos) < Size) NewChunk(Size);
+    void* block = FPos;
+    FPos += Size;
+    ++FAllocated;
+    NEPHORA_UNPOISON(block, Size);
+    return block;
+  }
+
+  // One node is gone.
+  void Release() noexcept {
+    if (FLive.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+  }
+
+  // The parser is done: from now on only the nodes hold the arena.
+  void Finish() noexcept {
+    if (FLive.fetch_add(FAllocated - kParserShare, std::memory_order_acq_rel) ==
+        kParserShare - FAllocated)
+      Destroy();
+  }
+
+ private:
+  // Chunk sizes are powers of two. The first is about half the text (a tree of one long
+  // string wastes no more than its text takes), each next one doubles, up to 1 MB.
+  static constexpr std::size_t kMinChunk = 512;
+  static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+  // The parser's own share of the count, far above any node count, so that nodes freed while
+  // it still reads (after an error) never bring the count to zero before it is done.
+  static constexpr std::int64_t kParserShare = std::int64_t{1} << 62;
+
+  struct TChunk {
+    TChunk* Next;
+    std::size_t Size;
+  };
+  static constexpr std::size_t kChunkHeader = (sizeof(TChunk) + 15) / 16 * 16;
+
+  // Large chunks that trees freed, kept for the next trees up to 8 MB in all: a program that
+  // parses large documents one after another then neither hands the memory back to the
+  // system nor faults it in again for every document. Never destroyed, so that trees freed
+  // at exit still find it.
+  class TSpareChunks {
+   public:
+    static TSpareChunks& Instance() {
+      static auto* const spare = new TSpareChunks;
+      return *spare;
+    }
+    static constexpr std::size_t kSmallest = std::size_t{64} << 10;
+
+    // A kept chunk of exactly Size bytes, or nullptr.
+    TChunk* Take(std::size_t Size) noexcept {
+      std::lock_guard<std::mutex> lock(FLock);
+      for (TChunk** link = &FFirst; *link != nullptr; link = &(*link)->Next) {
+        TChunk* chunk = *link;
+        if (chunk->Size == Size) {
+          *link = chunk->Next;
+          FBytes -= Size;
+          return chunk;
+        }
+      }
+      return nullptr;
+    }
+    bool Keep(TChunk* Chunk) noexcept {
+      std::lock_guard<std::mutex> lock(FLock);
+      if (Chunk->Size < kSmallest || FBytes + Chunk->Size > kMaxBytes) return false;
+      Chunk->Next = FFirst;
+      FFirst = Chunk;
+      FBytes += Chunk->Size;
+      return true;
+    }
+
+   private:
+    static constexpr std::size_t kMaxBytes = std::size_t{8} << 20;
+    std::mutex FLock;
+    TChunk* FFirst = nullptr;
+    std::size_t FBytes = 0;
+  };
+
+  [[gnu::noinline]] void NewChunk(std::size_t Size) {
+    const std::size_t size = std::max(FNextSize, Size + kChunkHeader);
+    TChunk* chunk = size >= TSpareChunks::kSmallest ? TSpareChunks::Instance().Take(size) : nullptr;
+    if (chunk == nullptr) chunk = static_cast<TChunk*>(::operator new(size));
+    chunk->Next = FChunks;
+    chunk->Size = size;
+    FChunks = chunk;
+    FPos = reinterpret_cast<char*>(chunk) + kChunkHeader;
+    FEnd = reinterpret_cast<char*>(chunk) + size;
+    NEPHORA_POISON(FPos, static_cast<std::size_t>(FEnd - FPos));
+    FNextSize = std::min(FNextSize * 2, kMaxChunk);
+  }
+
+  void Destroy() noexcept {
+    for (TChunk* chunk = FChunks; chunk != nullptr;) {
+      TChunk* next = chunk->Next;
+      if (!TSpareChunks::Instance().Keep(chunk)) {
+        NEPHORA_UNPOISON(chunk, chunk->Size);
+        ::operator delete(chunk);
+      }
+      chunk = next;
+    }
+    delete this;
+  }
+
+  std::atomic<std::int64_t> FLive{kParserShare};
+  std::int64_t FAllocated = 0;
+  TChunk* FChunks = nullptr;
+  char* FPos = nullptr;
+  char* FEnd = nullptr;
+  std::size_t FNextSize;
+};
+
+// Every node block starts with one word: the arena it was cut from, or nullptr for a block of
+// the heap. A heap block keeps the 16-byte alignment of the heap for the node after it.
+namespace {
+constexpr std::size_t kArenaWord = sizeof(TJSONArena*);
+constexpr std::size_t kHeapHeader = 16;
+
+TJSONArena*& ArenaOf(void* Node) noexcept {
+  return *reinterpret_cast<TJSONArena**>(static_cast<char*>(Node) - kArenaWord);
+}
+}  // namespace
+
+void* TJSONNode::operator new(std::size_t Size) {
+  char* node = static_cast<char*>(::operator new(Size + kHeapHeader)) + kHeapHeader;
+  ArenaOf(node) = nullptr;
+  return node;
+}
+
+void* TJSONNode::operator new(std::size_t Size, TJSONArena& Arena) {
+  char* node = static_cast<char*>(Arena.Allocate((kArenaWord + Size + 7) / 8 * 8)) + kArenaWord;
+  ArenaOf(node) = &Arena;
+  return node;
+}
+
+void TJSONNode::operator delete(void* Block, std::size_t Size) noexcept {
+  if (Block == nullptr) return;
+  TJSONArena* arena = ArenaOf(Block);
+  if (arena == nullptr) {
+    ::operator delete(static_cast<char*>(Block) - kHeapHeader);
+    return;
+  }
+  NEPHORA_POISON(static_cast<char*>(Block) - kArenaWord, (kArenaWord + Size + 7) / 8 * 8);
+  arena->Release();
+}
+
+void TJSONNode::operator delete(void* Block, TJSONArena&) noexcept {
+  // A constructor threw: give the block back without the size.
+  ArenaOf(Block)->Release();
+}
+
 // Writes values as compact JSON straight into a string through a cursor, walking the tree
 // without a virtual call per value (a class of the caller's own is written through its
 // WriteTo). The string is grown as the text goes on and cut to the written length at the end.
-class TJSONTextWriter {
+// Hidden from the library's interface, so that its recursive calls are direct ones.
+class [[gnu::visibility("hidden")]] TJSONTextWriter {
  public:
-  explicit TJSONTextWriter(std::string& Out) noexcept
+  explicit TJSONTextWriter(std::string & Out) noexcept
       : FOut(Out), FStart(Out.size()), FPos(Out.data() + Out.size()), FEnd(FPos) {}
-  ~TJSONTextWriter() { FOut.resize(Used()); }
+  ~TJSONTextWriter() {
+    FOut.resize(Used());
+  }
   TJSONTextWriter(const TJSONTextWriter&) = delete;
   TJSONTextWriter& operator=(const TJSONTextWriter&) = delete;
 
@@ -130,7 +308,7 @@ class TJSONTextWriter {
       Raw("null");
     } else if (type == &typeid(TJSONTrue) || type == &typeid(TJSONFalse)) {
       Raw(static_cast<const TJSONBool&>(v).AsBoolean() ? std::string_view("true")
-                                                        : std::string_view("false"));
+                                                       : std::string_view("false"));
     } else {
       const std::size_t used = Used();
       FOut.resize(used);
@@ -254,7 +432,9 @@ class TJSONTextWriter {
     FPos = FOut.data() + used;
     FEnd = FOut.data() + FOut.size();
   }
-  std::size_t Used() const noexcept { return static_cast<std::size_t>(FPos - FOut.data()); }
+  std::size_t Used() const noexcept {
+    return static_cast<std::size_t>(FPos - FOut.data());
+  }
 
   std::string& FOut;
   const std::size_t FStart;
@@ -264,9 +444,18 @@ class TJSONTextWriter {
 
 // A strict recursive-descent JSON parser that builds the value tree in one pass over the
 // text. Every failure answers nullptr; nothing throws but an allocation failure.
-class TJSONBuilder {
+class [[gnu::visibility("hidden")]] TJSONBuilder {
  public:
-  explicit TJSONBuilder(std::string_view Text) : p(Text.data()), end(Text.data() + Text.size()) {}
+  explicit TJSONBuilder(std::string_view Text)
+      : FArena(*new TJSONArena(Text.size())), p(Text.data()), end(Text.data() + Text.size()) {}
+  // The nodes of a failed parse are gone by now; those of a tree handed out hold the arena.
+  ~TJSONBuilder() {
+    FPairs.clear();
+    FItems.clear();
+    FArena.Finish();
+  }
+  TJSONBuilder(const TJSONBuilder&) = delete;
+  TJSONBuilder& operator=(const TJSONBuilder&) = delete;
 
   std::unique_ptr<TJSONValue> Parse() {
     if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF") p += 3;
@@ -293,14 +482,14 @@ class TJSONBuilder {
       case '"': {
         std::string s;
         if (!String(s)) return nullptr;
-        return std::make_unique<TJSONString>(std::move(s));
+        return Make<TJSONString>(std::move(s));
       }
       case 't':
-        return Word("true") ? std::make_unique<TJSONTrue>() : nullptr;
+        return Word("true") ? Make<TJSONTrue>() : nullptr;
       case 'f':
-        return Word("false") ? std::make_unique<TJSONFalse>() : nullptr;
+        return Word("false") ? Make<TJSONFalse>() : nullptr;
       case 'n':
-        return Word("null") ? std::make_unique<TJSONNull>() : nullptr;
+        return Word("null") ? Make<TJSONNull>() : nullptr;
       default:
         return Number();
     }
@@ -318,7 +507,7 @@ class TJSONBuilder {
   std::unique_ptr<TJSONValue> Object(std::size_t depth) {
     if (depth >= kMaxDepth) return nullptr;
     ++p;
-    auto obj = std::make_unique<TJSONObject>();
+    std::unique_ptr<TJSONObject> obj = Make<TJSONObject>();
     SkipBlanks();
     if (p < end && *p == '}') {
       ++p;
@@ -335,7 +524,7 @@ class TJSONBuilder {
       SkipBlanks();
       std::unique_ptr<TJSONValue> v = Value(depth + 1);
       if (!v) return nullptr;
-      FPairs.push_back(std::make_unique<TJSONPair>(std::move(name), std::move(v)));
+      FPairs.push_back(Make<TJSONPair>(std::move(name), std::move(v)));
       SkipBlanks();
       if (p >= end) return nullptr;
       if (*p == '}') {
@@ -352,7 +541,7 @@ class TJSONBuilder {
   std::unique_ptr<TJSONValue> Array(std::size_t depth) {
     if (depth >= kMaxDepth) return nullptr;
     ++p;
-    auto arr = std::make_unique<TJSONArray>();
+    std::unique_ptr<TJSONArray> arr = Make<TJSONArray>();
     SkipBlanks();
     if (p < end && *p == ']') {
       ++p;
@@ -377,7 +566,7 @@ class TJSONBuilder {
   }
 
   template <class T>
-  static void TakeFrom(std::vector<T>& stack, std::size_t base, std::vector<T>& target) {
+  static void TakeFrom(std::vector<T> & stack, std::size_t base, std::vector<T> & target) {
     target.reserve(stack.size() - base);
     std::move(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end(),
               std::back_inserter(target));
@@ -397,7 +586,7 @@ class TJSONBuilder {
   }
 
   // Reads the escape after a backslash (p at the backslash) into out.
-  bool Escape(std::string& out) {
+  bool Escape(std::string & out) {
     if (end - p < 2) return false;
     const char e = p[1];
     p += 2;
@@ -449,7 +638,7 @@ class TJSONBuilder {
   }
 
   // Reads a string (p at its opening quote) into out; invalid UTF-8 becomes U+FFFD.
-  bool String(std::string& out) {
+  bool String(std::string & out) {
     ++p;
     const char* run = p;
     bool invalid = false;
@@ -513,9 +702,15 @@ class TJSONBuilder {
     const std::string_view text(start, static_cast<std::size_t>(p - start));
     // Only a number near the top of the range can overflow a double: convert those.
     if (magnitude > 300 && !std::isfinite(ParseDouble(text))) return nullptr;
-    return std::unique_ptr<TJSONValue>(new TJSONNumber(TJSONNumber::FromText{}, text));
+    return std::unique_ptr<TJSONValue>(new (FArena) TJSONNumber(TJSONNumber::FromText{}, text));
   }
 
+  template <class T, class... Args>
+  std::unique_ptr<T> Make(Args && ... args) {
+    return std::unique_ptr<T>(new (FArena) T(std::forward<Args>(args)...));
+  }
+
+  TJSONArena& FArena;
   const char* p;
   const char* const end;
   std::vector<std::unique_ptr<TJSONPair>> FPairs;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,27 @@ namespace internal {
 [[noreturn]] void RaiseInvalidCast();
 class TJSONBuilder;
 class TJSONTextWriter;
+class TJSONArena;
+
+/// Memory of the values and pairs. A parsed tree takes its nodes one after the other from
+/// the chunks of an arena of its own, which frees them once its last node is deleted; any
+/// other node comes from the general heap. Nodes are created and deleted with new and delete
+/// as usual, in any order and from any thread.
+class TJSONNode {
+ public:
+  static void* operator new(std::size_t Size);
+  static void* operator new(std::size_t Size, TJSONArena& Arena);
+  static void* operator new(std::size_t, void* Where) noexcept { return Where; }
+  static void* operator new(std::size_t Size, std::align_val_t Align) {
+    return ::operator new(Size, Align);
+  }
+  static void operator delete(void* Block, std::size_t Size) noexcept;
+  static void operator delete(void* Block, TJSONArena& Arena) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+  static void operator delete(void* Block, std::size_t Size, std::align_val_t Align) noexcept {
+    ::operator delete(Block, Size, Align);
+  }
+};
 }  // namespace internal
 
 /// Parses JSON text (UTF-8; invalid UTF-8 becomes U+FFFD, a lone surrogate escape U+FFFD).
@@ -38,7 +60,7 @@ class TJSONTextWriter;
 std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view Text);
 
 /// Any JSON value.
-class TJSONValue : public TObject {
+class TJSONValue : public TObject, public internal::TJSONNode {
  public:
   std::string ClassName() const override { return "TJSONValue"; }
 
@@ -161,7 +183,7 @@ class TJSONNull : public TJSONValue {
 };
 
 /// A name and its value, owned by the pair (and the pair by its object).
-class TJSONPair : public TObject {
+class TJSONPair : public TObject, public internal::TJSONNode {
  public:
   TJSONPair(std::string Name, std::unique_ptr<TJSONValue> Value);
   std::string ClassName() const override { return "TJSONPair"; }

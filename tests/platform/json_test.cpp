@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
@@ -343,8 +345,10 @@ TEST(JsonWriterTest, ForeignValuesAndLongEscapedTexts) {
   TJSONObject o;
   o.AddPair("a", std::make_unique<TRawValue>());
   o.AddPair("b", std::make_unique<TJSONArray>());
-  o.GetValue("b")->As<TJSONArray>().Add(std::make_unique<TRawValue>()).Add(
-      std::make_unique<TJSONNumber>(1));
+  o.GetValue("b")
+      ->As<TJSONArray>()
+      .Add(std::make_unique<TRawValue>())
+      .Add(std::make_unique<TJSONNumber>(1));
   EXPECT_EQ(o.ToString(), "{\"a\":RAW,\"b\":[RAW,1]}");
 
   std::string escaped;
@@ -355,6 +359,104 @@ TEST(JsonWriterTest, ForeignValuesAndLongEscapedTexts) {
   std::string out = "prefix ";
   controls.WriteTo(out);
   EXPECT_EQ(out, "prefix \"" + escaped + "\xEF\xBF\xBD\"");
+}
+
+// A compact document of many values of every kind, larger than the first memory blocks a
+// parse takes, so that the tree spans several of them.
+std::string ManyValues(int count) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += "{\"n\":" + std::to_string(i) + ".25,\"s\":\"item " + std::to_string(i) +
+            " of a list long enough to leave the short-string buffer\",\"a\":[true,false,null]}";
+  }
+  return text + "]";
+}
+
+// Parsed trees are freed whole or after changes, on any thread, with nodes built by hand
+// mixed in; under the sanitizers nothing may leak or be freed twice.
+TEST(JsonMemoryTest, ParsedTreesLiveAndDieLikeBuiltOnes) {
+  const std::string text = ManyValues(3000);
+  auto tree = ParseJSONValue(text);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->ToString(), text);
+
+  // Hand-built nodes added to parsed containers, written and freed with them.
+  auto& first = tree->As<TJSONArray>().Items(0)->As<TJSONObject>();
+  first.AddPair("added", std::make_unique<TJSONNumber>(7));
+  first.GetValue("a")->As<TJSONArray>().Add(std::make_unique<TJSONString>("x"));
+  tree->As<TJSONArray>().Add(ParseJSONValue("{\"other\":[1]}"));
+  EXPECT_EQ(tree->FindValue("[0].a[3]")->Value(), "x");
+  EXPECT_EQ(tree->FindValue("[3000].other[0]")->Value(), "1");
+
+  // Freed on another thread than the one that parsed it, while that one parses on.
+  std::thread freeing([t = std::move(tree)]() mutable { t.reset(); });
+  for (int i = 0; i < 20; ++i) EXPECT_NE(ParseJSONValue(ManyValues(50)), nullptr);
+  freeing.join();
+
+  // Trees parsed on several threads and freed on this one, in another order.
+  std::vector<std::unique_ptr<TJSONValue>> trees(4);
+  std::vector<std::thread> parsers;
+  for (auto& slot : trees)
+    parsers.emplace_back([&slot] { slot = ParseJSONValue(ManyValues(500)); });
+  for (auto& t : parsers) t.join();
+  for (auto it = trees.rbegin(); it != trees.rend(); ++it) {
+    ASSERT_NE(*it, nullptr);
+    EXPECT_EQ((*it)->As<TJSONArray>().Count(), 500);
+    it->reset();
+  }
+
+  // Any node deleted through the base class.
+  std::unique_ptr<TObject> asObject(ParseJSONValue("{\"a\":[1,\"b\"]}").release());
+  asObject.reset();
+  std::unique_ptr<TObject> pair(new TJSONPair("p", std::make_unique<TJSONTrue>()));
+  EXPECT_EQ(pair->ClassName(), "TJSONPair");
+}
+
+// Classes of the caller's own get the alignment they ask for, on the heap and in place.
+TEST(JsonMemoryTest, CallersClassesKeepTheirAlignment) {
+  struct alignas(16) TWide : TJSONValue {
+    long double Wide = 1;
+    void WriteTo(std::string& Out) const override { Out += "1"; }
+  };
+  struct alignas(64) TLine : TJSONValue {
+    char Line[64] = {};
+    void WriteTo(std::string& Out) const override { Out += "2"; }
+  };
+  TJSONArray a;
+  for (int i = 0; i < 8; ++i) {
+    auto wide = std::make_unique<TWide>();
+    auto line = std::make_unique<TLine>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line.get()) % 64, 0u);
+    a.Add(std::move(wide)).Add(std::move(line));
+  }
+  EXPECT_EQ(a.ToString(), "[1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2]");
+
+  alignas(TJSONString) unsigned char buffer[sizeof(TJSONString)];
+  auto* inPlace = new (buffer) TJSONString("in place");
+  EXPECT_EQ(inPlace->ToString(), "\"in place\"");
+  inPlace->~TJSONString();
+}
+
+// A document that fails late, after thousands of values were built, frees all of them.
+TEST(JsonMemoryTest, FailingLateFreesWhatWasBuilt) {
+  const std::string body = ManyValues(2000);
+  const std::string open = body.substr(0, body.size() - 1);  // without the closing bracket
+  struct Case {
+    const char* name;
+    std::string text;
+  } const cases[] = {
+      {"unclosed", open},
+      {"bad value at the end", open + ",tru]"},
+      {"bad name deep inside", open + ",{\"a\":[{\"b\":{c:1}}]}]"},
+      {"text after the value", body + " 1"},
+      {"number out of range", open + ",{\"a\":[1e999]}]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseJSONValue(c.text), nullptr);
+  }
 }
 
 // The public JSONTestSuite: every y_ document parses and every n_ document gives nil.
