@@ -507,7 +507,7 @@ inline std::uint64_t TCloudJSONReader::ScanKeyword(const char*& At, const char* 
 
 // Fast path for well-formed numbers; anything unusual goes to the exact scanner, which finds
 // the right error.
-TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumber(const char* At, const char* end,
+inline TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumber(const char* At, const char* end,
                                                         TToken& Token) noexcept {
   const char* const start = At;
   const char* q = start;

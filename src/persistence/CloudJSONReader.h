@@ -185,9 +185,11 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   void ReadBeginArray() { ReadOpening(jstBeginArray); }
   void ReadEndArray() { ReadClosing(jstEndArray); }
   std::string ReadName() {
-    const TToken& t = Expect(jstDoubleQuotedName);
-    std::string name = t.Flags == 0 ? std::string(t.Text, t.Size) : Decode(t);
-    ++FNext;
+    // The token is consumed once the name is made (a bad escape leaves it in place), from a
+    // copy of the position: the text's stores may alias FNext, which would be loaded again.
+    TToken* const t = &Expect(jstDoubleQuotedName);
+    std::string name = t->Flags == 0 ? std::string(t->Text, t->Size) : Decode(*t);
+    FNext = t + 1;
     return name;
   }
   /// The member name that is peeked, without consuming it (peeks first when nothing is);
@@ -223,8 +225,8 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
     return static_cast<std::int64_t>((*FNext++).Value);
   }
   double ReadDouble() {
-    if (NextPeek() == jstInt64) return static_cast<double>(static_cast<std::int64_t>((FNext++)->Value));
-    return ReadDoubleOther();
+    if (NextPeek() != jstInt64) return ReadDoubleOther();
+    return static_cast<double>(static_cast<std::int64_t>((FNext++)->Value));
   }
   /// Consumes the next value with all its content; at a member name, only the name; at a
   /// closing bracket, that bracket.
@@ -314,7 +316,7 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
       return NextPeekSlow();
     return s;
   }
-  const TToken& Expect(TCloudJSONState AState) {
+  TToken& Expect(TCloudJSONState AState) {
     if (NextPeek() != AState) RaiseInvalidState(AState);
     return *FNext;
   }
@@ -342,7 +344,7 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
     const char* At;
     std::uint64_t Error;
   };
-  NEPHORA_JSON_LOCAL static TScanEnd ScanNumber(const char* At, const char* end,
+  [[gnu::always_inline]] NEPHORA_JSON_LOCAL static TScanEnd ScanNumber(const char* At, const char* end,
                                                 TToken& Token) noexcept;
   NEPHORA_JSON_LOCAL static TScanEnd ScanNumberExact(const char* At, const char* end,
                                                      TToken& Token) noexcept;
