@@ -61,8 +61,8 @@ inline bool IsDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
-constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                           100000, 1000000, 10000000, 100000000};
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
 
 // The value of the n digits at p, 1 <= n <= 8; the eight bytes from p must be readable.
 inline std::uint64_t DigitsValue(const char* p, unsigned n) noexcept {
@@ -178,12 +178,11 @@ enum : std::uint8_t { kDocument, kArray, kObject };
   // Indentation is a line end and a run of spaces: one look at the next 32 bytes for spaces
   // alone finds the end of nearly every such run.
   if (end - p >= 32) {
-    const unsigned spaces =
-        static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), space))) |
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), space)))
-            << 16;
+    const auto spacesAt = [space](const char* at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), space)));
+    };
+    const unsigned spaces = spacesAt(p) | spacesAt(p + 16) << 16;
     if (spaces == 0xFFFFFFFFu) {
       p += 32;
     } else {
@@ -260,7 +259,8 @@ void TCloudJSONReader::RaiseTooDeep() {
 // Reads the next tokens into FTokens, from where the last call stopped. Each state below is
 // entered with the bytes before it consumed; those that write a token first make sure two
 // slots are free (an opening bracket too deep, or a string without its end, is followed by
-// the error token) and otherwise stop there, to go on at that state next time.
+// the error token) and otherwise stop there, to go on at that state next time. The slot after
+// the last token gets the jstRefill marker, which brings the reads back here.
 void TCloudJSONReader::Refill() {
   TToken* t = FTokens;
   TToken* const full = FTokens + kBatch - 1;
@@ -508,7 +508,7 @@ inline std::uint64_t TCloudJSONReader::ScanKeyword(const char*& At, const char* 
 // Fast path for well-formed numbers; anything unusual goes to the exact scanner, which finds
 // the right error.
 inline TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumber(const char* At, const char* end,
-                                                        TToken& Token) noexcept {
+                                                               TToken& Token) noexcept {
   const char* const start = At;
   const char* q = start;
   const bool negative = *q == '-';
@@ -519,7 +519,8 @@ inline TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumber(const char* At, c
   std::uint64_t value = 0;
   q = TakeDigitRun(q, end, value);
   const auto intDigits = q - digits;
-  if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return ScanNumberExact(start, end, Token);
+  if (intDigits == 0 || (intDigits > 1 && *digits == '0'))
+    return ScanNumberExact(start, end, Token);
   bool integer = true;
   std::ptrdiff_t significant = *digits == '0' ? 0 : intDigits;
   std::int64_t exponent = 0;

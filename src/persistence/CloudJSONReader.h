@@ -344,8 +344,9 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
     const char* At;
     std::uint64_t Error;
   };
-  [[gnu::always_inline]] NEPHORA_JSON_LOCAL static TScanEnd ScanNumber(const char* At, const char* end,
-                                                TToken& Token) noexcept;
+  [[gnu::always_inline]] NEPHORA_JSON_LOCAL static TScanEnd ScanNumber(const char* At,
+                                                                       const char* end,
+                                                                       TToken& Token) noexcept;
   NEPHORA_JSON_LOCAL static TScanEnd ScanNumberExact(const char* At, const char* end,
                                                      TToken& Token) noexcept;
   NEPHORA_JSON_LOCAL static bool ScanString(const char*& At, const char* end,

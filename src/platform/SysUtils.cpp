@@ -157,15 +157,15 @@ bool IsValidUTF8Scalar(std::string_view s) noexcept {
 // continuation of a three- or four-byte sequence are found from the bytes two and three
 // places back. The rules are UTF8SequenceLength's.
 enum : std::uint8_t {
-  kTooShort = 1,         // a lead byte not followed by a continuation
-  kTooLong = 2,          // a continuation after ASCII
-  kOverlong3 = 4,        // E0 80..9F
-  kTooLarge = 8,         // F4 90..BF, F5..FF
-  kSurrogate = 16,       // ED A0..BF
-  kOverlong2 = 32,       // C0, C1
-  kTooLarge1000 = 64,    // F5..FF 80..8F
-  kOverlong4 = 64,       // F0 80..8F
-  kTwoConts = 128,       // a continuation after a continuation
+  kTooShort = 1,       // a lead byte not followed by a continuation
+  kTooLong = 2,        // a continuation after ASCII
+  kOverlong3 = 4,      // E0 80..9F
+  kTooLarge = 8,       // F4 90..BF, F5..FF
+  kSurrogate = 16,     // ED A0..BF
+  kOverlong2 = 32,     // C0, C1
+  kTooLarge1000 = 64,  // F5..FF 80..8F
+  kOverlong4 = 64,     // F0 80..8F
+  kTwoConts = 128,     // a continuation after a continuation
   kCarry = kTooShort | kTooLong | kTwoConts
 };
 
@@ -179,9 +179,9 @@ enum : std::uint8_t {
   const __m256i prev3 = _mm256_alignr_epi8(input, shifted, 13);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i byte1High = _mm256_shuffle_epi8(
-      NEPHORA_TABLE(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                    kTooLong, kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-                    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+      NEPHORA_TABLE(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                    kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                    kTooShort | kOverlong3 | kSurrogate,
                     kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
       _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
   constexpr char kLarge = static_cast<char>(kCarry | kTooLarge | kTooLarge1000);
@@ -198,11 +198,11 @@ enum : std::uint8_t {
       static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge);
   constexpr char kContAB =
       static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge);
-  const __m256i byte2High = _mm256_shuffle_epi8(
-      NEPHORA_TABLE(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                    kTooShort, kCont8, kCont9, kContAB, kContAB, kTooShort, kTooShort, kTooShort,
-                    kTooShort),
-      _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble));
+  const __m256i byte2High =
+      _mm256_shuffle_epi8(NEPHORA_TABLE(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                                        kTooShort, kTooShort, kTooShort, kCont8, kCont9, kContAB,
+                                        kContAB, kTooShort, kTooShort, kTooShort, kTooShort),
+                          _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble));
   const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
   // 0x80 where the byte two places back leads three or more bytes, or the byte three places
   // back leads four: this byte must then be a continuation after a continuation.
@@ -225,10 +225,10 @@ enum : std::uint8_t {
     CheckUTF8Block(input, previous, error);
     // Not zero where the last three bytes start a sequence the block does not finish.
     incomplete = _mm256_subs_epu8(
-        input, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
-                                static_cast<char>(0xC0 - 1)));
+        input,
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                         static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1)));
   }
   previous = input;
 }

@@ -81,18 +81,39 @@ TEST(IsValidUTF8, AgreesWithSequenceReadingAtEveryOffset) {
     }
     return true;
   };
-  std::vector<std::string> pieces = {
-      "\xC3\xA9", "\xE3\x81\x82", "\xF0\x9F\x98\x8B", kFFFD, "\xF4\x8F\xBF\xBF",
-      "\xE0\xA0\x80", "\xED\x9F\xBF", "\xF0\x90\x80\x80",  // good, at the edges of the ranges
-      "\xC3", "\xE3\x81", "\xF0\x9F\x98",                         // cut short
-      "\x80", "\xBF\xBF", "\xC3\xA9\xA9",                          // stray continuations
-      "\xC0\xAF", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",    // overlong
-      "\xED\xA0\x80", "\xED\xBF\xBF",                             // surrogates
-      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8", "\xFF",          // above U+10FFFF, never lead
-      "\xE3\x81" "a", "\xF0\x9F\x98" "a", "\xC3\xE3\x81\x82"};
+  // Good sequences at the edges of the ranges; then sequences cut short, stray continuations,
+  // overlong forms, surrogates, code points above U+10FFFF, bytes that never lead, and
+  // sequences cut short by ASCII or by another lead.
+  std::vector<std::string> pieces = {"\xC3\xA9",
+                                     "\xE3\x81\x82",
+                                     "\xF0\x9F\x98\x8B",
+                                     kFFFD,
+                                     "\xF4\x8F\xBF\xBF",
+                                     "\xE0\xA0\x80",
+                                     "\xED\x9F\xBF",
+                                     "\xF0\x90\x80\x80",
+                                     "\xC3",
+                                     "\xE3\x81",
+                                     "\xF0\x9F\x98",
+                                     "\x80",
+                                     "\xBF\xBF",
+                                     "\xC3\xA9\xA9",
+                                     "\xC0\xAF",
+                                     "\xC1\xBF",
+                                     "\xE0\x9F\xBF",
+                                     "\xF0\x8F\xBF\xBF",
+                                     "\xED\xA0\x80",
+                                     "\xED\xBF\xBF",
+                                     "\xF4\x90\x80\x80",
+                                     "\xF5\x80\x80\x80",
+                                     "\xF8",
+                                     "\xFF",
+                                     "\xE3\x81\x61",
+                                     "\xF0\x9F\x98\x61",
+                                     "\xC3\xE3\x81\x82"};
   // Every pair of these bytes, as well.
-  const unsigned char bytes[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC1, 0xC2, 0xDF,
-                                 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
+  const unsigned char bytes[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC1,
+                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
   for (unsigned char a : bytes)
     for (unsigned char b : bytes) pieces.push_back({static_cast<char>(a), static_cast<char>(b)});
   for (const std::string& piece : pieces)
@@ -100,7 +121,7 @@ TEST(IsValidUTF8, AgreesWithSequenceReadingAtEveryOffset) {
       for (std::size_t after : {0, 1, 3, 40}) {
         const std::string text = std::string(before, 'a') + piece + std::string(after, 'z');
         ASSERT_EQ(IsValidUTF8(text), sequenceBySequence(text))
-            << "piece of " << piece.size() << " bytes after " << before << ", before " << after;
+            << "piece of " << piece.size() << " bytes, " << before << " before it, " << after << " after";
       }
   EXPECT_TRUE(IsValidUTF8(""));
 }

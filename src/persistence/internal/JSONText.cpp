@@ -165,8 +165,8 @@ void AppendUnescapedJSON(std::string& out, std::string_view raw) {
     const auto run = p;
     const void* backslash = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
     const auto stop = backslash ? static_cast<const unsigned char*>(backslash) : end;
-    if (IsValidUTF8(std::string_view(reinterpret_cast<const char*>(p),
-                                     static_cast<std::size_t>(stop - p))))
+    if (IsValidUTF8(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p))))
       p = stop;
     while (p < end && *p != '\\') {
       if (*p < 0x80) {
