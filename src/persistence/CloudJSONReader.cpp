@@ -61,32 +61,60 @@ inline bool IsDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
-// Eight digits at p taken into value; false (and value unchanged) when p does not start with
-// eight digits.
-inline bool TakeEightDigits(const char* p, std::uint64_t& value) noexcept {
-  const std::uint64_t chunk = fast_float::read_u64(p);
-  if (!fast_float::is_made_of_eight_digits_fast(chunk)) return false;
-  value = value * 100000000 + fast_float::parse_eight_digits_unrolled(chunk);
-  return true;
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// The value of the n digits at p, 1 <= n <= 8; the eight bytes from p must be readable.
+inline std::uint64_t DigitsValue(const char* p, unsigned n) noexcept {
+  std::uint64_t chunk = fast_float::read_u64(p);
+  // Fewer than eight: the digits moved to the end of the word, behind leading zeros.
+  if (n < 8) chunk = (chunk << (8 * (8 - n))) | (0x3030303030303030 >> (8 * n));
+  return fast_float::parse_eight_digits_unrolled(chunk);
 }
 
-// The digits at p (fewer than eight, then something else) taken into value; returns how
-// many. The eight bytes from p must be readable.
-inline std::ptrdiff_t TakeFewDigits(const char* p, std::uint64_t& value) noexcept {
-  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+// The digits at p taken into value, at most eight of them; returns how many. The eight bytes
+// from p must be readable.
+inline unsigned TakeDigits(const char* p, std::uint64_t& value) noexcept {
   const std::uint64_t chunk = fast_float::read_u64(p);
   // A byte is not zero here where the text holds no digit; a carry out of such a byte can
   // only change the bytes after it.
   const std::uint64_t other =
       ((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ^
       0x3333333333333333;
-  if (other == 0) return 0;  // eight digits: not this function's case
-  const int n = __builtin_ctzll(other) / 8;
-  if (n == 0) return 0;
-  // The n digits moved to the end of the word, behind leading zeros.
-  const std::uint64_t digits = (chunk << (8 * (8 - n))) | (0x3030303030303030 >> (8 * n));
-  value = value * kPowers[n] + fast_float::parse_eight_digits_unrolled(digits);
+  const unsigned n = other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+  if (n != 0) value = value * kPowersOfTen[n] + DigitsValue(p, n);
   return n;
+}
+
+// The run of digits at q taken into value (which wraps around beyond 19 digits); returns its
+// end.
+inline const char* TakeDigitRun(const char* q, const char* end, std::uint64_t& value) noexcept {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: where the run ends comes from one comparison, and the value,
+  // which the scan does not wait for, from the digits in up to two words.
+  while (end - q >= 16) {
+    const __m128i biased = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)),
+                                        _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+    const unsigned digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(biased, _mm_set1_epi8(static_cast<char>(0x80 + 10)))));
+    const unsigned n = static_cast<unsigned>(__builtin_ctz(~digits));  // at most 16
+    if (n > 8) {
+      value = (value * kPowersOfTen[8] + DigitsValue(q, 8)) * kPowersOfTen[n - 8] +
+              DigitsValue(q + 8, n - 8);
+    } else if (n != 0) {
+      value = value * kPowersOfTen[n] + DigitsValue(q, n);
+    }
+    q += n;
+    if (n < 16) return q;
+  }
+#endif
+  while (end - q >= 8) {
+    const unsigned n = TakeDigits(q, value);
+    q += n;
+    if (n < 8) return q;
+  }
+  while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
+  return q;
 }
 
 // The double nearest to digits * 10^exponent; false when it is too large for a double, or in
@@ -147,6 +175,21 @@ enum : std::uint8_t { kDocument, kArray, kObject };
   if (++p >= end || !IsWhitespace(*p)) return p;
 #if defined(__SSE2__)
   const __m128i space = _mm_set1_epi8(' ');
+  // Indentation is a line end and a run of spaces: one look at the next 32 bytes for spaces
+  // alone finds the end of nearly every such run.
+  if (end - p >= 32) {
+    const auto spacesAt = [space](const char* at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), space)));
+    };
+    const unsigned spaces = spacesAt(p) | spacesAt(p + 16) << 16;
+    if (spaces == 0xFFFFFFFFu) {
+      p += 32;
+    } else {
+      p += __builtin_ctz(~spaces);
+      if (!IsWhitespace(*p)) return p;
+    }
+  }
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i tab = _mm_set1_epi8('\t');
@@ -177,12 +220,13 @@ TCloudJSONReader::TCloudJSONReader(TStream& AStream) : FReader(AStream) {
   if (FReader.FEnd - FReader.FPos >= 3 && std::string_view(FReader.FPos, 3) == "\xEF\xBB\xBF")
     FReader.FPos += 3;
   FScanStack[0] = kDocument;
+  FTokens[0].Set(jstRefill);
 }
 
 TCloudJSONReader::~TCloudJSONReader() = default;
 
 void TCloudJSONReader::RaiseError() const {
-  switch (FTokens[FCur].Value) {
+  switch (FNext->Value) {
     case kEndOfInput:
       throw TCloudJSONStreamReader::EEndOfInputReached();
     case kExpectedValue:
@@ -215,7 +259,8 @@ void TCloudJSONReader::RaiseTooDeep() {
 // Reads the next tokens into FTokens, from where the last call stopped. Each state below is
 // entered with the bytes before it consumed; those that write a token first make sure two
 // slots are free (an opening bracket too deep, or a string without its end, is followed by
-// the error token) and otherwise stop there, to go on at that state next time.
+// the error token) and otherwise stop there, to go on at that state next time. The slot after
+// the last token gets the jstRefill marker, which brings the reads back here.
 void TCloudJSONReader::Refill() {
   TToken* t = FTokens;
   TToken* const full = FTokens + kBatch - 1;
@@ -261,7 +306,7 @@ root:
 
 openArray:
   ++p;
-  t->State = jstBeginArray;
+  t->Set(jstBeginArray);
   ++t;
   if (depth >= kMaxScopes) {
     error = kTooDeep;
@@ -276,7 +321,7 @@ arrayFirst:
 
 openObject:
   ++p;
-  t->State = jstBeginObject;
+  t->Set(jstBeginObject);
   ++t;
   if (depth >= kMaxScopes) {
     error = kTooDeep;
@@ -300,7 +345,7 @@ objectNext:
   }
 name:
   ++p;
-  t->State = jstDoubleQuotedName;
+  t->Set(jstDoubleQuotedName);
   if (!ScanString(p, end, *t++)) {
     error = kEndOfInput;  // raised by the reads of the name
     goto fail;
@@ -319,7 +364,7 @@ value:
   switch (*p) {
     case '"':
       ++p;
-      t->State = jstDoubleQuoted;
+      t->Set(jstDoubleQuoted);
       if (!ScanString(p, end, *t++)) {
         error = kEndOfInput;
         goto fail;
@@ -339,9 +384,12 @@ value:
     case '6':
     case '7':
     case '8':
-    case '9':
-      error = ScanNumber(p, end, *t);
+    case '9': {
+      const TScanEnd scanned = ScanNumber(p, end, *t);
+      p = scanned.At;
+      error = scanned.Error;
       break;
+    }
     default:
       error = p < end ? ScanKeyword(p, end, *t) : kExpectedValue;
       break;
@@ -371,14 +419,14 @@ afterValue:
 
 closeArray:
   ++p;
-  t->State = jstEndArray;
+  t->Set(jstEndArray);
   ++t;
   if (--depth > 1) goto afterValue;
   goto documentEnd;
 
 closeObject:
   ++p;
-  t->State = jstEndObject;
+  t->Set(jstEndObject);
   ++t;
   if (--depth > 1) goto afterValue;
 
@@ -389,13 +437,13 @@ documentEnd:
     error = kMultipleRoot;
     goto fail;
   }
-  t->State = jstEOF;
+  t->Set(jstEOF);
   FHalt = *t++;
   FResume = jrHalted;
   goto done;
 
 fail:
-  t->State = jstError;
+  t->Set(jstError);
   t->Value = error;
   FHalt = *t++;
   FResume = jrHalted;
@@ -403,10 +451,20 @@ fail:
 done:
 #undef NEPHORA_SKIP_BLANKS
 #undef NEPHORA_STOP_WHEN_FULL
+  t->Set(jstRefill);
   FReader.FPos = p;
   FScanDepth = depth;
-  FCur = 0;
-  FFill = static_cast<std::int32_t>(t - FTokens);
+  FNext = FTokens;
+}
+
+// The next token's state when it is an error (raised) or the end of the tokens scanned.
+TCloudJSONReader::TCloudJSONState TCloudJSONReader::NextPeekSlow() {
+  if (FNext->State == jstRefill) {
+    Refill();
+    const TCloudJSONState s = FNext->State;
+    if (s != jstError) return s;
+  }
+  RaiseError();
 }
 
 inline std::uint64_t TCloudJSONReader::ScanKeyword(const char*& At, const char* end,
@@ -443,14 +501,14 @@ inline std::uint64_t TCloudJSONReader::ScanKeyword(const char*& At, const char* 
   }
   At = p;
   if (p < end && !IsDelimiter(*p)) return kExpectedValue;
-  Token.State = state;
+  Token.Set(state);
   return kNoError;
 }
 
 // Fast path for well-formed numbers; anything unusual goes to the exact scanner, which finds
 // the right error.
-inline std::uint64_t TCloudJSONReader::ScanNumber(const char*& At, const char* end,
-                                                  TToken& Token) noexcept {
+inline TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumber(const char* At, const char* end,
+                                                               TToken& Token) noexcept {
   const char* const start = At;
   const char* q = start;
   const bool negative = *q == '-';
@@ -459,19 +517,17 @@ inline std::uint64_t TCloudJSONReader::ScanNumber(const char*& At, const char* e
   // The digits of the integer and the fraction part; exact while there are at most 19
   // significant ones (it may wrap around beyond that, and is then not used).
   std::uint64_t value = 0;
-  if (end - q >= 8) q += TakeFewDigits(q, value);
-  while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
+  q = TakeDigitRun(q, end, value);
   const auto intDigits = q - digits;
-  if (intDigits == 0 || (intDigits > 1 && *digits == '0')) return ScanNumberExact(At, end, Token);
+  if (intDigits == 0 || (intDigits > 1 && *digits == '0'))
+    return ScanNumberExact(start, end, Token);
   bool integer = true;
   std::ptrdiff_t significant = *digits == '0' ? 0 : intDigits;
   std::int64_t exponent = 0;
   if (q < end && *q == '.') {
     const char* const fraction = ++q;
-    while (end - q >= 8 && TakeEightDigits(q, value)) q += 8;
-    if (end - q >= 8) q += TakeFewDigits(q, value);
-    while (q < end && IsDigit(*q)) value = value * 10 + static_cast<unsigned>(*q++ - '0');
-    if (q == fraction) return ScanNumberExact(At, end, Token);
+    q = TakeDigitRun(q, end, value);
+    if (q == fraction) return ScanNumberExact(start, end, Token);
     integer = false;
     exponent = fraction - q;
     const char* first = fraction;  // zeros before the first significant digit do not count
@@ -487,32 +543,31 @@ inline std::uint64_t TCloudJSONReader::ScanNumber(const char*& At, const char* e
     std::int64_t e = 0;
     for (; q < end && IsDigit(*q); ++q)
       if (e < 100000) e = e * 10 + (*q - '0');  // far beyond any double, and no overflow
-    if (q == exponentDigits) return ScanNumberExact(At, end, Token);
+    if (q == exponentDigits) return ScanNumberExact(start, end, Token);
     exponent += negativeExponent ? -e : e;
     integer = false;
   }
   if (q >= end || !IsDelimiter(*q) || q - start > 254 || (integer && intDigits > 18))
-    return ScanNumberExact(At, end, Token);
-  At = q;
+    return ScanNumberExact(start, end, Token);
   if (integer) {
     const auto v = static_cast<std::int64_t>(value);
     Token.Value = static_cast<std::uint64_t>(negative ? -v : v);
-    Token.State = jstInt64;
+    Token.Set(jstInt64);
   } else {
     Token.Text = start;
     Token.Size = static_cast<std::size_t>(q - start);
     Token.Value = value;
     Token.Exponent = static_cast<std::int32_t>(exponent);
     Token.Flags = significant <= 19 ? jfDigitsKnown : 0;
-    Token.State = jstNumber;
+    Token.Set(jstNumber);
   }
-  return kNoError;
+  return {q, kNoError};
 }
 
 // The number scanner one character at a time, as a state machine: decides every case,
 // including the errors and the integers of 19 digits.
-std::uint64_t TCloudJSONReader::ScanNumberExact(const char*& At, const char* end,
-                                                TToken& Token) noexcept {
+TCloudJSONReader::TScanEnd TCloudJSONReader::ScanNumberExact(const char* At, const char* end,
+                                                             TToken& Token) noexcept {
   const char* const start = At;
   const char* p = start;
   TCloudJSONNumberState state = jnstNone;
@@ -521,12 +576,10 @@ std::uint64_t TCloudJSONReader::ScanNumberExact(const char*& At, const char* end
   std::int64_t value = -1;  // accumulated as a negative number to reach the 64-bit minimum
   for (;;) {
     if (p - start == 255) {  // at most 254 characters
-      At = p;
-      return kExpectedValue;
+      return {p, kExpectedValue};
     }
     if (p >= end) {
-      At = p;
-      return kEndOfInput;
+      return {p, kEndOfInput};
     }
     const char c = *p++;
     if (IsDigit(c)) {
@@ -539,8 +592,7 @@ std::uint64_t TCloudJSONReader::ScanNumberExact(const char*& At, const char* end
           break;
         case jnstDigit:
           if (value == 0) {  // a leading zero followed by a digit
-            At = p;
-            return kExpectedValue;
+            return {p, kExpectedValue};
           }
           if (fits) {
             if (value > kInt64Limit || (value == kInt64Limit && d <= 8))
@@ -592,25 +644,23 @@ std::uint64_t TCloudJSONReader::ScanNumberExact(const char*& At, const char* end
           break;
         }
         --p;  // the delimiter stays unread
-        At = p;
         if (state == jnstDigit && fits &&
             (negative || value != std::numeric_limits<std::int64_t>::min())) {
           Token.Value = static_cast<std::uint64_t>(negative ? value : -value);
-          Token.State = jstInt64;
-          return kNoError;
+          Token.Set(jstInt64);
+          return {p, kNoError};
         }
         if (state == jnstDigit || state == jnstFraction || state == jnstExpDigit) {
           Token.Text = start;
           Token.Size = static_cast<std::size_t>(p - start);
           Token.Flags = 0;
-          Token.State = jstNumber;
-          return kNoError;
+          Token.Set(jstNumber);
+          return {p, kNoError};
         }
-        return kExpectedValue;
+        return {p, kExpectedValue};
     }
     if (!ok) {
-      At = p;
-      return kExpectedValue;
+      return {p, kExpectedValue};
     }
   }
 }
@@ -681,7 +731,7 @@ std::string TCloudJSONReader::Decode(const TToken& AToken) {
 }
 
 std::string TCloudJSONReader::ReadStringSlow() {
-  const TToken& t = FTokens[FCur];
+  const TToken& t = *FNext;
   std::string result;
   switch (t.State) {
     case jstDoubleQuoted:
@@ -701,7 +751,7 @@ std::string TCloudJSONReader::ReadStringSlow() {
     default:
       RaiseInvalidState(jstDoubleQuoted);
   }
-  ++FCur;
+  ++FNext;
   return result;
 }
 
@@ -709,19 +759,19 @@ std::string TCloudJSONReader::ReadStringSlow() {
 // raises EInvalidStateException and stays buffered; a text that is no number at all raises
 // the conversion error of StrToFloat and stays buffered too.
 std::int64_t TCloudJSONReader::BufferedToInt64(TToken& AToken, bool Int32) {
-  AToken.State = jstBuffered;
+  AToken.Set(jstBuffered);
   const double d = TCloudUtils::StrToFloatDot(std::string_view(AToken.Text, AToken.Size));
   const double r = std::nearbyint(d);  // halves go to the even neighbour
   const double low = Int32 ? -2147483648.0 : -9223372036854775808.0;
   const double high = Int32 ? 2147483648.0 : 9223372036854775808.0;
   if (!(r >= low && r < high) || r != d) throw EInvalidStateException(jstInt64);
-  ++FCur;
+  ++FNext;
   return static_cast<std::int64_t>(r);
 }
 
 // The cases of ReadInt64 besides an integer token.
 std::int64_t TCloudJSONReader::ReadInt64Slow() {
-  TToken& t = FTokens[FCur];
+  TToken& t = *FNext;
   switch (t.State) {
     case jstNumber:
       break;
@@ -733,10 +783,10 @@ std::int64_t TCloudJSONReader::ReadInt64Slow() {
     default:
       throw EInvalidStateException(jstInt64);
   }
-  t.State = jstBuffered;
+  t.Set(jstBuffered);
   std::int64_t value;
   if (TryStrToInt64(std::string_view(t.Text, t.Size), value)) {
-    ++FCur;
+    ++FNext;
     return value;
   }
   return BufferedToInt64(t, false);
@@ -744,14 +794,14 @@ std::int64_t TCloudJSONReader::ReadInt64Slow() {
 
 std::int32_t TCloudJSONReader::ReadInteger() {
   const TCloudJSONState s = NextPeek();
-  TToken& t = FTokens[FCur];
+  TToken& t = *FNext;
   switch (s) {
     case jstInt64: {
       const auto v = static_cast<std::int64_t>(t.Value);
       if (v < std::numeric_limits<std::int32_t>::min() ||
           v > std::numeric_limits<std::int32_t>::max())
         throw EInvalidStateException(jstInt64);
-      ++FCur;
+      ++FNext;
       return static_cast<std::int32_t>(v);
     }
     case jstNumber:
@@ -764,21 +814,23 @@ std::int32_t TCloudJSONReader::ReadInteger() {
     default:
       throw EInvalidStateException(jstInt64);
   }
-  t.State = jstBuffered;
+  t.Set(jstBuffered);
   std::int32_t value32;
   if (TryStrToInt(std::string_view(t.Text, t.Size), value32)) {
-    ++FCur;
+    ++FNext;
     return value32;
   }
   return static_cast<std::int32_t>(BufferedToInt64(t, true));
 }
 
-double TCloudJSONReader::ReadDouble() {
+// ReadDouble past an integer token: a number with a fraction or an exponent is converted from
+// the digits the scan took when it can be, else (and for any other token) by ReadDoubleSlow.
+double TCloudJSONReader::ReadDoubleOther() {
   double value;
-  if (NextPeek() == jstNumber) {
-    const TToken& t = FTokens[FCur];
+  if (FNext->State == jstNumber) {
+    const TToken& t = *FNext;
     if ((t.Flags & jfDigitsKnown) && DigitsToDouble(t.Value, t.Exponent, *t.Text == '-', value)) {
-      ++FCur;
+      ++FNext;
       return value;
     }
   }
@@ -787,15 +839,15 @@ double TCloudJSONReader::ReadDouble() {
 
 // Every other case of ReadDouble, kept apart so that the common one stays small.
 double TCloudJSONReader::ReadDoubleSlow() {
-  TToken& t = FTokens[FCur];
+  TToken& t = *FNext;
   double value;
   switch (t.State) {
     case jstInt64:
-      ++FCur;
+      ++FNext;
       return static_cast<double>(static_cast<std::int64_t>(t.Value));
     case jstNumber:
       if (NumberTextToDouble(std::string_view(t.Text, t.Size), value)) {
-        ++FCur;
+        ++FNext;
         return value;
       }
       break;
@@ -807,9 +859,9 @@ double TCloudJSONReader::ReadDoubleSlow() {
     default:
       throw EInvalidStateException(jstNumber);
   }
-  t.State = jstBuffered;
+  t.Set(jstBuffered);
   value = TCloudUtils::StrToFloatDot(std::string_view(t.Text, t.Size));
-  ++FCur;
+  ++FNext;
   return value;
 }
 
@@ -831,14 +883,14 @@ void TCloudJSONReader::SkipValue() {
         break;
       case jstDoubleQuoted:
       case jstDoubleQuotedName:
-        if (FTokens[FCur].Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
+        if (FNext->Flags & jfUnterminated) throw TCloudJSONStreamReader::EEndOfInputReached();
         break;
       case jstEOF:
         return;  // the end stays, for every later read
       default:  // keywords and numbers
         break;
     }
-    ++FCur;
+    ++FNext;
   } while (depth > 0);
 }
 

@@ -164,11 +164,11 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   TCloudJSONReader& operator=(const TCloudJSONReader&) = delete;
 
   TCloudJSONToken Peek() {
-    static constexpr TCloudJSONToken kTokens[] = {
-        jstoEOF,       jstoBeginObject, jstoEndObject, jstoBeginArray, jstoEndArray,
-        jstoBoolean,   jstoBoolean,     jstoNull,      jstoText,       jstoText,
-        jstoName,      jstoNumber,      jstoNumber,    jstoEOF};
-    return kTokens[NextPeek()];
+    TCloudJSONToken token = FNext->Kind;
+    if (token > jstoEOF) [[unlikely]]
+      token = TokenOf(NextPeekSlow());
+    if (token > jstoEOF) __builtin_unreachable();  // spares the caller's switch a range check
+    return token;
   }
   /// False when the next token closes an object or an array; true otherwise, at the end of
   /// the document too.
@@ -185,9 +185,11 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   void ReadBeginArray() { ReadOpening(jstBeginArray); }
   void ReadEndArray() { ReadClosing(jstEndArray); }
   std::string ReadName() {
-    const TToken& t = Expect(jstDoubleQuotedName);
-    std::string name = t.Flags == 0 ? std::string(t.Text, t.Size) : Decode(t);
-    ++FCur;
+    // The token is consumed once the name is made (a bad escape leaves it in place), from a
+    // copy of the position: the text's stores may alias FNext, which would be loaded again.
+    TToken* const t = &Expect(jstDoubleQuotedName);
+    std::string name = t->Flags == 0 ? std::string(t->Text, t->Size) : Decode(*t);
+    FNext = t + 1;
     return name;
   }
   /// The member name that is peeked, without consuming it (peeks first when nothing is);
@@ -199,20 +201,20 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   /// A string value, or a number as its text; escapes resolved.
   std::string ReadString() {
     NextPeek();
-    const TToken& t = FTokens[FCur];
+    const TToken& t = *FNext;
     if (t.State != jstDoubleQuoted || t.Flags != 0) return ReadStringSlow();
-    ++FCur;
+    ++FNext;
     return std::string(t.Text, t.Size);
   }
   bool ReadBoolean() {
     const TCloudJSONState s = NextPeek();
     if (s != jstTrue && s != jstFalse) RaiseInvalidState(jstTrue);
-    ++FCur;
+    ++FNext;
     return s == jstTrue;
   }
   void ReadNull() {
     Expect(jstNull);
-    ++FCur;
+    ++FNext;
   }
   /// Also accepts a number with a fraction or exponent, or a quoted number, when its value
   /// is a whole number in range; otherwise EInvalidStateException, and the value stays
@@ -220,9 +222,12 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   std::int32_t ReadInteger();
   std::int64_t ReadInt64() {
     if (NextPeek() != jstInt64) return ReadInt64Slow();
-    return static_cast<std::int64_t>(FTokens[FCur++].Value);
+    return static_cast<std::int64_t>((*FNext++).Value);
   }
-  double ReadDouble();
+  double ReadDouble() {
+    if (NextPeek() != jstInt64) return ReadDoubleOther();
+    return static_cast<double>(static_cast<std::int64_t>((FNext++)->Value));
+  }
   /// Consumes the next value with all its content; at a member name, only the name; at a
   /// closing bracket, that bracket.
   void SkipValue();
@@ -235,6 +240,8 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   static constexpr int kBatch = 64;
   static constexpr std::int32_t kMaxScopes = 256;  // the document and 255 containers
   static constexpr auto jstError = static_cast<TCloudJSONState>(jstEOF + 1);
+  // Follows the last token scanned: reaching it scans on.
+  static constexpr auto jstRefill = static_cast<TCloudJSONState>(jstEOF + 2);
   enum TFlags : std::uint8_t {
     // strings
     jfEscaped = 1,
@@ -243,6 +250,37 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
     // numbers
     jfDigitsKnown = 8
   };
+  // What Peek reports for a state; beyond jstoEOF for the states that are no token.
+  static constexpr TCloudJSONToken TokenOf(TCloudJSONState AState) noexcept {
+    switch (AState) {
+      case jstNone:
+      case jstEOF:
+        return jstoEOF;
+      case jstBeginObject:
+        return jstoBeginObject;
+      case jstEndObject:
+        return jstoEndObject;
+      case jstBeginArray:
+        return jstoBeginArray;
+      case jstEndArray:
+        return jstoEndArray;
+      case jstTrue:
+      case jstFalse:
+        return jstoBoolean;
+      case jstNull:
+        return jstoNull;
+      case jstDoubleQuoted:
+      case jstBuffered:
+        return jstoText;
+      case jstDoubleQuotedName:
+        return jstoName;
+      case jstInt64:
+      case jstNumber:
+        return jstoNumber;
+      default:
+        return static_cast<TCloudJSONToken>(jstoEOF + 1);
+    }
+  }
   struct TToken {
     const char* Text;  // strings: the raw text between the quotes; numbers: their text
     std::size_t Size;
@@ -252,6 +290,12 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
     std::int32_t Exponent;
     TCloudJSONState State;
     std::uint8_t Flags;
+    TCloudJSONToken Kind;  // TokenOf(State), read by Peek without a look-up
+
+    void Set(TCloudJSONState AState) noexcept {
+      State = AState;
+      Kind = TokenOf(AState);
+    }
   };
   enum TResume : std::uint8_t {
     jrRoot,
@@ -267,54 +311,61 @@ class TCloudJSONReader : public TObject, public TCloudJSONForwarders<TCloudJSONR
   };
 
   TCloudJSONState NextPeek() {
-    if (FCur == FFill) Refill();
-    const TCloudJSONState s = FTokens[FCur].State;
-    if (s == jstError) RaiseError();
+    const TCloudJSONState s = FNext->State;
+    if (s >= jstError) [[unlikely]]
+      return NextPeekSlow();
     return s;
   }
-  const TToken& Expect(TCloudJSONState AState) {
+  TToken& Expect(TCloudJSONState AState) {
     if (NextPeek() != AState) RaiseInvalidState(AState);
-    return FTokens[FCur];
+    return *FNext;
   }
   void ReadOpening(TCloudJSONState AState) {
     Expect(AState);
     if (FStackSize >= kMaxScopes) RaiseTooDeep();
     ++FStackSize;
-    ++FCur;
+    ++FNext;
   }
   void ReadClosing(TCloudJSONState AState) {
     Expect(AState);
     --FStackSize;
-    ++FCur;
+    ++FNext;
   }
 
   void Refill();
+  TCloudJSONState NextPeekSlow();
   [[noreturn]] void RaiseError() const;
   [[noreturn]] static void RaiseInvalidState(TCloudJSONState AState);
   [[noreturn]] static void RaiseTooDeep();
   NEPHORA_JSON_LOCAL static std::uint64_t ScanKeyword(const char*& At, const char* end,
                                                       TToken& Token) noexcept;
-  NEPHORA_JSON_LOCAL static std::uint64_t ScanNumber(const char*& At, const char* end,
+  // Where a scan ended, and kNoError or the error it found.
+  struct TScanEnd {
+    const char* At;
+    std::uint64_t Error;
+  };
+  [[gnu::always_inline]] NEPHORA_JSON_LOCAL static TScanEnd ScanNumber(const char* At,
+                                                                       const char* end,
+                                                                       TToken& Token) noexcept;
+  NEPHORA_JSON_LOCAL static TScanEnd ScanNumberExact(const char* At, const char* end,
                                                      TToken& Token) noexcept;
-  NEPHORA_JSON_LOCAL static std::uint64_t ScanNumberExact(const char*& At, const char* end,
-                                                          TToken& Token) noexcept;
   NEPHORA_JSON_LOCAL static bool ScanString(const char*& At, const char* end,
                                             TToken& Token) noexcept;
   static std::string Decode(const TToken& AToken);
   std::string ReadStringSlow();
   std::int64_t ReadInt64Slow();
   NEPHORA_JSON_LOCAL std::int64_t BufferedToInt64(TToken& AToken, bool Int32);
+  double ReadDoubleOther();
   [[gnu::noinline]] NEPHORA_JSON_LOCAL double ReadDoubleSlow();
 
   TCloudJSONStreamReader FReader;  // the bytes; its position is where scanning goes on
   std::int32_t FStackSize = 1;     // open scopes of the tokens taken, the document included
-  std::int32_t FCur = 0;           // the next token in FTokens
-  std::int32_t FFill = 0;          // tokens in FTokens
   TResume FResume = jrRoot;        // where Refill goes on
   std::int32_t FScanDepth = 1;     // open scopes at the scan position, the document included
   std::uint8_t FScanStack[kMaxScopes];    // 0 the document, 1 an array, 2 an object
   TToken FHalt{};                      // the token Refill gives again once scanning has stopped
-  TToken FTokens[kBatch]{};
+  TToken FTokens[kBatch + 1]{};        // the tokens scanned, then one of state jstRefill
+  TToken* FNext = FTokens;             // the next token
 };
 
 }  // namespace nephora

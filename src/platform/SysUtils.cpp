@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// The AVX2 check below is compiled for that target alone and taken only where the processor
+// has it; the rest of the library keeps the baseline instruction set.
+#include <immintrin.h>
+#define NEPHORA_UTF8_AVX2 1
+#endif
 
 namespace nephora {
 
@@ -116,10 +122,12 @@ void AppendUTF8(std::string& out, char32_t cp) {
   }
 }
 
-bool IsValidUTF8(std::string_view s) noexcept {
+namespace {
+
+// One sequence at a time, with plain ASCII passed over sixteen or eight bytes at a time.
+bool IsValidUTF8Scalar(std::string_view s) noexcept {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    // Plain ASCII is passed over sixteen or eight bytes at a time.
 #if defined(__SSE2__)
     while (s.size() - pos >= 16 &&
            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + pos))) == 0)
@@ -139,6 +147,121 @@ bool IsValidUTF8(std::string_view s) noexcept {
     pos += n;
   }
   return true;
+}
+
+#if NEPHORA_UTF8_AVX2
+// Thirty-two bytes at a time, without branches on the bytes: every byte is checked against
+// the one before it through three 16-entry tables (by the high and low half of the earlier
+// byte and the high half of this one), whose entries are bit sets of the faults the pair can
+// show; a fault is a bit left in the intersection. The bytes that must be the second or third
+// continuation of a three- or four-byte sequence are found from the bytes two and three
+// places back. The rules are UTF8SequenceLength's.
+enum : std::uint8_t {
+  kTooShort = 1,       // a lead byte not followed by a continuation
+  kTooLong = 2,        // a continuation after ASCII
+  kOverlong3 = 4,      // E0 80..9F
+  kTooLarge = 8,       // F4 90..BF, F5..FF
+  kSurrogate = 16,     // ED A0..BF
+  kOverlong2 = 32,     // C0, C1
+  kTooLarge1000 = 64,  // F5..FF 80..8F
+  kOverlong4 = 64,     // F0 80..8F
+  kTwoConts = 128,     // a continuation after a continuation
+  kCarry = kTooShort | kTooLong | kTwoConts
+};
+
+#define NEPHORA_TABLE(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+
+[[gnu::target("avx2")]] inline void CheckUTF8Block(__m256i input, __m256i previous,
+                                                   __m256i& error) noexcept {
+  const __m256i shifted = _mm256_permute2x128_si256(previous, input, 0x21);
+  const __m256i prev1 = _mm256_alignr_epi8(input, shifted, 15);
+  const __m256i prev2 = _mm256_alignr_epi8(input, shifted, 14);
+  const __m256i prev3 = _mm256_alignr_epi8(input, shifted, 13);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i byte1High = _mm256_shuffle_epi8(
+      NEPHORA_TABLE(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                    kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                    kTooShort | kOverlong3 | kSurrogate,
+                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+      _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble));
+  constexpr char kLarge = static_cast<char>(kCarry | kTooLarge | kTooLarge1000);
+  const __m256i byte1Low = _mm256_shuffle_epi8(
+      NEPHORA_TABLE(static_cast<char>(kCarry | kOverlong3 | kOverlong2 | kOverlong4),
+                    static_cast<char>(kCarry | kOverlong2), static_cast<char>(kCarry),
+                    static_cast<char>(kCarry), static_cast<char>(kCarry | kTooLarge), kLarge,
+                    kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                    static_cast<char>(kLarge | kSurrogate), kLarge, kLarge),
+      _mm256_and_si256(prev1, nibble));
+  constexpr char kCont8 = static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kOverlong3 |
+                                            kTooLarge1000 | kOverlong4);
+  constexpr char kCont9 =
+      static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge);
+  constexpr char kContAB =
+      static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge);
+  const __m256i byte2High =
+      _mm256_shuffle_epi8(NEPHORA_TABLE(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                                        kTooShort, kTooShort, kTooShort, kCont8, kCont9, kContAB,
+                                        kContAB, kTooShort, kTooShort, kTooShort, kTooShort),
+                          _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble));
+  const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
+  // 0x80 where the byte two places back leads three or more bytes, or the byte three places
+  // back leads four: this byte must then be a continuation after a continuation.
+  const __m256i must =
+      _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(0x60)),
+                                       _mm256_subs_epu8(prev3, _mm256_set1_epi8(0x70))),
+                       _mm256_set1_epi8(static_cast<char>(0x80)));
+  error = _mm256_or_si256(error, _mm256_xor_si256(must, special));
+}
+
+#undef NEPHORA_TABLE
+
+// A block of 32 bytes after previous. ASCII blocks only confirm that the block before ended
+// its last sequence.
+[[gnu::target("avx2")]] inline void StepUTF8(__m256i input, __m256i& previous, __m256i& error,
+                                             __m256i& incomplete) noexcept {
+  if (_mm256_movemask_epi8(input) == 0) {
+    error = _mm256_or_si256(error, incomplete);
+  } else {
+    CheckUTF8Block(input, previous, error);
+    // Not zero where the last three bytes start a sequence the block does not finish.
+    incomplete = _mm256_subs_epu8(
+        input,
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                         static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1)));
+  }
+  previous = input;
+}
+
+[[gnu::target("avx2")]] bool IsValidUTF8Avx2(std::string_view s) noexcept {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  __m256i previous = _mm256_setzero_si256();
+  __m256i error = _mm256_setzero_si256();
+  __m256i incomplete = _mm256_setzero_si256();
+  for (; end - p >= 32; p += 32)
+    StepUTF8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), previous, error, incomplete);
+  if (p < end) {
+    // The rest, followed by zeros: a sequence cut short there is followed by ASCII.
+    alignas(32) char last[32] = {};
+    std::memcpy(last, p, static_cast<std::size_t>(end - p));
+    StepUTF8(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)), previous, error,
+             incomplete);
+  }
+  error = _mm256_or_si256(error, incomplete);
+  return _mm256_testz_si256(error, error) != 0;
+}
+
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+#endif
+
+}  // namespace
+
+bool IsValidUTF8(std::string_view s) noexcept {
+#if NEPHORA_UTF8_AVX2
+  if (kHaveAvx2) return IsValidUTF8Avx2(s);
+#endif
+  return IsValidUTF8Scalar(s);
 }
 
 std::string SanitizeUTF8(std::string_view s) {

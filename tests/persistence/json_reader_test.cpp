@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -276,6 +278,38 @@ TEST(JsonReader, DoublesAreTheNearestToTheirText) {
     EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << t << " read as " << read;
   }
   r->ReadEndArray();
+}
+
+// Integers of every length read the same wherever they stand: with many bytes after them,
+// where the digits are taken many at a time, and in the last bytes of the document.
+TEST(JsonReader, IntegersOfEveryLengthAndPlace) {
+  std::mt19937_64 random(135);
+  for (std::size_t length = 1; length <= 21; ++length)
+    for (const char* sign : {"", "-"}) {
+      std::string text = sign + std::string(1, static_cast<char>('1' + random() % 9));
+      while (text.size() < length + std::strlen(sign))
+        text += static_cast<char>('0' + random() % 10);
+      std::int64_t expected = 0;
+      const auto parsed = std::from_chars(text.data(), text.data() + text.size(), expected);
+      const bool fits = parsed.ec == std::errc();
+      for (const std::string& doc :
+           {"[" + text + ", " + std::string(40, '7') + "]", "[" + text + "]", "[" + text + " ]"}) {
+        SCOPED_TRACE(doc);
+        auto r = MakeReader(doc);
+        r->ReadBeginArray();
+        if (fits) {
+          EXPECT_EQ(r->ReadInt64(), expected);
+        } else {
+          EXPECT_THROW(r->ReadInt64(), R::EInvalidStateException);
+          EXPECT_EQ(r->ReadDouble(), std::strtod(text.c_str(), nullptr));
+        }
+        if (r->HasNext()) {
+          EXPECT_EQ(r->ReadString(), std::string(40, '7'));
+        }
+        r->ReadEndArray();
+        EXPECT_TRUE(r->Eof());
+      }
+    }
 }
 
 // The reader scans ahead in batches; whatever token a batch ends on, the tokens, the values

@@ -8,6 +8,7 @@
 #include <limits>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -66,6 +67,63 @@ TEST(SanitizeUTF8, KeepsValidTextAndReplacesInvalid) {
   EXPECT_TRUE(IsValidUTF8("caf\xC3\xA9" + kFFFD));
   EXPECT_FALSE(IsValidUTF8("caf\xE9"));
   EXPECT_EQ(UTF16Length("a\xC3\xA9\xF0\x9F\x98\x80"), 4u);
+}
+
+// The check runs over blocks of bytes: every sequence, good or bad, must be judged the same at
+// every offset, across a block's end and at the end of the text, as reading it sequence by
+// sequence judges it.
+TEST(IsValidUTF8, AgreesWithSequenceReadingAtEveryOffset) {
+  const auto sequenceBySequence = [](std::string_view s) {
+    for (std::size_t pos = 0; pos < s.size();) {
+      const std::size_t n = UTF8SequenceLength(s, pos);
+      if (n == 0) return false;
+      pos += n;
+    }
+    return true;
+  };
+  // Good sequences at the edges of the ranges; then sequences cut short, stray continuations,
+  // overlong forms, surrogates, code points above U+10FFFF, bytes that never lead, and
+  // sequences cut short by ASCII or by another lead.
+  std::vector<std::string> pieces = {"\xC3\xA9",
+                                     "\xE3\x81\x82",
+                                     "\xF0\x9F\x98\x8B",
+                                     kFFFD,
+                                     "\xF4\x8F\xBF\xBF",
+                                     "\xE0\xA0\x80",
+                                     "\xED\x9F\xBF",
+                                     "\xF0\x90\x80\x80",
+                                     "\xC3",
+                                     "\xE3\x81",
+                                     "\xF0\x9F\x98",
+                                     "\x80",
+                                     "\xBF\xBF",
+                                     "\xC3\xA9\xA9",
+                                     "\xC0\xAF",
+                                     "\xC1\xBF",
+                                     "\xE0\x9F\xBF",
+                                     "\xF0\x8F\xBF\xBF",
+                                     "\xED\xA0\x80",
+                                     "\xED\xBF\xBF",
+                                     "\xF4\x90\x80\x80",
+                                     "\xF5\x80\x80\x80",
+                                     "\xF8",
+                                     "\xFF",
+                                     "\xE3\x81\x61",
+                                     "\xF0\x9F\x98\x61",
+                                     "\xC3\xE3\x81\x82"};
+  // Every pair of these bytes, as well.
+  const unsigned char bytes[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC1,
+                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
+  for (unsigned char a : bytes)
+    for (unsigned char b : bytes) pieces.push_back({static_cast<char>(a), static_cast<char>(b)});
+  for (const std::string& piece : pieces)
+    for (std::size_t before = 0; before <= 66; ++before)
+      for (std::size_t after : {0, 1, 3, 40}) {
+        const std::string text = std::string(before, 'a') + piece + std::string(after, 'z');
+        ASSERT_EQ(IsValidUTF8(text), sequenceBySequence(text))
+            << "piece of " << piece.size() << " bytes, " << before << " before it, " << after << " after";
+      }
+  EXPECT_TRUE(IsValidUTF8(""));
 }
 
 // The first N UTF-16 units, a character beyond the basic plane never cut in two.

@@ -160,8 +160,14 @@ void AppendUnescapedJSON(std::string& out, std::string_view raw) {
   const auto end = begin + raw.size();
   auto p = begin;
   while (p < end) {
-    // A run of ASCII and well-formed sequences is copied as it is.
+    // A run of ASCII and well-formed sequences is copied as it is: up to the next backslash
+    // in one piece when all of it is well-formed, else up to its first ill-formed sequence.
     const auto run = p;
+    const void* backslash = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
+    const auto stop = backslash ? static_cast<const unsigned char*>(backslash) : end;
+    if (IsValidUTF8(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p))))
+      p = stop;
     while (p < end && *p != '\\') {
       if (*p < 0x80) {
         ++p;
