@@ -1,5 +1,6 @@
 // The design-time plug-in's entry point: registers the library's components on the palette
-// and the design-time editors, and holds a drawing session while it is loaded.
+// (78 classes on "Quarn Cloud") and the design-time editors, and holds a drawing session
+// while it is loaded.
 
 #include "datastores/CloudDataAdapterReg.h"
 #include "datastores/CloudDataSetReg.h"
