@@ -201,6 +201,29 @@ TEST(CloudDataSetOverGoogle, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
   }
 }
 
+// A refresh whose second page fails raises and keeps the rows shown: the first page alone
+// never passes for the whole table.
+TEST(CloudDataSetOverGoogle, ARefreshWhoseLaterPageFailsKeepsTheRowsShown) {
+  FakeService fake(test::GDataStorePreset::Options());
+  TStoreRig<TGoogleStore> rig;
+  rig.FStore->Setup({{"name", ftWideString}});
+  std::string firstPage =
+      GoogleQueryReply({GoogleEntity(GoogleKey(R"("id": "1")"), R"("name": {"stringValue": "Ann"})")});
+  firstPage.replace(firstPage.find("NO_MORE_RESULTS"), 15, "NOT_FINISHED");
+  const std::string secondPage =
+      GoogleQueryReply({GoogleEntity(GoogleKey(R"("id": "2")"), R"("name": {"stringValue": "Bob"})")});
+  fake.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, firstPage))
+      .Reply(FakeReply::Json(200, secondPage))
+      .Reply(FakeReply::Json(200, firstPage))
+      .Reply(FakeReply::Json(500, R"({"error": {"code": 500}})"));
+  rig.Open();
+  EXPECT_EQ(rig.Rows("name"), (std::vector<std::string>{"1/Ann", "2/Bob"}));
+  EXPECT_THROW(rig.FDataSet->Refresh(), ECloudDataStoreError);
+  EXPECT_EQ(rig.Rows("name"), (std::vector<std::string>{"1/Ann", "2/Bob"}));
+  EXPECT_EQ(fake.RequestCount(), 4u);
+}
+
 // A row inserted in this session keeps the values it was sent with: a later edit of it
 // sends its new value under the key the service gave it.
 TEST(CloudDataSetOverGoogle, ARowInsertedHereCanBeEditedAndDeleted) {

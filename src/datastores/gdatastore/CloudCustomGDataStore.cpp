@@ -315,28 +315,29 @@ bool TWexCustomGDataStore::Query() {
   FOffset = 0;
   if (Project.empty() || Database.empty() || Table().empty()) return false;
   // The offset lives only during the query, and the collection's update ends on every path
-  // out of it.
+  // out of it. A query that did not read every page (a page refused, or an exception) leaves
+  // no entities: part of the kind must not pass for all of it.
   struct TQueryScope {
     TWexCustomGDataStore& Store;
+    bool Complete = false;
     ~TQueryScope() {
       Store.FOffset = 0;
+      if (!Complete) Store.Entities()->Clear();
       Store.Entities()->EndUpdate();
     }
   };
   Entities()->BeginUpdate();
-  const TQueryScope scope{*this};
-  bool read = false;
-  bool first = true;
+  TQueryScope scope{*this};
+  bool read = true;
   // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
   // (the offset lives in FOffset), so that a page the service repeats ends the query with
   // its error.
-  PageThrough([this, &read, &first](const std::string& Next) {
+  PageThrough([this, &read](const std::string& Next) {
     const std::string cursor = Next.starts_with("c") ? Next.substr(1) : std::string();
     std::string more;
     std::string endCursor;
     const int count = QueryPage(cursor, more, endCursor);
-    if (first) read = count >= 0;
-    first = false;
+    if (count < 0) read = false;
     // Without a page size no offset can move past the first page.
     if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
     FOffset += count;
@@ -345,6 +346,7 @@ bool TWexCustomGDataStore::Query() {
     const std::string& lastKey = Entities()->Items(Entities()->Count() - 1)->RawKey;
     return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
   });
+  scope.Complete = read;
   return read;
 }
 

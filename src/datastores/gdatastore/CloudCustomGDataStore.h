@@ -110,10 +110,13 @@ class TWexCustomGDataStore : public TCustomDataStore {
   /// without a request when Project or Database is empty.
   bool GetMetaData() override;
   /// Clears Entities and reads every entity of the kind Table, a page of FPageSize at a
-  /// time, until a page that is empty, the last one or an error; true when the first page
-  /// came. A page carrying an "endCursor" is followed by that cursor; otherwise the offset
-  /// moves by the number of entities received. A cursor that repeats an earlier one, or a
-  /// page that ends with the same entity as an earlier one, raises the pager's error. False without a request when Project, Database or Table is empty.
+  /// time, until a page that is empty, the last one or an error; true when every page asked
+  /// for came. A page that did not come (on any page, not only the first) makes the query
+  /// false with Entities empty, as does any exception: part of the kind is never left as if
+  /// it were all. A page carrying an "endCursor" is followed by that cursor; otherwise the
+  /// offset moves by the number of entities received. A cursor that repeats an earlier one,
+  /// or a page that ends with the same entity as an earlier one, raises the pager's error.
+  /// False without a request when Project, Database or Table is empty.
   bool Query() override;
   /// Inserts an entity of the kind Table with the values of the data columns (one local
   /// text per metadata item, by position; items beyond AValues are left out) and adds the

@@ -234,6 +234,7 @@ TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
       .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(2, 2), "NOT_FINISHED"), "c2")))
       .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(4, 2), "NOT_FINISHED"), "c1")));
   EXPECT_THROW(store_->Query(), Exception);
+  EXPECT_EQ(store_->Entities()->Count(), 0);
   ASSERT_EQ(cursors.RequestCount(), 3u);
   EXPECT_EQ(cursors.Request(1).Body, QueryBody(R"(, "limit": 200, "startCursor": "c1")"));
   EXPECT_EQ(cursors.Request(2).Body, QueryBody(R"(, "limit": 200, "startCursor": "c2")"));
@@ -273,14 +274,36 @@ TEST_F(GDataStoreClient, AQueryStopsAtTheLastAnEmptyOrAnErrorPage) {
     EXPECT_EQ(store_->Entities()->Count(), c.entities);
     EXPECT_EQ(fake.RequestCount(), 1u);
   }
-  // A failed later page keeps what the first one brought.
-  test::FakeService fake(GDataStorePreset::Options());
-  fake.On("POST", kRunQuery)
-      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 200), "NOT_FINISHED")))
-      .Reply(FakeReply::Json(200, R"({"error": {"code": 500}})"));
-  EXPECT_TRUE(store_->Query());
-  EXPECT_EQ(store_->Entities()->Count(), 200);
-  EXPECT_EQ(fake.RequestCount(), 2u);
+}
+
+// A later page that fails fails the query as a failed first page does: false, and none of
+// the entities the earlier pages brought.
+TEST_F(GDataStoreClient, AFailedLaterPageFailsTheWholeQuery) {
+  struct Case {
+    const char* name;
+    int goodPages;
+    FakeReply reply;
+  } const cases[] = {
+      {"second page answers 500", 1, FakeReply::Json(500, R"({"error": {"code": 500}})")},
+      {"second page answers 401", 1,
+       FakeReply::Json(401, R"({"error": {"code": 401, "status": "UNAUTHENTICATED"}})")},
+      {"second page is an error reply", 1, FakeReply::Json(200, R"({"error": {"code": 500}})")},
+      {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html")},
+      {"third page has no entity list", 2,
+       FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeService fake(GDataStorePreset::Options());
+    auto& pages = fake.On("POST", kRunQuery);
+    for (int page = 0; page < c.goodPages; ++page)
+      pages.Reply(FakeReply::Json(200, QueryReply(NumberedOrders(page * 200, 200), "NOT_FINISHED")));
+    pages.Reply(c.reply);
+    store_->Entities()->Add()->ID = "old";
+    EXPECT_FALSE(store_->Query());
+    EXPECT_EQ(store_->Entities()->Count(), 0);
+    EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
+  }
 }
 
 // Without a page size no offset moves, so the first page is the only one: the same page is
