@@ -147,6 +147,16 @@ bool TCustomDataStore::Query() {
   return false;
 }
 
+TCustomDataStore::TWholeQueryScope::TWholeQueryScope(TCustomDataStore& Store)
+    : FEntities(*Store.Entities()) {
+  FEntities.BeginUpdate();
+}
+
+TCustomDataStore::TWholeQueryScope::~TWholeQueryScope() {
+  if (!FComplete) FEntities.Clear();
+  FEntities.EndUpdate();
+}
+
 bool TCustomDataStore::QueryKeepingEntities() {
   // A copy in the store's own entity class, so that each back-end keeps what it reads.
   const std::unique_ptr<TDataStoreEntities> kept = CreateDataStoreEntities();

@@ -169,8 +169,8 @@ class TCustomDataStore : public TCloudBaseWin {
   /// Sends a record of one text per column (local text forms, in column order; the caller
   /// keeps AValues) and gives the new entity, added to Entities; nullptr on failure.
   virtual TDataStoreEntity* Insert(const TStrings& AValues);
-  /// Clears Entities and fills it with every record of the current table; true when the
-  /// first reply held a record list.
+  /// Clears Entities and fills it with every record of the current table; true when every
+  /// reply it asked for held a record list.
   virtual bool Query();
   /// Deletes the record AID of the current table; Entities stays as it is.
   virtual bool Delete(const std::string& AID);
@@ -182,6 +182,26 @@ class TCustomDataStore : public TCloudBaseWin {
   bool QueryKeepingEntities();
 
  protected:
+  /// Held by a back-end's Query while it reads the pages: Entities stay in one update, and
+  /// unless Complete(true) is called before the scope ends (a page not read, or an
+  /// exception), Entities are left empty, so that part of a table never passes for all of it.
+  class TWholeQueryScope {
+   public:
+    explicit TWholeQueryScope(TCustomDataStore& Store);
+    ~TWholeQueryScope();
+    TWholeQueryScope(const TWholeQueryScope&) = delete;
+    TWholeQueryScope& operator=(const TWholeQueryScope&) = delete;
+    /// Read tells whether every page came; answers it.
+    bool Complete(bool Read) noexcept {
+      FComplete = Read;
+      return Read;
+    }
+
+   private:
+    TDataStoreEntities& FEntities;
+    bool FComplete = false;
+  };
+
   void AfterConstruction() override;
   virtual std::unique_ptr<TDataStoreEntities> CreateDataStoreEntities();
   virtual std::unique_ptr<TDataStoreMetaData> CreateDataStoreMetaData();

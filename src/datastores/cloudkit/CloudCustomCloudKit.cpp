@@ -176,8 +176,10 @@ bool TWexCustomCloudKit::GetMetaData() {
 bool TWexCustomCloudKit::Query() {
   Entities()->Clear();
   if (Project.empty() || Database.empty()) return false;
-  bool read = false;
-  bool first = true;
+  // A page without a record list ends the query: the records of the pages before it are
+  // dropped with it.
+  TWholeQueryScope scope(*this);
+  bool read = true;
   PageThrough([&](const std::string& Marker) {
     TJSONBody body;
     body.Add("resultsLimit", FPageSize);
@@ -185,20 +187,19 @@ bool TWexCustomCloudKit::Query() {
     body.Add("query", TJSONBody().Add("recordType", Database));
     const std::unique_ptr<TJSONObject> reply = PostJSON("records/query", body.Text(kJSONLines));
     FContinuationMarker.clear();
-    const bool firstPage = first;
-    first = false;
-    if (reply == nullptr) return std::string();
-    FContinuationMarker = GetJSONText(reply.get(), "continuationMarker");
-    if (const TJSONArray* records = GetJSONArrayMember(reply.get(), "records")) {
-      if (firstPage) read = true;
-      for (int i = 0; i < GetArraySize(records); ++i)
-        if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
-          Entities()->Add()->FromJSON(record);
+    const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
+    if (records == nullptr) {
+      read = false;
+      return std::string();
     }
+    FContinuationMarker = GetJSONText(reply.get(), "continuationMarker");
+    for (int i = 0; i < GetArraySize(records); ++i)
+      if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
+        Entities()->Add()->FromJSON(record);
     return FContinuationMarker;
   });
   FContinuationMarker.clear();
-  return read;
+  return scope.Complete(read);
 }
 
 TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {

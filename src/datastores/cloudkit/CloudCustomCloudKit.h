@@ -93,8 +93,11 @@ class TWexCustomCloudKit : public TCustomDataStore {
   /// True, with no request: the developer's columns are kept.
   bool GetMetaData() override;
   /// Clears Entities and reads every page of the record type, following the continuation
-  /// markers (a marker that repeats ends the query with an Exception); true when the first
-  /// page held a record list. False without Project or Database, with no request.
+  /// markers (a marker that repeats ends the query with an Exception); true when every page
+  /// held a record list. A page without one (a refusal, an error reply, a reply that is not
+  /// JSON) ends the query false with Entities empty, as does any exception: part of the
+  /// record type is never left as if it were all. False without Project or Database, with
+  /// no request.
   bool Query() override;
   /// Creates a record of one local text per column (integer, 64-bit integer, float,
   /// date-time as milliseconds since 1970 and wide string columns are sent; others are left

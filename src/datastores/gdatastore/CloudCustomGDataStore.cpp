@@ -314,20 +314,14 @@ bool TWexCustomGDataStore::Query() {
   Entities()->Clear();
   FOffset = 0;
   if (Project.empty() || Database.empty() || Table().empty()) return false;
-  // The offset lives only during the query, and the collection's update ends on every path
-  // out of it. A query that did not read every page (a page refused, or an exception) leaves
-  // no entities: part of the kind must not pass for all of it.
-  struct TQueryScope {
-    TWexCustomGDataStore& Store;
-    bool Complete = false;
-    ~TQueryScope() {
-      Store.FOffset = 0;
-      if (!Complete) Store.Entities()->Clear();
-      Store.Entities()->EndUpdate();
-    }
-  };
-  Entities()->BeginUpdate();
-  TQueryScope scope{*this};
+  // The offset lives only during the query.
+  struct TOffsetReset {
+    std::int64_t& Offset;
+    ~TOffsetReset() { Offset = 0; }
+  } const offsetReset{FOffset};
+  // A query that did not read every page (a page refused, or an exception) leaves no
+  // entities.
+  TWholeQueryScope scope(*this);
   bool read = true;
   // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
   // (the offset lives in FOffset), so that a page the service repeats ends the query with
@@ -346,8 +340,7 @@ bool TWexCustomGDataStore::Query() {
     const std::string& lastKey = Entities()->Items(Entities()->Count() - 1)->RawKey;
     return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
   });
-  scope.Complete = read;
-  return read;
+  return scope.Complete(read);
 }
 
 TJSONBody TWexCustomGDataStore::PropertiesBody(const TStrings& Values) const {

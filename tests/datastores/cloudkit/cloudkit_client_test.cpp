@@ -178,18 +178,20 @@ TEST_F(CloudKitClient, AQueryFollowsTheMarkersToTheLastPage) {
 }
 
 // A marker that comes back a second time would loop for ever: the query ends with an error
-// after the repeat, without sending it again.
+// after the repeat, without sending it again, and keeps none of the records it read.
 TEST_F(CloudKitClient, ARepeatedMarkerEndsTheQuery) {
   FakeService fake(Options());
   fake.On("POST", Op("records/query"))
-      .Reply(FakeReply::Json(200, R"({"records":[],"continuationMarker":"same"})"))
+      .Reply(
+          FakeReply::Json(200, R"({"records":[{"recordName":"A"}],"continuationMarker":"same"})"))
       .Reply(FakeReply::Json(200, R"({"records":[],"continuationMarker":"same"})"));
   EXPECT_THROW(client_->Query(), Exception);
+  EXPECT_EQ(client_->Entities()->Count(), 0);
   EXPECT_EQ(fake.RequestCount(), 2u);
 }
 
-// The first reply decides the result; an error of the service or a reply without a record
-// list reads nothing, and the entities of an earlier query stay cleared.
+// An error of the service or a reply without a record list on the first page reads nothing,
+// and the entities of an earlier query stay cleared.
 TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
   struct Case {
     const char* name;
@@ -209,6 +211,53 @@ TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
     EXPECT_FALSE(client_->Query());
     EXPECT_EQ(client_->Entities()->Count(), 0);
     EXPECT_EQ(fake.RequestCount(), 1u);
+  }
+}
+
+// A later page that fails fails the query as a failed first page does: false (or the
+// transport's exception), none of the records the earlier pages brought, and no request after
+// the failed page.
+TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
+  const auto page = [](int Number) {
+    const std::string n = std::to_string(Number);
+    return FakeReply::Json(200, R"({"records":[{"recordName":"R)" + n +
+                                    R"("}],"continuationMarker":"m)" + n + R"("})");
+  };
+  FakeReply cut = page(9);
+  cut.CloseAfter = 12;
+  struct Case {
+    const char* name;
+    int goodPages;
+    FakeReply reply;
+    bool raises;
+  } const cases[] = {
+      {"second page answers 500", 1,
+       FakeReply::Json(500, R"({"serverErrorCode":"INTERNAL_ERROR"})"), false},
+      {"second page answers 401", 1,
+       FakeReply::Json(401, R"({"serverErrorCode":"AUTHENTICATION_REQUIRED"})"), false},
+      {"third page is an error reply", 2,
+       FakeReply::Json(200,
+                       R"({"records":[{"recordName":"X"}],"serverErrorCode":"LIMIT_EXCEEDED"})"),
+       false},
+      {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html"),
+       false},
+      {"second page has a marker but no record list", 1,
+       FakeReply::Json(200, R"({"continuationMarker":"m9"})"), false},
+      {"second page cut mid-body", 1, cut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService fake(Options());
+    auto& pages = fake.On("POST", Op("records/query"));
+    for (int i = 1; i <= c.goodPages; ++i) pages.Reply(page(i));
+    pages.Reply(c.reply);
+    client_->Entities()->Add()->ID = "old";
+    if (c.raises)
+      EXPECT_THROW(client_->Query(), Exception);
+    else
+      EXPECT_FALSE(client_->Query());
+    EXPECT_EQ(client_->Entities()->Count(), 0);
+    EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
 }
 
