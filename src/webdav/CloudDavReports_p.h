@@ -133,7 +133,7 @@ std::string HrefPathKey(std::string_view Href);
 /// one found are tried before the table, which is built only when they do not match. The
 /// collection must not lose items while the index is in use. The table holds a hash and a
 /// position per item (open addressing), no copies of the hrefs: a node-based map, with an
-/// allocation per item, read a reply in scattered order 10 to 40% slower at 200,000 members.
+/// allocation per item, read replies in scattered order slower at 200,000 members.
 class THrefIndex {
  public:
   THrefIndex(TWebDavItemCollection* Items, THrefOrigin Origin) noexcept
