@@ -1,7 +1,8 @@
 // The reply readers of the CalDAV and CardDAV clients on their own (no network): the
 // sync-collection listing of a folder whose members are all known, and the multiget that
-// fills them, with the responses in the order of the folder's items and reversed (as servers
-// such as Radicale answer a multiget), at 2,000, 20,000 and 200,000 members. Each family
+// fills them, with the responses in the order of the folder's items, reversed (as servers
+// such as Radicale answer a multiget) and scattered (no order the readers can guess, so that
+// every member is found through the index of hrefs), at 2,000, 20,000 and 200,000 members. Each family
 // reports its fitted complexity: the time must grow with the number of members, not with
 // its square. Every run starts with the caches cold, as a reply read once does.
 //
@@ -63,21 +64,35 @@ class TCardDavProbe : public TWexCardDav {
 };
 
 enum TReply { rpListing, rpMultiget };
+enum TOrder { orInOrder, orReversed, orScattered };
+
+// The member named at position K of a reply of Count members in that order. Scattered steps
+// by a prime that divides none of the sizes, so every member comes once.
+std::int64_t MemberAt(std::int64_t K, std::int64_t Count, TOrder Order) {
+  switch (Order) {
+    case orReversed:
+      return Count - 1 - K;
+    case orScattered:
+      return (K * 7919) % Count;
+    default:
+      return K;
+  }
+}
 
 std::string Href(const std::string& Folder, std::int64_t I, bool Card) {
   return Folder + "m" + std::to_string(I) + (Card ? ".vcf" : ".ics");
 }
 
-// A multistatus reply naming members 0 .. Count-1, in order or reversed: a listing gives each
+// A multistatus reply naming members 0 .. Count-1 in that order: a listing gives each
 // one's entity tag, a multiget also its data.
-std::string Reply(const std::string& Folder, std::int64_t Count, bool Reversed, TReply Kind,
+std::string Reply(const std::string& Folder, std::int64_t Count, TOrder Order, TReply Kind,
                   bool Card) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
       "xmlns:C=\"urn:ietf:params:xml:ns:caldav\" xmlns:CR=\"urn:ietf:params:xml:ns:carddav\">";
   xml.reserve(static_cast<std::size_t>(Count) * (Kind == rpListing ? 200 : 420));
   for (std::int64_t k = 0; k < Count; ++k) {
-    const std::int64_t i = Reversed ? Count - 1 - k : k;
+    const std::int64_t i = MemberAt(k, Count, Order);
     const std::string n = std::to_string(i);
     xml += "<D:response><D:href>" + Href(Folder, i, Card) +
            "</D:href><D:propstat><D:prop><D:getetag>\"e" + n + "\"</D:getetag>";
@@ -96,11 +111,11 @@ std::string Reply(const std::string& Folder, std::int64_t Count, bool Reversed, 
 }
 
 // The replies are made once per shape and kept: the largest take a while to build.
-const std::string& CachedReply(const std::string& Folder, std::int64_t Count, bool Reversed,
+const std::string& CachedReply(const std::string& Folder, std::int64_t Count, TOrder Order,
                                TReply Kind, bool Card) {
-  static std::map<std::tuple<std::int64_t, bool, int, bool>, std::string> replies;
-  std::string& reply = replies[{Count, Reversed, Kind, Card}];
-  if (reply.empty()) reply = Reply(Folder, Count, Reversed, Kind, Card);
+  static std::map<std::tuple<std::int64_t, int, int, bool>, std::string> replies;
+  std::string& reply = replies[{Count, Order, Kind, Card}];
+  if (reply.empty()) reply = Reply(Folder, Count, Order, Kind, Card);
   return reply;
 }
 
@@ -172,14 +187,14 @@ std::string FolderOf() {
 // The child's part: the first read of the reply into a folder just filled, its seconds
 // printed; 1 when members were added or lost.
 template <class Probe>
-int FirstRead(TReply Kind, bool Reversed, std::int64_t Count) {
+int FirstRead(TReply Kind, TOrder Order, std::int64_t Count) {
   constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
   const std::string folder = FolderOf<Probe>();
   auto dav = MakeComponent<Probe>();
   TWebDavItemCollection* items = AddFolder(*dav, folder);
   Fill(items, folder, Count, card);
   dav->FSynching = true;
-  const std::string reply = Reply(folder, Count, Reversed, Kind, card);
+  const std::string reply = Reply(folder, Count, Order, Kind, card);
   const double start = bench::ThreadCpuSeconds();
   Read(*dav, Kind, reply, items);
   std::printf("%.9f\n", bench::ThreadCpuSeconds() - start);
@@ -187,9 +202,10 @@ int FirstRead(TReply Kind, bool Reversed, std::int64_t Count) {
 }
 
 // The seconds of a first read in a fresh process; negative when it failed.
-double OneFirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t Count) {
+double OneFirstReadInChild(bool Card, TReply Kind, TOrder Order, std::int64_t Count) {
   const std::string command = gSelf + " --first-read " + (Card ? "1 " : "0 ") +
-                              std::to_string(static_cast<int>(Kind)) + (Reversed ? " 1 " : " 0 ") +
+                              std::to_string(static_cast<int>(Kind)) + " " +
+                              std::to_string(static_cast<int>(Order)) + " " +
                               std::to_string(Count);
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -202,13 +218,13 @@ double OneFirstReadInChild(bool Card, TReply Kind, bool Reversed, std::int64_t C
 
 // The median of three first reads, each in a fresh process, measured once per family and size;
 // negative when one failed.
-double FirstReadInChild(const std::string& Family, bool Card, TReply Kind, bool Reversed,
+double FirstReadInChild(const std::string& Family, bool Card, TReply Kind, TOrder Order,
                         std::int64_t Count) {
   static std::map<std::pair<std::string, std::int64_t>, double> measured;
   const auto known = measured.find({Family, Count});
   if (known != measured.end()) return known->second;
   std::array<double, 3> runs{};
-  for (double& run : runs) run = OneFirstReadInChild(Card, Kind, Reversed, Count);
+  for (double& run : runs) run = OneFirstReadInChild(Card, Kind, Order, Count);
   std::sort(runs.begin(), runs.end());
   const double median = runs.front() < 0 ? -1 : runs[1];
   measured[{Family, Count}] = median;
@@ -216,7 +232,7 @@ double FirstReadInChild(const std::string& Family, bool Card, TReply Kind, bool 
 }
 
 template <class Probe>
-void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Reversed) {
+void Reader(benchmark::State& state, const char* Family, TReply Kind, TOrder Order) {
   constexpr bool card = std::is_same_v<Probe, TCardDavProbe>;
   const std::string folder = FolderOf<Probe>();
   const std::int64_t count = state.range(0);
@@ -224,8 +240,8 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   TWebDavItemCollection* items = AddFolder(*dav, folder);
   Fill(items, folder, count, card);
   dav->FSynching = true;
-  const std::string& reply = CachedReply(folder, count, Reversed, Kind, card);
-  const double first = FirstReadInChild(Family, card, Kind, Reversed, count);
+  const std::string& reply = CachedReply(folder, count, Order, Kind, card);
+  const double first = FirstReadInChild(Family, card, Kind, Order, count);
   if (first < 0) return state.SkipWithError("the first read failed");
   // The folder's members get their data once before the timed reads.
   Read(*dav, Kind, reply, items);
@@ -252,9 +268,9 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
 }
 
-#define DAV_READER(Name, Reader, Kind, Reversed) \
-  void Name(benchmark::State& state) {           \
-    Reader(state, #Name, Kind, Reversed);        \
+#define DAV_READER(Name, Reader, Kind, Order) \
+  void Name(benchmark::State& state) {        \
+    Reader(state, #Name, Kind, Order);        \
   }                                              \
   BENCHMARK(Name)                                \
       ->Arg(2000)                                \
@@ -264,14 +280,18 @@ void Reader(benchmark::State& state, const char* Family, TReply Kind, bool Rever
       ->Complexity(benchmark::oN)                \
       ->Unit(benchmark::kMillisecond)
 
-DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, false);
-DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, true);
-DAV_READER(BM_CalDavMultigetInOrder, Reader<TCalDavProbe>, rpMultiget, false);
-DAV_READER(BM_CalDavMultigetReversed, Reader<TCalDavProbe>, rpMultiget, true);
-DAV_READER(BM_CardDavSyncListingInOrder, Reader<TCardDavProbe>, rpListing, false);
-DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, true);
-DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, false);
-DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, true);
+DAV_READER(BM_CalDavSyncListingInOrder, Reader<TCalDavProbe>, rpListing, orInOrder);
+DAV_READER(BM_CalDavSyncListingReversed, Reader<TCalDavProbe>, rpListing, orReversed);
+DAV_READER(BM_CalDavSyncListingScattered, Reader<TCalDavProbe>, rpListing, orScattered);
+DAV_READER(BM_CalDavMultigetInOrder, Reader<TCalDavProbe>, rpMultiget, orInOrder);
+DAV_READER(BM_CalDavMultigetReversed, Reader<TCalDavProbe>, rpMultiget, orReversed);
+DAV_READER(BM_CalDavMultigetScattered, Reader<TCalDavProbe>, rpMultiget, orScattered);
+DAV_READER(BM_CardDavSyncListingInOrder, Reader<TCardDavProbe>, rpListing, orInOrder);
+DAV_READER(BM_CardDavSyncListingReversed, Reader<TCardDavProbe>, rpListing, orReversed);
+DAV_READER(BM_CardDavSyncListingScattered, Reader<TCardDavProbe>, rpListing, orScattered);
+DAV_READER(BM_CardDavMultigetInOrder, Reader<TCardDavProbe>, rpMultiget, orInOrder);
+DAV_READER(BM_CardDavMultigetReversed, Reader<TCardDavProbe>, rpMultiget, orReversed);
+DAV_READER(BM_CardDavMultigetScattered, Reader<TCardDavProbe>, rpMultiget, orScattered);
 
 // Each family's growth per tenfold, for the first read and the repeated ones.
 void PrintGrowth() {
@@ -295,10 +315,10 @@ int main(int argc, char** argv) {
   using namespace nephora;
   if (argc == 6 && std::strcmp(argv[1], "--first-read") == 0) {
     const auto kind = static_cast<TReply>(std::strtol(argv[3], nullptr, 10));
-    const bool reversed = std::strcmp(argv[4], "1") == 0;
+    const auto order = static_cast<TOrder>(std::strtol(argv[4], nullptr, 10));
     const std::int64_t count = std::strtoll(argv[5], nullptr, 10);
-    return std::strcmp(argv[2], "1") == 0 ? FirstRead<TCardDavProbe>(kind, reversed, count)
-                                          : FirstRead<TCalDavProbe>(kind, reversed, count);
+    return std::strcmp(argv[2], "1") == 0 ? FirstRead<TCardDavProbe>(kind, order, count)
+                                          : FirstRead<TCalDavProbe>(kind, order, count);
   }
   std::array<char, 4096> self{};
   const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Classes.h"
+
 namespace nephora {
 
 namespace internal {
@@ -48,5 +50,17 @@ T* FindItemBy(const TItems& Items, std::string T::*Field, std::string_view Value
     if (item->*Field == Value) return item;
   return nullptr;
 }
+
+/// A typed collection (TCollectionOf) of records that carry their identifier in the text
+/// member ID, and are found by it.
+template <class T, class Base = TCollection>
+class TCollectionByIDOf : public TCollectionOf<T, Base> {
+ public:
+  using TCollectionOf<T, Base>::TCollectionOf;
+  /// The first record whose ID equals ID exactly (letter case counts); nullptr when none.
+  T* Find(std::string_view ID) const { return FindItemBy(*this, &T::ID, ID); }
+  /// Find of the decimal text of ID.
+  T* Find(int ID) const { return Find(std::to_string(ID)); }
+};
 
 }  // namespace nephora

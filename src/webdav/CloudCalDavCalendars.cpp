@@ -10,6 +10,7 @@
 #include "platform/Xml.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavBase.h"
 
 namespace nephora::webdav {
@@ -83,14 +84,10 @@ void TCalDavCalendarCollection::Refresh() {
 
 void TCalDavCalendarCollection::SyncToServer() {
   // A write conflict stops neither the calendar's other events nor the other calendars.
-  std::exception_ptr conflict;
-  for (int i = 0; i < Count(); ++i) {
-    if (Items(i)->IsSystemFolder()) continue;
-    const std::exception_ptr met = Items(i)->Items()->PostItems();
-    if (!conflict) conflict = met;
-  }
+  const std::exception_ptr conflict = internal::PostDavFolders(
+      *this, [](const TCalDavCalendar* Calendar) { return !Calendar->IsSystemFolder(); });
   FCalDav->Fillitems();
-  if (conflict) std::rethrow_exception(conflict);
+  internal::RaiseConflict(conflict);
 }
 
 void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXMLData) {

@@ -16,6 +16,7 @@
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavReports_p.h"
+#include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavHttp.h"
@@ -219,8 +220,7 @@ void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
   Fillitems();
   // A stored change the server refused because its resource changed there was kept; the
   // refresh brought the server's version beside it. Now the application hears of it.
-  if (const std::exception_ptr conflict = std::exchange(FPostConflict, nullptr))
-    std::rethrow_exception(conflict);
+  internal::RaiseConflict(std::exchange(FPostConflict, nullptr));
 }
 
 void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
@@ -233,12 +233,9 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
   bool tokenDropped = false;
   try {
     ListCalendar(Calendar, path, tokenDropped);
-    // Only what the listing did not bring, nor holds as of the tag listed, is fetched.
-    bool marked = false;
-    for (int i = 0; i < items->Count() && !marked; ++i)
-      marked = internal::IsMarkedForFetch(items->Items(i));
-    // A calendar-multiget needs at least one href (RFC 4791, 7.9).
-    if (marked) DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
+    // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
+    // calendar-multiget needs at least one href (RFC 4791, 7.9).
+    if (internal::AnyMarkedForFetch(items)) DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
     Calendar->SetRefreshCompleted(true);
   } catch (...) {
     // One calendar's failure does not stop the others, but the application hears of it. A
@@ -286,25 +283,15 @@ void TCustomCalDav::ListCalendar(TCalDavCalendar* Calendar, const std::string& P
     Calendar->SyncToken = FListingTruncated ? std::string() : token;
     return;
   }
-  // Only an incremental listing is sync-collection, which a server may cut short; each round
-  // continues from the token the last one brought and keeps the marks made so far.
-  for (int round = 0; round < internal::kMaxListingRounds; ++round) {
-    std::string reply;
-    try {
-      reply = Report(Path, ProvideReportRequest(Calendar), 1);
-    } catch (const EWebDavHttpError&) {
-      // A server that no longer knows the token (restored from a backup, say) answers with
-      // any status: 403 or 409 as RFC 6578 says, 500 from some. The listing starts over
-      // without a token, once. A failure to reach the server keeps the token.
-      if (Calendar->SyncToken.empty() || TokenDropped) throw;
-      TokenDropped = true;
-      Calendar->SyncToken.clear();
-      StartCalendarOver(Calendar);
-      continue;
-    }
-    DispatchPropfind(reply, items);
-    if (!FListingTruncated) return;
-  }
+  // Only an incremental listing is sync-collection, which a server may cut short.
+  internal::ListInRounds(
+      true, Calendar->SyncToken, TokenDropped,
+      [&](bool) { return Report(Path, ProvideReportRequest(Calendar), 1); },
+      [&](const std::string& Reply) {
+        DispatchPropfind(Reply, items);
+        return FListingTruncated;
+      },
+      [&] { StartCalendarOver(Calendar); });
 }
 
 bool TCustomCalDav::QueryTakesAll() const {

@@ -2,8 +2,6 @@
 
 #include "webdav/CloudCalDav.h"
 
-#include <algorithm>
-
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavStorage.h"
@@ -36,11 +34,8 @@ void TCustomCalDav::Synchronize() {
 }
 
 void TCustomCalDav::StartCalendarOver(TCalDavCalendar* Calendar) {
-  internal::StartDavFolderOver(SyncFolder(Calendar, FCalDavItems.get()), GetSynchronizer() != nullptr);
-  // With a storage, its items of the folder go once the listing without a token completed.
-  if (GetSynchronizer() != nullptr &&
-      std::find(FStoredToClear.begin(), FStoredToClear.end(), Calendar) == FStoredToClear.end())
-    FStoredToClear.push_back(Calendar);
+  internal::RestartDavFolder(GetSynchronizer(), Calendar, SyncFolder(Calendar, FCalDavItems.get()),
+                             FStoredToClear);
 }
 
 }  // namespace nephora::webdav

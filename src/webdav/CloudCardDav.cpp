@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
+#include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavFilters_p.h"
 
@@ -55,13 +56,10 @@ TCardDavCard* TCardDavCardCollection::DefaultCard() const {
 
 void TCardDavCardCollection::SyncToServer() {
   // A write conflict stops neither the address book's other contacts nor the other books.
-  std::exception_ptr conflict;
-  for (int i = 0; i < Count(); ++i) {
-    const std::exception_ptr met = Items(i)->Items()->PostItems();
-    if (!conflict) conflict = met;
-  }
+  const std::exception_ptr conflict =
+      internal::PostDavFolders(*this, [](const TCardDavCard*) { return true; });
   if (FComponent) FComponent->Fillitems();
-  if (conflict) std::rethrow_exception(conflict);
+  internal::RaiseConflict(conflict);
 }
 
 // ---------------------------------------------------------------------------------------------

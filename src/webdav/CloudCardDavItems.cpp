@@ -13,6 +13,7 @@
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavReports_p.h"
+#include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
@@ -216,8 +217,7 @@ void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection
   Fillitems();
   // A stored change the server refused because its resource changed there was kept; the
   // refresh brought the server's version beside it. Now the application hears of it.
-  if (const std::exception_ptr conflict = std::exchange(FPostConflict, nullptr))
-    std::rethrow_exception(conflict);
+  internal::RaiseConflict(std::exchange(FPostConflict, nullptr));
 }
 
 void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
@@ -227,12 +227,9 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
   try {
     ListCard(Card, tokenDropped);
     TCardDavItemCollection* items = Card->Items();
-    // Only what the listing did not bring, nor holds as of the tag listed, is fetched.
-    bool marked = false;
-    for (int i = 0; i < items->Count() && !marked; ++i)
-      marked = internal::IsMarkedForFetch(items->Items(i));
-    // A multiget needs at least one href (RFC 6352, 8.7).
-    if (marked) DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
+    // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
+    // multiget needs at least one href (RFC 6352, 8.7).
+    if (internal::AnyMarkedForFetch(items)) DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
     Card->SetRefreshCompleted(true);
   } catch (...) {
     // A token whose changes were not all fetched must not be kept; a refused one is dropped
@@ -252,26 +249,18 @@ void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenDropped) {
     bool& Continues;
     ~Rounds() { Continues = false; }
   } rounds{FListingContinues};
-  for (int round = 0; round < internal::kMaxListingRounds; ++round) {
-    std::string reply;
-    try {
-      reply = Report(Card->Referer, ProvideReportRequest(Card), 1);
-    } catch (const EWebDavHttpError&) {
-      // A server that no longer knows the token (restored from a backup, say) answers with
-      // any status: 403 or 409 as RFC 6578 says, 500 from some. The listing starts over
-      // without a token, once. A failure to reach the server keeps the token.
-      const bool hadToken = (FSynching || FListingContinues) && !Card->SyncToken.empty();
-      if (!hadToken || TokenDropped) throw;
-      TokenDropped = true;
-      Card->SyncToken.clear();
-      FListingContinues = false;
-      StartCardOver(Card);
-      continue;
-    }
-    DispatchReport(reply, items);
-    if (!FListingTruncated) return;
-    FListingContinues = true;
-  }
+  // A full reload sends its token only while it continues after a reply cut short.
+  internal::ListInRounds(
+      FSynching, Card->SyncToken, TokenDropped,
+      [&](bool Continues) {
+        FListingContinues = Continues;
+        return Report(Card->Referer, ProvideReportRequest(Card), 1);
+      },
+      [&](const std::string& Reply) {
+        DispatchReport(Reply, items);
+        return FListingTruncated;
+      },
+      [&] { StartCardOver(Card); });
 }
 
 std::string TCustomCardDav::ProvideReportRequest(TCardDavCard* Card) {

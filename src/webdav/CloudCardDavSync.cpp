@@ -2,8 +2,6 @@
 
 #include "webdav/CloudCardDav.h"
 
-#include <algorithm>
-
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavStorage.h"
 
@@ -33,11 +31,8 @@ void TCustomCardDav::Synchronize() {
 }
 
 void TCustomCardDav::StartCardOver(TCardDavCard* Card) {
-  internal::StartDavFolderOver(SyncFolder(Card, FCardItems.get()), GetSynchronizer() != nullptr);
-  // With a storage, its items of the folder go once the listing without a token completed.
-  if (GetSynchronizer() != nullptr &&
-      std::find(FStoredToClear.begin(), FStoredToClear.end(), Card) == FStoredToClear.end())
-    FStoredToClear.push_back(Card);
+  internal::RestartDavFolder(GetSynchronizer(), Card, SyncFolder(Card, FCardItems.get()),
+                             FStoredToClear);
 }
 
 }  // namespace nephora::webdav

@@ -193,6 +193,12 @@ bool IsMarkedForFetch(const TWebDavItem* Item) {
          StatusCodeOf(Trim(Item->Status())) != 404;
 }
 
+bool AnyMarkedForFetch(const TWebDavItemCollection* Items) {
+  for (int i = 0; i < Items->Count(); ++i)
+    if (IsMarkedForFetch(Items->Items(i))) return true;
+  return false;
+}
+
 bool HoldsClientChange(const TWebDavItem* Item) {
   const TWebdavItemState s = Item->ItemState();
   return s == wdisUpdatedInClient || s == wdisInsertedInClient || s == wdisDeletedInClient;

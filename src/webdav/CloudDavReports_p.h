@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {
@@ -20,6 +21,38 @@ namespace nephora::webdav::internal {
 
 /// Most sync-collection REPORTs one listing sends while the server cuts its replies short.
 inline constexpr int kMaxListingRounds = 100;
+
+/// The listing of a folder (a calendar or address book) by sync-collection REPORTs, in rounds
+/// while the server cuts its replies short (507): each round continues from the token the
+/// last one brought, at most kMaxListingRounds. Send(Continues) sends one REPORT (Continues:
+/// after a reply cut short) and gives its reply; Read reads a reply and answers true when it
+/// was cut short. A request carries the folder's Token when it is Incremental, or continues.
+/// A server that no longer knows the token (restored from a backup, say) answers with any
+/// status: 403 or 409 as RFC 6578 says, 500 from some. So when a request carrying a token
+/// fails with a status, the token is dropped (Token cleared, TokenDropped set), StartOver
+/// empties the folder and the listing starts over without it, once. A failure to reach the
+/// server, or a failing request without a token, passes on and keeps the token.
+template <class SendFn, class ReadFn, class StartOverFn>
+void ListInRounds(bool Incremental, std::string& Token, bool& TokenDropped, SendFn&& Send,
+                  ReadFn&& Read, StartOverFn&& StartOver) {
+  bool continues = false;
+  for (int round = 0; round < kMaxListingRounds; ++round) {
+    const bool carriesToken = (Incremental || continues) && !Token.empty();
+    std::string reply;
+    try {
+      reply = Send(continues);
+    } catch (const EWebDavHttpError&) {
+      if (!carriesToken || TokenDropped) throw;
+      TokenDropped = true;
+      Token.clear();
+      continues = false;
+      StartOver();
+      continue;
+    }
+    if (!Read(reply)) return;
+    continues = true;
+  }
+}
 
 /// The Depth 1 PROPFIND body that lists a collection without sync-collection support.
 inline constexpr const char* kListingPropfindBody =
@@ -47,6 +80,8 @@ std::string SyncTokenOf(const std::string& Reply);
 /// of its entity tag, and that the server did not report removed (status 404). A removed
 /// member (wdisDeletedInServer) is never asked for.
 bool IsMarkedForFetch(const TWebDavItem* Item);
+/// True when an item of Items is marked for fetch: a multiget needs at least one href.
+bool AnyMarkedForFetch(const TWebDavItemCollection* Items);
 
 /// True for an item holding a change of the application not yet on the server (updated,
 /// inserted or deleted in the client; also one kept after a write conflict). A refresh
@@ -97,7 +132,8 @@ std::string HrefPathKey(std::string_view Href);
 /// collection order); items added through FindOrAdd are found too. The items next to the last
 /// one found are tried before the table, which is built only when they do not match. The
 /// collection must not lose items while the index is in use. The table holds a hash and a
-/// position per item (open addressing), no copies of the hrefs.
+/// position per item (open addressing), no copies of the hrefs: a node-based map, with an
+/// allocation per item, read replies in scattered order slower at 200,000 members.
 class THrefIndex {
  public:
   THrefIndex(TWebDavItemCollection* Items, THrefOrigin Origin) noexcept

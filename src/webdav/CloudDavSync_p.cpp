@@ -3,6 +3,7 @@
 
 #include "webdav/CloudDavSync_p.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -61,6 +62,14 @@ void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored) {
   if (Folder.Flat != nullptr)
     ForgetItemsIf(Folder.Flat, [&gone](const TWebDavItem* Item) { return gone.count(Item) > 0; });
   for (const int i : dropped) Folder.Items->Delete(i);
+}
+
+void RestartDavFolder(TWebDavSyncBase* Synchronizer, const TCollectionItem* Key,
+                      const TDavSyncFolder& Folder, TDavFoldersToClear& ToClear) {
+  const bool stored = Synchronizer != nullptr;
+  StartDavFolderOver(Folder, stored);
+  if (stored && std::find(ToClear.begin(), ToClear.end(), Key) == ToClear.end())
+    ToClear.push_back(Key);
 }
 
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,

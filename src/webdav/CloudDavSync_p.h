@@ -50,6 +50,17 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
 /// when the folder is synchronised (SynchronizeDavFolder).
 void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored);
 
+/// The folders that started a refresh without a token (their stored items are cleared once
+/// their refresh completed).
+using TDavFoldersToClear = std::vector<const TCollectionItem*>;
+
+/// A folder of a refresh (Key, its calendar or address book) whose listing starts over
+/// without a token because the server refused it: StartDavFolderOver, keeping the stored
+/// copies when there is a synchroniser, whose items of the folder are then cleared once the
+/// folder's refresh completed (Key joins ToClear, once).
+void RestartDavFolder(TWebDavSyncBase* Synchronizer, const TCollectionItem* Key,
+                      const TDavSyncFolder& Folder, TDavFoldersToClear& ToClear);
+
 /// After the refresh: removed members become wdisDeletedInServer, every item goes to the
 /// storage (when there is one) and deleted ones leave the folder; then the token is stored.
 /// For a folder whose refresh did not complete, the items the refresh marked stay as they
@@ -62,10 +73,6 @@ void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored);
 void SynchronizeDavFolder(TWebDavSyncStorageBase* Storage, const std::string& Username,
                           TWDComponentType ComponentType, const TDavSyncFolder& Folder,
                           bool Completed, bool ClearStored);
-
-/// The folders that started a refresh without a token (their stored items are cleared once
-/// their refresh completed).
-using TDavFoldersToClear = std::vector<const TCollectionItem*>;
 
 /// LoadDavFolder for every folder of Folders (calendars or address books), in order, after
 /// every folder was marked as not refreshed; nothing more without a synchroniser. View gives
@@ -83,6 +90,27 @@ void LoadDavFolders(TWebDavSyncBase* Synchronizer, const std::string& Username,
     if (LoadDavFolder(storage, Username, ComponentType, Synching, View(Collection.Items(i)),
                       Conflict))
       ToClear.push_back(Collection.Items(i));
+}
+
+/// Posts the client changes of every folder of Folders (calendars or address books) that
+/// Posts answers true for, in order. A write conflict (EWebDavConflict) stops neither the
+/// folder's other items nor the other folders: the first one comes back (nullptr for none).
+/// Any other failing post raises the HTTP client's exception.
+template <class Folders, class Pred>
+std::exception_ptr PostDavFolders(const Folders& Collection, Pred Posts) {
+  std::exception_ptr first;
+  for (int i = 0; i < Collection.Count(); ++i) {
+    if (!Posts(Collection.Items(i))) continue;
+    const std::exception_ptr met = Collection.Items(i)->Items()->PostItems();
+    if (!first) first = met;
+  }
+  return first;
+}
+
+/// Raises Conflict, the first write conflict met (PostDavFolders, LoadDavFolder); nothing for
+/// nullptr.
+inline void RaiseConflict(std::exception_ptr Conflict) {
+  if (Conflict) std::rethrow_exception(Conflict);
 }
 
 /// SynchronizeDavFolder for every folder of Folders, in order; gives the storage (nullptr

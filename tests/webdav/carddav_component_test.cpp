@@ -378,6 +378,40 @@ TEST_F(CardDavComponentTest, AListingCutShortContinuesFromItsToken) {
                                       "/dav/addressbooks/alice/work/boss.vcf"}));
 }
 
+// A full reload sends no token until it continues after a reply cut short. A refusal of that
+// continuation starts the address book over without a token; a refusal of a request that
+// carried none passes on at once.
+TEST_F(CardDavComponentTest, AFullReloadStartsOverOnlyWhenItsContinuationIsRefused) {
+  OpenStandard();
+  Card(1)->SetAddressBook(false);
+  const std::string one = "/dav/addressbooks/alice/contacts/1.vcf";
+  const std::string two = "/dav/addressbooks/alice/contacts/2.vcf";
+  FFake.On("REPORT", kContacts)
+      .Reply(Xml("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>" + one +
+                 "</d:href></d:response><d:response><d:href>/dav/addressbooks/alice/contacts/"
+                 "</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status></d:response>"
+                 "<d:sync-token>p1</d:sync-token></d:multistatus>"))
+      .Reply(FakeReply::Text(500, ""))
+      .Reply(SyncReply({two}, "p2"))
+      .Reply(CardsReply({two}));
+  FDav->Refresh();
+  const std::vector<RecordedRequest> r = FFake.Requests();
+  ASSERT_EQ(r.size(), FFirst + 4);
+  EXPECT_EQ(r[FFirst].Body, SyncBody(""));
+  EXPECT_EQ(r[FFirst + 1].Body, SyncBody("p1"));
+  EXPECT_EQ(r[FFirst + 2].Body, SyncBody(""));
+  EXPECT_EQ(r[FFirst + 3].Body, Multiget({two}));
+  EXPECT_EQ(Card(0)->SyncToken, "p2");
+  ASSERT_EQ(Card(0)->Items()->Count(), 1);  // the member of the first round went
+  EXPECT_EQ(Card(0)->Items()->Items(0)->Referer(), two);
+  EXPECT_TRUE(Card(0)->RefreshCompleted());
+
+  FFake.On("REPORT", kContacts).Reply(FakeReply::Text(500, ""));
+  EXPECT_THROW(FDav->Refresh(), Exception);
+  EXPECT_EQ(FFake.RequestCount(), FFirst + 5);
+  EXPECT_EQ(Card(0)->SyncToken, "p2");  // given back: nothing was dropped
+}
+
 TEST_F(CardDavComponentTest, InsertPutsTheContactIntoTheAddressBookThatReceivesIt) {
   OpenStandard();
   TCardDavItem* item = FDav->Items()->Insert("");  // the first address book

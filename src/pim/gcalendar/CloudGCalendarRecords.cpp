@@ -150,16 +150,6 @@ void TGCalendarItem::Assign(const TPersistent* Source) {
   TimeZone = src->TimeZone;
 }
 
-TGCalendarItem* TGCalendarItems::Find(std::string_view ID) const {
-  for (TGCalendarItem* item : *this)
-    if (item->ID == ID) return item;
-  return nullptr;
-}
-
-TGCalendarItem* TGCalendarItems::Find(int ID) const {
-  return Find(IntToStr(ID));
-}
-
 std::unique_ptr<TCollectionItem> TGCalendarItems::CreateItem() const {
   auto item = std::make_unique<TGCalendarItem>();
   item->Summary = "Item " + IntToStr(Count());

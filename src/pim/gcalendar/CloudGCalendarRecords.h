@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/CloudReadInstant.h"
+#include "platform/Cast.h"
 #include "platform/Classes.h"
 #include "platform/Colors.h"
 #include "platform/DateUtils.h"
@@ -234,15 +235,11 @@ class TGCalendarItem : public TCollectionItem {
 };
 
 /// Events; owned by the client component.
-class TGCalendarItems : public TCollectionOf<TGCalendarItem> {
+class TGCalendarItems : public TCollectionByIDOf<TGCalendarItem> {
  public:
-  using TCollectionOf::TCollectionOf;
+  using TCollectionByIDOf::TCollectionByIDOf;
   std::string ClassName() const override { return "TGCalendarItems"; }
 
-  /// The first event whose ID equals ID exactly; nullptr when there is none.
-  TGCalendarItem* Find(std::string_view ID) const;
-  /// Find of the decimal text of ID.
-  TGCalendarItem* Find(int ID) const;
   TGCalendarItem* GetItemByID(std::string_view ID) const { return Find(ID); }
 
  protected:

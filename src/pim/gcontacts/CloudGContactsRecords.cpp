@@ -1,6 +1,7 @@
 #include "pim/gcontacts/CloudGContactsRecords.h"
 
 #include "pim/gcontacts/CloudCustomGContacts.h"
+#include "platform/Cast.h"
 
 namespace nephora::gcontacts {
 
@@ -159,9 +160,7 @@ TGContacts::TGContacts(TWexCustomGContacts* AGContacts)
     : TCollectionOf<TGContact>(AGContacts), FGContacts(AGContacts) {}
 
 TGContact* TGContacts::Find(std::string_view ID) const {
-  for (TGContact* contact : *this)
-    if (contact->ID == ID) return contact;
-  return nullptr;
+  return FindItemBy(*this, &TGContact::ID, ID);
 }
 
 std::unique_ptr<TCollectionItem> TGContacts::CreateItem() const {
@@ -173,9 +172,7 @@ std::unique_ptr<TCollectionItem> TGContacts::CreateItem() const {
 TGGroups::TGGroups(TWexCustomGContacts* AGContacts) : TCollectionOf<TGGroup>(AGContacts) {}
 
 TGGroup* TGGroups::Find(std::string_view ID) const {
-  for (TGGroup* group : *this)
-    if (group->ID == ID) return group;
-  return nullptr;
+  return FindItemBy(*this, &TGGroup::ID, ID);
 }
 
 int TGGroups::IndexOf(const TGGroup* Item) const {

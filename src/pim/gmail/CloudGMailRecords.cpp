@@ -1,5 +1,6 @@
 #include "pim/gmail/CloudGMailRecords.h"
 
+#include "platform/Cast.h"
 #include "platform/StringList.h"
 
 namespace nephora::gmail {
@@ -74,9 +75,7 @@ void TGmailMessage::Assign(const TPersistent* Source) {
 }
 
 TGmailLabel* TGmailLabelList::GetItem(const std::string& Name) const {
-  for (TGmailLabel* label : *this)
-    if (label->Name == Name) return label;
-  return nullptr;
+  return FindItemBy(*this, &TGmailLabel::Name, Name);
 }
 
 }  // namespace nephora::gmail

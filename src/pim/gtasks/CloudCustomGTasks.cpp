@@ -75,9 +75,7 @@ TGTaskListItem* TGTaskItem::GetTaskListItem() const {
 }
 
 TGTaskItem* TGTaskItems::FindById(std::string_view Id) const {
-  for (TGTaskItem* item : *this)
-    if (item->Id == Id) return item;
-  return nullptr;
+  return FindItemBy(*this, &TGTaskItem::Id, Id);
 }
 
 TGTaskItem* TGTaskItems::FindParent(const TGTaskItem* Item) const {

@@ -6,7 +6,6 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
-#include "platform/Cast.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
@@ -117,14 +116,6 @@ void TLiveCalendarItem::Assign(const TPersistent* Source) {
   Visibility = src->Visibility;
   FIsRecurrent = src->FIsRecurrent;
   FRecurrence = src->FRecurrence;
-}
-
-TLiveCalendarItem* TLiveCalendarItems::Find(const std::string& ID) const {
-  return FindItemBy(*this, &TLiveCalendarItem::ID, ID);
-}
-
-TLiveCalendarItem* TLiveCalendarItems::Find(int ID) const {
-  return Find(IntToStr(ID));
 }
 
 std::unique_ptr<TCollectionItem> TLiveCalendarItems::CreateItem() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Cast.h"
 #include "platform/Classes.h"
 #include "core/CloudReadInstant.h"
 #include "platform/DateUtils.h"
@@ -97,15 +98,10 @@ class TLiveCalendarItem : public TCollectionItem {
 };
 
 /// A list of events; GetOwner gives the component that made it.
-class TLiveCalendarItems : public TCollectionOf<TLiveCalendarItem> {
+class TLiveCalendarItems : public TCollectionByIDOf<TLiveCalendarItem> {
  public:
-  using TCollectionOf::TCollectionOf;
+  using TCollectionByIDOf::TCollectionByIDOf;
   std::string ClassName() const override { return "TLiveCalendarItems"; }
-
-  /// The first event whose ID equals ID exactly (letter case counts); nullptr when none.
-  TLiveCalendarItem* Find(const std::string& ID) const;
-  /// Find of the number's decimal text.
-  TLiveCalendarItem* Find(int ID) const;
 
  protected:
   std::unique_ptr<TCollectionItem> CreateItem() const override;

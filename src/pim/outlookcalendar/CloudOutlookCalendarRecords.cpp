@@ -168,14 +168,4 @@ void TOutlookCalendarItem::Assign(const TPersistent* Source) {
   ReminderMinutesBefore = src->ReminderMinutesBefore;
 }
 
-TOutlookCalendarItem* TOutlookCalendarItems::Find(const std::string& ID) const {
-  for (TOutlookCalendarItem* item : *this)
-    if (item->ID == ID) return item;
-  return nullptr;
-}
-
-TOutlookCalendarItem* TOutlookCalendarItems::Find(int ID) const {
-  return Find(IntToStr(ID));
-}
-
 }  // namespace nephora::outlookcalendar

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Cast.h"
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
 
@@ -136,15 +137,10 @@ class TOutlookCalendarItem : public TCollectionItem {
 };
 
 /// A list of events; GetOwner gives the component that made it.
-class TOutlookCalendarItems : public TCollectionOf<TOutlookCalendarItem> {
+class TOutlookCalendarItems : public TCollectionByIDOf<TOutlookCalendarItem> {
  public:
-  using TCollectionOf::TCollectionOf;
+  using TCollectionByIDOf::TCollectionByIDOf;
   std::string ClassName() const override { return "TOutlookCalendarItems"; }
-
-  /// The first event whose ID equals ID exactly (letter case counts); nullptr when none.
-  TOutlookCalendarItem* Find(const std::string& ID) const;
-  /// Find of the number's decimal text.
-  TOutlookCalendarItem* Find(int ID) const;
 };
 
 }  // namespace nephora::outlookcalendar

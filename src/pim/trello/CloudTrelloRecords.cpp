@@ -1,18 +1,8 @@
 #include "pim/trello/CloudTrelloRecords.h"
 
+#include "platform/Cast.h"
+
 namespace nephora::trello {
-
-namespace {
-
-// The first item of Items whose Field equals Value; nullptr when none.
-template <class Item, class Collection>
-Item* FirstTrelloItem(const Collection& Items, std::string Item::*Field, std::string_view Value) {
-  for (Item* item : Items)
-    if (item->*Field == Value) return item;
-  return nullptr;
-}
-
-}  // namespace
 
 // --- Checklists -----------------------------------------------------------------------------
 
@@ -36,7 +26,7 @@ void TTrelloCardCheckList::SetCheckItems(const TTrelloCardCheckListItemList* Val
 }
 
 TTrelloCardCheckListItem* TTrelloCardCheckList::GetChecklistItemById(std::string_view AID) const {
-  return FirstTrelloItem(*FCheckItems, &TTrelloCardCheckListItem::ID, AID);
+  return FindItemBy(*FCheckItems, &TTrelloCardCheckListItem::ID, AID);
 }
 
 void TTrelloCardCheckList::Assign(const TPersistent* Source) {
@@ -77,11 +67,11 @@ void TTrelloCard::SetCheckLists(const TTrelloCardCheckListList* Value) {
 }
 
 TTrelloCardAction* TTrelloCard::GetActionById(std::string_view AID) const {
-  return FirstTrelloItem(*FActions, &TTrelloCardAction::ID, AID);
+  return FindItemBy(*FActions, &TTrelloCardAction::ID, AID);
 }
 
 TTrelloCardCheckList* TTrelloCard::GetChecklistById(std::string_view AID) const {
-  return FirstTrelloItem(*FCheckLists, &TTrelloCardCheckList::ID, AID);
+  return FindItemBy(*FCheckLists, &TTrelloCardCheckList::ID, AID);
 }
 
 TTrelloCardAttachment TTrelloCard::GetAttachmentById(std::string_view AID) const {
@@ -132,7 +122,7 @@ void TTrelloList::SetCards(const TTrelloCardList* Value) {
 }
 
 TTrelloCard* TTrelloList::GetCardById(std::string_view AID) const {
-  return FirstTrelloItem(*FCards, &TTrelloCard::ID, AID);
+  return FindItemBy(*FCards, &TTrelloCard::ID, AID);
 }
 
 void TTrelloList::Assign(const TPersistent* Source) {
@@ -157,11 +147,11 @@ void TTrelloBoard::SetLists(const TTrelloListList* Value) {
 }
 
 TTrelloList* TTrelloBoard::GetListById(std::string_view AID) const {
-  return FirstTrelloItem(*FLists, &TTrelloList::ID, AID);
+  return FindItemBy(*FLists, &TTrelloList::ID, AID);
 }
 
 TTrelloList* TTrelloBoard::GetListByName(std::string_view AName) const {
-  return FirstTrelloItem(*FLists, &TTrelloList::Name, AName);
+  return FindItemBy(*FLists, &TTrelloList::Name, AName);
 }
 
 void TTrelloBoard::Assign(const TPersistent* Source) {
@@ -209,7 +199,7 @@ void TTrelloMember::SetBoards(const TTrelloBoardList* Value) {
 }
 
 TTrelloBoard* TTrelloMember::GetBoardByID(std::string_view ABoardId) const {
-  return FirstTrelloItem(*FBoards, &TTrelloBoard::ID, ABoardId);
+  return FindItemBy(*FBoards, &TTrelloBoard::ID, ABoardId);
 }
 
 void TTrelloMember::Assign(const TPersistent* Source) {
