@@ -32,6 +32,15 @@ struct WindowSignInTraits {
   static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
 };
 
+/// The same with the redirect on the application's own address, kAppCallBack.
+template <class T>
+struct AppCallBackWindowSignInTraits : WindowSignInTraits<T> {
+  static void Configure(T& C) {
+    WindowSignInTraits<T>::Configure(C);
+    C.App()->SetCallBackURL(kAppCallBack);
+  }
+};
+
 /// The start of a loopback sign-in's traits (tests/support/SignInConformance.h): the
 /// component, App.Key "client id" and App.Secret "s&cret", the callback
 /// "http://127.0.0.1:<Port>" the listener serves, the code exchanged after the listener

@@ -5,7 +5,9 @@
 // by a ScriptedBrowser and a fake token endpoint. A service instantiates it with a traits
 // class, which starts from WindowSignInTraits (SignInTraits.h: the component, App.Key
 // "client id" and App.Secret "s&cret" in Configure, the redirect from App.CallBackURL, no
-// implicit tokens) and names what differs:
+// implicit tokens) and names what differs. AppCallBackWindowSignInTraits (the redirect on the
+// application's own address) and PassiveListenerWindowSignInTraits (below) start two common
+// variants.
 //
 //   struct MyWindowSignIn : WindowSignInTraits<TMyService> {
 //     static constexpr const char* TokenHost = "login.example.com";
@@ -129,6 +131,26 @@ constexpr bool WindowLoopbackListener() {
   else
     return false;
 }
+
+/// The start of the traits of a sign-in with a passive listener on the fixed loopback redirect
+/// (moved to a free port): a redirect with another or no state is ignored, and DoAuth leaves
+/// the key check to Connect and keeps the stored tokens.
+template <class T>
+struct PassiveListenerWindowSignInTraits : WindowSignInTraits<T> {
+  static constexpr bool ForeignStateIgnored = true;
+  static constexpr bool ChecksKey = false;
+  static constexpr bool ClearsTokens = false;
+  static constexpr bool PassiveListener = true;
+  static void Configure(T& C) {
+    WindowSignInTraits<T>::Configure(C);
+    internal::SetPassiveListenerPort(ClosedLoopbackPort());
+  }
+  static std::string RedirectURL(const T&) { return FixedLoopbackRedirect(); }
+  /// The redirect address as it stands in an exchange body.
+  static std::string EncodedRedirect() {
+    return "http%3A%2F%2F127.0.0.1%3A" + std::to_string(internal::PassiveListenerPort());
+  }
+};
 
 template <class Traits>
 class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Component>> {

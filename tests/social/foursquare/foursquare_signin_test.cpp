@@ -21,23 +21,14 @@ namespace nephora {
 
 namespace test {
 
-struct FourSquareWindowSignIn : WindowSignInTraits<foursquare::TWexFourSquare> {
+struct FourSquareWindowSignIn : PassiveListenerWindowSignInTraits<foursquare::TWexFourSquare> {
   static constexpr const char* TokenHost = "foursquare.com";
   static constexpr const char* TokenPath = "/oauth2/access_token";
   static constexpr const char* TokenMethod = "GET";
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
-  static constexpr bool PassiveListener = true;
-  static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
-  }
-  static std::string RedirectURL(const Component&) { return FixedLoopbackRedirect(); }
   static std::string ExchangeBody() {
     return "client_id=client%20id&client_secret=s%26cret&grant_type=authorization_code"
-           "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) + "&code=4%2Fab%20c";
+           "&redirect_uri=" +
+           EncodedRedirect() + "&code=4%2Fab%20c";
   }
 };
 

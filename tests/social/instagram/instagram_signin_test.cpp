@@ -24,22 +24,12 @@ namespace nephora {
 
 namespace test {
 
-struct InstagramWindowSignIn : WindowSignInTraits<instagram::TWexInstagram> {
+struct InstagramWindowSignIn : PassiveListenerWindowSignInTraits<instagram::TWexInstagram> {
   static constexpr const char* TokenHost = "api.instagram.com";
   static constexpr const char* TokenPath = "/oauth/access_token";
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
-  static constexpr bool PassiveListener = true;
-  static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
-  }
-  static std::string RedirectURL(const Component&) { return FixedLoopbackRedirect(); }
   static std::string ExchangeBody() {
-    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%2F%"
-           "2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) + "&grant_type=authorization_code";
+    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=" +
+           EncodedRedirect() + "&grant_type=authorization_code";
   }
 };
 

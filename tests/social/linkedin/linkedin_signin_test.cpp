@@ -24,22 +24,16 @@ namespace nephora {
 
 namespace test {
 
-struct LinkedInWindowSignIn : WindowSignInTraits<linkedin::TWexLinkedIn> {
+struct LinkedInWindowSignIn : PassiveListenerWindowSignInTraits<linkedin::TWexLinkedIn> {
   static constexpr const char* TokenHost = "www.linkedin.com";
   static constexpr const char* TokenPath = "/uas/oauth2/accessToken";
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
   static constexpr bool QuietOnUnreadableReply = true;
-  static constexpr bool PassiveListener = true;
   static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
+    PassiveListenerWindowSignInTraits::Configure(C);
     C.App()->SetCallBackURL(FixedLoopbackRedirect());
   }
   static std::string ExchangeBody() {
-    return "grant_type=authorization_code&code=4%2Fab%20c&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) +
+    return "grant_type=authorization_code&code=4%2Fab%20c&redirect_uri=" + EncodedRedirect() +
            "&client_id=client%20id&client_secret=s%26cret";
   }
 };

@@ -16,12 +16,11 @@ namespace nephora {
 
 namespace test {
 
-struct AmazonWindowSignIn : WindowSignInTraits<amazon::TWexAmazonCloudDrive> {
+struct AmazonWindowSignIn : AppCallBackWindowSignInTraits<amazon::TWexAmazonCloudDrive> {
   static constexpr const char* TokenHost = "api.amazon.com";
   static constexpr const char* TokenPath = "/auth/o2/token";
   static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    C.App()->SetCallBackURL(kAppCallBack);
+    AppCallBackWindowSignInTraits::Configure(C);
     // The suite's fake serves the token host only: the endpoint discovery after a granted
     // sign-in meets a closed port and leaves the endpoints empty.
     C.APIHost = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());

@@ -20,15 +20,11 @@ namespace nephora {
 
 namespace test {
 
-struct BoxWindowSignIn : WindowSignInTraits<box::TWexBoxNetDrive> {
+struct BoxWindowSignIn : AppCallBackWindowSignInTraits<box::TWexBoxNetDrive> {
   static constexpr const char* TokenHost = "api.box.com";
   static constexpr const char* TokenPath = "/oauth2/token";
   static constexpr bool ForeignStateIgnored = true;
   static constexpr bool LoopbackListener = true;
-  static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    C.App()->SetCallBackURL(kAppCallBack);
-  }
   static std::string ExchangeBody() {
     return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=" +
            kAppCallBackEncoded + "&grant_type=authorization_code";

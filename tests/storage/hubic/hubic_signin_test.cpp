@@ -23,14 +23,10 @@ namespace nephora {
 
 namespace test {
 
-struct HubicWindowSignIn : WindowSignInTraits<hubic::TWexHubic> {
+struct HubicWindowSignIn : AppCallBackWindowSignInTraits<hubic::TWexHubic> {
   static constexpr const char* TokenHost = "api.hubic.com";
   static constexpr const char* TokenPath = "/oauth/token";
   static constexpr bool LoopbackListener = true;
-  static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    C.App()->SetCallBackURL(kAppCallBack);
-  }
   static std::string ExchangeBody() {
     return "code=4%2Fab%20c&redirect_uri=" + kAppCallBackEncoded + "&grant_type=authorization_code";
   }

@@ -17,14 +17,10 @@ namespace nephora {
 
 namespace test {
 
-struct OneDriveWindowSignIn : WindowSignInTraits<onedrive::TWexOneDrive> {
+struct OneDriveWindowSignIn : AppCallBackWindowSignInTraits<onedrive::TWexOneDrive> {
   static constexpr const char* TokenHost = "login.live.com";
   static constexpr const char* TokenPath = "/oauth20_token.srf";
   static constexpr bool ImplicitTokens = true;
-  static void Configure(Component& C) {
-    WindowSignInTraits::Configure(C);
-    C.App()->SetCallBackURL(kAppCallBack);
-  }
   static std::string ExchangeBody() {
     return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=" +
            kAppCallBackEncoded + "&grant_type=authorization_code";
