@@ -67,10 +67,13 @@ inline std::string LoopbackGet(int Port, const std::string& Target) {
 }
 
 /// A loopback port held by a listening socket of its own while it lives, as another program
-/// holding the port would: a listener of the library cannot bind it then.
+/// holding the port would: a listener of the library cannot bind it then. Connections the
+/// port served a moment ago (TIME_WAIT) do not keep it from being taken.
 class HeldPort {
  public:
   explicit HeldPort(int Port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int on = 1;
+    if (FFd >= 0) ::setsockopt(FFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(Port));
