@@ -10,9 +10,7 @@
 #include "../platform/pictures_support.h"
 #include "cloudimage_support.h"
 #include "imaging/CloudImage.h"
-#include "imaging/CloudImageReg.h"
 #include "platform/FormFiles.h"
-#include "platform/Registration.h"
 #include "platform/Streams.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
@@ -296,11 +294,6 @@ TEST(WexCloudImage, DestroyingTheControlDuringADownloadIsClean) {
   EXPECT_GT(TThread::QueuedCount(), 0u);
   test::PumpUntil([] { return TThread::QueuedCount() == 0; }, std::chrono::seconds(1));
   EXPECT_EQ(progress, 2);
-}
-
-TEST(WexCloudImage, IsOnThePalette) {
-  RegisterCloudImage();
-  EXPECT_EQ(PalettePage("TWexCloudImage"), "Quarn Cloud");
 }
 
 }  // namespace

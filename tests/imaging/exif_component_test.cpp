@@ -8,11 +8,9 @@
 #include "exif_support.h"
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/exif/CloudExif.h"
-#include "imaging/exif/CloudExifReg.h"
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 
 namespace nephora::exif {
 namespace {
@@ -297,11 +295,6 @@ TEST(WexCloudExifImage, ItsSessionIsItsOwn) {
   EXPECT_EQ(exif::GdiplusSession().Token(), token);
   FinalizeCloudExif();
   EXPECT_EQ(exif::GdiplusSession().Token(), 0u);
-}
-
-TEST(WexCloudExifImage, IsOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexCloudExifImage"), "Quarn Cloud");
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 
 #include "core/CloudStorage.h"
 #include "imaging/CloudLookupEdit.h"
-#include "imaging/CloudLookupEditReg.h"
 #include "platform/Forms.h"
-#include "platform/Registration.h"
 #include "platform/Rtti.h"
 #include "platform/StringList.h"
 #include "platform/TypInfo.h"
@@ -367,9 +365,7 @@ TEST(LookupSettings, DefaultsNumCharsAndAssign) {
   settings.SetProvider(nullptr);
 }
 
-TEST(LookupEditRegistration, TheEditGoesOnTheLibraryPage) {
-  RegisterCloudLookupEdit();
-  EXPECT_EQ(PalettePage("TWexCloudLookupEdit"), "Quarn Cloud");
+TEST(LookupEditRegistration, TheEditMadeByNameHasItsWindowAndPublishedLookup) {
   std::unique_ptr<TObject> made = FindClass("TWexCloudLookupEdit")->Create();
   auto* edit = dynamic_cast<TWexCloudLookupEdit*>(made.get());
   ASSERT_NE(edit, nullptr);

@@ -6,6 +6,7 @@
 #include "persistence/CloudUtils_p.h"
 #include "platform/DateUtils.h"
 #include "platform/SysUtils.h"
+#include "support/FormatScope.h"
 
 namespace nephora {
 namespace {
@@ -19,19 +20,14 @@ class CommaThousands {
   ~CommaThousands() { internal::SetUserNumberFormat({}); }
 };
 
-// The short date format and separators of the process-wide record for one test.
-class DateFormatScope {
- public:
-  DateFormatScope(std::string format, char dateSep, char timeSep) : FSaved(FormatSettings()) {
-    FormatSettings().ShortDateFormat = std::move(format);
-    FormatSettings().DateSeparator = dateSep;
-    FormatSettings().TimeSeparator = timeSep;
-  }
-  ~DateFormatScope() { FormatSettings() = FSaved; }
-
- private:
-  TFormatSettings FSaved;
-};
+// The process-wide record with another short date format and separators.
+TFormatSettings WithDateFormat(std::string format, char dateSep, char timeSep) {
+  TFormatSettings s = FormatSettings();
+  s.ShortDateFormat = std::move(format);
+  s.DateSeparator = dateSep;
+  s.TimeSeparator = timeSep;
+  return s;
+}
 
 // Each row checks Matches and MatchStr with case (which must agree) and MatchStr without it.
 TEST(CloudFilterMatch, MasksAgainstValues) {
@@ -225,7 +221,7 @@ TEST(CloudFilterMatch, IsDate) {
       {"", false},
       {"abc", false},
   };
-  const DateFormatScope format("dd/MM/yyyy", '/', ':');
+  const test::ScopedFormatSettings format(WithDateFormat("dd/MM/yyyy", '/', ':'));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TDateTime date = -1;
@@ -239,17 +235,18 @@ TEST(CloudFilterMatch, IsDate) {
 TEST(CloudFilterMatch, IsDateFollowsTheFormatsOrderAndSeparators) {
   TDateTime date = 0;
   {
-    const DateFormatScope format("yyyy-MM-dd", '-', '.');
+    const test::ScopedFormatSettings format(WithDateFormat("yyyy-MM-dd", '-', '.'));
     ASSERT_TRUE(U::IsDate("2024-12-31 08.30", date));
     EXPECT_EQ(date, EncodeDateTime(2024, 12, 31, 8, 30, 0, 0));
     EXPECT_FALSE(U::IsDate("31/12/2024", date));
   }
   {
-    const DateFormatScope format("MM/dd/yyyy", '/', ':');
+    const test::ScopedFormatSettings format(WithDateFormat("MM/dd/yyyy", '/', ':'));
     ASSERT_TRUE(U::IsDate("12/31/2024", date));
     EXPECT_EQ(date, EncodeDate(2024, 12, 31));
   }
-  const DateFormatScope format("MM/yyyy", '/', ':');  // no day in the format
+  const test::ScopedFormatSettings format(
+      WithDateFormat("MM/yyyy", '/', ':'));  // no day in the format
   EXPECT_FALSE(U::IsDate("12/31/2024", date));
 }
 

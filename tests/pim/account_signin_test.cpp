@@ -17,6 +17,7 @@
 #include "support/FakePresets.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
+#include "support/SignInTraits.h"
 #include "support/WindowSignInConformance.h"
 
 namespace nephora::test {
@@ -31,26 +32,22 @@ struct GMailSignIn : GoogleSignInTraits<gmail::TWexGMail> {
   }
 };
 
-using GAnalyticsSignIn = GoogleSignInTraits<ganalytics::TWexGAnalytics>;
-using GPlacesSignIn = GoogleSignInTraits<gplaces::TWexGPlaces>;
-using GTasksSignIn = GoogleSignInTraits<gtasks::TWexGTasks>;
-using GContactsSignIn = GoogleSignInTraits<gcontacts::TWexGContacts>;
-INSTANTIATE_TYPED_TEST_SUITE_P(GAnalytics, SignInConformance, GAnalyticsSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(GPlaces, SignInConformance, GPlacesSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(GMail, SignInConformance, GMailSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(GTasks, SignInConformance, GTasksSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(GContacts, SignInConformance, GContactsSignIn);
+// One list per account base; each instance is named by its component ("Google/.../GMail").
+using GoogleSignIns = ::testing::Types<GoogleSignInTraits<ganalytics::TWexGAnalytics>,
+                                       GoogleSignInTraits<gplaces::TWexGPlaces>, GMailSignIn,
+                                       GoogleSignInTraits<gtasks::TWexGTasks>,
+                                       GoogleSignInTraits<gcontacts::TWexGContacts>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Google, SignInConformance, GoogleSignIns, ComponentTypeNames);
 
-using LiveContactsSignIn = LiveWindowSignInTraits<livecontacts::TWexLiveContacts>;
-using LiveCalendarSignIn = LiveWindowSignInTraits<livecalendar::TWexLiveCalendar>;
-INSTANTIATE_TYPED_TEST_SUITE_P(LiveContacts, WindowSignInConformance, LiveContactsSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(LiveCalendar, WindowSignInConformance, LiveCalendarSignIn);
+using LiveSignIns = ::testing::Types<LiveWindowSignInTraits<livecontacts::TWexLiveContacts>,
+                                     LiveWindowSignInTraits<livecalendar::TWexLiveCalendar>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Live, WindowSignInConformance, LiveSignIns, ComponentTypeNames);
 
-using OutlookCalendarSignIn = OutlookWindowSignInTraits<outlookcalendar::TWexOutlookCalendar>;
-using OutlookMailSignIn = OutlookWindowSignInTraits<outlookmail::TWexOutlookMail>;
-using OutlookContactsSignIn = OutlookWindowSignInTraits<outlookcontacts::TWexOutlookContacts>;
-INSTANTIATE_TYPED_TEST_SUITE_P(OutlookCalendar, WindowSignInConformance, OutlookCalendarSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(OutlookMail, WindowSignInConformance, OutlookMailSignIn);
-INSTANTIATE_TYPED_TEST_SUITE_P(OutlookContacts, WindowSignInConformance, OutlookContactsSignIn);
+using OutlookSignIns =
+    ::testing::Types<OutlookWindowSignInTraits<outlookcalendar::TWexOutlookCalendar>,
+                     OutlookWindowSignInTraits<outlookmail::TWexOutlookMail>,
+                     OutlookWindowSignInTraits<outlookcontacts::TWexOutlookContacts>>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Outlook, WindowSignInConformance, OutlookSignIns,
+                               ComponentTypeNames);
 
 }  // namespace nephora::test

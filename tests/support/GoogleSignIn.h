@@ -4,20 +4,19 @@
 
 #include <string>
 
+#include "support/SignInTraits.h"
+
 namespace nephora::test {
 
 template <class T>
-struct GoogleSignInTraits {
-  using Component = T;
+struct GoogleSignInTraits : LoopbackSignInTraits<T> {
   static constexpr const char* TokenHost = "accounts.google.com";
   static constexpr const char* TokenPath = "/o/oauth2/token";
   static constexpr bool ExchangeOnListener = true;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
+  static void Configure(T& C, int Port) {
+    LoopbackSignInTraits<T>::Configure(C, Port);
     C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port) + "/");
   }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
   static std::string ExchangeBody(int Port) {
     return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%"
            "2F%2F127.0.0.1%3A" +

@@ -1,17 +1,18 @@
 #pragma once
 // The conformance suite of loopback sign-ins: what every service that signs in through the
 // kit's TOAuth2LoopbackSignIn must do, run against a fake token endpoint and a browser
-// played by the test. A service instantiates it with a traits class:
+// played by the test. A service instantiates it with a traits class, which starts from
+// LoopbackSignInTraits (SignInTraits.h: the component, App.Key "client id", App.Secret
+// "s&cret" and App.CallBackURL on 127.0.0.1:Port in Configure, SetExternalBrowser, the code
+// exchanged on the main thread) and names what differs:
 //
-//   struct MySignIn {
-//     using Component = TMyService;              // the sign-in component
+//   struct MySignIn : LoopbackSignInTraits<TMyService> {
 //     static constexpr const char* TokenHost = "auth.example.com";
 //     static constexpr const char* TokenPath = "/oauth2/token";
-//     static constexpr bool ExchangeOnListener = false;  // etListenerThread or etMainThread
-//     // App.Key "client id", App.Secret "s&cret", App.CallBackURL on 127.0.0.1:Port
-//     static void Configure(Component& C, int Port);
-//     static void SetExternalBrowser(Component& C, bool Value);
 //     static std::string ExchangeBody(int Port);  // the exchange's body for the code "4/ab c"
+//     // Where it differs from the start: etListenerThread, another Configure.
+//     static constexpr bool ExchangeOnListener = true;
+//     static void Configure(Component& C, int Port);
 //     // Optional: an exchange by GET carries ExchangeBody as its query instead.
 //     static constexpr const char* TokenMethod = "GET";
 //     // Optional: the browser gets the answer page in every mode (AnswerEveryBrowser)
@@ -50,6 +51,7 @@
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 #include "support/WithTokens.h"
 
 namespace nephora::test {

@@ -66,6 +66,34 @@ inline std::string LoopbackGet(int Port, const std::string& Target) {
   return end == std::string::npos ? std::string() : all.substr(end + 4);
 }
 
+/// A loopback port held by a listening socket of its own while it lives, as another program
+/// holding the port would: a listener of the library cannot bind it then. Connections the
+/// port served a moment ago (TIME_WAIT) do not keep it from being taken.
+class HeldPort {
+ public:
+  explicit HeldPort(int Port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int on = 1;
+    if (FFd >= 0) ::setsockopt(FFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(Port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    FHeld = FFd >= 0 && ::bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(FFd, 1) == 0;
+  }
+  ~HeldPort() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  /// The port could be taken (a test asserts it before relying on it).
+  bool Held() const { return FHeld; }
+
+ private:
+  int FFd;
+  bool FHeld = false;
+};
+
 /// Reply sent slowly: stalled after its headers, or trickling one byte every 300 ms.
 inline FakeReply SlowedReply(FakeReply Reply, bool Trickle) {
   if (Trickle) {

@@ -3,17 +3,20 @@
 // the browser control's navigation events through the kit's TOAuth2WindowSignIn must do, in
 // the application's AuthBrowser and in the modal sign-in window, with the navigations played
 // by a ScriptedBrowser and a fake token endpoint. A service instantiates it with a traits
-// class:
+// class, which starts from WindowSignInTraits (SignInTraits.h: the component, App.Key
+// "client id" and App.Secret "s&cret" in Configure, the redirect from App.CallBackURL, no
+// implicit tokens) and names what differs. AppCallBackWindowSignInTraits (the redirect on the
+// application's own address) and PassiveListenerWindowSignInTraits (below) start two common
+// variants.
 //
-//   struct MyWindowSignIn {
-//     using Component = TMyService;
+//   struct MyWindowSignIn : WindowSignInTraits<TMyService> {
 //     static constexpr const char* TokenHost = "login.example.com";
 //     static constexpr const char* TokenPath = "/oauth2/token";
-//     static constexpr bool ImplicitTokens = true;  // the redirect may hand over tokens
-//     // App.Key "client id", App.Secret "s&cret"; the rest as the service's defaults
-//     static void Configure(Component& C);
-//     static std::string RedirectURL(const Component& C);  // without query
 //     static std::string ExchangeBody();  // the exchange's body for the code "4/ab c"
+//     // where they differ from the start:
+//     static constexpr bool ImplicitTokens = true;  // the redirect may hand over tokens
+//     static void Configure(Component& C);  // WindowSignInTraits::Configure(C) first
+//     static std::string RedirectURL(const Component& C);  // without query
 //     // optional: a redirect with another or no state (and no error) is ignored, the
 //     // sign-in keeps waiting (TOAuth2WindowSpec::IgnoreForeignState)
 //     static constexpr bool ForeignStateIgnored = true;
@@ -29,6 +32,9 @@
 //     // optional: a listener without handler (TOAuth2PassiveListener) runs beside the
 //     // browser control while the sign-in waits; the component answers it by HttpServer()
 //     static constexpr bool PassiveListener = true;
+//     // optional: a callback address on the loopback gets a listener on App.CallBackPort
+//     // while the sign-in waits (TOAuth2WindowSpec::LoopbackListener)
+//     static constexpr bool LoopbackListener = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
 //
@@ -55,6 +61,7 @@
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 #include "support/WithTokens.h"
 
 namespace nephora::test {
@@ -116,6 +123,34 @@ constexpr bool WindowPassiveListener() {
   else
     return false;
 }
+
+template <class Traits>
+constexpr bool WindowLoopbackListener() {
+  if constexpr (requires { Traits::LoopbackListener; })
+    return Traits::LoopbackListener;
+  else
+    return false;
+}
+
+/// The start of the traits of a sign-in with a passive listener on the fixed loopback redirect
+/// (moved to a free port): a redirect with another or no state is ignored, and DoAuth leaves
+/// the key check to Connect and keeps the stored tokens.
+template <class T>
+struct PassiveListenerWindowSignInTraits : WindowSignInTraits<T> {
+  static constexpr bool ForeignStateIgnored = true;
+  static constexpr bool ChecksKey = false;
+  static constexpr bool ClearsTokens = false;
+  static constexpr bool PassiveListener = true;
+  static void Configure(T& C) {
+    WindowSignInTraits<T>::Configure(C);
+    internal::SetPassiveListenerPort(ClosedLoopbackPort());
+  }
+  static std::string RedirectURL(const T&) { return FixedLoopbackRedirect(); }
+  /// The redirect address as it stands in an exchange body.
+  static std::string EncodedRedirect() {
+    return "http%3A%2F%2F127.0.0.1%3A" + std::to_string(internal::PassiveListenerPort());
+  }
+};
 
 template <class Traits>
 class WindowSignInConformance : public SignInTest<WithTokens<typename Traits::Component>> {
@@ -638,12 +673,56 @@ TYPED_TEST_P(WindowSignInConformance, ThePassiveListenerRunsOnlyWhileTheSignInWa
   }
 }
 
+// A listener port that another program holds ends DoAuth with the listener's exception before
+// anything is shown, in either place; once the port is free the sign-in starts and its
+// listener answers, and after that sign-in ended a port taken again is refused the same way.
+TYPED_TEST_P(WindowSignInConformance, AListenerPortInUseRaisesBeforeAnythingIsShown) {
+  if constexpr (!WindowPassiveListener<TypeParam>() && !WindowLoopbackListener<TypeParam>()) {
+    GTEST_SKIP() << "no listener on the loopback";
+  } else {
+    auto* c = this->Component();
+    int port = this->port_;
+    if constexpr (WindowPassiveListener<TypeParam>())
+      port = internal::PassiveListenerPort();
+    else
+      c->App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(port) + "/");
+    auto refused = [&](const char* When) {
+      for (const WindowSignInMode mode : {wmAuthBrowser, wmWindow}) {
+        SCOPED_TRACE(std::string(When) + ", " + WindowSignInModeName(mode));
+        HeldPort held(port);
+        ASSERT_TRUE(held.Held());
+        c->SetAuthBrowser(mode == wmAuthBrowser ? this->app_browser_.get() : nullptr);
+        const int browsers = this->script_.BrowsersCreated();
+        const std::size_t shown = this->script_.Navigations().size();
+        {
+          ModalWatchdog watchdog;
+          EXPECT_THROW(c->DoAuth(), EIdCouldNotBindSocket);
+        }
+        DrainMainQueue();
+        EXPECT_EQ(this->script_.BrowsersCreated(), browsers);
+        EXPECT_EQ(this->script_.Navigations().size(), shown);
+        EXPECT_TRUE(this->events_.empty());
+      }
+    };
+    refused("fresh component");
+    const std::string target = this->Redirect();
+    this->SignIn(wmAuthBrowser, [&](ScriptedBrowser& b, const std::string& State) {
+      EXPECT_NE(LoopbackGet(port, "/"), "<no connection>");
+      b.FireNavigation(target + "?error=access_denied&state=" + State);
+    });
+    EXPECT_EQ(this->events_, std::vector<std::string>{"denied"});
+    this->events_.clear();
+    refused("after a sign-in");
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     WindowSignInConformance, TheRedirectDecidesTheSignInOnce, OtherAddressesDecideNothing,
     TokensInTheRedirectAreTakenWithTheState, AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
     AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
     ASecondDoAuthWhileTheWindowIsShownChangesNothing, AMissingKeyIsRefusedBeforeAnythingIsShown,
     AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
-    ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits);
+    ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits,
+    AListenerPortInUseRaisesBeforeAnythingIsShown);
 
 }  // namespace nephora::test

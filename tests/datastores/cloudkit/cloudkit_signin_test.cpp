@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "datastores/cloudkit/CloudCloudKit.h"
-#include "datastores/cloudkit/CloudCloudKitReg.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
@@ -245,18 +243,6 @@ TEST_F(CloudKitSignIn, AMissingKeyIsRefusedBeforeAnyRequest) {
   EXPECT_EQ(component_->Access(), "KEPT");
   EXPECT_TRUE(script_.Navigations().empty());
   EXPECT_EQ(fake.RequestCount(), 0u);
-}
-
-TEST(CloudKitRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexCloudKit"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(
-      std::count_if(all.begin(), all.end(),
-                    [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexCloudKit"; }),
-      1);
-  EXPECT_EQ(PalettePage("TWexCustomCloudKit"), "");
 }
 
 }  // namespace

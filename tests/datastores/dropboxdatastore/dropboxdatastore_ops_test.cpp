@@ -16,6 +16,7 @@
 #include "platform/SysUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/FormatScope.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -190,10 +191,10 @@ TEST_F(DropBoxDataStore, ChangeListsAreWrittenExactly) {
   row.Fields()->AddPair("done", false);
   row.Fields()->AddPair("prio", 2);
   row.Fields()->AddPair("cost", 1.5);
-  const char decimal = FormatSettings().DecimalSeparator;
-  FormatSettings().DecimalSeparator = ',';
-  EXPECT_TRUE(store->InsertRecord(&row));
-  FormatSettings().DecimalSeparator = decimal;
+  {
+    const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+    EXPECT_TRUE(store->InsertRecord(&row));
+  }
   TDataStoreRow prio;
   prio.TableName = "tasks";
   prio.ID = "1";

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
-#include "datastores/dropboxdatastore/CloudDropBoxDataStoreReg.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -22,16 +20,10 @@ namespace nephora {
 
 namespace test {
 
-struct DropBoxDataStoreWindowSignIn {
-  using Component = dropboxdatastore::TWexDropBoxDataStore;
+struct DropBoxDataStoreWindowSignIn : WindowSignInTraits<dropboxdatastore::TWexDropBoxDataStore> {
   static constexpr const char* TokenHost = "api.dropbox.com";
   static constexpr const char* TokenPath = "/1/oauth2/token";
   static constexpr bool ImplicitTokens = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
     return "code=4%2Fab%20c&grant_type=authorization_code&client_id=client%20id&client_secret=s%"
            "26cret&redirect_uri=http%3A%2F%2F127.0.0.1%3A8888";
@@ -132,19 +124,6 @@ TEST(DropBoxDataStoreSignIn, TheSystemBrowserIsRefusedBeforeAnythingOpens) {
   EXPECT_THROW(client->DoAuth(), Exception);
   EXPECT_TRUE(script.Navigations().empty());
   EXPECT_EQ(client->Access(), "KEPT");
-}
-
-TEST(DropBoxDataStoreRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexDropBoxDataStore"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                          [](const TPaletteEntry& e) {
-                            return e.Class->ClassName() == "TWexDropBoxDataStore";
-                          }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomDropBoxDataStore"), "");
 }
 
 }  // namespace

@@ -11,10 +11,8 @@
 
 #include "FirebaseTest.h"
 #include "core/CloudRpc.h"
-#include "datastores/firebase/CloudFirebaseReg.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "support/FormatScope.h"
 #include "support/ServiceTest.h"
@@ -462,12 +460,6 @@ TEST_F(FirebaseTest, TheTokenNeverReachesTheLog) {
     if (line.find("/users/u1/.json?access_token=") != std::string::npos) sawAddress = true;
   }
   EXPECT_TRUE(sawAddress);
-}
-
-TEST(FirebaseRegistration, BothComponentsOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexFirebase"), kPalettePage);
-  EXPECT_EQ(PalettePage("TWexFirebaseObjectDatabase"), kPalettePage);
 }
 
 }  // namespace

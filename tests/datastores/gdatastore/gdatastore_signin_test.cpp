@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "datastores/gdatastore/CloudGDataStore.h"
-#include "datastores/gdatastore/CloudGDataStoreReg.h"
 #include "platform/Browser.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -138,12 +136,7 @@ TEST_F(GDataStoreSignInTest, LogoutClearsTheTokens) {
   }
 }
 
-TEST(GDataStoreRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexGDataStore"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexGDataStore"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGDataStore"), "");
+TEST(GDataStoreRegistration, TheClassMadeByNameHasItsEntities) {
   const TClass* cls = FindClass("TWexGDataStore");
   ASSERT_NE(cls, nullptr);
   std::unique_ptr<TObject> made = cls->Create();

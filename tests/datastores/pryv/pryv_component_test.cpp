@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "datastores/pryv/CloudPryv.h"
-#include "datastores/pryv/CloudPryvReg.h"
 #include "platform/Browser.h"
 #include "platform/Json.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TreeView.h"
 #include "support/FakePresets.h"
@@ -275,14 +273,6 @@ TEST(PryvTreeView, StreamsFillTheTreeDepthFirst) {
   EXPECT_EQ(shown, (std::vector<std::string>{"0 Diary", "1 Moods", "0 Health"}));
   EXPECT_EQ(tree->Items().Item(1)->Data, sub);
   EXPECT_EQ(tree->Items().Item(2)->Data, second);
-}
-
-TEST(PryvRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexPryv"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexPryv"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomPryv"), "");
 }
 
 }  // namespace

@@ -10,10 +10,8 @@
 
 #include "core/CloudEncoders.h"
 #include "datastores/tabulo/CloudTabulo.h"
-#include "datastores/tabulo/CloudTabuloReg.h"
 #include "platform/Browser.h"
 #include "platform/Classes.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
@@ -21,22 +19,16 @@
 #include "support/ScriptedBrowser.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 #include "support/WithTokens.h"
 
 namespace nephora::tabulo {
 
-struct TabuloSignIn {
-  using Component = TWexTabulo;
+struct TabuloSignIn : test::LoopbackSignInTraits<TWexTabulo> {
   static constexpr const char* TokenHost = "api.tabulo.io";
   static constexpr const char* TokenPath = test::TabuloPreset::Token;
   static constexpr bool ExchangeOnListener = true;
   static constexpr bool KeepsRefreshToken = false;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port));
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
   // No redirect address: the service does not take one in the exchange.
   static std::string ExchangeBody(int /*Port*/) {
     return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&grant_type=authorization_"
@@ -202,12 +194,7 @@ TEST_F(TabuloSignInTest, TheListenerEndsWithEachSignIn) {
   component_->SetAuthBrowser(nullptr);
 }
 
-TEST(TabuloRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexTabulo"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexTabulo"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomTabulo"), "");
+TEST(TabuloRegistration, TheClassesMadeByNameHaveTheirDefaults) {
   const TClass* cls = FindClass("TWexTabulo");
   ASSERT_NE(cls, nullptr);
   std::unique_ptr<TObject> made = cls->Create();
@@ -215,14 +202,6 @@ TEST(TabuloRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
   ASSERT_NE(tabulo, nullptr);
   EXPECT_EQ(tabulo->App()->CallBackPort, 8888);
   EXPECT_FALSE(tabulo->ExternalBrowser);
-  // The data set and the connection share the page.
-  for (const char* name : {"TWexTabuloDataSet", "TWexTabuloConnection"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(PalettePage(name), "Quarn Cloud");
-    const TClass* other = FindClass(name);
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->Create()->ClassName(), name);
-  }
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 #include "GAnalyticsSelections.h"
 #include "pim/ganalytics/CloudGAnalytics.h"
-#include "pim/ganalytics/CloudGAnalyticsReg.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 
 namespace nephora::ganalytics {
@@ -256,7 +254,7 @@ TEST(GAnalyticsRecords, SettingsAndMessagesAssignments) {
   EXPECT_EQ(messages.DimensionCountMessage, "d");
 }
 
-TEST(GAnalyticsComponent, DefaultsScopesAppAndRegistration) {
+TEST(GAnalyticsComponent, DefaultsScopesAndApp) {
   auto ga = MakeComponent<TWexGAnalytics>();
   EXPECT_EQ(ga->Version(), "1.0.0.1");
   EXPECT_EQ(ga->App()->Service, "Google Analytics");
@@ -281,10 +279,6 @@ TEST(GAnalyticsComponent, DefaultsScopesAppAndRegistration) {
   data.Data()->Add({"x"});
   ga->SetData(&data);
   EXPECT_EQ(ga->Data()->Data()->Count(), 1);
-
-  Register();
-  EXPECT_EQ(PalettePage("TWexGAnalytics"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGAnalytics"), "");
 }
 
 }  // namespace

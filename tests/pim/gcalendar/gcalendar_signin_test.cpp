@@ -7,9 +7,7 @@
 #include <string>
 
 #include "GCalendarTest.h"
-#include "pim/gcalendar/CloudGCalendarReg.h"
 #include "platform/FormFiles.h"
-#include "platform/Registration.h"
 #include "platform/Streams.h"
 #include "platform/TypInfo.h"
 #include "support/GoogleSignIn.h"
@@ -45,11 +43,7 @@ TEST_F(GCalendarTest, ConnectWithStoredTokensPassesTheTokenTest) {
   EXPECT_EQ(FFake.RequestCount(), 1u);
 }
 
-TEST(GCalendarComponent, RegisteredOnThePaletteAndStreamedWithItsCalendars) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexGCalendar"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGCalendar"), "");
-
+TEST(GCalendarComponent, StreamedWithItsCalendars) {
   // A colour the service left unset (clNone) survives component streaming.
   auto form = MakeComponent<TComponent>();
   auto* calendar = CreateComponent<TWexGCalendar>(form.get());

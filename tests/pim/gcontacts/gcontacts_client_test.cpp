@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "GContactsTest.h"
-#include "pim/gcontacts/CloudGContactsReg.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 
@@ -232,15 +230,13 @@ TEST_F(GContactsTest, TokenTestAndTokenLifeTime) {
   EXPECT_EQ(FFake.Request(3).Body, "access_token=T0K3N");
 }
 
-TEST(GContactsComponent, DefaultsAndRegistration) {
+TEST(GContactsComponent, Defaults) {
   auto contacts = MakeComponent<TWexGContacts>();
   EXPECT_EQ(contacts->Version(), "1.0.2.0");
   EXPECT_EQ(contacts->App()->Service, "Google Contacts");
   ASSERT_EQ(contacts->Scopes()->Count(), 4);
   EXPECT_EQ(contacts->Scopes()->Strings(2), "https://www.googleapis.com/auth/gmail.send");
   EXPECT_EQ(contacts->Scopes()->Strings(3), "https://www.google.com/m8/feeds");
-  Register();
-  EXPECT_EQ(PalettePage("TWexGContacts"), "Quarn Cloud");
 }
 
 struct GContactsPaging {

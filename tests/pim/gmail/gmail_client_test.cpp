@@ -10,13 +10,10 @@
 
 #include "pim/gmail/CloudGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
-#include "pim/gmail/CloudGMailReg.h"
 #include "pim/gmail/GMailTest.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
-#include "platform/TypInfo.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gmail {
@@ -360,7 +357,7 @@ TEST_F(GMailClientTest, AnAccessTokenFillsTheSenderUnlessAHandlerFreedTheCompone
   EXPECT_EQ(FFake.RequestCount(), 1u) << "no profile request for a freed component";
 }
 
-TEST(GMailComponent, DefaultsAndRegistration) {
+TEST(GMailComponent, Defaults) {
   auto mail = MakeComponent<TWexGMail>();
   EXPECT_EQ(mail->Version(), "1.0.2.0");
   EXPECT_EQ(mail->App()->Service, "GMail");
@@ -379,15 +376,6 @@ TEST(GMailComponent, DefaultsAndRegistration) {
   EXPECT_EQ(mail->Mails()->Owner(), mail.get());
   EXPECT_EQ(mail->Labels()->Owner(), mail.get());
   EXPECT_EQ(mail->Files()->Owner(), mail.get());
-
-  EXPECT_EQ(PalettePage("TWexGMail"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexGMail"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGMail"), "");
-  const TClass* cls = FindClass("TWexGMail");
-  ASSERT_NE(cls, nullptr);
-  EXPECT_NE(dynamic_cast<TWexGMail*>(cls->Create().get()), nullptr);
 }
 
 }  // namespace

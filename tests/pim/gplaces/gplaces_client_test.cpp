@@ -12,9 +12,7 @@
 #include "pim/DeclaredDefaults.h"
 #include "pim/PimRequests.h"
 #include "pim/gplaces/CloudGPlaces.h"
-#include "pim/gplaces/CloudGPlacesReg.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "support/FakePresets.h"
@@ -266,13 +264,11 @@ TEST(GPlacesRecords, CopiesOfPlacesAndWritingItems) {
   EXPECT_EQ(copy->GPlaces(), places.get());
 }
 
-TEST(GPlacesComponent, DefaultsAndRegistration) {
+TEST(GPlacesComponent, Defaults) {
   auto places = MakeComponent<TWexGPlaces>();
   EXPECT_EQ(places->Version(), "1.0.2.0");
   EXPECT_EQ(places->Scopes()->Count(), 3) << "the account base's scopes";
   EXPECT_EQ(places->LastError, "");
-  Register();
-  EXPECT_EQ(PalettePage("TWexGPlaces"), "Quarn Cloud");
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 
 #include "GSheetsTest.h"
 #include "pim/DeclaredDefaults.h"
-#include "pim/gsheets/CloudGSheetsReg.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
@@ -251,7 +249,7 @@ TEST(GSheetsRecords, CopiesOfCellsAndSheets) {
   EXPECT_THROW(loose.GetCells(0, 0, 0, 0), EInvalidCast);
 }
 
-TEST(GSheetsComponent, DefaultsScopesAndRegistration) {
+TEST(GSheetsComponent, DefaultsAndScopes) {
   auto sheets = MakeComponent<TWexGSheets>();
   EXPECT_EQ(sheets->Version(), "1.1.0.1");
   EXPECT_EQ(sheets->App()->Service, "Google Drive");
@@ -263,8 +261,6 @@ TEST(GSheetsComponent, DefaultsScopesAndRegistration) {
             "https://www.googleapis.com/auth/gmail.send,https://www.googleapis.com/auth/drive,"
             "https://www.googleapis.com/auth/drive.file,https://spreadsheets.google.com/feeds");
   EXPECT_NE(sheets->Sheets(), nullptr);
-  Register();
-  EXPECT_EQ(PalettePage("TWexGSheets"), "Quarn Cloud");
 }
 
 }  // namespace

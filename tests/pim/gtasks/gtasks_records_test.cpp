@@ -8,9 +8,7 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/gtasks/CloudGTasks.h"
-#include "pim/gtasks/CloudGTasksReg.h"
 #include "platform/DateUtils.h"
-#include "platform/Registration.h"
 #include "support/FixedClock.h"
 
 namespace nephora::gtasks {
@@ -80,7 +78,7 @@ TEST(GTasksRecords, CopiesOfTasksAndTaskLists) {
   EXPECT_EQ(copy->GTasks(), gtasks.get());
 }
 
-TEST(GTasksComponent, DefaultsScopesAndRegistration) {
+TEST(GTasksComponent, DefaultsAndScopes) {
   auto gtasks = MakeComponent<TWexGTasks>();
   EXPECT_EQ(gtasks->Version(), "1.0.0.3");
   EXPECT_EQ(gtasks->App()->Service, "Google Tasks");
@@ -89,9 +87,6 @@ TEST(GTasksComponent, DefaultsScopesAndRegistration) {
             "https://www.googleapis.com/auth/userinfo.profile,"
             "https://www.googleapis.com/auth/userinfo.email,"
             "https://www.googleapis.com/auth/gmail.send,https://www.googleapis.com/auth/tasks");
-  Register();
-  EXPECT_EQ(PalettePage("TWexGTasks"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGTasks"), "");
 }
 
 }  // namespace

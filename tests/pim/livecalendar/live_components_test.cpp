@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pim/livecalendar/CloudLiveCalendar.h"
-#include "pim/livecalendar/CloudLiveCalendarReg.h"
 #include "pim/livecontacts/CloudLiveContacts.h"
-#include "pim/livecontacts/CloudLiveContactsReg.h"
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
@@ -19,26 +15,22 @@
 namespace nephora {
 namespace {
 
-// The two Live components: their defaults, the scopes their sign-in asks for (in order,
-// through the Live base's consent address) and their place on the palette.
-TEST(LiveComponents, DefaultsScopesAndPalette) {
+// The two Live components: their defaults and the scopes their sign-in asks for (in order,
+// through the Live base's consent address).
+TEST(LiveComponents, DefaultsAndScopes) {
   struct Case {
     const char* name;
     std::function<std::unique_ptr<TCloudLiveWin>()> make;
-    std::function<void()> reg;
     const char* service;
     const char* scope;
-    const char* logicClass;
   } const cases[] = {
       {"TWexLiveCalendar", [] { return MakeComponent<livecalendar::TWexLiveCalendar>(); },
-       livecalendar::Register, "Microsoft Live Calendar",
+       "Microsoft Live Calendar",
        "https%3A%2F%2Foutlook.office.com%2Fcalendars.read%2Cwl.basic%2Cwl.calendars%2C"
-       "wl.calendars_update%2Cwl.contacts_calendars%2Cwl.offline_access",
-       "TWexCustomLiveCalendar"},
+       "wl.calendars_update%2Cwl.contacts_calendars%2Cwl.offline_access"},
       {"TWexLiveContacts", [] { return MakeComponent<livecontacts::TWexLiveContacts>(); },
-       livecontacts::Register, "Microsoft Live Contacts",
-       "wl.basic%2Cwl.contacts_birthday%2Cwl.contacts_create%2Cwl.emails%2Cwl.offline_access",
-       "TWexCustomLiveContacts"},
+       "Microsoft Live Contacts",
+       "wl.basic%2Cwl.contacts_birthday%2Cwl.contacts_create%2Cwl.emails%2Cwl.offline_access"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,15 +51,6 @@ TEST(LiveComponents, DefaultsScopesAndPalette) {
     EXPECT_EQ(url.rfind("https://login.live.com/oauth20_authorize.srf?client_id=client%20id&", 0),
               0u);
     EXPECT_EQ(test::QueryValue(url, "scope"), c.scope);
-
-    c.reg();
-    c.reg();
-    EXPECT_EQ(PalettePage(c.name), "Quarn Cloud");
-    const std::vector<TPaletteEntry> all = PaletteComponents();
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [&](const TPaletteEntry& e) { return e.Class->ClassName() == c.name; }),
-              1);
-    EXPECT_EQ(PalettePage(c.logicClass), "");
   }
 }
 

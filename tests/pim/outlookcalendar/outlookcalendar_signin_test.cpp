@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
-#include "pim/outlookcalendar/CloudOutlookCalendarReg.h"
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -65,19 +63,6 @@ TEST(OutlookCalendarSignIn, ConnectWithStoredTokensPassesTheTokenTest) {
   EXPECT_EQ(connected, 1);
   EXPECT_EQ(cal->Access(), "STORED");
   EXPECT_EQ(fake.Request(0).Header("Authorization"), "Bearer STORED");
-}
-
-TEST(OutlookCalendarRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexOutlookCalendar"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                          [](const TPaletteEntry& e) {
-                            return e.Class->ClassName() == "TWexOutlookCalendar";
-                          }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomOutlookCalendar"), "");
 }
 
 }  // namespace

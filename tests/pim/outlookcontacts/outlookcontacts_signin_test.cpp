@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
-#include "pim/outlookcontacts/CloudOutlookContactsReg.h"
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -65,19 +63,6 @@ TEST(OutlookContactsSignIn, ConnectWithStoredTokensPassesTheTokenTest) {
   EXPECT_TRUE(contacts->Connect());
   EXPECT_EQ(connected, 1);
   EXPECT_EQ(fake.Request(0).Header("Authorization"), "Bearer STORED");
-}
-
-TEST(OutlookContactsRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexOutlookContacts"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                          [](const TPaletteEntry& e) {
-                            return e.Class->ClassName() == "TWexOutlookContacts";
-                          }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomOutlookContacts"), "");
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "pim/outlookmail/CloudOutlookMail.h"
-#include "pim/outlookmail/CloudOutlookMailReg.h"
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
@@ -34,18 +32,6 @@ TEST(OutlookMailSignIn, DefaultsAndTheScopesOfTheConsentAddress) {
   EXPECT_EQ(test::QueryValue(url, "scope"),
             "https%3A%2F%2Foutlook.office.com%2Fmail.readwrite%20https%3A%2F%2Foutlook.office.com%"
             "2Fmail.send%20offline_access");
-}
-
-TEST(OutlookMailRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexOutlookMail"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(
-                all.begin(), all.end(),
-                [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexOutlookMail"; }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomOutlookMail"), "");
 }
 
 }  // namespace

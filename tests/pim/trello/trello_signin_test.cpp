@@ -11,9 +11,7 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/trello/CloudTrello.h"
-#include "pim/trello/CloudTrelloReg.h"
 #include "platform/Forms.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "support/FakePresets.h"
 #include "support/OAuth1SignInConformance.h"
@@ -166,12 +164,7 @@ TEST_F(TrelloSignIn, ConnectThroughTheWindowReturnsAfterItClosed) {
   EXPECT_EQ(Component()->Access(), "AT");
 }
 
-TEST(TrelloRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexTrello"), "");
-  trello::Register();
-  trello::Register();
-  EXPECT_EQ(PalettePage("TWexTrello"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomTrello"), "");
+TEST(TrelloRegistration, TheClassMadeByNameAsksForItsScopes) {
   std::unique_ptr<TObject> made = FindClass("TWexTrello")->Create();
   auto* trello = dynamic_cast<trello::TWexTrello*>(made.get());
   ASSERT_NE(trello, nullptr);

@@ -10,10 +10,8 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "services/barcode/CloudBarcode.h"
-#include "services/barcode/CloudBarcodeReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
@@ -118,16 +116,13 @@ TEST(BarcodeDownload, OnlyAPictureReplyWritesTheFile) {
   EXPECT_EQ(fake.RequestCount(), asked);
 }
 
-TEST(BarcodeRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
+TEST(BarcodeComponent, Defaults) {
   auto fresh = MakeComponent<TWexBarcode>();
   EXPECT_EQ(fresh->ImageType, biPNG);
   EXPECT_EQ(fresh->QRcodeOptions()->Size, qs105);
   EXPECT_EQ(fresh->QRcodeOptions()->ECCLevel, qeHigh);
   EXPECT_TRUE(fresh->BarcodeOptions()->ShowText);
   EXPECT_EQ(fresh->Version(), "1.0.0.1");
-  Register();
-  EXPECT_EQ(PalettePage("TWexBarcode"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomBarcode"), "");
 }
 
 }  // namespace

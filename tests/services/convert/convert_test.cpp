@@ -14,11 +14,9 @@
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/TypInfo.h"
 #include "services/convert/CloudConvert.h"
-#include "services/convert/CloudConvertReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
@@ -153,13 +151,10 @@ TEST_F(ConvertTest, CallsWithoutTheirInputsSendNothing) {
   EXPECT_FALSE(FileExists(output));
 }
 
-TEST(ConvertRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
+TEST(ConvertComponent, Defaults) {
   auto fresh = MakeComponent<TWexCloudConvert>();
   EXPECT_EQ(fresh->APIBase, "https://api.cloudconvert.com");
   EXPECT_EQ(fresh->Version(), "1.0.0.0");
-  Register();
-  EXPECT_EQ(PalettePage("TWexCloudConvert"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomCloudConvert"), "");
 }
 
 }  // namespace

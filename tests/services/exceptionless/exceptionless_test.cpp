@@ -9,10 +9,8 @@
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
 #include "platform/FormFiles.h"
-#include "platform/Registration.h"
 #include "platform/Streams.h"
 #include "services/exceptionless/CloudExceptionless.h"
-#include "services/exceptionless/CloudExceptionlessReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -246,9 +244,7 @@ TEST_F(ExceptionlessTest, LogPostsAreAsciiJson) {
       << fake.Request(2).RawHead;
 }
 
-TEST(ExceptionlessRegistration, TheComponentIsOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexExceptionLess"), "Quarn Cloud");
+TEST(ExceptionlessComponent, Defaults) {
   std::unique_ptr<TWexExceptionLess> e = MakeComponent<TWexExceptionLess>();
   EXPECT_EQ(e->App()->Service, "Exceptionless");
   EXPECT_EQ(e->App()->CallBackURL(), "");

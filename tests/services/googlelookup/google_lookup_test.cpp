@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registration.h"
 #include "platform/Rtti.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
 #include "platform/Xml.h"
 #include "services/googlelookup/CloudGoogleLookup.h"
-#include "services/googlelookup/CloudGoogleLookupReg.h"
 #include "support/FakePresets.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -209,10 +207,7 @@ TEST_F(GooglePlacesTest, TheFirstResultsCoordinatesWhateverTheDecimalSeparator) 
   EXPECT_EQ(failed.Latitude, 0);
 }
 
-TEST(GoogleLookupRegistration, BothProvidersGoOnTheLibraryPageAndPublishLanguage) {
-  googlelookup::Register();
-  EXPECT_EQ(PalettePage("TWexGoogleLookupProvider"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexGoogleLocationLookupProvider"), "Quarn Cloud");
+TEST(GoogleLookupRegistration, TheLocationProviderPublishesLanguage) {
   std::unique_ptr<TObject> made = FindClass("TWexGoogleLocationLookupProvider")->Create();
   auto* provider = dynamic_cast<TWexGoogleLocationLookupProvider*>(made.get());
   ASSERT_NE(provider, nullptr);

@@ -12,10 +12,8 @@
 #include <string>
 
 #include "platform/NameResolution.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "services/iploc/CloudIPLoc.h"
-#include "services/iploc/CloudIPLocReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
@@ -169,12 +167,10 @@ TEST(NameResolution, AnswersSpecialNamesAndAsksNoServerFromATest) {
   EXPECT_EQ(refused.Count(), 1);
 }
 
-TEST(IPLocationRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
+TEST(IPLocationComponent, Defaults) {
   auto fresh = MakeComponent<TWexIPLocation>();
   EXPECT_EQ(fresh->BaseURL, "https://api.ipstack.com/");
   EXPECT_EQ(fresh->Version(), "1.0.0.0");
-  Register();
-  EXPECT_EQ(PalettePage("TWexIPLocation"), "Quarn Cloud");
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 #include "core/CloudBase.h"
 #include "platform/Classes.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/Streams.h"
 #include "services/msbingspeech/CloudMSBingSpeech.h"
-#include "services/msbingspeech/CloudMSBingSpeechReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -178,9 +176,7 @@ TEST(BingSpeechVoices, TheTableNamesEachVoice) {
   }
 }
 
-TEST(BingSpeechRegistration, TheComponentIsOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexMSBingSpeech"), "Quarn Cloud");
+TEST(BingSpeechComponent, Defaults) {
   std::unique_ptr<TWexMSBingSpeech> s = MakeComponent<TWexMSBingSpeech>();
   EXPECT_EQ(s->App()->Service, "MS Bing Text To Speech");
   EXPECT_EQ(s->Version(), "2.0.0.0");

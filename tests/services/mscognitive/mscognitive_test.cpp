@@ -11,13 +11,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/TypInfo.h"
 #include "services/mscognitive/CloudMSComputerVision.h"
-#include "services/mscognitive/CloudMSComputerVisionReg.h"
 #include "services/mscognitive/CloudMSEmotion.h"
-#include "services/mscognitive/CloudMSEmotionReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -401,7 +398,7 @@ TEST(CognitiveResults, ListSettersCopyAndFacesAreReplaced) {
 
 // App is the component's own settings object: Location comes only from another cognitive
 // settings object; each component names the service and its documentation site.
-TEST(CognitiveSettings, AppAssignDefaultsVersionAndRegistration) {
+TEST(CognitiveSettings, AppAssignDefaultsAndVersion) {
   auto vision = MakeComponent<TWexMSComputerVision>();
   auto emotion = MakeComponent<TWexMSEmotion>();
   for (VUZCognitiveCloudApp* app : {vision->App(), emotion->App()}) {
@@ -428,14 +425,6 @@ TEST(CognitiveSettings, AppAssignDefaultsVersionAndRegistration) {
 
   EXPECT_EQ(vision->Version(), "1.0.2.0");
   EXPECT_EQ(emotion->Version(), "1.0.2.0");
-  RegisterMSComputerVision();
-  RegisterMSEmotion();
-  RegisterMSEmotion();
-  EXPECT_EQ(PalettePage("TWexMSComputerVision"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexMSEmotion"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomMSEmotion"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexMSEmotion")->Create();
-  ASSERT_NE(dynamic_cast<TWexMSEmotion*>(made.get()), nullptr);
 }
 
 }  // namespace

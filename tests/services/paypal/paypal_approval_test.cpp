@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -15,11 +11,9 @@
 #include "platform/Browser.h"
 #include "platform/Classes.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "services/paypal/CloudPayPal.h"
-#include "services/paypal/CloudPayPalReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -309,23 +303,15 @@ TEST_F(PayPalApprovalTest, NoApprovalAddressAndPortInUse) {
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(paypal_->Listener(), nullptr);
 
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port_));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
+  const test::HeldPort held(port_);
+  ASSERT_TRUE(held.Held());
   ScriptPayment(false);
   EXPECT_THROW(paypal_->DoPayment(), EIdCouldNotBindSocket);
-  ::close(fd);
   EXPECT_TRUE(opened_.empty());
   EXPECT_TRUE(events_.empty());
 }
 
-TEST(PayPalRegistration, TheComponentIsOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexPayPal"), "Quarn Cloud");
+TEST(PayPalComponent, Defaults) {
   std::unique_ptr<TWexPayPal> p = MakeComponent<TWexPayPal>();
   EXPECT_EQ(p->App()->CallBackURL(), kCallBack);
   EXPECT_EQ(p->App()->CallBackPort, 8888);

@@ -6,10 +6,7 @@
 
 #include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
 #include "services/pushover/CloudPushOver.h"
-#include "services/pushover/CloudPushOverReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -243,7 +240,7 @@ TEST_F(PushOverTest, RefusalsAndLastError) {
   }
 }
 
-TEST(PushOverComponent, VersionAndRegistration) {
+TEST(PushOverComponent, VersionAndMessage) {
   auto push = MakeComponent<TWexPushOver>();
   EXPECT_EQ(push->Version(), "1.0.2.0");
   EXPECT_EQ(push->LastError(), "");
@@ -255,11 +252,6 @@ TEST(PushOverComponent, VersionAndRegistration) {
   push->PushOverMessage()->Assign(&m);
   EXPECT_EQ(push->PushOverMessage()->Sound, msEcho);
   EXPECT_EQ(push->PushOverMessage()->TimeStamp, 2);
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexPushOver"), "Quarn Cloud");
-  std::unique_ptr<TObject> made = FindClass("TWexPushOver")->Create();
-  ASSERT_NE(dynamic_cast<TWexPushOver*>(made.get()), nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"
 #include "services/sms/CloudSMS.h"
-#include "services/sms/CloudSMSReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -195,25 +193,14 @@ TEST_F(SMSTest, StatusRulesAndLastError) {
   }
 }
 
-TEST(SMSComponents, TheBaseIsAbstractAndTheGatewaysRegisterInOrder) {
+TEST(SMSComponents, TheBaseIsAbstractAndEachGatewayDerivesFromIt) {
   auto base = MakeComponent<TCloudBaseSMS>();
   EXPECT_THROW(base->SendSMS("1", "x"), EAbstractError);
-  Register();
-  Register();
   for (const char* name : {"TWexBulkSMS", "TWexTelApi", "TWexEsendex", "TWexTwilio"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(PalettePage(name), "Quarn Cloud");
     std::unique_ptr<TObject> made = FindClass(name)->Create();
     ASSERT_NE(dynamic_cast<TCloudBaseSMS*>(made.get()), nullptr);
   }
-  std::vector<std::string> ours;
-  for (const TPaletteEntry& entry : PaletteComponents())
-    if (const std::string name = entry.Class->ClassName();
-        name == "TWexBulkSMS" || name == "TWexTelApi" || name == "TWexEsendex" ||
-        name == "TWexTwilio")
-      ours.push_back(name);
-  EXPECT_EQ(ours,
-            (std::vector<std::string>{"TWexBulkSMS", "TWexTelApi", "TWexEsendex", "TWexTwilio"}));
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
 #include "services/urlshortener/CloudURLShortener.h"
-#include "services/urlshortener/CloudURLShortenerReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
@@ -97,14 +94,9 @@ TEST_F(URLShortenerTest, TheKeyReachesNoLogLine) {
   EXPECT_EQ(log.find("S3CRET2"), std::string::npos) << log;
 }
 
-TEST(URLShortenerComponent, VersionAndRegistration) {
+TEST(URLShortenerComponent, Version) {
   auto shortener = MakeComponent<TWexURLShortener>();
   EXPECT_EQ(shortener->Version(), "1.0.1.0");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexURLShortener"), "Quarn Cloud");
-  std::unique_ptr<TObject> made = FindClass("TWexURLShortener")->Create();
-  ASSERT_NE(dynamic_cast<TWexURLShortener*>(made.get()), nullptr);
 }
 
 }  // namespace

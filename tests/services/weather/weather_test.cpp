@@ -9,12 +9,9 @@
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
 #include "services/weather/CloudWeather.h"
-#include "services/weather/CloudWeatherReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
@@ -212,17 +209,11 @@ TEST(WeatherLookup, PlaceNames) {
   EXPECT_EQ(values.Count(), 0);
 }
 
-TEST(WeatherComponent, DefaultsVersionAndRegistration) {
+TEST(WeatherComponent, DefaultsAndVersion) {
   auto weather = MakeComponent<TWexWeather>();
   EXPECT_EQ(weather->Language, wlEnglish);
   EXPECT_EQ(weather->Version(), "1.0.2.0");
   EXPECT_TRUE(StartsText("https://", weather->APIBase));
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexWeather"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexWeatherLocationLookupProvider"), "Quarn Cloud");
-  std::unique_ptr<TObject> made = FindClass("TWexWeather")->Create();
-  ASSERT_NE(dynamic_cast<TWexWeather*>(made.get()), nullptr);
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 #include "core/CloudApp.h"
 #include "core/CloudUpload.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "social/cloudinary/CloudCloudInary.h"
-#include "social/cloudinary/CloudCloudinaryReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
@@ -133,15 +131,9 @@ TEST(CloudinarySettings, AssigningApp) {
   EXPECT_EQ(app->ClassName(), "TCloudinaryCloudApp");
 }
 
-TEST(CloudinaryComponent, VersionAndRegistration) {
+TEST(CloudinaryComponent, Version) {
   auto cloud = MakeComponent<TWexCloudinary>();
   EXPECT_EQ(cloud->Version(), "1.0.0.1");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexCloudinary"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomCloudinary"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexCloudinary")->Create();
-  ASSERT_NE(dynamic_cast<TWexCloudinary*>(made.get()), nullptr);
 }
 
 // The preset is the caption of this service: text in it cannot start a part of its own.

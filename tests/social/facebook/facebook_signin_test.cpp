@@ -9,16 +9,15 @@
 #include "FacebookGraphFake.h"
 #include "core/CloudListener.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "social/facebook/CloudFacebook.h"
-#include "social/facebook/CloudFacebookReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 #include "support/WithTokens.h"
 
 namespace nephora::facebook {
@@ -27,18 +26,10 @@ namespace {
 using test::FacebookPreset;
 using test::FakeReply;
 
-struct FacebookSignInTraits {
-  using Component = TWexFacebook;
+struct FacebookSignInTraits : test::LoopbackSignInTraits<TWexFacebook> {
   static constexpr const char* TokenHost = "graph.facebook.com";
   static constexpr const char* TokenPath = "/oauth/access_token";
-  static constexpr bool ExchangeOnListener = false;
   static constexpr const char* TokenMethod = "GET";
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port));
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
   static std::string ExchangeBody(int Port) {
     return "client_id=client%20id&redirect_uri=http%3A%2F%2F127.0.0.1%3A" + std::to_string(Port) +
            "&client_secret=s%26cret&code=4%2Fab%20c";
@@ -182,16 +173,6 @@ TEST(FacebookComponent, AlbumsTakesTheListOverAndFreesTheOldOne) {
   EXPECT_EQ(fb->PageList()->Count(), 0);
   EXPECT_EQ(fb->GroupList()->Count(), 0);
   EXPECT_EQ(fb->Profile()->ID, "");
-}
-
-TEST(FacebookComponent, RegistersOnThePalette) {
-  EXPECT_EQ(PalettePage("TWexFacebook"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexFacebook"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomFacebook"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexFacebook")->Create();
-  ASSERT_NE(dynamic_cast<TWexFacebook*>(made.get()), nullptr);
 }
 
 }  // namespace

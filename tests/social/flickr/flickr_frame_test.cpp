@@ -9,14 +9,12 @@
 #include "platform/Browser.h"
 #include "platform/Forms.h"
 #include "platform/Json.h"
-#include "platform/Registration.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
-#include "social/flickr/CloudFlickrReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -287,12 +285,7 @@ TEST(FlickrComponent, DefaultsAndLogout) {
   EXPECT_EQ(flickr->Access(), "access");
 }
 
-TEST(FlickrComponent, RegistersOnThePaletteWithItsPublishedProperties) {
-  EXPECT_EQ(PalettePage("TWexFlickr"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexFlickr"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomFlickr"), "");
+TEST(FlickrComponent, PublishesItsBrowserChoiceAndPhotoEvents) {
   std::unique_ptr<TObject> made = FindClass("TWexFlickr")->Create();
   ASSERT_NE(dynamic_cast<TWexFlickr*>(made.get()), nullptr);
   for (const char* name : {"ExternalBrowser", "OnBeforeAddPhoto", "OnAfterAddPhoto",

@@ -7,10 +7,7 @@
 #include "core/CloudOAuth2.h"
 #include "platform/Browser.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
 #include "social/foursquare/CloudFourSquare.h"
-#include "social/foursquare/CloudFourSquareReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -24,26 +21,14 @@ namespace nephora {
 
 namespace test {
 
-struct FourSquareWindowSignIn {
-  using Component = foursquare::TWexFourSquare;
+struct FourSquareWindowSignIn : PassiveListenerWindowSignInTraits<foursquare::TWexFourSquare> {
   static constexpr const char* TokenHost = "foursquare.com";
   static constexpr const char* TokenPath = "/oauth2/access_token";
   static constexpr const char* TokenMethod = "GET";
-  static constexpr bool ImplicitTokens = false;
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
-  static constexpr bool PassiveListener = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
-  }
-  static std::string RedirectURL(const Component&) { return FixedLoopbackRedirect(); }
   static std::string ExchangeBody() {
     return "client_id=client%20id&client_secret=s%26cret&grant_type=authorization_code"
-           "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) + "&code=4%2Fab%20c";
+           "&redirect_uri=" +
+           EncodedRedirect() + "&code=4%2Fab%20c";
   }
 };
 
@@ -95,31 +80,13 @@ TEST_F(FourSquareSignIn, TheConsentAddressAndTheExchange) {
   EXPECT_FALSE(component_->HttpServer()->Active());
 }
 
-// A redirect with neither code nor error nor state still waits; a port in use raises
-// before anything is shown.
-TEST_F(FourSquareSignIn, WaitingAndAPortInUse) {
+// A redirect with neither code nor error nor state still waits.
+TEST_F(FourSquareSignIn, ARedirectWithoutCodeErrorOrStateWaits) {
   component_->DoAuth();
   const std::string port = std::to_string(internal::PassiveListenerPort());
   script_.FireNavigation("http://127.0.0.1:" + port + "/?lang=en");
   EXPECT_TRUE(events_.empty());
   EXPECT_TRUE(component_->HttpServer()->Active());
-
-  auto other = MakeComponent<TIdHTTPServer>();
-  component_->HttpServer()->SetActive(false);
-  other->DefaultPort = internal::PassiveListenerPort();
-  other->SetActive(true);
-  const std::size_t shown = script_.Navigations().size();
-  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
-  EXPECT_EQ(script_.Navigations().size(), shown);
-}
-
-TEST(FourSquareRegistration, RegistersOnThePalette) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexFourSquare"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomFourSquare"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexFourSquare")->Create();
-  ASSERT_NE(dynamic_cast<TWexFourSquare*>(made.get()), nullptr);
 }
 
 }  // namespace

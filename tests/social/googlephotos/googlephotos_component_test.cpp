@@ -1,5 +1,5 @@
 // The Google Photos records (reading media items and albums, copies) and the component on
-// the Google account base: defaults, scopes, the loopback sign-in suite and the palette.
+// the Google account base: defaults, scopes and the loopback sign-in suite.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,7 @@
 #include "pim/OutlookJsonObject.h"
 #include "platform/Exceptions.h"
 #include "platform/Json.h"
-#include "platform/Registration.h"
 #include "social/googlephotos/CloudGooglePhotos.h"
-#include "social/googlephotos/CloudGooglePhotosReg.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
 
@@ -90,12 +88,6 @@ TEST(GooglePhotosComponent, DefaultsAndTheConsentAddressScopes) {
                      "https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fphotoslibrary&"),
             std::string::npos)
       << url;
-}
-
-TEST(GooglePhotosComponent, RegisteredOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexGooglePhotos"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGooglePhotos"), "");
 }
 
 }  // namespace

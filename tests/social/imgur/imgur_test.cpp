@@ -8,11 +8,8 @@
 #include "core/CloudUpload.h"
 #include "platform/Browser.h"
 #include "platform/Files.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
-#include "platform/TypInfo.h"
 #include "social/imgur/CloudImgur.h"
-#include "social/imgur/CloudImgurReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -28,20 +25,13 @@ namespace nephora {
 
 namespace test {
 
-struct ImgurWindowSignIn {
-  using Component = imgur::TWexImgur;
+struct ImgurWindowSignIn : WindowSignInTraits<imgur::TWexImgur> {
   static constexpr const char* TokenHost = "api.imgur.com";
   static constexpr const char* TokenPath = "/oauth2/token";
-  static constexpr bool ImplicitTokens = false;
   static constexpr bool ForeignStateIgnored = true;
   static constexpr bool ChecksKey = false;
   static constexpr bool ClearsTokens = false;
   static constexpr bool QuietOnUnreadableReply = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
     return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret"
            "&grant_type=authorization_code";
@@ -287,17 +277,11 @@ struct ImgurUploadTraits {
   static std::string FilePart() { return "image"; }
 };
 
-TEST(ImgurComponent, VersionSettingsAndRegistration) {
+TEST(ImgurComponent, VersionAndSettings) {
   auto imgur = MakeComponent<TWexImgur>();
   EXPECT_EQ(imgur->Version(), "1.0.0.0");
   EXPECT_EQ(imgur->App()->Service, "Imgur");
   EXPECT_EQ(imgur->App()->DevURL, "https://api.imgur.com/");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexImgur"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomImgur"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexImgur")->Create();
-  ASSERT_NE(dynamic_cast<TWexImgur*>(made.get()), nullptr);
 }
 
 }  // namespace

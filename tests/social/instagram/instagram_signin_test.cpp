@@ -8,11 +8,8 @@
 #include "platform/Browser.h"
 #include "platform/Forms.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
-#include "platform/TypInfo.h"
 #include "social/instagram/CloudInstagram.h"
-#include "social/instagram/CloudInstagramReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -27,25 +24,12 @@ namespace nephora {
 
 namespace test {
 
-struct InstagramWindowSignIn {
-  using Component = instagram::TWexInstagram;
+struct InstagramWindowSignIn : PassiveListenerWindowSignInTraits<instagram::TWexInstagram> {
   static constexpr const char* TokenHost = "api.instagram.com";
   static constexpr const char* TokenPath = "/oauth/access_token";
-  static constexpr bool ImplicitTokens = false;
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
-  static constexpr bool PassiveListener = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
-  }
-  static std::string RedirectURL(const Component&) { return FixedLoopbackRedirect(); }
   static std::string ExchangeBody() {
-    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%2F%"
-           "2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) + "&grant_type=authorization_code";
+    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=" +
+           EncodedRedirect() + "&grant_type=authorization_code";
   }
 };
 
@@ -98,20 +82,6 @@ TEST_F(InstagramSignIn, TheConsentAddressAndARedirectWithTheStateFirst) {
   EXPECT_EQ(test::QueryValue("?" + fake.Request(0).Body, "code"), "C%2B1");
 }
 
-// A port the listener cannot bind ends DoAuth with the listener's exception before anything
-// is shown.
-TEST_F(InstagramSignIn, APortInUseRaisesBeforeAnythingIsShown) {
-  auto other = MakeComponent<TIdHTTPServer>();
-  other->DefaultPort = internal::PassiveListenerPort();
-  other->SetActive(true);
-  component_->SetAuthBrowser(app_browser_.get());
-  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
-  EXPECT_TRUE(script_.Navigations().empty());
-  other.reset();
-  component_->DoAuth();
-  EXPECT_TRUE(component_->HttpServer()->Active());
-}
-
 // Logout opens the logout page in the sign-in window's browser while it is open, else by a
 // GET; the tokens stay either way.
 TEST_F(InstagramSignIn, LogoutUsesTheOpenWindowOrAGet) {
@@ -138,15 +108,6 @@ TEST_F(InstagramSignIn, LogoutUsesTheOpenWindowOrAGet) {
   EXPECT_EQ(fake.RequestCount(), 1u);
   EXPECT_EQ(component_->Access(), "AT");
   EXPECT_FALSE(component_->HttpServer()->Active());  // the window closed without an outcome
-}
-
-TEST(InstagramRegistration, RegistersOnThePalette) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexInstagram"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomInstagram"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexInstagram")->Create();
-  ASSERT_NE(dynamic_cast<TWexInstagram*>(made.get()), nullptr);
 }
 
 }  // namespace

@@ -8,11 +8,8 @@
 #include "platform/Browser.h"
 #include "platform/Forms.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
-#include "platform/TypInfo.h"
 #include "social/linkedin/CloudLinkedIn.h"
-#include "social/linkedin/CloudLinkedInReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
@@ -27,26 +24,16 @@ namespace nephora {
 
 namespace test {
 
-struct LinkedInWindowSignIn {
-  using Component = linkedin::TWexLinkedIn;
+struct LinkedInWindowSignIn : PassiveListenerWindowSignInTraits<linkedin::TWexLinkedIn> {
   static constexpr const char* TokenHost = "www.linkedin.com";
   static constexpr const char* TokenPath = "/uas/oauth2/accessToken";
-  static constexpr bool ImplicitTokens = false;
-  static constexpr bool ForeignStateIgnored = true;
-  static constexpr bool ChecksKey = false;
-  static constexpr bool ClearsTokens = false;
   static constexpr bool QuietOnUnreadableReply = true;
-  static constexpr bool PassiveListener = true;
   static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    internal::SetPassiveListenerPort(ClosedLoopbackPort());
+    PassiveListenerWindowSignInTraits::Configure(C);
     C.App()->SetCallBackURL(FixedLoopbackRedirect());
   }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
-    return "grant_type=authorization_code&code=4%2Fab%20c&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
-           std::to_string(internal::PassiveListenerPort()) +
+    return "grant_type=authorization_code&code=4%2Fab%20c&redirect_uri=" + EncodedRedirect() +
            "&client_id=client%20id&client_secret=s%26cret";
   }
 };
@@ -161,29 +148,12 @@ TEST_F(LinkedInSignIn, TheWindowIs780HighAndADenialEndsTheSignIn) {
   }
 }
 
-// The listener takes port 8888's place whatever App.CallBackPort says; a port in use raises
-// before anything is shown.
+// The listener takes port 8888's place whatever App.CallBackPort says.
 TEST_F(LinkedInSignIn, TheListenerPortIsFixed) {
   component_->App()->CallBackPort = test::ClosedLoopbackPort();
   component_->SetAuthBrowser(app_browser_.get());
   component_->DoAuth();
   EXPECT_EQ(component_->HttpServer()->BoundPort(), internal::PassiveListenerPort());
-  component_->HttpServer()->SetActive(false);
-  auto other = MakeComponent<TIdHTTPServer>();
-  other->DefaultPort = internal::PassiveListenerPort();
-  other->SetActive(true);
-  const std::size_t shown = script_.Navigations().size();
-  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
-  EXPECT_EQ(script_.Navigations().size(), shown);
-}
-
-TEST(LinkedInRegistration, RegistersOnThePalette) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexLinkedIn"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomLinkedIn"), "");
-  std::unique_ptr<TObject> made = FindClass("TWexLinkedIn")->Create();
-  ASSERT_NE(dynamic_cast<TWexLinkedIn*>(made.get()), nullptr);
 }
 
 }  // namespace

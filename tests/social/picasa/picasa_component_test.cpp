@@ -1,13 +1,11 @@
-// The Picasa component on the Google account base: defaults, scopes, the loopback sign-in
-// suite and the palette.
+// The Picasa component on the Google account base: defaults, scopes and the loopback
+// sign-in suite.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Registration.h"
 #include "social/picasa/CloudPicasa.h"
-#include "social/picasa/CloudPicasaReg.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
 
@@ -29,12 +27,6 @@ TEST(PicasaComponent, DefaultsAndTheConsentAddressScopes) {
                      "https%3A%2F%2Fpicasaweb.google.com%2Fdata%2F&"),
             std::string::npos)
       << url;
-}
-
-TEST(PicasaComponent, RegisteredOnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TWexPicasa"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomPicasa"), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Palette registration and published properties of the Twitter component and its records.
+// The class made by name and the published properties of the Twitter component and its records.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/Classes.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "social/twitter/CloudTwitter.h"
-#include "social/twitter/CloudTwitterReg.h"
 
 namespace nephora::twitter {
 namespace {
@@ -24,20 +22,11 @@ std::vector<std::string> TwitterPublished(const std::string& ClassName) {
   return names;
 }
 
-TEST(TwitterRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexTwitter"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexTwitter"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomTwitter"), "");
-
+TEST(TwitterRegistration, TheClassMadeByNameRunsItsConstructionStep) {
   std::unique_ptr<TObject> made = FindClass("TWexTwitter")->Create();
   auto* twitter = dynamic_cast<TWexTwitter*>(made.get());
   ASSERT_NE(twitter, nullptr);
-  EXPECT_EQ(twitter->App()->CallBackPort, 80);  // the construction step ran
-  auto form = MakeComponent<TComponent>();
-  TComponent* placed = FindClass("TWexTwitter")->CreateComponent(form.get());
-  EXPECT_EQ(placed->Owner(), form.get());
+  EXPECT_EQ(twitter->App()->CallBackPort, 80);
 }
 
 TEST(TwitterRegistration, PublishedPropertiesInTheirOrder) {

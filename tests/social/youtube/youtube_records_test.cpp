@@ -10,9 +10,7 @@
 #include "pim/OutlookJsonObject.h"
 #include "platform/DateUtils.h"
 #include "platform/Json.h"
-#include "platform/Registration.h"
 #include "social/youtube/CloudYouTube.h"
-#include "social/youtube/CloudYouTubeReg.h"
 
 namespace nephora::youtube {
 namespace {
@@ -113,7 +111,7 @@ TEST(YouTubeRecords, CopiesCarryOnlyTheIdentifier) {
   EXPECT_EQ(copy->ID, "v1");
 }
 
-TEST(YouTubeComponent, DefaultsScopesAndRegistration) {
+TEST(YouTubeComponent, DefaultsAndScopes) {
   auto tube = MakeComponent<TWexYouTube>();
   EXPECT_EQ(tube->Version(), "1.0.1.0");
   EXPECT_EQ(tube->App()->Service, "Google YouTube");
@@ -127,9 +125,6 @@ TEST(YouTubeComponent, DefaultsScopesAndRegistration) {
             "https://www.googleapis.com/auth/youtube,"
             "https://www.googleapis.com/auth/youtubepartner");
   EXPECT_EQ(tube->Videos()->Owner(), tube.get());
-  Register();
-  EXPECT_EQ(PalettePage("TWexYouTube"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomYouTube"), "");
 }
 
 }  // namespace

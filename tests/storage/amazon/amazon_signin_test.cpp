@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/amazon/AmazonTest.h"
-#include "storage/amazon/CloudAmazonCloudDriveReg.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
 #include "support/SignInTest.h"
@@ -19,23 +16,19 @@ namespace nephora {
 
 namespace test {
 
-struct AmazonWindowSignIn {
-  using Component = amazon::TWexAmazonCloudDrive;
+struct AmazonWindowSignIn : AppCallBackWindowSignInTraits<amazon::TWexAmazonCloudDrive> {
   static constexpr const char* TokenHost = "api.amazon.com";
   static constexpr const char* TokenPath = "/auth/o2/token";
-  static constexpr bool ImplicitTokens = false;
   static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("https://app.example/cb");
+    AppCallBackWindowSignInTraits::Configure(C);
     // The suite's fake serves the token host only: the endpoint discovery after a granted
     // sign-in meets a closed port and leaves the endpoints empty.
     C.APIHost = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
     return "grant_type=authorization_code&code=4%2Fab%20c&client_id=client%20id&client_secret=s%"
-           "26cret&redirect_uri=https%3A%2F%2Fapp.example%2Fcb";
+           "26cret&redirect_uri=" +
+           kAppCallBackEncoded;
   }
 };
 
@@ -117,17 +110,7 @@ TEST(AmazonSignIn, ABlankPageEndsTheSignInAsDenied) {
   EXPECT_EQ(fake.RequestCount(), 0u);
 }
 
-TEST(AmazonRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexAmazonCloudDrive"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                          [](const TPaletteEntry& e) {
-                            return e.Class->ClassName() == "TWexAmazonCloudDrive";
-                          }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomAmazonCloudDrive"), "");
+TEST(AmazonComponent, Version) {
   EXPECT_EQ(MakeComponent<TWexAmazonCloudDrive>()->Version(), "1.1.0.0");
 }
 

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/box/CloudBoxNet.h"
-#include "storage/box/CloudBoxNetReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
@@ -23,21 +20,14 @@ namespace nephora {
 
 namespace test {
 
-struct BoxWindowSignIn {
-  using Component = box::TWexBoxNetDrive;
+struct BoxWindowSignIn : AppCallBackWindowSignInTraits<box::TWexBoxNetDrive> {
   static constexpr const char* TokenHost = "api.box.com";
   static constexpr const char* TokenPath = "/oauth2/token";
-  static constexpr bool ImplicitTokens = false;
   static constexpr bool ForeignStateIgnored = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("https://app.example/cb");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
+  static constexpr bool LoopbackListener = true;
   static std::string ExchangeBody() {
-    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=https%3A%"
-           "2F%2Fapp.example%2Fcb&grant_type=authorization_code";
+    return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret&redirect_uri=" +
+           kAppCallBackEncoded + "&grant_type=authorization_code";
   }
 };
 
@@ -116,18 +106,6 @@ TEST(BoxSignIn, TheListenerRunsOnlyWhileTheSignInWaits) {
   auto server = MakeComponent<TIdHTTPServer>();
   server->DefaultPort = port;
   EXPECT_NO_THROW(server->SetActive(true));  // the port is free again
-}
-
-TEST(BoxRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexBoxNetDrive"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(
-                all.begin(), all.end(),
-                [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexBoxNetDrive"; }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomBoxNetDrive"), "");
 }
 
 }  // namespace

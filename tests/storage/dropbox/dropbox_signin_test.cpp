@@ -28,6 +28,7 @@
 #include "support/ServiceTest.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 
 namespace nephora::dropbox {
 namespace {
@@ -36,17 +37,9 @@ using namespace std::chrono_literals;
 using test::FakeReply;
 using test::FakeService;
 
-struct DropBoxSignInTraits {
-  using Component = TWexDropBox;
+struct DropBoxSignInTraits : test::LoopbackSignInTraits<TWexDropBox> {
   static constexpr const char* TokenHost = "api.dropboxapi.com";
   static constexpr const char* TokenPath = "/oauth2/token";
-  static constexpr bool ExchangeOnListener = false;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port));
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
   static std::string ExchangeBody(int Port) {
     return "client_id=client%20id&client_secret=s%26cret&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
            std::to_string(Port) + "&code=4%2Fab%20c&grant_type=authorization_code";

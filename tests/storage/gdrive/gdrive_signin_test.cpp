@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "platform/Classes.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/gdrive/CloudGDrive.h"
-#include "storage/gdrive/CloudGDriveReg.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
@@ -80,12 +78,7 @@ TEST_F(GDriveSignInTest, ACallbackOffTheLoopbackHostStartsNoListener) {
   EXPECT_TRUE(events_.empty());
 }
 
-TEST(GDriveRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexGDrive"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexGDrive"), "Quarn Cloud");
-  EXPECT_EQ(PalettePage("TWexCustomGDrive"), "");
+TEST(GDriveRegistration, TheClassMadeByNameHasItsDefaults) {
   const TClass* cls = FindClass("TWexGDrive");
   ASSERT_NE(cls, nullptr);
   std::unique_ptr<TObject> made = cls->Create();

@@ -4,22 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/Threads.h"
 #include "platform/TypInfo.h"
 #include "storage/hidrive/CloudHiDrive.h"
-#include "storage/hidrive/CloudHiDriveReg.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/SignInConformance.h"
 #include "support/SignInTest.h"
+#include "support/SignInTraits.h"
 #include "support/WithTokens.h"
 
 namespace nephora::hidrive {
@@ -28,18 +26,10 @@ namespace {
 using test::FakeReply;
 using test::FakeService;
 
-struct HiDriveSignInTraits {
-  using Component = TWexHiDrive;
+struct HiDriveSignInTraits : test::LoopbackSignInTraits<TWexHiDrive> {
   static constexpr const char* TokenHost = "my.hidrive.com";
   static constexpr const char* TokenPath = "/oauth2/token";
-  static constexpr bool ExchangeOnListener = false;
   static constexpr bool AnswerEveryBrowser = true;
-  static void Configure(Component& C, int Port) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port));
-  }
-  static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
   static std::string ExchangeBody(int) {
     return "code=4%2Fab%20c&client_id=client%20id&client_secret=s%26cret"
            "&grant_type=authorization_code";
@@ -130,20 +120,7 @@ TEST_F(HiDriveSignIn, AuthBrowserGetsTheAnswerPage) {
   EXPECT_EQ(fake.RequestCount(), 0u);
 }
 
-long HiDrivePaletteCount() {
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  return std::count_if(all.begin(), all.end(), [](const TPaletteEntry& e) {
-    return e.Class->ClassName() == "TWexHiDrive";
-  });
-}
-
-TEST(HiDriveRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  EXPECT_EQ(PalettePage("TWexHiDrive"), "");
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexHiDrive"), "Quarn Cloud");
-  EXPECT_EQ(HiDrivePaletteCount(), 1);
-  EXPECT_EQ(PalettePage("TWexCustomHiDrive"), "");
+TEST(HiDriveRegistration, TheClassMadeByNameRunsTheInheritedConstructionStep) {
   std::unique_ptr<TObject> made = FindClass("TWexHiDrive")->Create();
   auto* drive = dynamic_cast<TWexHiDrive*>(made.get());
   ASSERT_NE(drive, nullptr);

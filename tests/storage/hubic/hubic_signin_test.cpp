@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +10,8 @@
 #include "core/CloudEncoders.h"
 #include "platform/Browser.h"
 #include "platform/HttpServer.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/hubic/CloudHubic.h"
-#include "storage/hubic/CloudHubicReg.h"
 #include "support/FakePresets.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
@@ -26,20 +23,12 @@ namespace nephora {
 
 namespace test {
 
-struct HubicWindowSignIn {
-  using Component = hubic::TWexHubic;
+struct HubicWindowSignIn : AppCallBackWindowSignInTraits<hubic::TWexHubic> {
   static constexpr const char* TokenHost = "api.hubic.com";
   static constexpr const char* TokenPath = "/oauth/token";
-  static constexpr bool ImplicitTokens = false;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("https://app.example/cb");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
+  static constexpr bool LoopbackListener = true;
   static std::string ExchangeBody() {
-    return "code=4%2Fab%20c&redirect_uri=https%3A%2F%2Fapp.example%2Fcb&grant_type=authorization_"
-           "code";
+    return "code=4%2Fab%20c&redirect_uri=" + kAppCallBackEncoded + "&grant_type=authorization_code";
   }
 };
 
@@ -164,24 +153,7 @@ TEST_F(HubicSignInTest, OnlyALoopbackCallBackStartsTheServer) {
   }
 }
 
-TEST_F(HubicSignInTest, ABusyCallBackPortRaises) {
-  TIdHTTPServer other(nullptr);
-  other.DefaultPort = port_;
-  other.SetActive(true);
-  EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
-  EXPECT_TRUE(script_.Navigations().empty());
-}
-
-TEST(HubicRegistration, PutsTheComponentOnThePalette) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexHubic"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(
-      std::count_if(all.begin(), all.end(),
-                    [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexHubic"; }),
-      1);
-  EXPECT_EQ(PalettePage("TWexCustomHubic"), "");
+TEST(HubicComponent, ClassAndVersion) {
   auto hubic = MakeComponent<TWexHubic>();
   EXPECT_EQ(hubic->ClassName(), "TWexHubic");
   EXPECT_EQ(hubic->Version(), "1.0.1.0");

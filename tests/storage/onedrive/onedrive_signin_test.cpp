@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/onedrive/CloudWinLive.h"
-#include "storage/onedrive/CloudWinLiveReg.h"
 #include "support/FakePresets.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
@@ -20,20 +17,13 @@ namespace nephora {
 
 namespace test {
 
-struct OneDriveWindowSignIn {
-  using Component = onedrive::TWexOneDrive;
+struct OneDriveWindowSignIn : AppCallBackWindowSignInTraits<onedrive::TWexOneDrive> {
   static constexpr const char* TokenHost = "login.live.com";
   static constexpr const char* TokenPath = "/oauth20_token.srf";
   static constexpr bool ImplicitTokens = true;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-    C.App()->SetCallBackURL("https://app.example/cb");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
-    return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%"
-           "2F%2Fapp.example%2Fcb&grant_type=authorization_code";
+    return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=" +
+           kAppCallBackEncoded + "&grant_type=authorization_code";
   }
 };
 
@@ -83,20 +73,6 @@ TEST(OneDriveSignIn, AnEmptyCallBackAddressRecognisesNothing) {
     script.FireNavigation(url);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(drive->Access(), "");
-}
-
-TEST(OneDriveRegistration, RegisterPutsBothComponentsOnTheLibraryPage) {
-  Register();
-  Register();
-  for (const char* name : {"TWexSkyDrive", "TWexOneDrive"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(PalettePage(name), "Quarn Cloud");
-    const std::vector<TPaletteEntry> all = PaletteComponents();
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [&](const TPaletteEntry& e) { return e.Class->ClassName() == name; }),
-              1);
-  }
-  EXPECT_EQ(PalettePage("TWexCustomSkyDrive"), "");
 }
 
 }  // namespace

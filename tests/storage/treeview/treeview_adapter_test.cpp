@@ -12,7 +12,6 @@
 #include "core/CloudStorage.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
-#include "platform/Registration.h"
 #include "platform/TreeView.h"
 #include "storage/openstack/CloudCustomOpenStack.h"
 #include "storage/treeview/CloudTreeViewAdapter.h"
@@ -403,11 +402,6 @@ TEST_F(TreeViewAdapterTest, FreedByACommonOwner) {
     view->SetSelected(view->Items().GetFirstNode());
     form.reset();
   }
-}
-
-TEST(TreeViewAdapterRegistration, OnThePalette) {
-  Register();
-  EXPECT_EQ(PalettePage("TCloudTreeViewAdapter"), kPalettePage);
 }
 
 }  // namespace

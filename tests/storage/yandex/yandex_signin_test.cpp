@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
-#include "platform/Registration.h"
 #include "platform/TypInfo.h"
 #include "storage/yandex/CloudYandexDisk.h"
-#include "storage/yandex/CloudYandexDiskReg.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
 #include "support/WindowSignInConformance.h"
@@ -19,16 +16,9 @@ namespace nephora {
 
 namespace test {
 
-struct YandexWindowSignIn {
-  using Component = yandex::TWexYandexDisk;
+struct YandexWindowSignIn : WindowSignInTraits<yandex::TWexYandexDisk> {
   static constexpr const char* TokenHost = "oauth.yandex.ru";
   static constexpr const char* TokenPath = "/token";
-  static constexpr bool ImplicitTokens = false;
-  static void Configure(Component& C) {
-    C.App()->SetKey("client id");
-    C.App()->SetSecret("s&cret");
-  }
-  static std::string RedirectURL(const Component& C) { return C.App()->CallBackURL(); }
   static std::string ExchangeBody() {
     return "client_id=client%20id&client_secret=s%26cret&code=4%2Fab%20c&redirect_uri=https%3A%"
            "2F%2Foauth.yandex.ru%2Fverification_code&grant_type=authorization_code";
@@ -83,18 +73,6 @@ TEST(YandexSignIn, APageNamingTheVerificationPageInItsQueryIsIgnored) {
     script.FireNavigation(url);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(disk->Access(), "");
-}
-
-TEST(YandexRegistration, RegisterPutsTheComponentOnTheLibraryPage) {
-  Register();
-  Register();
-  EXPECT_EQ(PalettePage("TWexYandexDisk"), "Quarn Cloud");
-  const std::vector<TPaletteEntry> all = PaletteComponents();
-  EXPECT_EQ(std::count_if(
-                all.begin(), all.end(),
-                [](const TPaletteEntry& e) { return e.Class->ClassName() == "TWexYandexDisk"; }),
-            1);
-  EXPECT_EQ(PalettePage("TWexCustomYandexDisk"), "");
 }
 
 }  // namespace
