@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
-#include "core/CloudJSONObjects.h"
+#include "core/CloudJSON.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
