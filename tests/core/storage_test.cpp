@@ -325,8 +325,9 @@ TEST_F(StorageTest, TheFolderListingFillsTheCollectionItsCallerChose) {
   EXPECT_NE(eager->Folder(), nullptr);
   EXPECT_EQ(storage->List(lazy, true, 0, false, true), nullptr);
   EXPECT_EQ(lazy->Folder(), nullptr);
-  EXPECT_EQ(storage->List(lazy, true, 1, false, true), lazy->Folder());
-  ASSERT_NE(lazy->Folder(), nullptr);
+  TCloudItems* made = storage->List(lazy, true, 1, false, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, lazy->Folder());
   EXPECT_EQ(lazy->Folder()->Count(), 1);
 }
 
