@@ -10,7 +10,8 @@
 //   CloudCountries.cpp  GetMimeType
 //   CloudOAuth1.cpp     OAuth 1.0a signing
 //   CloudLog.cpp        CheckLog, Log, LogBody
-//   CloudHttp.cpp       HttpError, GenerateHeader, the HttpsGet forms, GetJSONObject, HttpsDelete
+//   CloudHttp.cpp       HttpError, GenerateHeader, the HttpsGet forms, HttpsGetBytes,
+//                       GetJSONObject, HttpsDelete
 //   CloudHttpWrite.cpp  HttpsPost, HttpsPatch, HttpsPut (text), HttpsUpdate, HttpPost, DoRequest
 //   CloudUpload.cpp     HttpsPut (file and stream uploads)
 //   CloudJSON.cpp       the JSON look-ups and text helpers
@@ -250,6 +251,9 @@ class TCloudBase : public TComponent {
   /// status. A download accepts the status and LastRequestError() == 0.
   int HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& Headers,
                    const std::string& FileName, std::int64_t Size);
+  /// The same into memory, within MaxReplyBytes: Bytes receives a whole reply with a 2xx
+  /// status and is left as it was otherwise; answers the status.
+  int HttpsGetBytes(const std::string& Url, const TCoreCloudHeaders& Headers, std::string& Bytes);
   /// The rule of every download: Status is 2xx and the reply was read to its end
   /// (LastRequestError() == 0). LastError is never reset by a download.
   bool DownloadSucceeded(int Status) const noexcept {

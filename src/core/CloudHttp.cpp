@@ -1,5 +1,5 @@
-// The read requests of TCloudBase: the six HttpsGet forms, GetJSONObject and HttpsDelete,
-// over the HTTP client stand-in (platform/Http.h).
+// The read requests of TCloudBase: the six HttpsGet forms, HttpsGetBytes, GetJSONObject and
+// HttpsDelete, over the HTTP client stand-in (platform/Http.h).
 
 #include "core/CloudHttp.h"
 
@@ -130,6 +130,17 @@ int TCloudBase::HttpsGetFile(const std::string& Url, const TCoreCloudHeaders& He
   const int status = TCloudTransfer::Status(*request);
   TCloudTransfer::ReplyToFile(*this, *request, kPiece, FileName, Url, Size,
                               status >= 200 && status < 300);
+  return status;
+}
+
+int TCloudBase::HttpsGetBytes(const std::string& Url, const TCoreCloudHeaders& Headers,
+                              std::string& Bytes) {
+  auto request = TCloudTransfer::OpenUrl(*this, Url, Headers);
+  const int status = TCloudTransfer::Status(*request);
+  std::string reply;
+  TCloudTransfer::ReadWhole(*this, *request, kPiece, reply);
+  Log("HTTPS GET RESULT:" + IntToStr(static_cast<std::int64_t>(reply.size())));
+  if (status >= 200 && status < 300) Bytes = std::move(reply);
   return status;
 }
 

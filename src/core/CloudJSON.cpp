@@ -212,6 +212,35 @@ std::string GetJSONText(const TJSONObject* O, std::string_view Name) {
   return TCloudBase::GetJSONProp(O, Name);
 }
 
+const TJSONValue* GetJSONMember(const TJSONObject* O, std::string_view Name) {
+  const TJSONValue* value = TCloudBase::GetJSONValue(O, Name);
+  return value != nullptr && !value->Null() ? value : nullptr;
+}
+
+void ReadJSONText(const TJSONObject* O, std::string_view Name, std::string& Into) {
+  if (const TJSONValue* value = GetJSONMember(O, Name)) Into = value->Value();
+}
+
+void ReadJSONInt(const TJSONObject* O, std::string_view Name, std::int32_t& Into) {
+  std::int32_t number = 0;
+  if (const TJSONValue* value = GetJSONMember(O, Name);
+      value && TryStrToInt(value->Value(), number))
+    Into = number;
+}
+
+void ReadJSONNumber(const TJSONObject* O, std::string_view Name, double& Into) {
+  if (const auto* number = dynamic_cast<const TJSONNumber*>(GetJSONMember(O, Name)))
+    Into = number->AsDouble();
+}
+
+void ReadJSONUnixTime(const TJSONObject* O, std::string_view Name, TDateTime& Into) {
+  std::int64_t seconds = 0;
+  TDateTime time = 0;
+  if (const TJSONValue* value = GetJSONMember(O, Name);
+      value && TryStrToInt64(value->Value(), seconds) && TryUnixToDateTime(seconds, time))
+    Into = time;
+}
+
 int GetObjectSize(const TJSONObject* O) {
   return O != nullptr ? O->Count() : 0;
 }

@@ -4,9 +4,11 @@
 // TCloudBase, declared in CloudBase.h. None of them frees or takes over what it is given or
 // returns: a value or pair returned lives as long as the object or array it came from.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/DateUtils.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -40,9 +42,74 @@ std::string GetJSONString(const TJSONObject* O, std::string_view Name);
 /// The text of the pair Name of O as GetJSONProp gives it, but empty for a JSON null.
 std::string GetJSONText(const TJSONObject* O, std::string_view Name);
 
+/// The value of the pair Name of O; nullptr when O is nil, the pair is missing or it holds
+/// JSON null (what services write for a value an entity lacks).
+const TJSONValue* GetJSONMember(const TJSONObject* O, std::string_view Name);
+
+// Readers of one member into a record field: a member that GetJSONMember does not give, or
+// whose value does not read as the field's kind, leaves the field as it was.
+
+/// The member's text (a number's or literal's text too).
+void ReadJSONText(const TJSONObject* O, std::string_view Name, std::string& Into);
+/// The member's text as a decimal 32-bit integer (a JSON number or a string holding one).
+void ReadJSONInt(const TJSONObject* O, std::string_view Name, std::int32_t& Into);
+/// A JSON number, read with "." whatever the process's format settings; a string is no
+/// number here.
+void ReadJSONNumber(const TJSONObject* O, std::string_view Name, double& Into);
+/// The member's text as Unix seconds, converted to a UTC date-time.
+void ReadJSONUnixTime(const TJSONObject* O, std::string_view Name, TDateTime& Into);
+
 /// Number of pairs; 0 for a nil object.
 int GetObjectSize(const TJSONObject* O);
 /// The pair at Index (from 0), owned by the object; raises as GetArrayItem.
 TJSONPair* GetObjectItem(const TJSONObject* O, int Index);
+
+// "Each object of this JSON array member": the one loop services write over the records of a
+// reply.
+
+/// The objects of a JSON array, in order, for a range-for; elements that are no object (a
+/// null, a text, a number, a nested array) are passed over. Lives no longer than the array.
+class TJSONObjectRange {
+ public:
+  class iterator {
+   public:
+    iterator(const TJSONArray* A, int Index) : FArray(A), FIndex(Index) { Skip(); }
+    const TJSONObject* operator*() const {
+      return static_cast<const TJSONObject*>(FArray->Items(FIndex));
+    }
+    iterator& operator++() {
+      ++FIndex;
+      Skip();
+      return *this;
+    }
+    bool operator==(const iterator& Other) const { return FIndex == Other.FIndex; }
+
+   private:
+    void Skip() {
+      while (FArray != nullptr && FIndex < FArray->Count() &&
+             dynamic_cast<const TJSONObject*>(FArray->Items(FIndex)) == nullptr)
+        ++FIndex;
+    }
+    const TJSONArray* FArray;
+    int FIndex;
+  };
+
+  explicit TJSONObjectRange(const TJSONArray* A) : FArray(A) {}
+  iterator begin() const { return iterator(FArray, 0); }
+  iterator end() const { return iterator(FArray, FArray != nullptr ? FArray->Count() : 0); }
+
+ private:
+  const TJSONArray* FArray;
+};
+
+/// Each object of the array A (nil: none).
+inline TJSONObjectRange EachJSONObject(const TJSONArray* A) {
+  return TJSONObjectRange(A);
+}
+/// Each object of the array that the pair Name of O holds; none when O is nil or the pair is
+/// missing or holds no array.
+inline TJSONObjectRange EachJSONObject(const TJSONObject* O, std::string_view Name) {
+  return TJSONObjectRange(GetJSONArrayMember(O, Name));
+}
 
 }  // namespace nephora

@@ -150,13 +150,41 @@ void TCloudStorage::GetDriveInfo() {
   if (FDrive) FDrive->Clear();
 }
 
-TCloudItems* TCloudStorage::GetFolderList(TCloudItem* /*Folder*/) {
+TCloudItems* TCloudStorage::GetFolderList(TCloudItem* Folder) {
+  return GetFolderListInt(Folder, false, false);
+}
+
+TCloudItems* TCloudStorage::GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) {
+  return GetFolderListInt(Folder, true, IsRootFolder);
+}
+
+TCloudItems* TCloudStorage::GetFolderListInt(TCloudItem* /*Folder*/, bool /*Hierarchical*/,
+                                             bool /*IsRootFolder*/) {
   return nullptr;
 }
 
-TCloudItems* TCloudStorage::GetFolderListHierarchical(TCloudItem* /*Folder*/,
-                                                      bool /*IsRootFolder*/) {
-  return nullptr;
+TCloudItems& TCloudStorage::TFolderListTarget::Items() {
+  if (FItems == nullptr) {
+    FFolder->CheckFolder();
+    FItems = FFolder->Folder();
+  }
+  return *FItems;
+}
+
+TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TCloudItems& Flat,
+                                       const TFolderFill& Fill, bool AsRoot, bool LazySubFolder) {
+  TFolderListTarget target;
+  if (!Hierarchical) {
+    target.FItems = &Flat;
+    Flat.Clear();
+  } else if (AsRoot || Folder == nullptr) {
+    target.FItems = Drive();
+    Drive()->Clear();
+  } else {
+    target.FFolder = Folder;
+    if (!LazySubFolder) target.Items();
+  }
+  return Fill(target) ? target.FItems : nullptr;
 }
 
 TCloudItem* TCloudStorage::CreateFolder(TCloudItem* /*ci*/, const std::string& /*FolderName*/) {

@@ -180,7 +180,9 @@ class TCloudStorage : public TCloudBase {
   /// The base empties Drive.
   virtual void GetDriveInfo();
   // The listings answer a collection the storage (or a folder item) keeps; never free it.
+  /// GetFolderListInt(Folder, false, false).
   virtual TCloudItems* GetFolderList(TCloudItem* Folder);
+  /// GetFolderListInt(Folder, true, IsRootFolder).
   virtual TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder);
   /// The new item belongs to the collection it was added to.
   virtual TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName);
@@ -227,6 +229,33 @@ class TCloudStorage : public TCloudBase {
         },
         Descend);
   }
+
+  /// The body of both folder listings; the base lists nothing (nullptr). A service lists
+  /// through ListFolder.
+  virtual TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder);
+  /// Where a folder listing (ListFolder) adds its entries.
+  class TFolderListTarget {
+   public:
+    /// The collection listed into; a folder item's sub-collection is made when missing.
+    TCloudItems& Items();
+    /// A new item at the end of Items.
+    TCloudItem* Add() { return Items().Add(); }
+
+   private:
+    friend class TCloudStorage;
+    TCloudItems* FItems = nullptr;
+    TCloudItem* FFolder = nullptr;
+  };
+  /// Lists the entries into the target; answers whether the listing counts as found.
+  using TFolderFill = std::function<bool(TFolderListTarget& Into)>;
+  /// What every GetFolderListInt shares. The target is Flat (the service's flat list) when not
+  /// Hierarchical, Drive for the root (Folder nil, or AsRoot), both cleared first; else Folder's
+  /// sub-collection, appended to and made when missing: before Fill runs, or with LazySubFolder
+  /// only when Fill first asks for it. Whatever the request needs from Folder is read before the
+  /// call: clearing may free it (it may be an item of Flat or Drive). Answers the target's
+  /// collection when Fill answers true, else nullptr.
+  TCloudItems* ListFolder(TCloudItem* Folder, bool Hierarchical, TCloudItems& Flat,
+                          const TFolderFill& Fill, bool AsRoot = false, bool LazySubFolder = false);
 
   /// The service's API root address.
   std::string FAPIBase;

@@ -345,6 +345,14 @@ TCloudJSONWriter& TCloudJSONWriter::WriteDouble(double Value) {
   return *this;
 }
 
+TCloudJSONWriter& TCloudJSONWriter::WriteFloatProperty(double Value, double Limit) {
+  if (!std::isfinite(Value)) throw EInvalidValue();
+  BeginScalar();
+  char* d = FWriter.Reserve(internal::kFloatTextSize);
+  FWriter.FSize += internal::FormatFloatDot15(Value, Limit, d);
+  return *this;
+}
+
 void TCloudJSONWriter::Close() {
   if (FStackSize != 1 || PeekScope() != jscNonEmptyDocument) throw EInvalidNesting();
   if (NamePending()) throw EMissingValue();

@@ -135,6 +135,11 @@ class TCloudJSONWriter : public TObject, public TCloudJSONForwarders<TCloudJSONW
   void SetIndentLength(int Value);
 
  private:
+  friend class TCloudWriter;
+  /// WriteDouble for a float property of a type whose largest value is Limit: the text of
+  /// internal::FormatFloatDot15.
+  TCloudJSONWriter& WriteFloatProperty(double Value, double Limit);
+
   NEPHORA_JSON_LOCAL void PushScope(TCloudJSONScope Scope);
   NEPHORA_JSON_LOCAL TCloudJSONScope PeekScope() const;
   NEPHORA_JSON_LOCAL void ReplaceTop(TCloudJSONScope Scope);

@@ -1,8 +1,6 @@
 #include "persistence/CloudPersistenceWriter.h"
 
 #include <cfloat>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include "persistence/CloudJSONWriter.h"
@@ -18,30 +16,6 @@
 
 namespace nephora {
 namespace {
-
-/// Floats are written with the 15 significant digits of TCloudUtils::FloatToStrDot; the JSON
-/// writer then gives the same text. Where rounding to 15 digits passes the largest value of
-/// the property's type (DBL_MAX, FLT_MAX), the digits are cut toward zero instead, so that
-/// the text always reads back as a value of that type.
-double FifteenDigits(double AValue, bool ASingle = false) {
-  if (!std::isfinite(AValue)) return AValue;  // refused by the JSON writer
-  const double limit = ASingle ? static_cast<double>(FLT_MAX) : DBL_MAX;
-  double rounded = 0;
-  if (TCloudUtils::TryStrToFloatDot(TCloudUtils::FloatToStrDot(AValue), rounded) &&
-      std::fabs(rounded) <= limit)
-    return rounded;
-  // Enough digits that the cut at the 15th is not disturbed by rounding further down.
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, AValue, std::chars_format::scientific, 40);
-  const std::string_view all(text, static_cast<std::size_t>(end.ptr - text));
-  const std::size_t mantissa = all.find('e');
-  const std::size_t digitsFrom = AValue < 0 ? 1 : 0;  // "-d.ddd..."
-  std::string cut(all.substr(0, digitsFrom + 16));     // sign, first digit, ".", 14 digits
-  cut.append(all.substr(mantissa));
-  double result = 0;
-  std::from_chars(cut.data(), cut.data() + cut.size(), result);
-  return result;
-}
 
 void AppendHexByte(std::string& AText, unsigned AByte) {
   static constexpr char digits[] = "0123456789ABCDEF";
@@ -243,8 +217,9 @@ void TCloudWriter::WritePropInfoValue(TObject* AObject, const TPropInfo* APropIn
       return;
     }
     case tkFloat:
-      FWriter->WriteDouble(
-          FifteenDigits(GetFloatProp(AObject, APropInfo), type->FloatType == ftSingle));
+      // The 15 significant digits of TCloudUtils::FloatToStrDot, within the type's range.
+      FWriter->WriteFloatProperty(GetFloatProp(AObject, APropInfo),
+                                  type->FloatType == ftSingle ? FLT_MAX : DBL_MAX);
       return;
     case tkMethod: {
       const TMethod handler = GetMethodProp(AObject, APropInfo);
@@ -302,7 +277,7 @@ void TCloudWriter::WriteGenericIntegerList(const generics::TList<std::int32_t>& 
 
 void TCloudWriter::WriteGenericDoubleList(const generics::TList<double>& AList) {
   FWriter->WriteBeginArray();
-  for (double item : AList) FWriter->WriteDouble(FifteenDigits(item));
+  for (double item : AList) FWriter->WriteFloatProperty(item, DBL_MAX);
   FWriter->WriteEndArray();
 }
 

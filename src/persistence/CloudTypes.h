@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "persistence/CloudPictureFormat.h"
 #include "persistence/CloudTypesGeometry.h"
 #include "platform/Classes.h"
 #include "platform/Colors.h"
@@ -73,9 +74,6 @@ class TCloudJSONArrayHelper {
 };
 
 // ---- Pictures ---------------------------------------------------------------------------------
-
-/// Picture formats, for users of the library.
-enum TCloudPictureFormat { pfBMP, pfGIF, pfJPG, pfPNG, pfICO, pfTiff, pfMetaFile, pfNone };
 
 class TCloudSVGImport;
 

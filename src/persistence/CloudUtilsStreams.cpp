@@ -56,10 +56,6 @@ std::string SavedGraphic(const TPicture* ABitmap) {
   return WholeStream(saved);
 }
 
-std::uint32_t LittleEndian32(const unsigned char* p) noexcept {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 const TGraphicClass* GraphicClassNamed(const char* Name) {
   return GraphicClassByName(Name);
 }
@@ -167,38 +163,31 @@ std::unique_ptr<TCloudBitmap> TCloudUtils::CreateBitmapFromHexStr(std::string_vi
 // ---------------------------------------------------------------------------------------------
 // Format recognition
 
+TCloudPictureFormat PictureFormatOf(std::string_view Bytes) noexcept {
+  const auto at = [Bytes](std::size_t Offset, std::string_view Mark) {
+    return Bytes.size() >= Offset + Mark.size() && Bytes.compare(Offset, Mark.size(), Mark) == 0;
+  };
+  using namespace std::string_view_literals;
+  if (at(0, "II")) return at(2, "\x2A\x00"sv) ? pfTiff : pfNone;
+  if (at(0, "BM")) return pfBMP;
+  if (at(0, "MM")) return at(2, "\x00\x2A"sv) ? pfTiff : pfNone;
+  if (at(0, "\xFF\xD8"sv)) return pfJPG;
+  if (at(0, "\x89PNG\r\n\x1A\n"sv)) return pfPNG;
+  if (at(0, "\xD7\xCD\xC6\x9A"sv)) return pfMetaFile;                      // placeable
+  if (at(0, "\x01\x00\x00\x00"sv) && at(40, " EMF"sv)) return pfMetaFile;  // enhanced
+  if (at(0, "GIF")) return pfGIF;
+  if (at(2, "\x01\x00"sv)) return pfICO;
+  return pfNone;
+}
+
 bool TCloudUtils::FindGraphicClass(const void* Buffer, std::int64_t BufferSize,
                                    const TGraphicClass*& GraphicClass) {
   GraphicClass = nullptr;
   if (Buffer == nullptr || BufferSize <= 0) return false;
-  const auto* b = static_cast<const unsigned char*>(Buffer);
-  const std::int64_t n = BufferSize;
-  const auto starts = [&](std::string_view signature) {
-    return n >= static_cast<std::int64_t>(signature.size()) &&
-           std::memcmp(b, signature.data(), signature.size()) == 0;
-  };
-  const char* name = nullptr;
-  if (n >= 4 && starts("II")) {
-    if ((b[2] | b[3] << 8) != 42) return false;
-    name = "TWICImage";
-  } else if (starts("BM")) {
-    name = "TBitmap";
-  } else if (n >= 4 && starts("MM")) {
-    if (b[2] != 0 || b[3] != 42) return false;
-    name = "TWICImage";
-  } else if (starts("\xFF\xD8")) {
-    name = "TJPEGImage";
-  } else if (starts("\x89PNG\r\n\x1A\n")) {
-    name = "TPngImage";
-  } else if (n >= 4 && LittleEndian32(b) == 0x9AC6CDD7u) {
-    name = "TMetafile";  // placeable metafile
-  } else if (n >= 44 && LittleEndian32(b) == 1 && std::memcmp(b + 40, " EMF", 4) == 0) {
-    name = "TMetafile";  // enhanced metafile
-  } else if (starts("GIF")) {
-    name = "TGIFImage";
-  } else if (n >= 4 && (b[2] | b[3] << 8) == 1) {
-    name = "TIcon";
-  }
+  static constexpr const char* kClassNames[] = {"TBitmap", "TGIFImage", "TJPEGImage", "TPngImage",
+                                                "TIcon",   "TWICImage", "TMetafile",  nullptr};
+  const char* name = kClassNames[PictureFormatOf(
+      std::string_view(static_cast<const char*>(Buffer), static_cast<std::size_t>(BufferSize)))];
   if (name == nullptr) return false;
   GraphicClass = GraphicClassNamed(name);
   return GraphicClass != nullptr;

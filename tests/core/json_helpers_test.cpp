@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "core/CloudJSONObjects.h"
+#include "core/CloudJSON.h"
+#include "platform/DateUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "support/FormatScope.h"
 
 namespace nephora {
 namespace {
@@ -317,6 +319,58 @@ TEST(JsonHelpersTest, KindedLookupsAnswerOnlyTheirKind) {
   EXPECT_EQ(GetJSONObjectMember(nullptr, "obj"), nullptr);
   EXPECT_FALSE(GetJSONTrue(nullptr, "t"));
   EXPECT_EQ(GetJSONString(nullptr, "quoted"), "");
+}
+
+// The record-field readers: a member that is missing or null, or whose value does not read
+// as the field's kind, leaves the field as it was; a number reads the same whatever the
+// process's decimal separator.
+TEST(JsonHelpersTest, FieldReadersChangeTheFieldOnlyForAReadableValue) {
+  const test::ScopedFormatSettings comma(test::CurrentWithDecimal(','));
+  auto o = Parse(
+      "{\"null\":null,\"word\":\"x\",\"int\":12,\"str12\":\"12\",\"frac\":12.5,"
+      "\"t\":true,\"obj\":{},\"big\":9000000000,\"secs\":86400,\"secsText\":\"86400\"}");
+  ASSERT_NE(o, nullptr);
+  constexpr std::int32_t kInt = -7;
+  constexpr double kNumber = -7.25;
+  constexpr TDateTime kTime = 1.5;
+  struct Case {
+    const char* id;
+    const char* text;  // nullptr: left as it was
+    std::int32_t integer;
+    double number;
+    TDateTime time;
+  } const cases[] = {
+      {"missing", nullptr, kInt, kNumber, kTime},
+      {"null", nullptr, kInt, kNumber, kTime},
+      {"word", "x", kInt, kNumber, kTime},
+      {"int", "12", 12, 12, UnixToDateTime(12)},
+      {"str12", "12", 12, kNumber, UnixToDateTime(12)},  // a string is no number
+      {"frac", "12.5", kInt, 12.5, kTime},
+      {"t", "true", kInt, kNumber, kTime},
+      {"obj", "", kInt, kNumber, kTime},  // an object has no text of its own
+      {"big", "9000000000", kInt, 9e9, UnixToDateTime(9000000000)},
+      {"secs", "86400", 86400, 86400, UnixToDateTime(86400)},
+      {"secsText", "86400", 86400, kNumber, UnixToDateTime(86400)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(GetJSONMember(o.get(), c.id) != nullptr, c.text != nullptr);
+    std::string text = "kept";
+    std::int32_t integer = kInt;
+    double number = kNumber;
+    TDateTime time = kTime;
+    ReadJSONText(o.get(), c.id, text);
+    ReadJSONInt(o.get(), c.id, integer);
+    ReadJSONNumber(o.get(), c.id, number);
+    ReadJSONUnixTime(o.get(), c.id, time);
+    EXPECT_EQ(text, c.text != nullptr ? c.text : "kept");
+    EXPECT_EQ(integer, c.integer);
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(time, c.time);
+  }
+  std::string text = "kept";
+  ReadJSONText(nullptr, "word", text);
+  EXPECT_EQ(text, "kept");
 }
 
 }  // namespace

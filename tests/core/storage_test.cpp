@@ -71,6 +71,18 @@ class TTestStorage : public TCloudStorage {
         [](const TCloudItem& Folder) { return Folder.FileName != "skipped"; });
   }
   using TCloudStorage::kMaxFolderTreeDepth;
+
+  /// A folder listing through the base's body, into Flat as the flat list; Entries items
+  /// ("e0", "e1", ...) are listed, and the listing counts as found when there are some.
+  std::unique_ptr<TTestItems> Flat = std::make_unique<TTestItems>(this, nullptr);
+  TCloudItems* List(TCloudItem* Folder, bool Hierarchical, int Entries, bool AsRoot = false,
+                    bool Lazy = false) {
+    const auto fill = [Entries](TFolderListTarget& Into) {
+      for (int i = 0; i < Entries; ++i) Into.Add()->FileName = "e" + std::to_string(i);
+      return Entries > 0;
+    };
+    return ListFolder(Folder, Hierarchical, *Flat, fill, AsRoot, Lazy);
+  }
 };
 
 class RecordingAdapter : public ICloudStorageAdapter {
@@ -266,6 +278,57 @@ TEST_F(StorageTest, TheFolderWalkerListsTheTreeDepthFirstToItsBound) {
   storage->Listed.clear();
   EXPECT_TRUE(storage->Walk({{"", {"loop"}}, {"loop", {"loop"}}}));
   EXPECT_EQ(storage->Listed.size(), TTestStorage::kMaxFolderTreeDepth + 1u);
+}
+
+// The body both folder lists share: which collection is filled, which is cleared first, and
+// when a folder's sub-collection is made.
+TEST_F(StorageTest, TheFolderListingFillsTheCollectionItsCallerChose) {
+  TCloudItems* drive = storage->Drive();
+  TCloudItems* flat = storage->Flat.get();
+  const auto addFolder = [](TCloudItems* Items) {
+    TCloudItem* item = Items->Add();
+    item->ItemType = ciFolder;
+    return item;
+  };
+
+  // The flat list is cleared, even when the folder listed is one of its items.
+  TCloudItem* listed = addFolder(flat);
+  flat->Add();
+  EXPECT_EQ(storage->List(listed, false, 2), flat);
+  ASSERT_EQ(flat->Count(), 2);
+  EXPECT_EQ(flat->Items(1)->FileName, "e1");
+  EXPECT_EQ(storage->List(nullptr, false, 0), nullptr);
+  EXPECT_EQ(flat->Count(), 0);
+
+  // The root (or a folder listed as the root) goes to Drive, cleared first.
+  TCloudItem* folder = addFolder(drive);
+  EXPECT_EQ(storage->List(folder, true, 1, true), drive);
+  EXPECT_EQ(drive->Count(), 1);
+  EXPECT_EQ(storage->List(nullptr, true, 3), drive);
+  EXPECT_EQ(drive->Count(), 3);
+
+  // A folder's sub-collection is appended to; Drive and the flat list stay as they are.
+  folder = addFolder(drive);
+  TCloudItems* sub = storage->List(folder, true, 2);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub, folder->Folder());
+  EXPECT_NE(dynamic_cast<TTestItems*>(sub), nullptr);
+  EXPECT_EQ(storage->List(folder, true, 1), sub);
+  EXPECT_EQ(sub->Count(), 3);
+  EXPECT_EQ(drive->Count(), 4);
+
+  // An empty folder: nothing found; its sub-collection is made before the listing, or with
+  // Lazy only when an entry arrives.
+  TCloudItem* eager = addFolder(drive);
+  TCloudItem* lazy = addFolder(drive);
+  EXPECT_EQ(storage->List(eager, true, 0), nullptr);
+  EXPECT_NE(eager->Folder(), nullptr);
+  EXPECT_EQ(storage->List(lazy, true, 0, false, true), nullptr);
+  EXPECT_EQ(lazy->Folder(), nullptr);
+  TCloudItems* made = storage->List(lazy, true, 1, false, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, lazy->Folder());
+  EXPECT_EQ(lazy->Folder()->Count(), 1);
 }
 
 TEST_F(StorageTest, BaseOperationsReportNotSupported) {

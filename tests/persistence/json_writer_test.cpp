@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -347,6 +348,37 @@ TEST(JsonWriter, DoubleTextIsTheShortestThatReadsBack) {
     EXPECT_EQ(WriteJSON([&](W& w) { w.WriteBeginArray().WriteDouble(c.value).WriteEndArray(); }),
               std::string("[") + c.text + "]");
     EXPECT_EQ(TCloudUtils::StrToFloatDot(c.text), c.value);
+  }
+}
+
+// A float property's text: FloatToStrDot's 15 significant digits, cut toward zero where
+// rounding would pass the largest value of the property's type.
+TEST(JsonWriter, FloatPropertyTextHasFifteenDigitsWithinItsType) {
+  struct Case {
+    double value;
+    double limit;
+    const char* text;
+  } const cases[] = {
+      {0.1, DBL_MAX, "0.1"},
+      {0.30000000000000004, DBL_MAX, "0.3"},
+      {static_cast<double>(0.1f), FLT_MAX, "0.100000001490116"},
+      {-12.345678901234567, DBL_MAX, "-12.3456789012346"},
+      {123456789012345678.0, DBL_MAX, "1.23456789012346E17"},
+      {1e15, DBL_MAX, "1E15"},
+      {2.5e-5, DBL_MAX, "2.5E-5"},
+      {5e-324, DBL_MAX, "4.94065645841247E-324"},
+      {-0.0, DBL_MAX, "0"},
+      {DBL_MAX, DBL_MAX, "1.79769313486231E308"},  // rounded up it would pass DBL_MAX
+      {-DBL_MAX, DBL_MAX, "-1.79769313486231E308"},
+      {static_cast<double>(FLT_MAX), FLT_MAX, "3.40282346638528E38"},
+      {static_cast<double>(FLT_MAX), DBL_MAX, "3.40282346638529E38"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char buf[internal::kFloatTextSize];
+    const std::string text(buf, internal::FormatFloatDot15(c.value, c.limit, buf));
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(std::fabs(TCloudUtils::StrToFloatDot(text)), c.limit);
   }
 }
 

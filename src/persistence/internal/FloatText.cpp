@@ -27,37 +27,18 @@ int SplitScientific(const char* s, const char* end, char* digits, int& exponent)
   return n;
 }
 
-}  // namespace
-
-std::size_t FormatFloatDot(double value, char* buf) noexcept {
-  if (value == 0) {
-    buf[0] = '0';
-    return 1;
-  }
-  const double magnitude = std::fabs(value);
-  // The fewest digits that read back as this double. For a normal value that 15
-  // significant digits hold, those are the digits FloatToStrDot rounds to. A subnormal one
-  // is far coarser than its digits, so its 15-digit text is kept whenever it reads back.
-  char sci[40];
-  auto r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
-  if (magnitude < std::numeric_limits<double>::min()) {
-    char fifteen[40];
-    const auto f = std::to_chars(fifteen, fifteen + sizeof fifteen, magnitude,
-                                 std::chars_format::scientific, 14);
-    double back = 0;
-    std::from_chars(fifteen, f.ptr, back);
-    if (back == magnitude) {
-      std::memcpy(sci, fifteen, static_cast<std::size_t>(f.ptr - fifteen));
-      r.ptr = sci + (f.ptr - fifteen);
-    }
-  }
-  char digits[24];
+// Writes "d[.ddd]e±XX" (at most maxDigits of its digits, the rest cut) in the general form
+// of FloatToStrDot: plain from an exponent of -4 to 14, else "d.dddE[-]x".
+std::size_t WriteScientific(bool negative, const char* sci, const char* end, char* buf,
+                            int maxDigits = 17) noexcept {
+  char digits[48];
   int exponent = 0;
-  int n = SplitScientific(sci, r.ptr, digits, exponent);
+  int n = SplitScientific(sci, end, digits, exponent);
+  if (n > maxDigits) n = maxDigits;
   while (n > 1 && digits[n - 1] == '0') --n;
 
   char* d = buf;
-  if (value < 0) *d++ = '-';
+  if (negative) *d++ = '-';
   if (exponent >= 15 || exponent < -4) {
     *d++ = digits[0];
     if (n > 1) {
@@ -91,6 +72,57 @@ std::size_t FormatFloatDot(double value, char* buf) noexcept {
     d += n;
   }
   return static_cast<std::size_t>(d - buf);
+}
+
+}  // namespace
+
+std::size_t FormatFloatDot(double value, char* buf) noexcept {
+  if (value == 0) {
+    buf[0] = '0';
+    return 1;
+  }
+  const double magnitude = std::fabs(value);
+  // The fewest digits that read back as this double. For a normal value that 15
+  // significant digits hold, those are the digits FloatToStrDot rounds to. A subnormal one
+  // is far coarser than its digits, so its 15-digit text is kept whenever it reads back.
+  char sci[40];
+  auto r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
+  if (magnitude < std::numeric_limits<double>::min()) {
+    char fifteen[40];
+    const auto f = std::to_chars(fifteen, fifteen + sizeof fifteen, magnitude,
+                                 std::chars_format::scientific, 14);
+    double back = 0;
+    std::from_chars(fifteen, f.ptr, back);
+    if (back == magnitude) {
+      std::memcpy(sci, fifteen, static_cast<std::size_t>(f.ptr - fifteen));
+      r.ptr = sci + (f.ptr - fifteen);
+    }
+  }
+  return WriteScientific(value < 0, sci, r.ptr, buf);
+}
+
+std::size_t FormatFloatDot15(double value, double limit, char* buf) noexcept {
+  if (value == 0) {
+    buf[0] = '0';
+    return 1;
+  }
+  const double magnitude = std::fabs(value);
+  char sci[64];
+  auto r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 14);
+  double rounded = 0;
+  const auto back = std::from_chars(sci, r.ptr, rounded);
+  if (back.ec == std::errc::result_out_of_range && magnitude < 1) {
+    // Too small for a double once rounded: it reads back as 0.
+    buf[0] = '0';
+    return 1;
+  }
+  if (back.ec != std::errc() || rounded > limit) {
+    // Rounding passed the type's largest value: the first 15 of enough digits that rounding
+    // further down does not reach them.
+    r = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 40);
+    return WriteScientific(value < 0, sci, r.ptr, buf, 15);
+  }
+  return WriteScientific(value < 0, sci, r.ptr, buf);
 }
 
 }  // namespace nephora::internal

@@ -6,7 +6,6 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
 #include "platform/Exceptions.h"

@@ -2,7 +2,6 @@
 
 #include "core/CloudEvents.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "platform/Crypto.h"

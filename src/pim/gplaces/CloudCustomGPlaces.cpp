@@ -2,7 +2,6 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"

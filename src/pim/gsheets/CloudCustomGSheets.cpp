@@ -5,7 +5,6 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"

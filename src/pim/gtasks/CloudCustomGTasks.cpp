@@ -3,7 +3,7 @@
 #include "core/CloudCustomGoogle.h"
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
-#include "core/CloudJSONObjects.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
 #include "platform/Exceptions.h"

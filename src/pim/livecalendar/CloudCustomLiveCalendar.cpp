@@ -3,7 +3,6 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 

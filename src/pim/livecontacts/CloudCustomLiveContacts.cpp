@@ -1,6 +1,6 @@
 #include "pim/livecontacts/CloudCustomLiveContacts.h"
 
-#include "core/CloudJSONObjects.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Json.h"
 

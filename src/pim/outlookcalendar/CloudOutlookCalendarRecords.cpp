@@ -6,7 +6,6 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/CloudDates.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
 #include "platform/Files.h"
@@ -46,21 +46,7 @@ std::string ODataQuotedKey(const std::string& Key) {
 namespace internal {
 
 TPictureFormat OutlookPictureFormat(std::string_view Bytes) {
-  if (Bytes.size() < 44) return pfNone;
-  const auto at = [&](std::size_t Offset, std::string_view Mark) {
-    return Bytes.compare(Offset, Mark.size(), Mark) == 0;
-  };
-  using namespace std::string_view_literals;
-  if (at(0, "II")) return at(2, "\x2A\x00"sv) ? pfTiff : pfNone;
-  if (at(0, "BM")) return pfBMP;
-  if (at(0, "MM")) return at(2, "\x00\x2A"sv) ? pfTiff : pfNone;
-  if (at(0, "\xFF\xD8"sv)) return pfJPG;
-  if (at(0, "\x89PNG\r\n\x1A\n"sv)) return pfPNG;
-  if (at(0, "\xD7\xCD\xC6\x9A"sv)) return pfMetaFile;
-  if (at(0, "\x01\x00\x00\x00"sv) && at(40, " EMF"sv)) return pfMetaFile;
-  if (at(0, "GI")) return pfGIF;
-  if (at(2, "\x01\x00"sv)) return pfICO;
-  return pfNone;
+  return Bytes.size() < 44 ? pfNone : PictureFormatOf(Bytes);
 }
 
 std::string OutlookPictureExtension(TPictureFormat Format) {
@@ -163,11 +149,9 @@ std::string TWexCustomOutlookContacts::DownloadContactImage(const std::string& A
   if (outlook::IsOutlookError(description) || GetJSONText(description.Object(), "Id").empty())
     return std::string();
   const TRpcRequest request = rpc.Prepare(TRpcRequest("GET", photo + "/$value"));
-  // Only a whole 2xx reply counts; its format names the file, so it is read first.
-  const TTempFile received("nephora-outlook-photo-");
-  if (!DownloadSucceeded(HttpsGetFile(request.Url, request.Headers, received.Name(), 0)))
-    return std::string();
-  const std::string bytes = ReadFileBytes(received.Name());
+  // Only a whole 2xx reply counts; its format names the file, so it is held until then.
+  std::string bytes;
+  if (!DownloadSucceeded(HttpsGetBytes(request.Url, request.Headers, bytes))) return std::string();
   const std::string name = internal::ContactImageBaseName(AContactID) +
                            internal::OutlookPictureExtension(internal::OutlookPictureFormat(bytes));
   const std::string folder = GetCurrentDir();

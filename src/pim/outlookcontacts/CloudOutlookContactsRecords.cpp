@@ -5,7 +5,6 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
 #include "platform/Cast.h"
 #include "platform/Json.h"

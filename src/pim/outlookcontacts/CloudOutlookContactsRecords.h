@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "persistence/CloudPictureFormat.h"
 #include "platform/Classes.h"
 #include "platform/DateUtils.h"
 
@@ -16,16 +17,7 @@ class TJSONObject;
 namespace nephora::outlookcontacts {
 
 /// The format of a contact photo, found from its leading bytes.
-enum TPictureFormat : std::uint8_t {
-  pfBMP,
-  pfGIF,
-  pfJPG,
-  pfPNG,
-  pfICO,
-  pfTiff,
-  pfMetaFile,
-  pfNone
-};
+using TPictureFormat = TCloudPictureFormat;
 
 /// A postal address of a contact, owned by the contact.
 class TOutlookContactAddress : public TPersistent {

@@ -7,10 +7,6 @@
 namespace nephora::outlookcontacts {
 namespace {
 
-[[maybe_unused]] const TTypeInfo* const OutlookPictureFormatType = RegisterEnum<TPictureFormat>(
-    "TPictureFormat",
-    {"pfBMP", "pfGIF", "pfJPG", "pfPNG", "pfICO", "pfTiff", "pfMetaFile", "pfNone"});
-
 [[maybe_unused]] const TClass* const OutlookContactAddressClass =
     RegisterClass<TOutlookContactAddress, TPersistent>(
         "CloudCustomOutlookContacts.TOutlookContactAddress")

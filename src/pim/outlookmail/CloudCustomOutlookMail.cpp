@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "core/CloudJSONObjects.h"
+#include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "platform/Files.h"
 #include "platform/Json.h"

@@ -1,7 +1,6 @@
 #include "pim/trello/CloudCustomTrello.h"
 
 #include "core/CloudJSON.h"
-#include "core/CloudJSONObjects.h"
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudTrelloJson_p.h"

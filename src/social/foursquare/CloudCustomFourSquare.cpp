@@ -14,19 +14,6 @@ constexpr const char* kFourSquareDevURL = "https://developer.foursquare.com/";
 // The API version every reply is asked in.
 constexpr const char* kFourSquareVersion = "v=20140806";
 
-// The "items" array of the object member Name of Response.
-const TJSONArray* FsqItems(const TJSONObject* Response, std::string_view Name) {
-  const TJSONObject* list = GetJSONObjectMember(Response, Name);
-  return list != nullptr ? dynamic_cast<const TJSONArray*>(list->GetValue("items")) : nullptr;
-}
-
-// Calls Read for every object element of Array (nullptr: none).
-template <class F>
-void FsqEachItem(const TJSONArray* Array, F&& Read) {
-  for (int i = 0; Array != nullptr && i < Array->Count(); ++i)
-    if (const auto* item = dynamic_cast<const TJSONObject*>(Array->Items(i))) Read(item);
-}
-
 }  // namespace
 
 bool IsFourSquareError(const TRpcReply& Reply) {
@@ -35,10 +22,8 @@ bool IsFourSquareError(const TRpcReply& Reply) {
 }
 
 std::string MetaErrorText(const TJSONObject* Meta) {
-  auto text = [Meta](std::string_view Name) {
-    return Meta != nullptr ? GetJSONText(Meta, Name) : std::string();
-  };
-  return "Error " + text("code") + " (" + text("errorType") + "): \r" + text("errorDetail");
+  return "Error " + GetJSONText(Meta, "code") + " (" + GetJSONText(Meta, "errorType") + "): \r" +
+         GetJSONText(Meta, "errorDetail");
 }
 
 TWexCustomFourSquare::TWexCustomFourSquare(TComponent* AOwner)
@@ -91,8 +76,8 @@ std::string TWexCustomFourSquare::GetCategories() {
   if (Unauthorised()) return std::string();
   FCategories->Clear();
   return Query(AuthURL("/v2/venues/categories?"), [this](const TJSONObject* response) {
-    const auto* list = dynamic_cast<const TJSONArray*>(response->GetValue("categories"));
-    FsqEachItem(list, [this](const TJSONObject* item) { FCategories->Add()->FromJSON(item); });
+    for (const TJSONObject* item : EachJSONObject(response, "categories"))
+      FCategories->Add()->FromJSON(item);
   });
 }
 
@@ -102,8 +87,9 @@ std::string TWexCustomFourSquare::GetCheckIns() {
   const std::string url = std::string("/v2/users/self/checkins?") + kFourSquareVersion +
                           "&sort=newestfirst&oauth_token=" + URLEncode(FToken_Access);
   return Query(url, [checkIns](const TJSONObject* response) {
-    FsqEachItem(FsqItems(response, "checkins"),
-                [checkIns](const TJSONObject* item) { checkIns->Add()->FromJSON(item); });
+    for (const TJSONObject* item :
+         EachJSONObject(GetJSONObjectMember(response, "checkins"), "items"))
+      checkIns->Add()->FromJSON(item);
   });
 }
 
@@ -125,9 +111,10 @@ std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longit
   if (!FToken_Access.empty()) url += "&intent=browse";
   FVenues->Clear();
   return Query(AuthURL(url + "&"), [this](const TJSONObject* response) {
-    if (const TJSONObject* geocode = GetJSONObjectMember(response, "geocode")) FLocation->FromJSON(geocode);
-    const auto* venues = dynamic_cast<const TJSONArray*>(response->GetValue("venues"));
-    FsqEachItem(venues, [this](const TJSONObject* item) { FVenues->Add()->FromJSON(item); });
+    if (const TJSONObject* geocode = GetJSONObjectMember(response, "geocode"))
+      FLocation->FromJSON(geocode);
+    for (const TJSONObject* item : EachJSONObject(response, "venues"))
+      FVenues->Add()->FromJSON(item);
   });
 }
 
@@ -136,7 +123,8 @@ std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
   Venue->Tips()->Clear();
   return Query(AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "?sort=recent&"),
                [Venue](const TJSONObject* response) {
-                 if (const TJSONObject* venue = GetJSONObjectMember(response, "venue")) Venue->FromJSON(venue);
+                 if (const TJSONObject* venue = GetJSONObjectMember(response, "venue"))
+                   Venue->FromJSON(venue);
                });
 }
 
@@ -145,8 +133,9 @@ std::string TWexCustomFourSquare::GetSimilarVenues(const std::string& VenueID) {
   FVenues->Clear();
   return Query(AuthURL("/v2/venues/" + URLEncode(VenueID) + "/similar?"),
                [this](const TJSONObject* response) {
-                 FsqEachItem(FsqItems(response, "similarVenues"),
-                             [this](const TJSONObject* item) { FVenues->Add()->FromJSON(item); });
+                 for (const TJSONObject* item :
+                      EachJSONObject(GetJSONObjectMember(response, "similarVenues"), "items"))
+                   FVenues->Add()->FromJSON(item);
                });
 }
 
@@ -160,8 +149,8 @@ std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_
   if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   return Query(url, [&](const TJSONObject* response) {
-    FsqEachItem(FsqItems(response, "photos"),
-                [&](const TJSONObject* item) { photos->Add()->FromJSON(item, Width, Height); });
+    for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "photos"), "items"))
+      photos->Add()->FromJSON(item, Width, Height);
   });
 }
 
@@ -176,8 +165,8 @@ std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSo
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   url += Sort == ftPopular ? "&sort=popular" : Sort == ftFriends ? "&sort=friends" : "&sort=recent";
   return Query(url, [&](const TJSONObject* response) {
-    FsqEachItem(FsqItems(response, "tips"),
-                [&](const TJSONObject* item) { tips->Add()->FromJSON(item, Width, Height); });
+    for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "tips"), "items"))
+      tips->Add()->FromJSON(item, Width, Height);
   });
 }
 
@@ -189,7 +178,8 @@ std::string TWexCustomFourSquare::GetUserProfile(TFourSquareUserProfile* Profile
   return Query("/v2/users/" + URLEncode(id) + "?oauth_token=" + URLEncode(FToken_Access) + "&" +
                    kFourSquareVersion,
                [target](const TJSONObject* response) {
-                 if (const TJSONObject* user = GetJSONObjectMember(response, "user")) target->FromJSON(user);
+                 if (const TJSONObject* user = GetJSONObjectMember(response, "user"))
+                   target->FromJSON(user);
                });
 }
 

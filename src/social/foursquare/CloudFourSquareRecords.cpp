@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/CloudBase.h"
+#include "core/CloudJSON.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 
@@ -10,62 +10,10 @@ namespace nephora::foursquare {
 
 namespace {
 
-// The member Name of O when present and not JSON null.
-const TJSONValue* FsqMember(const TJSONObject* O, std::string_view Name) {
-  const TJSONValue* value = O != nullptr ? O->GetValue(Name) : nullptr;
-  return value != nullptr && !value->Null() ? value : nullptr;
-}
-
-const TJSONObject* FsqObject(const TJSONObject* O, std::string_view Name) {
-  return dynamic_cast<const TJSONObject*>(FsqMember(O, Name));
-}
-
-const TJSONArray* FsqArray(const TJSONObject* O, std::string_view Name) {
-  return dynamic_cast<const TJSONArray*>(FsqMember(O, Name));
-}
-
-// Calls Read for every object element of Array (nullptr: none).
-template <class F>
-void FsqEach(const TJSONArray* Array, F&& Read) {
-  for (int i = 0; Array != nullptr && i < Array->Count(); ++i)
-    if (const auto* item = dynamic_cast<const TJSONObject*>(Array->Items(i))) Read(item);
-}
-
-void FsqText(const TJSONObject* O, std::string_view Name, std::string& Into) {
-  if (const TJSONValue* value = FsqMember(O, Name)) Into = value->Value();
-}
-
-// A count: its text as a decimal integer; null or any other text leaves Into as it was.
-void FsqInt(const TJSONObject* O, std::string_view Name, std::int32_t& Into) {
-  std::int32_t number = 0;
-  if (const TJSONValue* value = FsqMember(O, Name); value && TryStrToInt(value->Value(), number))
-    Into = number;
-}
-
-// A JSON number, whatever the process's decimal separator; another kind leaves Into.
-void FsqFloat(const TJSONObject* O, std::string_view Name, double& Into) {
-  if (const auto* number = dynamic_cast<const TJSONNumber*>(FsqMember(O, Name)))
-    Into = number->AsDouble();
-}
-
-// "createdAt": Unix seconds as a UTC date-time; text that is no integer leaves Into.
-void FsqTime(const TJSONObject* O, std::string_view Name, TDateTime& Into) {
-  std::int64_t seconds = 0;
-  TDateTime time = 0;
-  if (const TJSONValue* value = FsqMember(O, Name);
-      value && TryStrToInt64(value->Value(), seconds) && TryUnixToDateTime(seconds, time))
-    Into = time;
-}
-
 // A flag read by text: true exactly for the text "true".
 void FsqFlagText(const TJSONObject* O, std::string_view Name, bool& Into) {
   if (const TJSONValue* value = O != nullptr ? O->GetValue(Name) : nullptr)
     Into = value->Value() == "true";
-}
-
-// A flag read by kind: true exactly for the literal true.
-bool FsqIsTrue(const TJSONValue* Value) {
-  return dynamic_cast<const TJSONTrue*>(Value) != nullptr;
 }
 
 const char* FsqSizeText(TFourSquareSize Size) {
@@ -88,12 +36,12 @@ const char* FsqSizeText(TFourSquareSize Size) {
 // then the suffix; no suffix empties the address.
 void FsqPicture(const TJSONObject* Picture, TFourSquareSize Width, TFourSquareSize Height,
                 std::string& Into) {
-  if (const TJSONValue* prefix = FsqMember(Picture, "prefix")) {
+  if (const TJSONValue* prefix = GetJSONMember(Picture, "prefix")) {
     Into = prefix->Value() + (Width == fsOriginal || Height == fsOriginal
                                   ? std::string("original")
                                   : std::string(FsqSizeText(Width)) + "x" + FsqSizeText(Height));
   }
-  if (const TJSONValue* suffix = FsqMember(Picture, "suffix"))
+  if (const TJSONValue* suffix = GetJSONMember(Picture, "suffix"))
     Into += suffix->Value();
   else
     Into.clear();
@@ -114,8 +62,8 @@ TFourSquareSpecial FsqSpecialType(const std::string& Text) {
 // --- Places and users ----------------------------------------------------------------------
 
 void TFourSquareCoordinates::FromJSON(const TJSONObject* jo) {
-  FsqFloat(jo, "lat", Latitude);
-  FsqFloat(jo, "lng", Longitude);
+  ReadJSONNumber(jo, "lat", Latitude);
+  ReadJSONNumber(jo, "lng", Longitude);
 }
 
 TFourSquareBounds::TFourSquareBounds()
@@ -124,8 +72,8 @@ TFourSquareBounds::TFourSquareBounds()
 TFourSquareBounds::~TFourSquareBounds() = default;
 
 void TFourSquareBounds::FromJSON(const TJSONObject* jo) {
-  if (const TJSONObject* ne = FsqObject(jo, "ne")) FNorthEast->FromJSON(ne);
-  if (const TJSONObject* sw = FsqObject(jo, "sw")) FSouthWest->FromJSON(sw);
+  if (const TJSONObject* ne = GetJSONObjectMember(jo, "ne")) FNorthEast->FromJSON(ne);
+  if (const TJSONObject* sw = GetJSONObjectMember(jo, "sw")) FSouthWest->FromJSON(sw);
 }
 
 TFourSquareLocation::TFourSquareLocation()
@@ -134,13 +82,15 @@ TFourSquareLocation::TFourSquareLocation()
 TFourSquareLocation::~TFourSquareLocation() = default;
 
 void TFourSquareLocation::FromJSON(const TJSONObject* jo) {
-  const TJSONObject* feature = FsqObject(jo, "feature");
+  const TJSONObject* feature = GetJSONObjectMember(jo, "feature");
   if (feature == nullptr) return;
-  FsqText(feature, "name", FSummary);
-  FsqText(feature, "cc", FCountryCode);
-  if (const TJSONObject* geometry = FsqObject(feature, "geometry")) {
-    if (const TJSONObject* center = FsqObject(geometry, "center")) FCenter->FromJSON(center);
-    if (const TJSONObject* bounds = FsqObject(geometry, "bounds")) FBounds->FromJSON(bounds);
+  ReadJSONText(feature, "name", FSummary);
+  ReadJSONText(feature, "cc", FCountryCode);
+  if (const TJSONObject* geometry = GetJSONObjectMember(feature, "geometry")) {
+    if (const TJSONObject* center = GetJSONObjectMember(geometry, "center"))
+      FCenter->FromJSON(center);
+    if (const TJSONObject* bounds = GetJSONObjectMember(geometry, "bounds"))
+      FBounds->FromJSON(bounds);
   }
 }
 
@@ -149,36 +99,37 @@ TFourSquareUserProfile::TFourSquareUserProfile()
 TFourSquareUserProfile::~TFourSquareUserProfile() = default;
 
 void TFourSquareUserProfile::FromJSON(const TJSONObject* jo) {
-  FsqText(jo, "id", ID);
-  FsqText(jo, "firstName", FirstName);
-  FsqText(jo, "lastName", LastName);
-  if (const TJSONObject* photo = FsqObject(jo, "photo")) {
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "firstName", FirstName);
+  ReadJSONText(jo, "lastName", LastName);
+  if (const TJSONObject* photo = GetJSONObjectMember(jo, "photo")) {
     std::string prefix, suffix;
-    FsqText(photo, "prefix", prefix);
-    FsqText(photo, "suffix", suffix);
+    ReadJSONText(photo, "prefix", prefix);
+    ReadJSONText(photo, "suffix", suffix);
     ImageURL = prefix + "100x100" + suffix;
   }
-  if (const TJSONObject* friends = FsqObject(jo, "friends")) FsqInt(friends, "count", FriendsCount);
-  if (const TJSONObject* checkins = FsqObject(jo, "checkins"))
-    FsqInt(checkins, "count", CheckInsCount);
-  FsqText(jo, "homeCity", HomeCity);
-  if (const TJSONValue* gender = FsqMember(jo, "gender")) {
+  if (const TJSONObject* friends = GetJSONObjectMember(jo, "friends"))
+    ReadJSONInt(friends, "count", FriendsCount);
+  if (const TJSONObject* checkins = GetJSONObjectMember(jo, "checkins"))
+    ReadJSONInt(checkins, "count", CheckInsCount);
+  ReadJSONText(jo, "homeCity", HomeCity);
+  if (const TJSONValue* gender = GetJSONMember(jo, "gender")) {
     const std::string text = gender->Value();
     Gender = text == "female" ? fgFemale : text == "male" ? fgMale : fgUndefined;
   }
-  if (const TJSONObject* contact = FsqObject(jo, "contact")) {
-    FsqText(contact, "email", Email);
-    FsqText(contact, "phone", PhoneNumber);
-    FsqText(contact, "facebook", FacebookID);
-    FsqText(contact, "twitter", TwitterID);
+  if (const TJSONObject* contact = GetJSONObjectMember(jo, "contact")) {
+    ReadJSONText(contact, "email", Email);
+    ReadJSONText(contact, "phone", PhoneNumber);
+    ReadJSONText(contact, "facebook", FacebookID);
+    ReadJSONText(contact, "twitter", TwitterID);
   }
-  FsqText(jo, "bio", Bio);
+  ReadJSONText(jo, "bio", Bio);
 }
 
 // --- Opening hours -------------------------------------------------------------------------
 
 void TFourSquareTimeFrameOpen::FromJSON(const TJSONObject* jo) {
-  FsqText(jo, "renderedTime", Time);
+  ReadJSONText(jo, "renderedTime", Time);
 }
 
 void TFourSquareTimeFrameOpen::Assign(const TPersistent* Source) {
@@ -196,10 +147,11 @@ void TFourSquareTimeFrame::SetOpen(const TFourSquareTimeFrameOpens* Value) {
 }
 
 void TFourSquareTimeFrame::FromJSON(const TJSONObject* jo) {
-  if (const TJSONValue* today = FsqMember(jo, "includesToday")) IncludesToday = FsqIsTrue(today);
-  FsqText(jo, "days", Days);
+  if (GetJSONMember(jo, "includesToday") != nullptr)
+    IncludesToday = GetJSONTrue(jo, "includesToday");
+  ReadJSONText(jo, "days", Days);
   FOpen->Clear();
-  FsqEach(FsqArray(jo, "open"), [&](const TJSONObject* item) { FOpen->Add()->FromJSON(item); });
+  for (const TJSONObject* item : EachJSONObject(jo, "open")) FOpen->Add()->FromJSON(item);
 }
 
 void TFourSquareTimeFrame::Assign(const TPersistent* Source) {
@@ -225,12 +177,13 @@ std::string TFourSquareSpecialItem::GetDisplayName() const {
 }
 
 void TFourSquareSpecialItem::FromJSON(const TJSONObject* jo) {
-  FsqText(jo, "id", ID);
-  FsqText(jo, "title", Title);
-  if (const TJSONValue* type = FsqMember(jo, "type")) SpecialType = FsqSpecialType(type->Value());
-  FsqText(jo, "message", Summary);
-  FsqText(jo, "description", Description);
-  FsqText(jo, "finePrint", FinePrint);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "title", Title);
+  if (const TJSONValue* type = GetJSONMember(jo, "type"))
+    SpecialType = FsqSpecialType(type->Value());
+  ReadJSONText(jo, "message", Summary);
+  ReadJSONText(jo, "description", Description);
+  ReadJSONText(jo, "finePrint", FinePrint);
 }
 
 void TFourSquareSpecialItem::Assign(const TPersistent* Source) {
@@ -252,10 +205,10 @@ std::string TFourSquareCheckIn::GetDisplayName() const {
 }
 
 void TFourSquareCheckIn::FromJSON(const TJSONObject* jo) {
-  FsqText(jo, "id", ID);
-  FsqTime(jo, "createdAt", Created);
-  FsqText(jo, "shout", Comment);
-  if (const TJSONObject* venue = FsqObject(jo, "venue")) FVenue->FromJSON(venue);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONUnixTime(jo, "createdAt", Created);
+  ReadJSONText(jo, "shout", Comment);
+  if (const TJSONObject* venue = GetJSONObjectMember(jo, "venue")) FVenue->FromJSON(venue);
 }
 
 void TFourSquareCheckIn::Assign(const TPersistent* Source) {
@@ -273,8 +226,8 @@ std::string TFourSquarePhoto::GetDisplayName() const {
 
 void TFourSquarePhoto::FromJSON(const TJSONObject* jo, TFourSquareSize Width,
                                 TFourSquareSize Height) {
-  FsqText(jo, "id", ID);
-  FsqTime(jo, "createdAt", Created);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONUnixTime(jo, "createdAt", Created);
   FsqPicture(jo, Width, Height, ImageURL);
 }
 
@@ -295,12 +248,14 @@ std::string TFourSquareTip::GetDisplayName() const {
 
 void TFourSquareTip::FromJSON(const TJSONObject* jo, TFourSquareSize Width,
                               TFourSquareSize Height) {
-  FsqText(jo, "id", ID);
-  FsqText(jo, "text", Summary);
-  FsqTime(jo, "createdAt", Created);
-  if (const TJSONObject* photo = FsqObject(jo, "photo")) FsqPicture(photo, Width, Height, ImageURL);
-  if (const TJSONObject* user = FsqObject(jo, "user")) FUser->FromJSON(user);
-  if (const TJSONObject* likes = FsqObject(jo, "likes")) FsqInt(likes, "count", LikesCount);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "text", Summary);
+  ReadJSONUnixTime(jo, "createdAt", Created);
+  if (const TJSONObject* photo = GetJSONObjectMember(jo, "photo"))
+    FsqPicture(photo, Width, Height, ImageURL);
+  if (const TJSONObject* user = GetJSONObjectMember(jo, "user")) FUser->FromJSON(user);
+  if (const TJSONObject* likes = GetJSONObjectMember(jo, "likes"))
+    ReadJSONInt(likes, "count", LikesCount);
   FsqFlagText(jo, "like", Liked);
 }
 
@@ -329,21 +284,22 @@ TPersistent* TFourSquareCategoryItem::GetOwner() const {
 }
 
 void TFourSquareCategoryItem::FromJSON(const TJSONObject* jo) {
-  FsqText(jo, "id", ID);
-  FsqText(jo, "name", Summary);
-  FsqText(jo, "pluralName", PluralName);
-  FsqText(jo, "shortName", ShortName);
-  if (const TJSONObject* icon = FsqObject(jo, "icon")) {
-    if (const TJSONValue* prefix = FsqMember(icon, "prefix")) IconURL = prefix->Value() + "bg_32";
-    if (const TJSONValue* suffix = FsqMember(icon, "suffix")) IconURL += suffix->Value();
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "name", Summary);
+  ReadJSONText(jo, "pluralName", PluralName);
+  ReadJSONText(jo, "shortName", ShortName);
+  if (const TJSONObject* icon = GetJSONObjectMember(jo, "icon")) {
+    if (const TJSONValue* prefix = GetJSONMember(icon, "prefix"))
+      IconURL = prefix->Value() + "bg_32";
+    if (const TJSONValue* suffix = GetJSONMember(icon, "suffix")) IconURL += suffix->Value();
   }
   FsqFlagText(jo, "primary", Primary);
-  const TJSONArray* categories = FsqArray(jo, "categories");
+  const TJSONArray* categories = GetJSONArrayMember(jo, "categories");
   if (categories == nullptr || categories->Count() == 0) return;
   const auto* mine = dynamic_cast<const TFourSquareCategories*>(Collection());
   FSubCategories =
       std::make_unique<TFourSquareCategories>(mine != nullptr ? mine->Owner() : nullptr);
-  FsqEach(categories, [&](const TJSONObject* item) { FSubCategories->Add()->FromJSON(item); });
+  for (const TJSONObject* item : EachJSONObject(categories)) FSubCategories->Add()->FromJSON(item);
 }
 
 void TFourSquareCategoryItem::Assign(const TPersistent* Source) {
@@ -376,52 +332,54 @@ void TFourSquareVenue::FromJSON(const TJSONObject* jo) {
   FCategories->Clear();
   FSpecials->Clear();
   FHours->TimeFrames()->Clear();
-  FsqText(jo, "id", ID);
-  FsqText(jo, "name", Summary);
-  if (const TJSONObject* location = FsqObject(jo, "location")) {
-    FsqText(location, "address", Address);
-    FsqText(location, "crossStreet", CrossStreet);
-    FsqText(location, "postalCode", PostalCode);
-    FsqText(location, "city", City);
-    FsqText(location, "state", State);
-    FsqText(location, "country", Country);
-    FsqText(location, "countrycode", CountryCode);
-    FsqFloat(location, "lat", Latitude);
-    FsqFloat(location, "lng", Longitude);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "name", Summary);
+  if (const TJSONObject* location = GetJSONObjectMember(jo, "location")) {
+    ReadJSONText(location, "address", Address);
+    ReadJSONText(location, "crossStreet", CrossStreet);
+    ReadJSONText(location, "postalCode", PostalCode);
+    ReadJSONText(location, "city", City);
+    ReadJSONText(location, "state", State);
+    ReadJSONText(location, "country", Country);
+    ReadJSONText(location, "countrycode", CountryCode);
+    ReadJSONNumber(location, "lat", Latitude);
+    ReadJSONNumber(location, "lng", Longitude);
   }
-  if (const TJSONObject* contact = FsqObject(jo, "contact")) FsqText(contact, "phone", Phone);
-  FsqText(jo, "canonicalUrl", URL);
-  FsqEach(FsqArray(jo, "categories"),
-          [&](const TJSONObject* item) { FCategories->Add()->FromJSON(item); });
-  FsqText(jo, "url", Website);
-  if (const TJSONObject* stats = FsqObject(jo, "stats")) {
-    FsqInt(stats, "checkinsCount", CheckInsCount);
-    FsqInt(stats, "usersCount", UsersCount);
-    FsqInt(stats, "tipCount", TipCount);
+  if (const TJSONObject* contact = GetJSONObjectMember(jo, "contact"))
+    ReadJSONText(contact, "phone", Phone);
+  ReadJSONText(jo, "canonicalUrl", URL);
+  for (const TJSONObject* item : EachJSONObject(jo, "categories"))
+    FCategories->Add()->FromJSON(item);
+  ReadJSONText(jo, "url", Website);
+  if (const TJSONObject* stats = GetJSONObjectMember(jo, "stats")) {
+    ReadJSONInt(stats, "checkinsCount", CheckInsCount);
+    ReadJSONInt(stats, "usersCount", UsersCount);
+    ReadJSONInt(stats, "tipCount", TipCount);
   }
-  if (const TJSONObject* hereNow = FsqObject(jo, "hereNow")) FsqInt(hereNow, "count", HereNowCount);
-  if (const TJSONObject* photos = FsqObject(jo, "photos")) {
-    const TJSONArray* groups = FsqArray(photos, "groups");
+  if (const TJSONObject* hereNow = GetJSONObjectMember(jo, "hereNow"))
+    ReadJSONInt(hereNow, "count", HereNowCount);
+  if (const TJSONObject* photos = GetJSONObjectMember(jo, "photos")) {
+    const TJSONArray* groups = GetJSONArrayMember(photos, "groups");
     if (groups != nullptr && groups->Count() > 0) {
       // Only the first group's photos are read (the venue's own).
       const auto* first = dynamic_cast<const TJSONObject*>(groups->Items(0));
-      FsqEach(FsqArray(first, "items"),
-              [&](const TJSONObject* item) { FPhotos->Add()->FromJSON(item, fs100px, fs100px); });
+      for (const TJSONObject* item : EachJSONObject(first, "items"))
+        FPhotos->Add()->FromJSON(item, fs100px, fs100px);
     }
   }
-  if (const TJSONObject* hours = FsqObject(jo, "hours")) {
-    FsqText(hours, "status", FHours->Status);
+  if (const TJSONObject* hours = GetJSONObjectMember(jo, "hours")) {
+    ReadJSONText(hours, "status", FHours->Status);
     if (const TJSONValue* isOpen = hours->GetValue("isOpen"))
-      FHours->IsOpen = FsqIsTrue(isOpen)                                    ? fiOpen
+      FHours->IsOpen = dynamic_cast<const TJSONTrue*>(isOpen) != nullptr    ? fiOpen
                        : dynamic_cast<const TJSONFalse*>(isOpen) != nullptr ? fiClosed
                                                                             : fiUnknown;
-    FsqEach(FsqArray(hours, "timeframes"),
-            [&](const TJSONObject* item) { FHours->TimeFrames()->Add()->FromJSON(item); });
+    for (const TJSONObject* item : EachJSONObject(hours, "timeframes"))
+      FHours->TimeFrames()->Add()->FromJSON(item);
   }
-  FsqFloat(jo, "rating", Rating);
-  if (const TJSONObject* specials = FsqObject(jo, "specials"))
-    FsqEach(FsqArray(specials, "items"),
-            [&](const TJSONObject* item) { FSpecials->Add()->FromJSON(item); });
+  ReadJSONNumber(jo, "rating", Rating);
+  if (const TJSONObject* specials = GetJSONObjectMember(jo, "specials"))
+    for (const TJSONObject* item : EachJSONObject(specials, "items"))
+      FSpecials->Add()->FromJSON(item);
 }
 
 void TFourSquareVenue::Assign(const TPersistent* Source) {

@@ -37,9 +37,7 @@ const TJSONObject& Element(const TJSONArray& Array, int Index) {
 }  // namespace
 
 bool IsInstagramError(const TRpcReply& Reply) {
-  const TJSONObject* object = Reply.Object();
-  const TJSONValue* data = object != nullptr ? object->GetValue("data") : nullptr;
-  return data == nullptr || data->Null();
+  return GetJSONMember(Reply.Object(), "data") == nullptr;
 }
 
 TWexCustomInstagram::TWexCustomInstagram(TComponent* AOwner)

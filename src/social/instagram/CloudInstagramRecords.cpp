@@ -1,6 +1,6 @@
 #include "social/instagram/CloudInstagramRecords.h"
 
-#include "core/CloudBase.h"
+#include "core/CloudJSON.h"
 #include "platform/Json.h"
 #include "platform/SysUtils.h"
 #include "social/instagram/CloudCustomInstagram.h"
@@ -9,54 +9,26 @@ namespace nephora::instagram {
 
 namespace {
 
-// The member Name of O; nullptr when it is absent or JSON null (the service writes null for
-// what a media item lacks, "caption" say).
-const TJSONValue* InstaMember(const TJSONObject* O, std::string_view Name) {
-  const TJSONValue* value = TCloudBase::GetJSONValue(O, Name);
-  return value != nullptr && !value->Null() ? value : nullptr;
-}
-
-// The member Name read as an object; nullptr when absent or null. Raises EInvalidCast for
-// another kind.
+// The member Name read as an object; nullptr when absent or null (GetJSONMember). Raises
+// EInvalidCast for another kind.
 const TJSONObject* InstaObject(const TJSONObject* O, std::string_view Name) {
-  const TJSONValue* value = InstaMember(O, Name);
+  const TJSONValue* value = GetJSONMember(O, Name);
   return value != nullptr ? &value->As<TJSONObject>() : nullptr;
-}
-
-void InstaText(const TJSONObject* O, std::string_view Name, std::string& Into) {
-  if (const TJSONValue* value = InstaMember(O, Name)) Into = value->Value();
-}
-
-// A count or size: its text as a strict integer; anything else leaves Into as it was.
-void InstaInt(const TJSONObject* O, std::string_view Name, std::int32_t& Into) {
-  std::int32_t number = 0;
-  if (const TJSONValue* value = InstaMember(O, Name); value && TryStrToInt(value->Value(), number))
-    Into = number;
-}
-
-// "created_time": Unix seconds as a UTC date-time; text that is empty or not an integer
-// leaves Into as it was.
-void InstaTime(const TJSONObject* O, std::string_view Name, TDateTime& Into) {
-  std::int64_t seconds = 0;
-  TDateTime time = 0;
-  if (const TJSONValue* value = InstaMember(O, Name);
-      value && TryStrToInt64(value->Value(), seconds) && TryUnixToDateTime(seconds, time))
-    Into = time;
 }
 
 // A coordinate, with "." as the decimal separator whatever the process's format settings;
 // text that is no number raises EConvertError.
 void InstaCoordinate(const TJSONObject* O, std::string_view Name, double& Into) {
-  if (const TJSONValue* value = InstaMember(O, Name))
+  if (const TJSONValue* value = GetJSONMember(O, Name))
     Into = StrToFloat(value->Value(), InvariantFormatSettings());
 }
 
 void InstaImage(const TJSONObject* Images, std::string_view Name, TInstagramImage& Into) {
   const TJSONObject* image = InstaObject(Images, Name);
   if (image == nullptr) return;
-  InstaText(image, "url", Into.URL);
-  InstaInt(image, "height", Into.Height);
-  InstaInt(image, "width", Into.Width);
+  ReadJSONText(image, "url", Into.URL);
+  ReadJSONInt(image, "height", Into.Height);
+  ReadJSONInt(image, "width", Into.Width);
 }
 
 void CopyImage(const TInstagramImage& From, TInstagramImage& To) {
@@ -70,16 +42,16 @@ void CopyImage(const TInstagramImage& From, TInstagramImage& To) {
 // --- TInstagramUser ------------------------------------------------------------------------
 
 void TInstagramUser::FromJSON(const TJSONObject* jo) {
-  InstaText(jo, "id", ID);
-  InstaText(jo, "username", UserName);
-  InstaText(jo, "full_name", FullName);
-  InstaText(jo, "profile_picture", ProfilePicture);
-  InstaText(jo, "bio", Bio);
-  InstaText(jo, "website", Website);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "username", UserName);
+  ReadJSONText(jo, "full_name", FullName);
+  ReadJSONText(jo, "profile_picture", ProfilePicture);
+  ReadJSONText(jo, "bio", Bio);
+  ReadJSONText(jo, "website", Website);
   if (const TJSONObject* counts = InstaObject(jo, "counts")) {
-    InstaInt(counts, "media", Photos);
-    InstaInt(counts, "follows", Following);
-    InstaInt(counts, "followed_by", Followers);
+    ReadJSONInt(counts, "media", Photos);
+    ReadJSONInt(counts, "follows", Following);
+    ReadJSONInt(counts, "followed_by", Followers);
   }
 }
 
@@ -145,22 +117,22 @@ TWexCustomInstagram* TInstagramPhoto::Client() const {
 }
 
 void TInstagramPhoto::FromJSON(const TJSONObject* jo) {
-  InstaText(jo, "id", ID);
+  ReadJSONText(jo, "id", ID);
   if (const TJSONObject* location = InstaObject(jo, "location")) {
     InstaCoordinate(location, "latitude", FLocation->Latitude);
     InstaCoordinate(location, "longitude", FLocation->Longitude);
-    InstaText(location, "id", FLocation->ID);
-    InstaText(location, "name", FLocation->Summary);
+    ReadJSONText(location, "id", FLocation->ID);
+    ReadJSONText(location, "name", FLocation->Summary);
   }
-  InstaText(jo, "filter", Filter);
+  ReadJSONText(jo, "filter", Filter);
   if (const TJSONObject* caption = InstaObject(jo, "caption")) {
-    InstaText(caption, "text", Caption);
+    ReadJSONText(caption, "text", Caption);
     if (const TJSONObject* from = InstaObject(caption, "from")) FFrom->FromJSON(from);
   }
-  if (const TJSONValue* link = InstaMember(jo, "link"); link && !link->Value().empty())
+  if (const TJSONValue* link = GetJSONMember(jo, "link"); link && !link->Value().empty())
     Link = link->Value();
-  InstaTime(jo, "created_time", CreatedTime);
-  if (const TJSONValue* liked = InstaMember(jo, "user_has_liked"))
+  ReadJSONUnixTime(jo, "created_time", CreatedTime);
+  if (const TJSONValue* liked = GetJSONMember(jo, "user_has_liked"))
     UserLikes = dynamic_cast<const TJSONTrue*>(liked) != nullptr;
   if (const TJSONObject* images = InstaObject(jo, "images")) {
     InstaImage(images, "thumbnail", *FImages->Thumbnail());
@@ -168,18 +140,18 @@ void TInstagramPhoto::FromJSON(const TJSONObject* jo) {
     InstaImage(images, "standard_resolution", *FImages->StandardRes());
   }
   // One line per tag, the element's own value: a tag holding a comma or a blank stays whole.
-  if (const TJSONValue* tags = InstaMember(jo, "tags")) {
+  if (const TJSONValue* tags = GetJSONMember(jo, "tags")) {
     const auto& list = tags->As<TJSONArray>();
     FTags->Clear();
     for (int i = 0; i < list.Count(); ++i) FTags->Add(list.Items(i)->Value());
   }
   TWexCustomInstagram* client = Client();
   if (const TJSONObject* comments = InstaObject(jo, "comments")) {
-    InstaInt(comments, "count", CommentsCount);
+    ReadJSONInt(comments, "count", CommentsCount);
     if (client != nullptr) client->GetComments(this);
   }
   if (const TJSONObject* likes = InstaObject(jo, "likes")) {
-    InstaInt(likes, "count", LikesCount);
+    ReadJSONInt(likes, "count", LikesCount);
     if (client != nullptr) client->GetLikes(this);
   }
 }
@@ -212,9 +184,9 @@ std::string TInstagramComment::GetDisplayName() const {
 }
 
 void TInstagramComment::FromJSON(const TJSONObject* jo) {
-  InstaText(jo, "id", ID);
-  InstaText(jo, "text", Text);
-  InstaTime(jo, "created_time", CreatedTime);
+  ReadJSONText(jo, "id", ID);
+  ReadJSONText(jo, "text", Text);
+  ReadJSONUnixTime(jo, "created_time", CreatedTime);
   if (const TJSONObject* from = InstaObject(jo, "from")) FFrom->FromJSON(from);
 }
 
@@ -232,8 +204,8 @@ std::string TInstagramTag::GetDisplayName() const {
 }
 
 void TInstagramTag::FromJSON(const TJSONObject* jo) {
-  InstaInt(jo, "media_count", MediaCount);
-  InstaText(jo, "name", Summary);
+  ReadJSONInt(jo, "media_count", MediaCount);
+  ReadJSONText(jo, "name", Summary);
 }
 
 void TInstagramTag::Assign(const TPersistent* Source) {

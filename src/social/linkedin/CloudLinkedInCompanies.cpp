@@ -26,31 +26,32 @@ constexpr const char* kJobFields =
 // Replaces Industries with the industries of Name's "values" array, when it has one.
 void ReadIndustries(const TJSONObject* O, TLinkedInObjects* Industries) {
   ReadList(O, "industries", Industries, [](TLinkedInObject* I, const TJSONObject* Item) {
-    I->ID = Text(Item, "code");
-    I->ObjectName = Text(Item, "name");
+    I->ID = GetJSONText(Item, "code");
+    I->ObjectName = GetJSONText(Item, "name");
     I->ObjectType = loIndustry;
   });
 }
 
 // Name = the "name" of the member object Member, when that object is there.
 void ReadName(const TJSONObject* O, std::string_view Member, std::string& Name) {
-  if (const TJSONObject* object = ObjectOf(O, Member)) Name = Text(object, "name");
+  if (const TJSONObject* object = GetJSONObjectMember(O, Member))
+    Name = GetJSONText(object, "name");
 }
 
 void ReadLocation(TLinkedInLocation* L, const TJSONObject* O) {
-  L->Description = Text(O, "description");
-  if (const TJSONObject* address = ObjectOf(O, "address")) {
-    L->Street1 = Text(address, "street1");
-    L->Street2 = Text(address, "street2");
-    L->City = Text(address, "city");
-    L->State = Text(address, "state");
-    L->PostalCode = Text(address, "postalCode");
-    L->RegionCode = Text(address, "regionCode");
-    L->CountryCode = Text(address, "countryCode");
+  L->Description = GetJSONText(O, "description");
+  if (const TJSONObject* address = GetJSONObjectMember(O, "address")) {
+    L->Street1 = GetJSONText(address, "street1");
+    L->Street2 = GetJSONText(address, "street2");
+    L->City = GetJSONText(address, "city");
+    L->State = GetJSONText(address, "state");
+    L->PostalCode = GetJSONText(address, "postalCode");
+    L->RegionCode = GetJSONText(address, "regionCode");
+    L->CountryCode = GetJSONText(address, "countryCode");
   }
-  if (const TJSONObject* contact = ObjectOf(O, "contactInfo")) {
-    L->Phone1 = Text(contact, "phone1");
-    L->Phone2 = Text(contact, "phone2");
+  if (const TJSONObject* contact = GetJSONObjectMember(O, "contactInfo")) {
+    L->Phone1 = GetJSONText(contact, "phone1");
+    L->Phone2 = GetJSONText(contact, "phone2");
   }
 }
 
@@ -63,14 +64,14 @@ TLinkedInCompany* TWexCustomLinkedIn::GetCompanyInfo(const std::string& ID) {
 }
 
 void internal::ReadCompanyInfo(const TJSONObject* O, TLinkedInCompany* C) {
-  C->ID = Text(O, "id");
-  C->CompanyName = Text(O, "name");
-  C->Description = Text(O, "description");
-  C->Website = Text(O, "websiteUrl");
-  C->ImageURL = Text(O, "logoUrl");
-  C->Ticker = Text(O, "ticker");
-  C->BlogURL = Text(O, "blogRssUrl");
-  C->TwitterID = Text(O, "twitterId");
+  C->ID = GetJSONText(O, "id");
+  C->CompanyName = GetJSONText(O, "name");
+  C->Description = GetJSONText(O, "description");
+  C->Website = GetJSONText(O, "websiteUrl");
+  C->ImageURL = GetJSONText(O, "logoUrl");
+  C->Ticker = GetJSONText(O, "ticker");
+  C->BlogURL = GetJSONText(O, "blogRssUrl");
+  C->TwitterID = GetJSONText(O, "twitterId");
   ReadName(O, "companyType", C->CompanyType);
   ReadName(O, "employeeCountRange", C->Size);
   ReadName(O, "stockExchange", C->StockExchange);
@@ -91,28 +92,29 @@ TLinkedInJob* TWexCustomLinkedIn::GetJobInfo(const std::string& ID) {
 }
 
 void internal::ReadJobInfo(const TJSONObject* O, TLinkedInJob* J) {
-  J->ID = Text(O, "id");
-  J->Description = Text(O, "description");
-  J->Salary = Text(O, "salary");
-  J->JobURL = Text(O, "siteJobUrl");
-  J->SkillsAndExperience = Text(O, "skillsAndExperience");
-  J->IsActive = IsTrue(O, "active");
-  if (const TJSONObject* poster = ObjectOf(O, "jobPoster")) {
+  J->ID = GetJSONText(O, "id");
+  J->Description = GetJSONText(O, "description");
+  J->Salary = GetJSONText(O, "salary");
+  J->JobURL = GetJSONText(O, "siteJobUrl");
+  J->SkillsAndExperience = GetJSONText(O, "skillsAndExperience");
+  J->IsActive = GetJSONTrue(O, "active");
+  if (const TJSONObject* poster = GetJSONObjectMember(O, "jobPoster")) {
     TLinkedInProfile* P = J->JobPoster();
-    P->ID = Text(poster, "id");
-    P->FirstName = Text(poster, "firstName");
-    P->LastName = Text(poster, "lastName");
-    P->Headline = Text(poster, "headline");
+    P->ID = GetJSONText(poster, "id");
+    P->FirstName = GetJSONText(poster, "firstName");
+    P->LastName = GetJSONText(poster, "lastName");
+    P->Headline = GetJSONText(poster, "headline");
   }
-  if (const TJSONObject* company = ObjectOf(O, "company")) ReadCompany(company, J->Company());
-  if (const TJSONObject* position = ObjectOf(O, "position")) {
-    J->Position = Text(position, "title");
+  if (const TJSONObject* company = GetJSONObjectMember(O, "company"))
+    ReadCompany(company, J->Company());
+  if (const TJSONObject* position = GetJSONObjectMember(O, "position")) {
+    J->Position = GetJSONText(position, "title");
     ReadName(position, "experienceLevel", J->ExperienceLevel);
     ReadIndustries(position, J->Industries());
-    if (const TJSONObject* location = ObjectOf(position, "location")) {
-      J->Location = Text(location, "name");
-      if (const TJSONObject* country = ObjectOf(location, "country"))
-        J->CountryCode = Text(country, "code");
+    if (const TJSONObject* location = GetJSONObjectMember(position, "location")) {
+      J->Location = GetJSONText(location, "name");
+      if (const TJSONObject* country = GetJSONObjectMember(location, "country"))
+        J->CountryCode = GetJSONText(country, "code");
     }
   }
 }

@@ -33,11 +33,11 @@ std::string CountryFilter(TISO3166Country Country) {
 // ResultCount when it is a number; answers its "values" array, nullptr when it has none.
 const TJSONArray* ReadHits(const TJSONObject* Reply, std::string_view Name,
                            std::int32_t& ResultCount) {
-  const TJSONObject* hits = ObjectOf(Reply, Name);
+  const TJSONObject* hits = GetJSONObjectMember(Reply, Name);
   if (hits == nullptr) return nullptr;
   if (const auto* total = dynamic_cast<const TJSONNumber*>(hits->GetValue("_total")))
     ResultCount = total->AsInt();
-  return dynamic_cast<const TJSONArray*>(hits->GetValue("values"));
+  return GetJSONArrayMember(hits, "values");
 }
 
 // Clears Results and adds one result per object element of Values, when there is an array.
@@ -45,7 +45,7 @@ template <class L, class F>
 void FillResults(const TJSONArray* Values, L* Results, F&& Fill) {
   if (Values == nullptr) return;
   Results->Clear();
-  EachObject(Values, [&](const TJSONObject* item) { Fill(Results->Add(), item); });
+  for (const TJSONObject* item : EachJSONObject(Values)) Fill(Results->Add(), item);
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ void internal::ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Resul
                                  std::int32_t& ResultCount) {
   FillResults(ReadHits(Reply, "people", ResultCount), Results,
               [](TPeopleResult* R, const TJSONObject* O) {
-                R->ID = Text(O, "id");
-                R->FirstName = Text(O, "firstName");
-                R->LastName = Text(O, "lastName");
+                R->ID = GetJSONText(O, "id");
+                R->FirstName = GetJSONText(O, "firstName");
+                R->LastName = GetJSONText(O, "lastName");
               });
 }
 
@@ -89,8 +89,8 @@ void internal::ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Res
                                   std::int32_t& ResultCount) {
   FillResults(ReadHits(Reply, "companies", ResultCount), Results,
               [](TCompanyResult* R, const TJSONObject* O) {
-                R->ID = Text(O, "id");
-                R->CompanyName = Text(O, "name");
+                R->ID = GetJSONText(O, "id");
+                R->CompanyName = GetJSONText(O, "name");
               });
 }
 
@@ -113,11 +113,11 @@ void internal::ReadJobResults(const TJSONObject* Reply, TJobResults* Results,
                               std::int32_t& ResultCount) {
   FillResults(ReadHits(Reply, "jobs", ResultCount), Results,
               [](TJobResult* R, const TJSONObject* O) {
-                R->ID = Text(O, "id");
-                R->Description = Text(O, "descriptionSnippet");
-                R->Location = Text(O, "locationDescription");
-                R->Position = Text(ObjectOf(O, "position"), "title");
-                ReadCompany(ObjectOf(O, "company"), R->Company());
+                R->ID = GetJSONText(O, "id");
+                R->Description = GetJSONText(O, "descriptionSnippet");
+                R->Location = GetJSONText(O, "locationDescription");
+                R->Position = GetJSONText(GetJSONObjectMember(O, "position"), "title");
+                ReadCompany(GetJSONObjectMember(O, "company"), R->Company());
               });
 }
 

@@ -190,35 +190,25 @@ std::string TWexCustomAmazonCloudDrive::ListNodesInto(const std::string& Path, T
   return rootID;
 }
 
-TCloudItems* TWexCustomAmazonCloudDrive::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListHierarchical(TCloudItem* Folder,
-                                                                   bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                          bool /*IsRootFolder*/) {
   TAmazonCloudDriveItem* folder = As<TAmazonCloudDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   // Taken before anything is cleared: the folder may be an item of the folder list.
   const std::string path = folder != nullptr ? ChildrenPath(folder->ID) : std::string();
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else if (folder == nullptr) {
-    target = Drive();
-    target->Clear();
-  } else {
-    target = SubFolder(folder);  // appended to, never cleared
-  }
-  const std::string rootID = ListNodesInto(path, *target, true);
-  if (rootID.empty()) return target;
-  Drive()->Clear();
-  ListNodesInto(ChildrenPath(rootID), *Drive(), false);
-  return Drive();
+  TCloudItems* listed = nullptr;
+  ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
+    listed = &Into.Items();
+    const std::string rootID = ListNodesInto(path, *listed, true);
+    if (!rootID.empty()) {
+      // The account's root node: its children are the drive.
+      Drive()->Clear();
+      ListNodesInto(ChildrenPath(rootID), *Drive(), false);
+      listed = Drive();
+    }
+    return true;
+  });
+  return listed;
 }
 
 TCloudItems* TWexCustomAmazonCloudDrive::SearchList(const std::string& /*Query*/,

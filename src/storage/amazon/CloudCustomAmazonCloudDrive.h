@@ -77,13 +77,6 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
   /// Loads the whole tree into Drive, one listing per folder.
   void GetDriveInfo() override;
-  /// The folder's children in the folder-list collection (cleared first); for nil the
-  /// root: a listing that names the account's unnamed root node refills Drive with the
-  /// root's children and answers Drive. Raises "Missing Folder ID" before any request.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same appended to the folder's sub-collection (made when absent), or Drive refilled
-  /// for nil. IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// Raises "Search is not supported by the Amazon Cloud Drive service."; sends nothing.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
   /// Creates FolderName under ci (the root for nil); the new folder goes to ci's
@@ -145,7 +138,12 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   /// children) to Items. With FindRoot, the account's unnamed root node ends the listing
   /// and its ID is answered.
   std::string ListNodesInto(const std::string& Path, TCloudItems& Items, bool FindRoot);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: the folder's children in the folder-list collection (cleared first); for nil
+  /// the root: a listing that names the account's unnamed root node refills Drive with the root's
+  /// children and answers Drive. Raises "Missing Folder ID" before any request.
+  /// GetFolderListHierarchical: the same appended to the folder's sub-collection (made when
+  /// absent), or Drive refilled for nil. IsRootFolder is not used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   std::string UpdateOrUploadAfile(const std::string& FolderID, const std::string& FileName,
                                   const std::string& FileID, TStream& Stream);
 

@@ -72,8 +72,7 @@ TDateTime BoxNetDate(const std::string& ADate) {
 }
 
 bool IsBoxError(const TRpcReply& Reply) {
-  return !Reply.Success() || !Reply.Object() ||
-         GetJSONText(Reply.Object(), "type") == "error";
+  return !Reply.Success() || !Reply.Object() || GetJSONText(Reply.Object(), "type") == "error";
 }
 
 // --- records ------------------------------------------------------------------------------
@@ -251,37 +250,20 @@ void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNet
   });
 }
 
-TCloudItems* TWexCustomBoxNetDrive::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomBoxNetDrive::GetFolderListHierarchical(TCloudItem* Folder,
-                                                              bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                     bool /*IsRootFolder*/) {
   TBoxNetItem* folder = As<TBoxNetItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   // Taken before anything is cleared: the folder may be an item of the folder list.
   const std::string id = folder != nullptr ? ResolveID(folder->ID) : std::string("0");
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else if (folder == nullptr) {
-    target = BoxNetDrive();
-    target->Clear();
-  } else {
-    folder->CheckFolder();
-    target = folder->Folder();  // appended to, never cleared
-  }
-  int added = 0;
-  ReadFolder(id, [&](const TJSONObject* O) {
-    static_cast<TBoxNetItem*>(target->Add())->LoadFileInfo(O);
-    ++added;
+  return ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
+    bool added = false;
+    ReadFolder(id, [&](const TJSONObject* O) {
+      static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O);
+      added = true;
+    });
+    return added;
   });
-  return added > 0 ? target : nullptr;
 }
 
 TCloudItem* TWexCustomBoxNetDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {

@@ -90,13 +90,6 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   /// Fills Items (cleared first) with the tree of FolderName (an identifier or a name path
   /// resolved against BoxNetDrive; the root when empty). Nothing for nil Items.
   void GetFolderInfo(const std::string& FolderName, TBoxNetItems* Items);
-  /// Every page of the folder (the root without one) into the folder-list collection,
-  /// cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder
-  /// item without ID, before any request.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same into BoxNetDrive (cleared) without a folder, else appended to the folder's
-  /// sub-collection. IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// A new folder under ci (the root without ci); nullptr for a file item, a folder that
   /// exists (409) or any other failure.
   TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName) override;
@@ -142,7 +135,12 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   std::string ResolveID(const std::string& Text) const;
   /// Reads every entry of the folder's listing, handing each to Take.
   void ReadFolder(const std::string& ID, const std::function<void(const TJSONObject*)>& Take);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: every page of the folder (the root without one) into the folder-list
+  /// collection, cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" for a
+  /// folder item without ID, before any request.
+  /// GetFolderListHierarchical: the same into BoxNetDrive (cleared) without a folder, else appended
+  /// to the folder's sub-collection. IsRootFolder is not used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FileName, const std::string& Path);
   /// The multipart upload of the local file Path (named after FileName) to the upload
   /// host's Resource, into the folder Folder names.

@@ -5,6 +5,7 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
@@ -184,14 +185,6 @@ void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
-TCloudItems* TWexCustomDropBox::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false, false);
-}
-
-TCloudItems* TWexCustomDropBox::GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) {
-  return GetFolderListInt(Folder, true, IsRootFolder);
-}
-
 std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string& Path,
                                                                const std::string& Cursor) {
   if (Cursor.empty()) return Rpc().Call("POST", "files/list_folder", ListFolderBody(Path).Text());
@@ -199,43 +192,33 @@ std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string
 }
 
 TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
-                                                 bool IsRoot) {
+                                                 bool IsRootFolder) {
   TDropBoxItem* folder = As<TDropBoxItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
 
   // Taken before Drive is cleared: the folder listed may be one of Drive's own items.
   const std::string path = folder != nullptr ? folder->Path : std::string();
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else if (IsRoot || folder == nullptr) {
-    target = Drive();
-    target->Clear();
-    folder = nullptr;  // freed with Drive's items when it was one of them
-  } else {
-    folder->CheckFolder();
-    target = folder->Folder();  // appended to, never cleared
-  }
-
-  bool firstPageHadEntries = false;
-  PageThrough([&](const std::string& cursor) {
-    auto reply = ListFolderPage(path, cursor);
-    if (IsDeletedEntry(reply.get())) return std::string();
-    if (const TJSONArray* entries = ArrayOf(reply.get(), "entries")) {
-      if (cursor.empty()) firstPageHadEntries = entries->Count() > 0;
-      for (int i = 0; i < entries->Count(); ++i) {
-        const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i));
-        if (entry == nullptr) continue;
-        TCloudItem* item = target->Add();
-        ReadEntry(entry, item);
-        if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item))
-          dbItem->Path = WithLeadingSlash(dbItem->Path);
-      }
-    }
-    return NextCursor(reply.get());
-  });
-  return firstPageHadEntries ? target : nullptr;
+  return ListFolder(
+      folder, Hierarchical, *FFolder,
+      [&](TFolderListTarget& Into) {
+        bool firstPageHadEntries = false;
+        PageThrough([&](const std::string& cursor) {
+          auto reply = ListFolderPage(path, cursor);
+          if (IsDeletedEntry(reply.get())) return std::string();
+          if (const TJSONArray* entries = ArrayOf(reply.get(), "entries")) {
+            if (cursor.empty()) firstPageHadEntries = entries->Count() > 0;
+            for (const TJSONObject* entry : EachJSONObject(entries)) {
+              TCloudItem* item = Into.Add();
+              ReadEntry(entry, item);
+              if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item))
+                dbItem->Path = WithLeadingSlash(dbItem->Path);
+            }
+          }
+          return NextCursor(reply.get());
+        });
+        return firstPageHadEntries;
+      },
+      IsRootFolder);
 }
 
 void TWexCustomDropBox::GetDriveInfo() {

@@ -115,14 +115,6 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TDropBoxItems* DDrive() const noexcept;
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// The folder's entries (the root without a folder) over all continuation pages, in the
-  /// storage's folder-list collection, cleared first; nullptr when the first page is empty
-  /// or the service answers an error. Raises "Missing Folder Path" for a folder item
-  /// without Path, before any request.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same into Drive (cleared first) when IsRootFolder or without a folder; otherwise
-  /// appended to the folder's sub-collection, which is made when absent and never cleared.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// Clears DDrive and fills it with the whole drive as a tree, one listing per folder.
   void GetDriveInfo() override;
   /// Appends the tree under FolderName (sent as given; empty for the root) to Items; false
@@ -193,7 +185,14 @@ class TWexCustomDropBox : public TCloudStorageWin {
  private:
   /// The first page of the listing of Path (empty Cursor) or the page Cursor names.
   std::unique_ptr<TJSONObject> ListFolderPage(const std::string& Path, const std::string& Cursor);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRoot);
+  /// GetFolderList: the folder's entries (the root without a folder) over all continuation pages,
+  /// in the storage's folder-list collection, cleared first; nullptr when the first page is empty
+  /// or the service answers an error. Raises "Missing Folder Path" for a folder item without Path,
+  /// before any request.
+  /// GetFolderListHierarchical: the same into Drive (cleared first) when IsRootFolder or without a
+  /// folder; otherwise appended to the folder's sub-collection, which is made when absent and never
+  /// cleared.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
   /// Appends the entries of the folder Path (every page) to Items; false when the listing

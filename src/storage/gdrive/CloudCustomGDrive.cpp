@@ -271,31 +271,13 @@ bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, 
   return taken;
 }
 
-TCloudItems* TWexCustomGDrive::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomGDrive::GetFolderListHierarchical(TCloudItem* Folder,
-                                                         bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomGDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomGDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                bool /*IsRootFolder*/) {
   TGDriveItem* folder = As<TGDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   const std::string query = URLEncode(InParents(folder != nullptr ? folder->ID : "root"));
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else if (folder == nullptr) {
-    target = GDrive();
-    target->Clear();
-  } else {
-    folder->CheckFolder();
-    target = folder->Folder();  // appended to, never cleared
-  }
-  return ListPages(query, target) ? target : nullptr;
+  return ListFolder(folder, Hierarchical, *FFolder,
+                    [&](TFolderListTarget& Into) { return ListPages(query, &Into.Items()); });
 }
 
 bool TWexCustomGDrive::GetFileList(const std::string& Query) {

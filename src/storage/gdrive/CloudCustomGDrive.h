@@ -142,13 +142,6 @@ class TWexCustomGDrive : public TCloudStorageWin {
   /// Clears GDrive and fills it with the whole drive as a tree. Raises "No drive info
   /// returned. ..." for a page without "items" (GDrive then stays empty).
   void GetDriveInfo() override;
-  /// The folder's items (the root's without a folder) in the folder-list collection, cleared
-  /// first; nullptr when nothing was listed. Raises "Missing Folder ID" before any request
-  /// for a folder without ID.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same into GDrive (cleared first) without a folder, else appended to the folder's
-  /// sub-collection (made when absent, never cleared). IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// Empties GDrive, then lists the title matches (under Folder when given) into the
   /// search-results collection; nullptr when no page came back.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
@@ -225,7 +218,13 @@ class TWexCustomGDrive : public TCloudStorageWin {
  private:
   friend class TGDriveItem;
 
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: the folder's items (the root's without a folder) in the folder-list collection,
+  /// cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" before any request
+  /// for a folder without ID.
+  /// GetFolderListHierarchical: the same into GDrive (cleared first) without a folder, else
+  /// appended to the folder's sub-collection (made when absent, never cleared). IsRootFolder is not
+  /// used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// Lists Query (the URL-encoded "q" value, empty for all) into Target page by page; true
   /// when an item was taken. PageCame tells whether any page object came back.
   bool ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
 #include "platform/Cast.h"
@@ -148,47 +149,26 @@ std::unique_ptr<TJSONObject> TWexCustomHiDrive::ListDir(const std::string& Path)
   return Rpc().Call("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
 }
 
-TCloudItems* TWexCustomHiDrive::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomHiDrive::GetFolderListHierarchical(TCloudItem* Folder,
-                                                          bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                 bool /*IsRootFolder*/) {
   THiDriveItem* folder = As<THiDriveItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
   // Taken before anything is cleared: the folder may be an item of the folder list.
   const std::string path = folder != nullptr ? folder->Path : std::string();
-  TCloudItems* target;
-  if (!Hierarchical) {
-    FFolder->Clear();
-    target = FFolder.get();
-  } else if (folder == nullptr) {
-    HiDrive()->Clear();
-    target = HiDrive();
-  } else {
-    target = nullptr;  // made once a member arrives
-  }
-  if (FToken_Access.empty()) return nullptr;
-
-  auto reply = ListDir(path);
-  const auto* members =
-      reply ? dynamic_cast<const TJSONArray*>(reply->GetValue("members")) : nullptr;
-  bool added = false;
-  for (int i = 0; members != nullptr && i < members->Count(); ++i) {
-    const auto* member = dynamic_cast<const TJSONObject*>(members->Items(i));
-    if (member == nullptr) continue;
-    if (target == nullptr) {
-      folder->CheckFolder();
-      target = folder->Folder();
-    }
-    static_cast<THiDriveItem*>(target->Add())->FromJSON(member);
-    added = true;
-  }
-  return added ? target : nullptr;
+  // The sub-collection of a folder is made once a member arrives.
+  return ListFolder(
+      folder, Hierarchical, *FFolder,
+      [&](TFolderListTarget& Into) {
+        if (FToken_Access.empty()) return false;
+        auto reply = ListDir(path);
+        bool added = false;
+        for (const TJSONObject* member : EachJSONObject(reply.get(), "members")) {
+          static_cast<THiDriveItem*>(Into.Add())->FromJSON(member);
+          added = true;
+        }
+        return added;
+      },
+      false, true);
 }
 
 void TWexCustomHiDrive::GetDriveInfo() {

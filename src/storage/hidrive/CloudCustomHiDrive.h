@@ -85,13 +85,6 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   /// Appends the folder at path FolderName (empty: the root) and every sub-folder below it to
   /// Items; false without a token or Items, or when the service answers an error.
   bool GetFolderInfo(const std::string& FolderName, THiDriveItems* Items);
-  /// The members of Folder (nil: the root) in the storage's folder-list collection, cleared
-  /// first; nullptr for an empty folder or a service error. Raises "Missing Folder Path" for
-  /// a folder item without Path.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The members appended to Folder's sub-collection (made when absent), or to HiDrive after
-  /// clearing it for nil. IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// A new directory FolderName in the folder item ci, added to ci's sub-collection; nullptr
   /// without a request for nil or a file, and when the service does not answer 201.
   TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName) override;
@@ -145,7 +138,12 @@ class TWexCustomHiDrive : public TCloudStorageWin {
 
  private:
   std::unique_ptr<TJSONObject> ListDir(const std::string& Path);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: the members of Folder (nil: the root) in the storage's folder-list collection,
+  /// cleared first; nullptr for an empty folder or a service error. Raises "Missing Folder Path"
+  /// for a folder item without Path.
+  /// GetFolderListHierarchical: the members appended to Folder's sub-collection (made when absent),
+  /// or to HiDrive after clearing it for nil. IsRootFolder is not used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// GET of "file?" + Query into TargetFile; true only for a whole 2xx reply.
   bool DownloadFile(const std::string& Query, const std::string& TargetFile, std::int64_t Size);
   /// Appends the members of the folder Path to Items; false when no listing came.

@@ -194,37 +194,20 @@ bool TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems
   return true;
 }
 
-TCloudItems* TWexCustomSkyDrive::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomSkyDrive::GetFolderListHierarchical(TCloudItem* Folder,
-                                                           bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                  bool /*IsRootFolder*/) {
   TSkyDriveItem* folder = As<TSkyDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   const std::string id = folder != nullptr ? folder->ID : std::string("root");
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else if (folder == nullptr) {
-    target = SkyDrive();
-    target->Clear();
-  } else {
-    folder->CheckFolder();
-    target = folder->Folder();  // appended to, never cleared
-  }
-  int added = 0;
-  ReadPages(ItemsURL() + URLEncode(id) + "/children?top=30000", [&](const TJSONObject* O) {
-    if (!IsListedEntry(O)) return;
-    internal::ReadEntry(O, target->Add());
-    ++added;
+  return ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
+    bool added = false;
+    ReadPages(ItemsURL() + URLEncode(id) + "/children?top=30000", [&](const TJSONObject* O) {
+      if (!IsListedEntry(O)) return;
+      internal::ReadEntry(O, Into.Add());
+      added = true;
+    });
+    return added;
   });
-  return added > 0 ? target : nullptr;
 }
 
 TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,

@@ -122,13 +122,6 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   void GetDriveInfo() override;
   /// Appends the subtree of folderid to Items, depth-first, every page of every folder.
   void GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items);
-  /// The folder's items (the root without one) in the folder-list collection, cleared
-  /// first; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder without
-  /// ID, before any request.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same into SkyDrive (cleared first) without a folder; otherwise appended to the
-  /// folder's sub-collection, made when absent. IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// The search-results collection (cleared first) with the service's matches under Folder
   /// (the root without one); nullptr when the service answered no element. ExactMatch is
   /// not used.
@@ -176,7 +169,12 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   int ReadPages(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
   /// Appends the folder's files and folders (every page) to Items.
   bool ListFolderInto(const std::string& folderid, TCloudItems& Items);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: the folder's items (the root without one) in the folder-list collection,
+  /// cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder
+  /// without ID, before any request.
+  /// GetFolderListHierarchical: the same into SkyDrive (cleared first) without a folder; otherwise
+  /// appended to the folder's sub-collection, made when absent. IsRootFolder is not used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
 
   std::string FFolderID;
   std::unique_ptr<TSkyDriveItems> FFolder;

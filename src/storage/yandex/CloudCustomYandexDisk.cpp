@@ -169,37 +169,23 @@ bool TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudI
   return reply != nullptr;
 }
 
-TCloudItems* TWexCustomYandexDisk::GetFolderList(TCloudItem* Folder) {
-  return GetFolderListInt(Folder, false);
-}
-
-TCloudItems* TWexCustomYandexDisk::GetFolderListHierarchical(TCloudItem* Folder,
-                                                             bool /*IsRootFolder*/) {
-  return GetFolderListInt(Folder, true);
-}
-
-TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical) {
+TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
+                                                    bool /*IsRootFolder*/) {
   TYandexDiskItem* folder = As<TYandexDiskItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
   // Taken before anything is cleared: the folder may be an item of the folder list.
   const std::string url =
       (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
       kLimit;
-  TCloudItems* target;
-  if (!Hierarchical) {
-    target = FFolder.get();
-    target->Clear();
-  } else {
-    target = FolderOrDrive(folder);
-    if (folder == nullptr) target->Clear();  // a folder's collection is appended to
-  }
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
-  int added = 0;
-  ForEachResource(reply.get(), [&](const TJSONObject* O) {
-    internal::ReadResource(O, target->Add());
-    ++added;
+  return ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
+    const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
+    bool added = false;
+    ForEachResource(reply.get(), [&](const TJSONObject* O) {
+      internal::ReadResource(O, Into.Add());
+      added = true;
+    });
+    return added;
   });
-  return added > 0 ? target : nullptr;
 }
 
 TCloudItem* TWexCustomYandexDisk::CreateFolder(TCloudItem* ci, const std::string& FolderName) {

@@ -84,12 +84,6 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   void GetDriveInfo() override;
   /// Appends the resources of FolderPath to Items and loads every sub-folder below them.
   void GetYandexDiskFolder(const std::string& FolderPath, TYandexDiskItems* Items);
-  /// The folder's resources (the root without one) in the folder-list collection, cleared
-  /// first; nullptr when none came. Raises "Missing Folder Path" for a folder without Path.
-  TCloudItems* GetFolderList(TCloudItem* Folder) override;
-  /// The same into YandexDisk (cleared first) without a folder; otherwise appended to the
-  /// folder's sub-collection, made when absent. IsRootFolder is not used.
-  TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override;
   /// Creates FolderName under ci (the root without ci); nullptr for a file or an item of
   /// another storage, and when the service answers no "href".
   TCloudItem* CreateFolder(TCloudItem* ci, const std::string& FolderName) override;
@@ -129,7 +123,11 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   std::string TransferAddress(const std::string& Verb, const std::string& Url);
   /// Appends the resources of the folder FolderPath to Items.
   bool ListFolderInto(const std::string& FolderPath, TCloudItems& Items);
-  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical);
+  /// GetFolderList: the folder's resources (the root without one) in the folder-list collection,
+  /// cleared first; nullptr when none came. Raises "Missing Folder Path" for a folder without Path.
+  /// GetFolderListHierarchical: the same into YandexDisk (cleared first) without a folder;
+  /// otherwise appended to the folder's sub-collection, made when absent. IsRootFolder is not used.
+  TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
 
   std::string FFolderID;
   std::unique_ptr<TYandexDiskItems> FFolder;

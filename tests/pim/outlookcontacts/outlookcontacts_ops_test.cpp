@@ -232,6 +232,9 @@ TEST_F(OutlookContacts, DownloadContactImageSavesThePhotoInTheCurrentFolder) {
   };
   test::TempFolder dir("nephora-outlookcontacts-photos");
   test::ScopedCurrentDir here(dir.Path());
+  // Written once, straight to its file: the temporary folder is not even there.
+  const std::string noTemp = dir.Path() + "/no-temporary-folder";
+  test::ScopedEnv tmp("TMPDIR", noTemp.c_str());
   const std::string folder = GetCurrentDir();
   std::size_t requests = 0;
   for (const Case& c : cases) {

@@ -169,6 +169,7 @@ TEST(OutlookContactsRecords, PictureFormatFromTheLeadingBytes) {
   } const cases[] = {
       {"bitmap", "BM", 44, pfBMP, ".BMP"},
       {"GIF", "GIF89a", 44, pfGIF, ".GIF"},
+      {"GI without the F", "GI9", 44, pfNone, ""},
       {"JPEG", "\xFF\xD8\xFF\xE0"s, 44, pfJPG, ".JPG"},
       {"PNG", "\x89PNG\r\n\x1A\n"s, 44, pfPNG, ".PNG"},
       {"TIFF II", "II\x2A\x00"s, 44, pfTiff, ".TIFF"},
