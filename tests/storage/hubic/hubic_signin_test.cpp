@@ -165,9 +165,9 @@ TEST_F(HubicSignInTest, OnlyALoopbackCallBackStartsTheServer) {
 }
 
 TEST_F(HubicSignInTest, ABusyCallBackPortRaises) {
-  TIdHTTPServer other(nullptr);
-  other.DefaultPort = port_;
-  other.SetActive(true);
+  const auto other = MakeComponent<TIdHTTPServer>();
+  other->DefaultPort = port_;
+  other->SetActive(true);
   EXPECT_THROW(component_->DoAuth(), EIdCouldNotBindSocket);
   EXPECT_TRUE(script_.Navigations().empty());
 }
