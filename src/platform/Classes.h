@@ -168,9 +168,8 @@ struct ComponentConstruction {
 /// Two-phase destruction: every delete of a component (by its owner, its std::unique_ptr or
 /// the caller) first runs the virtual BeforeDestruction, while the whole object still exists,
 /// and then the destructors. Work that needs the most derived class on the way out (virtual
-/// calls, unlinking from other components) goes there. So that every component leaves this
-/// way, components live on the heap only: the constructor of one made elsewhere (on the
-/// stack, in static storage, inside another object) raises EInvalidOperation.
+/// calls, unlinking from other components) goes there. Components live on the heap only, so
+/// that each leaves this way: one made elsewhere raises EInvalidOperation when constructed.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
