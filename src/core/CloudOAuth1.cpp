@@ -368,9 +368,9 @@ std::string OAuth1Signature(std::string_view Method, std::string_view Url,
 void SignOAuth1(const TCloudBase& Component, TRpcRequest& Request, const TOAuth1Keys& Keys,
                 unsigned Where, const TOAuthParams& Extra) {
   // The header's pairs, without a token when there is none; the signature comes last.
-  TOAuthParams header = OAuthHeaderPairs(Keys.ConsumerKey, Keys.Token,
-                                         Component.GenerateTimeStamp(), Component.GenerateNonce(),
-                                         std::string());
+  TOAuthParams header =
+      OAuthHeaderPairs(Keys.ConsumerKey, Keys.Token, Component.GenerateTimeStamp(),
+                       Component.GenerateNonce(), std::string());
   if (Keys.Token.empty()) header.pop_back();
   // The same pairs but the signature, in name order: as a query or form carries them.
   TOAuthParams protocol;

@@ -391,8 +391,8 @@ TJSONBody& TJSONBody::AddJSON(std::string_view Name, std::string_view JsonText) 
 }
 
 TJSONBody& TJSONBody::AddNumber(std::string_view Name, double Value) {
-  return Push(Name, TLiteral{std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings())
-                                                  : "null"});
+  return Push(
+      Name, TLiteral{std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings()) : "null"});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::int64_t>& Numbers) {

@@ -427,9 +427,11 @@ TEST_F(UploadTest, CustomDataGoesOutAsWrittenButItsBoundaryLines) {
     const char* name;
     std::string custom;
   } const cases[] = {
-      {"lines that start like the boundary", field + "--AaB03x-note\r\n--AaB03xyz\r\n--{B}\r\n" + kCustom},
+      {"lines that start like the boundary",
+       field + "--AaB03x-note\r\n--AaB03xyz\r\n--{B}\r\n" + kCustom},
       {"a closing delimiter in a value", field + "x\r\n--AaB03x--\r\n--{B}\r\n" + kCustom},
-      {"binary bytes around it", field + std::string("\0\xFF\n--AaB03x\x01\r\n", 14) + "\r\n--{B}\n" + kCustom},
+      {"binary bytes around it",
+       field + std::string("\0\xFF\n--AaB03x\x01\r\n", 14) + "\r\n--{B}\n" + kCustom},
       {"the request's first choice in a value",
        field + "--" + FirstBoundaryZeros::kFirst + "\r\n--{B}\r\n" + kCustom},
   };
@@ -444,7 +446,8 @@ TEST_F(UploadTest, CustomDataGoesOutAsWrittenButItsBoundaryLines) {
     const std::string b = test::MultipartBoundary(r);
     EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
     EXPECT_EQ(sent.find(b), std::string::npos) << b;
-    EXPECT_EQ(r.Body, "--" + b + "\r\n" + Replaced(c.custom, "{B}", b) + "file\r\n--" + b + "--\r\n");
+    EXPECT_EQ(r.Body,
+              "--" + b + "\r\n" + Replaced(c.custom, "{B}", b) + "file\r\n--" + b + "--\r\n");
   }
 }
 
@@ -475,8 +478,8 @@ TEST_F(UploadTest, AFormsPartsGoOutExactlyAsGiven) {
     UploadRpc(*FProbe, upload);
     const RecordedRequest r = FFake.Request(before);
     EXPECT_NE(test::MultipartBoundary(r), first);
-    EXPECT_EQ(test::ParseMultipart(r), (std::vector<test::ParsedPart>{
-                                           {"caption", "-", c.value}, {"file", "f.bin", "bytes"}}));
+    EXPECT_EQ(test::ParseMultipart(r), (std::vector<test::ParsedPart>{{"caption", "-", c.value},
+                                                                      {"file", "f.bin", "bytes"}}));
   }
 }
 
