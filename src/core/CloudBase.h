@@ -365,7 +365,7 @@ class TCloudBase : public TComponent {
   /// Uploads the local file tgtfn (the last segment of url when empty) in folder tgtdir to
   /// url, framed as HttpCommand says, in 4096-byte blocks with upload progress events. A
   /// multipart body takes a boundary of its own ("AaB03x" and 24 random hex digits), to which
-  /// the boundary lines of customdata ("--AaB03x" at the start of a line) move.
+  /// the boundary lines of customdata ("--AaB03x" alone on a line) move; its other text stays.
   /// Answers the reply body whatever the status; empty text when the file does not exist
   /// (nothing is sent) or the request cannot be made. Transport failures leave their error
   /// in LastError; a reply that came but was not read to its end raises the transport error.

@@ -97,6 +97,14 @@ void TCloudCustomGoogle::GetUserInfo() {
   if (o && GetJSONValue(o.get(), "error") == nullptr) FProfile->FromJSON(o.get());
 }
 
+TRpcClient TCloudCustomGoogle::GoogleRpc(bool (*IsError)(const TRpcReply&), std::string Base,
+                                         bool JsonType) {
+  TRpcClient client(*this, IsError);
+  client.Base(std::move(Base)).Bearer(FToken_Access);
+  if (JsonType) client.Header("Content-Type", "application/json");
+  return client;
+}
+
 bool IsGoogleError(const TRpcReply& Reply) {
   return !Reply.Success() || Reply.Object() == nullptr ||
          Reply.Object()->GetValue("error") != nullptr;

@@ -43,6 +43,7 @@ inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 std::string GoogleLocaleParam(TCloudLocale Locale);
 
 struct TRpcReply;
+class TRpcClient;
 
 /// Google's rule for its API replies: an error unless a 2xx JSON object without "error".
 bool IsGoogleError(const TRpcReply& Reply);
@@ -76,6 +77,11 @@ class TCloudCustomGoogle : public TCloudBaseWin {
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;
+  /// The request client of a Google service: its error rule, the access token as a bearer
+  /// token and Base for addresses without a scheme; with JsonType every request says
+  /// "Content-Type: application/json".
+  TRpcClient GoogleRpc(bool (*IsError)(const TRpcReply&), std::string Base = {},
+                       bool JsonType = false);
 
  private:
   std::unique_ptr<TGoogleProfile> FProfile;

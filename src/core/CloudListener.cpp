@@ -79,24 +79,6 @@ void TCloudListener::Start(TSettings Settings) {
   FServer->OnCommandGet = [self, tag, session, path, settings = std::move(Settings)](
                               TIdContext*, TIdHTTPRequestInfo* Request,
                               TIdHTTPResponseInfo* Response) {
-    // The service's step for requests that decide nothing, queued on the way out.
-    struct TOtherRequest {
-      const TSettings& Settings;
-      TCloudListener* Self;
-      const void* Tag;
-      const std::shared_ptr<Session>& Current;
-      bool Decided = false;
-      ~TOtherRequest() {
-        if (Decided || !Settings.EveryOtherRequest) return;
-        try {
-          TThread::Queue(Tag, [self = Self, session = Current, step = Settings.EveryOtherRequest] {
-            if (self->FSession == session) step();
-          });
-        } catch (...) {
-          // A step that cannot be queued is dropped: nothing leaves the listener's thread.
-        }
-      }
-    } other{settings, self, tag, session};
     if (Request->Document != path) return;
     bool redirect = false;
     for (const std::string& name : settings.RedirectParams)
@@ -141,7 +123,6 @@ void TCloudListener::Start(TSettings Settings) {
       if (answer) Response->ContentText = SignInAnswerPage(false);
       return;
     }
-    other.Decided = true;
     if (answer) Response->ContentText = SignInAnswerPage(decision.Result == srSuccess);
     TThread::Queue(tag, [self, session, deliver = std::move(decision.Deliver)] {
       if (self->FSession != session) return;  // a newer sign-in abandoned this one

@@ -82,10 +82,6 @@ class TCloudListener {
     TRedirectHandler Handler;
     /// Queued instead when the handler raises.
     std::function<void()> DenyStep;
-    /// When set, queued to the main thread (and run while this sign-in is the current one)
-    /// for every request to the listener that does not decide the sign-in: icons, strays and
-    /// refused redirects alike.
-    std::function<void()> EveryOtherRequest;
   };
 
   /// Queued steps are tagged with Component (removed when it is destroyed).

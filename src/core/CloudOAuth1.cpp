@@ -178,6 +178,16 @@ std::string TimeStampText(std::int64_t Seconds) {
   return std::to_string(static_cast<std::int32_t>(Seconds));
 }
 
+// The protocol parameters of an Authorization header, in the order the header lists them.
+TOAuthParams OAuthHeaderPairs(const std::string& AppKey, const std::string& AccessToken,
+                              const std::string& TS, const std::string& Nonce,
+                              const std::string& Sig) {
+  return {{"oauth_consumer_key", AppKey}, {"oauth_signature_method", "HMAC-SHA1"},
+          {"oauth_timestamp", TS},        {"oauth_nonce", Nonce},
+          {"oauth_signature", Sig},       {"oauth_version", "1.0"},
+          {"oauth_token", AccessToken}};
+}
+
 }  // namespace
 
 std::string TCloudBase::GenerateTimeStamp() const {
@@ -273,14 +283,7 @@ std::string TCloudBase::OAuthEncryptHMACSha1(std::string_view Message, std::stri
 std::string TCloudBase::GetOAuthHeader(const std::string& AppKey, const std::string& AccessToken,
                                        const std::string& TS, const std::string& Nonce,
                                        const std::string& Sig) const {
-  return OAuth1HeaderValue({{"oauth_consumer_key", AppKey},
-                            {"oauth_signature_method", "HMAC-SHA1"},
-                            {"oauth_timestamp", TS},
-                            {"oauth_nonce", Nonce},
-                            {"oauth_signature", Sig},
-                            {"oauth_version", "1.0"},
-                            {"oauth_token", AccessToken}}) +
-         "\r\n";
+  return OAuth1HeaderValue(OAuthHeaderPairs(AppKey, AccessToken, TS, Nonce, Sig)) + "\r\n";
 }
 
 std::string TCloudBase::EncodeParams(const TStrings& List, std::string_view Delimiter, bool Quoted,
@@ -364,14 +367,16 @@ std::string OAuth1Signature(std::string_view Method, std::string_view Url,
 
 void SignOAuth1(const TCloudBase& Component, TRpcRequest& Request, const TOAuth1Keys& Keys,
                 unsigned Where, const TOAuthParams& Extra) {
-  const std::string ts = Component.GenerateTimeStamp();
-  const std::string nonce = Component.GenerateNonce();
-  TOAuthParams protocol = {{"oauth_consumer_key", Keys.ConsumerKey},
-                           {"oauth_nonce", nonce},
-                           {"oauth_signature_method", "HMAC-SHA1"},
-                           {"oauth_timestamp", ts}};
-  if (!Keys.Token.empty()) protocol.emplace_back("oauth_token", Keys.Token);
-  protocol.emplace_back("oauth_version", "1.0");
+  // The header's pairs, without a token when there is none; the signature comes last.
+  TOAuthParams header =
+      OAuthHeaderPairs(Keys.ConsumerKey, Keys.Token, Component.GenerateTimeStamp(),
+                       Component.GenerateNonce(), std::string());
+  if (Keys.Token.empty()) header.pop_back();
+  // The same pairs but the signature, in name order: as a query or form carries them.
+  TOAuthParams protocol;
+  for (const auto& pair : header)
+    if (pair.first != "oauth_signature") protocol.push_back(pair);
+  std::sort(protocol.begin(), protocol.end());
 
   TOAuthParams covered = protocol;
   covered.insert(covered.end(), Extra.begin(), Extra.end());
@@ -387,13 +392,8 @@ void SignOAuth1(const TCloudBase& Component, TRpcRequest& Request, const TOAuth1
       OAuth1Signature(Request.Verb, Request.Url, covered, Keys.ConsumerSecret, Keys.TokenSecret);
 
   if (Where & o1Header) {
-    TOAuthParams header = {{"oauth_consumer_key", Keys.ConsumerKey},
-                           {"oauth_signature_method", "HMAC-SHA1"},
-                           {"oauth_timestamp", ts},
-                           {"oauth_nonce", nonce},
-                           {"oauth_signature", signature},
-                           {"oauth_version", "1.0"}};
-    if (!Keys.Token.empty()) header.emplace_back("oauth_token", Keys.Token);
+    for (auto& pair : header)
+      if (pair.first == "oauth_signature") pair.second = signature;
     TCoreCloudHeaders first;
     AddHeader(first, "Authorization", OAuth1HeaderValue(header));
     Request.Headers.insert(Request.Headers.begin(), first.front());

@@ -405,11 +405,11 @@ struct TOAuth2WindowSignIn<Base>::TOutcome {
 
 template <class Base>
 TOAuth2WindowSignIn<Base>::TOAuth2WindowSignIn(TCloudWinLayer<Base>& Component)
-    : FComponent(Component) {}
+    : FComponent(Component), FListener(Component, TOAuth2PassiveListener::soListener) {}
 
 template <class Base>
 TOAuth2WindowSignIn<Base>::~TOAuth2WindowSignIn() {
-  FListener.reset();
+  FListener.Stop();
   // The application's browser outlives the component: it must not call into a freed one.
   if (TWebBrowser* browser = FComponent.AuthBrowser()) {
     if (FSpec.OnBeforeNavigate && browser->OnBeforeNavigate2 == FSpec.OnBeforeNavigate)
@@ -429,19 +429,10 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
   if (Spec.LoopbackListener) {
     const std::string callback = component.App()->CallBackURL();
     const std::string host = LowerCase(RemovePortNumber(ExtractServer(callback)));
-    if (host == "localhost" || host == "127.0.0.1") {
-      TCloudListener::TSettings settings;
-      settings.Port = component.App()->CallBackPort;
-      settings.CallBackURL = callback;
-      settings.AnswerPage = false;
-      // No redirect parameters: every request gets an empty answer and decides nothing.
-      settings.Handler = [](const TStrings&, const std::atomic<bool>&) {
-        return TCloudListener::TDecision{};
-      };
-      StartListener(FListener, &component, std::move(settings));
-    } else {
-      StopListener(FListener);
-    }
+    if (host == "localhost" || host == "127.0.0.1")
+      FListener.Start(component.App()->CallBackPort, host == "localhost");
+    else
+      FListener.Stop();
   }
   FSpec = Spec;
   FRestarted = false;
@@ -489,7 +480,7 @@ void TOAuth2WindowSignIn<Base>::Abandon() {
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::End() {
-  StopListener(FListener);
+  FListener.Stop();
   if (FSpec.Ended) FSpec.Ended();
 }
 
@@ -680,21 +671,27 @@ class TOAuth2PassiveListener::TWatch : public TComponent {
   }
 };
 
-TOAuth2PassiveListener::TOAuth2PassiveListener(TComponent& Component)
-    : FComponent(Component), FWatch(MakeComponent<TWatch>()) {}
+TOAuth2PassiveListener::TOAuth2PassiveListener(TComponent& Component, TServerOwner Owner)
+    : FComponent(Component), FOwner(Owner) {}
 
 TOAuth2PassiveListener::~TOAuth2PassiveListener() {
   Stop();  // the owner's server outlives this component; the held one goes with the watch
 }
 
 TIdHTTPServer* TOAuth2PassiveListener::Server() const noexcept {
-  return FWatch->Server;
+  return FWatch ? FWatch->Server : nullptr;
 }
 
 void TOAuth2PassiveListener::Start() {
+  Start(internal::PassiveListenerPort());
+}
+
+void TOAuth2PassiveListener::Start(int Port, bool ListenIPv6) {
+  if (!FWatch) FWatch = MakeComponent<TWatch>();
   TIdHTTPServer* server = FWatch->Server;
   if (server == nullptr) {
-    if (TComponent* owner = FComponent.Owner()) {
+    TComponent* owner = FOwner == soComponentOwner ? FComponent.Owner() : nullptr;
+    if (owner != nullptr) {
       server = CreateComponent<TIdHTTPServer>(owner);
       FWatch->FreeNotification(server);
     } else {
@@ -704,12 +701,13 @@ void TOAuth2PassiveListener::Start() {
     FWatch->Server = server;
   }
   server->SetActive(false);
-  server->DefaultPort = internal::PassiveListenerPort();
+  server->DefaultPort = Port;
+  server->ListenIPv6 = ListenIPv6;
   server->SetActive(true);
 }
 
 void TOAuth2PassiveListener::Stop() {
-  if (FWatch->Server != nullptr) FWatch->Server->SetActive(false);
+  if (TIdHTTPServer* server = Server()) server->SetActive(false);
 }
 
 }  // namespace nephora

@@ -289,28 +289,33 @@ void SetPassiveListenerPort(int Port) noexcept;
 /// the sign-ins that start a TOAuth2PassiveListener beside the browser control.
 std::string FixedLoopbackRedirect();
 
-/// A loopback HTTP server without request handler on the fixed port, started beside a sign-in
-/// whose redirect is read from the browser control's navigations, only so that the browser's
-/// request to a loopback redirect address is answered (an empty page) and its navigation
-/// completes. It reads nothing and decides nothing.
+/// A loopback HTTP server without request handler, started beside a sign-in whose redirect is
+/// read from the browser control's navigations, only so that the browser's request to a
+/// loopback redirect address is answered (an empty page) and its navigation completes. It
+/// reads nothing and decides nothing.
 ///
-/// The server (a TIdHTTPServer) is made by the first Start with the component's owner as its
-/// owner, which frees it; a component without an owner has it held here. It is kept for
-/// later sign-ins. Through free-notification a server its owner has freed is forgotten (the
-/// next Start makes another) and never touched again. The service starts it in its
-/// TOAuth2WindowSpec::Prepare and stops it in Ended; the destructor stops a server still
-/// there (TOAuth2PassiveSignIn does both). Main thread only.
+/// The server (a TIdHTTPServer) is made by the first Start and kept for later sign-ins. With
+/// soComponentOwner it is made with the component's owner as its owner, which frees it (a
+/// component without an owner has it held here); through free-notification a server its
+/// owner has freed is forgotten (the next Start makes another) and never touched again. With
+/// soListener it is held here. The destructor stops a server still there. A service starts it
+/// in its TOAuth2WindowSpec::Prepare and stops it in Ended (TOAuth2PassiveSignIn does both,
+/// as TOAuth2WindowSpec::LoopbackListener does). Main thread only.
 class TOAuth2PassiveListener {
  public:
-  explicit TOAuth2PassiveListener(TComponent& Component);
+  /// Who frees the server.
+  enum TServerOwner { soComponentOwner, soListener };
+  explicit TOAuth2PassiveListener(TComponent& Component, TServerOwner Owner = soComponentOwner);
   ~TOAuth2PassiveListener();
   TOAuth2PassiveListener(const TOAuth2PassiveListener&) = delete;
   TOAuth2PassiveListener& operator=(const TOAuth2PassiveListener&) = delete;
 
-  /// Makes the server when there is none, deactivates it, sets its DefaultPort to
-  /// internal::PassiveListenerPort() and activates it. Raises EIdCouldNotBindSocket when the
-  /// port cannot be bound (the server then stays inactive).
+  /// Start on internal::PassiveListenerPort().
   void Start();
+  /// Makes the server when there is none, deactivates it, sets its DefaultPort to Port (and
+  /// with ListenIPv6 listens on ::1 besides 127.0.0.1) and activates it. Raises
+  /// EIdCouldNotBindSocket when the port cannot be bound (the server then stays inactive).
+  void Start(int Port, bool ListenIPv6 = false);
   /// Deactivates the server when there is one.
   void Stop();
   /// The server; nullptr before the first Start and once its owner has freed it.
@@ -319,7 +324,8 @@ class TOAuth2PassiveListener {
  private:
   class TWatch;
   TComponent& FComponent;
-  std::unique_ptr<TWatch> FWatch;
+  TServerOwner FOwner;
+  std::unique_ptr<TWatch> FWatch;  // made by the first Start
 };
 
 /// The sign-in of a window component whose redirect is caught in a browser control's
@@ -355,8 +361,8 @@ class TOAuth2WindowSignIn {
   void NavigateComplete(const std::string& URL);
   /// A sign-in was started and has not ended yet.
   bool Active() const noexcept { return FActive; }
-  /// The listener of LoopbackListener; nullptr before the first sign-in that started it.
-  TCloudListener* Listener() const noexcept { return FListener.get(); }
+  /// The server of LoopbackListener; nullptr before the first sign-in that started it.
+  TIdHTTPServer* ListenerServer() const noexcept { return FListener.Server(); }
 
  private:
   struct TOutcome;
@@ -379,7 +385,7 @@ class TOAuth2WindowSignIn {
   bool FActive = false;
   bool FRestarted = false;       // this Start's one restart is used
   bool FRestartPending = false;  // the window closed to be shown again
-  std::unique_ptr<TCloudListener> FListener;
+  TOAuth2PassiveListener FListener;
 };
 
 /// The browser control's two navigation handlers of a window component that signs in with
@@ -419,9 +425,9 @@ class TOAuth2NavigationSignIn : public Custom {
   TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
 };
 
-/// TOAuth2NavigationSignIn with a TOAuth2PassiveListener beside the browser control, for a
-/// service whose redirect is a loopback address that the browser must reach. The listener
-/// belongs to the component's owner (TOAuth2PassiveListener).
+/// TOAuth2NavigationSignIn with a TOAuth2PassiveListener on the fixed port beside the browser
+/// control, for a service whose redirect is a loopback address that the browser must reach.
+/// The server belongs to the component's owner (TOAuth2PassiveListener::soComponentOwner).
 template <class Custom>
 class TOAuth2PassiveSignIn : public TOAuth2NavigationSignIn<Custom> {
  public:

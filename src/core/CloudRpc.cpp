@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <variant>
 
 #include "core/CloudBase.h"
 #include "core/CloudTransfer_p.h"
@@ -364,140 +365,130 @@ TRpcReply TRpcClient::Upload(TRpcUpload Upload) const {
 
 // --- JSON bodies ----------------------------------------------------------------------------
 
-TJSONBody& TJSONBody::Add(std::string_view Name, std::string_view Text) {
-  FMembers.push_back({std::string(Name), kString, std::string(Text), nullptr, nullptr, nullptr, nullptr});
+TJSONBody& TJSONBody::Push(std::string_view Name, decltype(TMember::Value) Value) {
+  FMembers.push_back({std::string(Name), std::move(Value)});
   return *this;
+}
+
+TJSONBody& TJSONBody::Add(std::string_view Name, std::string_view Text) {
+  return Push(Name, TText{std::string(Text)});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, bool Value) {
-  FMembers.push_back(
-      {std::string(Name), kLiteral, Value ? "true" : "false", nullptr, nullptr, nullptr, nullptr});
-  return *this;
+  return Push(Name, TLiteral{Value ? "true" : "false"});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, std::int64_t Value) {
-  FMembers.push_back({std::string(Name), kLiteral, IntToStr(Value), nullptr, nullptr, nullptr, nullptr});
-  return *this;
+  return Push(Name, TLiteral{IntToStr(Value)});
 }
 
 TJSONBody& TJSONBody::AddNull(std::string_view Name) {
-  FMembers.push_back({std::string(Name), kLiteral, "null", nullptr, nullptr, nullptr, nullptr});
-  return *this;
+  return Push(Name, TLiteral{"null"});
 }
 
 TJSONBody& TJSONBody::AddJSON(std::string_view Name, std::string_view JsonText) {
-  FMembers.push_back(
-      {std::string(Name), kLiteral, std::string(JsonText), nullptr, nullptr, nullptr, nullptr});
-  return *this;
+  return Push(Name, TLiteral{std::string(JsonText)});
 }
 
 TJSONBody& TJSONBody::AddNumber(std::string_view Name, double Value) {
-  FMembers.push_back({std::string(Name), kLiteral,
-                      std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings()) : "null",
-                      nullptr, nullptr, nullptr, nullptr});
-  return *this;
+  return Push(
+      Name, TLiteral{std::isfinite(Value) ? FloatToStr(Value, InvariantFormatSettings()) : "null"});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::int64_t>& Numbers) {
-  auto texts = std::make_shared<std::vector<std::string>>();
-  for (std::int64_t n : Numbers) texts->push_back(IntToStr(n));
-  FMembers.push_back({std::string(Name), kNumbers, std::string(), nullptr, nullptr, texts, nullptr});
-  return *this;
+  TLiteralArray texts;
+  for (std::int64_t n : Numbers) texts.Items.push_back(IntToStr(n));
+  return Push(Name, std::move(texts));
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const TJSONBody& Object) {
-  FMembers.push_back({std::string(Name), kObject, std::string(),
-                      std::make_shared<const TJSONBody>(Object), nullptr, nullptr, nullptr});
-  return *this;
+  return Push(Name, TObject{Object.FMembers});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<TJSONBody>& Objects) {
-  FMembers.push_back({std::string(Name), kArray, std::string(), nullptr,
-                      std::make_shared<const std::vector<TJSONBody>>(Objects), nullptr, nullptr});
-  return *this;
+  return Push(Name, TObjectArray{Objects});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name, const std::vector<std::string>& Texts) {
-  FMembers.push_back({std::string(Name), kStrings, std::string(), nullptr, nullptr,
-                      std::make_shared<const std::vector<std::string>>(Texts), nullptr});
-  return *this;
+  return Push(Name, TTextArray{Texts});
 }
 
 TJSONBody& TJSONBody::Add(std::string_view Name,
                           const std::vector<std::vector<std::string>>& Rows) {
-  FMembers.push_back({std::string(Name), kRows, std::string(), nullptr, nullptr, nullptr,
-                      std::make_shared<const std::vector<std::vector<std::string>>>(Rows)});
-  return *this;
+  return Push(Name, TRows{Rows});
 }
 
-void TJSONBody::Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) const {
-  if (FMembers.empty()) {
+namespace {
+
+// Writes "[", each element through Element (given the element), joined by Separator, "]".
+template <class T, class F>
+void WriteArray(std::string& Out, const std::vector<T>& Items, std::string_view Separator,
+                F Element) {
+  Out += '[';
+  for (std::size_t k = 0; k < Items.size(); ++k) {
+    if (k > 0) Out += Separator;
+    Element(Items[k]);
+  }
+  Out += ']';
+}
+
+template <class... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
+
+}  // namespace
+
+void TJSONBody::Write(std::string& Out, const std::vector<TMember>& Members,
+                      const TJSONLayout& Layout, bool Ascii) {
+  if (Members.empty()) {
     Out += Layout.EmptyObject;
     return;
   }
   Out += Layout.Open;
   const TJSONLayout& inner = Layout.Nested != nullptr ? *Layout.Nested : Layout;
-  for (std::size_t i = 0; i < FMembers.size(); ++i) {
-    const TMember& m = FMembers[i];
+  const std::string_view comma = Layout.ArraySeparator;
+  const auto text = [&](const std::string& Value) { WriteString(Out, Value, Ascii); };
+  const auto literal = [&](const std::string& Value) { Out += Value; };
+  for (std::size_t i = 0; i < Members.size(); ++i) {
+    const TMember& m = Members[i];
     if (i > 0) Out += Layout.Separator;
     Out += Layout.Indent;
     WriteString(Out, m.Name, Ascii);
     Out += Layout.NameSeparator;
-    switch (m.Kind) {
-      case kString:
-        WriteString(Out, m.Value, Ascii);
-        break;
-      case kLiteral:
-        Out += m.Value;
-        break;
-      case kObject:
-        m.Object->Write(Out, inner, Ascii);
-        break;
-      case kRows:
-        Out += '[';
-        for (std::size_t r = 0; r < m.Rows->size(); ++r) {
-          if (r > 0) Out += Layout.ArraySeparator;
-          Out += '[';
-          const std::vector<std::string>& row = (*m.Rows)[r];
-          for (std::size_t k = 0; k < row.size(); ++k) {
-            if (k > 0) Out += Layout.ArraySeparator;
-            WriteString(Out, row[k], Ascii);
-          }
-          Out += ']';
-        }
-        Out += ']';
-        break;
-      case kArray:
-      case kStrings:
-      case kNumbers: {
-        Out += '[';
-        const std::size_t count = m.Kind == kArray ? m.Objects->size() : m.Texts->size();
-        for (std::size_t k = 0; k < count; ++k) {
-          if (k > 0) Out += Layout.ArraySeparator;
-          if (m.Kind == kArray)
-            (*m.Objects)[k].Write(Out, inner, Ascii);
-          else if (m.Kind == kNumbers)
-            Out += (*m.Texts)[k];
-          else
-            WriteString(Out, (*m.Texts)[k], Ascii);
-        }
-        Out += ']';
-        break;
-      }
-    }
+    std::visit(TOverloaded{
+                   [&](const TText& v) { text(v.Value); },
+                   [&](const TLiteral& v) { literal(v.Value); },
+                   [&](const TObject& v) { Write(Out, v.Members, inner, Ascii); },
+                   [&](const TObjectArray& v) {
+                     WriteArray(Out, v.Items, comma, [&](const TJSONBody& Item) {
+                       Write(Out, Item.FMembers, inner, Ascii);
+                     });
+                   },
+                   [&](const TTextArray& v) { WriteArray(Out, v.Items, comma, text); },
+                   [&](const TLiteralArray& v) { WriteArray(Out, v.Items, comma, literal); },
+                   [&](const TRows& v) {
+                     WriteArray(Out, v.Items, comma, [&](const std::vector<std::string>& Row) {
+                       WriteArray(Out, Row, comma, text);
+                     });
+                   },
+               },
+               m.Value);
   }
   Out += Layout.Close;
 }
 
 std::string TJSONBody::Text(const TJSONLayout& Layout) const {
   std::string out;
-  Write(out, Layout, false);
+  Write(out, FMembers, Layout, false);
   return out;
 }
 
 std::string TJSONBody::HeaderText() const {
   std::string out;
-  Write(out, kJSONOneLine, true);
+  Write(out, FMembers, kJSONOneLine, true);
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/CloudHttp.h"
@@ -308,17 +309,38 @@ class TJSONBody {
   std::string HeaderText() const;
 
  private:
-  enum TKind { kString, kLiteral, kObject, kArray, kStrings, kNumbers, kRows };
+  struct TMember;
+  /// A string, written escaped.
+  struct TText {
+    std::string Value;
+  };
+  /// Written as it stands: a number, true, false, null or JSON the caller made.
+  struct TLiteral {
+    std::string Value;
+  };
+  struct TObject {
+    std::vector<TMember> Members;
+  };
+  struct TObjectArray {
+    std::vector<TJSONBody> Items;
+  };
+  struct TTextArray {
+    std::vector<std::string> Items;
+  };
+  struct TLiteralArray {
+    std::vector<std::string> Items;
+  };
+  /// An array of arrays of strings.
+  struct TRows {
+    std::vector<std::vector<std::string>> Items;
+  };
   struct TMember {
     std::string Name;
-    TKind Kind;
-    std::string Value;  // the string, or the literal's text
-    std::shared_ptr<const TJSONBody> Object;
-    std::shared_ptr<const std::vector<TJSONBody>> Objects;  // the elements of an array
-    std::shared_ptr<const std::vector<std::string>> Texts;
-    std::shared_ptr<const std::vector<std::vector<std::string>>> Rows;
+    std::variant<TText, TLiteral, TObject, TObjectArray, TTextArray, TLiteralArray, TRows> Value;
   };
-  void Write(std::string& Out, const TJSONLayout& Layout, bool Ascii) const;
+  TJSONBody& Push(std::string_view Name, decltype(TMember::Value) Value);
+  static void Write(std::string& Out, const std::vector<TMember>& Members,
+                    const TJSONLayout& Layout, bool Ascii);
   std::vector<TMember> FMembers;
 };
 

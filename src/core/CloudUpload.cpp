@@ -43,11 +43,24 @@ bool IsMultipart(THTTPCommand Command) {
          Command == hcPutMultiPart;
 }
 
-// Whether the text at Pos stands as the caller's own boundary line: "--" right before it,
-// at the start of the text or of a line.
-bool IsDelimiterAt(std::string_view Text, std::size_t Pos) {
+// Whether the fixed boundary at Pos stands as the caller's own boundary line: "--" right
+// before it at the start of the text or of a line, and the line ending right after it.
+// Anything else ("--AaB03x--", "--AaB03xyz", a boundary inside a line) is the caller's data.
+bool IsDelimiterLineAt(std::string_view Text, std::size_t Pos) {
   if (Pos < 2 || Text.substr(Pos - 2, 2) != "--") return false;
-  return Pos == 2 || Text[Pos - 3] == '\n';
+  if (Pos > 2 && Text[Pos - 3] != '\n') return false;
+  const std::string_view rest = Text.substr(Pos + internal::kMultipartBoundary.size());
+  return rest.starts_with("\r\n") || rest.starts_with("\n");
+}
+
+// A new boundary of Base that Text does not hold, so that no data can be read as a
+// boundary line.
+std::string BoundaryNotIn(std::string_view Base, std::string_view Text) {
+  std::string boundary;
+  do {
+    boundary = internal::NewMultipartBoundary(Base);
+  } while (Text.find(boundary) != std::string_view::npos);
+  return boundary;
 }
 
 // Everything after the last "/", then after the last "\".
@@ -87,13 +100,13 @@ std::string internal::NewMultipartBoundary(std::string_view Base) {
 
 internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
                                                    std::string_view CustomData) {
-  const std::string boundary = NewMultipartBoundary();
-  // The caller's boundary lines move to the request's boundary.
+  const std::string boundary = BoundaryNotIn(kMultipartBoundary, CustomData);
+  // The caller's boundary lines move to the request's boundary; the rest stays as written.
   std::string custom;
   std::size_t from = 0;
   for (std::size_t pos = CustomData.find(kMultipartBoundary); pos != std::string_view::npos;
        pos = CustomData.find(kMultipartBoundary, pos + 1)) {
-    if (!IsDelimiterAt(CustomData, pos)) continue;
+    if (!IsDelimiterLineAt(CustomData, pos)) continue;
     custom.append(CustomData.substr(from, pos - from));
     custom += boundary;
     from = pos + kMultipartBoundary.size();
@@ -104,7 +117,8 @@ internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
 
 internal::TMultipartFrame internal::FrameMultipart(THTTPCommand Command,
                                                    const TMultipartForm& Form) {
-  std::string boundary = NewMultipartBoundary(Form.Base());
+  // The parts go out exactly as given: the boundary is one that none of them holds.
+  std::string boundary = BoundaryNotIn(Form.Base(), Form.PreambleText() + Form.CustomData({}));
   std::string custom = Form.CustomData(boundary);
   internal::TMultipartFrame frame = FrameWith(Command, std::move(boundary), std::move(custom),
                                               Form.Quoted(), Form.FinalLineBreak());

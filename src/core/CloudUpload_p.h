@@ -33,10 +33,11 @@ struct TMultipartFrame {
 };
 
 /// The frame of HttpsPut's custom data for Command (one of the three multipart commands),
-/// with a new boundary: the caller's boundary lines ("--AaB03x" at the start of a line)
-/// move to it.
+/// with a new boundary that the custom data does not hold: the caller's boundary lines
+/// ("--AaB03x" alone on a line) move to it; the rest of the text stays as written.
 TMultipartFrame FrameMultipart(THTTPCommand Command, std::string_view CustomData);
-/// The frame of a form for Command, with a new boundary of the form's base.
+/// The frame of a form for Command, with a new boundary of the form's base that none of its
+/// texts holds; the parts stay as written.
 TMultipartFrame FrameMultipart(THTTPCommand Command, const TMultipartForm& Form);
 
 /// The verb of a file (Stream false) or stream upload of Command.

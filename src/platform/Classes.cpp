@@ -55,6 +55,22 @@ void EraseMember(std::vector<T*>& List, const T* Value) noexcept {
   if (it != List.rend()) List.erase(std::next(it).base());
 }
 
+// The blocks TComponent::operator new handed out on this thread whose component has not been
+// constructed yet (a new whose arguments make another component nests them).
+thread_local std::vector<std::pair<std::uintptr_t, std::size_t>> GUnbuilt;
+
+// Whether Object lies in a block handed out for a component not yet constructed; that block
+// is then taken off the list.
+bool TakeUnbuilt(const void* Object) noexcept {
+  const auto at = reinterpret_cast<std::uintptr_t>(Object);
+  for (auto it = GUnbuilt.rbegin(); it != GUnbuilt.rend(); ++it)
+    if (at >= it->first && at - it->first < it->second) {
+      GUnbuilt.erase(std::next(it).base());
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 // An owner's index of its components by name (ASCII letter case ignored), kept from
@@ -162,6 +178,9 @@ void TPersistent::AssignError(const TPersistent* Source) const {
 // TComponent
 
 TComponent::TComponent(TComponent* AOwner) {
+  // Only a component on the heap is freed by a delete, which runs BeforeDestruction first.
+  if (!TakeUnbuilt(this))
+    throw EInvalidOperation("A component is made with CreateComponent or MakeComponent");
   if (AOwner == nullptr) return;
   try {
     AOwner->InsertComponent(this);
@@ -173,9 +192,22 @@ TComponent::TComponent(TComponent* AOwner) {
   }
 }
 
-void* TComponent::operator new(std::size_t Size) { return ::operator new(Size); }
+void* TComponent::operator new(std::size_t Size) {
+  void* memory = ::operator new(Size);
+  try {
+    GUnbuilt.emplace_back(reinterpret_cast<std::uintptr_t>(memory), Size);
+  } catch (...) {
+    ::operator delete(memory);
+    throw;
+  }
+  return memory;
+}
 
-void TComponent::operator delete(void* Memory) noexcept { ::operator delete(Memory); }
+// Frees the block of a component whose construction failed.
+void TComponent::operator delete(void* Memory) noexcept {
+  TakeUnbuilt(Memory);
+  ::operator delete(Memory);
+}
 
 void TComponent::operator delete(TComponent* Component, std::destroying_delete_t) noexcept {
   try {

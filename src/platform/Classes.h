@@ -168,7 +168,8 @@ struct ComponentConstruction {
 /// Two-phase destruction: every delete of a component (by its owner, its std::unique_ptr or
 /// the caller) first runs the virtual BeforeDestruction, while the whole object still exists,
 /// and then the destructors. Work that needs the most derived class on the way out (virtual
-/// calls, unlinking from other components) goes there.
+/// calls, unlinking from other components) goes there. Components live on the heap only, so
+/// that each leaves this way: one made elsewhere raises EInvalidOperation when constructed.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -237,8 +238,7 @@ class TComponent : public TPersistent {
 
   /// First step of freeing: runs once the component is deleted and before any destructor,
   /// so virtual calls reach the most derived class. Overrides call the inherited one last.
-  /// An exception it raises is ignored. (A component that is not deleted, one made on the
-  /// stack, skips it.)
+  /// An exception it raises is ignored.
   virtual void BeforeDestruction() {}
 
   /// AComponent was inserted (opInsert) or is being removed or destroyed (opRemove). The

@@ -154,9 +154,9 @@ TEST_F(SignInWindowTest, ClosingTheWindowByTheUserOrByCodeEndsTheSignInTheSameWa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
-    Watcher watcher(nullptr);
+    const auto watcher = MakeComponent<Watcher>();
     TThread::Queue([&] {
-      watcher.Watch(Window());
+      watcher->Watch(Window());
       if (c.byUser)
         Window()->Close();
       else
@@ -165,7 +165,7 @@ TEST_F(SignInWindowTest, ClosingTheWindowByTheUserOrByCodeEndsTheSignInTheSameWa
     test::ModalWatchdog watchdog(Rescue());
     component->CreateOAuthForm("https://accounts.test/auth", nullptr, nullptr);
     EXPECT_EQ(log, std::vector<std::string>{"OnAuthFormClose"});
-    EXPECT_EQ(watcher.Freed.size(), 1u);
+    EXPECT_EQ(watcher->Freed.size(), 1u);
     EXPECT_EQ(component->Browser(), nullptr);
     component->CloseOAuthForm();  // no window: nothing
     EXPECT_EQ(log.size(), 1u);

@@ -19,6 +19,13 @@ class PassiveHolder : public TComponent {
   TOAuth2PassiveListener Listener{*this};
 };
 
+// One that holds the server itself, as the window sign-ins' loopback listener does.
+class HeldHolder : public TComponent {
+ public:
+  using TComponent::TComponent;
+  TOAuth2PassiveListener Listener{*this, TOAuth2PassiveListener::soListener};
+};
+
 class PassiveListener : public ::testing::Test {
  protected:
   void SetUp() override { internal::SetPassiveListenerPort(port_); }
@@ -96,6 +103,29 @@ TEST_F(PassiveListener, AnOwnerFreesBothInEitherOrder) {
     owner.reset();
     EXPECT_FALSE(Listening());
   }
+}
+
+// A server the listener holds is never its component's owner's; each start takes the port
+// (and ::1 besides 127.0.0.1) it is given, and freeing the component frees the port.
+TEST_F(PassiveListener, AHeldServerGoesWithTheComponent) {
+  auto owner = MakeComponent<TComponent>();
+  auto* holder = CreateComponent<HeldHolder>(owner.get());
+  holder->Listener.Start(port_, true);
+  TIdHTTPServer* server = holder->Listener.Server();
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->Owner(), nullptr);
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  EXPECT_TRUE(server->ListenIPv6);
+  EXPECT_EQ(test::LoopbackGet(port_, "/?code=c&state=s"), "");
+
+  const int other = test::ClosedLoopbackPort();
+  holder->Listener.Start(other);
+  EXPECT_EQ(holder->Listener.Server(), server);
+  EXPECT_EQ(server->BoundPort(), other);
+  EXPECT_FALSE(server->ListenIPv6);
+  EXPECT_FALSE(Listening());
+  delete holder;
+  EXPECT_EQ(test::LoopbackGet(other, "/"), "<no connection>");
 }
 
 // A port in use: Start raises and leaves the server inactive; a later start may succeed.

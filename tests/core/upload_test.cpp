@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/CloudBase.h"
+#include "core/CloudRpc.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Streams.h"
@@ -388,6 +390,96 @@ TEST_F(UploadTest, EveryMultipartRequestHasABoundaryOfItsOwn) {
       EXPECT_EQ(r.Body, opening + custom + c.data + "\r\n--" + b + "--\r\n");
       EXPECT_EQ(r.Header("Content-Length"), Length(r.Body.size()));
     }
+  }
+}
+
+// Random bytes whose first 12-byte draw (the first boundary a request tries) is all zeros and
+// every later one 0x11, so that a test can put that first choice into a request's text.
+class FirstBoundaryZeros {
+ public:
+  static constexpr const char* kFirst = "AaB03x000000000000000000000000";
+  FirstBoundaryZeros() {
+    SetRandomSource([this](unsigned char* Data, std::size_t Size) {
+      std::fill(Data, Data + Size, Size == 12 && FDraws++ == 0 ? 0x00 : 0x11);
+    });
+  }
+  ~FirstBoundaryZeros() { SetRandomSource(nullptr); }
+  FirstBoundaryZeros(const FirstBoundaryZeros&) = delete;
+  FirstBoundaryZeros& operator=(const FirstBoundaryZeros&) = delete;
+
+ private:
+  int FDraws = 0;
+};
+
+std::string Replaced(std::string Text, std::string_view From, std::string_view To) {
+  for (std::size_t at = 0; (at = Text.find(From, at)) != std::string::npos; at += To.size())
+    Text.replace(at, From.size(), To);
+  return Text;
+}
+
+// Of the caller's custom data only its boundary lines ("--AaB03x" alone on a line, written
+// {B} below) move to the request's boundary; every other byte goes out as written, and the
+// request's boundary is one the text does not hold.
+TEST_F(UploadTest, CustomDataGoesOutAsWrittenButItsBoundaryLines) {
+  FFake.On("POST", "/u").Reply(FakeReply::Text(200, "ok")).Repeat();
+  const std::string field = "Content-Disposition: form-data; name=\"t\"\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string custom;
+  } const cases[] = {
+      {"lines that start like the boundary",
+       field + "--AaB03x-note\r\n--AaB03xyz\r\n--{B}\r\n" + kCustom},
+      {"a closing delimiter in a value", field + "x\r\n--AaB03x--\r\n--{B}\r\n" + kCustom},
+      {"binary bytes around it",
+       field + std::string("\0\xFF\n--AaB03x\x01\r\n", 14) + "\r\n--{B}\n" + kCustom},
+      {"the request's first choice in a value",
+       field + "--" + FirstBoundaryZeros::kFirst + "\r\n--{B}\r\n" + kCustom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FirstBoundaryZeros random;
+    const std::string sent = Replaced(c.custom, "{B}", "AaB03x");
+    TStringStream s("file");
+    const std::size_t before = FFake.RequestCount();
+    FProbe->HttpsPut(FFake.Url("/u"), s, {}, sent, hcPostMultiPart);
+    const RecordedRequest r = FFake.Request(before);
+    const std::string b = test::MultipartBoundary(r);
+    EXPECT_TRUE(test::IsRequestBoundary(b)) << b;
+    EXPECT_EQ(sent.find(b), std::string::npos) << b;
+    EXPECT_EQ(r.Body,
+              "--" + b + "\r\n" + Replaced(c.custom, "{B}", b) + "file\r\n--" + b + "--\r\n");
+  }
+}
+
+// A form's parts go out exactly as given, wherever they hold text like a boundary line: the
+// request's boundary is one no part holds, so that a server reads the parts back unchanged.
+TEST_F(UploadTest, AFormsPartsGoOutExactlyAsGiven) {
+  FFake.On("POST", "/form").Reply(FakeReply::Json(200, "{}")).Repeat();
+  const std::string first = FirstBoundaryZeros::kFirst;
+  struct Case {
+    const char* name;
+    std::string value;
+  } const cases[] = {
+      {"at a line start", "x\r\n--" + first + "\r\ny"},
+      {"at the end", "x\r\n--" + first},
+      {"in binary bytes", std::string("\0\xFF\r\n--", 6) + first + "--\r\n\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FirstBoundaryZeros random;
+    TStringStream file("bytes");
+    TRpcUpload upload;
+    upload.Url = FFake.Url("/form");
+    upload.Command = hcPostMultiPart;
+    upload.Stream = &file;
+    upload.Form.Field("caption", c.value)
+        .FileHeader(FormDataPartHeader("file", "f.bin", "application/octet-stream"));
+    const std::size_t before = FFake.RequestCount();
+    UploadRpc(*FProbe, upload);
+    const RecordedRequest r = FFake.Request(before);
+    EXPECT_NE(test::MultipartBoundary(r), first);
+    EXPECT_EQ(test::ParseMultipart(r), (std::vector<test::ParsedPart>{{"caption", "-", c.value},
+                                                                      {"file", "f.bin", "bytes"}}));
   }
 }
 

@@ -79,13 +79,13 @@ TEST(Persistent, AssignAsksTheSourcesAssignTo) {
 TEST(Persistent, ClassNamesAreTheirOwn) {
   TObject object;
   TPersistent persistent;
-  TComponent component(nullptr);
+  const auto component = MakeComponent<TComponent>();
   TCollection collection;
   TList list;
   TPoint point;
   EXPECT_EQ(object.ClassName(), "TObject");
   EXPECT_EQ(persistent.ClassName(), "TPersistent");
-  EXPECT_EQ(component.ClassName(), "TComponent");
+  EXPECT_EQ(component->ClassName(), "TComponent");
   EXPECT_EQ(collection.ClassName(), "TCollection");
   EXPECT_EQ(list.ClassName(), "TList");
   EXPECT_EQ(static_cast<TObject&>(point).ClassName(), "TPoint");
@@ -887,6 +887,28 @@ TEST(ComponentTest, BeforeDestructionRunsOnTheWholeObjectOnEveryWayOut) {
   owner.reset();
   EXPECT_EQ(seen, (std::vector<std::string>{"before TTwoPhaseDerived", "~TTwoPhaseDerived",
                                             "before TTwoPhaseDerived", "~TTwoPhaseDerived"}));
+}
+
+// A component only ever leaves through a delete, which runs BeforeDestruction: one made
+// anywhere but on the heap is refused, and leaves its would-be owner untouched.
+TEST(ComponentTest, AComponentLivesOnTheHeapOnly) {
+  struct THolder {
+    TComponent Inner{nullptr};
+  };
+  auto owner = MakeComponent<TComponent>();
+  EXPECT_THROW(TComponent(owner.get()), EInvalidOperation);
+  EXPECT_THROW(THolder(), EInvalidOperation);
+  EXPECT_EQ(owner->ComponentCount(), 0);
+
+  // A component made while another one's new-expression runs does not confuse the two.
+  struct TWithPart : TComponent {
+    TWithPart(TComponent* AOwner, std::unique_ptr<TComponent> APart)
+        : TComponent(AOwner), Part(std::move(APart)) {}
+    std::unique_ptr<TComponent> Part;
+  };
+  const std::unique_ptr<TWithPart> made(new TWithPart(owner.get(), MakeComponent<TComponent>()));
+  EXPECT_NE(made->Part, nullptr);
+  EXPECT_EQ(owner->ComponentCount(), 1);
 }
 
 }  // namespace

@@ -197,10 +197,7 @@ void TWexCustomGCalendar::SetCalendars(const TGCalendars* Value) {
 }
 
 TRpcClient TWexCustomGCalendar::Rpc(bool JsonType) {
-  TRpcClient client(*this, IsGCalendarError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  if (JsonType) client.Header("Content-Type", "application/json");
-  return client;
+  return GoogleRpc(IsGCalendarError, FAPIBase, JsonType);
 }
 
 // --- Readers ----------------------------------------------------------------------------------

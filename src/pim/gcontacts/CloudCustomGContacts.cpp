@@ -81,9 +81,7 @@ void TWexCustomGContacts::AfterConstruction() {
 }
 
 TRpcClient TWexCustomGContacts::Rpc() {
-  TRpcClient client(*this, IsGContactsError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  return client;
+  return GoogleRpc(IsGContactsError, FAPIBase);
 }
 
 bool TWexCustomGContacts::TestTokens() {

@@ -132,8 +132,7 @@ void TWexCustomGMail::DoReceivedAccessToken() {
 }
 
 TRpcClient TWexCustomGMail::Rpc(bool Json) {
-  TRpcClient client(*this, IsGMailError);
-  client.Base(std::string("https://") + kGoogleAPIHost).Bearer(FToken_Access);
+  TRpcClient client = GoogleRpc(IsGMailError, std::string("https://") + kGoogleAPIHost);
   if (Json) client.Header("Content-Type", "application/json; charset=UTF-8");
   return client;
 }

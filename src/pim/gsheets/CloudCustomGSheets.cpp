@@ -243,10 +243,7 @@ std::unique_ptr<TGSheetsSheetList> TWexCustomGSheets::CreateSheets() {
 }
 
 TRpcClient TWexCustomGSheets::Rpc(bool JsonType) {
-  TRpcClient client(*this, IsGSheetsError);
-  client.Bearer(FToken_Access);
-  if (JsonType) client.Header("Content-Type", "application/json");
-  return client;
+  return GoogleRpc(IsGSheetsError, {}, JsonType);
 }
 
 std::string TWexCustomGSheets::SpreadsheetUrl() const {

@@ -240,10 +240,7 @@ void TWexCustomGTasks::SetTaskLists(const TGTaskListItems* Value) {
 }
 
 TRpcClient TWexCustomGTasks::Rpc(bool JsonType) {
-  TRpcClient client(*this, IsGTasksError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  if (JsonType) client.Header("Content-Type", "application/json");
-  return client;
+  return GoogleRpc(IsGTasksError, FAPIBase, JsonType);
 }
 
 std::string TWexCustomGTasks::KeyQuery() const {

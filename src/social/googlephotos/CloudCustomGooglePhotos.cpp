@@ -138,9 +138,7 @@ void TWexCustomGooglePhotos::SetAlbums(const TGooglePhotosAlbums* Value) {
 }
 
 TRpcClient TWexCustomGooglePhotos::Rpc() {
-  TRpcClient client(*this, IsGooglePhotosError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  return client;
+  return GoogleRpc(IsGooglePhotosError, FAPIBase);
 }
 
 bool TWexCustomGooglePhotos::DoBeforeAddPhoto(const std::string& FileName) {

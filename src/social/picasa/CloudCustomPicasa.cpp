@@ -105,10 +105,7 @@ void TWexCustomPicasa::SetAlbums(const TPicasaAlbums* Value) {
 }
 
 TRpcClient TWexCustomPicasa::Rpc(bool JsonType) {
-  TRpcClient client(*this, IsPicasaError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  if (JsonType) client.Header("Content-Type", "application/json");
-  return client;
+  return GoogleRpc(IsPicasaError, FAPIBase, JsonType);
 }
 
 std::string TWexCustomPicasa::KeyParam() const {

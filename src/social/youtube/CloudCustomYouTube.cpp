@@ -109,10 +109,7 @@ void TWexCustomYouTube::SetVideos(const TYouTubeVideos* Value) {
 }
 
 TRpcClient TWexCustomYouTube::Rpc(bool JsonType) {
-  TRpcClient client(*this, IsYouTubeError);
-  client.Base(FAPIBase).Bearer(FToken_Access);
-  if (JsonType) client.Header("Content-Type", "application/json");
-  return client;
+  return GoogleRpc(IsYouTubeError, FAPIBase, JsonType);
 }
 
 std::string TWexCustomYouTube::KeyParam() const {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "core/CloudListener.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 
@@ -27,7 +26,7 @@ std::string TWexBoxNetDrive::GetAuthURL() const {
 }
 
 TIdHTTPServer* TWexBoxNetDrive::HttpServer() const noexcept {
-  return FSignIn.Listener() != nullptr ? FSignIn.Listener()->Server() : nullptr;
+  return FSignIn.ListenerServer();
 }
 
 void TWexBoxNetDrive::DoAuth() {

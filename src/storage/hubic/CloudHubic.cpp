@@ -1,7 +1,6 @@
 #include "storage/hubic/CloudHubic.h"
 
 #include "core/CloudEncoders.h"
-#include "core/CloudListener.h"
 #include "platform/SysUtils.h"
 
 namespace nephora::hubic {
@@ -25,7 +24,7 @@ std::string TWexHubic::GetAuthURL() const {
 }
 
 TIdHTTPServer* TWexHubic::HttpServer() const noexcept {
-  return FSignIn.Listener() != nullptr ? FSignIn.Listener()->Server() : nullptr;
+  return FSignIn.ListenerServer();
 }
 
 void TWexHubic::DoAuth() {
