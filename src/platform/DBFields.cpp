@@ -13,6 +13,18 @@ namespace nephora {
 
 namespace {
 
+// What the date and time texts of a field of type Type hold.
+internal::TDateTimeKind DateTimeKindOf(TFieldType Type) {
+  switch (Type) {
+    case ftDate:
+      return internal::TDateTimeKind::Date;
+    case ftTime:
+      return internal::TDateTimeKind::Time;
+    default:
+      return internal::TDateTimeKind::DateTime;
+  }
+}
+
 std::string NotFound(const std::string& Name) {
   return "Field '" + Name + "' not found";
 }
@@ -229,7 +241,7 @@ TFieldValue TField::Convert(const TFieldValue& Value) const {
         case fvBoolean:
           return BoolToStr(Value.Boolean(), true);
         case fvDateTime:
-          return internal::DateTimeFieldText(ftDateTime, Value.Float(), fs);
+          return internal::DateTimeFieldText(internal::TDateTimeKind::DateTime, Value.Float(), fs);
         default:
           return Value;
       }
@@ -300,7 +312,7 @@ TFieldValue TField::Convert(const TFieldValue& Value) const {
       switch (from) {
         case fvString:
           if (Value.Text().empty()) return nullptr;
-          if (!internal::TryReadDateTimeText(Value.Text(), FDataType, fs, d))
+          if (!internal::TryReadDateTimeText(Value.Text(), DateTimeKindOf(FDataType), fs, d))
             throw EConvertError("'" + Value.Text() + "' is not a valid " + what);
           break;
         case fvFloat:
@@ -337,7 +349,7 @@ std::string TField::AsString() const {
     case fvDateTime:
       break;
   }
-  return internal::DateTimeFieldText(FDataType, v.Float(), FDataSet->FormatSettings);
+  return internal::DateTimeFieldText(DateTimeKindOf(FDataType), v.Float(), FDataSet->FormatSettings);
 }
 
 void TField::SetAsString(const std::string& Value) {
@@ -415,7 +427,7 @@ TDateTime TField::AsDateTime() const {
       return v.Float();
     case fvString: {
       TDateTime d = 0;
-      if (!internal::TryReadDateTimeText(v.Text(), ftDateTime, FDataSet->FormatSettings, d))
+      if (!internal::TryReadDateTimeText(v.Text(), internal::TDateTimeKind::DateTime, FDataSet->FormatSettings, d))
         throw EConvertError("'" + v.Text() + "' is not a valid date and time");
       return d;
     }

@@ -97,11 +97,12 @@ std::string FormatDateTimeText(std::string_view Format, TDateTime Value,
   return out;
 }
 
-std::string DateTimeFieldText(TFieldType Type, TDateTime Value, const TFormatSettings& Settings) {
-  switch (Type) {
-    case ftDate:
+std::string DateTimeFieldText(TDateTimeKind Kind, TDateTime Value,
+                              const TFormatSettings& Settings) {
+  switch (Kind) {
+    case TDateTimeKind::Date:
       return FormatDateTimeText(Settings.ShortDateFormat, Value, Settings);
-    case ftTime:
+    case TDateTimeKind::Time:
       return FormatDateTimeText(Settings.LongTimeFormat, Value, Settings);
     default:
       return FormatDateTimeText("c", Value, Settings);
@@ -217,20 +218,20 @@ bool ScanTime(TScanner& sc, const TFormatSettings& settings, TDateTime& value) {
 
 }  // namespace
 
-bool TryReadDateTimeText(std::string_view Text, TFieldType Type, const TFormatSettings& Settings,
-                         TDateTime& Value) {
+bool TryReadDateTimeText(std::string_view Text, TDateTimeKind Kind,
+                         const TFormatSettings& Settings, TDateTime& Value) {
   TScanner sc{Text};
   sc.SkipBlanks();
   TDateTime date = 0, time = 0;
-  if (Type == ftTime) {
+  if (Kind == TDateTimeKind::Time) {
     if (!ScanTime(sc, Settings, time)) return false;
   } else {
     const std::size_t start = sc.pos;
     if (ScanDate(sc, Settings, date)) {
       sc.SkipBlanks();
-      if (Type == ftDateTime && !sc.AtEnd() && !ScanTime(sc, Settings, time)) return false;
+      if (Kind == TDateTimeKind::DateTime && !sc.AtEnd() && !ScanTime(sc, Settings, time)) return false;
     } else {
-      if (Type != ftDateTime) return false;
+      if (Kind != TDateTimeKind::DateTime) return false;
       sc.pos = start;
       date = 0;
       if (!ScanTime(sc, Settings, time)) return false;
@@ -244,3 +245,28 @@ bool TryReadDateTimeText(std::string_view Text, TFieldType Type, const TFormatSe
 }
 
 }  // namespace nephora::internal
+
+namespace nephora {
+
+// The date and time texts of SysUtils.h live here, next to the code that writes and reads them.
+std::string DateTimeToStr(double Value, const TFormatSettings& Settings) {
+  return internal::FormatDateTimeText("c", Value, Settings);
+}
+
+std::string DateToStr(double Value, const TFormatSettings& Settings) {
+  return internal::DateTimeFieldText(internal::TDateTimeKind::Date, Value, Settings);
+}
+
+std::string TimeToStr(double Value, const TFormatSettings& Settings) {
+  return internal::DateTimeFieldText(internal::TDateTimeKind::Time, Value, Settings);
+}
+
+bool TryStrToDateTime(std::string_view s, double& Value, const TFormatSettings& Settings) noexcept {
+  try {
+    return internal::TryReadDateTimeText(s, internal::TDateTimeKind::DateTime, Settings, Value);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace nephora

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/CivilDays.h"
 #include "platform/Environment.h"
 #include "platform/Exceptions.h"
 
@@ -18,11 +19,8 @@ constexpr std::int64_t kFirstDay = -693593;  // 0001-01-01
 constexpr std::int64_t kLastDay = 2958465;   // 9999-12-31
 constexpr std::int64_t kUnixDay = 25569;     // 1970-01-01
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) noexcept {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+using civil::DaysFromCivil;
+using civil::FloorDiv;
 
 // The remainder of a by b in 0 .. b - 1 (b > 0), without the overflow of a - FloorDiv(a, b) * b.
 std::int64_t FloorMod(std::int64_t a, std::int64_t b) noexcept {
@@ -30,26 +28,12 @@ std::int64_t FloorMod(std::int64_t a, std::int64_t b) noexcept {
   return r < 0 ? r + b : r;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
+// The date of a day number since 1970-01-01.
 void CivilFromDays(std::int64_t z, int& year, int& month, int& day) noexcept {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+  const civil::TCivilDate date = civil::CivilFromDays(z);
+  year = static_cast<int>(date.Year);
+  month = date.Month;
+  day = date.Day;
 }
 
 // A TDateTime as a day number and the milliseconds of that day, rounded to the nearest
@@ -128,7 +112,7 @@ int DaysInAMonth(int year, int month) noexcept {
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) noexcept {
   if (day < 1 || day > DaysInAMonth(year, month)) return false;
   value = static_cast<double>(
-      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kUnixDay);
+      DaysFromCivil(year, month, day) + kUnixDay);
   return true;
 }
 
@@ -234,7 +218,7 @@ TDateTime IncMonth(TDateTime value, int count) noexcept {
   const int newMonth = static_cast<int>(months - newYear * 12) + 1;
   const int maxDay = DaysInAMonth(static_cast<int>(newYear), newMonth);
   if (day > maxDay) day = maxDay;
-  return Join(DaysFromCivil(newYear, static_cast<unsigned>(newMonth), static_cast<unsigned>(day)) +
+  return Join(DaysFromCivil(newYear, newMonth, day) +
                   kUnixDay,
               d.ms);
 }

@@ -10,6 +10,7 @@
 #include "platform/Drawing_p.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics_p.h"
+#include "platform/TypInfo_p.h"
 
 // The drawing library's entry point (extern "C", returning the backend) is looked up by a name
 // that carries the library's version, so that a drawing library of another version is never
@@ -93,6 +94,12 @@ const TDrawingBackend& DrawingBackend() {
 bool LoadDrawingLibrary() noexcept {
   return Library().Backend != nullptr;
 }
+
+namespace {
+// A class name the registry does not know may be one of the imaging classes, which register
+// when the drawing library is loaded.
+[[maybe_unused]] const bool kClassMissHandlerSet = (SetClassMissHandler(&LoadDrawingLibrary), true);
+}  // namespace
 
 void DecodePng(std::string_view Bytes, TRaster& Out) {
   DrawingBackend().Decode(TPictureCodec::Png, Bytes, Out);

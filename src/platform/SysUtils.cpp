@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/DBText_p.h"
 #include "platform/Exceptions.h"
 
 #if defined(__SSE2__)
@@ -600,26 +599,6 @@ const TFormatSettings& InvariantFormatSettings() noexcept {
 TFormatSettings& FormatSettings() noexcept {
   static TFormatSettings settings;
   return settings;
-}
-
-std::string DateTimeToStr(double Value, const TFormatSettings& Settings) {
-  return internal::FormatDateTimeText("c", Value, Settings);
-}
-
-std::string DateToStr(double Value, const TFormatSettings& Settings) {
-  return internal::DateTimeFieldText(ftDate, Value, Settings);
-}
-
-std::string TimeToStr(double Value, const TFormatSettings& Settings) {
-  return internal::DateTimeFieldText(ftTime, Value, Settings);
-}
-
-bool TryStrToDateTime(std::string_view s, double& Value, const TFormatSettings& Settings) noexcept {
-  try {
-    return internal::TryReadDateTimeText(s, ftDateTime, Settings, Value);
-  } catch (...) {
-    return false;
-  }
 }
 
 std::string FloatToStr(double value, const TFormatSettings& settings) {

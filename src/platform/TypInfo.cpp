@@ -1,6 +1,7 @@
 #include "platform/TypInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -10,9 +11,9 @@
 #include <utility>
 
 #include "platform/Classes.h"
-#include "platform/Drawing_p.h"
 #include "platform/Rtti.h"
 #include "platform/SysUtils.h"
+#include "platform/TypInfo_p.h"
 
 namespace nephora {
 
@@ -498,6 +499,8 @@ const TPropInfo* TClass::FindProperty(std::string_view Name) const {
 // Registry look-ups
 
 namespace {
+std::atomic<internal::TClassMissHandler> gClassMissHandler{nullptr};
+
 const TClass* RegisteredClass(const std::string& Name) {
   auto& r = Registry();
   std::lock_guard lock(r.Lock);
@@ -510,11 +513,17 @@ const TClass* RegisteredClass(const std::string& Name) {
 const TClass* GetClass(std::string_view Name) {
   const std::string name(Name);
   if (const TClass* c = RegisteredClass(name)) return c;
-  // The imaging classes register themselves in the drawing library, which a program that
-  // did not link it loads on demand: an unknown name is looked up once more after it.
-  if (!internal::LoadDrawingLibrary()) return nullptr;
+  // An unknown name is looked up once more after the miss handler registered more classes.
+  const internal::TClassMissHandler handler = gClassMissHandler.load();
+  if (handler == nullptr || !handler()) return nullptr;
   return RegisteredClass(name);
 }
+
+namespace internal {
+void SetClassMissHandler(TClassMissHandler Handler) noexcept {
+  gClassMissHandler.store(Handler);
+}
+}  // namespace internal
 
 const TClass* FindClass(std::string_view Name) {
   const TClass* c = GetClass(Name);
