@@ -117,7 +117,7 @@ echo "$data" | awk -F'\t' '
   END { for (f in s) printf "%8.1f  %s\n", s[f], f }' | sort -rn
 echo
 echo "Slowest units:"
-echo "$data" | awk -F'\t' '$2 != "link" { printf "%8.1f  %s\n", $1, $3 }' | sort -rn | head -15
+echo "$data" | awk -F'\t' '$2 != "link" { printf "%8.1f  %s\n", $1, $3 }' | sort -rn | head -15 || true
 echo
 # The library against its tests, per thousand lines of the .cpp and .h files git tracks under
 # src/ and tests/. Each side carries its own precompiled headers and links: the library's are
