@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reports what a build cost: the total seconds of compile and link jobs, the seconds per top
-# folder (src/platform, src/core, ..., tests/<folder>) and the slowest units.
+# folder (src/platform, src/core, ..., tests/<folder>), the slowest units, and the library's and
+# the tests' seconds per thousand lines side by side.
 #
 #   bash scripts/build-cost.sh [BUILD_DIR]          job times from BUILD_DIR/.ninja_log (wall
 #                                                   seconds of each job; default build/test)
@@ -116,4 +117,26 @@ echo "$data" | awk -F'\t' '
   END { for (f in s) printf "%8.1f  %s\n", s[f], f }' | sort -rn
 echo
 echo "Slowest units:"
-echo "$data" | awk -F'\t' '$2 != "link" { printf "%8.1f  %s\n", $1, $3 }' | sort -rn | head -15
+echo "$data" | awk -F'\t' '$2 != "link" { printf "%8.1f  %s\n", $1, $3 }' | sort -rn | head -15 || true
+echo
+# The library against its tests, per thousand lines of the .cpp and .h files git tracks under
+# src/ and tests/. Each side carries its own precompiled headers and links: the library's are
+# those of the nephora targets (libnephora*.so and the plug-in), the tests' those under tests/
+# (the test programs, the shared test header); the fake-service harness and the test support
+# library are compiled from tests/support and count as tests. The demo, the fuzz replay and
+# anything else count on neither side.
+echo "Library and tests per thousand lines:"
+lines() { git -C "$root" ls-files -- "$1" | grep -E '\.(cpp|h)$' | (cd "$root" && xargs cat) | wc -l; }
+src_lines="$(lines src)"
+test_lines="$(lines tests)"
+echo "$data" | awk -F'\t' -v sl="$src_lines" -v tl="$test_lines" '
+  { side = ""
+    if ($2 == "compile") { if ($3 ~ /^src\//) side = "src"; else if ($3 ~ /^tests\//) side = "tests" }
+    else if ($2 == "pch") { if ($3 ~ /^tests\//) side = "tests"; else if ($3 ~ /^CMakeFiles\/nephora/) side = "src" }
+    else if ($2 == "link") { if ($3 ~ /^tests\//) side = "tests"; else if ($3 ~ /^lib(nephora|nephora_drawing|nephora_design)\./) side = "src" }
+    if (side == "") next
+    s[side] += $1; n[side]++ }
+  END {
+    printf "  %-6s %8.1f s in %3d jobs  %7d lines  %6.2f s per kLOC\n", "src", s["src"], n["src"], sl, s["src"] * 1000 / sl
+    printf "  %-6s %8.1f s in %3d jobs  %7d lines  %6.2f s per kLOC\n", "tests", s["tests"], n["tests"], tl, s["tests"] * 1000 / tl
+  }'
