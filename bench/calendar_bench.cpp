@@ -20,8 +20,8 @@
 
 #include "bench_texts.h"
 #include "formats/CloudvCal.h"
-#include "platform/Classes.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

@@ -18,8 +18,8 @@
 #include "bench_texts.h"
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
-#include "platform/Classes.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Streams.h"
 
 #ifdef NEPHORA_HAVE_LIBICAL
 #include <libical/ical.h>

@@ -9,7 +9,7 @@
 
 #include "formats/CloudvCalRecords.h"
 #include "formats/CloudvCardRecords.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DBClient.h"
+#include "platform/data/DBClient.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench_texts.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCalDavItems.h"

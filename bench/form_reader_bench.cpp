@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/FormFiles.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 namespace {
 

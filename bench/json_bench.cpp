@@ -36,8 +36,8 @@
 
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudJSONWriter.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Streams.h"
 
 namespace {
 

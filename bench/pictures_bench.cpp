@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

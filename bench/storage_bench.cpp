@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudWebDavStorage.h"
 

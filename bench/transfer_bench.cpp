@@ -23,7 +23,7 @@
 
 #include "bench_tools.h"
 #include "core/CloudBase.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "platform/Classes.h"
-#include "platform/Http.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Classes.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"
 #include "webdav/CloudWebDavClient.h"

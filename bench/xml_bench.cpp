@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/CloudBase.h"
-#include "platform/Environment.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
 
 using namespace nephora;
 

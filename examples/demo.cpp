@@ -23,12 +23,12 @@
 
 #include "DropboxFake.h"
 #include "core/CloudBase.h"
-#include "platform/Browser.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/net/Http.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Files.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "support/ServiceTest.h"
 

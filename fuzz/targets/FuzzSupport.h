@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Environment.h"
 
 namespace nephora::fuzz {
 

@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCal.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCalDavItems.h"

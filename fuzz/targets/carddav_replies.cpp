@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCard.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudCardDavItems.h"
 

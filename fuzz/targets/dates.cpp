@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "core/CloudDates.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 #include "core/CloudEncoders.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 NEPHORA_FUZZ_TARGET(encoders, "fuzz/seeds/encoders", "oauth1") {
   using namespace nephora;

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "FuzzTarget.h"
-#include "platform/IniFiles.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/IniFiles.h"
 
 namespace {
 

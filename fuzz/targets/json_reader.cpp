@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 #include "persistence/CloudJSONReader.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzTarget.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 
 namespace {
 

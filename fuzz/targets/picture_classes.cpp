@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzTarget.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzTarget.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 NEPHORA_FUZZ_TARGET(pictures, "pictures") {
   using namespace nephora;

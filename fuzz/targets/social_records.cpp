@@ -10,8 +10,8 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "social/facebook/CloudFacebookRecords.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
 #include "social/googlephotos/CloudCustomGooglePhotos.h"

@@ -8,8 +8,8 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "storage/amazon/CloudAmazonCloudDrive.h"
 #include "storage/box/CloudBoxNet.h"
 #include "storage/dropbox/CloudDropBox.h"

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
-#include "platform/TimeZones.h"
+#include "platform/values/TimeZones.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCal.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 
 namespace {
 

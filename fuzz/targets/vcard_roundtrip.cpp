@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "formats/CloudvCard.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs") {
   using namespace nephora;

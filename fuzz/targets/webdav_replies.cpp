@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavItems.h"

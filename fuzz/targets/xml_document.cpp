@@ -2,7 +2,7 @@
 // loaded document written as text loads again and writes the same text.
 
 #include "FuzzTarget.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
 
 namespace {
 

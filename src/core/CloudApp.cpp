@@ -1,6 +1,6 @@
 #include "core/CloudApp.h"
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 

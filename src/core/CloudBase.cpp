@@ -2,9 +2,9 @@
 
 #include "core/CloudEvents.h"
 #include "core/CloudLog.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Threads.h"
 
 namespace nephora {
 

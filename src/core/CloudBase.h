@@ -31,9 +31,9 @@
 #include "core/CloudJSON.h"
 #include "core/CloudTokens.h"
 #include "core/CloudUpload.h"
-#include "platform/Classes.h"
-#include "platform/Events.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 
@@ -220,7 +220,7 @@ class TCloudBase : public TComponent {
   // --- HTTP requests (CloudHttp.cpp) and JSON helpers (CloudJSON.cpp) ----------------------
   // Requests run on the caller's thread, one at a time per component. A GET delivers the
   // reply body whatever the status. Connection and idle time-outs are the HTTP client's
-  // (SetHttpDefaultTimeouts, platform/Http.h); opening an address is an API call
+  // (SetHttpDefaultTimeouts, platform/net/Http.h); opening an address is an API call
   // (ApiCallDeadline), and the body of a download to a stream or file then moves under the
   // client's low-speed rule. A reply not read to its end (cut, stalled, reset, or one held in
   // memory over MaxReplyBytes) raises the transport error "InternetReadFile Error <n>

@@ -2,7 +2,7 @@
 
 #include "core/CloudApp.h"
 #include "core/CloudBase.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "core/CloudEvents.h"
 #include "core/CloudOAuth2.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
-#include "platform/Threads.h"
+#include "platform/system/Files.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Threads.h"
 
 namespace nephora {
 

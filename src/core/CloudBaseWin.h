@@ -9,9 +9,9 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudStorage.h"
-#include "platform/Browser.h"
-#include "platform/Forms.h"
-#include "platform/TreeView.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TreeView.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the sign-in window layer.
 
 #include "core/CloudBaseWin.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

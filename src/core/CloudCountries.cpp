@@ -9,7 +9,7 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudCountries_p.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -2,9 +2,9 @@
 
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 

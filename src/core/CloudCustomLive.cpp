@@ -3,8 +3,8 @@
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

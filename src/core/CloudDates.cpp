@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
-#include "platform/SystemTimeZone.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/SystemTimeZone.h"
 
 namespace nephora {
 

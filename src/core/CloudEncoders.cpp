@@ -2,13 +2,13 @@
 
 #include <limits>
 
-#include "platform/Crypto.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Json.h"
+#include "platform/markup/Xml.h"
+#include "platform/net/Crypto.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -1,6 +1,6 @@
 #include "core/CloudEvents.h"
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 

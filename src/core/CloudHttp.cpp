@@ -1,5 +1,5 @@
 // The read requests of TCloudBase: the six HttpsGet forms, HttpsGetBytes, GetJSONObject and
-// HttpsDelete, over the HTTP client stand-in (platform/Http.h).
+// HttpsDelete, over the HTTP client stand-in (platform/net/Http.h).
 
 #include "core/CloudHttp.h"
 
@@ -8,12 +8,12 @@
 #include "core/CloudBase.h"
 #include "core/CloudLog.h"
 #include "core/CloudTransfer_p.h"
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

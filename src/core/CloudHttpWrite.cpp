@@ -1,5 +1,5 @@
 // The write requests of TCloudBase: HttpsPost, HttpsPatch, the text HttpsPut, HttpsUpdate,
-// HttpPost and DoRequest, over the HTTP client stand-in (platform/Http.h).
+// HttpPost and DoRequest, over the HTTP client stand-in (platform/net/Http.h).
 
 #include <initializer_list>
 #include <memory>
@@ -8,10 +8,10 @@
 #include "core/CloudBase.h"
 #include "core/CloudRpc.h"
 #include "core/CloudTransfer_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -4,8 +4,8 @@
 #include "core/CloudJSON.h"
 
 #include "core/CloudBase.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DateUtils.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

@@ -3,10 +3,10 @@
 #include <atomic>
 
 #include "core/CloudEncoders.h"
-#include "platform/Environment.h"
-#include "platform/HttpServer.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Threads.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Live account base.
 
 #include "core/CloudLiveWin.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -6,11 +6,11 @@
 #include "core/CloudBase.h"
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudOAuth1_p.h"
-#include "platform/Crypto.h"
-#include "platform/DateUtils.h"
-#include "platform/Environment.h"
-#include "platform/SysUtils.h"
-#include "platform/SystemTimeZone.h"
+#include "platform/net/Crypto.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/values/DateUtils.h"
+#include "platform/values/SystemTimeZone.h"
 
 namespace nephora {
 

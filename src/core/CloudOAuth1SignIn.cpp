@@ -5,11 +5,11 @@
 #include "core/CloudListener.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudSignInSteps_p.h"
-#include "platform/Browser.h"
-#include "platform/Exceptions.h"
-#include "platform/Http.h"
-#include "platform/StringList.h"
-#include "platform/Threads.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora {
 

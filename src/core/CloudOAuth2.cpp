@@ -6,14 +6,14 @@
 #include "core/CloudEvents.h"
 #include "core/CloudListener.h"
 #include "core/CloudSignInSteps_p.h"
-#include "platform/Browser.h"
-#include "platform/Exceptions.h"
-#include "platform/Http.h"
-#include "platform/HttpServer.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/markup/Json.h"
+#include "platform/net/Http.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora {
 

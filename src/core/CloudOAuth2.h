@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Outlook account base.
 
 #include "core/CloudOutlookWin.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

@@ -10,13 +10,13 @@
 #include "core/CloudBase.h"
 #include "core/CloudTransfer_p.h"
 #include "core/CloudUpload_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Json.h"
+#include "platform/markup/Xml.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora {
 

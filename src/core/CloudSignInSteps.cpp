@@ -5,8 +5,8 @@
 #include "core/CloudListener.h"
 #include "core/CloudSignInPage.h"
 #include "core/CloudSignInSteps_p.h"
-#include "platform/Browser.h"
-#include "platform/Threads.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora::internal {
 

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "core/CloudEvents.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 

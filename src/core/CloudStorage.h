@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/CloudBase.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the storage abstraction.
 
 #include "core/CloudStorage.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "core/CloudBase.h"
-#include "platform/DB.h"
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
-#include "platform/SysUtils.h"
+#include "platform/data/DB.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/IniFiles.h"
+#include "platform/system/Registry.h"
 
 namespace nephora {
 

@@ -8,10 +8,10 @@
 #include "core/CloudBase.h"
 #include "core/CloudLog.h"
 #include "core/CloudTransfer_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/CloudHttp.h"
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace nephora {
 

@@ -1,5 +1,5 @@
 // The uploads of TCloudBase: HttpsPut of a local file or of a stream, raw or in a multipart
-// body, streamed in 4096-byte blocks over the HTTP client stand-in (platform/Http.h).
+// body, streamed in 4096-byte blocks over the HTTP client stand-in (platform/net/Http.h).
 
 #include "core/CloudUpload.h"
 
@@ -12,11 +12,11 @@
 #include "core/CloudBase.h"
 #include "core/CloudTransfer_p.h"
 #include "core/CloudUpload_p.h"
-#include "platform/Environment.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -7,10 +7,10 @@
 
 #include "core/CloudDates.h"
 #include "datastores/CloudCustomDataStore.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 

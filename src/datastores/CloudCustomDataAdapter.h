@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datastores/CloudCustomDataSet.h"
-#include "platform/Events.h"
+#include "platform/objects/Events.h"
 
 namespace nephora {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

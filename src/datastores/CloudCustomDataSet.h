@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DBClient.h"
+#include "platform/data/DBClient.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 #include "datastores/CloudCustomDataStore.h"
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

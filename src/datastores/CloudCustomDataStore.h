@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Classes.h"
-#include "platform/DBFields.h"
-#include "platform/StringList.h"
+#include "platform/data/DBFields.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the record-store model.
 
 #include "datastores/CloudCustomDataStore.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -3,7 +3,7 @@
 #include "datastores/CloudCustomDataAdapter.h"
 #include "datastores/CloudCustomDataStore.h"
 #include "datastores/CloudDataAdapter.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "datastores/CloudCustomDataSet.h"
 #include "datastores/CloudDataSet.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

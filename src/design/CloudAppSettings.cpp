@@ -2,10 +2,10 @@
 
 #include "core/CloudApp.h"
 #include "design/DesignForms_p.h"
-#include "platform/Browser.h"
-#include "platform/Graphics.h"
-#include "platform/Spin.h"
-#include "platform/StdCtrls.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Spin.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace nephora::design {
 

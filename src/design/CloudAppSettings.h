@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora {
 class TCloudApp;

@@ -1,7 +1,7 @@
 #include "design/CloudImageRegDE.h"
 
 #include "imaging/CloudImage.h"
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 namespace nephora::design {
 

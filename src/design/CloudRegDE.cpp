@@ -3,8 +3,8 @@
 #include "core/CloudApp.h"
 #include "core/CloudBase.h"
 #include "design/CloudAppSettings.h"
-#include "platform/Dialogs.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 
 namespace nephora::design {
 

@@ -5,11 +5,11 @@
 
 #include "design/DesignEditors.h"
 #include "design/DesignForms_p.h"
-#include "platform/ComboBox.h"
-#include "platform/DB.h"
-#include "platform/Dialogs.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/data/DB.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialogs.h"
 #include "webdav/CloudWebDavDBMapping.h"
 
 namespace nephora::design {

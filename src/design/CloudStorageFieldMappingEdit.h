@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora {
 class TComboBox;

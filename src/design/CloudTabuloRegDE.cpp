@@ -5,7 +5,7 @@
 #include "datastores/tabulo/CloudTabuloDataSet.h"
 #include "datastores/tabulo/CloudTabuloTables.h"
 #include "design/CloudTabuloDE.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::design::cloudtabuloregde {
 

@@ -1,7 +1,7 @@
 #include "design/CloudWebDavRegDE.h"
 
 #include "design/CloudStorageFieldMappingEdit.h"
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 #include "webdav/CloudWebDavDBMapping.h"
 
 namespace nephora::design {

@@ -3,8 +3,8 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::design {
 

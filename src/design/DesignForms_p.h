@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace nephora::design::internal {
 

@@ -3,8 +3,8 @@
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCal_p.h"
 #include "formats/internal/ContentLines.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "formats/CloudvCalRecords.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Published properties of the calendar component and its records.
 
 #include "formats/CloudvCal.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

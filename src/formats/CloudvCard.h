@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/CloudvCardRecords.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 

@@ -11,7 +11,7 @@
 
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::internal {
 

@@ -1,4 +1,4 @@
 #pragma once
 // Contact photos use the platform's picture holder and graphic classes.
 
-#include "platform/Images.h"
+#include "platform/drawing/Images.h"

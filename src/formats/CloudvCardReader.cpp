@@ -6,8 +6,8 @@
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
 #include "formats/internal/ContentLines.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -5,8 +5,8 @@
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -1,7 +1,7 @@
 // Published properties of the card component and its records.
 
 #include "formats/CloudvCard.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -8,10 +8,10 @@
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
 #include "formats/internal/ContentLines.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -8,8 +8,8 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
 #include "platform/gdiplus/GdiPlus.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 

@@ -8,7 +8,7 @@
 #include "imaging/CloudGDIPDraw.h"
 #include "imaging/CloudGDIPImage.h"
 #include "imaging/CloudGDIPText.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

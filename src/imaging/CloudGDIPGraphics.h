@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "imaging/CloudGDIPBase.h"
-#include "platform/Types.h"
+#include "platform/objects/Types.h"
 
 namespace nephora {
 

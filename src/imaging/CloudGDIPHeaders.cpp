@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 

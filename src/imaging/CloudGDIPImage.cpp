@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "imaging/CloudGDIPBase.h"
-#include "platform/Environment.h"
+#include "platform/system/Environment.h"
 
 namespace nephora {
 

@@ -11,9 +11,9 @@
 #include "imaging/CloudGDIPHeaders.h"
 #include "imaging/CloudGDIPImage.h"
 #include "imaging/CloudPictureBytes_p.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -9,9 +9,9 @@
 
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudStoredPicture.h"
-#include "platform/Environment.h"
-#include "platform/Images.h"
-#include "platform/Resources.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Resources.h"
+#include "platform/system/Environment.h"
 
 namespace nephora {
 

@@ -9,7 +9,7 @@
 #include "imaging/CloudGDIPGraphics.h"
 #include "imaging/CloudGDIPPicture.h"
 #include "imaging/CloudGDIPText.h"
-#include "platform/Graphics.h"
+#include "platform/drawing/Graphics.h"
 
 namespace nephora {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "imaging/CloudGDIPBase.h"
-#include "platform/Types.h"
+#include "platform/objects/Types.h"
 
 namespace nephora {
 

@@ -4,8 +4,8 @@
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudGDIPPicture.h"
 #include "imaging/CloudGDIPRoutines.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 

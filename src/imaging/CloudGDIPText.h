@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "imaging/CloudGDIPBase.h"
-#include "platform/Graphics.h"
+#include "platform/drawing/Graphics.h"
 
 namespace nephora {
 

@@ -9,10 +9,10 @@
 #include "imaging/CloudGDIPGraphics.h"
 #include "imaging/CloudGDIPImage.h"
 #include "imaging/CloudPictureBytes_p.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "imaging/CloudStoredPicture.h"
-#include "platform/Controls.h"
-#include "platform/Images.h"
-#include "platform/Resources.h"
-#include "platform/Threads.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Resources.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Controls.h"
 
 namespace nephora {
 

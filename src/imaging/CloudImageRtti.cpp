@@ -1,8 +1,8 @@
 // Published properties of the URL picture and the image control.
 
 #include "imaging/CloudImage.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/CloudStorage.h"
-#include "platform/Forms.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/HintWindow.h"
-#include "platform/ListBox.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/HintWindow.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace nephora {
 

@@ -2,7 +2,7 @@
 
 #include "core/CloudStorage.h"
 #include "imaging/CloudLookupEdit.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "core/CloudEncoders.h"
 #include "imaging/CloudLookupEdit.h"
-#include "platform/Browser.h"
-#include "platform/Clipboard.h"
-#include "platform/Forms.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora {
 

@@ -2,10 +2,10 @@
 
 #include "imaging/CloudPictureBytes_p.h"
 #include "imaging/CloudStoredPicture.h"
-#include "platform/Exceptions.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::internal {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Images.h"
-#include "platform/Resources.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 

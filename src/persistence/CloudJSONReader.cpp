@@ -24,8 +24,8 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/JSONText.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "persistence/CloudTypesObject.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 // Private helpers are not exported, so calls to them inside the library stay direct and can
 // be inlined.

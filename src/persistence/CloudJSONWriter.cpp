@@ -9,7 +9,7 @@
 
 #include "persistence/internal/FloatText.h"
 #include "persistence/internal/JSONText.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 

@@ -4,11 +4,11 @@
 
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudJSONWriter.h"
-#include "platform/Files.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Object persistence: objects saved as JSON through their published properties
-// (platform/Rtti.h) and loaded back. This header holds the process-wide settings and type
+// (platform/objects/Rtti.h) and loaded back. This header holds the process-wide settings and type
 // tests (TCloudPersistence); it includes the interfaces and list classes
 // (CloudPersistenceIntf.h) and the object writer (CloudPersistenceWriter.h).
 //
@@ -18,7 +18,7 @@
 #include "persistence/CloudPersistenceReader.h"
 #include "persistence/CloudPersistenceWriter.h"
 #include "persistence/CloudTypesObject.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Events.h"
-#include "platform/Exceptions.h"
-#include "platform/Generics.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Generics.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 

@@ -9,12 +9,12 @@
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudPersistence_p.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "persistence/CloudPersistence.h"
-#include "platform/GenericsRtti.h"
-#include "platform/Rtti.h"
+#include "platform/objects/GenericsRtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

@@ -8,11 +8,11 @@
 #include "persistence/CloudPersistence_p.h"
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Colors.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 namespace {

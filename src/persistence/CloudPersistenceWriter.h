@@ -29,7 +29,7 @@ class TCloudJSONWriter;
 /// value of the property's type (a double or a single), so that every text reads back; a
 /// character of 0x80 or more is written as the character of that code (U+0080 to U+00FF).
 ///
-/// Properties marked secret (Secret() in platform/Rtti.h: application secrets, passwords,
+/// Properties marked secret (Secret() in platform/objects/Rtti.h: application secrets, passwords,
 /// token texts) are left out unless StoreSecrets is set. The exclusion list and the root
 /// object for event handlers are read from TCloudPersistence's settings, the provider from
 /// IOReference.

@@ -4,8 +4,8 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/UnicodeCategories.h"
-#include "platform/Environment.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Environment.h"
 
 namespace nephora {
 

@@ -11,12 +11,12 @@
 
 #include "persistence/CloudPictureFormat.h"
 #include "persistence/CloudTypesGeometry.h"
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/Images.h"
-#include "platform/Resources.h"
-#include "platform/Streams.h"
-#include "platform/Types.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/Types.h"
 
 namespace nephora {
 

@@ -7,11 +7,11 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "persistence/CloudTypes.h"
-#include "platform/MathUtils.h"
+#include "platform/objects/MathUtils.h"
 
 namespace nephora {
 

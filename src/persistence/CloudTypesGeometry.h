@@ -1,17 +1,17 @@
 #pragma once
 // The type module's geometry: rectangle, point and size routines over the platform's integer
-// and floating-point records (platform/Types.h), the floating-point rectangle's helpers, and
-// two persistent classes that carry margins and a point with change notification.
+// and floating-point records (platform/objects/Types.h), the floating-point rectangle's helpers,
+// and two persistent classes that carry margins and a point with change notification.
 //
 // The floating-point routines compute in single precision, as the records hold. Where they
 // round to whole numbers, halves go to the even neighbour; "empty" and "equal" use the
-// platform's single-precision tolerance (SameValue in platform/MathUtils.h).
+// platform's single-precision tolerance (SameValue in platform/objects/MathUtils.h).
 
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Events.h"
-#include "platform/Types.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/Types.h"
 
 namespace nephora {
 

@@ -5,9 +5,9 @@
 
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/DebugOutput.h"
 
 namespace nephora {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 
@@ -26,7 +26,7 @@ class TJSONValue;
 /// Names of published properties left out of the JSON.
 using TCloudObjectExcludePropertyListArray = std::vector<std::string>;
 
-/// JSON text of any object with registered published properties (platform/Rtti.h), through
+/// JSON text of any object with registered published properties (platform/objects/Rtti.h), through
 /// the entry points of TCloudPersistence (persistence/CloudPersistence.h).
 class TCloudObjectHelper {
  public:
@@ -42,7 +42,7 @@ class TCloudObjectHelper {
   /// (TCloudPersistence::FIOReference); both settings are put back afterwards, also when
   /// reading fails.
   static void FromJSON(TObject& ASelf, std::string_view Value);
-  /// Sends ToJSON to the debugger output (platform/DebugOutput.h).
+  /// Sends ToJSON to the debugger output (platform/system/DebugOutput.h).
   static void Log(TObject& ASelf);
   static void SaveToJSONFile(TObject& ASelf, const std::string& AFileName);
   static void LoadFromJSONFile(TObject& ASelf, const std::string& AFileName);

@@ -1,8 +1,8 @@
 // Class registrations of the type module's picture and geometry classes.
 
 #include "persistence/CloudTypes.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora {
 namespace {

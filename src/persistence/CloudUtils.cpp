@@ -12,9 +12,9 @@
 
 #include "persistence/CloudUtils_p.h"
 #include "persistence/internal/JSONText.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"  // MakeWord, MakeLong: one definition for the whole library
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
-#include "platform/Dialogs.h"
-#include "platform/Json.h"
-#include "platform/Resources.h"
-#include "platform/SysUtils.h"
-#include "platform/Types.h"
+#include "platform/drawing/Colors.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/Types.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/values/DateUtils.h"
 
 // The clipboard routines of the module.
 #include "persistence/CloudUtilsClipBoard.h"
@@ -66,8 +66,8 @@ class TCloudUtils {
   /// backslash) for any other bad escape.
   static std::string UnescapeString(std::string_view AValue);
 
-  /// Sends AMessage to the debugger output (platform/DebugOutput.h): nothing is written while
-  /// no listener is attached.
+  /// Sends AMessage to the debugger output (platform/system/DebugOutput.h): nothing is written
+  /// while no listener is attached.
   static void Log(std::string_view AMessage);
   /// Log of the object's JSON text (TCloudObjectHelper::ToJSON).
   static void Log(TObject& AObject);
@@ -176,7 +176,7 @@ class TCloudUtils {
 
   // ---- JSON value access --------------------------------------------------------------------
   //
-  // Null-safe reading of the JSON object model (platform/Json.h). No routine takes ownership
+  // Null-safe reading of the JSON object model (platform/markup/Json.h). No routine takes ownership
   // of a value passed in, and every value returned belongs to the tree it came from, except
   // ParseJSON's. An absent value (nullptr), a missing member, a value of another kind or an
   // index out of range gives nullptr, 0, false or empty text; nothing raises.
@@ -307,7 +307,7 @@ class TCloudUtils {
   /// is none.
   static std::string GetDocumentsPath();
 
-  /// Opens the file with the desktop's application for it (platform/Browser.h,
+  /// Opens the file with the desktop's application for it (platform/ui/Browser.h,
   /// OpenLocalFile); AControlReference has no effect and nothing is reported back.
   static void OpenFile(const std::string& AFile, TControl* AControlReference = nullptr);
   /// Opens a web address in the user's browser (OpenInSystemBrowser: http and https only).
@@ -368,7 +368,7 @@ class TCloudUtils {
 
   /// The first form among AComponent's owners (not AComponent itself); nullptr when none.
   static TForm* GetOwnerForm(const TComponent* AComponent);
-  /// The topmost form containing AControl (GetParentForm of platform/Forms.h).
+  /// The topmost form containing AControl (GetParentForm of platform/ui/Forms.h).
   static TForm* GetParentForm(const TControl* AControl);
 };
 

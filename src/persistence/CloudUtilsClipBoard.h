@@ -1,6 +1,6 @@
 #pragma once
 // Text, rich text, HTML, pictures and raw byte streams on the clipboard (part of module
-// CloudUtils). The clipboard is the platform's (platform/Clipboard.h): process-local here.
+// CloudUtils). The clipboard is the platform's (platform/ui/Clipboard.h): process-local here.
 
 #include <cstdint>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "persistence/CloudTypesObject.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 
@@ -34,7 +34,7 @@ extern std::uint16_t CF_YOXRTF;
 extern std::uint16_t CF_YOXHTML;
 
 /// The module's start-up step, run when the library is loaded: sets the five formats to 0,
-/// then, unless the program is a console program (platform/Clipboard.h, IsConsole), registers
+/// then, unless the program is a console program (platform/ui/Clipboard.h, IsConsole), registers
 /// "RichEditorText", "TCloudClipBoard.StreamFormat", takes 2 (the bitmap format) and registers
 /// "Rich Text Format" and "HTML Format". A program that declares its kind after loading runs
 /// it again; a name keeps its number, so running it twice changes nothing else.

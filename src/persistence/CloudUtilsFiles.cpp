@@ -8,14 +8,14 @@
 #include <string>
 
 #include "persistence/CloudUtils.h"
-#include "platform/Browser.h"
-#include "platform/Classes.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
-#include "platform/FormFiles.h"
-#include "platform/Resources.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Dialogs.h"
 
 namespace nephora {
 

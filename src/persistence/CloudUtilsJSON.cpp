@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "persistence/CloudUtils.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora {
 

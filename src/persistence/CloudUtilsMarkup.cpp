@@ -10,7 +10,7 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/CloudUtils_p.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

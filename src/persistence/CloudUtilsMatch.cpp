@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "persistence/CloudUtils.h"
-#include "platform/DateUtils.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 

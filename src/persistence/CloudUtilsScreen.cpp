@@ -8,14 +8,14 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/MathUtils.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/MathUtils.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora {
 

@@ -11,12 +11,12 @@
 #include "core/CloudLog.h"
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Crypto.h"
-#include "platform/Exceptions.h"
-#include "platform/Http.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Images.h"
+#include "platform/net/Crypto.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 

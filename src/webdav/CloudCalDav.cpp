@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "core/CloudEncoders.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"

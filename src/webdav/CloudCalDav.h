@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavItems.h"

@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "core/CloudEncoders.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavSync_p.h"

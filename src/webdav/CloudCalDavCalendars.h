@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora::webdav {
 

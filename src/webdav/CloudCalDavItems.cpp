@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "formats/CloudvCal.h"
-#include "platform/DBText_p.h"
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Environment.h"
+#include "platform/values/DateTimeText_p.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavReports_p.h"

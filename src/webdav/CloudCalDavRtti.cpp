@@ -1,7 +1,7 @@
 // Published properties of the CalDAV client and its discovery record.
 
 #include "formats/CloudvCal.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavSync.h"

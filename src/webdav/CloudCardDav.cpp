@@ -2,9 +2,9 @@
 
 #include "webdav/CloudCardDav.h"
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavFilters.h"

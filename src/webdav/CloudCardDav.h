@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "webdav/CloudCardDavItems.h"
 #include "webdav/CloudWebDavClient.h"
 

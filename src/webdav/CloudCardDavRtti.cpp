@@ -1,6 +1,6 @@
 // Published properties of the CardDAV clients.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavSync.h"

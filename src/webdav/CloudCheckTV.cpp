@@ -1,6 +1,6 @@
 #include "webdav/CloudCheckTV.h"
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora::webdav {
 

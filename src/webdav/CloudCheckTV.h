@@ -3,9 +3,9 @@
 // itself (its check-box style), which can carry a check to the node's parent or children and
 // tells the application when the user changed a check.
 
-#include "platform/Classes.h"
-#include "platform/Events.h"
-#include "platform/TreeView.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/ui/TreeView.h"
 
 namespace nephora::webdav {
 

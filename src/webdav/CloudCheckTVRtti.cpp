@@ -1,7 +1,7 @@
 // Class registration and published properties of the check tree view (not on the palette:
 // forms make it from their stored description).
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudCheckTV.h"
 
 namespace nephora::webdav {

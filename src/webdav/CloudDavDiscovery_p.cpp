@@ -2,8 +2,8 @@
 
 #include "webdav/CloudDavDiscovery_p.h"
 
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavHttp.h"
 
 namespace nephora::webdav::internal {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavItems.h"

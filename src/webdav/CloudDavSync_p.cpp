@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudDavReports_p.h"
 #include "webdav/CloudWebDavStorage.h"
 

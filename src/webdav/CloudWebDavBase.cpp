@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/CloudEncoders.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDavSync.h"
 #include "webdav/CloudWebDav_p.h"

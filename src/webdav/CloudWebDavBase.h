@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
-#include "platform/Events.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/values/DateUtils.h"
 #include "webdav/CloudWebDavConnected.h"
 
 namespace nephora {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavItems.h"
 

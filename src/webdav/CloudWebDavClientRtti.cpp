@@ -1,6 +1,6 @@
 // Published properties of the generic WebDAV client.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavConnected.h"
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavDataSet.h"
 
 namespace nephora::webdav {

@@ -1,7 +1,7 @@
 // Published properties of the collection-field data set.
 
-#include "platform/DBRtti.h"
-#include "platform/Rtti.h"
+#include "platform/data/DBRtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavCollectionFieldDataSet.h"
 #include "webdav/CloudWebDavDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::webdav {
 

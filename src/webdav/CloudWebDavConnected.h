@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::webdav {
 

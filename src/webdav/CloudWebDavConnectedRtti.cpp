@@ -1,6 +1,6 @@
 // Published properties of the WebDAV link targets and filters.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavConnected.h"
 
 namespace nephora::webdav {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/data/DB.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorageTarget.h"

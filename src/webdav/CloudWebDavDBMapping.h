@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TDataSource;

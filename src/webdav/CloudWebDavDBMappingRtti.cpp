@@ -1,7 +1,7 @@
 // Published properties of the database field mappings.
 
-#include "platform/DB.h"
-#include "platform/Rtti.h"
+#include "platform/data/DB.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavDBMapping.h"
 
 namespace nephora::webdav {

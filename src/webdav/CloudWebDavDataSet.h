@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DBClient.h"
-#include "platform/Images.h"
+#include "platform/data/DBClient.h"
+#include "platform/drawing/Images.h"
 #include "webdav/CloudWebDavCollectionFieldDataSet.h"
 #include "webdav/CloudWebDavItems.h"
 

@@ -1,8 +1,8 @@
 // Published properties of the WebDAV data set. TWDComponentType is registered with the
 // storage's properties.
 
-#include "platform/DBRtti.h"
-#include "platform/Rtti.h"
+#include "platform/data/DBRtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavDataSet.h"
 #include "webdav/CloudWebDavStorage.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 #include "webdav/CloudWebDavItems.h"
 
 namespace nephora {

@@ -4,7 +4,7 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDavItems.h"
 

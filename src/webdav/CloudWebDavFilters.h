@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavConnected.h"
 

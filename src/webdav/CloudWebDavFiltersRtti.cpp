@@ -1,6 +1,6 @@
 // Published properties of the CalDAV and CardDAV filters.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavFilters.h"
 
 namespace nephora::webdav {

@@ -1,7 +1,7 @@
 #pragma once
 // The Filter link of the CalDAV and CardDAV clients, shared by both.
 
-#include "platform/Threads.h"
+#include "platform/system/Threads.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavConnected.h"
 

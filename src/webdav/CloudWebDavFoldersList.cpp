@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/CloudEvents.h"
-#include "platform/Graphics.h"
-#include "platform/TreeView.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/ui/TreeView.h"
 #include "webdav/CloudCheckTV.h"
 #include "webdav/CloudWebDavDataSet.h"
 #include "webdav/CloudWebDavDataSetTree.h"

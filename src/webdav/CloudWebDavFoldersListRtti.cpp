@@ -1,6 +1,6 @@
 // Class registration of the users-and-folders dialog and its published handlers.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavFoldersList.h"
 
 namespace nephora::webdav {

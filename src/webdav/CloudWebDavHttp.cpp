@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "core/CloudEncoders.h"
-#include "platform/Crypto.h"
-#include "platform/Exceptions.h"
-#include "platform/Gzip.h"
-#include "platform/Http.h"
-#include "platform/HttpInternal_p.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/net/Crypto.h"
+#include "platform/net/Gzip.h"
+#include "platform/net/Http.h"
+#include "platform/net/HttpInternal_p.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudDavReports_p.h"
 #include "webdav/CloudWebDav_p.h"
 

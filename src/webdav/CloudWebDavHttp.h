@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 class THttpSession;

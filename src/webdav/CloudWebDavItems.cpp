@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDav_p.h"

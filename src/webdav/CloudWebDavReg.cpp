@@ -1,7 +1,7 @@
 #include "webdav/CloudWebDavReg.h"
 
-#include "platform/Registration.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavClient.h"

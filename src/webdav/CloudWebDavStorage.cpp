@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 

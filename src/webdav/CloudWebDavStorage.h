@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavItems.h"
 #include "webdav/CloudWebDavStorageTarget.h"

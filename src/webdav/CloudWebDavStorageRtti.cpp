@@ -1,6 +1,6 @@
 // Published properties and events of the sync storages, their targets and the synchronisers.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavStorage.h"
 #include "webdav/CloudWebDavStorageTarget.h"
 

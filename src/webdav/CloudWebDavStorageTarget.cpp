@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "platform/DB.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/data/DB.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCardDav.h"

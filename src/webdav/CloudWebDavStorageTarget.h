@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Events.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
 #include "webdav/CloudWebDavDBMapping.h"
 #include "webdav/CloudWebDavItems.h"
 

@@ -1,7 +1,7 @@
 // Run-time type information of the synchroniser base, the type of the clients' published
 // Synchronizer property.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {

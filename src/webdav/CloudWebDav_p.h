@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TXmlNode;

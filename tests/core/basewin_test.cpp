@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Threads.h"
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Threads.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Threads.h"
 
 namespace nephora {
 namespace {

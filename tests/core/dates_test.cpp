@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/CloudDates.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "support/FixedClock.h"
 
 namespace nephora {

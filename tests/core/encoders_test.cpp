@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/CloudEncoders.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/HttpServer.h"
-#include "platform/Json.h"
-#include "platform/Threads.h"
+#include "platform/markup/Json.h"
+#include "platform/net/HttpServer.h"
+#include "platform/system/Threads.h"
 #include "support/FakeService.h"
 #include "support/GoogleSignIn.h"
 #include "support/ServiceTest.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
 #include "support/ServiceTest.h"

@@ -6,9 +6,9 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudJSON.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora {

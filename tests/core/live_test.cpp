@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/CloudLiveWin.h"
-#include "platform/DateUtils.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/values/DateUtils.h"
 #include "support/AccountBaseTest.h"
 #include "support/AccountSignIn.h"
 #include "support/FakePresets.h"

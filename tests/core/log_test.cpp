@@ -10,8 +10,8 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudLog.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/FixedClock.h"
 #include "support/TempFolder.h"
 

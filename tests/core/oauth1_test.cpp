@@ -7,8 +7,8 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudOAuth1_p.h"
-#include "platform/Crypto.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/net/Crypto.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"

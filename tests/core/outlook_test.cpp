@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CloudOutlookWin.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "support/AccountBaseTest.h"
 #include "support/AccountSignIn.h"
 #include "support/FakePresets.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/CloudOAuth2.h"
-#include "platform/Classes.h"
-#include "platform/HttpServer.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/Classes.h"
 #include "support/ServiceTest.h"
 #include "support/SignInTest.h"
 

@@ -10,9 +10,9 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudRpc.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Streams.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CloudStorage.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudTokens.h"
-#include "platform/DB.h"
-#include "platform/Files.h"
-#include "platform/IniFiles.h"
-#include "platform/Registry.h"
+#include "platform/data/DB.h"
+#include "platform/system/Files.h"
+#include "platform/system/IniFiles.h"
+#include "platform/system/Registry.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -15,8 +15,8 @@
 #include "datastores/cloudkit/CloudCloudKit.h"
 #include "datastores/gdatastore/CloudGDataStore.h"
 #include "datastores/tabulo/CloudTabulo.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora {

@@ -13,7 +13,7 @@
 #include "datastores/CloudDataSet.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"

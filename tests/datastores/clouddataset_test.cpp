@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "datastores/CloudDataSet.h"
-#include "platform/DB.h"
-#include "platform/Exceptions.h"
+#include "platform/data/DB.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "datastores/CloudCustomDataStore.h"
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 namespace {

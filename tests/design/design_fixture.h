@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "support/DesignHost.h"
 #include "support/ModalWatchdog.h"
 

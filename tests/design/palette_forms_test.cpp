@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/FormFiles.h"
-#include "platform/Forms.h"
-#include "platform/Registration.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Forms.h"
 #include "support/DesignHost.h"
 
 namespace nephora::test {

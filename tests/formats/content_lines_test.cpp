@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/internal/ContentLines.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 #include "support/TempFolder.h"
 
 namespace nephora::internal {

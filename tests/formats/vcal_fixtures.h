@@ -4,7 +4,7 @@
 #include <string>
 
 #include "formats/CloudvCal.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::vcaltest {
 

@@ -8,8 +8,8 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCal_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 #include "support/FixedClock.h"
 
 namespace nephora {

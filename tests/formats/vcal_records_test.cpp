@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "formats/CloudvCal.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 namespace {

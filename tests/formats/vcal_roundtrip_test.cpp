@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "formats/CloudvCal.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/FixedClock.h"
 #include "support/PythonScript.h"
 #include "vcal_fixtures.h"

@@ -7,8 +7,8 @@
 #include "formats/CloudvCal.h"
 #include "formats/internal/ContentLines.h"
 #include "golden.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FixedClock.h"
 #include "vcal_fixtures.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "formats/CloudvCard.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "vcard_fixtures.h"
 
 namespace nephora {

@@ -7,7 +7,7 @@
 
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::vcardtest {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "formats/CloudvCard.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
-#include "vcard_fixtures.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/PythonScript.h"
+#include "vcard_fixtures.h"
 
 namespace nephora {
 namespace {

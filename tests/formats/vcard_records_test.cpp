@@ -5,8 +5,8 @@
 
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCard.h"
-#include "platform/Exceptions.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
 #include "vcard_fixtures.h"
 
 namespace nephora {

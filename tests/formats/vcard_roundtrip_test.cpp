@@ -4,7 +4,7 @@
 #include <string>
 
 #include "formats/CloudvCard.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FixedClock.h"
 #include "vcard_fixtures.h"
 

@@ -7,10 +7,10 @@
 
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCard.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/FixedClock.h"
 #include "vcard_fixtures.h"
 

@@ -4,8 +4,8 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
-#include "platform/DateUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 #include "support/DavPeers.h"
 
 namespace nephora::test {

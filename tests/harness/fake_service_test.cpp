@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 #include "support/FakeService.h"
 #include "support/NetworkGuard.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cloudgdip_support.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "../platform/pictures_support.h"
 #include "imaging/CloudGDIPHeaders.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cloudgdip_support.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -10,9 +10,9 @@
 #include "cloudgdip_support.h"
 #include "cloudimage_support.h"
 #include "imaging/CloudGDIPPicture.h"
-#include "platform/Files.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora::test {

@@ -12,8 +12,8 @@
 #include "cloudgdip_support.h"
 #include "imaging/CloudGDIPPicture.h"
 #include "imaging/CloudGDIPRoutines.h"
-#include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cloudgdip_support.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 // Fontconfig and Pango keep process-wide caches that they never free; LeakSanitizer would
 // report them at exit.

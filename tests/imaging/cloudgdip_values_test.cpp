@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cloudgdip_support.h"
-#include "platform/Rtti.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::test {
 namespace {

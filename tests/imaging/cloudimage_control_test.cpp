@@ -10,8 +10,8 @@
 #include "../platform/pictures_support.h"
 #include "cloudimage_support.h"
 #include "imaging/CloudImage.h"
-#include "platform/FormFiles.h"
-#include "platform/Streams.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Streams.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"
 

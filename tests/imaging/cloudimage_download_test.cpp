@@ -13,8 +13,8 @@
 #include "../platform/pictures_support.h"
 #include "cloudimage_support.h"
 #include "imaging/CloudImage.h"
-#include "platform/Http.h"
-#include "platform/Threads.h"
+#include "platform/net/Http.h"
+#include "platform/system/Threads.h"
 #include "support/FakeService.h"
 
 namespace nephora {

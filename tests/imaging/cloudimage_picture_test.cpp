@@ -10,9 +10,9 @@
 #include "../platform/pictures_support.h"
 #include "cloudimage_support.h"
 #include "imaging/CloudImage.h"
-#include "platform/Images.h"
-#include "platform/Resources.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "../platform/pictures_support.h"
 #include "imaging/CloudImage.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
-#include "platform/Threads.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Threads.h"
 
 namespace nephora::test {
 

@@ -8,9 +8,9 @@
 #include "exif_support.h"
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/exif/CloudExif.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::exif {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "exif_support.h"
 #include "imaging/exif/CloudExifData.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::exif {
 namespace {

@@ -15,7 +15,7 @@
 #include "exif_support.h"
 #include "imaging/CloudGDIPPicture.h"
 #include "imaging/exif/CloudExifImage.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace nephora::exif {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "imaging/CloudLookupEdit.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/StdCtrls.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 // Test components (in a named namespace: GCC 12 takes the deletion of a component of an
 // unnamed namespace's class, inlined whole, for a mismatched delete).

@@ -11,10 +11,10 @@
 
 #include "core/CloudStorage.h"
 #include "imaging/CloudLookupEdit.h"
-#include "platform/Forms.h"
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Forms.h"
 
 // Test components (in a named namespace: GCC 12 takes the deletion of a component of an
 // unnamed namespace's class, inlined whole, for a mismatched delete).

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "imaging/CloudLookupEdit.h"
-#include "platform/Browser.h"
-#include "platform/Clipboard.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "support/FormatScope.h"
 
 namespace nephora::test {

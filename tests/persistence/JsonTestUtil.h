@@ -10,7 +10,7 @@
 
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudJSONWriter.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::testing {
 

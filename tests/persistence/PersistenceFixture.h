@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "persistence/CloudPersistence.h"
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
-#include "platform/Events.h"
-#include "platform/Generics.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/Generics.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::sample {
 

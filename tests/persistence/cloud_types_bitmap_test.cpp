@@ -6,13 +6,13 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/FormFiles.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 // A component that publishes scaled pictures, to see what a form file keeps (in a named

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "persistence/CloudTypes.h"
-#include "platform/FormFiles.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 // A component that publishes margins and a point, to see what a form file keeps (in a named
 // namespace, as the scaled pictures' holder, for GCC 12's sake).

@@ -10,9 +10,9 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Clipboard.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
+#include "platform/ui/Clipboard.h"
 
 namespace nephora::test {
 namespace {

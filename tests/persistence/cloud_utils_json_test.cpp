@@ -5,7 +5,7 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora {
 namespace {

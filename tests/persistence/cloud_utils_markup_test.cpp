@@ -6,8 +6,8 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/CloudUtils_p.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 

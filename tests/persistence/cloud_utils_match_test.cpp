@@ -4,8 +4,8 @@
 
 #include "persistence/CloudUtils.h"
 #include "persistence/CloudUtils_p.h"
-#include "platform/DateUtils.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "persistence/CloudUtils.h"
-#include "platform/Classes.h"
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
+#include "platform/ui/Dialogs.h"
 #include "support/ScriptedBrowser.h"
 #include "support/TempFolder.h"
 

@@ -12,12 +12,12 @@
 
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/StringList.h"
-#include "platform/Threads.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 
 // Fontconfig keeps its configuration for the life of the process; LeakSanitizer would report
 // it at exit.

@@ -9,8 +9,8 @@
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
 #include "persistence/CloudUtils_p.h"
-#include "platform/DateUtils.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 namespace {

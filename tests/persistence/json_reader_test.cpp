@@ -14,7 +14,7 @@
 
 #include "JsonTestUtil.h"
 #include "persistence/CloudJSONReader.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

@@ -15,7 +15,7 @@
 #include "persistence/CloudJSONWriter.h"
 #include "persistence/CloudUtils.h"
 #include "persistence/internal/FloatText.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

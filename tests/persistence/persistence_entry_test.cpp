@@ -12,10 +12,10 @@
 #include "persistence/CloudJSONWriter.h"
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudUtils.h"
-#include "platform/DebugOutput.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/DebugOutput.h"
 #include "support/TempFolder.h"
 
 namespace nephora::sample {

@@ -5,10 +5,10 @@
 
 #include "PersistenceFixture.h"
 #include "persistence/CloudPersistence.h"
-#include "platform/GenericsRtti.h"
-#include "platform/Resources.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/objects/GenericsRtti.h"
+#include "platform/objects/Resources.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 extern const TResourceModule PersistenceTestResources;

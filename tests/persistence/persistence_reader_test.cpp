@@ -12,8 +12,8 @@
 #include "PersistenceFixture.h"
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudPersistence.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::sample {
 namespace {

@@ -10,9 +10,9 @@
 #include "PersistenceFixture.h"
 #include "persistence/CloudJSONReader.h"
 #include "persistence/CloudPersistence.h"
-#include "platform/Exceptions.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::sample {
 namespace {

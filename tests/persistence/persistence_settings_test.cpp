@@ -6,9 +6,9 @@
 
 #include "PersistenceFixture.h"
 #include "persistence/CloudPersistence.h"
-#include "platform/GenericsRtti.h"
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
+#include "platform/objects/GenericsRtti.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::sample {
 namespace {

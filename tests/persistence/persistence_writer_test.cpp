@@ -10,9 +10,9 @@
 #include "persistence/CloudJSONWriter.h"
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 #include "support/PythonScript.h"
 
 namespace nephora::sample {

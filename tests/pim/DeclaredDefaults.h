@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::test {
 

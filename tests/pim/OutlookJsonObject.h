@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora::test {
 

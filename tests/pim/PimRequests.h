@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FakeService.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"

@@ -19,7 +19,7 @@
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
 #include "pim/outlookmail/CloudOutlookMail.h"
 #include "pim/trello/CloudCustomTrello.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Threads.h"
+#include "platform/system/Files.h"
+#include "platform/system/Threads.h"
 #include "support/ScriptedBrowser.h"
 
 namespace nephora {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "pictures_support.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/TypInfo.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/TypInfo.h"
 
 // Pango keeps fontconfig patterns in process-wide caches that it never frees (some only
 // reachable from its font-loading thread); LeakSanitizer would report them at exit.

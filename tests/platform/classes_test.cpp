@@ -1,4 +1,4 @@
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Events.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

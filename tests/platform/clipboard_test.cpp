@@ -1,7 +1,7 @@
 // The process-local clipboard: format numbers, exact byte blocks, which writes keep the other
 // formats, opening from two threads, and pictures placed and taken back.
 
-#include "platform/Clipboard.h"
+#include "platform/ui/Clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

@@ -1,7 +1,7 @@
 // The headless controls: focus and tab order, parent fonts, scaling to a resolution, mouse
 // input, painting into a canvas, the configured screen, and the number routines they share.
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "pictures_support.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/MathUtils.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/MathUtils.h"
+#include "platform/ui/Forms.h"
 
 // Test controls (in a named namespace: GCC 12 takes the deletion of a component of an unnamed
 // namespace's class, inlined whole, for a mismatched delete).

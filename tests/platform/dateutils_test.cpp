@@ -1,4 +1,4 @@
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "support/FixedClock.h"
 
 namespace nephora {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
-#include "platform/DateUtils.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
 
 namespace nephora {
 namespace {

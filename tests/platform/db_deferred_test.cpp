@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
-#include "platform/Streams.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

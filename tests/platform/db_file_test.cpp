@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
-#include "platform/TypInfo.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/DB.h"
+#include "platform/data/DB.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DBClient.h"
+#include "platform/data/DBClient.h"
 
 namespace nephora {
 namespace {

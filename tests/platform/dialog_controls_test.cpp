@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ComboBox.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/Spin.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Spin.h"
 #include "support/ModalWatchdog.h"
 
 namespace nephora::test {

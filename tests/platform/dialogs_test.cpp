@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "platform/ui/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Files.h"
+#include "platform/objects/Classes.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -1,4 +1,4 @@
-#include "platform/Environment.h"
+#include "platform/system/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 
 namespace nephora {

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

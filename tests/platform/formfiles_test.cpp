@@ -1,4 +1,4 @@
-#include "platform/FormFiles.h"
+#include "platform/markup/FormFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "pictures_support.h"
-#include "platform/Classes.h"
-#include "platform/Files.h"
-#include "platform/Images.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Threads.h"
+#include "platform/system/Threads.h"
 #include "support/ModalWatchdog.h"
 
 namespace nephora {

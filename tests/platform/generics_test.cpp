@@ -1,4 +1,4 @@
-#include "platform/Generics.h"
+#include "platform/objects/Generics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GenericsRtti.h"
-#include "platform/Rtti.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/GenericsRtti.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 namespace {

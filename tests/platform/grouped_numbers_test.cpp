@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
-#include "platform/GroupedNumbers.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/GroupedNumbers.h"
 #include "support/FormatScope.h"
 
 namespace nephora {

@@ -1,10 +1,10 @@
-#include "platform/Gzip.h"
+#include "platform/net/Gzip.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/HttpInternal_p.h"
+#include "platform/net/HttpInternal_p.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/IniFiles.h"
+#include "platform/system/IniFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

@@ -1,4 +1,4 @@
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora {
 namespace {

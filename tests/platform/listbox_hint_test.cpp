@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
-#include "platform/HintWindow.h"
-#include "platform/ListBox.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/HintWindow.h"
+#include "platform/ui/ListBox.h"
 
 // Test controls (in a named namespace: GCC 12 takes the deletion of a component of an unnamed
 // namespace's class, inlined whole, for a mismatched delete).

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Graphics.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/system/Files.h"
 
 namespace nephora::test {
 

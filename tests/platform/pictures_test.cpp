@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pictures_support.h"
-#include "platform/Exceptions.h"
-#include "platform/Graphics.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 #include "support/TempFolder.h"
 
 namespace nephora::test {

@@ -1,4 +1,4 @@
-#include "platform/Registration.h"
+#include "platform/objects/Registration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/Rtti.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

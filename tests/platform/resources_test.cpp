@@ -1,12 +1,12 @@
-#include "platform/Resources.h"
+#include "platform/objects/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 
 namespace nephora::test {
 extern const TResourceModule PlatformTestResources;

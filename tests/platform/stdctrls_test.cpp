@@ -2,7 +2,7 @@
 // formatting rectangle and the two position routines, focus, mouse and key order, the window
 // style, painting, and the label's size, focus control and clicks.
 
-#include "platform/StdCtrls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clipboard.h"
-#include "platform/Forms.h"
-#include "platform/Images.h"
+#include "platform/drawing/Images.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
 
 // Test controls (in a named namespace: GCC 12 takes the deletion of a component of an unnamed
 // namespace's class, inlined whole, for a mismatched delete).

@@ -1,4 +1,4 @@
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

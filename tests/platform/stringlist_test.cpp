@@ -1,4 +1,4 @@
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 namespace {

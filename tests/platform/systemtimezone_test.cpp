@@ -1,11 +1,11 @@
-#include "platform/SystemTimeZone.h"
+#include "platform/values/SystemTimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/DateUtils.h"
-#include "platform/TimeZones.h"
+#include "platform/values/DateUtils.h"
+#include "platform/values/TimeZones.h"
 #include "support/FixedClock.h"
 
 namespace nephora {

@@ -1,4 +1,4 @@
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/TimeZones.h"
+#include "platform/values/TimeZones.h"
 
 #include <gtest/gtest.h>
 

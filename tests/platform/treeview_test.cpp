@@ -1,11 +1,11 @@
-#include "platform/TreeView.h"
+#include "platform/ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 namespace {

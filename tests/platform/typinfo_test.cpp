@@ -1,4 +1,4 @@
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Classes.h"
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora {
 namespace {

@@ -1,13 +1,13 @@
 // The typed value holder and the variant: kinds, texts under two format records, equality and
 // the conversion to a date-time.
 
-#include "platform/Variants.h"
+#include "platform/values/Variants.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "pictures_support.h"
-#include "platform/Exceptions.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Crypto.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
+#include "platform/net/Crypto.h"
+#include "platform/net/Http.h"
+#include "platform/system/Files.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

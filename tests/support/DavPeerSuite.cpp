@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace nephora::test {
 

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Files.h"
-#include "platform/Http.h"
+#include "platform/net/Http.h"
+#include "platform/system/Files.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/DesignIntf.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora::test {
 

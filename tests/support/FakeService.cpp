@@ -27,9 +27,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Http.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::test {
 

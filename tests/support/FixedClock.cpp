@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/Environment.h"
+#include "platform/system/Environment.h"
 
 namespace nephora::test {
 

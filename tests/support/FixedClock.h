@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::test {
 

@@ -2,7 +2,7 @@
 // The process-wide format settings (FormatSettings()) replaced for a scope and restored on
 // destruction, with two common records: the invariant one and a decimal-comma one.
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::test {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Forms.h"
-#include "platform/Threads.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora::test {
 

@@ -28,8 +28,8 @@
 #include <string>
 
 #include "core/CloudUpload.h"
-#include "platform/Classes.h"
-#include "platform/Files.h"
+#include "platform/objects/Classes.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
 #include "support/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "FakeService.h"
-#include "platform/Http.h"
+#include "platform/net/Http.h"
 
 namespace nephora::test {
 

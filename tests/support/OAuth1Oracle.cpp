@@ -1,8 +1,8 @@
 #include "support/OAuth1Oracle.h"
 
 #include "core/CloudBase.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 

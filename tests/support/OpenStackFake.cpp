@@ -1,8 +1,8 @@
 #include "support/OpenStackFake.h"
 
 #include "core/CloudBase.h"
-#include "platform/Crypto.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Crypto.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::test {
 

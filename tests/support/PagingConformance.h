@@ -27,8 +27,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
 #include "support/FakeService.h"
 
 namespace nephora::test {

@@ -21,9 +21,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora::test {
 

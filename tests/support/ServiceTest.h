@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace nephora::test {
 

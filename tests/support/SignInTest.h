@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/CloudListener.h"
-#include "platform/Browser.h"
-#include "platform/Classes.h"
-#include "platform/Threads.h"
+#include "platform/objects/Classes.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/ServiceTest.h"

@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "core/CloudStorage.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

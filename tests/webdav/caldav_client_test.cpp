@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCalDav.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/markup/Xml.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavReports_p.h"
 

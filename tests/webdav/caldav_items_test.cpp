@@ -8,10 +8,10 @@
 #include <string>
 
 #include "formats/CloudvCal.h"
-#include "platform/Classes.h"
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Environment.h"
 #include "support/FixedClock.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/Exceptions.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 

@@ -11,8 +11,8 @@
 
 #include "core/CloudEncoders.h"
 #include "formats/CloudvCal.h"
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
 #include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"

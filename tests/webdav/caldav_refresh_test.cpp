@@ -9,8 +9,8 @@
 
 #include "caldav_replies.h"
 #include "formats/CloudvCal.h"
-#include "platform/Classes.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Classes.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCalDav.h"

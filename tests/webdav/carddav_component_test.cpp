@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formats/CloudvCard.h"
-#include "platform/Exceptions.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCardDav.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "formats/CloudvCard.h"
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Environment.h"
 #include "support/FixedClock.h"
 #include "webdav/CloudCardDav.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/TreeView.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/TreeView.h"
 #include "webdav/CloudCheckTV.h"
 
 namespace nephora::webdav {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dav_sync_recorder.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/Http.h"
+#include "platform/net/Http.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/DavPeerSuite.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudCalDav.h"

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/ApacheDav.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavHttp.h"

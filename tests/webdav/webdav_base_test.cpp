@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "webdav/CloudWebDavBase.h"

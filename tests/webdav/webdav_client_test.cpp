@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/Xml.h"
+#include "platform/objects/Classes.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakeService.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavConnected.h"

@@ -6,10 +6,10 @@
 
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 

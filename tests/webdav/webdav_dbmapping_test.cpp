@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DB.h"
-#include "platform/DBClient.h"
-#include "platform/Exceptions.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBClient.h"
+#include "platform/objects/Exceptions.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCalDav.h"

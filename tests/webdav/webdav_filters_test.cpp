@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/SysUtils.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/values/DateUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Threads.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
+#include "support/FormatScope.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDav.h"
 #include "webdav/CloudWebDavFilters.h"
-#include "support/FormatScope.h"
 
 namespace nephora::webdav {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Forms.h"
-#include "platform/Graphics.h"
-#include "platform/Threads.h"
-#include "platform/TreeView.h"
+#include "platform/system/Files.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TreeView.h"
 #include "support/ModalWatchdog.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/FaultServer.h"
 #include "webdav/CloudWebDavClient.h"

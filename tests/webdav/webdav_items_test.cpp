@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 #include "support/FakeService.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavHttp.h"

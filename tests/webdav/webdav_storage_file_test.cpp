@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
-#include "platform/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 #include "webdav/CloudWebDavStorage.h"
 

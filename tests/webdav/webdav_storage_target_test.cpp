@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorage.h"

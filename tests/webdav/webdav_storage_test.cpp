@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "webdav/CloudCalDav.h"

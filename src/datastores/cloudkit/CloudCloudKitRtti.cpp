@@ -2,7 +2,7 @@
 // carry the unit, since other stores publish classes of the same names.
 
 #include "datastores/cloudkit/CloudCloudKit.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::cloudkit {
 namespace {

@@ -1,7 +1,7 @@
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
 
 #include "core/CloudEncoders.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora::dropboxdatastore {
 

@@ -5,10 +5,10 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "datastores/dropboxdatastore/CloudCustomDropBoxDataStore.h"
-#include "platform/Cast.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::dropboxdatastore {
 

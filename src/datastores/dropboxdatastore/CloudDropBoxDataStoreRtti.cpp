@@ -2,7 +2,7 @@
 // component.
 
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::dropboxdatastore {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/Generics.h"
+#include "platform/objects/Generics.h"
 
 namespace nephora {
 class TRpcClient;

@@ -5,12 +5,12 @@
 
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Environment.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Environment.h"
 
 namespace nephora::firebase {
 

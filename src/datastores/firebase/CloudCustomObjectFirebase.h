@@ -21,7 +21,7 @@ class TMemoryStream;
 namespace nephora::firebase {
 
 /// The base of the classes whose objects the object database stores. Register descendants
-/// with the class registry (platform/Rtti.h) so that records find their class by name.
+/// with the class registry (platform/objects/Rtti.h) so that records find their class by name.
 class TFirebaseObject : public TPersistent {
  public:
   TFirebaseObject() = default;

@@ -2,7 +2,7 @@
 // and their components.
 
 #include "datastores/firebase/CloudFirebase.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::firebase {
 namespace {

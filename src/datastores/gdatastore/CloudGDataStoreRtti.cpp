@@ -2,7 +2,7 @@
 // and component.
 
 #include "datastores/gdatastore/CloudGDataStore.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gdatastore {
 namespace {

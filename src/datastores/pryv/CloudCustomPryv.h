@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/Generics.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Generics.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

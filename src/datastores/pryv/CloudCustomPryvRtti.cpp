@@ -2,7 +2,7 @@
 // streams and client.
 
 #include "datastores/pryv/CloudCustomPryv.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::pryv {
 namespace {

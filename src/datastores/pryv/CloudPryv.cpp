@@ -8,12 +8,12 @@
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
 #include "core/CloudSignInPage.h"
-#include "platform/Browser.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/TreeView.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/TreeView.h"
 
 namespace nephora::pryv {
 

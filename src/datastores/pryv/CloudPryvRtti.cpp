@@ -2,7 +2,7 @@
 // published).
 
 #include "datastores/pryv/CloudPryv.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::pryv {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::tabulo {
 

@@ -2,7 +2,7 @@
 // unit, since other stores publish classes of the same names.
 
 #include "datastores/tabulo/CloudCustomTabulo.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::tabulo {
 namespace {

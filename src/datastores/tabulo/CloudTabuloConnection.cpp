@@ -6,10 +6,10 @@
 #include "core/CloudEvents.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloDataSet_p.h"
-#include "platform/Dialogs.h"
-#include "platform/FormFiles.h"
-#include "platform/Forms.h"
-#include "platform/Threads.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 
 namespace nephora::tabulo {
 

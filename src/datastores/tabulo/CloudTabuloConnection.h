@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/Events.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
 
 namespace nephora {
 class TCloudApp;

@@ -14,12 +14,12 @@
 #include "core/CloudUpload.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "persistence/CloudUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/GroupedNumbers.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/values/GroupedNumbers.h"
 
 namespace nephora::tabulo {
 

@@ -4,7 +4,7 @@
 #include "datastores/CloudCustomDataAdapter.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloDataSet_p.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora::tabulo {
 

@@ -4,7 +4,7 @@
 #include "datastores/tabulo/CloudTabuloConnection.h"
 #include "datastores/tabulo/CloudTabuloDataSet.h"
 #include "datastores/tabulo/CloudTabuloTables.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::tabulo {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datastores/CloudCustomDataStore.h"
-#include "platform/Variants.h"
+#include "platform/values/Variants.h"
 
 namespace nephora {
 class TStream;

@@ -5,8 +5,8 @@
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloConnection.h"
 #include "datastores/tabulo/CloudTabuloDataSet.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::tabulo {
 

@@ -1,7 +1,7 @@
 // Class registration and published properties of the Tabulo component.
 
 #include "datastores/tabulo/CloudTabulo.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::tabulo {
 namespace {

@@ -4,9 +4,9 @@
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::tabulo {
 

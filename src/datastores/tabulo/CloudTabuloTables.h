@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datastores/tabulo/CloudTabuloRecords.h"
-#include "platform/Events.h"
-#include "platform/Variants.h"
+#include "platform/objects/Events.h"
+#include "platform/values/Variants.h"
 
 namespace nephora::tabulo {
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "formats/internal/ContentLines.h"
-#include "platform/CivilDays.h"
-#include "platform/SysUtils.h"
-#include "platform/TimeZones.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/CivilDays.h"
+#include "platform/values/TimeZones.h"
 
 namespace nephora::internal {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TTimeZone;

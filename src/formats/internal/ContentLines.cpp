@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::internal {
 

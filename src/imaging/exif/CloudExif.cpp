@@ -3,8 +3,8 @@
 
 #include "imaging/exif/CloudExif.h"
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 
 namespace nephora::exif {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "imaging/exif/CloudExifData.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora::exif {
 

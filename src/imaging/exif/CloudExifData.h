@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imaging/exif/CloudExifImage.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::exif {
 

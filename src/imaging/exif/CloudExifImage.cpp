@@ -5,7 +5,7 @@
 #include <new>
 
 #include "imaging/CloudGDIPPicture.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::exif {
 

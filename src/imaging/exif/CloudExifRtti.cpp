@@ -1,7 +1,7 @@
 // Published properties of the EXIF image component.
 
 #include "imaging/exif/CloudExif.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::exif {
 namespace {

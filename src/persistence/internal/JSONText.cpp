@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "persistence/internal/Utf8.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::internal {
 

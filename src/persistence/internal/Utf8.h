@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::internal {
 

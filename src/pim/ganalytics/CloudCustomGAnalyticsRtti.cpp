@@ -3,7 +3,7 @@
 // members: the type information has no kind for dynamic arrays.
 
 #include "pim/ganalytics/CloudCustomGAnalytics.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::ganalytics {
 namespace {

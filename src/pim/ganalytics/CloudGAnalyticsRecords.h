@@ -9,8 +9,8 @@
 #include "core/CloudApp.h"
 #include "pim/ganalytics/CloudGAnalyticsDimensions.h"
 #include "pim/ganalytics/CloudGAnalyticsMetrics.h"
-#include "platform/Classes.h"
-#include "platform/Generics.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Generics.h"
 
 namespace nephora::ganalytics {
 

@@ -1,7 +1,7 @@
 // Class registration of the Google Analytics component.
 
 #include "pim/ganalytics/CloudGAnalytics.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::ganalytics {
 namespace {

@@ -8,9 +8,9 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gcalendar {
 

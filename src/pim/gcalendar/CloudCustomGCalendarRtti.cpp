@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Google Calendar records and client.
 
 #include "pim/gcalendar/CloudCustomGCalendar.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gcalendar {
 namespace {

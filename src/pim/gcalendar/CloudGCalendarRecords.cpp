@@ -1,7 +1,7 @@
 #include "pim/gcalendar/CloudGCalendarRecords.h"
 
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gcalendar {
 

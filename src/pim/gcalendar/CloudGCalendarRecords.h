@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "core/CloudReadInstant.h"
-#include "platform/Cast.h"
-#include "platform/Classes.h"
-#include "platform/Colors.h"
-#include "platform/DateUtils.h"
+#include "platform/drawing/Colors.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::gcalendar {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
 
 namespace nephora::gcalendar::internal {
 

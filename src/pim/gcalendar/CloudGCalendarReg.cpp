@@ -3,8 +3,8 @@
 #include <typeinfo>
 
 #include "pim/gcalendar/CloudGCalendar.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::gcalendar {
 

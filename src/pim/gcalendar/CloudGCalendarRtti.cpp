@@ -1,7 +1,7 @@
 // Class registration of the Google Calendar component.
 
 #include "pim/gcalendar/CloudGCalendar.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gcalendar {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
 #include "pim/gcontacts/CloudGContactsEntries_p.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
 
 namespace nephora::gcontacts {
 

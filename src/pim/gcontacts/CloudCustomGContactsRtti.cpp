@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Google Contacts records and client.
 
 #include "pim/gcontacts/CloudCustomGContacts.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gcontacts {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "pim/gcontacts/CloudCustomGContacts.h"
 #include "pim/gcontacts/CloudGContactsEntries_p.h"
-#include "platform/DateUtils.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::gcontacts {
 

@@ -1,7 +1,7 @@
 #include "pim/gcontacts/CloudGContactsRecords.h"
 
 #include "pim/gcontacts/CloudCustomGContacts.h"
-#include "platform/Cast.h"
+#include "platform/objects/Cast.h"
 
 namespace nephora::gcontacts {
 

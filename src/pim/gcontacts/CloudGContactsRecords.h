@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::gcontacts {
 

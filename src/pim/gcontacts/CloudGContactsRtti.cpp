@@ -1,7 +1,7 @@
 // Class registration of the Google Contacts component.
 
 #include "pim/gcontacts/CloudGContacts.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gcontacts {
 namespace {

@@ -4,11 +4,11 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/gmail/CloudGMailMime_p.h"
-#include "platform/Crypto.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/net/Crypto.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gmail {
 

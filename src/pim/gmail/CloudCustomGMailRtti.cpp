@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Gmail client and its records.
 
 #include "pim/gmail/CloudCustomGMail.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gmail {
 namespace {

@@ -8,10 +8,10 @@
 #include "core/CloudUpload_p.h"
 #include "pim/gmail/CloudCustomGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
-#include "platform/Crypto.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/net/Crypto.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::gmail {
 

@@ -1,7 +1,7 @@
 #include "pim/gmail/CloudGMailRecords.h"
 
-#include "platform/Cast.h"
-#include "platform/StringList.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::gmail {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TStrings;

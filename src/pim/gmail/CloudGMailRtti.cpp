@@ -1,7 +1,7 @@
 // Class registration of the Gmail component.
 
 #include "pim/gmail/CloudGMail.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gmail {
 namespace {

@@ -3,11 +3,11 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gplaces {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TJSONObject;

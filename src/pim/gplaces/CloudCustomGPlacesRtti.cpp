@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Google Places records and client.
 
 #include "pim/gplaces/CloudCustomGPlaces.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gplaces {
 namespace {

@@ -1,7 +1,7 @@
 // Class registration of the Google Places component.
 
 #include "pim/gplaces/CloudGPlaces.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gplaces {
 namespace {

@@ -6,13 +6,13 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::gsheets {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TJSONObject;

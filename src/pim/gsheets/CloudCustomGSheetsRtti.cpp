@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Google Sheets records and client.
 
 #include "pim/gsheets/CloudCustomGSheets.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gsheets {
 namespace {

@@ -1,7 +1,7 @@
 // Class registration of the Google Sheets component.
 
 #include "pim/gsheets/CloudGSheets.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gsheets {
 namespace {

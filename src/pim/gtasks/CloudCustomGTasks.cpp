@@ -5,10 +5,10 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gtasks {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Google Tasks records and client.
 
 #include "pim/gtasks/CloudCustomGTasks.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gtasks {
 namespace {

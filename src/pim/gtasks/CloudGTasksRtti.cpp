@@ -1,7 +1,7 @@
 // Class registration of the Google Tasks component.
 
 #include "pim/gtasks/CloudGTasks.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::gtasks {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Cast.h"
-#include "platform/Classes.h"
 #include "core/CloudReadInstant.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

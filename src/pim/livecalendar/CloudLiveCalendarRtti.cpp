@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Live calendar records and component.
 
 #include "pim/livecalendar/CloudLiveCalendar.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::livecalendar {
 namespace {

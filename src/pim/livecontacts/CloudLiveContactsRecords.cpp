@@ -2,8 +2,8 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudJSON.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::livecontacts {
 

@@ -3,8 +3,8 @@
 #include <typeinfo>
 
 #include "pim/livecontacts/CloudLiveContacts.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::livecontacts {
 

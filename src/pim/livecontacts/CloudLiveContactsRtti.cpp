@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Live contacts records and component.
 
 #include "pim/livecontacts/CloudLiveContacts.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::livecontacts {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Cast.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

@@ -3,8 +3,8 @@
 #include <typeinfo>
 
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 
 namespace nephora::outlookcalendar {
 

@@ -2,7 +2,7 @@
 // component.
 
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::outlookcalendar {
 namespace {

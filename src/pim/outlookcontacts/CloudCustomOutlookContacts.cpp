@@ -8,8 +8,8 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
 
 namespace nephora::outlookcontacts {
 

@@ -6,8 +6,8 @@
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
-#include "platform/Cast.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
 
 namespace nephora::outlookcontacts {
 

@@ -2,7 +2,7 @@
 // component.
 
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::outlookcontacts {
 namespace {

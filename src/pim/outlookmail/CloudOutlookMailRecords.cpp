@@ -5,8 +5,8 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::outlookmail {
 

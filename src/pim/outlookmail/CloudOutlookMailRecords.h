@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

@@ -1,8 +1,8 @@
 // Class registrations and published properties of the Outlook mail records and component.
 
 #include "pim/outlookmail/CloudOutlookMail.h"
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::outlookmail {
 namespace {

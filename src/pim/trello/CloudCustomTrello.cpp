@@ -4,9 +4,9 @@
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudTrelloJson_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::trello {
 

@@ -3,7 +3,7 @@
 // labels) are no persistent objects and are not published.
 
 #include "pim/trello/CloudCustomTrello.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::trello {
 namespace {

@@ -8,10 +8,10 @@
 #include "core/CloudRpc.h"
 #include "pim/trello/CloudCustomTrello.h"
 #include "pim/trello/CloudTrelloJson_p.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::trello {
 

@@ -1,6 +1,6 @@
 #include "pim/trello/CloudTrello.h"
 
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::trello {
 

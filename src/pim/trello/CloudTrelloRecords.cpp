@@ -1,6 +1,6 @@
 #include "pim/trello/CloudTrelloRecords.h"
 
-#include "platform/Cast.h"
+#include "platform/objects/Cast.h"
 
 namespace nephora::trello {
 

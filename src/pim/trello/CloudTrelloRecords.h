@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::trello {
 

@@ -1,7 +1,7 @@
 // Class registration and published properties of the Trello component.
 
 #include "pim/trello/CloudTrello.h"
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 
 namespace nephora::trello {
 namespace {

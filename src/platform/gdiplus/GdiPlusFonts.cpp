@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "platform/gdiplus/GdiPlusText.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/system/Files.h"
+#include "platform/drawing/Images.h"
 #include "platform/gdiplus/GdiPlusImaging.h"
 #include "platform/gdiplus/GdiPlus_p.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::gdiplus {
 

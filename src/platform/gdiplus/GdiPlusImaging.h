@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/Environment.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/system/Environment.h"
 
 namespace nephora {
 class TBitmap;

@@ -13,11 +13,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/system/Files.h"
 #include "platform/gdiplus/GdiPlusImaging.h"
 #include "platform/gdiplus/GdiPlusProperties.h"
 #include "platform/gdiplus/GdiPlus_p.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::gdiplus {
 

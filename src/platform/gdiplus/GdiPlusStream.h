@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora {
 

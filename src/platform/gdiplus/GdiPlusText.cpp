@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SysUtils.h"
 #include "platform/gdiplus/GdiPlus_p.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gdiplus {
 

@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Environment.h"
-#include "platform/Graphics.h"
-#include "platform/Graphics_p.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Graphics_p.h"
 #include "platform/gdiplus/GdiPlusAttributes.h"
 #include "platform/gdiplus/GdiPlusBrush.h"
 #include "platform/gdiplus/GdiPlusPen.h"
 #include "platform/gdiplus/GdiPlusRegion.h"
 #include "platform/gdiplus/GdiPlusText.h"
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/system/Environment.h"
 
 namespace nephora::gdiplus {
 

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the barcode modules.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/barcode/CloudBarcode.h"
 
 namespace nephora::barcode {

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "core/CloudEncoders.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::barcode {
 

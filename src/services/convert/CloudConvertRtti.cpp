@@ -1,6 +1,6 @@
 // Class registrations and published properties of the file conversion modules.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/convert/CloudConvert.h"
 
 namespace nephora::convert {

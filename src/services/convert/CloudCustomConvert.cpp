@@ -6,9 +6,9 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::convert {
 

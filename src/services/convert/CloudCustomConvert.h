@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
-#include "platform/DateUtils.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

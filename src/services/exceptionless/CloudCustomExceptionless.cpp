@@ -1,11 +1,11 @@
 #include "services/exceptionless/CloudCustomExceptionless.h"
 
 #include "core/CloudEncoders.h"
-#include "core/CloudLog.h"
 #include "core/CloudJSON.h"
+#include "core/CloudLog.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::exceptionless {
 

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the error-reporting client, its records
 // and its component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/exceptionless/CloudExceptionless.h"
 
 namespace nephora::exceptionless {

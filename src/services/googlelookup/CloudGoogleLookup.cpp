@@ -5,9 +5,9 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/Xml.h"
+#include "platform/markup/Json.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::googlelookup {
 

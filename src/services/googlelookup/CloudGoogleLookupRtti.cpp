@@ -1,6 +1,6 @@
 // Class registration and published properties of the Google lookup providers.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/googlelookup/CloudGoogleLookup.h"
 
 namespace nephora::googlelookup {

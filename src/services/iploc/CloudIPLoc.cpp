@@ -5,8 +5,8 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/NameResolution.h"
+#include "platform/markup/Json.h"
+#include "platform/net/NameResolution.h"
 
 namespace nephora::iploc {
 

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the IP location module.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/iploc/CloudIPLoc.h"
 
 namespace nephora::iploc {

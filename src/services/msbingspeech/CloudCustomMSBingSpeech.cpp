@@ -4,7 +4,7 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::msbingspeech {
 

@@ -1,6 +1,6 @@
 // Class registrations of the text-to-speech client and component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/msbingspeech/CloudMSBingSpeech.h"
 
 namespace nephora::msbingspeech {

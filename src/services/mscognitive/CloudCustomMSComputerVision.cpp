@@ -8,9 +8,9 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::mscognitive {
 

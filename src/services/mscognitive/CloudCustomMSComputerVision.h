@@ -12,7 +12,7 @@
 
 #include "core/CloudApp.h"
 #include "core/CloudBaseWin.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TStrings;

@@ -2,7 +2,7 @@
 
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora::mscognitive {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "services/mscognitive/CloudCustomMSComputerVision.h"
 
 namespace nephora {

@@ -1,7 +1,7 @@
 // Class registrations and published properties of the cognitive-services settings, result
 // items and components.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/mscognitive/CloudMSComputerVision.h"
 #include "services/mscognitive/CloudMSEmotion.h"
 

@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
 #include "services/mscognitive/CloudMSComputerVision.h"
 
 namespace nephora::mscognitive {

@@ -10,9 +10,9 @@
 #include "core/CloudLog.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Http.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/net/Http.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::paypal {
 

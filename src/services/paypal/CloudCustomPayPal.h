@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 
 namespace nephora {
 class TJSONObject;

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the payment client and its records.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/paypal/CloudCustomPayPal.h"
 
 namespace nephora::paypal {

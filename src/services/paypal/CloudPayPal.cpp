@@ -9,8 +9,8 @@
 #include "core/CloudListener.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudSignInPage.h"
-#include "platform/Browser.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora::paypal {
 

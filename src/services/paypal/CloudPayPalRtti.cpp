@@ -1,6 +1,6 @@
 // Class registration and published properties of the payment component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/paypal/CloudPayPal.h"
 
 namespace nephora::paypal {

@@ -6,9 +6,9 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::pushover {
 

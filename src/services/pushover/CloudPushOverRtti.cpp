@@ -1,6 +1,6 @@
 // Class registrations of the push notification client.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/pushover/CloudPushOver.h"
 
 namespace nephora::pushover {

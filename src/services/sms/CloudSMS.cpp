@@ -5,10 +5,10 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::sms {
 

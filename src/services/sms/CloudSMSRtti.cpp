@@ -1,6 +1,6 @@
 // Class registrations and published properties of the SMS gateways.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/sms/CloudSMS.h"
 
 namespace nephora::sms {

@@ -1,6 +1,6 @@
 // Class registration and published properties of the URL shortener.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/urlshortener/CloudURLShortener.h"
 
 namespace nephora::urlshortener {

@@ -9,8 +9,8 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudStorage.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TRpcClient;

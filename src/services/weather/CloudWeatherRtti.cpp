@@ -1,6 +1,6 @@
 // Class registrations and published properties of the weather records and components.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "services/weather/CloudWeather.h"
 
 namespace nephora::weather {

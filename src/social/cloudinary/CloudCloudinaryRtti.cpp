@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Cloudinary settings and components.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/cloudinary/CloudCloudInary.h"
 
 namespace nephora::cloudinary {

@@ -3,8 +3,8 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::facebook {
 

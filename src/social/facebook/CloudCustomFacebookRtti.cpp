@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Facebook records and logic component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/facebook/CloudCustomFacebook.h"
 
 namespace nephora::facebook {

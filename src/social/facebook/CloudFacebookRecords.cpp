@@ -4,7 +4,7 @@
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora::facebook {
 

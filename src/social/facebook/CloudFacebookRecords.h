@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

@@ -1,6 +1,6 @@
 // Class registration and published properties of the Facebook component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/facebook/CloudFacebook.h"
 
 namespace nephora::facebook {

@@ -1,9 +1,9 @@
 #include "social/flickr/CloudCustomFlickr.h"
 
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
 
 namespace nephora::flickr {

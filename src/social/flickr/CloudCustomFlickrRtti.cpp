@@ -1,7 +1,7 @@
 // Class registrations and published properties of the Flickr records, collections and logic
 // component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/flickr/CloudCustomFlickr.h"
 
 namespace nephora::flickr {

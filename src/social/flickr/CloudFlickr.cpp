@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/CloudEncoders.h"
-#include "platform/Browser.h"
-#include "platform/Forms.h"
-#include "platform/Http.h"
-#include "platform/StringList.h"
+#include "platform/net/Http.h"
+#include "platform/objects/StringList.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Forms.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
 
 namespace nephora::flickr {

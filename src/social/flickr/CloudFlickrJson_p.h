@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/CloudBase.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora::flickr::internal {
 

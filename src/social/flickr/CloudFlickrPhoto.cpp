@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "social/flickr/CloudCustomFlickr.h"
 #include "social/flickr/CloudFlickrJson_p.h"
 #include "social/flickr/CloudFlickrMethods_p.h"

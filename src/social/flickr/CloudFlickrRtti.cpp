@@ -1,6 +1,6 @@
 // Class registration and published properties of the Flickr component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/flickr/CloudFlickr.h"
 
 namespace nephora::flickr {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/CloudUpload.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
 #include "social/flickr/CloudCustomFlickr.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
 #include "social/flickr/CloudFlickrRecords_p.h"

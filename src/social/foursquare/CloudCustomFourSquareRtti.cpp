@@ -1,6 +1,6 @@
 // Class registrations and published properties of the FourSquare records and logic component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/foursquare/CloudCustomFourSquare.h"
 
 namespace nephora::foursquare {

@@ -1,6 +1,6 @@
 // Class registration of the FourSquare component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/foursquare/CloudFourSquare.h"
 
 namespace nephora::foursquare {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/CloudGoogleWin.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/Events.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

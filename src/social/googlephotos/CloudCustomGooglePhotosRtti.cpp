@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Google Photos records and client.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/googlephotos/CloudCustomGooglePhotos.h"
 
 namespace nephora::googlephotos {

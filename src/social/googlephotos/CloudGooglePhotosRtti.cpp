@@ -1,6 +1,6 @@
 // Class registration of the Google Photos component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/googlephotos/CloudGooglePhotos.h"
 
 namespace nephora::googlephotos {

@@ -5,7 +5,7 @@
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace nephora::imgur {
 

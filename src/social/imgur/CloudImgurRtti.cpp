@@ -1,6 +1,6 @@
 // Class registrations of the Imgur logic component and component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/imgur/CloudImgur.h"
 
 namespace nephora::imgur {

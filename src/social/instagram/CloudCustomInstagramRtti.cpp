@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Instagram records and logic component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/instagram/CloudCustomInstagram.h"
 
 namespace nephora::instagram {

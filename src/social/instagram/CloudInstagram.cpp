@@ -1,7 +1,7 @@
 #include "social/instagram/CloudInstagram.h"
 
 #include "core/CloudEncoders.h"
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora::instagram {
 

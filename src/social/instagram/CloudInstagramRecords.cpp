@@ -1,8 +1,8 @@
 #include "social/instagram/CloudInstagramRecords.h"
 
 #include "core/CloudJSON.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 #include "social/instagram/CloudCustomInstagram.h"
 
 namespace nephora::instagram {

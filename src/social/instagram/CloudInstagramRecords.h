@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

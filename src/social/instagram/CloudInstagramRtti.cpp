@@ -1,6 +1,6 @@
 // Class registration of the Instagram component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/instagram/CloudInstagram.h"
 
 namespace nephora::instagram {

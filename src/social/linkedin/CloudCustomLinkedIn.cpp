@@ -4,9 +4,9 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudOAuth1_p.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::linkedin {
 

@@ -2,7 +2,7 @@
 // creatable by name and give them their place among their ancestors. They publish no
 // properties.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
 namespace nephora::linkedin {

@@ -1,7 +1,7 @@
 #include "social/linkedin/CloudLinkedIn.h"
 
 #include "core/CloudEncoders.h"
-#include "platform/Browser.h"
+#include "platform/ui/Browser.h"
 
 namespace nephora::linkedin {
 

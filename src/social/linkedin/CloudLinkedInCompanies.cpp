@@ -2,8 +2,8 @@
 
 #include "core/CloudEncoders.h"
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/CloudLinkedInJson_p.h"
 #include "social/linkedin/CloudLinkedInReaders_p.h"

@@ -8,7 +8,7 @@
 
 #include "core/CloudBase.h"
 #include "core/CloudJSON.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "social/linkedin/CloudLinkedInRecords.h"
 
 namespace nephora::linkedin {

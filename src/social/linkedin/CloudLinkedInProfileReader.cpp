@@ -1,9 +1,9 @@
 // ParseJSONProfile: a profile reply onto a TLinkedInProfile and its lists.
 
 #include "core/CloudDates.h"
-#include "platform/DateUtils.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/CloudLinkedInJson_p.h"
 

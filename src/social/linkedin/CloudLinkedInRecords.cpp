@@ -1,6 +1,6 @@
 #include "social/linkedin/CloudLinkedInRecords.h"
 
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::linkedin {
 

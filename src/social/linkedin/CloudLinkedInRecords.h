@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/CloudCountries.h"
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TStringList;

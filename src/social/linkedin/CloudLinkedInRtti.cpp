@@ -1,6 +1,6 @@
 // Class registration of the LinkedIn component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/linkedin/CloudLinkedIn.h"
 
 namespace nephora::linkedin {

@@ -7,10 +7,10 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/internal/LocalFiles.h"
 
 namespace nephora::picasa {

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Picasa records and client.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/picasa/CloudCustomPicasa.h"
 
 namespace nephora::picasa {

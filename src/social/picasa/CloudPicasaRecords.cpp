@@ -6,9 +6,9 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
-#include "platform/Cast.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/SysUtils.h"
 #include "social/picasa/CloudCustomPicasa.h"
 
 namespace nephora::picasa {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/Events.h"
-#include "platform/StringList.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Events.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 class TJSONObject;

@@ -1,6 +1,6 @@
 // Class registration of the Picasa component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/picasa/CloudPicasa.h"
 
 namespace nephora::picasa {

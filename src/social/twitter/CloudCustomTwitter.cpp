@@ -2,9 +2,9 @@
 
 #include "core/CloudOAuth1SignIn.h"
 #include "core/CloudRpc.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::twitter {
 

@@ -1,10 +1,10 @@
 // Direct messages and media upload of TWexCustomTwitter.
 
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/twitter/CloudCustomTwitter.h"
 
 namespace nephora::twitter {

@@ -1,10 +1,10 @@
 #include "social/twitter/CloudTwitterRecords.h"
 
 #include "core/CloudBase.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::twitter {
 

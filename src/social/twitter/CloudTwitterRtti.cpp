@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Twitter client and its records.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/twitter/CloudTwitter.h"
 
 namespace nephora::twitter {

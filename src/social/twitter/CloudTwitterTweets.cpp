@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/twitter/CloudCustomTwitter.h"
 
 namespace nephora::twitter {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/CloudRpc.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/SysUtils.h"
 #include "social/twitter/CloudCustomTwitter.h"
 
 namespace nephora::twitter {

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the YouTube records and client.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/youtube/CloudCustomYouTube.h"
 
 namespace nephora::youtube {

@@ -1,6 +1,6 @@
 // Class registration of the YouTube component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "social/youtube/CloudYouTube.h"
 
 namespace nephora::youtube {

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Amazon Cloud Drive storage.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/amazon/CloudAmazonCloudDrive.h"
 
 namespace nephora::amazon {

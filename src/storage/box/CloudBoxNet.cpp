@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 
 namespace nephora::box {
 

@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Box storage and component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/box/CloudBoxNet.h"
 
 namespace nephora::box {

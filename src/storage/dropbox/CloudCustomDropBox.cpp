@@ -8,11 +8,11 @@
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Cast.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::dropbox {
 

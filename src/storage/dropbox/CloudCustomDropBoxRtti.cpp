@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Dropbox storage.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 
 namespace nephora::dropbox {

@@ -1,6 +1,6 @@
 // Class registration and published properties of the Dropbox component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/dropbox/CloudDropBox.h"
 
 namespace nephora::dropbox {

@@ -8,12 +8,12 @@
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 
 namespace nephora::gdrive {
 

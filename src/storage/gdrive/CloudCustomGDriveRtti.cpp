@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Google Drive storage.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 
 namespace nephora::gdrive {

@@ -1,6 +1,6 @@
 // Class registration and published properties of the Google Drive component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/gdrive/CloudGDrive.h"
 
 namespace nephora::gdrive {

@@ -1,6 +1,6 @@
 // Class registrations of the HiDrive storage.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/hidrive/CloudCustomHiDrive.h"
 
 namespace nephora::hidrive {

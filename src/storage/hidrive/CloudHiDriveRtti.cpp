@@ -1,6 +1,6 @@
 // Class registration and published properties of the HiDrive component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/hidrive/CloudHiDrive.h"
 
 namespace nephora::hidrive {

@@ -2,8 +2,8 @@
 
 #include "core/CloudOAuth2.h"
 #include "core/CloudRpc.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora::hubic {
 namespace {

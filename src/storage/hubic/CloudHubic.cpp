@@ -1,7 +1,7 @@
 #include "storage/hubic/CloudHubic.h"
 
 #include "core/CloudEncoders.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::hubic {
 namespace {

@@ -1,6 +1,6 @@
 // Class registrations of the Hubic storage and component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/hubic/CloudHubic.h"
 
 namespace nephora::hubic {

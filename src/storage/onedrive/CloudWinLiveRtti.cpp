@@ -1,6 +1,6 @@
 // Class registrations and published properties of the OneDrive storage and components.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/onedrive/CloudWinLive.h"
 
 namespace nephora::onedrive {

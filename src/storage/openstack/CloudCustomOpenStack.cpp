@@ -6,10 +6,10 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudLog.h"
 #include "core/CloudRpc.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora::openstack {
 

@@ -1,6 +1,6 @@
 // Class registrations of the OpenStack Swift storage (the component is not on the palette).
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/openstack/CloudCustomOpenStack.h"
 
 namespace nephora::openstack {

@@ -3,10 +3,10 @@
 #include <typeinfo>
 
 #include "core/CloudBaseWin.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/Registration.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Registration.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Forms.h"
 #include "storage/openstack/CloudCustomOpenStack.h"
 
 namespace nephora::treeview {

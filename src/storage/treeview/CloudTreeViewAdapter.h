@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/CloudStorage.h"
-#include "platform/TreeView.h"
+#include "platform/ui/TreeView.h"
 
 namespace nephora::treeview {
 

@@ -1,6 +1,6 @@
 // Class registration and published properties of the tree-view adapter.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/treeview/CloudTreeViewAdapter.h"
 
 namespace nephora::treeview {

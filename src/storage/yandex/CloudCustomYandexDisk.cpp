@@ -4,11 +4,11 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
-#include "platform/Cast.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "storage/yandex/CloudCustomYandexDisk_p.h"
 
 namespace nephora::yandex {

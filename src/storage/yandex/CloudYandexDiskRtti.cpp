@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Yandex Disk storage and component.
 
-#include "platform/Rtti.h"
+#include "platform/objects/Rtti.h"
 #include "storage/yandex/CloudYandexDisk.h"
 
 namespace nephora::yandex {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "datastores/cloudkit/CloudCloudKit.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"

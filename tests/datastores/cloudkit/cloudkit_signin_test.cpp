@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "datastores/cloudkit/CloudCloudKit.h"
-#include "platform/Browser.h"
-#include "platform/Exceptions.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"

@@ -11,9 +11,9 @@
 
 #include "FirebaseTest.h"
 #include "core/CloudRpc.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 #include "support/FormatScope.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

@@ -11,9 +11,9 @@
 
 #include "FirebaseTest.h"
 #include "persistence/CloudPersistence.h"
-#include "platform/Exceptions.h"
-#include "platform/Rtti.h"
-#include "platform/Streams.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Rtti.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::firebase {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "datastores/gdatastore/CloudGDataStore.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"

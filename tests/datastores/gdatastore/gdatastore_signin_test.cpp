@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "datastores/gdatastore/CloudGDataStore.h"
-#include "platform/Browser.h"
-#include "platform/Exceptions.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/GoogleSignIn.h"

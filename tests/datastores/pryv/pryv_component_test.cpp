@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "datastores/pryv/CloudPryv.h"
-#include "platform/Browser.h"
-#include "platform/Json.h"
-#include "platform/Threads.h"
-#include "platform/TreeView.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/TreeView.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"

@@ -12,7 +12,7 @@
 #include "core/CloudRpc.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"

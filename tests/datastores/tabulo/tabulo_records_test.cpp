@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "datastores/tabulo/CloudCustomTabulo.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora::tabulo {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "datastores/tabulo/CloudCustomTabulo.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "support/FormatScope.h"
 
 namespace nephora::tabulo {

@@ -11,9 +11,9 @@
 
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"

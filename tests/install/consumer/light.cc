@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Images.h"
-#include "platform/TypInfo.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "GAnalyticsSelections.h"
 #include "GAnalyticsTest.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::ganalytics {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "GAnalyticsSelections.h"
 #include "pim/ganalytics/CloudGAnalytics.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::ganalytics {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "pim/PimRequests.h"
 #include "pim/gcalendar/CloudGCalendar.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"

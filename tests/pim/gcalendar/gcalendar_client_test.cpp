@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GCalendarTest.h"
-#include "platform/DateUtils.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 #include "support/PagingConformance.h"
 #include "support/PythonScript.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GCalendarTest.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 
 namespace nephora::gcalendar {

@@ -8,8 +8,8 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/gcalendar/CloudGCalendarRecords.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 
 namespace nephora::gcalendar {

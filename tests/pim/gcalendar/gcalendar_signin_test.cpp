@@ -7,9 +7,9 @@
 #include <string>
 
 #include "GCalendarTest.h"
-#include "platform/FormFiles.h"
-#include "platform/Streams.h"
-#include "platform/TypInfo.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Streams.h"
+#include "platform/objects/TypInfo.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"
 

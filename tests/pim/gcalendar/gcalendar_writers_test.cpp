@@ -10,7 +10,7 @@
 
 #include "GCalendarTest.h"
 #include "core/CloudDates.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 
 namespace nephora::gcalendar {

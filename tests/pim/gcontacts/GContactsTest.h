@@ -12,7 +12,7 @@
 
 #include "pim/PimRequests.h"
 #include "pim/gcontacts/CloudGContacts.h"
-#include "platform/Xml.h"
+#include "platform/markup/Xml.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/WithTokens.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GContactsTest.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 

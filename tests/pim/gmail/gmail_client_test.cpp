@@ -11,9 +11,9 @@
 #include "pim/gmail/CloudGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "pim/gmail/GMailTest.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gmail {

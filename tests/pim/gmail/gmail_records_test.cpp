@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pim/gmail/CloudGMailRecords.h"
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 
 namespace nephora::gmail {
 namespace {

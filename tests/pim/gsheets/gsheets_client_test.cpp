@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "GSheetsTest.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "support/Multipart.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "support/GoogleSignIn.h"
+#include "support/Multipart.h"
 #include "support/PagingConformance.h"
 #include "support/SignInConformance.h"
 #include "support/TempFolder.h"

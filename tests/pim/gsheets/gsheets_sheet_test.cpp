@@ -10,9 +10,9 @@
 
 #include "GSheetsTest.h"
 #include "pim/DeclaredDefaults.h"
-#include "platform/Exceptions.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
 
 namespace nephora::gsheets {
 namespace {

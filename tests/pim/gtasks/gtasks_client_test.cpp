@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "GTasksTest.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"

@@ -8,7 +8,7 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/gtasks/CloudGTasks.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 
 namespace nephora::gtasks {

@@ -7,8 +7,8 @@
 
 #include "pim/livecalendar/CloudLiveCalendar.h"
 #include "pim/livecontacts/CloudLiveContacts.h"
-#include "platform/Browser.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
 

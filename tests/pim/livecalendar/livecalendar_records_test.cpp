@@ -6,9 +6,9 @@
 #include "core/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/livecalendar/CloudLiveCalendarRecords.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FixedClock.h"
 

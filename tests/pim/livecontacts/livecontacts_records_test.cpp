@@ -6,7 +6,7 @@
 #include "pim/DeclaredDefaults.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/livecontacts/CloudLiveContactsRecords.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 
 namespace nephora::livecontacts {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendarRecords.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 
 namespace nephora::outlookcalendar {

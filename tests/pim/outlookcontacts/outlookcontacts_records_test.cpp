@@ -7,8 +7,8 @@
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
 #include "pim/outlookcontacts/CloudOutlookContactsRecords.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 
 namespace nephora::outlookcontacts {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
-#include "platform/Browser.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "pim/outlookmail/CloudOutlookMail.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/PagingConformance.h"

@@ -6,10 +6,10 @@
 
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookmail/CloudOutlookMailRecords.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 
 namespace nephora::outlookmail {

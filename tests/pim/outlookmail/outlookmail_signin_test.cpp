@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pim/outlookmail/CloudOutlookMail.h"
-#include "platform/Browser.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
 

@@ -8,7 +8,7 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/trello/CloudCustomTrello.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora::trello {
 namespace {

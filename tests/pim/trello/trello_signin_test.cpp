@@ -11,8 +11,8 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/trello/CloudTrello.h"
-#include "platform/Forms.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Forms.h"
 #include "support/FakePresets.h"
 #include "support/OAuth1SignInConformance.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TrelloTest.h"
-#include "platform/DateUtils.h"
+#include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 #include "support/Multipart.h"
 #include "support/TempFolder.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gdiplus_support.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora::test {

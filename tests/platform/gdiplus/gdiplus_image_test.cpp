@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gdiplus_support.h"
-#include "platform/Images.h"
-#include "platform/Streams.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Streams.h"
 
 namespace nephora::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/TypInfo.h"
+#include "platform/system/Files.h"
+#include "platform/objects/TypInfo.h"
 #include "services/barcode/CloudBarcode.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

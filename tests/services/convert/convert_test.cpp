@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
-#include "platform/TypInfo.h"
+#include "platform/values/DateUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
 #include "services/convert/CloudConvert.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

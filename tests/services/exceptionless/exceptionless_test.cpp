@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Classes.h"
-#include "platform/Exceptions.h"
-#include "platform/FormFiles.h"
-#include "platform/Streams.h"
+#include "platform/markup/FormFiles.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
 #include "services/exceptionless/CloudExceptionless.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Rtti.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
-#include "platform/Xml.h"
+#include "platform/objects/Rtti.h"
+#include "platform/markup/Xml.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
 #include "services/googlelookup/CloudGoogleLookup.h"
 #include "support/FakePresets.h"
+#include "support/FormatScope.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
-#include "support/FormatScope.h"
 
 namespace nephora::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/NameResolution.h"
-#include "platform/TypInfo.h"
+#include "platform/net/NameResolution.h"
+#include "platform/objects/TypInfo.h"
 #include "services/iploc/CloudIPLoc.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

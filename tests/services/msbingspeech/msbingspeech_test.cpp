@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Classes.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 #include "services/msbingspeech/CloudMSBingSpeech.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

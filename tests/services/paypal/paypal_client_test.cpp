@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CloudBase.h"
-#include "platform/Classes.h"
+#include "platform/objects/Classes.h"
 #include "services/paypal/CloudCustomPayPal.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
+#include "platform/values/DateUtils.h"
+#include "platform/objects/Exceptions.h"
 #include "services/pushover/CloudPushOver.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
 #include "services/sms/CloudSMS.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

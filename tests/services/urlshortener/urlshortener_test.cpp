@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "services/urlshortener/CloudURLShortener.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

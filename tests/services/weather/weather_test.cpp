@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/DateUtils.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/StringList.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "services/weather/CloudWeather.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "support/TempFolder.h"
 #include "support/FormatScope.h"
+#include "support/TempFolder.h"
 
 namespace nephora::weather {
 namespace {

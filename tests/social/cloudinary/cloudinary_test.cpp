@@ -5,8 +5,8 @@
 
 #include "core/CloudApp.h"
 #include "core/CloudUpload.h"
-#include "platform/Files.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Files.h"
 #include "social/cloudinary/CloudCloudInary.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FacebookGraphFake.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

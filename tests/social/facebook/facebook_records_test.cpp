@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/values/DateUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
 #include "social/facebook/CloudFacebookRecords.h"
 #include "support/FixedClock.h"
 

@@ -8,9 +8,9 @@
 
 #include "FacebookGraphFake.h"
 #include "core/CloudListener.h"
-#include "platform/HttpServer.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Threads.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -7,7 +7,7 @@
 
 #include "FacebookGraphFake.h"
 #include "core/CloudUpload.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "support/FakeService.h"
 #include "support/OAuth1Oracle.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/system/Files.h"
+#include "platform/objects/SysUtils.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
 #include "social/flickr/FlickrSignatures.h"

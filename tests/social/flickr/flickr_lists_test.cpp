@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/CloudOAuth1_p.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
 #include "social/flickr/FlickrSignatures.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Http.h"
+#include "platform/values/DateUtils.h"
+#include "platform/net/Http.h"
 #include "social/flickr/CloudFlickr.h"
 #include "support/FakePresets.h"
 #include "support/FixedClock.h"

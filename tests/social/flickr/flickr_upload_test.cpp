@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CloudUpload.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/FlickrSignatures.h"
 #include "support/FakePresets.h"

@@ -6,14 +6,14 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "social/foursquare/CloudCustomFourSquare.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/FormatScope.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
-#include "support/FormatScope.h"
 
 namespace nephora::foursquare {
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/values/DateUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "social/foursquare/CloudFourSquareRecords.h"
 #include "support/FormatScope.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/CloudOAuth2.h"
-#include "platform/Browser.h"
-#include "platform/HttpServer.h"
+#include "platform/net/HttpServer.h"
+#include "platform/ui/Browser.h"
 #include "social/foursquare/CloudFourSquare.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

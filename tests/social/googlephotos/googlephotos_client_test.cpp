@@ -12,9 +12,9 @@
 
 #include "GooglePhotosTest.h"
 #include "core/CloudRpc.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora::googlephotos {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "pim/OutlookJsonObject.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "social/googlephotos/CloudGooglePhotos.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"

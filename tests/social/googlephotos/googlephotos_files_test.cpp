@@ -10,8 +10,8 @@
 
 #include "GooglePhotosTest.h"
 #include "core/CloudRpc.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
 #include "support/TempFolder.h"
 
 namespace nephora::googlephotos {

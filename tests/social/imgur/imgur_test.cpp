@@ -6,9 +6,9 @@
 
 #include "core/CloudOAuth2.h"
 #include "core/CloudUpload.h"
-#include "platform/Browser.h"
-#include "platform/Files.h"
-#include "platform/Threads.h"
+#include "platform/system/Files.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
 #include "social/imgur/CloudImgur.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

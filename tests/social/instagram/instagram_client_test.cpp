@@ -6,15 +6,15 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/instagram/CloudCustomInstagram.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
+#include "support/FormatScope.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
-#include "support/FormatScope.h"
 
 namespace nephora::instagram {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/CloudApp.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/StringList.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/values/DateUtils.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/LinkedInTestFiles.h"
 #include "support/FakePresets.h"

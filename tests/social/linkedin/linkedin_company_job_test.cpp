@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/LinkedInTestFiles.h"
 #include "support/FakePresets.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/objects/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
 namespace nephora::linkedin {

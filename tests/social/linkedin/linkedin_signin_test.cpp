@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/CloudOAuth2.h"
-#include "platform/Browser.h"
-#include "platform/Forms.h"
-#include "platform/HttpServer.h"
-#include "platform/Threads.h"
+#include "platform/net/HttpServer.h"
+#include "platform/system/Threads.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Forms.h"
 #include "social/linkedin/CloudLinkedIn.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "PicasaTest.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
+#include "support/FormatScope.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
-#include "support/FormatScope.h"
 
 namespace nephora::picasa {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "pim/OutlookJsonObject.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
-#include "platform/SysUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "social/picasa/CloudCustomPicasa.h"
 #include "support/FormatScope.h"
 

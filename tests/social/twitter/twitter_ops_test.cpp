@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/StringList.h"
+#include "platform/system/Files.h"
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
 #include "support/Multipart.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/TypInfo.h"
 #include "social/twitter/CloudTwitter.h"
 
 namespace nephora::twitter {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "YouTubeTest.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "support/Multipart.h"
 #include "support/ServiceTest.h"
 

@@ -8,8 +8,8 @@
 
 #include "pim/DeclaredDefaults.h"
 #include "pim/OutlookJsonObject.h"
-#include "platform/DateUtils.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/values/DateUtils.h"
 #include "social/youtube/CloudYouTube.h"
 
 namespace nephora::youtube {

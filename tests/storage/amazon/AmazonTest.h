@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "storage/amazon/CloudAmazonCloudDrive.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Cast.h"
+#include "platform/objects/Cast.h"
 #include "storage/amazon/AmazonTest.h"
 #include "support/MultipartConformance.h"
 #include "support/PagingConformance.h"

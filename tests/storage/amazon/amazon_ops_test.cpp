@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cast.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Streams.h"
+#include "platform/objects/Cast.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "storage/amazon/AmazonTest.h"
 #include "support/Multipart.h"
 #include "support/PythonScript.h"

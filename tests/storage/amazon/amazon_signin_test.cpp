@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
-#include "platform/TypInfo.h"
+#include "platform/ui/Browser.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/amazon/AmazonTest.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

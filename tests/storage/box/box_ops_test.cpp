@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/values/DateUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

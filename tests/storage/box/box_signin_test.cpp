@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
-#include "platform/HttpServer.h"
-#include "platform/TypInfo.h"
+#include "platform/ui/Browser.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

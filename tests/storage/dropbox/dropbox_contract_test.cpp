@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/PagingConformance.h"

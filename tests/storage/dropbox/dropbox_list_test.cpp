@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/markup/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Json.h"
-#include "platform/TypInfo.h"
+#include "platform/values/DateUtils.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

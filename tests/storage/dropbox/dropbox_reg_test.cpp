@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Classes.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/dropbox/CloudDropBox.h"
 
 namespace nephora::dropbox {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/system/Files.h"
+#include "platform/markup/Json.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Browser.h"
-#include "platform/HttpServer.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/ui/Browser.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Threads.h"
 #include "storage/dropbox/CloudDropBox.h"
 #include "storage/dropbox/CloudDropBox_p.h"
 #include "support/FakeService.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "support/FakePresets.h"
 #include "support/MultipartConformance.h"

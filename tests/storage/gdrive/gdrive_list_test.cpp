@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"
 

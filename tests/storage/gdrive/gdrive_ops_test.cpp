@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"

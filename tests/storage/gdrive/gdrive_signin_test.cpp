@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/TypInfo.h"
+#include "platform/objects/Classes.h"
+#include "platform/objects/TypInfo.h"
 #include "storage/gdrive/CloudGDrive.h"
 #include "support/GoogleSignIn.h"
 #include "support/SignInConformance.h"

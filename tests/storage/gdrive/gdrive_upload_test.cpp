@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/CloudUpload.h"
-#include "platform/Exceptions.h"
+#include "platform/objects/Exceptions.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"
 #include "support/Multipart.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
+#include "platform/values/DateUtils.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/system/Files.h"
 #include "storage/hidrive/CloudCustomHiDrive.h"
 #include "storage/hidrive/HiDriveTestSupport.h"
 #include "support/FakePresets.h"

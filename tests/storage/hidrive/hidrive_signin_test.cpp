@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
-#include "platform/Threads.h"
-#include "platform/TypInfo.h"
+#include "platform/ui/Browser.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/system/Threads.h"
 #include "storage/hidrive/CloudHiDrive.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

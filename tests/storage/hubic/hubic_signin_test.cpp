@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Browser.h"
-#include "platform/HttpServer.h"
-#include "platform/TypInfo.h"
+#include "platform/net/HttpServer.h"
+#include "platform/objects/TypInfo.h"
+#include "platform/ui/Browser.h"
 #include "storage/hubic/CloudHubic.h"
 #include "support/FakePresets.h"
 #include "support/ScriptedBrowser.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Files.h"
-#include "platform/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/markup/Json.h"
+#include "platform/system/Files.h"
 #include "storage/onedrive/CloudWinLive.h"
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"

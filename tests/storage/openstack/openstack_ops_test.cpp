@@ -10,9 +10,9 @@
 
 #include "OpenStackTestKit.h"
 #include "core/CloudEncoders.h"
-#include "platform/DateUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/TempFolder.h"

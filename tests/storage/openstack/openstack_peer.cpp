@@ -12,9 +12,9 @@
 
 #include "OpenStackTestKit.h"
 #include "core/CloudEncoders.h"
-#include "platform/Files.h"
-#include "platform/Http.h"
-#include "platform/Json.h"
+#include "platform/markup/Json.h"
+#include "platform/net/Http.h"
+#include "platform/system/Files.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/TestCA.h"

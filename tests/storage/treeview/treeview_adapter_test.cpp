@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/CloudStorage.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/TreeView.h"
+#include "platform/objects/Exceptions.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/TreeView.h"
 #include "storage/openstack/CloudCustomOpenStack.h"
 #include "storage/treeview/CloudTreeViewAdapter.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CloudEncoders.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "storage/yandex/CloudYandexDisk.h"
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
