@@ -112,7 +112,8 @@ echo "$data" | awk -F'\t' '
     if ($2 == "link") f = "(link)"
     else if ($2 == "pch") f = "(precompiled headers)"
     else { sub(/ \(unity\)$/, "", f); n = split(f, p, "/")
-           f = (p[1] == "src" || p[1] == "tests") && n > 2 ? p[1] "/" p[2] : (n > 1 ? p[1] : ".") }
+           f = (p[1] == "src" || p[1] == "tests") && n > 2 ? p[1] "/" p[2] : (n > 1 ? p[1] : ".")
+           if (p[1] == "src" && p[2] == "platform" && n > 3) f = f "/" p[3] }
     s[f] += $1 }
   END { for (f in s) printf "%8.1f  %s\n", s[f], f }' | sort -rn
 echo
