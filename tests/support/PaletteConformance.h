@@ -88,11 +88,13 @@ TEST_P(PaletteRegistration, PutsItsClassesOnTheLibraryPageOnceInOrder) {
     ASSERT_NE(cls, nullptr);
     const std::unique_ptr<TObject> made = cls->Create();
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(ClassOfType(typeid(*made)), cls);
+    const TObject& madeObject = *made;
+    EXPECT_EQ(ClassOfType(typeid(madeObject)), cls);
     EXPECT_EQ(made->ClassName(), name);
     TComponent* placed = cls->CreateComponent(form.get());
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(ClassOfType(typeid(*placed)), cls);
+    const TComponent& placedObject = *placed;
+    EXPECT_EQ(ClassOfType(typeid(placedObject)), cls);
     EXPECT_EQ(placed->Owner(), form.get());
   }
 }

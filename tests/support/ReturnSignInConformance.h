@@ -106,7 +106,7 @@ class ReturnSignInConformance : public ::testing::Test {
   /// main-thread steps that follow.
   void Run(bool InWindow, const std::function<void()>& Play) {
     component_->SetAuthBrowser(InWindow ? nullptr : app_browser_.get());
-    script_.OnNavigate = [this, InWindow, Play](TWebBrowser&, const std::string&) {
+    script_.OnNavigate = [InWindow, Play](TWebBrowser&, const std::string&) {
       if (InWindow && Play) TThread::Queue(Play);
     };
     {

@@ -47,8 +47,9 @@ class TJSONNode {
   static void operator delete(void* Block, std::size_t Size) noexcept;
   static void operator delete(void* Block, TJSONArena& Arena) noexcept;
   static void operator delete(void*, void*) noexcept {}
-  static void operator delete(void* Block, std::size_t Size, std::align_val_t Align) noexcept {
-    ::operator delete(Block, Size, Align);
+  // The global sized forms are declared only where the compiler enables sized deallocation.
+  static void operator delete(void* Block, std::size_t, std::align_val_t Align) noexcept {
+    ::operator delete(Block, Align);
   }
 };
 }  // namespace internal
