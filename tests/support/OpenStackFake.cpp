@@ -30,7 +30,7 @@ std::string DecodePercent(std::string_view Text) {
 }
 
 // The value of a query parameter, decoded; empty when absent.
-std::string QueryValue(const std::string& Target, const std::string& Name) {
+std::string DecodedQueryValue(const std::string& Target, const std::string& Name) {
   const auto q = Target.find('?');
   if (q == std::string::npos) return std::string();
   std::size_t pos = q + 1;
@@ -109,8 +109,8 @@ FakeReply OpenStackFake::Handle(const RecordedRequest& Request) {
 }
 
 FakeReply OpenStackFake::Listing(const RecordedRequest& Request) {
-  if (QueryValue(Request.Target, "format") != "json") return FakeReply::Text(400, "format");
-  const std::string marker = QueryValue(Request.Target, "marker");
+  if (DecodedQueryValue(Request.Target, "format") != "json") return FakeReply::Text(400, "format");
+  const std::string marker = DecodedQueryValue(Request.Target, "marker");
   std::lock_guard lock(FLock);
   std::string body = "[";
   std::size_t count = 0;

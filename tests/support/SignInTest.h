@@ -28,6 +28,10 @@
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
+namespace nephora {
+class TCloudBase;
+}
+
 namespace nephora::test {
 
 /// The listener's answer pages.
@@ -38,33 +42,7 @@ inline const std::string kSignInAnswerFailed = "<BODY><HTML>Authorization failed
 
 /// A GET on the loopback; the reply's body ("" when nothing came back, "<no connection>"
 /// when nobody listens). Waits at most 10 s.
-inline std::string LoopbackGet(int Port, const std::string& Target) {
-  using namespace std::chrono_literals;
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(Port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return "<no connection>";
-  }
-  const std::string req = "GET " + Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-  std::string all;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    all.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  const std::size_t end = all.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : all.substr(end + 4);
-}
+std::string LoopbackGet(int Port, const std::string& Target);
 
 /// A loopback port held by a listening socket of its own while it lives, as another program
 /// holding the port would: a listener of the library cannot bind it then. Connections the
@@ -116,97 +94,46 @@ inline std::string QueryValue(const std::string& Url, const std::string& Name) {
   return std::string();
 }
 
-template <class T>
-class SignInTest : public ::testing::Test {
+/// The part of the sign-in fixture that does not depend on the component's class, compiled
+/// once (SignInTest.cpp); SignInTest<T> below ties it to a component class. Conformance suites
+/// write their test bodies against this class and reach the component through the hooks.
+class SignInTestBase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    component_ = MakeComponent<T>();
-    port_ = ClosedLoopbackPort();
-    component_->App()->CallBackPort = port_;
-    component_->OnAuthFormClose = [this](TObject*) { events_.push_back("closed"); };
-    component_->OnReceivedAccessToken = [this](TObject*) { events_.push_back("token"); };
-    component_->OnConnected = [this](TObject*) { events_.push_back("connected"); };
-    component_->OnAccessDenied = [this](TObject*) { events_.push_back("denied"); };
-    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
-      opened_.push_back(Url);
-      if (redirect_) page_ = LoopbackGet(port_, redirect_(QueryValue(Url, "state")));
-      return true;
-    });
-  }
-  void TearDown() override {
-    JoinBrowser();
-    SetSystemBrowserOpener(previous_);
-    component_.reset();
-    DrainMainQueue();
-  }
+  void SetUp() override;
+  void TearDown() override;
+
+  /// The component under test as the kit sees it; nullptr once freed.
+  virtual TCloudBase* Subject() const = 0;
+  /// Makes the component (SetUp, and suites that replace a freed one).
+  virtual void MakeSubject() = 0;
+  virtual void FreeSubject() = 0;
+  /// The component's OnAuthFormClose (the window layer's event, of its own class template).
+  virtual TNotifyEvent& SubjectFormClose() = 0;
+  /// The component's loopback listener; nullptr when it has none (or none now).
+  virtual TCloudListener* SubjectListener() const = 0;
+
   /// Runs main-thread steps until Count events arrived (at most 10 s).
-  void Pump(std::size_t Count) {
-    using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (events_.size() < Count && std::chrono::steady_clock::now() < deadline)
-      CheckSynchronize(20);
-    CheckSynchronize(50);  // nothing more may follow
-  }
+  void Pump(std::size_t Count);
   /// Pump under a watchdog (an event may start a new sign-in with its window).
-  void PumpEvents(std::size_t Count) {
-    ModalWatchdog watchdog(nullptr, std::chrono::seconds(20));
-    Pump(Count);
-  }
+  void PumpEvents(std::size_t Count);
   /// The browser sends Target from a thread of its own; JoinBrowser waits for its answer,
   /// which becomes page_.
-  void RedirectLater(const std::string& Target) {
-    JoinBrowser();
-    browser_ = std::thread([this, Target] { later_page_ = LoopbackGet(port_, Target); });
-  }
-  void JoinBrowser() {
-    if (!browser_.joinable()) return;
-    browser_.join();
-    page_ = later_page_;
-  }
+  void RedirectLater(const std::string& Target);
+  void JoinBrowser();
   /// Records the outcome events of the component in events_; the one named Freeing frees
   /// the component. OnAuthFormClose is cleared.
-  void FreeFromEvent(const std::string& Freeing) {
-    auto record = [this, Freeing](const char* Name) {
-      return [this, Freeing, Name](TObject*) {
-        events_.push_back(Name);
-        if (Freeing == Name) component_.reset();
-      };
-    };
-    component_->OnReceivedAccessToken = record("token");
-    component_->OnConnected = record("connected");
-    component_->OnAccessDenied = record("denied");
-    component_->OnAuthFormClose = nullptr;
-  }
+  void FreeFromEvent(const std::string& Freeing);
   /// The events of sign-ins that end one after the other, granted or denied: each shown in the
   /// window reports the window's closing first.
-  static std::vector<std::string> OutcomeEvents(bool InWindow, std::vector<bool> Granted) {
-    std::vector<std::string> events;
-    for (const bool granted : Granted) {
-      if (InWindow) events.push_back("closed");
-      if (granted) {
-        events.push_back("token");
-        events.push_back("connected");
-      } else {
-        events.push_back("denied");
-      }
-    }
-    return events;
-  }
+  static std::vector<std::string> OutcomeEvents(bool InWindow, std::vector<bool> Granted);
   /// Runs main-thread steps until Expected's events arrived (and the browser has its answer),
   /// then checks them.
-  void ExpectEvents(const std::vector<std::string>& Expected) {
-    PumpEvents(Expected.size());
-    JoinBrowser();
-    EXPECT_EQ(events_, Expected);
-  }
+  void ExpectEvents(const std::vector<std::string>& Expected);
   /// The component's listener exists and runs.
-  bool ListenerActive() {
-    return component_ && component_->Listener() != nullptr && component_->Listener()->Active();
-  }
+  bool ListenerActive();
 
   TempConfigFolder config_folder_{"nephora-signin"};
   const std::string config_ = config_folder_.Path();
-  std::unique_ptr<T> component_;
   int port_ = 0;
   std::vector<std::string> events_, opened_;
   std::string page_;
@@ -214,6 +141,26 @@ class SignInTest : public ::testing::Test {
   TSystemBrowserOpener previous_;
   std::thread browser_;
   std::string later_page_;
+};
+
+/// The sign-in fixture for the component class T (a window-layer component): the component
+/// in a private configuration folder, a free callback port, its outcome events recorded in
+/// order, and a system-browser opener that plays the browser.
+template <class T>
+class SignInTest : public SignInTestBase {
+ protected:
+  TCloudBase* Subject() const override { return component_.get(); }
+  void MakeSubject() override { component_ = MakeComponent<T>(); }
+  void FreeSubject() override { component_.reset(); }
+  TNotifyEvent& SubjectFormClose() override { return component_->OnAuthFormClose; }
+  TCloudListener* SubjectListener() const override {
+    if constexpr (requires { component_->Listener(); })
+      return component_ ? component_->Listener() : nullptr;
+    else
+      return nullptr;
+  }
+
+  std::unique_ptr<T> component_;
 };
 
 }  // namespace nephora::test
