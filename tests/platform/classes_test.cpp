@@ -15,11 +15,12 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Objects and Assign
 
-class TPoint : public TPersistent {
+// Its class name is "TPoint", as the messages below show.
+class TPersistentPoint : public TPersistent {
  public:
   std::string ClassName() const override { return "TPoint"; }
   void Assign(const TPersistent* Source) override {
-    if (const auto* p = dynamic_cast<const TPoint*>(Source)) {
+    if (const auto* p = dynamic_cast<const TPersistentPoint*>(Source)) {
       X = p->X;
       return;
     }
@@ -36,7 +37,7 @@ class TScalar : public TPersistent {
 
  protected:
   void AssignTo(TPersistent* Dest) const override {
-    if (auto* p = dynamic_cast<TPoint*>(Dest)) {
+    if (auto* p = dynamic_cast<TPersistentPoint*>(Dest)) {
       p->X = V;
       return;
     }
@@ -45,7 +46,7 @@ class TScalar : public TPersistent {
 };
 
 TEST(Persistent, AssignErrorsNameBothClasses) {
-  TPoint point;
+  TPersistentPoint point;
   TPersistent plain;
   struct Case {
     const char* name;
@@ -69,7 +70,7 @@ TEST(Persistent, AssignErrorsNameBothClasses) {
 }
 
 TEST(Persistent, AssignAsksTheSourcesAssignTo) {
-  TPoint point;
+  TPersistentPoint point;
   TScalar scalar;
   scalar.V = 7;
   point.Assign(&scalar);
@@ -82,7 +83,7 @@ TEST(Persistent, ClassNamesAreTheirOwn) {
   const auto component = MakeComponent<TComponent>();
   TCollection collection;
   TList list;
-  TPoint point;
+  TPersistentPoint point;
   EXPECT_EQ(object.ClassName(), "TObject");
   EXPECT_EQ(persistent.ClassName(), "TPersistent");
   EXPECT_EQ(component->ClassName(), "TComponent");
@@ -658,7 +659,7 @@ TEST(Collection, AssignReplacesWithCopies) {
   target.Assign(&target);  // to itself: unchanged
   EXPECT_EQ(Texts(target), (std::vector<std::string>{"x", "y"}));
 
-  TPoint point;
+  TPersistentPoint point;
   try {
     target.Assign(&point);
     ADD_FAILURE() << "no exception";
@@ -722,7 +723,7 @@ class TFolderItems : public TCollection {
 };
 
 TEST(Collection, TypedOverACustomBase) {
-  TPoint owner;
+  TPersistentPoint owner;
   TCollectionOf<TNote, TFolderItems> items(&owner, "/docs");
   EXPECT_EQ(items.Folder, "/docs");
   EXPECT_EQ(items.Owner(), &owner);

@@ -282,10 +282,10 @@ TEST(StringList, SortedListKeepsOrderAndHandlesDuplicates) {
   EXPECT_EQ(LinesOf(list), (Lines{"C", "a", "c", "m", "x"}));
 }
 
-class TCounted : public TObject {
+class TCountedLine : public TObject {
  public:
-  explicit TCounted(int* Alive) : FAlive(Alive) { ++*FAlive; }
-  ~TCounted() override { --*FAlive; }
+  explicit TCountedLine(int* Alive) : FAlive(Alive) { ++*FAlive; }
+  ~TCountedLine() override { --*FAlive; }
 
  private:
   int* FAlive;
@@ -295,19 +295,19 @@ TEST(StringList, OwnedObjectsAreFreedWithTheirLines) {
   int alive = 0;
   {
     TStringList list(true);
-    list.AddObject("a", new TCounted(&alive));
-    list.AddObject("b", new TCounted(&alive));
-    list.AddObject("c", new TCounted(&alive));
-    list.AddObject("d", new TCounted(&alive));
+    list.AddObject("a", new TCountedLine(&alive));
+    list.AddObject("b", new TCountedLine(&alive));
+    list.AddObject("c", new TCountedLine(&alive));
+    list.AddObject("d", new TCountedLine(&alive));
     list.Delete(0);
     EXPECT_EQ(alive, 3);
     list.Clear();
     EXPECT_EQ(alive, 0);
-    list.AddObject("e", new TCounted(&alive));
+    list.AddObject("e", new TCountedLine(&alive));
   }
   EXPECT_EQ(alive, 0);
 
-  TCounted kept(&alive);
+  TCountedLine kept(&alive);
   {
     TStringList list;  // not owning
     list.AddObject("k", &kept);
