@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lists file-local functions (anonymous namespace or `static`) whose name is defined in more than
-# one source of the same folder of the same target (the library and the test programs). The unity build compiles the sources of a
-# folder together, so two such helpers would meet in one unit: with the same signature the
-# build fails, with different signatures a call may silently take the other file's overload.
+# one source that the unity build compiles together: a folder of the library, a whole test
+# program. Two such helpers would meet in one unit: with the same signature the build fails,
+# with different signatures a call may silently take the other file's overload.
 #
 #   bash scripts/file-local-names.sh [BUILD_DIR]
 #
@@ -16,9 +16,11 @@ build="${1:-$root/build/test}"
 found="$(
   find "$build" -path '*/CMakeFiles/*.dir/*' -name '*.o' -not -path '*/Unity/*' | sort |
     while read -r obj; do
-      # <target>.dir/<folder of the source>: the scope in which names must be unique.
+      # <target>.dir/<folder of the source> in the library, <target>.dir in a test program:
+      # the scope in which names must be unique.
       scope="${obj#*/CMakeFiles/}"
       scope="$(dirname "$scope")"
+      [[ "$scope" == test_*.dir* ]] && scope="${scope%%.dir*}.dir"
       # Only the library and the test programs are built in batches.
       [[ "$scope" == nephora.dir* || "$scope" == test_*.dir* ]] || continue
       # Local text symbols (t) are the functions with internal linkage; a member function or
@@ -26,10 +28,16 @@ found="$(
       # same-named types in one unit are a compile error anyway.
       nm --defined-only "$obj" 2>/dev/null | awk '$2 == "t" { print $3 }' | c++filt |
         awk -v scope="$scope" -v obj="${obj##*/}" '
-          { n = $0; sub(/^.*\(anonymous namespace\)::/, "", n)
+          { n = $0; ns = ""
+            # The enclosing namespace stays part of the name: helpers of the same name in two
+            # services' namespaces do not meet.
+            if (match(n, /^.*\(anonymous namespace\)::/)) {
+              ns = substr(n, 1, RLENGTH); n = substr(n, RLENGTH + 1)
+              gsub(/\(anonymous namespace\)::/, "", ns)
+            }
             sub(/\(.*$/, "", n); sub(/<.*$/, "", n)
             if (n == "" || n ~ /::/ || n ~ /^[._]/ || n ~ /[ {}]/) next
-            print scope "\t" n "\t" obj }'
+            print scope "\t" ns n "\t" obj }'
     done | sort -u
 )"
 
@@ -38,8 +46,8 @@ clashes="$(echo "$found" | awk -F'\t' 'NF == 3 { k = $1 "\t" $2; if (!(k in seen
   END { for (k in files) { split(k, p, "\t"); printf "%s: %s in %s%s\n", p[1], p[2], seen[k], files[k] } }' | sort)"
 
 if [[ -n "$clashes" ]]; then
-  echo "File-local functions defined in more than one source of a folder:"
+  echo "File-local functions defined in more than one source of a batch scope:"
   echo "$clashes"
   exit 1
 fi
-echo "No file-local function name repeats within a folder."
+echo "No file-local function name repeats within a folder or test program."

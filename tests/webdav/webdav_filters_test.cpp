@@ -126,7 +126,7 @@ TEST(CalDavFilterTest, StringToCalDavReportIsTheExactReportName) {
 }
 
 // One VEVENT per start and end text ("" leaves DTEND out), floating local times.
-std::string Calendar(const std::vector<std::pair<std::string, std::string>>& Events) {
+std::string CalendarOfEvents(const std::vector<std::pair<std::string, std::string>>& Events) {
   std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
   for (const auto& [start, end] : Events) {
     text += "BEGIN:VEVENT\r\nUID:" + start + end + "\r\nDTSTART:" + start + "\r\n";
@@ -160,7 +160,7 @@ TEST_F(CalDavWindowTest, CheckWantsOneEventStartingAndEndingInsideTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCalDavItem* item = calendar->Items()->Add();
-    item->SetStringData(Calendar(c.events));
+    item->SetStringData(CalendarOfEvents(c.events));
     filter->SetFiltered(true);
     EXPECT_EQ(filter->Check(item), c.passes);
     filter->SetFiltered(false);
