@@ -145,9 +145,10 @@ class SignInTestBase : public ::testing::Test {
 
 /// The sign-in fixture for the component class T (a window-layer component): the component
 /// in a private configuration folder, a free callback port, its outcome events recorded in
-/// order, and a system-browser opener that plays the browser.
-template <class T>
-class SignInTest : public SignInTestBase {
+/// order, and a system-browser opener that plays the browser. Fixture is SignInTestBase or a
+/// conformance suite's non-template fixture derived from it.
+template <class T, class Fixture = SignInTestBase>
+class SignInTest : public Fixture {
  protected:
   TCloudBase* Subject() const override { return component_.get(); }
   void MakeSubject() override { component_ = MakeComponent<T>(); }
