@@ -145,9 +145,10 @@ class SignInTestBase : public ::testing::Test {
 
 /// The sign-in fixture for the component class T (a window-layer component): the component
 /// in a private configuration folder, a free callback port, its outcome events recorded in
-/// order, and a system-browser opener that plays the browser.
-template <class T>
-class SignInTest : public SignInTestBase {
+/// order, and a system-browser opener that plays the browser. A suite whose test bodies are
+/// compiled once names its own SignInTestBase descendant as Base.
+template <class T, class Base = SignInTestBase>
+class SignInTest : public Base {
  protected:
   TCloudBase* Subject() const override { return component_.get(); }
   void MakeSubject() override { component_ = MakeComponent<T>(); }
