@@ -31,29 +31,29 @@
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(MyComponent, ReturnSignInConformance, MyReturnSignIn);
 //
-// Every wait is bounded: modal loops run under a ModalWatchdog, pumps end after 10 s.
+// The test bodies are compiled once (ReturnSignInConformance.cpp, against
+// ReturnSignInConformanceBase); the component's class and the traits reach them through the
+// hooks ReturnSignInConformance implements. Every wait is bounded: modal loops run under a
+// ModalWatchdog, pumps end after 10 s.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/CloudHttp.h"
-#include "core/CloudOAuth2.h"
-#include "platform/objects/Exceptions.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Browser.h"
-#include "platform/ui/Forms.h"
 #include "support/FakeService.h"
-#include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
-#include "support/SignInTest.h"
 #include "support/TempFolder.h"
+
+namespace nephora {
+class TCloudBase;
+}
 
 namespace nephora::test {
 
@@ -72,192 +72,121 @@ constexpr bool ReturnSignInHasListener() {
   return requires(typename Traits::Component& C) { Traits::SetExternalBrowser(C, true); };
 }
 
-template <class Traits>
-class ReturnSignInConformance : public ::testing::Test {
- protected:
-  using Component = typename Traits::Component;
+/// Listener targets with the events each ends in.
+using ListenerOutcomeList = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-  void SetUp() override {
-    previous_ = SetSystemBrowserOpener([this](const std::string& Url) {
-      opened_.push_back(Url);
-      return true;
-    });
-    app_browser_ = MakeComponent<TWebBrowser>();
-    Remake();
-  }
-  void TearDown() override {
-    component_.reset();
-    DrainMainQueue();
-    app_browser_.reset();
-    SetSystemBrowserOpener(previous_);
-  }
+/// The suite's fixture and test bodies, apart from the component's class and the traits.
+class ReturnSignInConformanceBase : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // ---- hooks: the component's class and the traits ----
+  /// The component under test as the kit sees it; nullptr once freed.
+  virtual TCloudBase* Subject() const = 0;
+  virtual void MakeSubject() = 0;
+  virtual void FreeSubject() = 0;
+  /// Traits::Configure on the component, with port_.
+  virtual void Configure() = 0;
+  virtual void Record(std::function<void(const char*)> Event) = 0;
+  virtual void Start() = 0;
+  virtual FakeService::Options Hosts() const = 0;
+  virtual void Serve(FakeService& Fake) const = 0;
+  virtual void ServeStalled(FakeService& Fake) const = 0;
+  virtual std::vector<std::string> GrantedEvents() const = 0;
+  virtual std::vector<std::string> StalledEvents() const = 0;
+  virtual std::string Grant(const FakeService& Fake) const = 0;
+  virtual std::vector<std::string> Foreign(const FakeService& Fake) const = 0;
+  virtual void SetAuthBrowser(TWebBrowser* Browser) = 0;
+  virtual TWebBrowser* AuthBrowser() const = 0;
+  /// The loopback listener's switch and outcomes, where the component has one (has_listener_).
+  virtual void SetExternalBrowser(bool Value) = 0;
+  virtual ListenerOutcomeList ListenerOutcomes(const FakeService& Fake) const = 0;
+
   /// A new component, configured, its events recorded; Freeing names the event that frees it.
-  void Remake(const std::string& Freeing = std::string()) {
-    component_ = MakeComponent<Component>();
-    component_->App()->CallBackPort = port_;
-    Traits::Configure(*component_, port_);
-    Traits::Record(*component_, [this, Freeing](const char* Name) {
-      events_.push_back(Name);
-      if (Freeing == Name) component_.reset();
-    });
-  }
+  void Remake(const std::string& Freeing = std::string());
   /// Starts in AuthBrowser or in the window and plays Play once the page is shown: at once
   /// after Start in AuthBrowser, inside the window's modal loop otherwise; then runs the
   /// main-thread steps that follow.
-  void Run(bool InWindow, const std::function<void()>& Play) {
-    component_->SetAuthBrowser(InWindow ? nullptr : app_browser_.get());
-    script_.OnNavigate = [InWindow, Play](TWebBrowser&, const std::string&) {
-      if (InWindow && Play) TThread::Queue(Play);
-    };
-    {
-      ModalWatchdog watchdog;
-      Traits::Start(*component_);
-    }
-    if (!InWindow && Play) Play();
-    ModalWatchdog watchdog;
-    DrainMainQueue();
-    script_.OnNavigate = nullptr;
-  }
+  void Run(bool InWindow, const std::function<void()>& Play);
   /// A navigation in AuthBrowser, or in the window's browser control when none is set.
-  void Fire(const std::string& Url) {
-    script_.FireNavigation(Url, component_ ? component_->AuthBrowser() : nullptr);
-  }
-  static std::vector<std::string> Outcome(bool InWindow, std::vector<std::string> Events) {
-    if (InWindow) Events.insert(Events.begin(), "closed");
-    return Events;
-  }
+  void Fire(const std::string& Url);
+  static std::vector<std::string> Outcome(bool InWindow, std::vector<std::string> Events);
 
+  // ---- the tests, one each ----
+  void RunForeignReturnsDecideNothing();
+  void RunAComponentFreedFromAnyEventIsNotTouchedAgain();
+  void RunASecondStartWhileTheWindowIsShownIsRefused();
+  void RunAStalledStartEnds();
+  void RunTheListenerFreesThePortAfterEveryOutcome();
+
+  bool has_listener_ = false;  // set by ReturnSignInConformance
   TempConfigFolder config_{"nephora-return-signin"};
   const int port_ = ClosedLoopbackPort();
-  std::unique_ptr<Component> component_;
   std::vector<std::string> events_, opened_;
   ScriptedBrowser script_;
   std::unique_ptr<TWebBrowser> app_browser_;
   TSystemBrowserOpener previous_;
 };
 
+/// The suite for one component: the hooks from Traits and the typed component_.
+template <class Traits>
+class ReturnSignInConformance : public ReturnSignInConformanceBase {
+ protected:
+  using Component = typename Traits::Component;
+
+  ReturnSignInConformance() { this->has_listener_ = ReturnSignInHasListener<Traits>(); }
+
+  TCloudBase* Subject() const override { return component_.get(); }
+  void MakeSubject() override { component_ = MakeComponent<Component>(); }
+  void FreeSubject() override { component_.reset(); }
+  void Configure() override { Traits::Configure(*component_, port_); }
+  void Record(std::function<void(const char*)> Event) override {
+    Traits::Record(*component_, std::move(Event));
+  }
+  void Start() override { Traits::Start(*component_); }
+  FakeService::Options Hosts() const override { return Traits::Hosts(); }
+  void Serve(FakeService& Fake) const override { Traits::Serve(Fake); }
+  void ServeStalled(FakeService& Fake) const override { Traits::ServeStalled(Fake); }
+  std::vector<std::string> GrantedEvents() const override { return Traits::GrantedEvents(); }
+  std::vector<std::string> StalledEvents() const override { return Traits::StalledEvents(); }
+  std::string Grant(const FakeService& Fake) const override {
+    return Traits::Grant(*component_, Fake);
+  }
+  std::vector<std::string> Foreign(const FakeService& Fake) const override {
+    return Traits::Foreign(*component_, Fake);
+  }
+  void SetAuthBrowser(TWebBrowser* Browser) override { component_->SetAuthBrowser(Browser); }
+  TWebBrowser* AuthBrowser() const override { return component_->AuthBrowser(); }
+  void SetExternalBrowser(bool Value) override {
+    if constexpr (ReturnSignInHasListener<Traits>()) Traits::SetExternalBrowser(*component_, Value);
+  }
+  ListenerOutcomeList ListenerOutcomes(const FakeService& Fake) const override {
+    if constexpr (ReturnSignInHasListener<Traits>())
+      return Traits::ListenerOutcomes(*component_, Fake);
+    else
+      return {};
+  }
+
+  std::unique_ptr<Component> component_;
+};
+
 TYPED_TEST_SUITE_P(ReturnSignInConformance);
 
-// Navigations that do not name this start (other hosts, other paths, look-alike parameters,
-// another start's values) decide nothing and close nothing; the real return then decides.
 TYPED_TEST_P(ReturnSignInConformance, ForeignReturnsDecideNothing) {
-  for (const bool inWindow : {false, true}) {
-    SCOPED_TRACE(inWindow ? "window" : "AuthBrowser");
-    FakeService fake(TypeParam::Hosts());
-    TypeParam::Serve(fake);
-    this->events_.clear();
-    this->Run(inWindow, [&] {
-      for (const std::string& url : TypeParam::Foreign(*this->component_, fake)) {
-        SCOPED_TRACE(url);
-        this->Fire(url);
-        CheckSynchronize(0);
-        EXPECT_TRUE(this->events_.empty());
-        EXPECT_EQ(Screen->ActiveModalForm() != nullptr, inWindow);
-      }
-      this->Fire(TypeParam::Grant(*this->component_, fake));
-    });
-    EXPECT_EQ(this->events_, this->Outcome(inWindow, TypeParam::GrantedEvents()));
-  }
+  this->RunForeignReturnsDecideNothing();
 }
-
-// An application may free the component from any event of the outcome, the window's closing
-// included: nothing touches it afterwards.
 TYPED_TEST_P(ReturnSignInConformance, AComponentFreedFromAnyEventIsNotTouchedAgain) {
-  std::vector<std::string> names = this->Outcome(true, TypeParam::GrantedEvents());
-  for (const std::string& freeing : names) {
-    SCOPED_TRACE("freed from " + freeing);
-    FakeService fake(TypeParam::Hosts());
-    TypeParam::Serve(fake);
-    this->events_.clear();
-    this->Remake(freeing);
-    this->Run(true, [&] {
-      this->Fire(TypeParam::Grant(*this->component_, fake));
-    });
-    EXPECT_EQ(this->component_, nullptr);
-    std::vector<std::string> expected;
-    for (const std::string& e : names) {
-      expected.push_back(e);
-      if (e == freeing) break;
-    }
-    EXPECT_EQ(this->events_, expected);
-  }
+  this->RunAComponentFreedFromAnyEventIsNotTouchedAgain();
 }
-
-// A second start while the window is shown is refused before anything is requested or
-// changed: the page on screen still decides.
 TYPED_TEST_P(ReturnSignInConformance, ASecondStartWhileTheWindowIsShownIsRefused) {
-  FakeService fake(TypeParam::Hosts());
-  TypeParam::Serve(fake);
-  std::string refusal;
-  this->Run(true, [&] {
-    const std::size_t requests = fake.RequestCount();
-    try {
-      TypeParam::Start(*this->component_);
-    } catch (const EInvalidOperation& e) {
-      refusal = e.Message();
-    }
-    EXPECT_EQ(fake.RequestCount(), requests);
-    this->Fire(TypeParam::Grant(*this->component_, fake));
-  });
-  EXPECT_EQ(refusal, "A sign-in window is already shown");
-  EXPECT_EQ(this->events_, this->Outcome(true, TypeParam::GrantedEvents()));
+  this->RunASecondStartWhileTheWindowIsShownIsRefused();
 }
-
-// A start whose first request stalls ends at the request deadline (with the events the
-// component gives for it, or a transport error), without a window.
 TYPED_TEST_P(ReturnSignInConformance, AStalledStartEnds) {
-  const auto deadline = ApiCallDeadline();
-  const auto exchangeDeadline = OAuth2ExchangeDeadline();
-  SetApiCallDeadline(std::chrono::seconds(1));
-  SetOAuth2ExchangeDeadline(std::chrono::seconds(1));
-  FakeService fake(TypeParam::Hosts());
-  TypeParam::ServeStalled(fake);
-  const auto start = std::chrono::steady_clock::now();
-  bool raised = false;  // a transport error out of the start ends it too
-  try {
-    this->Run(true, nullptr);
-  } catch (const Exception&) {
-    raised = true;
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-  if (!raised) {
-    EXPECT_EQ(this->events_, TypeParam::StalledEvents());
-  }
-  EXPECT_EQ(Screen->ActiveModalForm(), nullptr);
-  fake.Stop();
-  SetApiCallDeadline(deadline);
-  SetOAuth2ExchangeDeadline(exchangeDeadline);
+  this->RunAStalledStartEnds();
 }
-
-// In the system browser the loopback listener decides; after every outcome the port is free.
 TYPED_TEST_P(ReturnSignInConformance, TheListenerFreesThePortAfterEveryOutcome) {
-  if constexpr (!ReturnSignInHasListener<TypeParam>()) {
-    GTEST_SKIP() << "no loopback listener";
-  } else {
-    FakeService fake(TypeParam::Hosts());
-    TypeParam::Serve(fake);
-    TypeParam::SetExternalBrowser(*this->component_, true);
-    this->component_->SetAuthBrowser(nullptr);
-    const std::size_t count = [&] {
-      TypeParam::Start(*this->component_);
-      return TypeParam::ListenerOutcomes(*this->component_, fake).size();
-    }();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) TypeParam::Start(*this->component_);
-      const auto outcome = TypeParam::ListenerOutcomes(*this->component_, fake)[i];
-      SCOPED_TRACE(outcome.first);
-      this->events_.clear();
-      EXPECT_NE(LoopbackGet(this->port_, "/favicon.ico"), "<no connection>");
-      LoopbackGet(this->port_, outcome.first);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (this->events_.size() < outcome.second.size() &&
-             std::chrono::steady_clock::now() < until)
-        CheckSynchronize(20);
-      CheckSynchronize(50);
-      EXPECT_EQ(this->events_, outcome.second);
-      EXPECT_EQ(LoopbackGet(this->port_, "/"), "<no connection>");
-    }
-  }
+  this->RunTheListenerFreesThePortAfterEveryOutcome();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(ReturnSignInConformance, ForeignReturnsDecideNothing,
