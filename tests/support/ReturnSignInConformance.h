@@ -193,5 +193,8 @@ REGISTER_TYPED_TEST_SUITE_P(ReturnSignInConformance, ForeignReturnsDecideNothing
                             AComponentFreedFromAnyEventIsNotTouchedAgain,
                             ASecondStartWhileTheWindowIsShownIsRefused, AStalledStartEnds,
                             TheListenerFreesThePortAfterEveryOutcome);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no ReturnSignInConformance carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReturnSignInConformance);
 
 }  // namespace nephora::test

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,19 +40,41 @@ inline std::vector<std::string> LogLinesWithoutStamps(const std::string& fileNam
   return lines;
 }
 
-/// A free port on 127.0.0.1 with nobody listening on it (one the system hands out); raises
-/// std::runtime_error when there is none.
+/// A free port on 127.0.0.1 with nobody listening on it; raises std::runtime_error when there
+/// is none. It is drawn below the system's range of ephemeral ports, from which every client
+/// connection of the test programs running beside this one takes its local port: a port of
+/// that range, free a moment ago, may be some connection's by the time a listener binds it.
 inline int ClosedLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!ok) throw std::runtime_error("no free port on 127.0.0.1");
-  return ntohs(addr.sin_port);
+  static std::atomic<unsigned> draws{static_cast<unsigned>(::getpid()) * 7919u};
+  auto bindable = [](int Port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(Port));
+    socklen_t len = sizeof addr;
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? static_cast<int>(ntohs(addr.sin_port)) : 0;
+  };
+  // The ephemeral range starts at 32768 unless the system says otherwise.
+  int first = 32768;
+  if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(f, "%d", &first) != 1) first = 32768;
+    std::fclose(f);
+  }
+  constexpr int kLowest = 10000;
+  if (first - kLowest >= 1000) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const unsigned draw = draws.fetch_add(1) * 2654435761u;
+      const int port = kLowest + static_cast<int>(draw % static_cast<unsigned>(first - kLowest));
+      if (bindable(port) != 0) return port;
+    }
+  }
+  const int port = bindable(0);  // one the system hands out
+  if (port == 0) throw std::runtime_error("no free port on 127.0.0.1");
+  return port;
 }
 
 }  // namespace nephora::test

@@ -235,5 +235,8 @@ REGISTER_TYPED_TEST_SUITE_P(
     ARetryFromOnAccessDeniedSignsIn, ASecondDoAuthWhileTheWindowIsShownChangesNothing,
     ASlowExchangeEndsAtItsDeadline, DestructionDuringAnExchangeReturnsWithinASecond,
     ClosingTheWindowAbandonsTheSignIn, AFreedBrowserControlStillLetsTheWindowClose);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no SignInConformance carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SignInConformance);
 
 }  // namespace nephora::test

@@ -267,5 +267,8 @@ REGISTER_TYPED_TEST_SUITE_P(
     AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
     ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits,
     AListenerPortInUseRaisesBeforeAnythingIsShown);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no WindowSignInConformance carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowSignInConformance);
 
 }  // namespace nephora::test
