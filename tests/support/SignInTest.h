@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/CloudListener.h"
@@ -145,9 +146,12 @@ class SignInTestBase : public ::testing::Test {
 
 /// The sign-in fixture for the component class T (a window-layer component): the component
 /// in a private configuration folder, a free callback port, its outcome events recorded in
-/// order, and a system-browser opener that plays the browser.
-template <class T>
-class SignInTest : public SignInTestBase {
+/// order, and a system-browser opener that plays the browser. Base is SignInTestBase or a
+/// suite's compiled-once fixture derived from it.
+template <class T, class Base = SignInTestBase>
+class SignInTest : public Base {
+  static_assert(std::is_base_of_v<SignInTestBase, Base>);
+
  protected:
   TCloudBase* Subject() const override { return component_.get(); }
   void MakeSubject() override { component_ = MakeComponent<T>(); }
