@@ -21,6 +21,9 @@
 //     static std::string BoundaryBase();
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, MultipartConformance, Traits);
+//
+// The test body lives in MultipartConformance.cpp and is compiled once; the template below
+// only ties it to the service's component class and traits.
 
 #include <gtest/gtest.h>
 
@@ -29,58 +32,70 @@
 
 #include "core/CloudUpload.h"
 #include "platform/objects/Classes.h"
-#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
 #include "support/TempFolder.h"
 
 namespace nephora::test {
 
-template <class Traits>
-std::string UploadCaptionPart() {
-  if constexpr (requires { Traits::CaptionPart(); })
-    return Traits::CaptionPart();
-  else
-    return std::string();
-}
-
-template <class Traits>
-std::string UploadSentCaption(const std::string& Caption) {
-  if constexpr (requires { Traits::SentCaption(Caption); })
-    return Traits::SentCaption(Caption);
-  else
-    return Caption;
-}
-
-template <class Traits>
-std::string UploadBoundaryBase() {
-  if constexpr (requires { Traits::BoundaryBase(); })
-    return Traits::BoundaryBase();
-  else
-    return "AaB03x";
-}
-
-template <class Traits>
-class MultipartConformance : public ::testing::Test {
+/// The suite's fixture and test body, for any upload; MultipartConformance<Traits> ties it to
+/// a service.
+class MultipartConformanceBase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FSavedPause = UploadPauseHook;
-    UploadPauseHook = nullptr;  // a file upload's pause before it ends
-    Traits::SignIn(*FComponent);
-  }
-  void TearDown() override { UploadPauseHook = FSavedPause; }
+  explicit MultipartConformanceBase(FakeService::Options Fake) : FFake(std::move(Fake)) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  // The service's traits.
+  virtual void SignIn() = 0;
+  virtual void ScriptUpload() = 0;
+  virtual void Upload(const std::string& File, const std::string& Caption) = 0;
+  virtual std::string FilePart() const = 0;
+  virtual std::string CaptionPart() const = 0;
+  virtual std::string SentCaption(const std::string& Caption) const = 0;
+  virtual std::string BoundaryBase() const = 0;
 
   /// The last multipart request the fake got.
-  RecordedRequest LastMultipart() const {
-    RecordedRequest found;
-    for (const RecordedRequest& r : FFake.Requests())
-      if (!MultipartBoundary(r).empty()) found = r;
-    return found;
-  }
+  RecordedRequest LastMultipart() const;
+
+  // The test body.
+  void RunBoundaryLinesInTheFileOrCaptionChangeNothing();
 
   TUploadPauseProc FSavedPause = nullptr;
   TempFolder FFolder{"nephora-multipart"};
-  FakeService FFake{Traits::Fake()};
+  FakeService FFake;
+};
+
+template <class Traits>
+class MultipartConformance : public MultipartConformanceBase {
+ protected:
+  MultipartConformance() : MultipartConformanceBase(Traits::Fake()) {}
+
+  void SignIn() override { Traits::SignIn(*FComponent); }
+  void ScriptUpload() override { Traits::ScriptUpload(FFake); }
+  void Upload(const std::string& File, const std::string& Caption) override {
+    Traits::Upload(*FComponent, File, Caption);
+  }
+  std::string FilePart() const override { return Traits::FilePart(); }
+  std::string CaptionPart() const override {
+    if constexpr (requires { Traits::CaptionPart(); })
+      return Traits::CaptionPart();
+    else
+      return std::string();
+  }
+  std::string SentCaption(const std::string& Caption) const override {
+    if constexpr (requires { Traits::SentCaption(Caption); })
+      return Traits::SentCaption(Caption);
+    else
+      return Caption;
+  }
+  std::string BoundaryBase() const override {
+    if constexpr (requires { Traits::BoundaryBase(); })
+      return Traits::BoundaryBase();
+    else
+      return "AaB03x";
+  }
+
   std::unique_ptr<typename Traits::Component> FComponent =
       MakeComponent<typename Traits::Component>();
 };
@@ -88,43 +103,12 @@ class MultipartConformance : public ::testing::Test {
 TYPED_TEST_SUITE_P(MultipartConformance);
 
 TYPED_TEST_P(MultipartConformance, BoundaryLinesInTheFileOrCaptionChangeNothing) {
-  // Lines of the fixed boundary that would end the part and start a field of their own.
-  const std::string injected =
-      "\r\n--AaB03x\r\nContent-Disposition: form-data; "
-      "name=\"evil\"\r\n\r\nowned\r\n--AaB03x--\r\n";
-  const std::string content = "before" + injected + "after\x01\xFF";
-  const std::string caption = "hi" + injected + "there";
-  const std::string file = this->FFolder.Path("photo.jpg");
-  WriteFileAtomic(file, content, 0600);
-
-  std::string previous;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    TypeParam::ScriptUpload(this->FFake);
-    TypeParam::Upload(*this->FComponent, file, caption);
-    const RecordedRequest r = this->LastMultipart();
-    const std::string boundary = MultipartBoundary(r);
-    EXPECT_TRUE(IsRequestBoundary(boundary, UploadBoundaryBase<TypeParam>())) << boundary;
-    EXPECT_NE(boundary, previous) << "one boundary per request";
-    previous = boundary;
-
-    const std::vector<ParsedPart> parts = ParseMultipart(r);
-    int files = 0, captions = 0;
-    for (const ParsedPart& part : parts) {
-      EXPECT_NE(part.Name, "evil") << "a field came from the file or the caption";
-      if (part.Name == TypeParam::FilePart()) {
-        ++files;
-        EXPECT_EQ(part.Payload, content);
-      } else if (part.Name == UploadCaptionPart<TypeParam>()) {
-        ++captions;
-        EXPECT_EQ(part.Payload, UploadSentCaption<TypeParam>(caption));
-      }
-    }
-    EXPECT_EQ(files, 1);
-    EXPECT_EQ(captions, UploadCaptionPart<TypeParam>().empty() ? 0 : 1);
-  }
+  this->RunBoundaryLinesInTheFileOrCaptionChangeNothing();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(MultipartConformance, BoundaryLinesInTheFileOrCaptionChangeNothing);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no MultipartConformance carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MultipartConformance);
 
 }  // namespace nephora::test

@@ -20,6 +20,9 @@
 //     static constexpr bool NextLinks = true;
 //   };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Service, PagingConformance, Traits);
+//
+// The test bodies live in PagingConformance.cpp and are compiled once; the template below
+// only ties them to the service's component class and traits.
 
 #include <gtest/gtest.h>
 
@@ -37,22 +40,9 @@ namespace nephora::test {
 /// that a request sent there would be seen.
 inline constexpr const char* kForeignPagingHost = "evil.test";
 
-template <class Traits>
-constexpr bool PagesByNextLinks() {
-  if constexpr (requires { Traits::NextLinks; })
-    return Traits::NextLinks;
-  else
-    return false;
-}
-
 /// A route's handler that answers Page for the first pages and then a 500 page, so that a
 /// listing that would follow a repeating page for ever still ends (with more requests).
-inline std::function<FakeReply(const RecordedRequest&)> RepeatedPage(FakeReply Page) {
-  auto served = std::make_shared<int>(0);
-  return [Page = std::move(Page), served](const RecordedRequest&) {
-    return ++*served <= 5 ? Page : FakeReply::Text(500, "the same page again");
-  };
-}
+std::function<FakeReply(const RecordedRequest&)> RepeatedPage(FakeReply Page);
 
 /// Runs a listing that may raise: the exception's text, empty when it ended without one.
 template <class F>
@@ -65,49 +55,57 @@ std::string ListingError(F&& List) {
   return std::string();
 }
 
-template <class Traits>
-class PagingConformance : public ::testing::Test {
+/// The suite's fixture and test bodies, for any listing; PagingConformance<Traits> ties it to
+/// a service.
+class PagingConformanceBase : public ::testing::Test {
  protected:
-  void SetUp() override { Traits::SignIn(*FComponent); }
-  static FakeService::Options Options() {
-    FakeService::Options options = Traits::Fake();
-    options.Hosts.push_back(kForeignPagingHost);
-    return options;
-  }
+  /// The fake of the service's hosts, answering for kForeignPagingHost too.
+  explicit PagingConformanceBase(FakeService::Options Fake);
 
-  FakeService FFake{Options()};
+  // The service's traits.
+  virtual void ScriptPages(const std::string& Next, bool Repeat) = 0;
+  virtual std::string Next() const = 0;
+  virtual std::string List() = 0;
+
+  // The test bodies.
+  void RunANextLinkToAnotherHostIsNotFollowed();
+  void RunARepeatingNextPageEndsTheListing();
+
+  /// The service's listings page by next links (set by PagingConformance<Traits>).
+  bool FNextLinks = false;
+  FakeService FFake;
+};
+
+template <class Traits>
+class PagingConformance : public PagingConformanceBase {
+ protected:
+  PagingConformance() : PagingConformanceBase(Traits::Fake()) {
+    if constexpr (requires { Traits::NextLinks; }) FNextLinks = Traits::NextLinks;
+  }
+  void SetUp() override { Traits::SignIn(*FComponent); }
+  void ScriptPages(const std::string& Next, bool Repeat) override {
+    Traits::ScriptPages(FFake, Next, Repeat);
+  }
+  std::string Next() const override { return Traits::Next(); }
+  std::string List() override { return Traits::List(*FComponent); }
+
   std::unique_ptr<typename Traits::Component> FComponent =
       MakeComponent<typename Traits::Component>();
 };
 
 TYPED_TEST_SUITE_P(PagingConformance);
 
-// A next link to another host is not followed: nothing (no token) is sent there, and the
-// listing ends with an error that names the host.
 TYPED_TEST_P(PagingConformance, ANextLinkToAnotherHostIsNotFollowed) {
-  if constexpr (!PagesByNextLinks<TypeParam>()) {
-    GTEST_SKIP() << "the service pages by cursor: its next page has no address of its own";
-  } else {
-    TypeParam::ScriptPages(this->FFake,
-                           std::string("https://") + kForeignPagingHost + "/page?token=2", false);
-    const std::string error = TypeParam::List(*this->FComponent);
-    EXPECT_NE(error.find(kForeignPagingHost), std::string::npos) << error;
-    ASSERT_EQ(this->FFake.RequestCount(), 1u);
-    for (const RecordedRequest& r : this->FFake.Requests())
-      EXPECT_NE(r.Header("Host"), kForeignPagingHost);
-  }
+  this->RunANextLinkToAnotherHostIsNotFollowed();
 }
-
-// A next link or cursor that names a page read before ends the listing after that page,
-// with an error.
 TYPED_TEST_P(PagingConformance, ARepeatingNextPageEndsTheListing) {
-  TypeParam::ScriptPages(this->FFake, TypeParam::Next(), true);
-  const std::string error = TypeParam::List(*this->FComponent);
-  EXPECT_FALSE(error.empty()) << "the listing ended without an error";
-  EXPECT_EQ(this->FFake.RequestCount(), 2u);
+  this->RunARepeatingNextPageEndsTheListing();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(PagingConformance, ANextLinkToAnotherHostIsNotFollowed,
                             ARepeatingNextPageEndsTheListing);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no PagingConformance carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PagingConformance);
 
 }  // namespace nephora::test

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/CloudListener.h"
@@ -149,6 +150,8 @@ class SignInTestBase : public ::testing::Test {
 /// conformance suite's non-template fixture derived from it.
 template <class T, class Fixture = SignInTestBase>
 class SignInTest : public Fixture {
+  static_assert(std::is_base_of_v<SignInTestBase, Fixture>);
+
  protected:
   TCloudBase* Subject() const override { return component_.get(); }
   void MakeSubject() override { component_ = MakeComponent<T>(); }

@@ -28,178 +28,161 @@
 //     static TCloudItems* List(Component&);
 //     static bool DownloadNamed(Component&, const std::string& Name, const std::string& Target);
 //     static bool DeleteNamed(Component&, const std::string& Name);
+//
+// The test bodies live in StorageContract.cpp and are compiled once; the template below only
+// ties them to the service's component class and traits.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CloudStorage.h"
-#include "platform/objects/Exceptions.h"
-#include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
 namespace nephora::test {
 
-// The number of the upload request that carries the file's content, and that content.
-template <class Traits>
-std::size_t UploadContentRequest() {
-  if constexpr (requires { Traits::ContentRequest(); })
-    return Traits::ContentRequest();
-  else
-    return 0;
-}
+/// The contract's fixture and test bodies, for any storage; StorageContract<Traits> ties it
+/// to a service.
+class StorageContractBase : public ::testing::Test {
+ protected:
+  explicit StorageContractBase(FakeService::Options Fake) : FFake(std::move(Fake)) {}
+
+  // The storage's operations, called as its own class declares them.
+  virtual TCloudItems* List() = 0;
+  /// The listing of Folder through GetFolderList.
+  virtual TCloudItems* GetFolderList(TCloudItem* Folder) = 0;
+  virtual TCloudItem* CreateFolderParent() = 0;
+  virtual TCloudItem* CreateFolder(TCloudItem* Parent, const std::string& Name) = 0;
+  /// Uploads the local file into the root.
+  virtual TCloudItem* Upload(const std::string& Local) = 0;
+  virtual TCloudItems* Drive() = 0;
+  virtual bool DownloadNamed(const std::string& Name, const std::string& Target) = 0;
+  virtual bool DeleteNamed(const std::string& Name) = 0;
+  // The service's traits.
+  virtual void ScriptListing() = 0;
+  virtual std::vector<std::string> ListedNames() const = 0;
+  virtual void ScriptCreateFolder(const std::string& Name) = 0;
+  virtual void ScriptUpload(const std::string& Name, std::size_t Size) = 0;
+  virtual void ScriptDownload(FakeReply Reply) = 0;
+  virtual void ScriptDelete(const std::string& Name, bool Confirmed) = 0;
+  virtual std::string SentName(const RecordedRequest& Request) const = 0;
+  /// The number of the upload request that carries the file's content, and that content.
+  virtual std::size_t ContentRequest() const = 0;
+  virtual std::string SentContent(const RecordedRequest& Request) const = 0;
+
+  // The test bodies.
+  void RunListingFollowsThePagingToTheEnd();
+  void RunCreateFolderAddsTheNewFolderToTheDrive();
+  void RunUploadSendsTheWholeFileAndAddsTheItem();
+  void RunDownloadReplacesTheTargetOnlyWithAWhole2xxReply();
+  void RunDeleteIsTrueOnlyWhenTheServiceConfirms();
+  void RunAnItemOfTheListingCanBeListedInTurn();
+
+  /// The traits list through their own call (set by StorageContract<Traits>).
+  bool FListsThroughTraits = false;
+  TempFolder FDir{"nephora-contract"};
+  FakeService FFake;
+};
 
 template <class Traits>
-std::string UploadContent(const RecordedRequest& Request) {
-  if constexpr (requires { Traits::SentContent(Request); })
-    return Traits::SentContent(Request);
-  else
-    return Request.Body;
-}
-
-template <class Traits>
-class StorageContract : public ::testing::Test {
+class StorageContract : public StorageContractBase {
  protected:
   using Component = typename Traits::Component;
-  static TCloudItems* List(Component& S) {
-    if constexpr (requires { Traits::List(S); })
-      return Traits::List(S);
-    else
-      return S.GetFolderList(nullptr);
-  }
-  static bool DownloadNamed(Component& S, const std::string& Name, const std::string& Target) {
-    if constexpr (requires { Traits::DownloadNamed(S, Name, Target); })
-      return Traits::DownloadNamed(S, Name, Target);
-    else
-      return S.Download(Name, Target);
-  }
-  static bool DeleteNamed(Component& S, const std::string& Name) {
-    if constexpr (requires { Traits::DeleteNamed(S, Name); })
-      return Traits::DeleteNamed(S, Name);
-    else
-      return S.Delete(Name);
-  }
 
+  StorageContract() : StorageContractBase(Traits::Fake()) {
+    FListsThroughTraits = requires(Component& S) { Traits::List(S); };
+  }
   void SetUp() override { Traits::SignIn(*FStorage); }
 
-  std::vector<std::string> Names(const TCloudItems* Items) {
-    std::vector<std::string> names;
-    for (int i = 0; Items != nullptr && i < Items->Count(); ++i)
-      names.push_back(Items->Items(i)->FileName);
-    return names;
+  TCloudItems* List() override {
+    if constexpr (requires { Traits::List(*FStorage); })
+      return Traits::List(*FStorage);
+    else
+      return FStorage->GetFolderList(nullptr);
+  }
+  TCloudItems* GetFolderList(TCloudItem* Folder) override {
+    return FStorage->GetFolderList(Folder);
+  }
+  TCloudItem* CreateFolderParent() override {
+    if constexpr (requires { Traits::CreateFolderParent(*FStorage); })
+      return Traits::CreateFolderParent(*FStorage);
+    else
+      return nullptr;
+  }
+  TCloudItem* CreateFolder(TCloudItem* Parent, const std::string& Name) override {
+    return FStorage->CreateFolder(Parent, Name);
+  }
+  TCloudItem* Upload(const std::string& Local) override {
+    return FStorage->Upload(static_cast<TCloudItem*>(nullptr), Local);
+  }
+  TCloudItems* Drive() override { return FStorage->Drive(); }
+  bool DownloadNamed(const std::string& Name, const std::string& Target) override {
+    if constexpr (requires { Traits::DownloadNamed(*FStorage, Name, Target); })
+      return Traits::DownloadNamed(*FStorage, Name, Target);
+    else
+      return FStorage->Download(Name, Target);
+  }
+  bool DeleteNamed(const std::string& Name) override {
+    if constexpr (requires { Traits::DeleteNamed(*FStorage, Name); })
+      return Traits::DeleteNamed(*FStorage, Name);
+    else
+      return FStorage->Delete(Name);
+  }
+  void ScriptListing() override { Traits::ScriptListing(FFake); }
+  std::vector<std::string> ListedNames() const override { return Traits::ListedNames(); }
+  void ScriptCreateFolder(const std::string& Name) override {
+    Traits::ScriptCreateFolder(FFake, Name);
+  }
+  void ScriptUpload(const std::string& Name, std::size_t Size) override {
+    Traits::ScriptUpload(FFake, Name, Size);
+  }
+  void ScriptDownload(FakeReply Reply) override { Traits::ScriptDownload(FFake, Reply); }
+  void ScriptDelete(const std::string& Name, bool Confirmed) override {
+    Traits::ScriptDelete(FFake, Name, Confirmed);
+  }
+  std::string SentName(const RecordedRequest& Request) const override {
+    return Traits::SentName(Request);
+  }
+  std::size_t ContentRequest() const override {
+    if constexpr (requires { Traits::ContentRequest(); })
+      return Traits::ContentRequest();
+    else
+      return 0;
+  }
+  std::string SentContent(const RecordedRequest& Request) const override {
+    if constexpr (requires { Traits::SentContent(Request); })
+      return Traits::SentContent(Request);
+    else
+      return Request.Body;
   }
 
-  TempFolder FDir{"nephora-contract"};
-  FakeService FFake{Traits::Fake()};
-  std::unique_ptr<typename Traits::Component> FStorage =
-      MakeComponent<typename Traits::Component>();
+  std::unique_ptr<Component> FStorage = MakeComponent<Component>();
 };
 
 TYPED_TEST_SUITE_P(StorageContract);
 
 TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
-  TypeParam::ScriptListing(this->FFake);
-  TCloudItems* items = this->List(*this->FStorage);
-  EXPECT_EQ(this->Names(items), TypeParam::ListedNames());
+  this->RunListingFollowsThePagingToTheEnd();
 }
-
 TYPED_TEST_P(StorageContract, CreateFolderAddsTheNewFolderToTheDrive) {
-  const std::string name = "Neuer \xC3\x96rdner";
-  TCloudItem* parent = nullptr;
-  if constexpr (requires { TypeParam::CreateFolderParent(*this->FStorage); })
-    parent = TypeParam::CreateFolderParent(*this->FStorage);
-  TypeParam::ScriptCreateFolder(this->FFake, name);
-  TCloudItem* folder = this->FStorage->CreateFolder(parent, name);
-  ASSERT_NE(folder, nullptr);
-  EXPECT_EQ(folder->FileName, name);
-  EXPECT_EQ(folder->ItemType, ciFolder);
-  EXPECT_EQ(folder->Collection(), parent != nullptr ? parent->Folder() : this->FStorage->Drive());
-  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+  this->RunCreateFolderAddsTheNewFolderToTheDrive();
 }
-
 TYPED_TEST_P(StorageContract, UploadSendsTheWholeFileAndAddsTheItem) {
-  const std::string name = "Bericht \xC3\xA9 1.txt";
-  const std::string local = this->FDir.Path(name);
-  const std::string content = LetterPattern(10000);
-  std::ofstream(local, std::ios::binary) << content;
-  TypeParam::ScriptUpload(this->FFake, name, content.size());
-  TCloudItem* item = this->FStorage->Upload(static_cast<TCloudItem*>(nullptr), local);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->FileName, name);
-  EXPECT_EQ(item->Collection(), this->FStorage->Drive());
-  EXPECT_EQ(UploadContent<TypeParam>(this->FFake.Request(UploadContentRequest<TypeParam>())),
-            content);
-  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+  this->RunUploadSendsTheWholeFileAndAddsTheItem();
 }
-
 TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
-  const std::string target = this->FDir.Path("target.bin");
-  std::ofstream(target, std::ios::binary) << "old";
-  struct Case {
-    const char* name;
-    FakeReply reply;
-    bool ok;
-    std::string content;
-  } cases[] = {
-      {"not found", FakeReply::Text(404, "missing"), false, "old"},
-      {"conflict", FakeReply::Json(409, "{\"error\": {}}"), false, "old"},
-      {"server error", FakeReply::Text(500, "oops"), false, "old"},
-      {"cut short", FakeReply::Text(200, LetterPattern(5000)), false, "old"},
-      {"success", FakeReply::Text(200, LetterPattern(5000)), true, LetterPattern(5000)},
-  };
-  cases[3].reply.CloseAfter = 2000;
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TypeParam::ScriptDownload(this->FFake, c.reply);
-    // A reply cut short raises the transport error; it never counts as a download.
-    if (c.reply.CloseAfter)
-      EXPECT_THROW(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), Exception);
-    else
-      EXPECT_EQ(this->DownloadNamed(*this->FStorage, "f \xE2\x82\xAC.bin", target), c.ok);
-    EXPECT_EQ(ReadFileBytes(target), c.content);
-  }
-  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), "f \xE2\x82\xAC.bin");
-  int files = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(this->FDir.Path()))
-    ++files;
-  EXPECT_EQ(files, 1) << "no part file is left behind";
+  this->RunDownloadReplacesTheTargetOnlyWithAWhole2xxReply();
 }
-
 TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
-  const std::string name = "Fotos \xF0\x9F\x98\x80.jpg";
-  TypeParam::ScriptDelete(this->FFake, name, true);
-  TypeParam::ScriptDelete(this->FFake, name, false);
-  EXPECT_TRUE(this->DeleteNamed(*this->FStorage, name));
-  EXPECT_FALSE(this->DeleteNamed(*this->FStorage, name));
-  EXPECT_EQ(TypeParam::SentName(this->FFake.Request(0)), name);
+  this->RunDeleteIsTrueOnlyWhenTheServiceConfirms();
 }
-
-// An item of the flat listing listed in turn: the listing is emptied for the new one, so the
-// service must take the item's key before (it would read a freed item otherwise).
 TYPED_TEST_P(StorageContract, AnItemOfTheListingCanBeListedInTurn) {
-  if constexpr (requires { TypeParam::List(*this->FStorage); }) {
-    GTEST_SKIP() << "the service lists through its own call";
-  } else {
-    TypeParam::ScriptListing(this->FFake);
-    TCloudItems* items = this->FStorage->GetFolderList(nullptr);
-    ASSERT_NE(items, nullptr);
-    ASSERT_GT(items->Count(), 0);
-    const std::size_t before = this->FFake.RequestCount();
-    for (const char* method : {"GET", "POST"})
-      this->FFake.OnPrefix(method, "/").Serve(
-          [](const RecordedRequest&) { return FakeReply::Json(200, "{}"); });
-    try {
-      this->FStorage->GetFolderList(items->Items(0));
-    } catch (const Exception&) {
-      // an empty reply may be refused; what matters is what was read to ask for it
-    }
-    EXPECT_GT(this->FFake.RequestCount(), before);
-  }
+  this->RunAnItemOfTheListingCanBeListedInTurn();
 }
 
 REGISTER_TYPED_TEST_SUITE_P(StorageContract, ListingFollowsThePagingToTheEnd,
@@ -208,5 +191,8 @@ REGISTER_TYPED_TEST_SUITE_P(StorageContract, ListingFollowsThePagingToTheEnd,
                             DownloadReplacesTheTargetOnlyWithAWhole2xxReply,
                             DeleteIsTrueOnlyWhenTheServiceConfirms,
                             AnItemOfTheListingCanBeListedInTurn);
+// The support library compiles this registration too (its test bodies include this header), so
+// a program that runs no StorageContract carries it: that is no missing instantiation.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StorageContract);
 
 }  // namespace nephora::test
