@@ -39,7 +39,7 @@ static const char* OAuth1SignInModeName(int Mode) {
 void OAuth1SignInConformanceBase::SetUp() {
   SignInTestBase::SetUp();
   Configure();
-  RecordSubjectSaves();
+  Tokens().RecordSaves = true;
   app_browser_ = MakeComponent<TWebBrowser>();
 }
 
@@ -139,7 +139,7 @@ void OAuth1SignInConformanceBase::RunBothLegsPassTheOracleAndTheCallbackSignsIn(
     ScriptRequestToken(fake);
     ScriptAccessToken(fake, Granted());
     events_.clear();
-    SubjectSaved().clear();
+    Tokens().Saved.clear();
     SignIn(k.mode, OAuth1Consent());
     JoinBrowser();
     PumpEvents(k.events.size());
@@ -147,10 +147,10 @@ void OAuth1SignInConformanceBase::RunBothLegsPassTheOracleAndTheCallbackSignsIn(
     EXPECT_EQ(page_, Answers(k.mode) ? kSignInAnswerOK : k.page);
     EXPECT_FALSE(ListenerActive());
     EXPECT_EQ(QueryValue(consent_, "oauth_token"), "RT");
-    EXPECT_EQ(SubjectAccess(), "AT");
-    EXPECT_EQ(SubjectAccessSecret(), "AS");
-    EXPECT_EQ(SubjectVerifier(), "");          // cleared once used
-    EXPECT_EQ(SubjectSaved().back(), "AT|");  // after the emptied tokens of the start
+    EXPECT_EQ(Tokens().Access(), "AT");
+    EXPECT_EQ(Tokens().AccessSecret(), "AS");
+    EXPECT_EQ(Tokens().Verifier(), "");          // cleared once used
+    EXPECT_EQ(Tokens().Saved.back(), "AT|");  // after the emptied tokens of the start
 
     const auto requests = fake.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -297,9 +297,9 @@ void OAuth1SignInConformanceBase::RunRefusalsAndFailedExchangesEndAsDenied() {
     EXPECT_EQ(page_, k.page);
     EXPECT_FALSE(ListenerActive());
     EXPECT_EQ(fake.RequestCount(), k.exchange ? 2u : 1u);
-    EXPECT_EQ(SubjectAccess(), "");
-    EXPECT_EQ(SubjectAccessSecret(), "");
-    EXPECT_EQ(SubjectVerifier(), "");
+    EXPECT_EQ(Tokens().Access(), "");
+    EXPECT_EQ(Tokens().AccessSecret(), "");
+    EXPECT_EQ(Tokens().Verifier(), "");
   }
 }
 
@@ -462,8 +462,8 @@ void OAuth1SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNo
   std::string consentBefore, consentAfter;
   on_page_ = [&] {
     TThread::Queue([&] {
-      SetSubjectTokens("kept");
-      SetSubjectAccessSecret("kept too");
+      Tokens().SetTokens("kept");
+      Tokens().SetAccessSecret("kept too");
       consentBefore = consent_;
       try {
         Subject()->DoAuth();
@@ -472,8 +472,8 @@ void OAuth1SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNo
       }
       consentAfter = consent_;
       active = ListenerActive();
-      EXPECT_EQ(SubjectAccess(), "kept");
-      EXPECT_EQ(SubjectAccessSecret(), "kept too");
+      EXPECT_EQ(Tokens().Access(), "kept");
+      EXPECT_EQ(Tokens().AccessSecret(), "kept too");
       EXPECT_EQ(fake.RequestCount(), 1u);
       RedirectLater(WithState("/?oauth_token=RT&oauth_verifier=v"));
     });
@@ -485,7 +485,7 @@ void OAuth1SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNo
   EXPECT_EQ(consentAfter, consentBefore);
   PumpEvents(3);
   EXPECT_EQ(events_, (std::vector<std::string>{"closed", "token", "connected"}));
-  EXPECT_EQ(SubjectAccess(), "AT");
+  EXPECT_EQ(Tokens().Access(), "AT");
 }
 
 // A handler of OnAccessDenied may start the next sign-in at once, after a refusal or after an
@@ -515,7 +515,7 @@ void OAuth1SignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn() {
                              : [this](const std::string& t) { return Refusal(t); });
       JoinBrowser();
       ExpectEvents(OutcomeEvents(mode == osWindow, {false, true}));
-      EXPECT_EQ(SubjectAccess(), "AT");
+      EXPECT_EQ(Tokens().Access(), "AT");
       EXPECT_EQ(QueryValue(consent_, "oauth_token"), "R2");
     }
   }
@@ -545,7 +545,7 @@ void OAuth1SignInConformanceBase::RunASlowLegEndsAsDeniedAtTheDeadline() {
       EXPECT_EQ(events_, std::vector<std::string>{"denied"});
       EXPECT_EQ(opened_.size(), requestLeg ? 0u : 1u);
       EXPECT_FALSE(ListenerActive());
-      EXPECT_EQ(SubjectAccess(), "");
+      EXPECT_EQ(Tokens().Access(), "");
       fake.Stop();
     }
   }

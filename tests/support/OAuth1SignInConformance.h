@@ -81,20 +81,10 @@ class OAuth1SignInConformanceBase : public SignInTestBase {
   /// The traits' Configure on the component, for port_.
   virtual void Configure() = 0;
   virtual void SetExternalBrowser(bool Value) = 0;
-  virtual void SetAuthBrowser(TWebBrowser* Value) = 0;
   /// Makes the component with Owner as its owner, which frees it (none held before).
   virtual void MakeOwnedSubject(TComponent* Owner) = 0;
   /// Lets go of the component without freeing it (its owner does).
   virtual void ReleaseSubject() = 0;
-  /// The component's tokens, as a finished sign-in left them.
-  virtual std::string SubjectAccess() const = 0;
-  virtual std::string SubjectAccessSecret() const = 0;
-  virtual std::string SubjectVerifier() const = 0;
-  virtual void SetSubjectTokens(const std::string& Access) = 0;
-  virtual void SetSubjectAccessSecret(const std::string& Value) = 0;
-  /// The saves the component made since RecordSubjectSaves ("access|refresh").
-  virtual void RecordSubjectSaves() = 0;
-  virtual std::vector<std::string>& SubjectSaved() = 0;
   /// The callback by which the user refuses.
   virtual std::string Refusal(const std::string& RequestToken) const = 0;
 
@@ -177,22 +167,10 @@ class OAuth1SignInConformance
   void SetExternalBrowser(bool Value) override {
     Traits::SetExternalBrowser(*this->component_, Value);
   }
-  void SetAuthBrowser(TWebBrowser* Value) override { this->component_->SetAuthBrowser(Value); }
   void MakeOwnedSubject(TComponent* Owner) override {
     this->component_.reset(CreateComponent<TokensComponent>(Owner));
   }
   void ReleaseSubject() override { (void)this->component_.release(); }
-  std::string SubjectAccess() const override { return this->component_->Access(); }
-  std::string SubjectAccessSecret() const override { return this->component_->AccessSecret(); }
-  std::string SubjectVerifier() const override { return this->component_->Verifier(); }
-  void SetSubjectTokens(const std::string& Access) override {
-    this->component_->SetTokens(Access);
-  }
-  void SetSubjectAccessSecret(const std::string& Value) override {
-    this->component_->SetAccessSecret(Value);
-  }
-  void RecordSubjectSaves() override { this->component_->RecordSaves = true; }
-  std::vector<std::string>& SubjectSaved() override { return this->component_->Saved; }
   std::string Refusal(const std::string& RequestToken) const override {
     if constexpr (requires { Traits::Refusal(RequestToken); })
       return Traits::Refusal(RequestToken);

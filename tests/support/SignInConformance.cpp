@@ -186,9 +186,9 @@ void SignInConformanceBase::RunARedirectWithTheRightStateEndsTheSignIn() {
         EXPECT_EQ(r.Body, ExchangeBody(port_));
         EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
       }
-      EXPECT_EQ(Access(), "AT");
-      EXPECT_EQ(Refresh(), traits_.KeepsRefreshToken ? "RT" : "");
-      EXPECT_EQ(Auth(), "4/ab c");
+      EXPECT_EQ(Tokens().Access(), "AT");
+      EXPECT_EQ(Tokens().Refresh(), traits_.KeepsRefreshToken ? "RT" : "");
+      EXPECT_EQ(Tokens().Auth(), "4/ab c");
       EXPECT_NE(c->TokensAsString(), "");
     }
   }
@@ -366,7 +366,7 @@ void SignInConformanceBase::RunTheWindowClosesBeforeTheOutcomeEvents() {
     EXPECT_EQ(page_, !traits_.AnswerEveryBrowser ? ""
                      : granted                   ? kSignInAnswerOK
                                                  : kSignInAnswerFailed);
-    EXPECT_EQ(WindowBrowser(), nullptr);
+    EXPECT_EQ(SubjectBrowser(), nullptr);
   }
 }
 
@@ -449,7 +449,7 @@ void SignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn() {
       SignIn(mode, failedExchange ? RedirectWithCode() : RedirectWithDenial());
       JoinBrowser();
       ExpectEvents(OutcomeEvents(mode == smWindow, {false, true}));
-      EXPECT_EQ(Access(), "AT");
+      EXPECT_EQ(Tokens().Access(), "AT");
       EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
     }
   }
@@ -464,7 +464,7 @@ void SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNothing(
   bool active = false;
   std::string consentBefore, consentAfter;
   TThread::Queue([&] {
-    SetTokens("kept", "kept too");
+    Tokens().SetTokens("kept", "kept too");
     consentBefore = consent_;
     try {
       Subject()->DoAuth();
@@ -473,8 +473,8 @@ void SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNothing(
     }
     consentAfter = consent_;
     active = ListenerActive();
-    EXPECT_EQ(Access(), "kept");
-    EXPECT_EQ(Refresh(), "kept too");
+    EXPECT_EQ(Tokens().Access(), "kept");
+    EXPECT_EQ(Tokens().Refresh(), "kept too");
     RedirectLater("/?state=" + QueryValue(consentBefore, "state") + "&code=4%2Fab+c");
   });
   SignIn(smWindow, nullptr);
@@ -547,7 +547,7 @@ void SignInConformanceBase::RunAFreedBrowserControlStillLetsTheWindowClose() {
   FakeService fake(TokenHost());
   ServeToken(fake, FakeReply::Json(200, R"({"access_token":"AT"})"));
   TThread::Queue([this] {
-    delete WindowBrowser();
+    delete SubjectBrowser();
     RedirectLater("/?state=" + QueryValue(consent_, "state") + "&code=4%2Fab+c");
   });
   SignIn(smWindow, nullptr);  // returns: the window closed

@@ -102,13 +102,6 @@ class SignInConformanceBase : public SignInTestBase {
   virtual std::string ExchangeBody(int Port) const = 0;
   /// The fake of Traits::ApiHosts served by Traits::ServeApi; nullptr without them.
   virtual std::unique_ptr<FakeService> MakeApi() const = 0;
-  virtual void SetAuthBrowser(TWebBrowser* Browser) = 0;
-  /// The browser control of the sign-in window (nullptr when none is shown).
-  virtual TWebBrowser* WindowBrowser() const = 0;
-  virtual std::string Access() const = 0;
-  virtual std::string Refresh() const = 0;
-  virtual std::string Auth() const = 0;
-  virtual void SetTokens(const std::string& AccessToken, const std::string& RefreshToken) = 0;
 
   /// A new component in place of a freed one, set up as SetUp sets up the first.
   void Remake();
@@ -171,14 +164,6 @@ class SignInConformance
     } else {
       return nullptr;
     }
-  }
-  void SetAuthBrowser(TWebBrowser* Browser) override { this->component_->SetAuthBrowser(Browser); }
-  TWebBrowser* WindowBrowser() const override { return this->component_->Browser(); }
-  std::string Access() const override { return this->component_->Access(); }
-  std::string Refresh() const override { return this->component_->Refresh(); }
-  std::string Auth() const override { return this->component_->Auth(); }
-  void SetTokens(const std::string& AccessToken, const std::string& RefreshToken) override {
-    this->component_->SetTokens(AccessToken, RefreshToken);
   }
 };
 

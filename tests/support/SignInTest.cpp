@@ -2,6 +2,8 @@
 
 #include "support/SignInTest.h"
 
+#include <stdexcept>
+
 #include "core/CloudBase.h"
 
 namespace nephora::test {
@@ -114,6 +116,12 @@ void SignInTestBase::ExpectEvents(const std::vector<std::string>& Expected) {
   PumpEvents(Expected.size());
   JoinBrowser();
   EXPECT_EQ(events_, Expected);
+}
+
+TokenHolder& SignInTestBase::Tokens() const {
+  TokenHolder* tokens = SubjectTokens();
+  if (tokens == nullptr) throw std::logic_error("the component under test is no WithTokens<...>");
+  return *tokens;
 }
 
 bool SignInTestBase::ListenerActive() {

@@ -28,6 +28,7 @@
 #include "support/ModalWatchdog.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
+#include "support/WithTokens.h"
 
 namespace nephora {
 class TCloudBase;
@@ -112,6 +113,13 @@ class SignInTestBase : public ::testing::Test {
   virtual TNotifyEvent& SubjectFormClose() = 0;
   /// The component's loopback listener; nullptr when it has none (or none now).
   virtual TCloudListener* SubjectListener() const = 0;
+  /// The window layer's browser (the sign-in window's, while it is shown) and AuthBrowser.
+  virtual TWebBrowser* SubjectBrowser() const = 0;
+  virtual void SetAuthBrowser(TWebBrowser* Browser) = 0;
+  /// The component's tokens when its class is a WithTokens<...>; nullptr otherwise.
+  virtual TokenHolder* SubjectTokens() const = 0;
+  /// SubjectTokens(), which the test needs (raises std::logic_error without).
+  TokenHolder& Tokens() const;
 
   /// Runs main-thread steps until Count events arrived (at most 10 s).
   void Pump(std::size_t Count);
@@ -160,6 +168,14 @@ class SignInTest : public Fixture {
   TCloudListener* SubjectListener() const override {
     if constexpr (requires { component_->Listener(); })
       return component_ ? component_->Listener() : nullptr;
+    else
+      return nullptr;
+  }
+  TWebBrowser* SubjectBrowser() const override { return component_->Browser(); }
+  void SetAuthBrowser(TWebBrowser* Browser) override { component_->SetAuthBrowser(Browser); }
+  TokenHolder* SubjectTokens() const override {
+    if constexpr (std::is_base_of_v<TokenHolder, T>)
+      return component_.get();
     else
       return nullptr;
   }

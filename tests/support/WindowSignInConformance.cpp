@@ -19,7 +19,7 @@ namespace nephora::test {
 void WindowSignInConformanceBase::SetUp() {
   SignInTestBase::SetUp();
   Configure();
-  RecordSaves();
+  Tokens().RecordSaves = true;
   app_browser_ = MakeComponent<TWebBrowser>();
 }
 
@@ -110,7 +110,7 @@ void WindowSignInConformanceBase::RunTheRedirectDecidesTheSignInOnce() {
       FakeService fake(TokenHost());
       if (k.exchange) Exchange(fake).Reply(*k.exchange);
       events_.clear();
-      SavedTokens().clear();
+      Tokens().Saved.clear();
       const std::string target = Redirect();
       const std::string name = k.name;
       const bool ignored =
@@ -140,15 +140,15 @@ void WindowSignInConformanceBase::RunTheRedirectDecidesTheSignInOnce() {
           EXPECT_EQ(r.Body, ExchangeBody());
           EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
         }
-        EXPECT_EQ(Access(), "AT");
-        EXPECT_EQ(Refresh(), "RT");
-        EXPECT_EQ(Auth(), "4/ab c");
+        EXPECT_EQ(Tokens().Access(), "AT");
+        EXPECT_EQ(Tokens().Refresh(), "RT");
+        EXPECT_EQ(Tokens().Auth(), "4/ab c");
         if (traits_.ClearsTokens)  // cleared, then saved
-          EXPECT_EQ(SavedTokens(), (std::vector<std::string>{"|", "AT|RT"}));
+          EXPECT_EQ(Tokens().Saved, (std::vector<std::string>{"|", "AT|RT"}));
         else
-          EXPECT_EQ(SavedTokens(), (std::vector<std::string>{"AT|RT"}));  // kept until replaced
+          EXPECT_EQ(Tokens().Saved, (std::vector<std::string>{"AT|RT"}));  // kept until replaced
       } else {
-        EXPECT_EQ(Access(), "");
+        EXPECT_EQ(Tokens().Access(), "");
       }
     }
   }
@@ -244,9 +244,9 @@ void WindowSignInConformanceBase::RunTokensInTheRedirectAreTakenWithTheState() {
         EXPECT_FALSE(b.FireNavigation(target + k.fragment(State)));
       });
       EXPECT_EQ(events_, Events(mode, k.granted));
-      EXPECT_EQ(Access(), k.access);
+      EXPECT_EQ(Tokens().Access(), k.access);
       if (k.granted) {
-        EXPECT_EQ(Auth(), k.auth);
+        EXPECT_EQ(Tokens().Auth(), k.auth);
       }
     }
   }
@@ -338,13 +338,13 @@ void WindowSignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNo
   const std::string target = Redirect();
   const int browsers = script_.BrowsersCreated() + 1;  // the window's
   SignIn(wmWindow, [&](ScriptedBrowser& b, const std::string& State) {
-    SetTokens("kept", "kept too");
+    Tokens().SetTokens("kept", "kept too");
     try {
       Subject()->DoAuth();
     } catch (const EInvalidOperation& e) {
       refusal = e.Message();
     }
-    EXPECT_EQ(Access(), "kept");
+    EXPECT_EQ(Tokens().Access(), "kept");
     EXPECT_EQ(script_.BrowsersCreated(), browsers);
     b.FireNavigation(target + "?code=c&state=" + State);
   });
@@ -434,7 +434,7 @@ void WindowSignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn() {
       };
       SignIn(mode, answer(failedExchange ? "?code=c&state=" : "?error=access_denied&state="));
       EXPECT_EQ(events_, OutcomeEvents(mode == wmWindow, {false, true}));
-      EXPECT_EQ(Access(), "AT");
+      EXPECT_EQ(Tokens().Access(), "AT");
       EXPECT_EQ(fake.RequestCount(), failedExchange ? 2u : 1u);
     }
   }
@@ -458,7 +458,7 @@ void WindowSignInConformanceBase::RunASlowExchangeEndsAtItsDeadline() {
       });
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
       EXPECT_EQ(events_, Events(mode, false));
-      EXPECT_EQ(Access(), "");
+      EXPECT_EQ(Tokens().Access(), "");
       fake.Stop();
     }
   }

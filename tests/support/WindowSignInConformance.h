@@ -143,17 +143,6 @@ class WindowSignInConformanceBase : public SignInTestBase {
   virtual std::string Redirect() = 0;
   /// Traits::ExchangeBody(): the exchange's body for the code "4/ab c".
   virtual std::string ExchangeBody() const = 0;
-  /// The tokens the component holds (WithTokens).
-  virtual std::string Access() const = 0;
-  virtual std::string Refresh() const = 0;
-  virtual std::string Auth() const = 0;
-  virtual void SetTokens(const std::string& Access, const std::string& Refresh) = 0;
-  /// SaveTokens records instead of writing the store; SavedTokens holds what it recorded.
-  virtual void RecordSaves() = 0;
-  virtual std::vector<std::string>& SavedTokens() = 0;
-  /// The window layer's browser (the sign-in window's or AuthBrowser) and AuthBrowser.
-  virtual TWebBrowser* SubjectBrowser() const = 0;
-  virtual void SetAuthBrowser(TWebBrowser* Browser) = 0;
   /// The passive listener's server (only with PassiveListener).
   virtual TIdHTTPServer* SubjectHttpServer() const = 0;
 
@@ -198,16 +187,6 @@ class WindowSignInConformance
   void Configure() override { Traits::Configure(*this->component_); }
   std::string Redirect() override { return Traits::RedirectURL(*this->component_); }
   std::string ExchangeBody() const override { return Traits::ExchangeBody(); }
-  std::string Access() const override { return this->component_->Access(); }
-  std::string Refresh() const override { return this->component_->Refresh(); }
-  std::string Auth() const override { return this->component_->Auth(); }
-  void SetTokens(const std::string& Access, const std::string& Refresh) override {
-    this->component_->SetTokens(Access, Refresh);
-  }
-  void RecordSaves() override { this->component_->RecordSaves = true; }
-  std::vector<std::string>& SavedTokens() override { return this->component_->Saved; }
-  TWebBrowser* SubjectBrowser() const override { return this->component_->Browser(); }
-  void SetAuthBrowser(TWebBrowser* Browser) override { this->component_->SetAuthBrowser(Browser); }
   TIdHTTPServer* SubjectHttpServer() const override {
     if constexpr (WindowSignInValuesOf<Traits>().PassiveListener)
       return this->component_->HttpServer();
