@@ -58,12 +58,15 @@ inline int ClosedLoopbackPort() {
     if (fd >= 0) ::close(fd);
     return ok ? static_cast<int>(ntohs(addr.sin_port)) : 0;
   };
-  // The ephemeral range starts at 32768 unless the system says otherwise.
-  int first = 32768;
-  if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-    if (std::fscanf(f, "%d", &first) != 1) first = 32768;
-    std::fclose(f);
-  }
+  // The ephemeral range starts at 32768 unless the system says otherwise (read once).
+  static const int first = [] {
+    int from = 32768;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+      if (std::fscanf(f, "%d", &from) != 1) from = 32768;
+      std::fclose(f);
+    }
+    return from;
+  }();
   constexpr int kLowest = 10000;
   if (first - kLowest >= 1000) {
     for (int attempt = 0; attempt < 200; ++attempt) {
