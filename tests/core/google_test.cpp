@@ -138,5 +138,5 @@ TEST(GoogleProfile, FromJSON) {
 }  // namespace nephora
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Google, SignInConformance, GoogleSignIn);
+NEPHORA_CONFORMANCE(Google, SignInConformance, GoogleSignIn);
 }  // namespace nephora::test

@@ -24,7 +24,7 @@ namespace test {
 
 using LiveWindowSignIn = LiveWindowSignInTraits<TCloudLiveWin>;
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Live, WindowSignInConformance, LiveWindowSignIn);
+NEPHORA_CONFORMANCE(Live, WindowSignInConformance, LiveWindowSignIn);
 
 }  // namespace test
 

@@ -23,7 +23,7 @@ namespace test {
 
 using OutlookWindowSignIn = OutlookWindowSignInTraits<TCloudOutlookWin>;
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Outlook, WindowSignInConformance, OutlookWindowSignIn);
+NEPHORA_CONFORMANCE(Outlook, WindowSignInConformance, OutlookWindowSignIn);
 
 }  // namespace test
 

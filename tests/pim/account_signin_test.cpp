@@ -32,22 +32,26 @@ struct GMailSignIn : GoogleSignInTraits<gmail::TWexGMail> {
   }
 };
 
-// One list per account base; each instance is named by its component ("Google/.../GMail").
-using GoogleSignIns = ::testing::Types<GoogleSignInTraits<ganalytics::TWexGAnalytics>,
-                                       GoogleSignInTraits<gplaces::TWexGPlaces>, GMailSignIn,
-                                       GoogleSignInTraits<gtasks::TWexGTasks>,
-                                       GoogleSignInTraits<gcontacts::TWexGContacts>>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Google, SignInConformance, GoogleSignIns, ComponentTypeNames);
+// Each instance is named by its component ("Google/SignInConformance/GMail").
+NEPHORA_CONFORMANCE_AS(Google, SignInConformance, GAnalytics,
+                       GoogleSignInTraits<ganalytics::TWexGAnalytics>);
+NEPHORA_CONFORMANCE_AS(Google, SignInConformance, GPlaces,
+                       GoogleSignInTraits<gplaces::TWexGPlaces>);
+NEPHORA_CONFORMANCE_AS(Google, SignInConformance, GMail, GMailSignIn);
+NEPHORA_CONFORMANCE_AS(Google, SignInConformance, GTasks, GoogleSignInTraits<gtasks::TWexGTasks>);
+NEPHORA_CONFORMANCE_AS(Google, SignInConformance, GContacts,
+                       GoogleSignInTraits<gcontacts::TWexGContacts>);
 
-using LiveSignIns = ::testing::Types<LiveWindowSignInTraits<livecontacts::TWexLiveContacts>,
-                                     LiveWindowSignInTraits<livecalendar::TWexLiveCalendar>>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Live, WindowSignInConformance, LiveSignIns, ComponentTypeNames);
+NEPHORA_CONFORMANCE_AS(Live, WindowSignInConformance, LiveContacts,
+                       LiveWindowSignInTraits<livecontacts::TWexLiveContacts>);
+NEPHORA_CONFORMANCE_AS(Live, WindowSignInConformance, LiveCalendar,
+                       LiveWindowSignInTraits<livecalendar::TWexLiveCalendar>);
 
-using OutlookSignIns =
-    ::testing::Types<OutlookWindowSignInTraits<outlookcalendar::TWexOutlookCalendar>,
-                     OutlookWindowSignInTraits<outlookmail::TWexOutlookMail>,
-                     OutlookWindowSignInTraits<outlookcontacts::TWexOutlookContacts>>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Outlook, WindowSignInConformance, OutlookSignIns,
-                               ComponentTypeNames);
+NEPHORA_CONFORMANCE_AS(Outlook, WindowSignInConformance, OutlookCalendar,
+                       OutlookWindowSignInTraits<outlookcalendar::TWexOutlookCalendar>);
+NEPHORA_CONFORMANCE_AS(Outlook, WindowSignInConformance, OutlookMail,
+                       OutlookWindowSignInTraits<outlookmail::TWexOutlookMail>);
+NEPHORA_CONFORMANCE_AS(Outlook, WindowSignInConformance, OutlookContacts,
+                       OutlookWindowSignInTraits<outlookcontacts::TWexOutlookContacts>);
 
 }  // namespace nephora::test

@@ -62,4 +62,14 @@ void MultipartConformanceBase::RunBoundaryLinesInTheFileOrCaptionChangeNothing()
   }
 }
 
+void MultipartConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                             MultipartConformanceBase* (*Make)()) {
+  RegisterConformanceCases<MultipartConformanceBase>(
+      Site, Make,
+      {
+          {"BoundaryLinesInTheFileOrCaptionChangeNothing",
+           &MultipartConformanceBase::RunBoundaryLinesInTheFileOrCaptionChangeNothing},
+      });
+}
+
 }  // namespace nephora::test

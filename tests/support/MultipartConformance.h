@@ -20,7 +20,7 @@
 //     static std::string SentCaption(const std::string& Caption);
 //     static std::string BoundaryBase();
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Service, MultipartConformance, Traits);
+//   NEPHORA_CONFORMANCE(Service, MultipartConformance, Traits);
 //
 // The test body lives in MultipartConformance.cpp and is compiled once; the template below
 // only ties it to the service's component class and traits.
@@ -32,6 +32,7 @@
 
 #include "core/CloudUpload.h"
 #include "platform/objects/Classes.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
 #include "support/TempFolder.h"
@@ -40,7 +41,12 @@ namespace nephora::test {
 
 /// The suite's fixture and test body, for any upload; MultipartConformance<Traits> ties it to
 /// a service.
-class MultipartConformanceBase : public ::testing::Test {
+class MultipartConformanceBase : public ConformanceFixture<::testing::Test> {
+ public:
+  using ConformanceBase = MultipartConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, MultipartConformanceBase* (*Make)());
+
  protected:
   explicit MultipartConformanceBase(FakeService::Options Fake) : FFake(std::move(Fake)) {}
   void SetUp() override;
@@ -99,16 +105,5 @@ class MultipartConformance : public MultipartConformanceBase {
   std::unique_ptr<typename Traits::Component> FComponent =
       MakeComponent<typename Traits::Component>();
 };
-
-TYPED_TEST_SUITE_P(MultipartConformance);
-
-TYPED_TEST_P(MultipartConformance, BoundaryLinesInTheFileOrCaptionChangeNothing) {
-  this->RunBoundaryLinesInTheFileOrCaptionChangeNothing();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(MultipartConformance, BoundaryLinesInTheFileOrCaptionChangeNothing);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no MultipartConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MultipartConformance);
 
 }  // namespace nephora::test

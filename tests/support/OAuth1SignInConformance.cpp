@@ -591,4 +591,38 @@ void OAuth1SignInConformanceBase::RunAComponentFreedFromOnAuthFormCloseIsNotTouc
   }
 }
 
+void OAuth1SignInConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                                OAuth1SignInConformanceBase* (*Make)()) {
+  RegisterConformanceCases<OAuth1SignInConformanceBase>(
+      Site, Make,
+      {
+          {"BothLegsPassTheOracleAndTheCallbackSignsIn",
+           &OAuth1SignInConformanceBase::RunBothLegsPassTheOracleAndTheCallbackSignsIn},
+          {"CallbacksWithoutTheRequestTokenChangeNothing",
+           &OAuth1SignInConformanceBase::RunCallbacksWithoutTheRequestTokenChangeNothing},
+          {"RefusalsAndFailedExchangesEndAsDenied",
+           &OAuth1SignInConformanceBase::RunRefusalsAndFailedExchangesEndAsDenied},
+          {"ARequestTokenReplyWithoutTokensStillShowsThePage",
+           &OAuth1SignInConformanceBase::RunARequestTokenReplyWithoutTokensStillShowsThePage},
+          {"ASecondSignInReusesTheListener",
+           &OAuth1SignInConformanceBase::RunASecondSignInReusesTheListener},
+          {"AMissingKeyRaisesBeforeAnyRequest",
+           &OAuth1SignInConformanceBase::RunAMissingKeyRaisesBeforeAnyRequest},
+          {"DestructionFreesThePortAndDropsAPendingOutcome",
+           &OAuth1SignInConformanceBase::RunDestructionFreesThePortAndDropsAPendingOutcome},
+          {"AComponentFreedFromAnOutcomeEventIsNotTouchedAgain",
+           &OAuth1SignInConformanceBase::RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain},
+          {"ClosingTheWindowAbandonsTheSignIn",
+           &OAuth1SignInConformanceBase::RunClosingTheWindowAbandonsTheSignIn},
+          {"ASecondDoAuthWhileTheWindowIsShownChangesNothing",
+           &OAuth1SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNothing},
+          {"ARetryFromOnAccessDeniedSignsIn",
+           &OAuth1SignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn},
+          {"ASlowLegEndsAsDeniedAtTheDeadline",
+           &OAuth1SignInConformanceBase::RunASlowLegEndsAsDeniedAtTheDeadline},
+          {"AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain",
+           &OAuth1SignInConformanceBase::RunAComponentFreedFromOnAuthFormCloseIsNotTouchedAgain},
+      });
+}
+
 }  // namespace nephora::test

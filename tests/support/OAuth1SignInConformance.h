@@ -28,7 +28,7 @@
 //     static constexpr bool SilentWithoutAccessToken = true;
 //     static std::string Refusal(const std::string& RequestToken);
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, OAuth1SignInConformance, MyOAuth1SignIn);
+//   NEPHORA_CONFORMANCE(MyService, OAuth1SignInConformance, MyOAuth1SignIn);
 //
 // The consent page's address must carry the request token as "oauth_token". Every wait is
 // bounded: modal loops run under a ModalWatchdog, pumps end after 10 s.
@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/ui/Browser.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/OAuth1Oracle.h"
 #include "support/ScriptedBrowser.h"
@@ -71,7 +72,12 @@ enum OAuth1SignInMode { osSystemBrowser, osAuthBrowser, osWindow };
 
 /// The suite's fixture and test bodies, for any component; OAuth1SignInConformance<Traits>
 /// ties it to a service.
-class OAuth1SignInConformanceBase : public SignInTestBase {
+class OAuth1SignInConformanceBase : public ConformanceFixture<SignInTestBase> {
+ public:
+  using ConformanceBase = OAuth1SignInConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, OAuth1SignInConformanceBase* (*Make)());
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -178,61 +184,5 @@ class OAuth1SignInConformance
       return "/?denied=" + RequestToken;
   }
 };
-
-TYPED_TEST_SUITE_P(OAuth1SignInConformance);
-
-// What each test checks is told at its body in OAuth1SignInConformance.cpp.
-
-TYPED_TEST_P(OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn) {
-  this->RunBothLegsPassTheOracleAndTheCallbackSignsIn();
-}
-TYPED_TEST_P(OAuth1SignInConformance, CallbacksWithoutTheRequestTokenChangeNothing) {
-  this->RunCallbacksWithoutTheRequestTokenChangeNothing();
-}
-TYPED_TEST_P(OAuth1SignInConformance, RefusalsAndFailedExchangesEndAsDenied) {
-  this->RunRefusalsAndFailedExchangesEndAsDenied();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ARequestTokenReplyWithoutTokensStillShowsThePage) {
-  this->RunARequestTokenReplyWithoutTokensStillShowsThePage();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ASecondSignInReusesTheListener) {
-  this->RunASecondSignInReusesTheListener();
-}
-TYPED_TEST_P(OAuth1SignInConformance, AMissingKeyRaisesBeforeAnyRequest) {
-  this->RunAMissingKeyRaisesBeforeAnyRequest();
-}
-TYPED_TEST_P(OAuth1SignInConformance, DestructionFreesThePortAndDropsAPendingOutcome) {
-  this->RunDestructionFreesThePortAndDropsAPendingOutcome();
-}
-TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain) {
-  this->RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ClosingTheWindowAbandonsTheSignIn) {
-  this->RunClosingTheWindowAbandonsTheSignIn();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
-  this->RunASecondDoAuthWhileTheWindowIsShownChangesNothing();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
-  this->RunARetryFromOnAccessDeniedSignsIn();
-}
-TYPED_TEST_P(OAuth1SignInConformance, ASlowLegEndsAsDeniedAtTheDeadline) {
-  this->RunASlowLegEndsAsDeniedAtTheDeadline();
-}
-TYPED_TEST_P(OAuth1SignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain) {
-  this->RunAComponentFreedFromOnAuthFormCloseIsNotTouchedAgain();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(
-    OAuth1SignInConformance, BothLegsPassTheOracleAndTheCallbackSignsIn,
-    CallbacksWithoutTheRequestTokenChangeNothing, RefusalsAndFailedExchangesEndAsDenied,
-    ARequestTokenReplyWithoutTokensStillShowsThePage, ASecondSignInReusesTheListener,
-    AMissingKeyRaisesBeforeAnyRequest, DestructionFreesThePortAndDropsAPendingOutcome,
-    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
-    ASecondDoAuthWhileTheWindowIsShownChangesNothing, ARetryFromOnAccessDeniedSignsIn,
-    ASlowLegEndsAsDeniedAtTheDeadline, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no OAuth1SignInConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OAuth1SignInConformance);
 
 }  // namespace nephora::test

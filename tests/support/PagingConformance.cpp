@@ -40,4 +40,16 @@ void PagingConformanceBase::RunARepeatingNextPageEndsTheListing() {
   EXPECT_EQ(FFake.RequestCount(), 2u);
 }
 
+void PagingConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                          PagingConformanceBase* (*Make)()) {
+  RegisterConformanceCases<PagingConformanceBase>(
+      Site, Make,
+      {
+          {"ANextLinkToAnotherHostIsNotFollowed",
+           &PagingConformanceBase::RunANextLinkToAnotherHostIsNotFollowed},
+          {"ARepeatingNextPageEndsTheListing",
+           &PagingConformanceBase::RunARepeatingNextPageEndsTheListing},
+      });
+}
+
 }  // namespace nephora::test

@@ -19,7 +19,7 @@
 //     // Optional: the service's listings page by next links (addresses); default false.
 //     static constexpr bool NextLinks = true;
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Service, PagingConformance, Traits);
+//   NEPHORA_CONFORMANCE(Service, PagingConformance, Traits);
 //
 // The test bodies live in PagingConformance.cpp and are compiled once; the template below
 // only ties them to the service's component class and traits.
@@ -32,6 +32,7 @@
 
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 
 namespace nephora::test {
@@ -57,7 +58,12 @@ std::string ListingError(F&& List) {
 
 /// The suite's fixture and test bodies, for any listing; PagingConformance<Traits> ties it to
 /// a service.
-class PagingConformanceBase : public ::testing::Test {
+class PagingConformanceBase : public ConformanceFixture<::testing::Test> {
+ public:
+  using ConformanceBase = PagingConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, PagingConformanceBase* (*Make)());
+
  protected:
   /// The fake of the service's hosts, answering for kForeignPagingHost too.
   explicit PagingConformanceBase(FakeService::Options Fake);
@@ -92,20 +98,5 @@ class PagingConformance : public PagingConformanceBase {
   std::unique_ptr<typename Traits::Component> FComponent =
       MakeComponent<typename Traits::Component>();
 };
-
-TYPED_TEST_SUITE_P(PagingConformance);
-
-TYPED_TEST_P(PagingConformance, ANextLinkToAnotherHostIsNotFollowed) {
-  this->RunANextLinkToAnotherHostIsNotFollowed();
-}
-TYPED_TEST_P(PagingConformance, ARepeatingNextPageEndsTheListing) {
-  this->RunARepeatingNextPageEndsTheListing();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(PagingConformance, ANextLinkToAnotherHostIsNotFollowed,
-                            ARepeatingNextPageEndsTheListing);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no PagingConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PagingConformance);
 
 }  // namespace nephora::test

@@ -181,4 +181,21 @@ void ReturnSignInConformanceBase::RunTheListenerFreesThePortAfterEveryOutcome() 
   }
 }
 
+void ReturnSignInConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                                ReturnSignInConformanceBase* (*Make)()) {
+  RegisterConformanceCases<ReturnSignInConformanceBase>(
+      Site, Make,
+      {
+          {"ForeignReturnsDecideNothing",
+           &ReturnSignInConformanceBase::RunForeignReturnsDecideNothing},
+          {"AComponentFreedFromAnyEventIsNotTouchedAgain",
+           &ReturnSignInConformanceBase::RunAComponentFreedFromAnyEventIsNotTouchedAgain},
+          {"ASecondStartWhileTheWindowIsShownIsRefused",
+           &ReturnSignInConformanceBase::RunASecondStartWhileTheWindowIsShownIsRefused},
+          {"AStalledStartEnds", &ReturnSignInConformanceBase::RunAStalledStartEnds},
+          {"TheListenerFreesThePortAfterEveryOutcome",
+           &ReturnSignInConformanceBase::RunTheListenerFreesThePortAfterEveryOutcome},
+      });
+}
+
 }  // namespace nephora::test

@@ -29,7 +29,7 @@
 //     static std::vector<std::pair<std::string, std::vector<std::string>>> ListenerOutcomes(
 //         const Component& C, const FakeService& Fake);
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(MyComponent, ReturnSignInConformance, MyReturnSignIn);
+//   NEPHORA_CONFORMANCE(MyComponent, ReturnSignInConformance, MyReturnSignIn);
 //
 // The test bodies are compiled once (ReturnSignInConformance.cpp, against
 // ReturnSignInConformanceBase); the component's class and the traits reach them through the
@@ -46,6 +46,7 @@
 
 #include "platform/system/Threads.h"
 #include "platform/ui/Browser.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ServiceTest.h"
@@ -76,7 +77,12 @@ constexpr bool ReturnSignInHasListener() {
 using ListenerOutcomeList = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 /// The suite's fixture and test bodies, apart from the component's class and the traits.
-class ReturnSignInConformanceBase : public ::testing::Test {
+class ReturnSignInConformanceBase : public ConformanceFixture<::testing::Test> {
+ public:
+  using ConformanceBase = ReturnSignInConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, ReturnSignInConformanceBase* (*Make)());
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -170,31 +176,5 @@ class ReturnSignInConformance : public ReturnSignInConformanceBase {
 
   std::unique_ptr<Component> component_;
 };
-
-TYPED_TEST_SUITE_P(ReturnSignInConformance);
-
-TYPED_TEST_P(ReturnSignInConformance, ForeignReturnsDecideNothing) {
-  this->RunForeignReturnsDecideNothing();
-}
-TYPED_TEST_P(ReturnSignInConformance, AComponentFreedFromAnyEventIsNotTouchedAgain) {
-  this->RunAComponentFreedFromAnyEventIsNotTouchedAgain();
-}
-TYPED_TEST_P(ReturnSignInConformance, ASecondStartWhileTheWindowIsShownIsRefused) {
-  this->RunASecondStartWhileTheWindowIsShownIsRefused();
-}
-TYPED_TEST_P(ReturnSignInConformance, AStalledStartEnds) {
-  this->RunAStalledStartEnds();
-}
-TYPED_TEST_P(ReturnSignInConformance, TheListenerFreesThePortAfterEveryOutcome) {
-  this->RunTheListenerFreesThePortAfterEveryOutcome();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(ReturnSignInConformance, ForeignReturnsDecideNothing,
-                            AComponentFreedFromAnyEventIsNotTouchedAgain,
-                            ASecondStartWhileTheWindowIsShownIsRefused, AStalledStartEnds,
-                            TheListenerFreesThePortAfterEveryOutcome);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no ReturnSignInConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReturnSignInConformance);
 
 }  // namespace nephora::test

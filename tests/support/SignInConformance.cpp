@@ -556,4 +556,40 @@ void SignInConformanceBase::RunAFreedBrowserControlStillLetsTheWindowClose() {
   EXPECT_EQ(events_, (std::vector<std::string>{"closed", "token", "connected"}));
 }
 
+void SignInConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                          SignInConformanceBase* (*Make)()) {
+  RegisterConformanceCases<SignInConformanceBase>(
+      Site, Make,
+      {
+          {"ARedirectWithTheRightStateEndsTheSignIn",
+           &SignInConformanceBase::RunARedirectWithTheRightStateEndsTheSignIn},
+          {"StrayRequestsAreAnsweredAndIgnored",
+           &SignInConformanceBase::RunStrayRequestsAreAnsweredAndIgnored},
+          {"ANewSignInRestartsTheListenerOnTheCurrentPort",
+           &SignInConformanceBase::RunANewSignInRestartsTheListenerOnTheCurrentPort},
+          {"DestructionFreesThePortAndDropsAPendingOutcome",
+           &SignInConformanceBase::RunDestructionFreesThePortAndDropsAPendingOutcome},
+          {"HalfSentAndTrickledRequestsHoldNothing",
+           &SignInConformanceBase::RunHalfSentAndTrickledRequestsHoldNothing},
+          {"TheWindowClosesBeforeTheOutcomeEvents",
+           &SignInConformanceBase::RunTheWindowClosesBeforeTheOutcomeEvents},
+          {"ASystemBrowserThatCannotOpenEndsAsDenied",
+           &SignInConformanceBase::RunASystemBrowserThatCannotOpenEndsAsDenied},
+          {"AComponentFreedFromAnOutcomeEventIsNotTouchedAgain",
+           &SignInConformanceBase::RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain},
+          {"ARetryFromOnAccessDeniedSignsIn",
+           &SignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn},
+          {"ASecondDoAuthWhileTheWindowIsShownChangesNothing",
+           &SignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNothing},
+          {"ASlowExchangeEndsAtItsDeadline",
+           &SignInConformanceBase::RunASlowExchangeEndsAtItsDeadline},
+          {"DestructionDuringAnExchangeReturnsWithinASecond",
+           &SignInConformanceBase::RunDestructionDuringAnExchangeReturnsWithinASecond},
+          {"ClosingTheWindowAbandonsTheSignIn",
+           &SignInConformanceBase::RunClosingTheWindowAbandonsTheSignIn},
+          {"AFreedBrowserControlStillLetsTheWindowClose",
+           &SignInConformanceBase::RunAFreedBrowserControlStillLetsTheWindowClose},
+      });
+}
+
 }  // namespace nephora::test

@@ -24,7 +24,7 @@
 //     static FakeService::Options ApiHosts();
 //     static void ServeApi(FakeService& Fake);
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, SignInConformance, MySignIn);
+//   NEPHORA_CONFORMANCE(MyService, SignInConformance, MySignIn);
 //
 // The test bodies are compiled once (SignInConformance.cpp, against SignInConformanceBase);
 // what a service's class and traits decide reaches them through the hooks SignInConformance
@@ -38,6 +38,7 @@
 #include <string>
 
 #include "platform/ui/Browser.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ScriptedBrowser.h"
 #include "support/SignInTest.h"
@@ -80,7 +81,12 @@ constexpr bool KeepsRefreshToken() {
 }
 
 /// The suite's fixture and test bodies, apart from the service's class and traits.
-class SignInConformanceBase : public SignInTestBase {
+class SignInConformanceBase : public ConformanceFixture<SignInTestBase> {
+ public:
+  using ConformanceBase = SignInConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, SignInConformanceBase* (*Make)());
+
  protected:
   /// What the traits name, as plain values.
   struct Settings {
@@ -166,62 +172,5 @@ class SignInConformance
     }
   }
 };
-
-TYPED_TEST_SUITE_P(SignInConformance);
-
-TYPED_TEST_P(SignInConformance, ARedirectWithTheRightStateEndsTheSignIn) {
-  this->RunARedirectWithTheRightStateEndsTheSignIn();
-}
-TYPED_TEST_P(SignInConformance, StrayRequestsAreAnsweredAndIgnored) {
-  this->RunStrayRequestsAreAnsweredAndIgnored();
-}
-TYPED_TEST_P(SignInConformance, HalfSentAndTrickledRequestsHoldNothing) {
-  this->RunHalfSentAndTrickledRequestsHoldNothing();
-}
-TYPED_TEST_P(SignInConformance, ANewSignInRestartsTheListenerOnTheCurrentPort) {
-  this->RunANewSignInRestartsTheListenerOnTheCurrentPort();
-}
-TYPED_TEST_P(SignInConformance, DestructionFreesThePortAndDropsAPendingOutcome) {
-  this->RunDestructionFreesThePortAndDropsAPendingOutcome();
-}
-TYPED_TEST_P(SignInConformance, TheWindowClosesBeforeTheOutcomeEvents) {
-  this->RunTheWindowClosesBeforeTheOutcomeEvents();
-}
-TYPED_TEST_P(SignInConformance, ASystemBrowserThatCannotOpenEndsAsDenied) {
-  this->RunASystemBrowserThatCannotOpenEndsAsDenied();
-}
-TYPED_TEST_P(SignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain) {
-  this->RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain();
-}
-TYPED_TEST_P(SignInConformance, ARetryFromOnAccessDeniedSignsIn) {
-  this->RunARetryFromOnAccessDeniedSignsIn();
-}
-TYPED_TEST_P(SignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
-  this->RunASecondDoAuthWhileTheWindowIsShownChangesNothing();
-}
-TYPED_TEST_P(SignInConformance, ASlowExchangeEndsAtItsDeadline) {
-  this->RunASlowExchangeEndsAtItsDeadline();
-}
-TYPED_TEST_P(SignInConformance, DestructionDuringAnExchangeReturnsWithinASecond) {
-  this->RunDestructionDuringAnExchangeReturnsWithinASecond();
-}
-TYPED_TEST_P(SignInConformance, ClosingTheWindowAbandonsTheSignIn) {
-  this->RunClosingTheWindowAbandonsTheSignIn();
-}
-TYPED_TEST_P(SignInConformance, AFreedBrowserControlStillLetsTheWindowClose) {
-  this->RunAFreedBrowserControlStillLetsTheWindowClose();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(
-    SignInConformance, ARedirectWithTheRightStateEndsTheSignIn, StrayRequestsAreAnsweredAndIgnored,
-    ANewSignInRestartsTheListenerOnTheCurrentPort, DestructionFreesThePortAndDropsAPendingOutcome,
-    HalfSentAndTrickledRequestsHoldNothing, TheWindowClosesBeforeTheOutcomeEvents,
-    ASystemBrowserThatCannotOpenEndsAsDenied, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain,
-    ARetryFromOnAccessDeniedSignsIn, ASecondDoAuthWhileTheWindowIsShownChangesNothing,
-    ASlowExchangeEndsAtItsDeadline, DestructionDuringAnExchangeReturnsWithinASecond,
-    ClosingTheWindowAbandonsTheSignIn, AFreedBrowserControlStillLetsTheWindowClose);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no SignInConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SignInConformance);
 
 }  // namespace nephora::test

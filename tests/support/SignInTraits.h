@@ -1,13 +1,8 @@
 #pragma once
 // What the sign-in conformance traits of the services share: the shape every window sign-in's
-// traits start from, and the names of a typed suite's instances when one INSTANTIATE line runs
-// a suite over a list of traits.
+// traits start from.
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string>
-#include <typeinfo>
 
 namespace nephora::test {
 
@@ -56,23 +51,6 @@ struct LoopbackSignInTraits {
     C.App()->SetCallBackURL("http://127.0.0.1:" + std::to_string(Port));
   }
   static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
-};
-
-/// Names the instances of a typed suite by the component class of their traits, without its
-/// namespaces and the "TWex" prefix ("GMail" for nephora::gmail::TWexGMail):
-///   INSTANTIATE_TYPED_TEST_SUITE_P(Google, SignInConformance, Traits, ComponentTypeNames);
-struct ComponentTypeNames {
-  template <class Traits>
-  static std::string GetName(int) {
-    const char* raw = typeid(typename Traits::Component).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    std::string name = status == 0 && readable != nullptr ? readable : raw;
-    std::free(readable);
-    name.erase(0, name.rfind(':') + 1);  // npos + 1 is 0: nothing to cut
-    if (name.rfind("TWex", 0) == 0) name.erase(0, 4);
-    return name;
-  }
 };
 
 }  // namespace nephora::test

@@ -106,4 +106,24 @@ void StorageContractBase::RunAnItemOfTheListingCanBeListedInTurn() {
   EXPECT_GT(FFake.RequestCount(), before);
 }
 
+void StorageContractBase::RegisterTests(const ConformanceSite& Site,
+                                        StorageContractBase* (*Make)()) {
+  RegisterConformanceCases<StorageContractBase>(
+      Site, Make,
+      {
+          {"ListingFollowsThePagingToTheEnd",
+           &StorageContractBase::RunListingFollowsThePagingToTheEnd},
+          {"CreateFolderAddsTheNewFolderToTheDrive",
+           &StorageContractBase::RunCreateFolderAddsTheNewFolderToTheDrive},
+          {"UploadSendsTheWholeFileAndAddsTheItem",
+           &StorageContractBase::RunUploadSendsTheWholeFileAndAddsTheItem},
+          {"DownloadReplacesTheTargetOnlyWithAWhole2xxReply",
+           &StorageContractBase::RunDownloadReplacesTheTargetOnlyWithAWhole2xxReply},
+          {"DeleteIsTrueOnlyWhenTheServiceConfirms",
+           &StorageContractBase::RunDeleteIsTrueOnlyWhenTheServiceConfirms},
+          {"AnItemOfTheListingCanBeListedInTurn",
+           &StorageContractBase::RunAnItemOfTheListingCanBeListedInTurn},
+      });
+}
+
 }  // namespace nephora::test

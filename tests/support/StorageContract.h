@@ -21,7 +21,7 @@
 //     static std::size_t ContentRequest();                     // the request with the content
 //     static std::string SentContent(const RecordedRequest&);  // the file content it carried
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(Service, StorageContract, Traits);
+//   NEPHORA_CONFORMANCE(Service, StorageContract, Traits);
 //
 // A storage whose operations take items rather than names adds any of these to its traits;
 // without them the suite calls GetFolderList(nullptr), Download(Name, Target), Delete(Name):
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/CloudStorage.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
@@ -48,7 +49,12 @@ namespace nephora::test {
 
 /// The contract's fixture and test bodies, for any storage; StorageContract<Traits> ties it
 /// to a service.
-class StorageContractBase : public ::testing::Test {
+class StorageContractBase : public ConformanceFixture<::testing::Test> {
+ public:
+  using ConformanceBase = StorageContractBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, StorageContractBase* (*Make)());
+
  protected:
   explicit StorageContractBase(FakeService::Options Fake) : FFake(std::move(Fake)) {}
 
@@ -163,36 +169,5 @@ class StorageContract : public StorageContractBase {
 
   std::unique_ptr<Component> FStorage = MakeComponent<Component>();
 };
-
-TYPED_TEST_SUITE_P(StorageContract);
-
-TYPED_TEST_P(StorageContract, ListingFollowsThePagingToTheEnd) {
-  this->RunListingFollowsThePagingToTheEnd();
-}
-TYPED_TEST_P(StorageContract, CreateFolderAddsTheNewFolderToTheDrive) {
-  this->RunCreateFolderAddsTheNewFolderToTheDrive();
-}
-TYPED_TEST_P(StorageContract, UploadSendsTheWholeFileAndAddsTheItem) {
-  this->RunUploadSendsTheWholeFileAndAddsTheItem();
-}
-TYPED_TEST_P(StorageContract, DownloadReplacesTheTargetOnlyWithAWhole2xxReply) {
-  this->RunDownloadReplacesTheTargetOnlyWithAWhole2xxReply();
-}
-TYPED_TEST_P(StorageContract, DeleteIsTrueOnlyWhenTheServiceConfirms) {
-  this->RunDeleteIsTrueOnlyWhenTheServiceConfirms();
-}
-TYPED_TEST_P(StorageContract, AnItemOfTheListingCanBeListedInTurn) {
-  this->RunAnItemOfTheListingCanBeListedInTurn();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(StorageContract, ListingFollowsThePagingToTheEnd,
-                            CreateFolderAddsTheNewFolderToTheDrive,
-                            UploadSendsTheWholeFileAndAddsTheItem,
-                            DownloadReplacesTheTargetOnlyWithAWhole2xxReply,
-                            DeleteIsTrueOnlyWhenTheServiceConfirms,
-                            AnItemOfTheListingCanBeListedInTurn);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no StorageContract carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StorageContract);
 
 }  // namespace nephora::test

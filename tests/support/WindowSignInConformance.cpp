@@ -549,4 +549,38 @@ void WindowSignInConformanceBase::RunAListenerPortInUseRaisesBeforeAnythingIsSho
   refused("after a sign-in");
 }
 
+void WindowSignInConformanceBase::RegisterTests(const ConformanceSite& Site,
+                                                WindowSignInConformanceBase* (*Make)()) {
+  RegisterConformanceCases<WindowSignInConformanceBase>(
+      Site, Make,
+      {
+          {"TheRedirectDecidesTheSignInOnce",
+           &WindowSignInConformanceBase::RunTheRedirectDecidesTheSignInOnce},
+          {"OtherAddressesDecideNothing",
+           &WindowSignInConformanceBase::RunOtherAddressesDecideNothing},
+          {"TokensInTheRedirectAreTakenWithTheState",
+           &WindowSignInConformanceBase::RunTokensInTheRedirectAreTakenWithTheState},
+          {"AuthBrowserKeepsTheHandlersUntilTheComponentGoes",
+           &WindowSignInConformanceBase::RunAuthBrowserKeepsTheHandlersUntilTheComponentGoes},
+          {"AComponentFreedFromAnOutcomeEventIsNotTouchedAgain",
+           &WindowSignInConformanceBase::RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain},
+          {"ClosingTheWindowAbandonsTheSignIn",
+           &WindowSignInConformanceBase::RunClosingTheWindowAbandonsTheSignIn},
+          {"ASecondDoAuthWhileTheWindowIsShownChangesNothing",
+           &WindowSignInConformanceBase::RunASecondDoAuthWhileTheWindowIsShownChangesNothing},
+          {"AMissingKeyIsRefusedBeforeAnythingIsShown",
+           &WindowSignInConformanceBase::RunAMissingKeyIsRefusedBeforeAnythingIsShown},
+          {"AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain",
+           &WindowSignInConformanceBase::RunAComponentFreedFromOnAuthFormCloseIsNotTouchedAgain},
+          {"ARetryFromOnAccessDeniedSignsIn",
+           &WindowSignInConformanceBase::RunARetryFromOnAccessDeniedSignsIn},
+          {"ASlowExchangeEndsAtItsDeadline",
+           &WindowSignInConformanceBase::RunASlowExchangeEndsAtItsDeadline},
+          {"ThePassiveListenerRunsOnlyWhileTheSignInWaits",
+           &WindowSignInConformanceBase::RunThePassiveListenerRunsOnlyWhileTheSignInWaits},
+          {"AListenerPortInUseRaisesBeforeAnythingIsShown",
+           &WindowSignInConformanceBase::RunAListenerPortInUseRaisesBeforeAnythingIsShown},
+      });
+}
+
 }  // namespace nephora::test

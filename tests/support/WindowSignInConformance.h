@@ -36,7 +36,7 @@
 //     // while the sign-in waits (TOAuth2WindowSpec::LoopbackListener)
 //     static constexpr bool LoopbackListener = true;
 //   };
-//   INSTANTIATE_TYPED_TEST_SUITE_P(MyService, WindowSignInConformance, MyWindowSignIn);
+//   NEPHORA_CONFORMANCE(MyService, WindowSignInConformance, MyWindowSignIn);
 //
 // Every wait is bounded: modal loops run under a ModalWatchdog, pumps end after 10 s.
 //
@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "core/CloudOAuth2.h"
+#include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"
 #include "support/ScriptedBrowser.h"
@@ -131,7 +132,12 @@ struct PassiveListenerWindowSignInTraits : WindowSignInTraits<T> {
 /// The suite's fixture and test bodies, whatever the component's class: the component is
 /// reached as the kit's TCloudBase (Subject()) and, for what its class template or the test's
 /// WithTokens adds, through the hooks below.
-class WindowSignInConformanceBase : public SignInTestBase {
+class WindowSignInConformanceBase : public ConformanceFixture<SignInTestBase> {
+ public:
+  using ConformanceBase = WindowSignInConformanceBase;
+  /// Registers the suite's tests for one service (see Conformance.h).
+  static void RegisterTests(const ConformanceSite& Site, WindowSignInConformanceBase* (*Make)());
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -194,60 +200,5 @@ class WindowSignInConformance
       return nullptr;
   }
 };
-
-TYPED_TEST_SUITE_P(WindowSignInConformance);
-
-// What each test checks is told at its body in WindowSignInConformance.cpp.
-TYPED_TEST_P(WindowSignInConformance, TheRedirectDecidesTheSignInOnce) {
-  this->RunTheRedirectDecidesTheSignInOnce();
-}
-TYPED_TEST_P(WindowSignInConformance, OtherAddressesDecideNothing) {
-  this->RunOtherAddressesDecideNothing();
-}
-TYPED_TEST_P(WindowSignInConformance, TokensInTheRedirectAreTakenWithTheState) {
-  this->RunTokensInTheRedirectAreTakenWithTheState();
-}
-TYPED_TEST_P(WindowSignInConformance, AuthBrowserKeepsTheHandlersUntilTheComponentGoes) {
-  this->RunAuthBrowserKeepsTheHandlersUntilTheComponentGoes();
-}
-TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromAnOutcomeEventIsNotTouchedAgain) {
-  this->RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgain();
-}
-TYPED_TEST_P(WindowSignInConformance, ClosingTheWindowAbandonsTheSignIn) {
-  this->RunClosingTheWindowAbandonsTheSignIn();
-}
-TYPED_TEST_P(WindowSignInConformance, ASecondDoAuthWhileTheWindowIsShownChangesNothing) {
-  this->RunASecondDoAuthWhileTheWindowIsShownChangesNothing();
-}
-TYPED_TEST_P(WindowSignInConformance, AMissingKeyIsRefusedBeforeAnythingIsShown) {
-  this->RunAMissingKeyIsRefusedBeforeAnythingIsShown();
-}
-TYPED_TEST_P(WindowSignInConformance, AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain) {
-  this->RunAComponentFreedFromOnAuthFormCloseIsNotTouchedAgain();
-}
-TYPED_TEST_P(WindowSignInConformance, ARetryFromOnAccessDeniedSignsIn) {
-  this->RunARetryFromOnAccessDeniedSignsIn();
-}
-TYPED_TEST_P(WindowSignInConformance, ASlowExchangeEndsAtItsDeadline) {
-  this->RunASlowExchangeEndsAtItsDeadline();
-}
-TYPED_TEST_P(WindowSignInConformance, ThePassiveListenerRunsOnlyWhileTheSignInWaits) {
-  this->RunThePassiveListenerRunsOnlyWhileTheSignInWaits();
-}
-TYPED_TEST_P(WindowSignInConformance, AListenerPortInUseRaisesBeforeAnythingIsShown) {
-  this->RunAListenerPortInUseRaisesBeforeAnythingIsShown();
-}
-
-REGISTER_TYPED_TEST_SUITE_P(
-    WindowSignInConformance, TheRedirectDecidesTheSignInOnce, OtherAddressesDecideNothing,
-    TokensInTheRedirectAreTakenWithTheState, AuthBrowserKeepsTheHandlersUntilTheComponentGoes,
-    AComponentFreedFromAnOutcomeEventIsNotTouchedAgain, ClosingTheWindowAbandonsTheSignIn,
-    ASecondDoAuthWhileTheWindowIsShownChangesNothing, AMissingKeyIsRefusedBeforeAnythingIsShown,
-    AComponentFreedFromOnAuthFormCloseIsNotTouchedAgain, ARetryFromOnAccessDeniedSignsIn,
-    ASlowExchangeEndsAtItsDeadline, ThePassiveListenerRunsOnlyWhileTheSignInWaits,
-    AListenerPortInUseRaisesBeforeAnythingIsShown);
-// The support library compiles this registration too (its test bodies include this header), so
-// a program that runs no WindowSignInConformance carries it: that is no missing instantiation.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowSignInConformance);
 
 }  // namespace nephora::test

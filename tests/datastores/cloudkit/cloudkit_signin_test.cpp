@@ -294,6 +294,6 @@ struct CloudKitReturnSignIn {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(CloudKit, ReturnSignInConformance, CloudKitReturnSignIn);
+NEPHORA_CONFORMANCE(CloudKit, ReturnSignInConformance, CloudKitReturnSignIn);
 
 }  // namespace nephora::test

@@ -30,7 +30,7 @@ struct DropBoxDataStoreWindowSignIn : WindowSignInTraits<dropboxdatastore::TWexD
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(DropBoxDataStore, WindowSignInConformance,
+NEPHORA_CONFORMANCE(DropBoxDataStore, WindowSignInConformance,
                                DropBoxDataStoreWindowSignIn);
 
 }  // namespace test

@@ -9,5 +9,5 @@
 
 namespace nephora::test {
 using FirebaseSignIn = GoogleSignInTraits<firebase::TWexFirebase>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Firebase, SignInConformance, FirebaseSignIn);
+NEPHORA_CONFORMANCE(Firebase, SignInConformance, FirebaseSignIn);
 }  // namespace nephora::test

@@ -149,6 +149,6 @@ TEST(GDataStoreRegistration, TheClassMadeByNameHasItsEntities) {
 }  // namespace nephora::gdatastore
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GDataStore, SignInConformance,
+NEPHORA_CONFORMANCE(GDataStore, SignInConformance,
                                nephora::gdatastore::GDataStoreSignIn);
 }  // namespace nephora::test

@@ -343,6 +343,6 @@ struct PryvReturnSignIn {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Pryv, ReturnSignInConformance, PryvReturnSignIn);
+NEPHORA_CONFORMANCE(Pryv, ReturnSignInConformance, PryvReturnSignIn);
 
 }  // namespace nephora::test

@@ -514,6 +514,6 @@ struct TabuloMultipartTraits {
 
 }  // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Tabulo, MultipartConformance, TabuloMultipartTraits);
+NEPHORA_CONFORMANCE(Tabulo, MultipartConformance, TabuloMultipartTraits);
 
 }  // namespace nephora::test

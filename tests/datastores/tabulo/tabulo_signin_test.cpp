@@ -208,5 +208,5 @@ TEST(TabuloRegistration, TheClassesMadeByNameHaveTheirDefaults) {
 }  // namespace nephora::tabulo
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Tabulo, SignInConformance, nephora::tabulo::TabuloSignIn);
+NEPHORA_CONFORMANCE(Tabulo, SignInConformance, nephora::tabulo::TabuloSignIn);
 }  // namespace nephora::test

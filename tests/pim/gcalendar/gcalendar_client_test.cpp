@@ -407,5 +407,5 @@ struct GCalendarPaging {
 }  // namespace nephora::gcalendar
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GCalendar, PagingConformance, gcalendar::GCalendarPaging);
+NEPHORA_CONFORMANCE(GCalendar, PagingConformance, gcalendar::GCalendarPaging);
 }  // namespace nephora::test

@@ -71,5 +71,5 @@ TEST(GCalendarComponent, StreamedWithItsCalendars) {
 
 namespace nephora::test {
 using GCalendarSignIn = GoogleSignInTraits<gcalendar::TWexGCalendar>;
-INSTANTIATE_TYPED_TEST_SUITE_P(GCalendar, SignInConformance, GCalendarSignIn);
+NEPHORA_CONFORMANCE(GCalendar, SignInConformance, GCalendarSignIn);
 }  // namespace nephora::test

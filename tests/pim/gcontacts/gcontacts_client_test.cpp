@@ -266,5 +266,5 @@ struct GContactsPaging {
 }  // namespace nephora::gcontacts
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GContacts, PagingConformance, gcontacts::GContactsPaging);
+NEPHORA_CONFORMANCE(GContacts, PagingConformance, gcontacts::GContactsPaging);
 }  // namespace nephora::test

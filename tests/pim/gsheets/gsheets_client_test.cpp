@@ -227,7 +227,7 @@ struct GSheetsPaging {
 }  // namespace nephora::gsheets
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GSheets, PagingConformance, gsheets::GSheetsPaging);
+NEPHORA_CONFORMANCE(GSheets, PagingConformance, gsheets::GSheetsPaging);
 using GSheetsSignIn = GoogleSignInTraits<gsheets::TWexGSheets>;
-INSTANTIATE_TYPED_TEST_SUITE_P(GSheets, SignInConformance, GSheetsSignIn);
+NEPHORA_CONFORMANCE(GSheets, SignInConformance, GSheetsSignIn);
 }  // namespace nephora::test

@@ -487,6 +487,6 @@ struct OutlookCalendarPaging {
 }  // namespace nephora::outlookcalendar
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(OutlookCalendar, PagingConformance,
+NEPHORA_CONFORMANCE(OutlookCalendar, PagingConformance,
                                nephora::outlookcalendar::OutlookCalendarPaging);
 }  // namespace nephora::test

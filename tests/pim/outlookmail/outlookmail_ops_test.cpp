@@ -268,6 +268,6 @@ struct OutlookMailPaging {
 }  // namespace nephora::outlookmail
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(OutlookMail, PagingConformance,
+NEPHORA_CONFORMANCE(OutlookMail, PagingConformance,
                                nephora::outlookmail::OutlookMailPaging);
 }  // namespace nephora::test

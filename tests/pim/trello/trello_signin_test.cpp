@@ -37,7 +37,7 @@ struct TrelloOAuth1SignIn {
   static std::string Refusal(const std::string&) { return "/?error=access_denied"; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Trello, OAuth1SignInConformance, TrelloOAuth1SignIn);
+NEPHORA_CONFORMANCE(Trello, OAuth1SignInConformance, TrelloOAuth1SignIn);
 
 namespace {
 

@@ -386,6 +386,6 @@ struct PayPalApproval {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(PayPal, ReturnSignInConformance, PayPalApproval);
+NEPHORA_CONFORMANCE(PayPal, ReturnSignInConformance, PayPalApproval);
 
 }  // namespace nephora::test

@@ -156,6 +156,6 @@ struct CloudinaryUploadTraits {
 }  // namespace nephora::cloudinary
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Cloudinary, MultipartConformance,
+NEPHORA_CONFORMANCE(Cloudinary, MultipartConformance,
                                nephora::cloudinary::CloudinaryUploadTraits);
 }  // namespace nephora::test

@@ -179,5 +179,5 @@ TEST(FacebookComponent, AlbumsTakesTheListOverAndFreesTheOldOne) {
 }  // namespace nephora::facebook
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Facebook, SignInConformance, facebook::FacebookSignInTraits);
+NEPHORA_CONFORMANCE(Facebook, SignInConformance, facebook::FacebookSignInTraits);
 }  // namespace nephora::test

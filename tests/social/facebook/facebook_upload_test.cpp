@@ -132,6 +132,6 @@ struct FacebookPhotoTraits {
 }  // namespace nephora::facebook
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Facebook, MultipartConformance,
+NEPHORA_CONFORMANCE(Facebook, MultipartConformance,
                                nephora::facebook::FacebookPhotoTraits);
 }  // namespace nephora::test

@@ -33,7 +33,7 @@ struct FlickrOAuth1SignIn {
   static constexpr bool ChecksKey = false;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Flickr, OAuth1SignInConformance, FlickrOAuth1SignIn);
+NEPHORA_CONFORMANCE(Flickr, OAuth1SignInConformance, FlickrOAuth1SignIn);
 
 namespace {
 

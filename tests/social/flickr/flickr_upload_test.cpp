@@ -287,5 +287,5 @@ struct FlickrPhotoTraits {
 }  // namespace nephora::flickr
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Flickr, MultipartConformance, nephora::flickr::FlickrPhotoTraits);
+NEPHORA_CONFORMANCE(Flickr, MultipartConformance, nephora::flickr::FlickrPhotoTraits);
 }  // namespace nephora::test

@@ -32,7 +32,7 @@ struct FourSquareWindowSignIn : PassiveListenerWindowSignInTraits<foursquare::TW
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(FourSquare, WindowSignInConformance, FourSquareWindowSignIn);
+NEPHORA_CONFORMANCE(FourSquare, WindowSignInConformance, FourSquareWindowSignIn);
 
 }  // namespace test
 

@@ -95,5 +95,5 @@ TEST(GooglePhotosComponent, DefaultsAndTheConsentAddressScopes) {
 
 namespace nephora::test {
 using GooglePhotosSignIn = GoogleSignInTraits<googlephotos::TWexGooglePhotos>;
-INSTANTIATE_TYPED_TEST_SUITE_P(GooglePhotos, SignInConformance, GooglePhotosSignIn);
+NEPHORA_CONFORMANCE(GooglePhotos, SignInConformance, GooglePhotosSignIn);
 }  // namespace nephora::test

@@ -38,7 +38,7 @@ struct ImgurWindowSignIn : WindowSignInTraits<imgur::TWexImgur> {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Imgur, WindowSignInConformance, ImgurWindowSignIn);
+NEPHORA_CONFORMANCE(Imgur, WindowSignInConformance, ImgurWindowSignIn);
 
 }  // namespace test
 
@@ -288,7 +288,7 @@ TEST(ImgurComponent, VersionAndSettings) {
 }  // namespace imgur
 
 namespace test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Imgur, MultipartConformance, nephora::imgur::ImgurUploadTraits);
+NEPHORA_CONFORMANCE(Imgur, MultipartConformance, nephora::imgur::ImgurUploadTraits);
 }  // namespace test
 
 }  // namespace nephora

@@ -33,7 +33,7 @@ struct InstagramWindowSignIn : PassiveListenerWindowSignInTraits<instagram::TWex
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Instagram, WindowSignInConformance, InstagramWindowSignIn);
+NEPHORA_CONFORMANCE(Instagram, WindowSignInConformance, InstagramWindowSignIn);
 
 }  // namespace test
 

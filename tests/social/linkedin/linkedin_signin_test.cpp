@@ -38,7 +38,7 @@ struct LinkedInWindowSignIn : PassiveListenerWindowSignInTraits<linkedin::TWexLi
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(LinkedIn, WindowSignInConformance, LinkedInWindowSignIn);
+NEPHORA_CONFORMANCE(LinkedIn, WindowSignInConformance, LinkedInWindowSignIn);
 
 }  // namespace test
 

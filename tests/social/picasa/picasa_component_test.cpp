@@ -34,5 +34,5 @@ TEST(PicasaComponent, DefaultsAndTheConsentAddressScopes) {
 
 namespace nephora::test {
 using PicasaSignIn = GoogleSignInTraits<picasa::TWexPicasa>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Picasa, SignInConformance, PicasaSignIn);
+NEPHORA_CONFORMANCE(Picasa, SignInConformance, PicasaSignIn);
 }  // namespace nephora::test

@@ -499,9 +499,9 @@ struct TwitterTweetWithMedia {
 
 }  // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMedia, MultipartConformance, TwitterMediaUpload);
-INSTANTIATE_TYPED_TEST_SUITE_P(TwitterTweet, MultipartConformance, TwitterTweetWithMedia);
-INSTANTIATE_TYPED_TEST_SUITE_P(TwitterMessages, PagingConformance, TwitterMessagePaging);
-INSTANTIATE_TYPED_TEST_SUITE_P(TwitterFriends, PagingConformance, TwitterFriendPaging);
+NEPHORA_CONFORMANCE(TwitterMedia, MultipartConformance, TwitterMediaUpload);
+NEPHORA_CONFORMANCE(TwitterTweet, MultipartConformance, TwitterTweetWithMedia);
+NEPHORA_CONFORMANCE(TwitterMessages, PagingConformance, TwitterMessagePaging);
+NEPHORA_CONFORMANCE(TwitterFriends, PagingConformance, TwitterFriendPaging);
 
 }  // namespace nephora::test

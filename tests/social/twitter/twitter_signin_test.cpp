@@ -24,7 +24,7 @@ struct TwitterOAuth1SignIn {
   static void SetExternalBrowser(Component& C, bool Value) { C.ExternalBrowser = Value; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Twitter, OAuth1SignInConformance, TwitterOAuth1SignIn);
+NEPHORA_CONFORMANCE(Twitter, OAuth1SignInConformance, TwitterOAuth1SignIn);
 
 namespace {
 

@@ -8,5 +8,5 @@
 
 namespace nephora::test {
 using YouTubeSignIn = GoogleSignInTraits<youtube::TWexYouTube>;
-INSTANTIATE_TYPED_TEST_SUITE_P(YouTube, SignInConformance, YouTubeSignIn);
+NEPHORA_CONFORMANCE(YouTube, SignInConformance, YouTubeSignIn);
 }  // namespace nephora::test

@@ -65,7 +65,7 @@ struct AmazonTraits {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, StorageContract, AmazonTraits);
+NEPHORA_CONFORMANCE(Amazon, StorageContract, AmazonTraits);
 
 // The node listings page by token.
 struct AmazonPagingTraits {
@@ -93,7 +93,7 @@ struct AmazonPagingTraits {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, PagingConformance, AmazonPagingTraits);
+NEPHORA_CONFORMANCE(Amazon, PagingConformance, AmazonPagingTraits);
 
 // The upload is one multipart POST: the metadata, then the file.
 struct AmazonMultipartTraits {
@@ -108,6 +108,6 @@ struct AmazonMultipartTraits {
   static std::string BoundaryBase() { return "b7463f78-28ee-4120-a94d-838c79635e9f"; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, MultipartConformance, AmazonMultipartTraits);
+NEPHORA_CONFORMANCE(Amazon, MultipartConformance, AmazonMultipartTraits);
 
 }  // namespace nephora::test

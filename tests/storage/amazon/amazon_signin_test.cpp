@@ -32,7 +32,7 @@ struct AmazonWindowSignIn : AppCallBackWindowSignInTraits<amazon::TWexAmazonClou
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Amazon, WindowSignInConformance, AmazonWindowSignIn);
+NEPHORA_CONFORMANCE(Amazon, WindowSignInConformance, AmazonWindowSignIn);
 
 }  // namespace test
 

@@ -87,7 +87,7 @@ struct BoxTraits {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Box, StorageContract, BoxTraits);
+NEPHORA_CONFORMANCE(Box, StorageContract, BoxTraits);
 
 // The file goes in a multipart POST after its "attributes" part, as the new version of the
 // placeholder uploaded first.
@@ -102,6 +102,6 @@ struct BoxMultipartTraits {
   static std::string FilePart() { return "file"; }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Box, MultipartConformance, BoxMultipartTraits);
+NEPHORA_CONFORMANCE(Box, MultipartConformance, BoxMultipartTraits);
 
 }  // namespace nephora::test

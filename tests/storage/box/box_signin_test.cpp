@@ -31,7 +31,7 @@ struct BoxWindowSignIn : AppCallBackWindowSignInTraits<box::TWexBoxNetDrive> {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Box, WindowSignInConformance, BoxWindowSignIn);
+NEPHORA_CONFORMANCE(Box, WindowSignInConformance, BoxWindowSignIn);
 
 }  // namespace test
 

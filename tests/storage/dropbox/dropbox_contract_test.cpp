@@ -98,6 +98,6 @@ struct DropBoxPagingTraits {
 }  // namespace nephora::dropbox
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(DropBox, StorageContract, nephora::dropbox::DropBoxTraits);
-INSTANTIATE_TYPED_TEST_SUITE_P(DropBox, PagingConformance, nephora::dropbox::DropBoxPagingTraits);
+NEPHORA_CONFORMANCE(DropBox, StorageContract, nephora::dropbox::DropBoxTraits);
+NEPHORA_CONFORMANCE(DropBox, PagingConformance, nephora::dropbox::DropBoxPagingTraits);
 }  // namespace nephora::test

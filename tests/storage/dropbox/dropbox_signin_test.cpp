@@ -171,5 +171,5 @@ TEST_F(DropBoxSignIn, LogoutKeepsTheTokens) {
 }  // namespace nephora::dropbox
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(DropBox, SignInConformance, dropbox::DropBoxSignInTraits);
+NEPHORA_CONFORMANCE(DropBox, SignInConformance, dropbox::DropBoxSignInTraits);
 }  // namespace nephora::test

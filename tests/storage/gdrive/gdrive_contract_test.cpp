@@ -144,8 +144,8 @@ struct GDriveMultipartTraits {
 }  // namespace nephora::gdrive
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
-INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
-INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, MultipartConformance,
+NEPHORA_CONFORMANCE(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
+NEPHORA_CONFORMANCE(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
+NEPHORA_CONFORMANCE(GDrive, MultipartConformance,
                                nephora::gdrive::GDriveMultipartTraits);
 }  // namespace nephora::test

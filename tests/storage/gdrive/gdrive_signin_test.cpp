@@ -93,5 +93,5 @@ TEST(GDriveRegistration, TheClassMadeByNameHasItsDefaults) {
 }  // namespace nephora::gdrive
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(GDrive, SignInConformance, nephora::gdrive::GDriveSignIn);
+NEPHORA_CONFORMANCE(GDrive, SignInConformance, nephora::gdrive::GDriveSignIn);
 }  // namespace nephora::test

@@ -62,5 +62,5 @@ struct HiDriveTraits {
 }  // namespace nephora::hidrive
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(HiDrive, StorageContract, nephora::hidrive::HiDriveTraits);
+NEPHORA_CONFORMANCE(HiDrive, StorageContract, nephora::hidrive::HiDriveTraits);
 }  // namespace nephora::test

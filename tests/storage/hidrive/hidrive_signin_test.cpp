@@ -131,5 +131,5 @@ TEST(HiDriveRegistration, TheClassMadeByNameRunsTheInheritedConstructionStep) {
 }  // namespace nephora::hidrive
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(HiDrive, SignInConformance, hidrive::HiDriveSignInTraits);
+NEPHORA_CONFORMANCE(HiDrive, SignInConformance, hidrive::HiDriveSignInTraits);
 }  // namespace nephora::test

@@ -88,5 +88,5 @@ struct HubicTraits {
 }  // namespace nephora::hubic::contract
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Hubic, StorageContract, nephora::hubic::contract::HubicTraits);
+NEPHORA_CONFORMANCE(Hubic, StorageContract, nephora::hubic::contract::HubicTraits);
 }  // namespace nephora::test

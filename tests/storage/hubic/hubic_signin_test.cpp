@@ -32,7 +32,7 @@ struct HubicWindowSignIn : AppCallBackWindowSignInTraits<hubic::TWexHubic> {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Hubic, WindowSignInConformance, HubicWindowSignIn);
+NEPHORA_CONFORMANCE(Hubic, WindowSignInConformance, HubicWindowSignIn);
 
 }  // namespace test
 

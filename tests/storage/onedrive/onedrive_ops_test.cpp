@@ -429,6 +429,6 @@ struct OneDrivePagingTraits {
 }  // namespace nephora::onedrive
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(OneDrive, PagingConformance,
+NEPHORA_CONFORMANCE(OneDrive, PagingConformance,
                                nephora::onedrive::OneDrivePagingTraits);
 }  // namespace nephora::test

@@ -27,7 +27,7 @@ struct OneDriveWindowSignIn : AppCallBackWindowSignInTraits<onedrive::TWexOneDri
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(OneDrive, WindowSignInConformance, OneDriveWindowSignIn);
+NEPHORA_CONFORMANCE(OneDrive, WindowSignInConformance, OneDriveWindowSignIn);
 
 }  // namespace test
 

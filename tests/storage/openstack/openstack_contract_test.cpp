@@ -96,8 +96,8 @@ struct OpenStackPagingTraits {
 }  // namespace nephora::openstack::test
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(OpenStack, PagingConformance,
+NEPHORA_CONFORMANCE(OpenStack, PagingConformance,
                                nephora::openstack::test::OpenStackPagingTraits);
-INSTANTIATE_TYPED_TEST_SUITE_P(OpenStack, StorageContract,
+NEPHORA_CONFORMANCE(OpenStack, StorageContract,
                                nephora::openstack::test::OpenStackTraits);
 }  // namespace nephora::test

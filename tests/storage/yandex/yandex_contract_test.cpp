@@ -85,5 +85,5 @@ struct YandexTraits {
 }  // namespace nephora::yandex
 
 namespace nephora::test {
-INSTANTIATE_TYPED_TEST_SUITE_P(Yandex, StorageContract, nephora::yandex::YandexTraits);
+NEPHORA_CONFORMANCE(Yandex, StorageContract, nephora::yandex::YandexTraits);
 }  // namespace nephora::test

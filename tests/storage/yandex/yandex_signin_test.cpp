@@ -25,7 +25,7 @@ struct YandexWindowSignIn : WindowSignInTraits<yandex::TWexYandexDisk> {
   }
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Yandex, WindowSignInConformance, YandexWindowSignIn);
+NEPHORA_CONFORMANCE(Yandex, WindowSignInConformance, YandexWindowSignIn);
 
 }  // namespace test
 
