@@ -16,21 +16,23 @@ build="${1:-$root/build/test}"
 found="$(
   find "$build" -path '*/CMakeFiles/*.dir/*' -name '*.o' -not -path '*/Unity/*' | sort |
     while read -r obj; do
-      # <target>.dir/<folder of the source> in the library, <target>.dir in a test program:
-      # the scope in which names must be unique.
+      # <target>.dir/<folder of the source> in the library, <target>.dir in a test program
+      # and in the test support library: the scope in which names must be unique.
       scope="${obj#*/CMakeFiles/}"
       scope="$(dirname "$scope")"
-      [[ "$scope" == test_*.dir* ]] && scope="${scope%%.dir*}.dir"
-      # Only the library and the test programs are built in batches.
-      [[ "$scope" == nephora.dir* || "$scope" == test_*.dir* ]] || continue
+      [[ "$scope" == test_*.dir* || "$scope" == nephora_test_support.dir* ]] &&
+        scope="${scope%%.dir*}.dir"
+      # Only the library, the test support and the test programs are built in batches.
+      [[ "$scope" == nephora.dir* || "$scope" == test_*.dir* ||
+        "$scope" == nephora_test_support.dir ]] || continue
       # Local text symbols (t) are the functions with internal linkage; a member function or
       # a local lambda has "::" after the last anonymous namespace and is left out, since two
       # same-named types in one unit are a compile error anyway.
       nm --defined-only "$obj" 2>/dev/null | awk '$2 == "t" { print $3 }' | c++filt |
         awk -v scope="$scope" -v obj="${obj##*/}" '
           { n = $0; ns = ""
-            # The enclosing namespace stays part of the name: helpers of the same name in two
-            # services' namespaces do not meet.
+            # The enclosing namespace stays part of the name: helpers of the same name in the
+            # namespaces of two services do not meet.
             if (match(n, /^.*\(anonymous namespace\)::/)) {
               ns = substr(n, 1, RLENGTH); n = substr(n, RLENGTH + 1)
               gsub(/\(anonymous namespace\)::/, "", ns)

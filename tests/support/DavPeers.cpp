@@ -27,8 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kPython = "/usr/bin/python3";
-constexpr auto kStartLimit = 20s;
-constexpr int kPortAttempts = 3;
+constexpr auto kPeerStartLimit = 20s;
+constexpr int kPeerPortAttempts = 3;
 constexpr long kRequestLimitMs = 30000;
 
 // Runs a module as its __main__ and exits once the process that started it is gone, so a test
@@ -245,7 +245,7 @@ std::string TDavPeer::ServerLog() const {
 
 void TDavPeer::Launch(const std::string& Module, const std::vector<std::string>& Args,
                       const std::string& ConfigName, const std::string& ConfigText) {
-  for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kPeerPortAttempts; ++attempt) {
     FPort = ClosedLoopbackPort();
     FBaseURL = FScheme + "://127.0.0.1:" + std::to_string(FPort);
     std::vector<std::string> args = Args;
@@ -259,7 +259,7 @@ void TDavPeer::Launch(const std::string& Module, const std::vector<std::string>&
 
     // Ready when it answers an HTTP request and is still alive: a bare connect can reach a
     // server that is about to die (its port taken meanwhile, say).
-    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    const auto until = std::chrono::steady_clock::now() + kPeerStartLimit;
     bool exited = false;
     while (std::chrono::steady_clock::now() < until) {
       if (!FProcess->Server.Alive()) {
