@@ -425,12 +425,7 @@ void OAuth1SignInConformanceBase::RunAComponentFreedFromAnOutcomeEventIsNotTouch
       if (k.granted) ScriptAccessToken(fake, Granted());
       SignIn(mode, k.granted ? OAuth1Consent()
                              : [this](const std::string& t) { return Refusal(t); });
-      JoinBrowser();
-      PumpEvents(k.events.size());
-      EXPECT_EQ(events_, k.events);
-      EXPECT_TRUE(Subject() == nullptr);
-      DrainMainQueue();
-      EXPECT_EQ(LoopbackGet(port_, "/?oauth_token=RT&oauth_verifier=v"), "<no connection>");
+      ExpectFreedAfter(k.events, "/?oauth_token=RT&oauth_verifier=v");
     }
   }
 }
@@ -580,12 +575,7 @@ void OAuth1SignInConformanceBase::RunAComponentFreedFromOnAuthFormCloseIsNotTouc
         });
     };
     SignIn(osWindow, k.callback);
-    JoinBrowser();
-    PumpEvents(1);  // and whatever would follow
-    EXPECT_EQ(events_, std::vector<std::string>{"closed"});
-    EXPECT_TRUE(Subject() == nullptr);
-    DrainMainQueue();
-    EXPECT_EQ(LoopbackGet(port_, "/?oauth_token=RT&oauth_verifier=v"), "<no connection>");
+    ExpectFreedAfter({"closed"}, "/?oauth_token=RT&oauth_verifier=v");  // and no event after it
     EXPECT_EQ(fake.RequestCount(), 1u);
     on_page_ = nullptr;
   }

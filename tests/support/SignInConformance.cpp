@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -193,16 +191,7 @@ void SignInConformanceBase::RunARedirectWithTheRightStateEndsTheSignIn() {
     }
   }
   // Neither the secret, the code nor the tokens reach the log.
-  std::stringstream log;
-  log << std::ifstream(c->LogFileName).rdbuf();
-  EXPECT_NE(log.str().find(traits_.TokenPath), std::string::npos);
-  // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
-  std::string text = log.str();
-  for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
-  for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
-    SCOPED_TRACE(secret);
-    EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
-  }
+  ExpectNoSecretsLogged(c->LogFileName, traits_.TokenPath);
 }
 
 // Requests without the state sent (another process, a web page) cannot end the sign-in,
@@ -417,12 +406,7 @@ void SignInConformanceBase::RunAComponentFreedFromAnOutcomeEventIsNotTouchedAgai
       FakeService fake(TokenHost());
       if (k.reply) ServeToken(fake, FakeReply::Json(200, k.reply));
       SignIn(mode, k.reply ? RedirectWithCode() : RedirectWithDenial());
-      JoinBrowser();
-      PumpEvents(k.events.size());
-      EXPECT_EQ(events_, k.events);
-      EXPECT_TRUE(Subject() == nullptr);
-      DrainMainQueue();
-      EXPECT_EQ(LoopbackGet(port_, "/?code=c"), "<no connection>");
+      ExpectFreedAfter(k.events, "/?code=c");
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include "support/SignInTest.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/CloudBase.h"
@@ -116,6 +118,30 @@ void SignInTestBase::ExpectEvents(const std::vector<std::string>& Expected) {
   PumpEvents(Expected.size());
   JoinBrowser();
   EXPECT_EQ(events_, Expected);
+}
+
+void SignInTestBase::ExpectFreedAfter(const std::vector<std::string>& Expected,
+                                      const std::string& Target) {
+  JoinBrowser();
+  PumpEvents(Expected.size());
+  EXPECT_EQ(events_, Expected);
+  EXPECT_TRUE(Subject() == nullptr);
+  DrainMainQueue();
+  EXPECT_EQ(LoopbackGet(port_, Target), "<no connection>");
+}
+
+void SignInTestBase::ExpectNoSecretsLogged(const std::string& LogFile,
+                                           const std::string& TokenPath) {
+  std::stringstream log;
+  log << std::ifstream(LogFile).rdbuf();
+  EXPECT_NE(log.str().find(TokenPath), std::string::npos);
+  // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
+  std::string text = log.str();
+  for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
+  for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
+  }
 }
 
 TokenHolder& SignInTestBase::Tokens() const {

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "core/CloudBase.h"
 #include "platform/net/HttpServer.h"
@@ -152,16 +150,7 @@ void WindowSignInConformanceBase::RunTheRedirectDecidesTheSignInOnce() {
       }
     }
   }
-  std::stringstream log;
-  log << std::ifstream(c->LogFileName).rdbuf();
-  EXPECT_NE(log.str().find(traits_.TokenPath), std::string::npos);
-  // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
-  std::string text = log.str();
-  for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
-  for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
-    SCOPED_TRACE(secret);
-    EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
-  }
+  ExpectNoSecretsLogged(c->LogFileName, traits_.TokenPath);
 }
 
 // Only a navigation to the redirect address itself is looked at: the consent pages, other
