@@ -19,6 +19,7 @@
 // their operations on the request layer of CloudRpc.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,8 +111,12 @@ class TCloudBase : public TComponent {
 
   /// Name=value lines of the OAuth 1.0a request parameters.
   TStringList* RequestParams() const noexcept { return FRequestParams.get(); }
-  /// System error code of the last failed streamed send; never reset.
+  /// System error code of the last failed streamed send, or of the last listing that did not
+  /// end whole in an operation that answers a Boolean (ListedWhole); never reset.
   std::int32_t LastError() const noexcept { return FLastError; }
+  /// Text of the last failure ListedWhole reported in LastError (the service's error text,
+  /// the transport error, a next link refused); empty until then; never reset.
+  const std::string& LastErrorText() const noexcept { return FLastErrorText; }
   /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
   /// or ":" is placed in the user's documents folder.
   std::string LogFileName;
@@ -424,6 +429,12 @@ class TCloudBase : public TComponent {
   virtual std::uint32_t GetVersionNr() const;
   virtual std::unique_ptr<TCloudApp> CreateCloudApp();
 
+  /// Runs List, the listing of an operation that answers a Boolean: true when it ended
+  /// whole; false when it raised (a page or item refused, cut short or not the listing, a
+  /// next link refused), the failure then in LastError (the refused reply's status, the
+  /// transport error's number, else kInvalidServerResponse) and LastErrorText.
+  bool ListedWhole(const std::function<void()>& List);
+
   /// Logging is on and LogFileName is not empty.
   bool CheckLog() const;
   /// Appends one time-stamped line ("YYYYMMDDTHHNNSS:" and Text, CR LF) to the log file,
@@ -469,6 +480,7 @@ class TCloudBase : public TComponent {
   std::unique_ptr<TStringList> FRequestParams;
   std::unique_ptr<TStringList> FScopes;
   std::int32_t FLastError = 0;
+  std::string FLastErrorText;
   /// Port of the request in progress.
   std::int32_t FPort = 0;
 

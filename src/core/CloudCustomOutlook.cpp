@@ -124,21 +124,18 @@ int TCloudCustomOutlook::ReadOutlookPages(
     const std::string& Path, const std::function<void(const TJSONArray& Values)>& TakePage) {
   const TRpcClient rpc = OutlookRpc();
   const std::string first = rpc.Prepare(TRpcRequest("GET", Path)).Url;
-  int taken = 0;
   // The token goes with every next link, so one is followed only on the API's origin.
-  PageThrough(
-      TPageTrail(first),
-      [&](const std::string& next) {
-        const TRpcReply page = rpc.Send("GET", next.empty() ? first : next);
+  return PageThrough(
+      rpc, TPageTrail(first),
+      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+      [&](const TRpcReply& page) {
         const TJSONArray* values = outlook::OutlookValues(page);
-        if (values == nullptr) return std::string();
-        ++taken;
+        if (values == nullptr) RaiseNotAListing(page);
         TakePage(*values);
         // Only a text names a next page (a null would read as the text "null").
         return GetJSONString(page.Object(), "@odata.nextLink");
       },
       MaxListingPages);
-  return taken;
 }
 
 void TCloudCustomOutlook::GetUserInfo() {

@@ -99,9 +99,10 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// without a body confirms the deletion.
   bool OutlookDelete(const std::string& Path, bool JsonBody = false);
   /// Reads the listing at Path (relative to APIBase) page by page, handing each page's
-  /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only; a
-  /// link elsewhere or one that repeats ends the listing with an Exception. An error page
-  /// ends it. Answers the number of pages handed over (0: the first page was an error).
+  /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only.
+  /// A page refused, cut short or without "value", and a link elsewhere or one that repeats,
+  /// raise (PageThrough): the caller fills its collection under a TListingRefill. Answers
+  /// the number of pages read.
   int ReadOutlookPages(const std::string& Path,
                        const std::function<void(const TJSONArray& Values)>& TakePage);
   /// The state of the sign-in under way.

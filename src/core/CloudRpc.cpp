@@ -13,6 +13,7 @@
 #include "platform/markup/Json.h"
 #include "platform/markup/Xml.h"
 #include "platform/net/Http.h"
+#include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/objects/SysUtils.h"
@@ -530,6 +531,43 @@ void TPageTrail::Restart() {
   if (!FFirstPage.empty()) FFollowed.insert(FFirstPage);
 }
 
+void RaiseListingRefused(const TRpcReply& Reply) {
+  throw EListingError(
+      "Listing refused (HTTP " + IntToStr(Reply.Status) + "): " + ErrorTextOf(Reply.Text),
+      Reply.Status >= 400 ? Reply.Status : kInvalidServerResponse);
+}
+
+void RaiseNotAListing(const TRpcReply& Reply) {
+  throw EListingError("Listing reply is not a listing (HTTP " + IntToStr(Reply.Status) +
+                          "): " + ErrorTextOf(Reply.Text),
+                      kInvalidServerResponse);
+}
+
+TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
+  TRpcReply reply = Rpc.Send(std::move(Request));
+  if (Rpc.IsError(reply)) RaiseListingRefused(reply);
+  return reply;
+}
+
+int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
+                const TPageReader& Read, int MaxPages) {
+  std::string next;
+  int pages = 0;
+  while (pages < MaxPages) {
+    ++pages;
+    next = Read(SendListingItem(Rpc, Request(next)));
+    if (next.empty()) break;
+    std::string why;
+    if (!Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
+  }
+  return pages;
+}
+
+int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
+                int MaxPages) {
+  return PageThrough(Rpc, TPageTrail(), Request, Read, MaxPages);
+}
+
 int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
                 int MaxPages) {
   std::string next;
@@ -539,13 +577,39 @@ int PageThrough(TPageTrail Trail, const std::function<std::string(const std::str
     next = Fetch(next);
     if (next.empty()) break;
     std::string why;
-    if (!Trail.Accept(next, why)) throw Exception(why);
+    if (!Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
   }
   return pages;
 }
 
 int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch, int MaxPages) {
   return PageThrough(TPageTrail(), Fetch, MaxPages);
+}
+
+TListingRefill::TListingRefill(TCollection& Items) : FItems(Items), FHeld(Items.TakeItems()) {}
+
+TListingRefill::~TListingRefill() {
+  if (!FCommitted) FItems.RestoreItems(std::move(FHeld));
+}
+
+void TListingRefill::Commit() noexcept {
+  FCommitted = true;
+  FHeld.clear();
+}
+
+bool TCloudBase::ListedWhole(const std::function<void()>& List) {
+  try {
+    List();
+    return true;
+  } catch (const EListingError& e) {
+    FLastError = e.Code();
+    FLastErrorText = e.Message();
+  } catch (const Exception& e) {
+    // The transport error of a page cut short left its number in LastError already.
+    if (LastRequestError() == 0) FLastError = kInvalidServerResponse;
+    FLastErrorText = e.Message();
+  }
+  return false;
 }
 
 }  // namespace nephora

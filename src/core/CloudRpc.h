@@ -22,10 +22,13 @@
 
 #include "core/CloudHttp.h"
 #include "core/CloudUpload.h"
+#include "platform/objects/Exceptions.h"
 
 namespace nephora {
 
 class TCloudBase;
+class TCollection;
+class TCollectionItem;
 class TJSONValue;
 class TJSONObject;
 class TJSONArray;
@@ -374,15 +377,80 @@ class TPageTrail {
   std::set<std::string> FFollowed;
 };
 
-/// Walks a paged listing: Fetch reads the page that Next names (empty for the first) and
-/// answers the cursor or next link of the page after it, empty when the listing ends (or an
-/// error ends it). Every next link or cursor goes through Trail first: one it refuses ends
-/// the listing with an Exception of its text, before anything is sent. Stops after MaxPages
-/// pages. Answers the number of pages read.
+/// The code a listing failure carries when no HTTP status names it: a page that is not the
+/// listing the service promised, a next link or cursor the listing may not follow.
+inline constexpr int kInvalidServerResponse = 12152;
+
+/// A listing that did not come whole: a page (or an item fetched on its own) that the service
+/// refused (an error status or its error object), a page that is not the listing, or a next
+/// link or cursor the listing may not follow. Code is the refused reply's HTTP status, else
+/// kInvalidServerResponse. A reply cut short raises the transport error instead.
+class EListingError : public Exception {
+ public:
+  EListingError(std::string Message, int Code) : Exception(std::move(Message)), FCode(Code) {}
+  int Code() const noexcept { return FCode; }
+
+ private:
+  int FCode;
+};
+
+/// Raises EListingError for Reply, a page or item the service refused: "Listing refused
+/// (HTTP <status>): <its error text>".
+[[noreturn]] void RaiseListingRefused(const TRpcReply& Reply);
+/// Raises EListingError for Reply, a page that is not the listing the service promised (its
+/// items missing, say): "Listing reply is not a listing (HTTP <status>): <its text>".
+[[noreturn]] void RaiseNotAListing(const TRpcReply& Reply);
+/// Sends Request through Rpc for one item of a listing (an item fetched by a request of its
+/// own) and answers the reply when Rpc's rule accepts it; raises as for a refused page
+/// otherwise, so that the listing fails whole.
+TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request);
+
+/// The request of the page that Next names: empty Next is the first page.
+using TPageRequest = std::function<TRpcRequest(const std::string& Next)>;
+/// Reads the items of a page that the service accepted and answers the cursor or next link
+/// of the page after it, empty for the last page. A page that is not the listing the
+/// service promised calls RaiseNotAListing.
+using TPageReader = std::function<std::string(const TRpcReply& Page)>;
+
+/// Walks a paged listing to its end: each page is requested through Rpc (Request) and, when
+/// Rpc's rule accepts its reply, read (Read); a page refused raises EListingError
+/// (RaiseListingRefused), one cut short the transport error, so that a listing either ends
+/// whole or raises. Every next link or cursor goes through Trail first: one it refuses
+/// raises EListingError with its text, before anything is sent. Stops after MaxPages pages
+/// (a bound the caller set). Answers the number of pages read.
+///
+/// The caller fills its collection only once the listing ended whole (TListingRefill), and
+/// an operation that answers a Boolean runs the listing through TCloudBase::ListedWhole.
+int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
+                const TPageReader& Read, int MaxPages = kMaxListingPages);
+/// A listing of cursors (TPageTrail()).
+int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
+                int MaxPages = kMaxListingPages);
+
+// Transitional: the pager of a Fetch that sends and reads a page itself. Being removed: it
+// lets a page refused end the listing quietly. Use the pager above.
 int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
                 int MaxPages = kMaxListingPages);
-/// A listing of cursors (TPageTrail()).
 int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch,
                 int MaxPages = kMaxListingPages);
+
+/// Keeps what a collection held while a listing refills it, so that a listing that fails
+/// leaves the collection as it was. Made before the listing, it takes the collection's items
+/// out (the collection is then empty and the listing adds to it); Commit, once the listing
+/// ended whole, frees them. A guard that ends without Commit (the listing raised or failed)
+/// frees what the listing added and puts the former items back, in their order.
+class TListingRefill {
+ public:
+  explicit TListingRefill(TCollection& Items);
+  ~TListingRefill();
+  TListingRefill(const TListingRefill&) = delete;
+  TListingRefill& operator=(const TListingRefill&) = delete;
+  void Commit() noexcept;
+
+ private:
+  TCollection& FItems;
+  std::vector<std::unique_ptr<TCollectionItem>> FHeld;
+  bool FCommitted = false;
+};
 
 }  // namespace nephora

@@ -40,6 +40,55 @@ void PagingConformanceBase::RunARepeatingNextPageEndsTheListing() {
   EXPECT_EQ(FFake.RequestCount(), 2u);
 }
 
+FakeReply PagingConformanceBase::NotAListing() const {
+  return FakeReply::Text(200, "<html><body>Service unavailable, try later</body></html>",
+                         "text/html");
+}
+
+// A later page that the service refuses, that is cut short or that is not the listing fails
+// the whole listing: the failure is reported (raised, or false with LastError and
+// LastErrorText), never a shorter listing as if it were whole, and the collection holds what
+// it held before the call, not the first page.
+void PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing() {
+  FakeReply cut = FakeReply::Json(200, "{\"items\": [" + std::string(4000, ' ') + "]}");
+  cut.CloseAfter = 100;
+  const struct Case {
+    const char* Name;
+    FakeReply Later;
+    const char* Names;  // what the error text names, when anything
+  } cases[] = {
+      {"refused with 500",
+       FakeReply::Json(500, "{\"error\": {\"code\": 500, \"message\": \"Backend Error\"}}"),
+       "500"},
+      {"refused with 401",
+       FakeReply::Json(401, "{\"error\": {\"code\": 401, \"message\": \"Invalid Credentials\"}}"),
+       "401"},
+      {"cut short", cut, nullptr},
+      {"not a listing", NotAListing(), nullptr},
+  };
+  if (Held() == "TRANSITION") GTEST_SKIP() << "TRANSITION";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScriptWhole();
+    ASSERT_EQ(List(), "") << "the whole listing failed";
+    const std::string before = Held();
+    ASSERT_FALSE(before.empty()) << "the whole listing held nothing";
+    const std::size_t sent = FFake.RequestCount();
+
+    ScriptLaterPage(Next(), c.Later);
+    const std::string error = List();
+    EXPECT_FALSE(error.empty()) << "a listing with a failed page ended as if whole";
+    if (c.Names != nullptr) {
+      EXPECT_NE(error.find(c.Names), std::string::npos) << error;
+    }
+    EXPECT_EQ(FFake.RequestCount(), sent + 2);
+    EXPECT_EQ(Held(), before) << "the collection does not hold what it held before";
+    if (FBoolean) {
+      EXPECT_NE(LastError(), 0) << "false without LastError";
+    }
+  }
+}
+
 void PagingConformanceBase::RegisterTests(const ConformanceSite& Site,
                                           PagingConformanceBase* (*Make)()) {
   RegisterConformanceCases<PagingConformanceBase>(
@@ -49,6 +98,8 @@ void PagingConformanceBase::RegisterTests(const ConformanceSite& Site,
            &PagingConformanceBase::RunANextLinkToAnotherHostIsNotFollowed},
           {"ARepeatingNextPageEndsTheListing",
            &PagingConformanceBase::RunARepeatingNextPageEndsTheListing},
+          {"AFailingLaterPageFailsTheWholeListing",
+           &PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing},
       });
 }
 

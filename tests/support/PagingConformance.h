@@ -1,8 +1,10 @@
 #pragma once
 // The paging rules every listing of a service follows, run against the service's fake: a next
-// link is followed only on the service (the token goes with it), and a next link or cursor
-// that repeats ends the listing with an error instead of reading the same pages for ever. A
-// service instantiates it with a traits type:
+// link is followed only on the service (the token goes with it), a next link or cursor that
+// repeats ends the listing with an error instead of reading the same pages for ever, and a
+// later page that is refused, cut short or not the listing fails the whole listing (raised,
+// or false with LastError and LastErrorText) with the collection left as it was. A service
+// instantiates it with a traits type:
 //
 //   struct Traits {
 //     using Component = ...;                        // made by MakeComponent
@@ -14,10 +16,24 @@
 //     static void ScriptPages(FakeService&, const std::string& Next, bool Repeat);
 //     // A next link or cursor of the service, on its own host for a next link.
 //     static std::string Next();
-//     // Runs the listing to its end; answers the error it ended with, empty for none.
+//     // The listing's first page, holding one item other than ScriptWhole's, whose next link
+//     // or cursor is Next; the page Next names is answered with Later.
+//     static void ScriptLaterPage(FakeService&, const std::string& Next, FakeReply Later);
+//     // A whole listing: one page holding one item, and no next page.
+//     static void ScriptWhole(FakeService&);
+//     // What the listing's collection holds, as text (the items' names in order, say).
+//     static std::string Held(Component&);
+//     // Runs the listing to its end; answers the error it ended with, empty for none: the
+//     // exception's text, or for an operation that answers a Boolean, LastErrorText when it
+//     // answered false ("false without LastErrorText" when that is empty).
 //     static std::string List(Component&);
+//     // Optional: a reply of the service's kind that is not its listing (an HTML page by
+//     // default).
+//     static FakeReply NotAListing();
 //     // Optional: the service's listings page by next links (addresses); default false.
 //     static constexpr bool NextLinks = true;
+//     // Optional: the listing answers a Boolean (false with LastError set); default false.
+//     static constexpr bool Boolean = true;
 //   };
 //   NEPHORA_CONFORMANCE(Service, PagingConformance, Traits);
 //
@@ -56,6 +72,28 @@ std::string ListingError(F&& List) {
   return std::string();
 }
 
+/// The scripting half of a listing's traits when every page comes from one route: Traits
+/// (deriving from this) gives the route's verb and target (`static constexpr const char*
+/// Method`, `static std::string Route()`) and a page holding one item named Id whose next link
+/// or cursor is Next, none when Next is empty (`static FakeReply Page(const std::string& Id,
+/// const std::string& Next)`).
+template <class Traits>
+struct OneRoutePaging {
+  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
+    FakeRoute& route = Fake.On(Traits::Method, Traits::Route());
+    if (Repeat)
+      route.Serve(RepeatedPage(Traits::Page("first", Next)));
+    else
+      route.Reply(Traits::Page("first", Next));
+  }
+  static void ScriptLaterPage(FakeService& Fake, const std::string& Next, FakeReply Later) {
+    Fake.On(Traits::Method, Traits::Route()).Reply(Traits::Page("first", Next)).Reply(std::move(Later));
+  }
+  static void ScriptWhole(FakeService& Fake) {
+    Fake.On(Traits::Method, Traits::Route()).Reply(Traits::Page("kept", ""));
+  }
+};
+
 /// The suite's fixture and test bodies, for any listing; PagingConformance<Traits> ties it to
 /// a service.
 class PagingConformanceBase : public ConformanceFixture<::testing::Test> {
@@ -72,13 +110,22 @@ class PagingConformanceBase : public ConformanceFixture<::testing::Test> {
   virtual void ScriptPages(const std::string& Next, bool Repeat) = 0;
   virtual std::string Next() const = 0;
   virtual std::string List() = 0;
+  virtual void ScriptLaterPage(const std::string& Next, FakeReply Later) = 0;
+  virtual void ScriptWhole() = 0;
+  virtual std::string Held() = 0;
+  virtual FakeReply NotAListing() const;
+  /// The component's LastError (0 for a component without one).
+  virtual int LastError() const = 0;
 
   // The test bodies.
   void RunANextLinkToAnotherHostIsNotFollowed();
   void RunARepeatingNextPageEndsTheListing();
+  void RunAFailingLaterPageFailsTheWholeListing();
 
   /// The service's listings page by next links (set by PagingConformance<Traits>).
   bool FNextLinks = false;
+  /// The listing answers a Boolean: a failure sets LastError.
+  bool FBoolean = false;
   FakeService FFake;
 };
 
@@ -87,6 +134,7 @@ class PagingConformance : public PagingConformanceBase {
  protected:
   PagingConformance() : PagingConformanceBase(Traits::Fake()) {
     if constexpr (requires { Traits::NextLinks; }) FNextLinks = Traits::NextLinks;
+    if constexpr (requires { Traits::Boolean; }) FBoolean = Traits::Boolean;
   }
   void SetUp() override { Traits::SignIn(*FComponent); }
   void ScriptPages(const std::string& Next, bool Repeat) override {
@@ -94,6 +142,31 @@ class PagingConformance : public PagingConformanceBase {
   }
   std::string Next() const override { return Traits::Next(); }
   std::string List() override { return Traits::List(*FComponent); }
+  // TRANSITION: optional until every listing's traits have them.
+  void ScriptLaterPage(const std::string& Next, FakeReply Later) override {
+    if constexpr (requires { Traits::Held; }) Traits::ScriptLaterPage(FFake, Next, std::move(Later));
+  }
+  void ScriptWhole() override {
+    if constexpr (requires { Traits::Held; }) Traits::ScriptWhole(FFake);
+  }
+  std::string Held() override {
+    if constexpr (requires { Traits::Held; })
+      return Traits::Held(*FComponent);
+    else
+      return "TRANSITION";
+  }
+  FakeReply NotAListing() const override {
+    if constexpr (requires { Traits::NotAListing(); })
+      return Traits::NotAListing();
+    else
+      return PagingConformanceBase::NotAListing();
+  }
+  int LastError() const override {
+    if constexpr (requires { FComponent->LastError(); })
+      return static_cast<int>(FComponent->LastError());
+    else
+      return 0;
+  }
 
   std::unique_ptr<typename Traits::Component> FComponent =
       MakeComponent<typename Traits::Component>();

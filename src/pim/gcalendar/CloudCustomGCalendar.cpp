@@ -348,17 +348,21 @@ std::string TWexCustomGCalendar::GetCalendarData(const TGCalendar* Calendar) {
 // --- Operations -------------------------------------------------------------------------------
 
 void TWexCustomGCalendar::GetCalendars() {
-  FCalendars->Clear();
-  const TRpcClient rpc = Rpc();
-  PageThrough([&](const std::string& Next) {
-    const TRpcReply reply = rpc.Send(
-        "GET", Next.empty() ? kCalendarListPath
-                            : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
-    if (rpc.IsError(reply)) return std::string();
-    for (const TJSONObject* element : EachJSONObject(reply.Object(), "items"))
-      ParseCalendarListEntry(element, FCalendars->Add());
-    return GetJSONText(reply.Object(), "nextPageToken");
-  });
+  TListingRefill refill(*FCalendars);
+  PageThrough(
+      Rpc(),
+      [](const std::string& Next) {
+        return TRpcRequest("GET", Next.empty() ? kCalendarListPath
+                                               : kCalendarListPath + std::string("?pageToken=") +
+                                                     URLEncode(Next));
+      },
+      [&](const TRpcReply& Page) {
+        if (Page.Object() == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* element : EachJSONObject(Page.Object(), "items"))
+          ParseCalendarListEntry(element, FCalendars->Add());
+        return GetJSONText(Page.Object(), "nextPageToken");
+      });
+  refill.Commit();
 }
 
 void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, TDate ToDate,
@@ -369,21 +373,27 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
     url += "&timeMin=" + URLEncode(DateTimeToWL(FromDate)) +
            "&timeMax=" + URLEncode(DateTimeToWL(ToDate));
   if (ChangedSince != 0) url += "&updatedMin=" + URLEncode(DateTimeToWL(ChangedSince));
-  FItems->Clear();
   // Without a calendar the address would name no calendar's events.
-  if (ID.empty()) return;
+  if (ID.empty()) {
+    FItems->Clear();
+    return;
+  }
+  TListingRefill refill(*FItems);
   const auto full = [this, MaxResults] { return MaxResults > 0 && FItems->Count() >= MaxResults; };
-  const TRpcClient rpc = Rpc();
-  PageThrough([&](const std::string& Next) {
-    const TRpcReply reply =
-        rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
-    if (rpc.IsError(reply)) return std::string();
-    for (const TJSONObject* element : EachJSONObject(reply.Object(), "items")) {
-      if (full()) break;
-      ParseCalendarItem(ID, element, FItems->Add());
-    }
-    return full() ? std::string() : GetJSONText(reply.Object(), "nextPageToken");
-  });
+  PageThrough(
+      Rpc(),
+      [&](const std::string& Next) {
+        return TRpcRequest("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
+      },
+      [&](const TRpcReply& Page) {
+        if (Page.Object() == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* element : EachJSONObject(Page.Object(), "items")) {
+          if (full()) break;
+          ParseCalendarItem(ID, element, FItems->Add());
+        }
+        return full() ? std::string() : GetJSONText(Page.Object(), "nextPageToken");
+      });
+  refill.Commit();
 }
 
 void TWexCustomGCalendar::GetCalendar(const std::string& ID, TDate FromDate, TDate ToDate,

@@ -73,11 +73,12 @@ void TWexCustomOutlookCalendar::SetItems(const TOutlookCalendarItems* Value) {
 }
 
 void TWexCustomOutlookCalendar::GetCalendars() {
-  FCalendars->Clear();
-  const int pages = ReadOutlookPages("me/calendars", [&](const TJSONArray& Values) {
+  TListingRefill refill(*FCalendars);
+  ReadOutlookPages("me/calendars", [&](const TJSONArray& Values) {
     for (const TJSONObject* calendar : EachJSONObject(&Values)) FCalendars->Add()->FromJSON(calendar);
   });
-  if (pages > 0) FItems->Clear();
+  refill.Commit();
+  FItems->Clear();
 }
 
 void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime FromDate,

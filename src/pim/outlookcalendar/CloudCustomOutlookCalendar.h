@@ -32,9 +32,9 @@ class TWexCustomOutlookCalendar : public TCloudOutlookWin {
   /// When set, the service gives event times in this zone (a "Prefer" header).
   std::string TimeZone;
 
-  /// Empties Calendars, then reads every page of the account's calendars into it; a first
-  /// page that is read also empties Items. A next link off the API's origin, or one that
-  /// repeats, ends the listing with an Exception.
+  /// Refills Calendars with every page of the account's calendars, then empties Items. A page
+  /// refused, cut short or not a listing, and a next link off the API's origin or one that
+  /// repeats, raise (EListingError, or the transport error) and leave both as they were.
   void GetCalendars();
   /// Refills Items with one page of events: of calendar ID (the default calendar when
   /// empty), of the period from FromDate to ToDate (midnight UTC of each date) when both are

@@ -58,11 +58,16 @@ void TWexCustomOutlookMail::AfterConstruction() {
 }
 
 bool TWexCustomOutlookMail::GetFolders() {
-  FFolders->Clear();
-  return ReadOutlookPages("me/MailFolders", [&](const TJSONArray& Values) {
-           for (const TJSONObject* folder : EachJSONObject(&Values))
-             FFolders->Add()->FromJSON(folder);
-         }) > 0;
+  TListingRefill refill(*FFolders);
+  if (!ListedWhole([&] {
+        ReadOutlookPages("me/MailFolders", [&](const TJSONArray& Values) {
+          for (const TJSONObject* folder : EachJSONObject(&Values))
+            FFolders->Add()->FromJSON(folder);
+        });
+      }))
+    return false;
+  refill.Commit();
+  return true;
 }
 
 bool TWexCustomOutlookMail::GetMails(const std::string& FolderID, int PageSize, int PageIndex) {

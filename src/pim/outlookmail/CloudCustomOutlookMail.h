@@ -30,9 +30,10 @@ class TWexCustomOutlookMail : public TCloudOutlookWin {
   /// The folders of the last GetFolders.
   TOutlookMailFolders* Folders() const noexcept { return FFolders.get(); }
 
-  /// Empties Folders and reads every page of the account's mail folders into it; true when
-  /// the first page was read. A next link off the API's origin, or one that repeats, ends
-  /// the listing with an Exception.
+  /// Refills Folders with every page of the account's mail folders; true when the listing
+  /// ended whole. False when a page was refused, cut short or not a listing, or a next link
+  /// was off the API's origin or repeated: the failure is then in LastError and
+  /// LastErrorText, and Folders holds what it held before.
   bool GetFolders();
   /// Empties Items and reads one page of messages into it: of the folder FolderID names, of
   /// the whole mailbox when it is empty. PageSize above 0 sets the page's size (else 100);

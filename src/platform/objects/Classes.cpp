@@ -521,6 +521,29 @@ void TCollection::SetItem(int Index, const TCollectionItem* Value) {
   Items(Index)->Assign(Value);
 }
 
+std::vector<std::unique_ptr<TCollectionItem>> TCollection::TakeItems() {
+  std::vector<std::unique_ptr<TCollectionItem>> taken;
+  taken.reserve(FItems.size());
+  for (TCollectionItem* item : FItems) {
+    item->FCollection = nullptr;
+    taken.emplace_back(item);
+  }
+  FItems.clear();
+  Changed();
+  return taken;
+}
+
+void TCollection::RestoreItems(std::vector<std::unique_ptr<TCollectionItem>> Items) {
+  BeginUpdate();
+  while (!FItems.empty()) delete FItems.back();
+  FItems.reserve(Items.size());
+  for (std::unique_ptr<TCollectionItem>& item : Items) {
+    item->FCollection = this;
+    FItems.push_back(item.release());
+  }
+  EndUpdate();
+}
+
 void TCollection::Assign(const TPersistent* Source) {
   const auto* source = dynamic_cast<const TCollection*>(Source);
   if (source == nullptr) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GCalendarTest.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
@@ -50,8 +51,9 @@ TEST_F(GCalendarTest, CalendarListReadsEveryPage) {
     EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
   }
 
-  FCal->GetCalendars();  // an error clears the list
-  EXPECT_EQ(FCal->Calendars()->Count(), 0);
+  // A refused listing raises and keeps the calendars read before.
+  EXPECT_THROW(FCal->GetCalendars(), nephora::EListingError);
+  EXPECT_EQ(FCal->Calendars()->Count(), 2);
 }
 
 TEST_F(GCalendarTest, EventsQueryReadsPagesUntilMaxResults) {
@@ -124,18 +126,23 @@ TEST_F(GCalendarTest, EventsQueryAddresses) {
   }
 }
 
-TEST_F(GCalendarTest, ListingsEndEmptyOnErrorsAndOtherText) {
+// A listing refused or answered with other text raises and keeps the events held before;
+// an "items" that is no array is an empty page.
+TEST_F(GCalendarTest, ListingsFailWholeOnErrorsAndOtherText) {
   const std::string path = "/calendar/v3/calendars/c/events";
   FFake.On("GET", path)
       .Reply(FakeReply::Json(404, R"({"error": {"code": 404, "message": "Not Found"}})"))
       .Reply(FakeReply::Text(200, "<html><body>Service unavailable</body></html>", "text/html"))
       .Reply(FakeReply::Json(200, R"({"items": "not an array"})"));
-  for (int i = 0; i < 3; ++i) {
+  FCal->Items()->Add()->ID = "held";
+  for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    FCal->Items()->Add();
-    FCal->GetCalendar("c", 10);
-    EXPECT_EQ(FCal->Items()->Count(), 0);
+    EXPECT_THROW(FCal->GetCalendar("c", 10), nephora::EListingError);
+    ASSERT_EQ(FCal->Items()->Count(), 1);
+    EXPECT_EQ(FCal->Items()->Items(0)->ID, "held");
   }
+  FCal->GetCalendar("c", 10);
+  EXPECT_EQ(FCal->Items()->Count(), 0);
 }
 
 // The colour table is read whatever the blanks in its text, every key 1 to 24 in numeric
@@ -384,18 +391,20 @@ TEST_F(GCalendarTest, BodiesCarryAnyTextUnchanged) {
   }
 }
 
-struct GCalendarPaging {
+struct GCalendarPaging : test::OneRoutePaging<GCalendarPaging> {
   using Component = test::WithTokens<TWexGCalendar>;
   static test::FakeService::Options Fake() { return GCalendarPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T"); }
-  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
-    const FakeReply page =
-        FakeReply::Json(200, R"({"items": [], "nextPageToken": ")" + Next + "\"}");
-    test::FakeRoute& route = F.On("GET", GCalendarPreset::CalendarList);
-    if (Repeat)
-      route.Serve(test::RepeatedPage(page));
-    else
-      route.Reply(page);
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return GCalendarPreset::CalendarList; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"items": [{"id": ")" + Id + R"("}], "nextPageToken": ")" +
+                                    Next + "\"}");
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (int i = 0; i < C.Calendars()->Count(); ++i) ids += C.Calendars()->Items(i)->ID + ";";
+    return ids;
   }
   static std::string Next() { return "p2"; }
   static std::string List(Component& C) {

@@ -112,10 +112,10 @@ TEST_F(OutlookCalendar, GetCalendarsReadsEveryPageAndEmptiesTheEvents) {
   EXPECT_EQ(fake_.Request(0).Target, "/api/v2.0/me/calendars");
   EXPECT_EQ(fake_.Request(1).Target, "/api/v2.0/me/calendars?$skip=2");
 
-  // An error: the calendars are gone, the events stay.
+  // A refused listing raises: the calendars and the events stay.
   cal_->Items()->Add()->ID = "kept";
-  cal_->GetCalendars();
-  EXPECT_EQ(cal_->Calendars()->Count(), 0);
+  EXPECT_THROW(cal_->GetCalendars(), EListingError);
+  EXPECT_EQ(cal_->Calendars()->Count(), 3);
   EXPECT_EQ(cal_->Items()->Count(), 1);
 }
 
@@ -463,20 +463,23 @@ TEST_F(OutlookCalendar, GetItemByIDHandsTheObjectOverAndKeepsTheEvent) {
 }
 
 // GetCalendars pages by next link.
-struct OutlookCalendarPaging {
+struct OutlookCalendarPaging : test::OneRoutePaging<OutlookCalendarPaging> {
   using Component = Calendar;
   static constexpr bool NextLinks = true;
   static FakeService::Options Fake() { return OutlookCalendarPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T+/="); }
   static std::string Next() { return "https://outlook.office.com" + Api("me/calendars?$skip=1"); }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    const FakeReply page = FakeReply::Json(
-        200, R"({"value": [{"Id": "C1", "Name": "a"}], "@odata.nextLink": ")" + Next + "\"}");
-    auto& route = Fake.On("GET", Api("me/calendars"));
-    if (Repeat)
-      route.Serve(test::RepeatedPage(page));
-    else
-      route.Reply(page);
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return Api("me/calendars"); }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"value": [{"Id": ")" + Id + R"(", "Name": "a"}])" +
+                                    (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") +
+                                    "}");
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (int i = 0; i < C.Calendars()->Count(); ++i) ids += C.Calendars()->Items(i)->ID + ";";
+    return ids;
   }
   static std::string List(Component& C) {
     return test::ListingError([&] { C.GetCalendars(); });

@@ -88,9 +88,19 @@ TEST_F(OutlookMail, GetFoldersReadsEveryPage) {
   EXPECT_EQ(mail_->Folders()->Items(2)->DisplayName(), "Archiv \u00e9");
   EXPECT_EQ(mail_->Folders()->GetOwner(), mail_.get());
   EXPECT_EQ(fake_.Request(1).Target, "/api/v2.0/me/MailFolders?$skip=2");
-  for (int i = 0; i < 2; ++i) {
+  // A listing refused, or answered with other text, answers false with the failure in
+  // LastError and LastErrorText, and keeps the folders read before.
+  const struct {
+    int error;
+    const char* text;
+  } failures[] = {{401, "Listing refused (HTTP 401)"},
+                  {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.text);
     EXPECT_FALSE(mail_->GetFolders());
-    EXPECT_EQ(mail_->Folders()->Count(), 0);
+    EXPECT_EQ(mail_->LastError(), f.error);
+    EXPECT_EQ(mail_->LastErrorText().rfind(f.text, 0), 0u) << mail_->LastErrorText();
+    EXPECT_EQ(mail_->Folders()->Count(), 3);
   }
 }
 
@@ -241,26 +251,30 @@ TEST_F(OutlookMail, NothingIsSentWithoutRecipientsOrWithAFileMissing) {
 }
 
 // GetFolders pages by next link.
-struct OutlookMailPaging {
+struct OutlookMailPaging : test::OneRoutePaging<OutlookMailPaging> {
   using Component = Mail;
   static constexpr bool NextLinks = true;
+  static constexpr bool Boolean = true;
   static FakeService::Options Fake() { return OutlookMailPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T+/="); }
   static std::string Next() {
     return "https://outlook.office.com" + MailApi("me/MailFolders?$skip=1");
   }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    const FakeReply page = FakeReply::Json(
-        200,
-        R"({"value": [{"Id": "F1", "DisplayName": "a"}], "@odata.nextLink": ")" + Next + "\"}");
-    auto& route = Fake.On("GET", MailApi("me/MailFolders"));
-    if (Repeat)
-      route.Serve(test::RepeatedPage(page));
-    else
-      route.Reply(page);
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return MailApi("me/MailFolders"); }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"value": [{"Id": ")" + Id + R"(", "DisplayName": "a"}])" +
+                                    (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") +
+                                    "}");
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (int i = 0; i < C.Folders()->Count(); ++i) ids += C.Folders()->Items(i)->ID() + ";";
+    return ids;
   }
   static std::string List(Component& C) {
-    return test::ListingError([&] { C.GetFolders(); });
+    if (C.GetFolders()) return std::string();
+    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
   }
 };
 
