@@ -405,25 +405,9 @@ TEST(JSONBody, WritesACallersJSONTextUnchanged) {
   EXPECT_EQ(body.Text(kJSONCompact), R"({"a\"b":{"x":"say \"hi\"", "n": [1, 2]}})");
 }
 
-TEST(PageThrough, FollowsTheCursorsAndStopsAtTheBound) {
-  std::vector<std::string> asked;
-  const int pages = PageThrough([&](const std::string& next) {
-    asked.push_back(next);
-    return asked.size() < 3 ? "c" + std::to_string(asked.size()) : std::string();
-  });
-  EXPECT_EQ(pages, 3);
-  EXPECT_EQ(asked, (std::vector<std::string>{"", "c1", "c2"}));
-
-  int calls = 0;
-  EXPECT_EQ(PageThrough([&](const std::string&) { return "again" + std::to_string(++calls); }, 5),
-            5);
-  EXPECT_EQ(calls, 5) << "a listing that never ends stops at the bound";
-}
-
 // A next link is followed only on the first page's scheme, host and port (or an origin the
-// service names); one that leaves them, or that repeats, ends the listing before anything
-// is sent to it.
-TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
+// service names); one that leaves them, or that repeats, is refused.
+TEST(PageTrail, NextLinksStayOnTheServiceAndNeverRepeat) {
   const std::string first = "https://api.test/v1/list?x=1";
   struct Case {
     const char* name;
@@ -454,35 +438,149 @@ TEST(PageThrough, NextLinksStayOnTheServiceAndNeverRepeat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> fetched;
-    std::string error;
-    try {
-      PageThrough(TPageTrail(first, {"https://files.api.test"}), [&](const std::string& next) {
-        fetched.push_back(next);
-        return fetched.size() == 1 ? c.next : std::string();
-      });
-    } catch (const Exception& e) {
-      error = e.Message();
-    }
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(fetched.size(), c.sent.empty() ? 1u : 2u);
+    TPageTrail trail(first, {"https://files.api.test"});
+    std::string next = c.next;
+    std::string why;
+    EXPECT_EQ(trail.Accept(next, why), c.sent != "");
+    EXPECT_EQ(why, c.error);
     if (!c.sent.empty()) {
-      EXPECT_EQ(fetched.back(), c.sent);
+      EXPECT_EQ(next, c.sent);
     }
+  }
+  // A cursor that comes back is refused; Restart forgets what was followed.
+  TPageTrail cursors;
+  std::string why;
+  for (std::string c : {"c1", "c2"}) EXPECT_TRUE(cursors.Accept(c, why));
+  std::string again = "c1";
+  EXPECT_FALSE(cursors.Accept(again, why));
+  EXPECT_EQ(why, "Next page repeats an earlier one");
+  cursors.Restart();
+  EXPECT_TRUE(cursors.Accept(again, why));
+}
+
+class TListingProbe : public TRpcProbe {
+ public:
+  using TRpcProbe::TRpcProbe;
+  using TCloudBase::ListedWhole;
+};
+
+class PagerTest : public RpcTest {
+ protected:
+  // A page of the listing: one entry named Name, and a cursor when Next is not empty.
+  static FakeReply Page(const std::string& Name, const std::string& Next) {
+    return FakeReply::Json(200, "{\"entries\": [\"" + Name + "\"]" +
+                                    (Next.empty() ? "" : ", \"cursor\": \"" + Next + "\"") + "}");
+  }
+  // Lists /list into FItems (under a refill), the cursor sent as "?cursor=".
+  void List(int MaxPages = kMaxListingPages) {
+    TListingRefill refill(FItems);
+    const TRpcClient rpc(*FProbe, IsProbeError);
+    FPages = PageThrough(
+        rpc,
+        [&](const std::string& Next) {
+          return TRpcRequest("GET", FFake.Url(Next.empty() ? "/list" : "/list?cursor=" + Next));
+        },
+        [&](const TRpcReply& P) {
+          const TJSONArray* entries = GetJSONArrayMember(P.Object(), "entries");
+          if (entries == nullptr) RaiseNotAListing(P);
+          for (int i = 0; i < entries->Count(); ++i)
+            FItems.Add()->DisplayName = entries->Items(i)->Value();
+          return GetJSONText(P.Object(), "cursor");
+        },
+        MaxPages);
+    refill.Commit();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const TNamed* item : FItems) names.push_back(item->DisplayName);
+    return names;
   }
 
-  // A cursor that comes back ends the listing after the page that named it again.
-  std::vector<std::string> cursors;
-  try {
-    PageThrough([&](const std::string& next) {
-      cursors.push_back(next);
-      return cursors.size() < 3 ? "c" + std::to_string(cursors.size()) : std::string("c1");
-    });
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
+  std::unique_ptr<TListingProbe> FProbe = MakeComponent<TListingProbe>();
+  struct TNamed : TCollectionItem {
+    std::string DisplayName;
+  };
+  struct TNamedItems : TCollectionOf<TNamed> {};
+  TNamedItems FItems;
+  int FPages = 0;
+};
+
+// Every page is read, in order, until one names no next page; a bound the caller sets stops
+// the listing there.
+TEST_F(PagerTest, FollowsTheCursorsAndStopsAtTheBound) {
+  FFake.On("GET", "/list").Reply(Page("a", "c1"));
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", "c2"));
+  FFake.On("GET", "/list?cursor=c2").Reply(Page("c", ""));
+  List();
+  EXPECT_EQ(FPages, 3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+
+  FFake.On("GET", "/list").Reply(Page("a", "c1"));
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", "c2"));
+  List(2);
+  EXPECT_EQ(FPages, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+}
+
+// A later page refused, cut short, not the listing, or naming a cursor followed before fails
+// the whole listing: it raises, the collection holds what it held before, and an operation
+// that answers a Boolean answers false with the failure in LastError and LastErrorText.
+TEST_F(PagerTest, AFailingLaterPageFailsTheWholeListing) {
+  FakeReply cut = Page("b", "c2");
+  cut.CloseAfter = 5;
+  struct Case {
+    const char* name;
+    FakeReply later;
+    int error;         // LastError after the Boolean form
+    const char* text;  // what LastErrorText starts with
+  } const cases[] = {
+      {"refused with 500", FakeReply::Json(500, "{\"error\": \"backend\"}"), 500,
+       "Listing refused (HTTP 500): {\"error\": \"backend\"}"},
+      {"refused with 401", FakeReply::Json(401, "{\"error\": \"token\"}"), 401,
+       "Listing refused (HTTP 401)"},
+      {"the service's error object", FakeReply::Json(200, "{\"error\": \"quota\"}"),
+       kInvalidServerResponse, "Listing refused (HTTP 200)"},
+      {"cut short", cut, hecConnectionAborted, "InternetReadFile Error"},
+      {"not a listing", FakeReply::Json(200, "{\"other\": 1}"), kInvalidServerResponse,
+       "Listing reply is not a listing (HTTP 200): {\"other\": 1}"},
+      {"a cursor again", Page("b", "c1"), kInvalidServerResponse,
+       "Next page repeats an earlier one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FItems.Add()->DisplayName = "held";
+    for (const bool boolean : {false, true}) {
+      FFake.On("GET", "/list").Reply(Page("a", "c1"));
+      FFake.On("GET", "/list?cursor=c1").Reply(c.later);
+      if (boolean) {
+        EXPECT_FALSE(FProbe->ListedWhole([&] { List(); }));
+        EXPECT_EQ(FProbe->LastError(), c.error);
+        EXPECT_EQ(FProbe->LastErrorText().rfind(c.text, 0), 0u) << FProbe->LastErrorText();
+      } else {
+        EXPECT_THROW(List(), Exception);
+      }
+      EXPECT_EQ(Names(), std::vector<std::string>{"held"});
+    }
+    FItems.Clear();
   }
-  EXPECT_EQ(cursors, (std::vector<std::string>{"", "c1", "c2"}));
+  EXPECT_TRUE(FProbe->ListedWhole([] {}));
+}
+
+// One item of a listing fetched by a request of its own: accepted, or raised as a refused page.
+TEST_F(PagerTest, AnItemRefusedFailsTheListing) {
+  FFake.On("GET", "/item")
+      .Reply(FakeReply::Json(200, "{\"id\": \"m1\"}"))
+      .Reply(FakeReply::Json(404, "{\"error\": \"gone\"}"));
+  const TRpcClient rpc(*FProbe, IsProbeError);
+  EXPECT_EQ(GetJSONText(SendListingItem(rpc, TRpcRequest("GET", FFake.Url("/item"))).Object(), "id"),
+            "m1");
+  try {
+    SendListingItem(rpc, TRpcRequest("GET", FFake.Url("/item")));
+    ADD_FAILURE() << "no error";
+  } catch (const EListingError& e) {
+    EXPECT_EQ(e.Code(), 404);
+    EXPECT_EQ(e.Message(), "Listing refused (HTTP 404): {\"error\": \"gone\"}");
+  }
 }
 
 }  // namespace
