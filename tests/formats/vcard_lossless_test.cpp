@@ -575,6 +575,45 @@ TEST(vCardLossless, CopiesKeepTheKeptLines) {
   }
 }
 
+// A card holding properties on many lines among other lines (CATEGORIES lines, addresses
+// each with a LABEL line after another line): each gives its own lines in the order read,
+// asked for or not, and the card is written as before.
+TEST(vCardLossless, PropertiesOnManyLinesKeepTheirOwnLines) {
+  test::FixedClock clock;
+  constexpr int kTimes = 300;
+  std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n";
+  std::string categories, addresses, emails, listed;
+  for (int i = 0; i < kTimes; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string category = "CATEGORIES:c" + n + ",d";
+    const std::string address = "ADR;TYPE=HOME:;;" + n + " Main St;Town;;;";
+    const std::string email = "EMAIL;TYPE=INTERNET:a" + n + "@example.org";
+    const std::string label = "LABEL;TYPE=HOME:" + n + " Main St\\nTown";
+    text += category + "\r\n" + address + "\r\n" + email + "\r\n" + label + "\r\n";
+    categories += category + "\n";
+    addresses += address + "\n" + label + "\n";
+    emails += email + "\n";
+    listed += (i ? ",c" : "c") + n + ",d";
+  }
+  text += "END:VCARD\r\n";
+  const std::string expected =
+      "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nFN:Ann\nREV:2015-06-01T09:30:05Z\n" + categories +
+      addresses + emails + "END:VCARD\n";
+  for (const bool ask : {false, true}) {
+    SCOPED_TRACE(ask ? "asked for" : "not asked for");
+    auto card = Load(text);
+    const TvContact* c = card->vContacts()->Items(0);
+    if (ask) {
+      EXPECT_EQ(c->Categories()->CommaText(), listed);
+      ASSERT_EQ(c->Addresses()->Count(), kTimes);
+      for (int i = 0; i < kTimes; ++i)
+        EXPECT_EQ(c->Addresses()->GetItem(i)->MailingLabel()->Text(),
+                  std::to_string(i) + " Main St\r\nTown\r\n");
+    }
+    EXPECT_EQ(card->SaveToString(), expected);
+  }
+}
+
 // What a contact and its records read of their card lives as long as any copy of them:
 // copies written after the component they were read into is gone give the same lines
 // (several CATEGORIES lines, an address with its LABEL line after another line, a kept
