@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "formats/internal/ContentLines.h"
 #include "golden.h"
@@ -611,6 +612,41 @@ TEST(vCardLossless, PropertiesOnManyLinesKeepTheirOwnLines) {
                   std::to_string(i) + " Main St\r\nTown\r\n");
     }
     EXPECT_EQ(card->SaveToString(), expected);
+  }
+}
+
+// A photo the picture cannot hold (a format not decoded, or too short to tell) lives in the
+// photo text alone: copies, one by one or the whole list, write it as the card read it, and a
+// copy onto a contact with a photo of its own replaces that one.
+TEST(vCardLossless, CopiesWriteAPhotoThePictureDoesNotHold) {
+  test::FixedClock clock;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"unknown format", std::string(60, '\x05')},
+      {"too short to tell", vcardtest::PngBytes().substr(0, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = Encode64(c.bytes);
+    auto card = Load(CardText("3.0", {"FN:Ann", "PHOTO;ENCODING=b;TYPE=PNG:" + data}));
+    TvContact* read = card->vContacts()->Items(0);
+    ASSERT_EQ(read->Photo()->Graphic(), nullptr);
+    const std::string expected = card->SaveToString();
+    ASSERT_NE(expected.find("PHOTO;ENCODING=b;TYPE=PNG:"), std::string::npos) << expected;
+
+    auto list = MakeComponent<TWexvCard>();
+    list->SetvContacts(card->vContacts());
+    auto single = MakeComponent<TWexvCard>();
+    TvContact* target = single->vContacts()->Add();
+    vcardtest::PhotoText(*target) = Encode64(vcardtest::PngBytes());
+    target->DecodePhoto();
+    target->Assign(read);
+    for (TWexvCard* copy : {list.get(), single.get()}) {
+      EXPECT_EQ(copy->SaveToString(), expected);
+      EXPECT_EQ(vcardtest::PhotoText(*Load(copy->SaveToString())->vContacts()->Items(0)), data);
+    }
   }
 }
 
