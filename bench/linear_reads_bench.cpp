@@ -15,11 +15,10 @@
 #include <malloc.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "formats/CloudvCard.h"
 #include "persistence/CloudJSONReader.h"
 #include "platform/objects/Classes.h"
@@ -108,43 +107,6 @@ BENCHMARK(BM_vCardAddressLabelPairs)
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time per iteration of each family and size (the mean of repetitions), and
-// prints the growth per tenfold size.
-class TGrowthReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& run : Runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      TMean& mean = FSeconds[run.run_name.function_name][run.complexity_n];
-      mean.Sum += run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      ++mean.Runs;
-    }
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  void Summary() const {
-    std::printf("\nCPU seconds per run and growth per tenfold size (goal: at most x%.0f):\n",
-                kGoal);
-    for (const auto& [family, sizes] : FSeconds) {
-      std::printf("%s\n", family.c_str());
-      double last = 0;
-      for (const auto& [n, mean] : sizes) {
-        const double seconds = mean.Sum / mean.Runs;
-        std::printf("%10lld: %.5f s", static_cast<long long>(n), seconds);
-        if (last > 0) std::printf("  x%.1f", seconds / last);
-        std::printf("\n");
-        last = seconds;
-      }
-    }
-  }
-
- private:
-  struct TMean {
-    double Sum = 0;
-    int Runs = 0;
-  };
-  std::map<std::string, std::map<std::int64_t, TMean>> FSeconds;
-};
-
 }  // namespace
 }  // namespace nephora
 
@@ -153,9 +115,9 @@ int main(int argc, char** argv) {
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  nephora::TGrowthReporter reporter;
+  nephora::bench::TGrowthReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
+  reporter.PrintGrowth("linear reads", nephora::kGoal);
   benchmark::Shutdown();
   return 0;
 }
