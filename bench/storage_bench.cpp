@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tools.h"
 #include "platform/objects/Classes.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudWebDavStorage.h"
@@ -80,48 +81,17 @@ BENCHMARK(BM_StorageFill)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the time per run of each size (the mean of repetitions where there are several).
-class TGrowthReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& run : Runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-      TSize& size = FSizes[run.complexity_n];
-      size.Seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-      ++size.Runs;
-    }
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  void Summary() const {
-    std::printf("\nstorage fill, seconds per run and growth per tenfold items:\n");
-    double last = 0;
-    for (const auto& [n, size] : FSizes) {
-      const double seconds = size.Seconds / size.Runs;
-      std::printf("%8lld items: %.4f s", static_cast<long long>(n), seconds);
-      if (last > 0) std::printf("  (x%.1f the tenth; goal at most x12)", seconds / last);
-      if (n == 100000) std::printf("  (goal under 1 s)");
-      std::printf("\n");
-      last = seconds;
-    }
-  }
-
- private:
-  struct TSize {
-    double Seconds = 0;
-    int Runs = 0;
-  };
-  std::map<std::int64_t, TSize> FSizes;
-};
-
 }  // namespace
 }  // namespace nephora
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  nephora::TGrowthReporter reporter;
+  nephora::bench::TGrowthReporter reporter(false);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summary();
+  reporter.PrintGrowth("storage fill", 12);
+  std::printf("100,000 items: %.4f s (goal under 1 s)\n",
+              reporter.Seconds("BM_StorageFill", 100000));
   benchmark::Shutdown();
   return 0;
 }

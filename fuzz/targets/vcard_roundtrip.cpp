@@ -7,7 +7,7 @@
 #include "formats/CloudvCard.h"
 #include "platform/objects/Streams.h"
 
-NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs") {
+NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs", "fuzz/seeds/vcard") {
   using namespace nephora;
   fuzz::FixEnvironment();
   auto card = MakeComponent<TWexvCard>();

@@ -40,8 +40,9 @@ class TWexvCalendar : public TComponent {
   /// The file forms; a file that cannot be opened raises EFOpenError.
   void LoadFromFile(const std::string& FileName);
   void InsertFromFile(const std::string& FileName);
-  /// Empties the stream and writes the calendar as UTF-8 text in one write. An event whose
-  /// start lies after its end (both set) leaves with the two swapped.
+  /// Empties the stream and writes the calendar as UTF-8 text in one write. The events'
+  /// values are written as they stand (a start after the end too), and the events are left
+  /// unchanged.
   void SaveToStream(TStream& Stream);
   /// Creates or truncates the file and writes the calendar into it.
   void SaveToFile(const std::string& FileName);

@@ -63,30 +63,6 @@ bool NamesBeginOrEnd(std::string_view line) {
   return SameText(name, "BEGIN") || SameText(name, "END");
 }
 
-// The lines outside events. A time zone block inside an event is kept as part of the event
-// and defines nothing for the calendar, here as for the writer, which generates a definition
-// of its own for such a zone: a definition read from inside an event would give the times
-// another meaning once written and read again.
-std::vector<std::string> LinesOutsideEvents(std::string_view text) {
-  std::vector<std::string> out;
-  bool inEvent = false;
-  internal::TLogicalLines lines(text);
-  for (std::string_view line; lines.Next(line);) {
-    if (!NamesBeginOrEnd(line)) {
-      if (!inEvent) out.emplace_back(line);
-      continue;
-    }
-    TContentLine cl;
-    const bool parsed = internal::ParseContentLine(line, cl);
-    const std::string name = parsed ? UpperCase(cl.Name) : "";
-    const bool event = UpperCase(RemoveBlanks(Trim(cl.Value))) == "VEVENT";
-    if (name == "BEGIN" && event) inEvent = true;
-    if (!inEvent) out.emplace_back(line);
-    if (name == "END" && event) inEvent = false;
-  }
-  return out;
-}
-
 /// A component the records do not model, kept whole as read. Lines go to the sink; blocks
 /// are counted by name so that the END of an enclosing block is never taken into it.
 struct TRawBlock {
@@ -112,7 +88,82 @@ struct TRawBlock {
   void Abort() {
     while (!Open.empty()) Sink->push_back("END:" + Pop());
   }
+  // Starts the block with its BEGIN line.
+  void Start(std::vector<std::string>* sink, const std::string& block, std::string_view line) {
+    Sink = sink;
+    Open.clear();
+    Counts.clear();
+    Push(block);
+    sink->emplace_back(line);
+  }
+  // True for the END of the event, alarm or calendar the block stands in: it ends the block
+  // by force and is read as a line of its own.
+  bool EndedBy(bool end, const std::string& block, bool inEvent, bool inAlarm) const {
+    return end && !Holds(block) &&
+           (block == "VCALENDAR" || (inEvent && block == "VEVENT") ||
+            (inAlarm && block == "VALARM"));
+  }
+  // Takes a line of the block (not one that ends it by force); true when the block is
+  // complete after it. An END that closes nothing is dropped, and blocks left open inside
+  // the one an END closes are closed before it.
+  bool Take(std::string_view line, bool begin, bool end, const std::string& block) {
+    if (end && !Holds(block)) return false;
+    Sink->emplace_back(line);
+    if (begin) Push(block);
+    if (end) {
+      while (Open.back() != block) Sink->insert(Sink->end() - 1, "END:" + Pop());
+      Pop();
+    }
+    return !Active();
+  }
 };
+
+// The lines of the blocks the reader keeps at calendar level (time zones, to-dos, ...), read
+// ahead so that the time zones among them define the zones of events read before them. The
+// nesting is the reader's own (TCalendarReader::ReadLine): a block the reader keeps inside an
+// event, one behind a nested BEGIN:VEVENT and END:VEVENT too, defines nothing for the
+// calendar. So the zones that give the times their meaning are the ones the writer puts out
+// at calendar level, and the times read back the same.
+std::vector<std::string> CalendarLevelBlocks(std::string_view text) {
+  std::vector<std::string> out;
+  std::vector<std::string> inEventBlock;  // the lines of a block kept in an event: not needed
+  bool inEvent = false, inAlarm = false;
+  TRawBlock raw;
+  internal::TLogicalLines lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    // Other lines change no nesting; only those of calendar-level blocks are wanted.
+    if (!NamesBeginOrEnd(line) && (!raw.Active() || raw.Sink != &out)) continue;
+    TContentLine cl;
+    if (!internal::ParseContentLine(line, cl)) continue;
+    const std::string name = UpperCase(cl.Name);
+    const bool begin = name == "BEGIN", end = name == "END";
+    const std::string block = begin || end ? UpperCase(RemoveBlanks(Trim(cl.Value))) : "";
+    if (raw.Active()) {
+      if (!raw.EndedBy(end, block, inEvent, inAlarm)) {
+        raw.Take(line, begin, end, block);
+        inEventBlock.clear();
+        continue;
+      }
+      raw.Abort();
+    }
+    if (begin && block == "VEVENT") {
+      inEvent = true;
+      inAlarm = false;
+    } else if (end && (block == "VEVENT" || block == "VCALENDAR")) {
+      // The reader ends the event (and its alarm) only when there is one.
+      if (inEvent) inAlarm = false;
+      inEvent = false;
+    } else if (begin && block == "VALARM") {
+      inAlarm = true;
+    } else if (end && block == "VALARM") {
+      inAlarm = false;
+    } else if (begin && !block.empty() && block != "VCALENDAR") {
+      raw.Start(inEvent ? &inEventBlock : &out, block, line);
+    }
+  }
+  if (raw.Active()) raw.Abort();
+  return out;
+}
 
 /// One read of text into a calendar. Events are appended as their BEGIN lines are met, so
 /// what was read stays in the calendar whatever comes after it.
@@ -124,7 +175,7 @@ class TCalendarReader {
     FKnownZones = internal::KeptZoneDefinitions(FCalendar.OtherLines);
     FKnownProperties.insert(FCalendar.OtherLines.begin(), FCalendar.OtherLines.end());
     FDefinitions = FKnownZones;
-    for (auto& [tzid, block] : internal::KeptZoneDefinitions(LinesOutsideEvents(text)))
+    for (auto& [tzid, block] : internal::KeptZoneDefinitions(CalendarLevelBlocks(text)))
       FDefinitions.try_emplace(tzid, block);
     internal::TLogicalLines lines(text);
     for (std::string_view line; lines.Next(line);) ReadLine(line);
@@ -214,12 +265,8 @@ class TCalendarReader {
   // --- kept blocks --------------------------------------------------------------------------
 
   void StartRaw(std::vector<std::string>* sink, const std::string& block, std::string_view line) {
-    FRaw.Sink = sink;
-    FRaw.Open.clear();
-    FRaw.Counts.clear();
-    FRaw.Push(block);
     FRawStart = sink->size();
-    sink->emplace_back(line);
+    FRaw.Start(sink, block, line);
     FZoneBlock = sink == &FCalendar.OtherLines && block == "VTIMEZONE";
   }
 
@@ -242,25 +289,13 @@ class TCalendarReader {
   bool ReadRawLine(std::string_view name, const std::string& block, std::string_view line,
                    const TContentLine& cl) {
     const bool begin = name == "BEGIN", end = name == "END";
-    // The END of the event, alarm or calendar the kept block stands in ends it.
-    const bool enclosing =
-        end && !FRaw.Holds(block) &&
-        (block == "VCALENDAR" || (FEvent && block == "VEVENT") || (FInAlarm && block == "VALARM"));
-    if (enclosing) {
+    if (FRaw.EndedBy(end, block, FEvent != nullptr, FInAlarm)) {
       EndRaw();
       return false;
     }
-    if (end && !FRaw.Holds(block)) return true;  // closes nothing: dropped
-    FRaw.Sink->emplace_back(line);
-    if (FZoneBlock) ReadTimeZoneLine(name, block, cl);
-    if (begin) FRaw.Push(block);
-    if (end) {
-      // Blocks left open inside the one this line closes are closed before it.
-      while (FRaw.Open.back() != block)
-        FRaw.Sink->insert(FRaw.Sink->end() - 1, "END:" + FRaw.Pop());
-      FRaw.Pop();
-      if (!FRaw.Active()) EndRaw();
-    }
+    const bool closesNothing = end && !FRaw.Holds(block);  // dropped
+    if (FZoneBlock && !closesNothing) ReadTimeZoneLine(name, block, cl);
+    if (FRaw.Take(line, begin, end, block)) EndRaw();
     return true;
   }
 

@@ -500,9 +500,6 @@ class TCalendarWriter {
   }
 
   void WriteEvent(TvEvent& ev) {
-    // An end before the start is taken for the two written the wrong way round; an unset
-    // date (0) is not an end.
-    if (ev.DTStart != 0 && ev.DTEnd != 0 && ev.DTStart > ev.DTEnd) std::swap(ev.DTStart, ev.DTEnd);
     std::set<std::string> written;  // names of kept lines the writer puts out itself
     // The properties as read, reused only when read in the syntax being written.
     const internal::TReadForm form(ev);

@@ -243,10 +243,8 @@ std::uint32_t TvCardOrigin::Position() const noexcept {
 std::string_view TvCardOrigin::Line(std::uint32_t I) const noexcept {
   if (I >= LineCount) return {};
   if (I == 0) return Card->View(FirstLine);
-  const std::uint32_t position = Position();
-  for (const auto& [index, span] : Card->MoreLines)
-    if (index == position && --I == 0) return Card->View(span);
-  return {};
+  const std::size_t at = std::size_t{MoreAt} + I - 1;
+  return at < Card->MoreLines.size() ? Card->View(Card->MoreLines[at]) : std::string_view();
 }
 
 std::string_view TvCardOrigin::ValueSnapshot() const noexcept {

@@ -1,5 +1,6 @@
 // Reading vCard 2.1, 3.0 and 4.0 text into the card component.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -303,7 +304,9 @@ std::string_view CleanLine(std::string_view line, TContentLine& cl, std::string&
 /// are met, so what was read stays whatever comes after it.
 class TCardReader {
  public:
-  explicit TCardReader(TvContactsCollection& Contacts) : FContacts(Contacts) {}
+  explicit TCardReader(TvContactsCollection& Contacts) : FContacts(Contacts) {
+    FSingle.fill(kNone);
+  }
 
   void Read(std::string_view text) {
     internal::TLogicalLines lines(text);
@@ -371,7 +374,7 @@ class TCardReader {
       card.Origins.swap(FOrigins);
       card.Text.assign(FText);
       card.Origins.assign(FOrigins.begin(), FOrigins.end());
-      card.MoreLines.assign(FMoreLines.begin(), FMoreLines.end());
+      GroupMoreLines(card);
       card.Kept.assign(FKept.begin(), FKept.end());
       internal::TvContactAccess::Unmade(*FContact) = FUnmade;
       FScratch.Emails()->Clear();
@@ -397,6 +400,7 @@ class TCardReader {
     FRecords.clear();
     FMoreLines.clear();
     FKept.clear();
+    FSingle.fill(kNone);
   }
 
   // --- what is kept of the card --------------------------------------------------------------
@@ -415,13 +419,28 @@ class TCardReader {
     origin.Kind = kind;
     FOrigins.push_back(origin);
     FRecords.push_back(record);
+    if (kind < FSingle.size() && FSingle[kind] == kNone) FSingle[kind] = FOrigins.size() - 1;
     return FOrigins.size() - 1;
   }
 
+  // The origin of a single-valued kind (okCategories included); kNone while there is none.
+  // Found without a search: a card may hold thousands of detail records.
   std::size_t FindOrigin(internal::TvOriginKind kind) const {
-    for (std::size_t i = 0; i < FOrigins.size(); ++i)
-      if (FOrigins[i].Kind == kind) return i;
-    return kNone;
+    return kind < FSingle.size() ? FSingle[kind] : kNone;
+  }
+
+  // The later lines of the card's origins, grouped by origin in the order read (each origin
+  // keeps where its own begin), so that an origin finds its line I without a search.
+  void GroupMoreLines(internal::TvContactOrigin& card) {
+    std::uint32_t at = 0;
+    FNextMore.clear();
+    for (TvCardOrigin& o : card.Origins) {
+      o.MoreAt = at;
+      FNextMore.push_back(at);
+      if (o.LineCount > 1) at += o.LineCount - 1;
+    }
+    card.MoreLines.resize(at);
+    for (const auto& [index, span] : FMoreLines) card.MoreLines[FNextMore[index]++] = span;
   }
 
   void AddLine(std::size_t index, std::string_view line) {
@@ -688,6 +707,9 @@ class TCardReader {
   std::vector<TvCardOrigin> FOrigins;
   std::vector<TCollectionItem*> FRecords;
   std::vector<std::pair<std::uint32_t, TvSpan>> FMoreLines;
+  std::vector<std::uint32_t> FNextMore;  // where the next later line of each origin goes
+  // The origin of each single-valued kind (indexes; kNone for none yet).
+  std::array<std::size_t, internal::okCategories + 1> FSingle;
   std::vector<TvSpan> FKept;
   // The address the next LABEL line belongs to, and the social profile a line without a
   // colon continues (origin indexes).

@@ -342,7 +342,10 @@ void TvContact::Assign(const TPersistent* Source) {
   SetNote(unmade & TvContactAccess::kUnmadeNote ? src->Note() : src->FNote.get());
   Updated = src->Updated;
   this->Source = src->Source;
+  // The photo as read goes with the picture: a photo in a format the picture does not decode
+  // lives in the text alone.
   if (src->FPhoto || FPhoto) Photo()->Assign(src->FPhoto.get());
+  FPhotoStr = src->FPhotoStr;
   PhotoURL = src->PhotoURL;
   PhotoEncoding = src->PhotoEncoding;
   PhotoType = src->PhotoType;

@@ -222,8 +222,9 @@ class TvContact : public TCollectionItem {
   std::string ClassName() const override { return "TvContact"; }
 
   /// From another TvContact: copies every published property (collections, lists, position
-  /// and picture by content) and what the reader kept of the card. The photo text is not
-  /// copied. Other sources change nothing.
+  /// and picture by content), the photo text and what the reader kept of the card, so that a
+  /// photo the picture cannot hold (a format not decoded) is copied too. Other sources change
+  /// nothing.
   void Assign(const TPersistent* Source) override;
 
   TvEmailCollection* Emails() const;

@@ -107,8 +107,9 @@ TvOriginKind SingleKind(std::string_view Name) noexcept;
 struct TvCardOrigin {
   const TvContactOrigin* Card = nullptr;
   /// The property's lines: one, or every CATEGORIES line, or an ADR line and its LABEL line.
-  /// The first is FirstLine, later ones are in Card->MoreLines.
+  /// The first is FirstLine, later ones are in Card->MoreLines from MoreAt on.
   TvSpan FirstLine;
+  std::uint32_t MoreAt = 0;
   /// The modelled value as read, in the form of the *Key functions below; an address's is
   /// the length of that form in four bytes, the form, then its mailing label's form.
   TvSpan Snapshot;
@@ -143,8 +144,9 @@ struct TvContactOrigin {
   std::string Text;
   /// The origins of the single-valued properties and of the detail records, as read.
   std::vector<TvCardOrigin> Origins;
-  /// The second and later lines of an origin: its index and the line.
-  std::vector<std::pair<std::uint32_t, TvSpan>> MoreLines;
+  /// The second and later lines of the origins: those of each origin together, in the order
+  /// read, origin after origin.
+  std::vector<TvSpan> MoreLines;
   /// Lines of properties the record does not hold (IMPP, X- lines, a second URL or TITLE,
   /// a LABEL without an address, ...), in the order read, written back unchanged.
   std::vector<TvSpan> Kept;

@@ -229,6 +229,62 @@ TEST(vCalendarRoundTrip, WhatSurvives) {
   }
 }
 
+// A time zone is the calendar's only where the reader keeps its block at calendar level,
+// which is where the writer puts it out: a stray zone inside an event (behind a nested
+// BEGIN/END:VEVENT too) gives no time its meaning, so what is written reads back to the same
+// times, in both versions, with the start and end as they were (a start after the end too).
+TEST(vCalendarRoundTrip, TimesReadBackTheSame) {
+  const std::string strayZone =
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Zurich\r\nBEGIN:STANDARD\r\nTZOFFSETTO:+0200\r\n"
+      "END:STANDARD\r\nEND:VTIMEZONE\r\n";
+  const std::string times =
+      "DTSTART;TZID=Europe/Zurich:20240101T100000\r\nDTEND:20240101T083000Z\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    TDateTime start, end;  // UTC, the local zone
+  } const cases[] = {
+      {"zone behind a nested event in a kept block",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + times +
+           "BEGIN:X\r\nBEGIN:VEVENT\r\nEND:VEVENT\r\nEND:X\r\n" + strayZone +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n",
+       EncodeDateTime(2024, 1, 1, 9, 0, 0, 0), EncodeDateTime(2024, 1, 1, 8, 30, 0, 0)},
+      {"zone inside an event",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + times + strayZone +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n",
+       EncodeDateTime(2024, 1, 1, 9, 0, 0, 0), EncodeDateTime(2024, 1, 1, 8, 30, 0, 0)},
+      {"zone after a nested event, which ends the event",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + times + "BEGIN:VEVENT\r\nEND:VEVENT\r\n" +
+           strayZone + "END:VEVENT\r\nEND:VCALENDAR\r\n",
+       EncodeDateTime(2024, 1, 1, 8, 0, 0, 0), EncodeDateTime(2024, 1, 1, 8, 30, 0, 0)},
+      {"zone in a calendar-level block after the events",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n" + times + "END:VEVENT\r\n" + strayZone +
+           "END:VCALENDAR\r\n",
+       EncodeDateTime(2024, 1, 1, 8, 0, 0, 0), EncodeDateTime(2024, 1, 1, 8, 30, 0, 0)},
+  };
+  test::ScopedTimeZone tz("UTC");
+  test::FixedClock clock;
+  for (const auto& c : cases) {
+    for (const TvCalenderVersion version : {vv1, vv2}) {
+      SCOPED_TRACE(std::string(c.name) + (version == vv1 ? " 1.0" : " 2.0"));
+      auto cal = LoadRoundTrip(c.text);
+      ASSERT_GE(cal->vEvents()->Count(), 1);
+      const TvEvent* read = cal->vEvents()->Items(0);
+      EXPECT_EQ(Stamp(read->DTStart), Stamp(c.start));
+      EXPECT_EQ(Stamp(read->DTEnd), Stamp(c.end));
+      cal->vCalendarVersion = version;
+      const std::string first = Save(*cal);
+      EXPECT_EQ(Stamp(read->DTStart), Stamp(c.start)) << "changed by the writer";
+      auto again = LoadRoundTrip(first);
+      ASSERT_EQ(again->vEvents()->Count(), cal->vEvents()->Count());
+      EXPECT_EQ(Stamp(again->vEvents()->Items(0)->DTStart), Stamp(c.start)) << first;
+      EXPECT_EQ(Stamp(again->vEvents()->Items(0)->DTEnd), Stamp(c.end)) << first;
+      again->vCalendarVersion = version;
+      EXPECT_EQ(Save(*again), first);
+    }
+  }
+}
+
 TEST(vCalendarRoundTrip, KeptStatusAndClassUntilChanged) {
   const std::string text =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSTATUS:CANCELLED\r\n"

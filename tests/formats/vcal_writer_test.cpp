@@ -134,19 +134,20 @@ TEST(vCalendarWriter, DescriptionsReadBackWriteTheSameLines) {
   }
 }
 
-TEST(vCalendarWriter, StartAfterEndIsSwapped) {
+// The writer never reorders the times: what it writes reads back to the values held.
+TEST(vCalendarWriter, StartAfterEndIsWrittenAsItStands) {
   auto cal = MakeComponent<TWexvCalendar>();
-  TvEvent* swapped = cal->vEvents()->Add();
-  swapped->DTStart = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
-  swapped->DTEnd = EncodeDateTime(2024, 3, 15, 9, 0, 0, 0);
+  TvEvent* reversed = cal->vEvents()->Add();
+  reversed->DTStart = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
+  reversed->DTEnd = EncodeDateTime(2024, 3, 15, 9, 0, 0, 0);
   TvEvent* openEnded = cal->vEvents()->Add();
   openEnded->DTStart = EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
   const std::string text = Save(*cal);
-  EXPECT_NE(text.find("DTSTART:20240315T090000\r\nDTEND:20240315T100000\r\n"), std::string::npos);
-  EXPECT_EQ(swapped->DTStart, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
-  EXPECT_EQ(swapped->DTEnd, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
+  EXPECT_NE(text.find("DTSTART:20240315T100000\r\nDTEND:20240315T090000\r\n"), std::string::npos);
+  EXPECT_EQ(reversed->DTStart, EncodeDateTime(2024, 3, 15, 10, 0, 0, 0));
+  EXPECT_EQ(reversed->DTEnd, EncodeDateTime(2024, 3, 15, 9, 0, 0, 0));
   // An unset end is no end: the start stays the start, and no end is written.
-  const std::size_t start = text.find("DTSTART:20240315T100000\r\n");
+  const std::size_t start = text.rfind("DTSTART:20240315T100000\r\n");
   ASSERT_NE(start, std::string::npos);
   EXPECT_NE(text.compare(start + 25, 6, "DTEND:"), 0);
   EXPECT_EQ(text.find("18991230"), std::string::npos);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "formats/internal/ContentLines.h"
 #include "golden.h"
@@ -572,6 +573,80 @@ TEST(vCardLossless, CopiesKeepTheKeptLines) {
     EXPECT_NE(text.find("\nitem1.X-ABLabel:x\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIMPP:xmpp:ann@example.org\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nitem1.EMAIL;TYPE=INTERNET:ann@example.org\n"), std::string::npos);
+  }
+}
+
+// A card holding properties on many lines among other lines (CATEGORIES lines, addresses
+// each with a LABEL line after another line): each gives its own lines in the order read,
+// asked for or not, and the card is written as before.
+TEST(vCardLossless, PropertiesOnManyLinesKeepTheirOwnLines) {
+  test::FixedClock clock;
+  constexpr int kTimes = 300;
+  std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\n";
+  std::string categories, addresses, emails, listed;
+  for (int i = 0; i < kTimes; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string category = "CATEGORIES:c" + n + ",d";
+    const std::string address = "ADR;TYPE=HOME:;;" + n + " Main St;Town;;;";
+    const std::string email = "EMAIL;TYPE=INTERNET:a" + n + "@example.org";
+    const std::string label = "LABEL;TYPE=HOME:" + n + " Main St\\nTown";
+    text += category + "\r\n" + address + "\r\n" + email + "\r\n" + label + "\r\n";
+    categories += category + "\n";
+    addresses += address + "\n" + label + "\n";
+    emails += email + "\n";
+    listed += (i ? ",c" : "c") + n + ",d";
+  }
+  text += "END:VCARD\r\n";
+  const std::string expected =
+      "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nFN:Ann\nREV:2015-06-01T09:30:05Z\n" + categories +
+      addresses + emails + "END:VCARD\n";
+  for (const bool ask : {false, true}) {
+    SCOPED_TRACE(ask ? "asked for" : "not asked for");
+    auto card = Load(text);
+    const TvContact* c = card->vContacts()->Items(0);
+    if (ask) {
+      EXPECT_EQ(c->Categories()->CommaText(), listed);
+      ASSERT_EQ(c->Addresses()->Count(), kTimes);
+      for (int i = 0; i < kTimes; ++i)
+        EXPECT_EQ(c->Addresses()->GetItem(i)->MailingLabel()->Text(),
+                  std::to_string(i) + " Main St\r\nTown\r\n");
+    }
+    EXPECT_EQ(card->SaveToString(), expected);
+  }
+}
+
+// A photo the picture cannot hold (a format not decoded, or too short to tell) lives in the
+// photo text alone: copies, one by one or the whole list, write it as the card read it, and a
+// copy onto a contact with a photo of its own replaces that one.
+TEST(vCardLossless, CopiesWriteAPhotoThePictureDoesNotHold) {
+  test::FixedClock clock;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } const cases[] = {
+      {"unknown format", std::string(60, '\x05')},
+      {"too short to tell", vcardtest::PngBytes().substr(0, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = Encode64(c.bytes);
+    auto card = Load(CardText("3.0", {"FN:Ann", "PHOTO;ENCODING=b;TYPE=PNG:" + data}));
+    TvContact* read = card->vContacts()->Items(0);
+    ASSERT_EQ(read->Photo()->Graphic(), nullptr);
+    const std::string expected = card->SaveToString();
+    ASSERT_NE(expected.find("PHOTO;ENCODING=b;TYPE=PNG:"), std::string::npos) << expected;
+
+    auto list = MakeComponent<TWexvCard>();
+    list->SetvContacts(card->vContacts());
+    auto single = MakeComponent<TWexvCard>();
+    TvContact* target = single->vContacts()->Add();
+    vcardtest::PhotoText(*target) = Encode64(vcardtest::PngBytes());
+    target->DecodePhoto();
+    target->Assign(read);
+    for (TWexvCard* copy : {list.get(), single.get()}) {
+      EXPECT_EQ(copy->SaveToString(), expected);
+      EXPECT_EQ(vcardtest::PhotoText(*Load(copy->SaveToString())->vContacts()->Items(0)), data);
+    }
   }
 }
 

@@ -105,7 +105,7 @@ TEST(vCardRecords, PhotoSetterTakesTypeFromGraphicClass) {
   }
 }
 
-TEST(vCardRecords, AssignCopiesEverythingButThePhotoText) {
+TEST(vCardRecords, AssignCopiesEverything) {
   auto card = MakeComponent<TWexvCard>();
   TvContact* source = card->vContacts()->Add();
   vcardtest::FillContact(*source);
@@ -129,7 +129,7 @@ TEST(vCardRecords, AssignCopiesEverythingButThePhotoText) {
   EXPECT_EQ(target->Addresses()->GetItem(0)->MailingLabel()->Strings(1), "Tokyo");
   ASSERT_NE(target->Photo()->Graphic(), nullptr);
   EXPECT_EQ(target->Photo()->Graphic()->Bytes(), source->Photo()->Graphic()->Bytes());
-  EXPECT_EQ(PhotoText(*target), "");
+  EXPECT_EQ(PhotoText(*target), "R0lG");
 
   // Another class changes nothing and raises nothing.
   TvEmail* email = source->Emails()->GetEmail(0);

@@ -80,6 +80,12 @@ TEST(CloudUtils, EscapeStringMatchesReferenceOnRandomText) {
 }
 
 TEST(CloudUtils, UnescapeString) {
+  const auto times = [](std::string_view piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
   struct Case {
     const char* name;
     std::string in;
@@ -98,6 +104,11 @@ TEST(CloudUtils, UnescapeString) {
        "a\xEF\xBF\xBD\n\xEF\xBF\xBD\t\xC3\xA9", nullptr},
       {"invalid UTF-8 after a long run", std::string(40, 'x') + "\xED\xA0\x80\\n",
        std::string(40, 'x') + "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\n", nullptr},
+      {"many ill-formed sequences before an escape", times("\xFF", 20000) + "\\n\xC3\xA9",
+       times(fffd, 20000) + "\n\xC3\xA9", nullptr},
+      {"ill-formed sequences among well-formed ones, twice",
+       times("\xC3\xA9\xFF\xE2\x82\xAC\xE2\x82\xF0\x9F\x98\x80x\\t\xC3", 2),
+       times("\xC3\xA9" + fffd + "\xE2\x82\xAC" + fffd + "\xF0\x9F\x98\x80x\t" + fffd, 2), nullptr},
       {"ends in backslash", "ab\\", "", "Unexpected end of string"},
       {"unknown escape", "a\\x", "", "Invalid code at position 1"},
       {"short \\u", "\\u12", "", "Invalid code at position 0"},

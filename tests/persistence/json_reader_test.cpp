@@ -47,6 +47,12 @@ TEST(JsonReader, TokenSequences) {
       {"raw control characters kept", "[\"a\tb\x01\"]", "[ s:a\tb\x01 ] "},
       {"UTF-8 passes through", "[\"\xE6\x97\xA5\xE6\x9C\xAC\"]", "[ s:\xE6\x97\xA5\xE6\x9C\xAC ] "},
       {"invalid UTF-8 becomes U+FFFD", "[\"a\xFF\xC3\"]", "[ s:a\xEF\xBF\xBD\xEF\xBF\xBD ] "},
+      {"many invalid bytes before an escape", "[\"" + std::string(5000, '\xFF') + "\\n\"]",
+       [] {
+         std::string log = "[ s:";
+         for (int i = 0; i < 5000; ++i) log += "\xEF\xBF\xBD";
+         return log + "\n ] ";
+       }()},
       {"leading blank kept in string", R"([" a "])", "[ s: a  ] "},
       {"escaped names", R"({"a\u0062":1})", "{ n:ab i:1 } "},
       {"zero and minus zero", "[0,-0]", "[ i:0 i:0 ] "},

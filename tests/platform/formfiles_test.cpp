@@ -124,14 +124,19 @@ class TFixtureRoot : public TComponent {
   bool CaptionSetWhileLoading = false;
   std::string LoadedSaw;
 
-  TFixtureChild* Child(int Index) const { return static_cast<TFixtureChild*>(Components(Index)); }
+  /// The owned component at Index when it is a TFixtureChild (a form may own any class
+  /// there); nullptr otherwise.
+  TFixtureChild* Child(int Index) const {
+    return Index < ComponentCount() ? dynamic_cast<TFixtureChild*>(Components(Index)) : nullptr;
+  }
 
   void Loaded() override {
     TComponent::Loaded();
     FixtureLoadedOrder().push_back(Name());
+    const TFixtureChild* first = Child(0);
     LoadedSaw = FCaption + "|" + (Buddy ? Buddy->Name() : "nil") + "|" +
-                (ComponentCount() > 0 && Child(0)->Peer ? Child(0)->Peer->Name() : "nil") + "|" +
-                Tokens + "|" + IntToStr(static_cast<std::int64_t>(Blob.size())) + "|" +
+                (first && first->Peer ? first->Peer->Name() : "nil") + "|" + Tokens + "|" +
+                IntToStr(static_cast<std::int64_t>(Blob.size())) + "|" +
                 IntToStr(FEntries->Count());
   }
 
@@ -599,6 +604,17 @@ TEST(FormFiles, ReadingIntoAFormUsesTheComponentsItMadeItself) {
   TStringStream wrong("nephora-form 1\ncomponent TFixtureChild\nend\n");
   TReader other(wrong);
   EXPECT_THROW(other.ReadRootComponent(*target), EReadError);
+}
+
+// A form may give the root any class of component first: the fixture looks at its first
+// child only when that is one of its own.
+TEST(FormFiles, AFirstComponentOfAnotherClassIsNoChild) {
+  auto root = ReadForm<TFixtureRoot>(
+      "nephora-form 1\ncomponent TFixtureRoot Main\n  component TComponent Plain\n  end\nend\n");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->ComponentCount(), 1);
+  EXPECT_EQ(root->Child(0), nullptr);
+  EXPECT_EQ(root->LoadedSaw, "|nil|nil||0|0");
 }
 
 TEST(FormFiles, SubcomponentsAreStoredInTheirPropertyAndPicturesKeepTheirBytes) {
