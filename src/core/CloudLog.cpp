@@ -418,48 +418,29 @@ long Hex4(std::string_view Text, std::size_t At) {
 
 // The JSON escape at At ("\n", "\/", "\u003c", a surrogate pair): its length, with what it
 // stands for in Out (UTF-8); 0 when none stands there.
-std::size_t JsonEscapeAt(std::string_view Text, std::size_t At, char (&Out)[4],
-                         std::size_t& Produced) {
+std::size_t JsonEscapeAt(std::string_view Text, std::size_t At, std::string& Out) {
   if (At + 1 >= Text.size()) return 0;
   static constexpr std::string_view kNamed = "\"\"\\\\//b\bf\fn\nr\rt\t";
   for (std::size_t k = 0; k < kNamed.size(); k += 2) {
     if (Text[At + 1] == kNamed[k]) {
-      Out[0] = kNamed[k + 1];
-      Produced = 1;
+      Out = kNamed[k + 1];
       return 2;
     }
   }
   if (Text[At + 1] != 'u') return 0;
   const long unit = Hex4(Text, At + 2);
   if (unit < 0 || (unit >= 0xDC00 && unit < 0xE000)) return 0;
-  unsigned long code = static_cast<unsigned long>(unit);
+  auto code = static_cast<char32_t>(unit);
   std::size_t length = 6;
   if (unit >= 0xD800 && unit < 0xDC00) {
     if (At + 7 >= Text.size() || Text[At + 6] != '\\' || Text[At + 7] != 'u') return 0;
     const long low = Hex4(Text, At + 8);
     if (low < 0xDC00 || low >= 0xE000) return 0;
-    code = 0x10000 + ((code - 0xD800) << 10) + static_cast<unsigned long>(low - 0xDC00);
+    code = 0x10000 + ((code - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
     length = 12;
   }
-  if (code < 0x80) {
-    Out[0] = static_cast<char>(code);
-    Produced = 1;
-  } else if (code < 0x800) {
-    Out[0] = static_cast<char>(0xC0 | (code >> 6));
-    Out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    Produced = 2;
-  } else if (code < 0x10000) {
-    Out[0] = static_cast<char>(0xE0 | (code >> 12));
-    Out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    Out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    Produced = 3;
-  } else {
-    Out[0] = static_cast<char>(0xF0 | (code >> 18));
-    Out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    Out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    Out[3] = static_cast<char>(0x80 | (code & 0x3F));
-    Produced = 4;
-  }
+  Out.clear();
+  AppendUTF8(Out, code);
   return length;
 }
 
@@ -467,19 +448,18 @@ std::size_t JsonEscapeAt(std::string_view Text, std::size_t At, char (&Out)[4],
 // for in Out; 0 when none stands there. A percent sign an escape stands for that is followed
 // by two hex digits begins an escape itself: "%252F" (percent-encoded twice) and "\u00252F"
 // (percent-encoded, then JSON-escaped) stand for "/".
-std::size_t EscapeAt(std::string_view Text, std::size_t At, char (&Out)[4], std::size_t& Produced) {
+std::size_t EscapeAt(std::string_view Text, std::size_t At, std::string& Out) {
   std::size_t length = 0;
   if (Text[At] == '%') {
     if (!IsPercentEscape(Text, At)) return 0;
-    Out[0] = static_cast<char>(HexValue(Text[At + 1]) * 16 + HexValue(Text[At + 2]));
-    Produced = 1;
+    Out = static_cast<char>(HexValue(Text[At + 1]) * 16 + HexValue(Text[At + 2]));
     length = 3;
   } else if (Text[At] == '\\') {
-    length = JsonEscapeAt(Text, At, Out, Produced);
+    length = JsonEscapeAt(Text, At, Out);
   }
-  while (length > 0 && Produced == 1 && Out[0] == '%' && At + length + 1 < Text.size() &&
+  while (length > 0 && Out == "%" && At + length + 1 < Text.size() &&
          HexValue(Text[At + length]) >= 0 && HexValue(Text[At + length + 1]) >= 0) {
-    Out[0] = static_cast<char>(HexValue(Text[At + length]) * 16 + HexValue(Text[At + length + 1]));
+    Out = static_cast<char>(HexValue(Text[At + length]) * 16 + HexValue(Text[At + length + 1]));
     length += 2;
   }
   return length;
@@ -489,12 +469,11 @@ std::size_t EscapeAt(std::string_view Text, std::size_t At, char (&Out)[4], std:
 // text (Output is that text) or one escape (Output is what it stands for).
 template <class TPiece>
 void ForEachPiece(std::string_view Source, TPiece&& Piece) {
-  char decoded[4];
+  std::string decoded;
   std::size_t i = 0;
   while (i < Source.size()) {
-    std::size_t produced = 0;
-    if (const std::size_t length = EscapeAt(Source, i, decoded, produced)) {
-      Piece(length, std::string_view(decoded, produced), false);
+    if (const std::size_t length = EscapeAt(Source, i, decoded)) {
+      Piece(length, std::string_view(decoded), false);
       i += length;
       continue;
     }
