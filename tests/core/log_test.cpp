@@ -246,10 +246,6 @@ std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
 TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
   test::TempFolder temp{"nephora-log-echo"};
   test::FakeService fake;
-  std::string body;
-  fake.On("POST", "/echo").Serve([&body](const test::RecordedRequest&) {
-    return test::FakeReply::Text(200, body);
-  });
   auto service = MakeComponent<TEchoService>();
   service->Logging = true;
   service->LogLevel = llDetail;
@@ -365,10 +361,11 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
     }
   }
 
+  test::FakeRoute& route = fake.On("POST", "/echo");  // the replies in order
+  for (const Echo& e : echoes) route.Reply(test::FakeReply::Text(200, e.reply));
   for (const Echo& e : echoes) {
     SCOPED_TRACE(e.name);
     DeleteFile(service->LogFileName);
-    body = e.reply;
     std::string reply;
     EXPECT_EQ(service->HttpsPost("api.fake.test", "/echo", {}, "x", reply), 200);
     std::vector<std::string> expected = {"HTTPS POST: api.fake.test/echo", "HTTPS POST RES:200",
