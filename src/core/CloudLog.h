@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nephora {
@@ -14,15 +15,24 @@ namespace nephora::internal {
 
 /// Text with the value of every credential parameter replaced by "***": in name=value pairs
 /// (query strings, form bodies) the text after "=" up to the next "&", blank, quote or line
-/// end; in JSON pairs the string value after the quoted name and its colon; in header lines
+/// end, the name read with its percent escapes resolved ("access%5Ftoken"); in JSON pairs the
+/// string value after the quoted name and its colon, and when that value is an object or an
+/// array, the strings directly in it ({"token":{"value":"..."}}); in header lines
 /// ("Authorization: ...", a credential name, "X-" and one) the rest of the line. Names are
 /// compared without regard to ASCII case, "_" and "-" ("idToken" is "id_token") and must
 /// match whole ("pageToken" is no "token").
 std::string MaskCredentials(std::string_view Text);
 
-/// Text with every occurrence of each of Secrets (as it is, percent- or form-encoded, or
-/// escaped for JSON) replaced by "***"; values shorter than four bytes are left to the names.
-std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets);
+/// Text with each of Secrets replaced by "***" wherever it stands, in the forms a reply may
+/// echo it in: as it is, percent-encoded (hex digits in either case, also twice, "+" for a
+/// blank), JSON-escaped ("\u003c" too, also around percent escapes), in base64 (standard or
+/// URL-safe, with or without padding) alone or, for each of Pairs, as base64 of
+/// "first:second" (a Basic credential). A line that ends with the first 8 or more bytes of
+/// such a form, or starts with its last 8 or more (blanks around the line aside), is masked
+/// there too: a secret cut across two lines. Values shorter than four bytes are left to the
+/// names. The cost grows linearly with the text.
+std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets,
+                             const std::vector<std::pair<std::string, std::string>>& Pairs = {});
 
 /// The log of a component masks by value the application's key and secret and every token
 /// it holds. A service that holds another secret (a password, a key or token of its own)

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/CloudBase.h"
+#include "core/CloudEncoders.h"
 #include "core/CloudLog.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
+#include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "support/TempFolder.h"
 
@@ -163,6 +169,224 @@ TEST_F(LogTest, SecretsHeldAreMaskedByValue) {
   EXPECT_NE(log.find("left to the names: abc"), std::string::npos) << log;
 }
 
+// A component that holds every kind of secret: the application's key and secret, an access
+// and a refresh token, and a session token of its own, named for the log as a data store
+// names it.
+class TEchoService : public TCloudBase {
+ public:
+  using TCloudBase::TCloudBase;
+  std::string ClassName() const override { return "TEchoService"; }
+  void AfterConstruction() override {
+    TCloudBase::AfterConstruction();
+    internal::AddLogSecret(*this, Session);
+  }
+  void SetTokens(const std::string& Access, const std::string& Refresh) {
+    FToken_Access = Access;
+    FToken_Refresh = Refresh;
+  }
+  std::string Session;
+};
+
+// Percent-encodes every byte but letters and digits, with lower-case hex digits.
+std::string LowerPercent(std::string_view Text) {
+  std::string out;
+  for (const char c : Text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02x", static_cast<unsigned char>(c));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// JSON-escaped as writers do that escape "<", ">", "&" (and "/", "+", "=", non-ASCII).
+std::string JsonEscapedAll(std::string_view Text) {
+  std::string out;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    unsigned code = c;
+    if ((c & 0xE0) == 0xC0 && i + 1 < Text.size()) {  // two-byte UTF-8 is all the tests use
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Text[++i]) & 0x3Fu);
+    } else if (c == '/' || c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      continue;
+    } else if (std::isalnum(c) || c == ' ' || c == '.' || c == ':') {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, code == '+' ? "\\u%04X" : "\\u%04x", code);
+    out += escape;
+  }
+  return out;
+}
+
+// The lines of a log, each without its time stamp (the lines that continue an entry have none).
+std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < Log.size();) {
+    const std::size_t end = std::min(Log.find("\r\n", pos), Log.size());
+    std::string line = Log.substr(pos, end - pos);
+    const bool stamped = line.size() >= 16 && line[8] == 'T' && line[15] == ':' &&
+                         std::all_of(line.begin(), line.begin() + 8, ::isdigit) &&
+                         std::all_of(line.begin() + 9, line.begin() + 15, ::isdigit);
+    lines.push_back(stamped ? line.substr(16) : line);
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// Each secret a component holds, echoed by a reply logged at llDetail in each form a reply
+// may echo it in, is masked: no run of 8 of its characters (or of the form's) stays in the
+// log, and the text around it on the same lines does.
+TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
+  test::TempFolder temp{"nephora-log-echo"};
+  test::FakeService fake;
+  auto service = MakeComponent<TEchoService>();
+  service->Logging = true;
+  service->LogLevel = llDetail;
+  service->LogFileName = temp.Path("echo.log");
+  const std::string key = "K3y/with+plus=and more";
+  const std::string secret = "S3cr3t<&>value\xC3\xA9/2";
+  service->App()->SetKey(key);
+  service->App()->SetSecret(secret);
+  service->SetTokens("ya29.Acc/ess+Tok=en<&>", "1//Refr<esh>&T0ken+end");
+  service->Session = "Sess:ion/Tok+en=<&>99";
+  struct Secret {
+    const char* name;
+    std::string value;
+  } const secrets[] = {
+      {"key", key},
+      {"secret", secret},
+      {"access token", "ya29.Acc/ess+Tok=en<&>"},
+      {"refresh token", "1//Refr<esh>&T0ken+end"},
+      {"session token", service->Session},
+  };
+
+  // A form: the secret as the reply writes it (a cut one with its line break), the reply
+  // around it, and the lines the log holds of the reply.
+  using Text = std::function<std::string(const std::string&)>;
+  struct Form {
+    const char* name;
+    Text encode;
+    Text reply;
+    std::vector<std::string> lines;
+  };
+  const Text echo = [](const std::string& f) { return "echo: " + f + " :end"; };
+  const std::vector<std::string> masked = {"echo: *** :end"};
+  const std::vector<std::string> maskedCut = {"echo: ***", "*** :end"};
+  const auto cut = [](const std::string& f, std::size_t at) {
+    return f.substr(0, at) + "\r\n" + f.substr(at);
+  };
+  const auto urlSafeBase64 = [](const std::string& s) {
+    std::string b = Base64Encode(s);
+    for (char& c : b) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return b.substr(0, b.find('='));
+  };
+  const Form forms[] = {
+      {"as written", [](const std::string& s) { return s; }, echo, masked},
+      {"percent, upper-case hex", [](const std::string& s) { return URLEncode(s); }, echo, masked},
+      {"percent, lower-case hex", LowerPercent, echo, masked},
+      {"percent, lower-case hex, in a Location line",
+       LowerPercent,
+       [](const std::string& f) {
+         return "HTTP/1.1 302 Found\r\nLocation: https://cb.example/done?state=" + f + "&keep=1";
+       },
+       {"HTTP/1.1 302 Found", "Location: https://cb.example/done?state=***&keep=1"}},
+      {"form-encoded", [](const std::string& s) { return HTTPEncode(s); }, echo, masked},
+      {"percent-encoded twice", [](const std::string& s) { return LowerPercent(URLEncode(s)); },
+       echo, masked},
+      {"JSON-escaped, \\u003c too",
+       JsonEscapedAll,
+       [](const std::string& f) { return "{\"echo\":\"" + f + "\",\"n\":1}"; },
+       {"{\"echo\":\"***\",\"n\":1}"}},
+      {"percent-encoded in a JSON string",
+       [](const std::string& s) {
+         std::string f;
+         for (const char c : URLEncodeSlash(s))
+           f += c == '/' ? std::string("\\/") : std::string(1, c);
+         return f;
+       },
+       [](const std::string& f) { return "{\"next\":\"https:\\/\\/cb.example\\/?s=" + f + "\"}"; },
+       {"{\"next\":\"https:\\/\\/cb.example\\/?s=***\"}"}},
+      {"base64", [](const std::string& s) { return Base64Encode(s); }, echo, masked},
+      {"URL-safe base64", urlSafeBase64, echo, masked},
+      {"cut in the middle", [&](const std::string& s) { return cut(s, s.size() / 2); }, echo,
+       maskedCut},
+      {"cut after its first 8", [&](const std::string& s) { return cut(s, 8); }, echo, maskedCut},
+      {"cut before its last 8", [&](const std::string& s) { return cut(s, s.size() - 8); }, echo,
+       maskedCut},
+      {"cut between indented lines",
+       [](const std::string& s) { return "\r\n  " + s.substr(0, 10) + " \r\n\t" + s.substr(10); },
+       echo,
+       {"echo: ", "  *** ", "\t*** :end"}},
+      {"base64, cut",
+       [&](const std::string& s) {
+         const std::string b = Base64Encode(s);
+         return cut(b, b.size() / 2);
+       },
+       echo, maskedCut},
+  };
+
+  struct Echo {
+    std::string name;
+    std::vector<std::string> secrets;
+    std::string form;
+    std::string reply;
+    std::vector<std::string> lines;
+  };
+  // The Basic credential's base64 of "key:secret", outside an Authorization line.
+  const std::string pair = key + ":" + secret;
+  std::vector<Echo> echoes = {
+      {"base64 of key:secret",
+       {key, secret},
+       Base64Encode(pair),
+       "echo: Basic " + Base64Encode(pair) + " :end",
+       {"echo: Basic *** :end"}},
+      {"URL-safe base64 of key:secret",
+       {key, secret},
+       urlSafeBase64(pair),
+       echo(urlSafeBase64(pair)),
+       masked},
+  };
+  for (const Secret& s : secrets) {
+    for (const Form& f : forms) {
+      const std::string form = f.encode(s.value);
+      echoes.push_back(
+          {std::string(s.name) + ", " + f.name, {s.value}, form, f.reply(form), f.lines});
+    }
+  }
+
+  test::FakeRoute& route = fake.On("POST", "/echo");  // the replies in order
+  for (const Echo& e : echoes) route.Reply(test::FakeReply::Text(200, e.reply));
+  for (const Echo& e : echoes) {
+    SCOPED_TRACE(e.name);
+    DeleteFile(service->LogFileName);
+    std::string reply;
+    EXPECT_EQ(service->HttpsPost("api.fake.test", "/echo", {}, "x", reply), 200);
+    std::vector<std::string> expected = {"HTTPS POST: api.fake.test/echo", "HTTPS POST RES:200",
+                                         "HTTPS POST RESULT:" + e.lines.front()};
+    expected.insert(expected.end(), e.lines.begin() + 1, e.lines.end());
+    EXPECT_EQ(LinesWithoutStamps(ReadFileBytes(service->LogFileName)), expected);
+    // No run of 8 characters of the secret, nor of the form it was echoed in.
+    const std::string log = ReadFileBytes(service->LogFileName);
+    std::vector<std::string> texts = e.secrets;
+    texts.push_back(e.form);
+    for (const std::string& text : texts) {
+      for (std::size_t at = 0; at + 8 <= text.size(); ++at) {
+        const std::string run = text.substr(at, 8);
+        if (run.find_first_of("\r\n") == std::string::npos) {
+          EXPECT_EQ(log.find(run), std::string::npos) << run << "\n" << log;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(LogTest, TwoThreadsOnOneFileWriteWholeLines) {
   constexpr int kLines = 300;
   const std::string a(500, 'a'), b(700, 'b');
@@ -242,10 +466,55 @@ TEST(LogMasking, CredentialValuesBecomeAsterisks) {
       {"header lines", "Authorization: Bearer ya29.x\r\nX-Auth-Token:  AUTH_tk\r\nAccept: */*",
        "Authorization: ***\r\nX-Auth-Token:  ***\r\nAccept: */*"},
       {"a credential name inside a line is no header", "Error code: 404", "Error code: 404"},
+      {"session tokens", "{\"sessionToken\":\"s1\"}&session_token=s2",
+       "{\"sessionToken\":\"***\"}&session_token=***"},
+      {"a percent-encoded name", "?access%5Ftoken=ya29&A%63cess_token=t&x=1",
+       "?access%5Ftoken=***&A%63cess_token=***&x=1"},
+      {"a query inside a value", "?next=https%3A%2F%2Fh%2F%3Faccess_token=t&a=1",
+       "?next=https%3A%2F%2Fh%2F%3Faccess_token=***&a=1"},
+      {"a credential's object or array",
+       "{\"token\":{\"value\":\"v1\",\"expires\":5,\"kind\":{\"name\":\"n\"}},"
+       "\"keys\":[\"k\"],\"api_key\":[\"a1\",\"a2\"],\"next\":\"n2\"}",
+       "{\"token\":{\"value\":\"***\",\"expires\":5,\"kind\":{\"name\":\"n\"}},"
+       "\"keys\":[\"k\"],\"api_key\":[\"***\",\"***\"],\"next\":\"n2\"}"},
+      {"an entity key object keeps its path",
+       "{\"key\":{\"partitionId\":{\"projectId\":\"p\"},\"path\":[{\"kind\":\"K\",\"name\":\"a\"}]}"
+       "}",
+       "{\"key\":{\"partitionId\":{\"projectId\":\"p\"},\"path\":[{\"kind\":\"K\",\"name\":\"a\"}]}"
+       "}"},
+      {"a cut-off credential object", "{\"token\":{\"value\":\"ya29",
+       "{\"token\":{\"value\":\"***"},
+      {"the subscription key header and the read token",
+       "Ocp-Apim-Subscription-Key: 0123abc\r\n/events/e/a?readToken=r1",
+       "Ocp-Apim-Subscription-Key: ***\r\n/events/e/a?readToken=***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(internal::MaskCredentials(c.text), c.expected);
+  }
+}
+
+// Where masking by value stops: pieces of a secret shorter than 8, a start of one that goes
+// on with other text, values shorter than four bytes; stray escapes are left as they are.
+TEST(LogMasking, SecretValuesAndWhereTheirMaskingStops) {
+  const std::vector<std::string> secrets = {"K3y/with+plus=and more", "Sess%2Bion%2Ftok99", "abc"};
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  } const cases[] = {
+      {"hex digits of either case in one text", "k=K3y%2fwith%2Bplus%3Dand%20more;", "k=***;"},
+      {"a token held in URL form, echoed decoded", "{\"s\":\"Sess+ion/tok99\"}", "{\"s\":\"***\"}"},
+      {"a piece shorter than 8 at a line end", "x K3y/wit\r\nh+plus=and more y",
+       "x K3y/wit\r\n*** y"},
+      {"a start that goes on with other text", "K3y/with+ more\r\nplain",
+       "K3y/with+ more\r\nplain"},
+      {"values shorter than four bytes", "abc", "abc"},
+      {"stray escapes", "100% \\u00 %zz \\uD800 x", "100% \\u00 %zz \\uD800 x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(internal::MaskSecretValues(c.text, secrets), c.expected);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/CloudBase.h"
+#include "core/CloudEncoders.h"
 
 namespace nephora::test {
 
@@ -138,7 +139,11 @@ void SignInTestBase::ExpectNoSecretsLogged(const std::string& LogFile,
   // (A GET exchange logs its address, masked: the parameter name itself holds "cret".)
   std::string text = log.str();
   for (std::size_t at; (at = text.find("client_secret=")) != std::string::npos;) text.erase(at, 14);
-  for (const char* secret : {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT"}) {
+  // The key and secret as a Basic credential would carry them, outside an Authorization line.
+  std::string basic = Base64Encode("client id:s&cret");
+  basic.erase(basic.find('='));
+  const std::string secrets[] = {"cret", "4%2Fab", "4/ab", "\"AT\"", "RT", basic};
+  for (const std::string& secret : secrets) {
     SCOPED_TRACE(secret);
     EXPECT_EQ(text.find(secret), std::string::npos) << log.str();
   }

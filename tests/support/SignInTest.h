@@ -144,8 +144,8 @@ class SignInTestBase : public ::testing::Test {
   /// has its answer, Expected's events came and the component is gone; once the main-thread
   /// steps ran, nothing listens for the redirect Target any more.
   void ExpectFreedAfter(const std::vector<std::string>& Expected, const std::string& Target);
-  /// The sign-in's log (LogFile) names the token endpoint's path but holds neither the secret,
-  /// the code "4/ab c" nor the tokens "AT" and "RT".
+  /// The sign-in's log (LogFile) names the token endpoint's path but holds neither the secret
+  /// (nor the base64 of "client id:s&cret"), the code "4/ab c" nor the tokens "AT" and "RT".
   static void ExpectNoSecretsLogged(const std::string& LogFile, const std::string& TokenPath);
 
   TempConfigFolder config_folder_{"nephora-signin"};
