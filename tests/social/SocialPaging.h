@@ -43,8 +43,8 @@ inline std::vector<FailingPage> FailingPages(FakeReply NotAListing) {
 
 /// The same with an HTML page as the reply that is not the listing.
 inline std::vector<FailingPage> FailingPages() {
-  return FailingPages(
-      FakeReply::Text(200, "<html><body>Service unavailable, try later</body></html>", "text/html"));
+  return FailingPages(FakeReply::Text(
+      200, "<html><body>Service unavailable, try later</body></html>", "text/html"));
 }
 
 }  // namespace nephora::test

@@ -97,7 +97,8 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
   TListingRefill refill(*FPhotoStream);
   APages = StrToIntDef(Text(photos, "pages"), 0);
   ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
-  if (APages != 0) internal::ReadPhotos(reply.Object(), "photos", FPhotoStream.get(), true, true, true);
+  if (APages != 0)
+    internal::ReadPhotos(reply.Object(), "photos", FPhotoStream.get(), true, true, true);
   refill.Commit();
   return true;
 }

@@ -153,7 +153,9 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
   if (!ListedWhole([&] {
         PageThrough(
             rpc, TPageTrail(first),
-            [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+            [&](const std::string& next) {
+              return TRpcRequest("GET", next.empty() ? first : next);
+            },
             [&](const TRpcReply& page) {
               const TJSONObject* feed = GetJSONObjectMember(page.Object(), "feed");
               if (feed == nullptr) RaiseNotAListing(page);

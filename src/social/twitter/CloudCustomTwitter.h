@@ -256,5 +256,4 @@ inline constexpr const char* kTwitterAPIHost = "https://api.twitter.com";
 /// The media upload host.
 inline constexpr const char* kTwitterUploadHost = "https://upload.twitter.com";
 
-
 }  // namespace nephora::twitter

@@ -394,8 +394,8 @@ TEST_F(PicasaTest, AccessTokenLifeTimeAsksWithTheTokenInTheBody) {
 FakeReply PicasaFeedPage(const std::string& Id, const std::string& Next) {
   const std::string link =
       Next.empty() ? std::string() : R"("link": [{"rel": "next", "href": ")" + Next + R"("}], )";
-  return FakeReply::Json(200, R"({"feed": {)" + link + R"("entry": [{"gphoto$id": {"$t": ")" + Id +
-                                  R"("}}]}})");
+  return FakeReply::Json(
+      200, R"({"feed": {)" + link + R"("entry": [{"gphoto$id": {"$t": ")" + Id + R"("}}]}})");
 }
 
 struct PicasaPagingBase {

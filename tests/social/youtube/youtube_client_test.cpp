@@ -443,8 +443,9 @@ struct YouTubePaging : test::OneRoutePaging<YouTubePaging> {
   static std::string Route() { return YouTubePreset::Search; }
   static std::string Next() { return "p2"; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, "{" + (Next.empty() ? "" : R"("nextPageToken": ")" + Next + R"(", )") +
-                                    R"("items": [{"id": {"videoId": ")" + Id + R"("}}]})");
+    return FakeReply::Json(200,
+                           "{" + (Next.empty() ? "" : R"("nextPageToken": ")" + Next + R"(", )") +
+                               R"("items": [{"id": {"videoId": ")" + Id + R"("}}]})");
   }
   static std::string Held(Component& C) {
     std::string ids;
