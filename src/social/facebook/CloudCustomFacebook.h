@@ -62,8 +62,10 @@ class TWexCustomFacebook : public TCloudBaseWin {
 
   /// Reads Count items (all the service gives when 0) of the record's feed into its Feed:
   /// cleared first when Offset is 0, appended to otherwise. Since (local time, when > 0) is
-  /// sent as the Unix seconds of its instant. Answers the number of items received; 0, the
-  /// feed unchanged, when the reply holds no "data".
+  /// sent as the Unix seconds of its instant. Answers the number of items received (0: the
+  /// feed has no more). A page refused (an error status, no JSON object, an "error"), cut
+  /// short or without "data" raises (EListingError, or the transport error) and leaves the
+  /// feed unchanged.
   int GetFeed(TFacebookProfile* Profile, std::int32_t Count, std::int32_t Offset, TDateTime Since);
   /// The same for a page or a group, asking for Count + Offset items from Offset.
   int GetFeed(TFacebookPage* Page, std::int32_t Count, std::int32_t Offset, TDateTime Since);
@@ -149,7 +151,7 @@ class TWexCustomFacebook : public TCloudBaseWin {
 
  private:
   /// Reads the feed Query names into Feed (cleared first when Offset is 0); the number of
-  /// items received.
+  /// items received. Raises as GetFeed says, Feed unchanged.
   int ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset);
 
   std::unique_ptr<TFacebookProfile> FAlbumProfile;

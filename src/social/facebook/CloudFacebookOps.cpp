@@ -103,9 +103,9 @@ std::string FeedQuery(const std::string& ID, const char* Fields, std::int32_t Li
 }  // namespace
 
 int TWexCustomFacebook::ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset) {
-  const std::unique_ptr<TJSONObject> reply = Rpc(FToken_Access).Call("GET", Query);
-  const TJSONArray* data = DataArray(reply.get());
-  if (data == nullptr) return 0;
+  const TRpcReply reply = SendListingItem(Rpc(FToken_Access), TRpcRequest("GET", Query));
+  const TJSONArray* data = DataArray(reply.Object());
+  if (data == nullptr) RaiseNotAListing(reply);
   if (Offset == 0) Feed.Clear();
   return AddRecords(Feed, data);
 }

@@ -61,8 +61,8 @@ TRpcClient TWexCustomFlickr::Rpc(unsigned Where) {
   return client;
 }
 
-std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMethod,
-                                                          const TStrings* AParameters, bool Post) {
+TRpcReply TWexCustomFlickr::SignedReply(const std::string& AMethod, const TStrings* AParameters,
+                                        bool Post) {
   // An empty value leaves its parameter out (and drops an earlier one of the same name); a
   // name set again keeps its place.
   TOAuthParams params;
@@ -90,7 +90,13 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
                                 std::string("https://") + internal::kFlickrAPIHost +
                                     internal::kFlickrRestPath + "?" + OAuth1FormText(params));
   FLastRequestData = reply.Text;
-  if (client.IsError(reply)) return nullptr;
+  return reply;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMethod,
+                                                          const TStrings* AParameters, bool Post) {
+  TRpcReply reply = SignedReply(AMethod, AParameters, Post);
+  if (IsFlickrError(reply)) return nullptr;
   return reply.TakeObject();
 }
 

@@ -87,8 +87,11 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// "user_id" when both are empty). Each clears its collection first and answers true
   /// whenever a reply came back; none pages by itself.
   bool GetPhotoStream(const std::string& AUserID);
-  /// One page of the stream: APerPage outside 0..500 is sent as 100, APage unchanged.
-  /// APages and ATotalPhotos come from the reply's "photos"; zero pages add no record.
+  /// Refills PhotoStream with one page of the stream: APerPage outside 0..500 is sent as
+  /// 100, APage unchanged. APages and ATotalPhotos come from the reply's "photos"; zero pages
+  /// add no record. False when the page was refused (not a JSON object whose "stat" is ok),
+  /// cut short or had no "photos": the failure is then in LastError and LastErrorText, and
+  /// PhotoStream, APages and ATotalPhotos stay as they were.
   bool GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage, int& APages,
                         int& ATotalPhotos);
   bool GetSets(const std::string& AUserID);
@@ -165,6 +168,10 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// the OAuth fields; the reply text.
   std::string PostPhotoFile(const std::string& APath, const TOAuthParams& ASigned,
                             const TMultipartForm& Form, const std::string& AFileName);
+  /// Sends the signed REST call (as PerformGetURL and PerformPostURL describe it) and keeps
+  /// its text in LastRequestData; the reply whatever it holds.
+  TRpcReply SignedReply(const std::string& AMethod, const TStrings* AParameters, bool Post);
+  /// SignedReply's object when the reply passes the reply test; nullptr otherwise.
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
 

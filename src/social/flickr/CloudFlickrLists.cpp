@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -80,18 +81,25 @@ bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
 
 bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage,
                                         int& APages, int& ATotalPhotos) {
-  FPhotoStream->Clear();
   const int perPage = APerPage >= 0 && APerPage <= 500 ? APerPage : 100;
   const auto params = Params({{"user_id", UserOf(*this, AUserID)},
                               {"page", IntToStr(APage)},
                               {"per_page", IntToStr(perPage)}});
-  const Reply r = Perform(internal::kPeopleGetPhotos, params.get());
-  if (r == nullptr) return false;
-  if (const TJSONObject* photos = ObjectMember(r.get(), "photos")) {
-    APages = StrToIntDef(Text(photos, "pages"), 0);
-    ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
-    if (APages != 0) internal::ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
-  }
+  TRpcReply reply;
+  if (!ListedWhole([&] {
+        reply = SignedReply(internal::kPeopleGetPhotos.Name, params.get(),
+                            internal::kPeopleGetPhotos.Post);
+        if (IsFlickrError(reply)) RaiseListingRefused(reply);
+        if (ObjectMember(reply.Object(), "photos") == nullptr) RaiseNotAListing(reply);
+      }))
+    return false;
+  const TJSONObject* photos = ObjectMember(reply.Object(), "photos");
+  TListingRefill refill(*FPhotoStream);
+  APages = StrToIntDef(Text(photos, "pages"), 0);
+  ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
+  if (APages != 0)
+    internal::ReadPhotos(reply.Object(), "photos", FPhotoStream.get(), true, true, true);
+  refill.Commit();
   return true;
 }
 

@@ -70,6 +70,24 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
   return std::string();
 }
 
+template <class F>
+std::string TWexCustomFourSquare::ListingQuery(const std::string& Url, TCollection& Items,
+                                               F&& Read) {
+  const TRpcReply reply = Rpc().Send("GET", Url);
+  const TJSONObject* meta = GetJSONObjectMember(reply.Object(), "meta");
+  if (meta == nullptr) {
+    if (!reply.Success()) RaiseListingRefused(reply);
+    RaiseNotAListing(reply);
+  }
+  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
+  if (response == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(Items);
+  Read(response);
+  refill.Commit();
+  return std::string();
+}
+
 // --- Queries ---------------------------------------------------------------------------------
 
 std::string TWexCustomFourSquare::GetCategories() {
@@ -144,11 +162,10 @@ std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_
                                             TFourSquareSize Height) {
   if (Unauthorised() || Venue == nullptr) return std::string();
   TFourSquarePhotos* photos = Venue->Photos();
-  photos->Clear();
   std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/photos?group=venue&");
   if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
-  return Query(url, [&](const TJSONObject* response) {
+  return ListingQuery(url, *photos, [&](const TJSONObject* response) {
     for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "photos"), "items"))
       photos->Add()->FromJSON(item, Width, Height);
   });
@@ -159,12 +176,11 @@ std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSo
                                           TFourSquareSize Width, TFourSquareSize Height) {
   if (Unauthorised() || Venue == nullptr) return std::string();
   TFourSquareTips* tips = Venue->Tips();
-  tips->Clear();
   std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/tips?");
   if (ResultCount >= 1 && ResultCount <= 500) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   url += Sort == ftPopular ? "&sort=popular" : Sort == ftFriends ? "&sort=friends" : "&sort=recent";
-  return Query(url, [&](const TJSONObject* response) {
+  return ListingQuery(url, *tips, [&](const TJSONObject* response) {
     for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "tips"), "items"))
       tips->Add()->FromJSON(item, Width, Height);
   });

@@ -66,6 +66,12 @@ class TWexCustomFourSquare : public TCloudBaseWin {
   std::string GetVenue(TFourSquareVenue* Venue);
   /// Venues like VenueID into Venues.
   std::string GetSimilarVenues(const std::string& VenueID);
+  // GetPhotos and GetTips read one page of a venue's listing (the caller pages by
+  // ResultOffset) and refill their collection only when the service answered the page: with
+  // the service's error text the collection stays as it was, and a reply without the
+  // service's answer (no JSON object with "meta", no "response"), or one cut short, raises
+  // (EListingError, or the transport error) and leaves it as it was too.
+
   /// Venue's photos into its Photos, the pictures at Width by Height. ResultCount 1 to 200
   /// limits them; ResultOffset above 0 skips as many.
   std::string GetPhotos(TFourSquareVenue* Venue, std::int32_t ResultCount,
@@ -97,6 +103,11 @@ class TWexCustomFourSquare : public TCloudBaseWin {
   /// service reports success; the answer is MetaErrorText for a service error, else empty.
   template <class F>
   std::string Query(const std::string& Url, F&& Read);
+  /// Query for a page of a listing that Read reads into Items: Items refilled only when
+  /// Read ran whole; a reply without "meta" or, on success, without "response" raises
+  /// (EListingError), Items unchanged.
+  template <class F>
+  std::string ListingQuery(const std::string& Url, TCollection& Items, F&& Read);
   /// Neither an access token nor App.Key: the queries that may run without a user refuse.
   bool Unauthorised() const;
 

@@ -174,24 +174,31 @@ std::int32_t TWexCustomGooglePhotos::AccessTokenLifeTime() {
 }
 
 bool TWexCustomGooglePhotos::GetAlbums() {
-  FAlbums->Clear();
-  bool whole = true;
-  const TRpcClient rpc = Rpc().Header("Content-Type", kJsonType);
-  PageThrough([&](const std::string& token) {
-    const TRpcReply reply =
-        rpc.Send("GET", token.empty() ? std::string(kAlbumsPath)
-                                      : kAlbumsPath + ("?pageToken=" + URLEncode(token)));
-    const TJSONArray* albums = GetJSONArrayMember(reply.Object(), "albums");
-    if (rpc.IsError(reply) || albums == nullptr) {
-      whole = false;
-      return std::string();
-    }
-    for (int i = 0; i < albums->Count(); ++i)
-      if (const auto* element = dynamic_cast<const TJSONObject*>(albums->Items(i)))
-        FAlbums->Add()->FromJSON(element);
-    return PhotosText(reply.Object(), "nextPageToken");
-  });
-  return whole;
+  bool firstPage = true;
+  bool albums = false;
+  TListingRefill refill(*FAlbums);
+  if (!ListedWhole([&] {
+        PageThrough(
+            Rpc().Header("Content-Type", kJsonType),
+            [](const std::string& token) {
+              return TRpcRequest("GET", token.empty()
+                                            ? std::string(kAlbumsPath)
+                                            : kAlbumsPath + ("?pageToken=" + URLEncode(token)));
+            },
+            [&](const TRpcReply& page) {
+              const TJSONArray* items = GetJSONArrayMember(page.Object(), "albums");
+              // The library without albums answers no "albums" at all.
+              if (firstPage) albums = items != nullptr;
+              firstPage = false;
+              for (int i = 0; i < GetArraySize(items); ++i)
+                if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
+                  FAlbums->Add()->FromJSON(element);
+              return PhotosText(page.Object(), "nextPageToken");
+            });
+      }))
+    return false;
+  refill.Commit();
+  return albums;
 }
 
 void TWexCustomGooglePhotos::CreateAlbum(TGooglePhotosAlbum* Album) {
@@ -267,22 +274,26 @@ TGooglePhotosPhoto* TWexCustomGooglePhotos::UploadPhoto(TGooglePhotosAlbum* Albu
 }
 
 TGooglePhotosPhotos* TWexCustomGooglePhotos::SearchPhotos(const std::string& AlbumID) {
-  FSearchResults->Clear();
-  const TRpcClient rpc = Rpc().Header("Content-Type", kJsonType);
-  PageThrough([&](const std::string& token) {
-    TJSONBody body;
-    body.Add("pageSize", 100);
-    if (!AlbumID.empty()) body.Add("albumId", AlbumID);
-    if (!token.empty()) body.Add("pageToken", token);
-    const TRpcReply reply = rpc.Send("POST", "/v1/mediaItems:search", body.Text());
-    if (!reply.Success()) return std::string();
-    const TJSONArray* items = GetJSONArrayMember(reply.Object(), "mediaItems");
-    for (int i = 0; i < GetArraySize(items); ++i)
-      if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-        FSearchResults->Add()->FromJSON(element);
-    const std::unique_ptr<TJSONValue> cut = PhotosCutValue(reply.Text);
-    return PhotosText(dynamic_cast<const TJSONObject*>(cut.get()), "nextPageToken");
-  });
+  TListingRefill refill(*FSearchResults);
+  PageThrough(
+      Rpc().Header("Content-Type", kJsonType),
+      [&](const std::string& token) {
+        TJSONBody body;
+        body.Add("pageSize", 100);
+        if (!AlbumID.empty()) body.Add("albumId", AlbumID);
+        if (!token.empty()) body.Add("pageToken", token);
+        TRpcRequest request("POST", "/v1/mediaItems:search");
+        request.Body = body.Text();
+        return request;
+      },
+      [&](const TRpcReply& page) {
+        const TJSONArray* items = GetJSONArrayMember(page.Object(), "mediaItems");
+        for (int i = 0; i < GetArraySize(items); ++i)
+          if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
+            FSearchResults->Add()->FromJSON(element);
+        return PhotosText(page.Object(), "nextPageToken");
+      });
+  refill.Commit();
   return FSearchResults.get();
 }
 

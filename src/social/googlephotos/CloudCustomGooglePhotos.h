@@ -90,8 +90,8 @@ class TGooglePhotosAlbum : public TCollectionItem {
   /// "Item " and the index.
   std::string GetDisplayName() const;
   /// Refills Photos with the album's media items (the component's SearchPhotos, whose
-  /// SearchResults then hold the same photos). Raises EInvalidCast when the album is not in
-  /// a component's Albums.
+  /// SearchResults then hold the same photos); a search that raises leaves Photos as it was.
+  /// Raises EInvalidCast when the album is not in a component's Albums.
   void GetPhotos();
 
  private:
@@ -138,8 +138,11 @@ class TWexCustomGooglePhotos : public TCloudGoogleWin {
   /// The seconds the access token has left; 0 when the service answers none.
   std::int32_t AccessTokenLifeTime();
 
-  /// Refills Albums with every page of the library's albums. False when the first page
-  /// brought no "albums" array (an error page, an empty library); Albums is cleared then.
+  /// Refills Albums with every page of the library's albums; true when the listing ended
+  /// whole and its first page had an "albums" array. False for a library without albums
+  /// (Albums then empty), and false when a page was refused (an error status, no JSON object,
+  /// an "error" member) or cut short, or a page token repeated: the failure is then in
+  /// LastError and LastErrorText, and Albums holds what it held before.
   bool GetAlbums();
   /// Creates Album on the service with its Title and fills it from the reply; an error
   /// reply leaves it as it was.
@@ -157,8 +160,9 @@ class TWexCustomGooglePhotos : public TCloudGoogleWin {
   TGooglePhotosPhoto* UploadPhoto(TGooglePhotosAlbum* Album, const std::string& FileName,
                                   const std::string& Summary);
   /// Refills SearchResults with every media item of the album AlbumID (of the whole library
-  /// when empty) and returns it. A page token that repeats ends the search with an
-  /// Exception; the items read so far stay.
+  /// when empty) and returns it. A page refused (an error status, no JSON object, an "error"
+  /// member) or cut short, and a page token that repeats, raise (EListingError, or the
+  /// transport error) and leave SearchResults as it was.
   TGooglePhotosPhotos* SearchPhotos(const std::string& AlbumID);
   /// Downloads Photo's original to TargetFile, or, when empty, to its FileName made a
   /// plain name (ServiceFileName) in the current folder; a photo without a name is not

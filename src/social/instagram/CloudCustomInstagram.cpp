@@ -77,22 +77,26 @@ std::string TWexCustomInstagram::ApiPath(const std::string& Path, const std::str
 // --- Reads ---------------------------------------------------------------------------------
 
 bool TWexCustomInstagram::ReadMedia(const std::string& Url, std::string& NextTagID) {
-  NextTagID.clear();
-  FPhotos->Clear();
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", Url);
-  if (!reply) return false;
-  const TJSONArray& data = DataArray(*reply);
+  const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", Url));
+  TListingRefill refill(*FPhotos);
+  const TJSONArray& data = DataArray(*reply.Object());
   for (int i = 0; i < data.Count(); ++i) {
     const TJSONObject& item = Element(data, i);  // before the record: a wrong kind adds none
     FPhotos->Add()->FromJSON(&item);
   }
-  const TJSONValue* pagination = reply->GetValue("pagination");
-  if (pagination == nullptr || pagination->Null()) return false;
-  const auto& page = pagination->As<TJSONObject>();
-  if (const TJSONValue* tag = page.GetValue("next_max_tag_id"); tag && !tag->Null())
-    NextTagID = tag->Value();
-  const TJSONValue* next = page.GetValue("next_max_id");
-  return next != nullptr && !next->Null();
+  std::string tag;
+  bool more = false;
+  const TJSONValue* pagination = reply.Object()->GetValue("pagination");
+  if (pagination != nullptr && !pagination->Null()) {
+    const auto& page = pagination->As<TJSONObject>();
+    if (const TJSONValue* next = page.GetValue("next_max_tag_id"); next && !next->Null())
+      tag = next->Value();
+    const TJSONValue* next = page.GetValue("next_max_id");
+    more = next != nullptr && !next->Null();
+  }
+  refill.Commit();
+  NextTagID = tag;
+  return more;
 }
 
 bool TWexCustomInstagram::GetFeed(std::int32_t Count, const std::string& MaxID,
@@ -188,28 +192,28 @@ bool TWexCustomInstagram::TestTokens() {
 
 void TWexCustomInstagram::GetLikes(TInstagramPhoto* Photo) {
   if (Photo == nullptr) return;
-  Photo->Likes()->Clear();
-  const std::unique_ptr<TJSONObject> reply =
-      Rpc().Call("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/likes/"));
-  if (!reply) return;
-  const TJSONArray& data = DataArray(*reply);
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/likes/")));
+  TListingRefill refill(*Photo->Likes());
+  const TJSONArray& data = DataArray(*reply.Object());
   for (int i = 0; i < data.Count(); ++i) {
     const TJSONObject& item = Element(data, i);
     Photo->Likes()->Add()->User()->FromJSON(&item);
   }
+  refill.Commit();
 }
 
 void TWexCustomInstagram::GetComments(TInstagramPhoto* Photo) {
   if (Photo == nullptr) return;
-  Photo->Comments()->Clear();
-  const std::unique_ptr<TJSONObject> reply =
-      Rpc().Call("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/comments/"));
-  if (!reply) return;
-  const TJSONArray& data = DataArray(*reply);
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/comments/")));
+  TListingRefill refill(*Photo->Comments());
+  const TJSONArray& data = DataArray(*reply.Object());
   for (int i = 0; i < data.Count(); ++i) {
     const TJSONObject& item = Element(data, i);
     Photo->Comments()->Add()->FromJSON(&item);
   }
+  refill.Commit();
 }
 
 // --- Writes --------------------------------------------------------------------------------

@@ -45,6 +45,12 @@ class TWexCustomInstagram : public TCloudBaseWin {
   // --- Reads: each clears its collection, then fills it from the reply's "data" (an error
   // reply fills nothing). Arguments in addresses are percent-encoded. A "data" or element
   // of another JSON kind raises EInvalidCast, with the items read so far kept.
+  //
+  // The media reads (a page of a listing the caller pages by MaxID or MaxTagID) refill
+  // Photos, each photo's comments and likes read by requests of their own: a page or one of
+  // those requests refused (no "data") or cut short raises (EListingError, or the transport
+  // error), as does a "data", element or "pagination" of another JSON kind (EInvalidCast),
+  // and Photos keeps what it held.
 
   /// The signed-in user's feed into Photos: Count items when above 0, before MaxID and
   /// after MinID when given. True when the reply names a next page ("next_max_id").
@@ -95,7 +101,8 @@ class TWexCustomInstagram : public TCloudBaseWin {
   std::uint32_t GetVersionNr() const override;
 
   /// Refill a photo's Likes and Comments from requests of their own; nothing for nullptr.
-  /// Reading a photo calls them.
+  /// Reading a photo calls them. A request refused or cut short raises (EListingError, or
+  /// the transport error) and leaves them as they were.
   void GetLikes(TInstagramPhoto* Photo);
   void GetComments(TInstagramPhoto* Photo);
   /// POSTs the action ("follow", "unfollow") on the relationship with UserID.
@@ -110,8 +117,9 @@ class TWexCustomInstagram : public TCloudBaseWin {
  private:
   friend class TInstagramPhoto;
 
-  /// Clears Photos and reads the media of Url into it. True when the reply names a next
-  /// page ("next_max_id"); NextTagID gets the next tag page's id, empty when none.
+  /// Refills Photos with the media of Url. True when the reply names a next page
+  /// ("next_max_id"); NextTagID gets the next tag page's id, empty when none. Raises as the
+  /// media reads say, Photos and NextTagID then as they were.
   bool ReadMedia(const std::string& Url, std::string& NextTagID);
   /// Clears Users and reads the users of Path into it.
   void ReadUsers(const std::string& Path);

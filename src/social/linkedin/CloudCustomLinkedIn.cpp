@@ -112,8 +112,8 @@ std::string TWexCustomLinkedIn::ApiUrl(const std::string& PathAndQuery) const {
   return url + "oauth2_access_token=" + URLEncode(FToken_Access);
 }
 
-TRpcClient TWexCustomLinkedIn::Rpc() {
-  TRpcClient client(*this, IsLinkedInError);
+TRpcClient TWexCustomLinkedIn::Rpc(TRpcErrorRule IsError) {
+  TRpcClient client(*this, IsError);
   client.Header("x-li-format", "json");
   return client;
 }

@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "core/CloudBaseWin.h"
+#include "core/CloudRpc.h"
 #include "social/linkedin/CloudLinkedInRecords.h"
 
 namespace nephora {
 class TJSONObject;
 class TStringList;
-class TRpcClient;
-struct TRpcReply;
 }  // namespace nephora
 
 namespace nephora::linkedin {
@@ -74,13 +73,16 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
 
   /// One page of ten people (Page from 0) into the component's people results. A reply with
   /// "_total" writes it to ResultCount; one with "values" replaces the results. Returns the
-  /// results (owned by the component) in every case.
+  /// results (owned by the component). A page refused (an error status, no JSON object, an
+  /// "errorCode"), cut short or without its "people" raises (EListingError, or the
+  /// transport error) and leaves the results and ResultCount as they were.
   TPeopleResults* SearchPeople(const TPeopleSearchParam& SP, std::int32_t& ResultCount,
                                std::int32_t Page);
-  /// As SearchPeople, for companies; the industry and country filters go as "facet"s.
+  /// As SearchPeople, for companies ("companies"); the industry and country filters go as
+  /// "facet"s.
   TCompanyResults* SearchCompany(const TCompanySearchParam& SP, std::int32_t& ResultCount,
                                  std::int32_t Page);
-  /// As SearchPeople, for job postings.
+  /// As SearchPeople, for job postings ("jobs").
   TJobResults* SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount, std::int32_t Page);
 
   /// Posts a share visible to anyone: the member's comment and the content's title,
@@ -113,8 +115,13 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   std::string SelectorText() const;
   /// APIBase + "/v1/" + PathAndQuery with the access token appended to the query.
   std::string ApiUrl(const std::string& PathAndQuery) const;
-  /// The service's request layer for reads: its error rule and "x-li-format: json".
-  TRpcClient Rpc();
+  /// The service's request layer for reads: its error rule (or IsError) and
+  /// "x-li-format: json".
+  TRpcClient Rpc(TRpcErrorRule IsError = IsLinkedInError);
+  /// The reply of the search page Query (path and query): raises EListingError when it is
+  /// refused (an error status, no JSON object, an "errorCode") or has no object Hits, the
+  /// transport error when it is cut short.
+  TRpcReply SearchPage(const std::string& Query, std::string_view Hits);
   /// A POST of the XML document Body to APIBase + "/v1/" + Path with the access token in the
   /// query; true exactly for the status 201.
   bool ApiPostXml(const std::string& Path, const std::string& Body);

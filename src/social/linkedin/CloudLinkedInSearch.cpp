@@ -48,7 +48,18 @@ void FillResults(const TJSONArray* Values, L* Results, F&& Fill) {
   for (const TJSONObject* item : EachJSONObject(Values)) Fill(Results->Add(), item);
 }
 
+// A search page's rule: the service's, and an error status too.
+bool IsLinkedInSearchError(const TRpcReply& Reply) {
+  return !Reply.Success() || IsLinkedInError(Reply);
+}
+
 }  // namespace
+
+TRpcReply TWexCustomLinkedIn::SearchPage(const std::string& Query, std::string_view Hits) {
+  TRpcReply reply = SendListingItem(Rpc(IsLinkedInSearchError), TRpcRequest("GET", ApiUrl(Query)));
+  if (GetJSONObjectMember(reply.Object(), Hits) == nullptr) RaiseNotAListing(reply);
+  return reply;
+}
 
 TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
                                                  std::int32_t& ResultCount, std::int32_t Page) {
@@ -58,7 +69,7 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "last-name", SP.LastName);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  const TRpcReply reply = SearchPage(query, "people");
   internal::ReadPeopleResults(reply.Object(), FPeopleResults.get(), ResultCount);
   return FPeopleResults.get();
 }
@@ -80,7 +91,7 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.IndustryCode > 0) AddFilter(query, "facet", "industry," + IntToStr(SP.IndustryCode));
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
-  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  const TRpcReply reply = SearchPage(query, "companies");
   internal::ReadCompanyResults(reply.Object(), FCompanyResults.get(), ResultCount);
   return FCompanyResults.get();
 }
@@ -104,7 +115,7 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "job-title", SP.JobTitle);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = Rpc().Send("GET", ApiUrl(query));
+  const TRpcReply reply = SearchPage(query, "jobs");
   internal::ReadJobResults(reply.Object(), FJobResults.get(), ResultCount);
   return FJobResults.get();
 }

@@ -143,41 +143,52 @@ std::int32_t TWexCustomPicasa::AccessTokenLifeTime() {
 }
 
 bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
-  FAlbums->Clear();
-  bool whole = true;
   const TRpcClient rpc = Rpc();
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "?alt=json&" + KeyParam();
+  bool firstPage = true;
+  bool entries = false;
+  TListingRefill refill(*FAlbums);
   // A next link goes with the token: it is followed only on the host of the first page.
-  PageThrough(TPageTrail(first), [&](const std::string& next) {
-    const TRpcReply reply = rpc.Send("GET", next.empty() ? first : next);
-    const TJSONObject* feed = GetJSONObjectMember(reply.Object(), "feed");
-    const TJSONArray* entries = GetJSONArrayMember(feed, "entry");
-    if (rpc.IsError(reply) || entries == nullptr) {
-      whole = false;
-      return std::string();
-    }
-    for (int i = 0; i < entries->Count(); ++i)
-      FAlbums->Add()->FromJSON(As<const TJSONObject>(entries->Items(i)));
-    return internal::PicasaNextLink(feed);
-  });
-  return whole;
+  if (!ListedWhole([&] {
+        PageThrough(
+            rpc, TPageTrail(first),
+            [&](const std::string& next) {
+              return TRpcRequest("GET", next.empty() ? first : next);
+            },
+            [&](const TRpcReply& page) {
+              const TJSONObject* feed = GetJSONObjectMember(page.Object(), "feed");
+              if (feed == nullptr) RaiseNotAListing(page);
+              const TJSONArray* items = GetJSONArrayMember(feed, "entry");
+              // The feed of a user without albums has no entries at all.
+              if (firstPage) entries = items != nullptr;
+              firstPage = false;
+              for (int i = 0; i < GetArraySize(items); ++i)
+                FAlbums->Add()->FromJSON(As<const TJSONObject>(items->Items(i)));
+              return internal::PicasaNextLink(feed);
+            });
+      }))
+    return false;
+  refill.Commit();
+  return entries;
 }
 
 void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& AUserID) {
   TPicasaPhotos* photos = Album->Photos();
-  photos->Clear();
-  const TRpcClient rpc = Rpc();
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "/albumid/" + URLEncode(Album->ID) +
       "?imgmax=" + PicasaPhotoSizeValue(Album->MaxPhotoSize) + "&alt=json&" + KeyParam();
-  PageThrough(TPageTrail(first), [&](const std::string& next) {
-    const TRpcReply reply = rpc.Send("GET", next.empty() ? first : next);
-    if (rpc.IsError(reply)) return std::string();
-    const TJSONObject* feed = GetJSONObjectMember(reply.Object(), "feed");
-    internal::ReadPicasaPhotos(feed, photos);
-    return internal::PicasaNextLink(feed);
-  });
+  TListingRefill refill(*photos);
+  PageThrough(
+      Rpc(), TPageTrail(first),
+      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+      [&](const TRpcReply& page) {
+        const TJSONObject* feed = GetJSONObjectMember(page.Object(), "feed");
+        if (feed == nullptr) RaiseNotAListing(page);
+        internal::ReadPicasaPhotos(feed, photos);
+        return internal::PicasaNextLink(feed);
+      });
+  refill.Commit();
 }
 
 void TWexCustomPicasa::CreateAlbum(TPicasaAlbum* Album) {
@@ -198,14 +209,16 @@ bool TWexCustomPicasa::DeleteAlbum(TPicasaAlbum* Album) {
 
 int TWexCustomPicasa::SearchPhotos(const std::string& Keywords, bool& MoreResults, int Page,
                                    int PageSize) {
-  FSearchResults->Clear();
   std::string url = "/data/feed/api/all?alt=json&kind=photo&q=" + URLEncode(Keywords);
   if (PageSize >= 0) {
     const std::int64_t start = std::int64_t{Page} * PageSize + 1;
     url += "&max-results=" + std::to_string(PageSize) + "&start-index=" + std::to_string(start);
   }
-  const TRpcReply reply = Rpc().Send("GET", url);
-  MoreResults = reply.Success() && internal::ParseJSONPhotos(reply.Text, FSearchResults.get());
+  const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", url));
+  if (GetJSONObjectMember(reply.Object(), "feed") == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(*FSearchResults);
+  MoreResults = internal::ParseJSONPhotos(reply.Text, FSearchResults.get());
+  refill.Commit();
   return FSearchResults->Count();
 }
 

@@ -63,8 +63,11 @@ class TWexCustomPicasa : public TCloudGoogleWin {
   std::int32_t AccessTokenLifeTime();
 
   /// Refills Albums with every page of the albums of the user AUserID ("default", the
-  /// signed-in user, when empty). False when a page brought no entries (an error page, a
-  /// user without albums).
+  /// signed-in user, when empty); true when the listing ended whole and its first page had
+  /// entries. False for a user without albums (Albums then empty), and false when a page was
+  /// refused, cut short or had no "feed", or a next link was off the first page's host or
+  /// repeated: the failure is then in LastError and LastErrorText, and Albums holds what it
+  /// held before.
   bool GetAlbums(const std::string& AUserID = std::string());
   /// Creates Album on the service with its Title and Summary and fills it from the reply's
   /// entry; an error reply leaves it as it was.
@@ -74,7 +77,9 @@ class TWexCustomPicasa : public TCloudGoogleWin {
   bool DeleteAlbum(TPicasaAlbum* Album);
   /// Refills SearchResults with one page of the public photos that match Keywords: page Page
   /// (from 0) of PageSize photos, or the service's first page for a negative PageSize.
-  /// MoreResults tells whether a further page exists. Answers the number of photos read.
+  /// MoreResults tells whether a further page exists. Answers the number of photos read. A
+  /// page refused, cut short or without "feed" raises (EListingError, or the transport
+  /// error) and leaves SearchResults and MoreResults as they were.
   int SearchPhotos(const std::string& Keywords, bool& MoreResults, int Page, int PageSize);
   /// Refills Photo's Comments with the photo's comments; returns them.
   TPicasaComments* GetComments(TPicasaPhoto* Photo);
@@ -126,7 +131,9 @@ class TWexCustomPicasa : public TCloudGoogleWin {
   TRpcClient Rpc(bool JsonType = true);
   /// "key=" and the application key, encoded.
   std::string KeyParam() const;
-  /// Reads every page of Album's photo feed into its Photos.
+  /// Refills Album's Photos with every page of its photo feed. A page refused, cut short or
+  /// without "feed", and a next link off the first page's host or one that repeats, raise
+  /// (EListingError, or the transport error) and leave Photos as it was.
   void ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& AUserID);
 
   std::string FAPIBase;

@@ -177,8 +177,10 @@ class TPicasaAlbum : public TCollectionItem {
   /// Summary, or "Item " and the index when it is empty.
   std::string GetDisplayName() const;
   /// Refills Photos with every page of the album's photos at MaxPhotoSize, of the user
-  /// UserID ("default", the signed-in user, when empty), and returns Photos. Raises
-  /// EInvalidCast when the album is not in a component's Albums.
+  /// UserID ("default", the signed-in user, when empty), and returns Photos. A page refused,
+  /// cut short or without "feed", and a next link off the first page's host or one that
+  /// repeats, raise (EListingError, or the transport error) and leave Photos as it was.
+  /// Raises EInvalidCast when the album is not in a component's Albums.
   TPicasaPhotos* GetPhotos(const std::string& UserID = std::string());
 
  private:

@@ -18,6 +18,10 @@ bool IsTwitterError(const TRpcReply& Reply) {
   return !Reply.Success() || !Reply.Object() || Reply.Object()->GetValue("errors") != nullptr;
 }
 
+bool IsTwitterArrayError(const TRpcReply& Reply) {
+  return !Reply.Success() || Reply.Array() == nullptr;
+}
+
 TWexCustomTwitter::TWexCustomTwitter(TComponent* AOwner)
     : TCloudBaseWin(AOwner),
       APIBase(std::string(kTwitterAPIHost) + "/1.1/"),
@@ -49,13 +53,13 @@ void TWexCustomTwitter::SetProfile(const TTwitterProfile* Value) {
   FProfile->Assign(Value);
 }
 
-TRpcClient TWexCustomTwitter::Rpc() {
-  TRpcClient client(*this, IsTwitterError);
+TRpcClient TWexCustomTwitter::Rpc(TRpcErrorRule IsError) {
+  TRpcClient client(*this, IsError);
   client.OAuth1({App()->Key(), App()->Secret(), FToken_Access, FToken_Access_Secret});
   return client;
 }
 
-TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
+TRpcRequest TWexCustomTwitter::SignedRequest(const TSignedCall& Call) {
   TRpcRequest request;
   request.Verb = Call.Verb;
   request.Url = Call.Url;
@@ -67,7 +71,16 @@ TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
     request.Body = Call.Body;
     if (!Call.ContentType.empty()) AddHeader(request.Headers, "Content-Type", Call.ContentType);
   }
-  return Rpc().Send(std::move(request));
+  return request;
+}
+
+TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
+  return Rpc().Send(SignedRequest(Call));
+}
+
+bool TWexCustomTwitter::ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError,
+                                        TRpcReply& Page) {
+  return ListedWhole([&] { Page = SendListingItem(Rpc(IsError), SignedRequest(Call)); });
 }
 
 std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {

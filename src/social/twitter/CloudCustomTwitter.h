@@ -43,6 +43,12 @@ class TTwitterAppRateLimit : public TPersistent {
   std::int32_t StatusesShowLimit = 0;
 };
 
+/// The service's one error rule: not 2xx, not a JSON object, or an "errors" member.
+bool IsTwitterError(const TRpcReply& Reply);
+/// The rule of the replies that are a JSON array (timelines, user lookups): not 2xx, or not
+/// an array (the service's error object).
+bool IsTwitterArrayError(const TRpcReply& Reply);
+
 /// Name and value pairs of a request, unencoded, in the order given.
 using TTwitterParams = std::vector<std::pair<std::string, std::string>>;
 
@@ -89,7 +95,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
   // empty on failure.
 
   /// Appends a page of the home timeline (of the user timeline with UserID > 0 or a
-  /// UserName) to Statuses; the number of statuses in the list, -1 on failure.
+  /// UserName) to Statuses; the number of statuses in the list. -1 on failure: no user, or
+  /// a page refused (no JSON array) or cut short, whose failure is then in LastError and
+  /// LastErrorText; the list stays as it was.
   std::int32_t GetStatuses(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID,
                            std::int64_t UserID, const std::string& UserName);
   /// Appends a page of the mentions to Mentions; as GetStatuses.
@@ -99,8 +107,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
   std::int32_t GetStatusesInt(TStatusList* List, TTwitterStatuses Kind, std::int32_t Count,
                               std::int64_t SinceID, std::int64_t MaxID, std::int64_t UserID,
                               const std::string& UserName);
-  /// The search results from StartIndexOverride (when 0 or more) on; the list (owned by the
-  /// component) is cleared on every call.
+  /// The search results from StartIndexOverride (when 0 or more) on, refilling the list
+  /// (owned by the component). A page refused, cut short or without "statuses" raises
+  /// (EListingError, or the transport error) and leaves the list as it was.
   TStatusList* Search(const std::string& Query, std::int32_t Count, std::int64_t SinceID,
                       std::int64_t MaxID, std::int32_t StartIndexOverride);
   std::string Tweet(const std::string& Msg);
@@ -119,9 +128,11 @@ class TWexCustomTwitter : public TCloudBaseWin {
   // --- Users, friends and followers (CloudTwitterUsers.cpp) ---------------------------------
   // Friends and followers share one cursor (NextCursor).
 
-  /// The first page of friend IDs into Friends (cleared); the list's count, -1 on failure.
+  /// The first page of friend IDs into Friends (refilled); the list's count. -1 on failure:
+  /// no user, or a page refused or cut short, whose failure is then in LastError and
+  /// LastErrorText; the list stays as it was and the paging ends (HasNext false).
   std::int32_t GetFriends();
-  /// The next page appended.
+  /// The next page appended; fails as GetFriends.
   std::int32_t GetNextFriends();
   bool HasNextFriends() const;
   std::int32_t GetFollowers();
@@ -132,7 +143,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
   bool GetProfileInfo(const std::string& ID, TTwitterProfile* Profile);
   bool GetProfileInfo(TTwitterProfile* Profile);
   /// Fills the profiles of ProfileList by their IDs, 40 to a request; true when every
-  /// request got an array reply.
+  /// request got an array reply, or a 404 (none of its users exists any more). False when a
+  /// request was refused or cut short: the failure is then in LastError and LastErrorText,
+  /// and no profile was filled.
   bool GetProfileListInfo(TProfileList* ProfileList);
   std::string BlockUser(const std::string& ScreenName);
   std::string BlockUser(std::int64_t ID);
@@ -155,9 +168,10 @@ class TWexCustomTwitter : public TCloudBaseWin {
   // --- Direct messages and media (CloudTwitterMessages.cpp) ---------------------------------
 
   /// The first page of 20 message events into DirectMessages (cleared); true when the reply
-  /// had "events".
+  /// had "events". False too when the page was refused or cut short: the failure is then in
+  /// LastError and LastErrorText, the messages stay as they were and the paging ends.
   bool GetDirectMessages();
-  /// The next page appended; false without a cursor (nothing sent).
+  /// The next page appended; false without a cursor (nothing sent), else as above.
   bool GetNextDirectMessages();
   bool HasNextDirectMessages() const;
   std::string DirectMessage(const std::string& Msg, const std::string& ScreenName);
@@ -185,12 +199,17 @@ class TWexCustomTwitter : public TCloudBaseWin {
     std::string Body;
     std::string ContentType;
   };
-  /// The service's request layer: its error rule, every request signed with the access
-  /// token in the header.
-  TRpcClient Rpc();
-  /// Sends Call through Rpc: the query and form parameters encoded once, signed; the reply
-  /// whatever its status.
+  /// The service's request layer: its error rule (IsError instead for replies of another
+  /// shape), every request signed with the access token in the header.
+  TRpcClient Rpc(TRpcErrorRule IsError = IsTwitterError);
+  /// The request of Call: the query and form parameters encoded once (signed by Rpc).
+  static TRpcRequest SignedRequest(const TSignedCall& Call);
+  /// Sends Call through Rpc; the reply whatever its status.
   TRpcReply SendSigned(const TSignedCall& Call);
+  /// Sends Call, a page of a listing, into Page; true when the rule IsError accepted the
+  /// reply. False when it refused it or the reply was cut short: the failure is then in
+  /// LastError and LastErrorText (ListedWhole).
+  bool ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError, TRpcReply& Page);
   /// The reply's "id_str" when the error rule accepts it; empty otherwise.
   std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
   /// Uploads a local file as the part after the form's text parts, signed as a POST to Url
@@ -215,10 +234,12 @@ class TWexCustomTwitter : public TCloudBaseWin {
   std::string NextCursor;
 
  private:
-  /// A page of friend or follower IDs into List (cleared first for the first page).
+  /// A page of friend or follower IDs into List (cleared first for the first page, once the
+  /// page came).
   std::int32_t ReadIDPage(const char* Path, TProfileList& List, bool First);
-  /// A page of direct-message events, appended.
-  bool ReadDirectMessages(const std::string& Cursor);
+  /// A page of direct-message events, appended (into DirectMessages cleared first for the
+  /// first page, once the page came).
+  bool ReadDirectMessages(const std::string& Cursor, bool First);
 
   std::unique_ptr<TTwitterProfile> FProfile;
   std::unique_ptr<TProfileList> FFollowerList;
@@ -234,8 +255,5 @@ class TWexCustomTwitter : public TCloudBaseWin {
 inline constexpr const char* kTwitterAPIHost = "https://api.twitter.com";
 /// The media upload host.
 inline constexpr const char* kTwitterUploadHost = "https://upload.twitter.com";
-
-/// The service's one error rule: not 2xx, not a JSON object, or an "errors" member.
-bool IsTwitterError(const TRpcReply& Reply);
 
 }  // namespace nephora::twitter

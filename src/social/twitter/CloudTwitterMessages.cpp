@@ -30,16 +30,19 @@ std::string OneLineMessage(const std::string& Msg) {
 
 }  // namespace
 
-bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor) {
+bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor, bool First) {
   TSignedCall call;
   call.Url = APIBase + "direct_messages/events/list.json";
   call.Query = {{"count", kTwitterDMPageSize}};
   if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
-  const std::unique_ptr<TJSONObject> page = CallSigned(call);
-  // An error reply ends the paging: the same cursor would only fetch the same error.
+  TRpcReply reply;
+  // A page refused or cut short is a failure (false, LastError set) that leaves the messages
+  // as they were; it also ends the paging, so that a loop over HasNext ends.
   DMCursor.clear();
-  if (!page) return false;
-  std::string next = GetJSONText(page.get(), "next_cursor");
+  if (!ReadListingPage(call, IsTwitterError, reply)) return false;
+  const TJSONObject* page = reply.Object();
+  if (First) FDirectMessages->Clear();
+  std::string next = GetJSONText(page, "next_cursor");
   // A cursor followed before would read the same pages again, for ever: the paging ends.
   std::string why;
   const bool repeats = !next.empty() && !DMTrail.Accept(next, why);
@@ -54,14 +57,13 @@ bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor) {
 }
 
 bool TWexCustomTwitter::GetDirectMessages() {
-  FDirectMessages->Clear();
   DMTrail.Restart();
-  return ReadDirectMessages(std::string());
+  return ReadDirectMessages(std::string(), true);
 }
 
 bool TWexCustomTwitter::GetNextDirectMessages() {
   if (DMCursor.empty()) return false;
-  return ReadDirectMessages(DMCursor);
+  return ReadDirectMessages(DMCursor, false);
 }
 
 bool TWexCustomTwitter::HasNextDirectMessages() const {

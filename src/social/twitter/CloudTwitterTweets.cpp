@@ -99,10 +99,9 @@ std::int32_t TWexCustomTwitter::GetStatusesInt(TStatusList* List, TTwitterStatus
   if (UserID >= 0) call.Query.emplace_back("user_id", IntToStr(UserID));
   if (!UserName.empty()) call.Query.emplace_back("screen_name", UserName);
   call.Query.emplace_back("tweet_mode", "extended");
-  const TRpcReply reply = SendSigned(call);
-  const TJSONArray* items = reply.Array();
-  if (items == nullptr) return -1;
-  AppendStatuses(*List, *items, MaxID >= 0 ? 1 : 0);
+  TRpcReply reply;
+  if (!ReadListingPage(call, IsTwitterArrayError, reply)) return -1;
+  AppendStatuses(*List, *reply.Array(), MaxID >= 0 ? 1 : 0);
   return List->Count();
 }
 
@@ -121,12 +120,12 @@ TStatusList* TWexCustomTwitter::Search(const std::string& Query, std::int32_t Co
   // The status reader takes "full_text", which only the extended mode gives.
   call.Query.emplace_back("tweet_mode", "extended");
   const int start = StartIndexOverride >= 0 ? StartIndexOverride : (MaxID >= 0 ? 1 : 0);
-  const TRpcReply reply = SendSigned(call);
-  SearchList->Clear();
-  if (reply.Object())
-    if (const auto* statuses =
-            dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("statuses")))
-      AppendStatuses(*SearchList, *statuses, start);
+  const TRpcReply reply = SendListingItem(Rpc(), SignedRequest(call));
+  const auto* statuses = dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("statuses"));
+  if (statuses == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(*SearchList);
+  AppendStatuses(*SearchList, *statuses, start);
+  refill.Commit();
   return SearchList.get();
 }
 

@@ -1,6 +1,7 @@
 // Users, friends and followers of TWexCustomTwitter.
 
 #include <algorithm>
+#include <vector>
 
 #include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
@@ -22,18 +23,21 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
   call.Url = APIBase + Path;
   call.Query = {{"cursor", First ? std::string("-1") : NextCursor},
                 {"screen_name", FProfile->ScreenName}};
-  const std::unique_ptr<TJSONObject> page = CallSigned(call);
-  // An error reply ends the paging ("0": no next page), as a cursor that repeats does.
-  if (!page) {
+  TRpcReply reply;
+  // A page refused or cut short is a failure (-1, LastError set) that leaves the list as it
+  // was; it also ends the paging ("0": no next page), as a cursor that repeats does, so that
+  // a loop over HasNext ends.
+  if (!ReadListingPage(call, IsTwitterError, reply)) {
     NextCursor = "0";
     return -1;
   }
+  const TJSONObject* page = reply.Object();
   if (First) List.Clear();
-  NextCursor = GetJSONText(page.get(), "next_cursor_str");
+  NextCursor = GetJSONText(page, "next_cursor_str");
   std::string why;
   const bool repeats = NextCursor != "0" && !IDTrail.Accept(NextCursor, why);
   if (repeats) NextCursor = "0";
-  PrevCursor = GetJSONText(page.get(), "previous_cursor_str");
+  PrevCursor = GetJSONText(page, "previous_cursor_str");
   if (const auto* ids = dynamic_cast<const TJSONArray*>(page->GetValue("ids")))
     for (int i = 0; i < ids->Count(); ++i)
       if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
@@ -83,34 +87,42 @@ bool TWexCustomTwitter::GetProfileInfo(TTwitterProfile* Profile) {
 
 bool TWexCustomTwitter::GetProfileListInfo(TProfileList* ProfileList) {
   if (ProfileList == nullptr) return false;
-  bool all = true;
-  int next = 0;
-  do {
-    std::string ids;
-    const int end = std::min(next + kTwitterLookupBatch, ProfileList->Count());
-    for (; next < end; ++next) {
-      const std::uint64_t id = ProfileList->Items(next)->ID;
-      if (id == 0) continue;
-      if (!ids.empty()) ids += ',';
-      ids += std::to_string(id);
-    }
-    TSignedCall call;
-    call.Url = APIBase + "users/lookup.json";
-    call.Query = {{"user_id", ids}};
-    const TRpcReply reply = SendSigned(call);
+  // Every batch is read before any profile is filled, so that a batch refused leaves the
+  // list as it was.
+  std::vector<TRpcReply> batches;
+  const bool whole = ListedWhole([&] {
+    int next = 0;
+    do {
+      std::string ids;
+      const int end = std::min(next + kTwitterLookupBatch, ProfileList->Count());
+      for (; next < end; ++next) {
+        const std::uint64_t id = ProfileList->Items(next)->ID;
+        if (id == 0) continue;
+        if (!ids.empty()) ids += ',';
+        ids += std::to_string(id);
+      }
+      TSignedCall call;
+      call.Url = APIBase + "users/lookup.json";
+      call.Query = {{"user_id", ids}};
+      TRpcReply reply = Rpc(IsTwitterArrayError).Send(SignedRequest(call));
+      // The service answers 404 when none of the users asked for exists any more (deleted or
+      // suspended): a batch with nothing to fill.
+      if (reply.Status == 404) continue;
+      if (IsTwitterArrayError(reply)) RaiseListingRefused(reply);
+      batches.push_back(std::move(reply));
+    } while (next < ProfileList->Count());
+  });
+  if (!whole) return false;
+  for (const TRpcReply& reply : batches) {
     const TJSONArray* users = reply.Array();
-    if (users == nullptr) {
-      all = false;
-      continue;
-    }
     for (int i = 0; i < users->Count(); ++i) {
       const auto* user = dynamic_cast<const TJSONObject*>(users->Items(i));
       if (user == nullptr) continue;
       if (TTwitterProfile* profile = ProfileList->Find(GetJSONText(user, "id")))
         JSONToProfile(user, profile);
     }
-  } while (next < ProfileList->Count());
-  return all;
+  }
+  return true;
 }
 
 std::string TWexCustomTwitter::BlockUser(const std::string& ScreenName) {

@@ -1,5 +1,6 @@
 #include "social/youtube/CloudCustomYouTube.h"
 
+#include <functional>
 #include <utility>
 
 #include "core/CloudCustomGoogle.h"
@@ -132,31 +133,44 @@ bool TWexCustomYouTube::TestTokens() {
       "GET", "youtube/v3/search?part=snippet&forMine=true&type=video&alt=json" + KeyParam()));
 }
 
-bool TWexCustomYouTube::ReadVideoPage(int MaxResults) {
-  std::string& token = FVideos->FNextPageToken;
-  if (token == kYouTubeLastPage) return true;
+TRpcRequest TWexCustomYouTube::VideoPageRequest(int MaxResults, const std::string& Token) const {
   std::string url =
       "youtube/v3/search?part=snippet&forMine=true&type=video&maxResults=" + IntToStr(MaxResults);
-  if (!token.empty()) url += "&pageToken=" + URLEncode(token);
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", url + "&alt=json" + KeyParam());
-  const TJSONObject* page = reply.Object();
-  // A reply that is no object keeps the token, so the same page can be asked again.
-  if (page == nullptr) return false;
+  if (!Token.empty()) url += "&pageToken=" + URLEncode(Token);
+  return TRpcRequest("GET", url + "&alt=json" + KeyParam());
+}
+
+void TWexCustomYouTube::TakeVideoPage(const TRpcReply& Page) {
+  const TJSONObject* page = Page.Object();
   std::string next;
-  token = YouTubeMember(page, "nextPageToken", next) ? next : kYouTubeLastPage;
-  if (rpc.IsError(reply)) return true;
+  const std::string token = YouTubeMember(page, "nextPageToken", next) ? next : kYouTubeLastPage;
   if (const TJSONArray* items = GetJSONArrayMember(page, "items"))
     for (int i = 0; i < items->Count(); ++i)
       if (const auto* item = dynamic_cast<const TJSONObject*>(items->Items(i)))
         FVideos->Add()->FromJSON(item);
-  return true;
+  FVideos->FNextPageToken = token;
+}
+
+void TWexCustomYouTube::ReadVideoPage(int MaxResults) {
+  const std::string& token = FVideos->FNextPageToken;
+  if (token == kYouTubeLastPage) return;
+  TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, token)));
+}
+
+void TWexCustomYouTube::RefillVideos(const std::function<void()>& Read) {
+  TListingRefill refill(*FVideos);
+  const std::string held = std::exchange(FVideos->FNextPageToken, std::string());
+  try {
+    Read();
+  } catch (...) {
+    FVideos->FNextPageToken = held;
+    throw;
+  }
+  refill.Commit();
 }
 
 int TWexCustomYouTube::GetFirstVideos(int MaxResults) {
-  FVideos->Clear();
-  FVideos->FNextPageToken.clear();
-  ReadVideoPage(MaxResults);
+  RefillVideos([&] { ReadVideoPage(MaxResults); });
   return FVideos->Count();
 }
 
@@ -169,13 +183,14 @@ int TWexCustomYouTube::GetNextVideos(int MaxResults) {
 }
 
 int TWexCustomYouTube::GetAllVideos() {
-  FVideos->Clear();
-  FVideos->FNextPageToken.clear();
-  // The trail ends the listing when a token repeats; an unreadable page ends it quietly.
-  PageThrough([this](const std::string&) {
-    if (!ReadVideoPage(kYouTubeAllPageSize)) return std::string();
-    const std::string& token = FVideos->FNextPageToken;
-    return token == kYouTubeLastPage ? std::string() : token;
+  RefillVideos([&] {
+    PageThrough(
+        Rpc(), [&](const std::string& next) { return VideoPageRequest(kYouTubeAllPageSize, next); },
+        [&](const TRpcReply& page) {
+          TakeVideoPage(page);
+          const std::string& token = FVideos->FNextPageToken;
+          return token == kYouTubeLastPage ? std::string() : token;
+        });
   });
   return FVideos->Count();
 }

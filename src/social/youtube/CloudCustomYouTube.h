@@ -6,6 +6,7 @@
 // application key as "key".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace nephora {
 class TJSONObject;
 class TRpcClient;
 struct TRpcReply;
+struct TRpcRequest;
 }  // namespace nephora
 
 namespace nephora::youtube {
@@ -100,13 +102,17 @@ class TWexCustomYouTube : public TCloudGoogleWin {
   /// object without "error").
   bool TestTokens() override;
 
-  /// Clears Videos, reads the first page of the user's videos; the number of videos held.
+  // The video list: a page refused (an error status, no JSON object, an "error" member) or
+  // cut short raises (EListingError, or the transport error) and leaves Videos and the
+  // stored page token as they were, so that the same page can be asked again.
+
+  /// Refills Videos with the first page of the user's videos; the number of videos held.
   int GetFirstVideos(int MaxResults);
   /// Appends the next page; nothing is sent after the last page, and before any page it
   /// reads the first one as GetFirstVideos does. The number of videos held.
   int GetNextVideos(int MaxResults);
-  /// Every page of 50; ends at the last page, at a page that cannot be read, and raises an
-  /// Exception when a page token repeats. The number of videos held.
+  /// Refills Videos with every page of 50, to the last; a page token that repeats raises
+  /// too. The number of videos held.
   int GetAllVideos();
   /// Refreshes AVideo (may be nullptr) from the service's details of its ID.
   void GetDetails(TYouTubeVideo* AVideo);
@@ -140,9 +146,16 @@ class TWexCustomYouTube : public TCloudGoogleWin {
   TRpcClient Rpc(bool JsonType = true);
   /// "&key=" and the application key, encoded.
   std::string KeyParam() const;
-  /// One page of the video list with the stored token; false when the reply was no JSON
-  /// object (Videos and the token then stay as they were).
-  bool ReadVideoPage(int MaxResults);
+  /// The request of the video list's page that Token names (empty: the first).
+  TRpcRequest VideoPageRequest(int MaxResults, const std::string& Token) const;
+  /// Appends the videos of Page, a page the service accepted, and stores its next token.
+  void TakeVideoPage(const TRpcReply& Page);
+  /// Appends the page of the stored token (nothing after the last page); a page refused or
+  /// cut short raises, Videos and the token unchanged.
+  void ReadVideoPage(int MaxResults);
+  /// Runs Read, which fills Videos from the first page on: Videos and the stored token are
+  /// emptied first, and put back as they were when Read raises.
+  void RefillVideos(const std::function<void()>& Read);
 
   std::string FAPIBase;
   std::unique_ptr<TYouTubeVideos> FVideos;

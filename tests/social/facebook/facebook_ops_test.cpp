@@ -8,10 +8,12 @@
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/values/DateUtils.h"
+#include "social/SocialPaging.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
+#include "support/PagingConformance.h"
 #include "support/WithTokens.h"
 
 namespace nephora::facebook {
@@ -111,13 +113,14 @@ TEST_F(FacebookOps, RequestsCarryTheirAddressTokenAndBody) {
          return IntToStr(n) + ":" + FacebookFeedIDs(*c.Profile()->Feed());
        },
        std::string("/42/feed?fields=") + kUserFeedSelector, "UT", "", "0:"},
-      {"an error keeps the feed", "GET", "/42/feed", R"({"error":{"code":190}})",
+      {"an error raises and keeps the feed", "GET", "/42/feed", R"({"error":{"code":190}})",
        [](FacebookTestComponent& c, FacebookOps&) {
          c.Profile()->Feed()->Add()->ID = "old";
-         const int n = c.GetFeed(c.Profile(), 0, 0, 0);
-         return IntToStr(n) + ":" + FacebookFeedIDs(*c.Profile()->Feed());
+         const std::string error = test::ListingError([&] { c.GetFeed(c.Profile(), 0, 0, 0); });
+         return error.substr(0, error.find(')') + 1) + ":" + FacebookFeedIDs(*c.Profile()->Feed());
        },
-       std::string("/42/feed?fields=") + kUserFeedSelector, "UT", "", "0:old"},
+       std::string("/42/feed?fields=") + kUserFeedSelector, "UT", "",
+       "Listing refused (HTTP 200):old"},
       // 2021-01-02 04:04:05 in Brussels is 03:04:05 UTC.
       {"since as Unix seconds", "GET", "/42/feed", R"({"data":[]})",
        [](FacebookTestComponent& c, FacebookOps&) {
@@ -238,6 +241,22 @@ TEST_F(FacebookOps, RequestsCarryTheirAddressTokenAndBody) {
     }
     page_ = FacebookRecord<TFacebookPage>(R"({"id":"p1","access_token":"PT","name":"Shop"})");
     group_ = FacebookRecord<TFacebookGroup>(R"({"id":"g1"})");
+  }
+}
+
+// A feed page from an offset that is refused, cut short or not a feed is no end of the feed:
+// it raises, and the feed keeps the items read before.
+TEST_F(FacebookOps, AFailedFeedPageRaisesAndKeepsTheFeed) {
+  for (const test::FailingPage& failing : test::FailingPages()) {
+    SCOPED_TRACE(failing.Name);
+    FacebookGraphFake graph;
+    graph.OnJson("GET", "/42/feed", kTwoFeedItems);
+    graph.On("GET", "/42/feed", failing.Reply);
+    ASSERT_EQ(fb_->GetFeed(fb_->Profile(), 2, 0, 0), 2);
+    EXPECT_ANY_THROW(fb_->GetFeed(fb_->Profile(), 2, 2, 0));
+    EXPECT_EQ(graph.Request(1).Target,
+              std::string("/42/feed?fields=") + kUserFeedSelector + "&limit=2&offset=2");
+    EXPECT_EQ(FacebookFeedIDs(*fb_->Profile()->Feed()), "a,b");
   }
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/CloudOAuth1_p.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/SysUtils.h"
+#include "social/SocialPaging.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/CloudFlickrRecords_p.h"
 #include "social/flickr/FlickrSignatures.h"
@@ -279,16 +281,43 @@ TEST_F(FlickrLists, PagingOfThePhotoStream) {
   EXPECT_EQ(pages, 0);
   EXPECT_EQ(total, 0);
   EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
-  // No reply: false, counts untouched.
+  // No reply: false with the failure in LastError, counts untouched.
   Answer("flickr.people.getPhotos", "not json");
   pages = total = 7;
   EXPECT_FALSE(flickr_->GetPhotoStreamEx("u", 1, 10, pages, total));
+  EXPECT_EQ(flickr_->LastError(), kInvalidServerResponse);
   EXPECT_EQ(pages, 7);
   EXPECT_EQ(total, 7);
   // No user at all: no "user_id".
   EXPECT_FALSE(flickr_->GetPhotoStreamEx("", 1, 10, pages, total));
   EXPECT_EQ(Last().second,
             (Params{{"method", "flickr.people.getPhotos"}, {"page", "1"}, {"per_page", "10"}}));
+}
+
+// A page of the stream refused, cut short or without "photos" is no page: false with the
+// failure in LastError and LastErrorText, the stream and the counts as the page before left
+// them.
+TEST_F(FlickrLists, AFailedPageOfTheStreamChangesNothing) {
+  for (const test::FailingPage& failing :
+       test::FailingPages(FakeReply::Json(200, R"({"stat":"ok"})"))) {
+    SCOPED_TRACE(failing.Name);
+    fake_.On("GET", FlickrPreset::Rest)
+        .Reply(FakeReply::Json(
+            200, R"({"photos":{"pages":3,"total":"41","photo":[{"id":"1"}]},"stat":"ok"})"))
+        .Reply(failing.Reply);
+    int pages = -1, total = -1;
+    ASSERT_TRUE(flickr_->GetPhotoStreamEx("u", 1, 1, pages, total));
+    EXPECT_FALSE(flickr_->GetPhotoStreamEx("u", 2, 1, pages, total));
+    EXPECT_NE(flickr_->LastError(), 0);
+    if (failing.Status != 0) {
+      EXPECT_EQ(flickr_->LastError(), failing.Status);
+    }
+    EXPECT_FALSE(flickr_->LastErrorText().empty());
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(total, 41);
+    ASSERT_EQ(flickr_->PhotoStream()->Count(), 1);
+    EXPECT_EQ(flickr_->PhotoStream()->Items(0)->ID(), "1");
+  }
 }
 
 TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {

@@ -5,9 +5,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
+#include "social/SocialPaging.h"
 #include "social/foursquare/CloudCustomFourSquare.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -228,6 +230,48 @@ TEST_F(FourSquareClient, ResponsesFillTheirRecords) {
   EXPECT_EQ(fsq_->GetCheckIns(), "");
   ASSERT_EQ(fsq_->UserProfile()->CheckIns()->Count(), 2);
   EXPECT_EQ(fsq_->UserProfile()->CheckIns()->Items(0)->Venue()->Summary, "Cafe");
+}
+
+// A later page of a venue's photos or tips (from an offset) is no page when the service
+// refuses it: its error text is answered, a reply without the service's answer or one cut
+// short raises, and either way the collection keeps the page before.
+TEST_F(FourSquareClient, AFailedVenuePageKeepsTheItems) {
+  venue_->ID = "v";
+  std::vector<test::FailingPage> pages =
+      test::FailingPages(FakeReply::Json(200, R"({"meta":{"code":200}})"));
+  pages.push_back({"the service's error",
+                   FakeReply::Json(200, R"({"meta":{"code":500,"errorType":"server_error"}})"), 0});
+  struct Listing {
+    const char* route;
+    const char* page;
+    std::function<std::string(TWexCustomFourSquare&, TFourSquareVenue*, int)> read;
+    std::function<int(const TFourSquareVenue*)> count;
+  } const listings[] = {
+      {"/v2/venues/v/photos", R"({"photos":{"count":9,"items":[{"id":"p"}]}})",
+       [](auto& c, auto* v, int offset) { return c.GetPhotos(v, 1, offset, fs36px, fs36px); },
+       [](const TFourSquareVenue* v) { return v->Photos()->Count(); }},
+      {"/v2/venues/v/tips", R"({"tips":{"count":9,"items":[{"id":"t"}]}})",
+       [](auto& c, auto* v, int offset) {
+         return c.GetTips(v, ftRecent, 1, offset, fs36px, fs36px);
+       },
+       [](const TFourSquareVenue* v) { return v->Tips()->Count(); }},
+  };
+  for (const Listing& listing : listings) {
+    for (const test::FailingPage& page : pages) {
+      SCOPED_TRACE(std::string(listing.route) + ", " + page.Name);
+      fake_.On("GET", listing.route).Reply(Ok(listing.page)).Reply(page.Reply);
+      ASSERT_EQ(listing.read(*fsq_, venue_, 0), "");
+      std::string answer;
+      try {
+        answer = listing.read(*fsq_, venue_, 1);
+      } catch (const Exception& e) {
+        answer = e.Message();
+      }
+      EXPECT_FALSE(answer.empty()) << "a failed page read as a page";
+      EXPECT_NE(fake_.Requests().back().Target.find("&offset=1"), std::string::npos);
+      EXPECT_EQ(listing.count(venue_), 1);
+    }
+  }
 }
 
 // The profile of "self" goes to UserProfile, a given profile's ID fills that profile.

@@ -15,6 +15,8 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
+#include "social/SocialPaging.h"
+#include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 
 namespace nephora::googlephotos {
@@ -44,14 +46,20 @@ TEST_F(GooglePhotosTest, GetAlbumsReadsEveryPage) {
     EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
+// A refused listing answers false with the failure in LastError and LastErrorText and keeps
+// the albums held before; an empty library answers false and empty.
 TEST_F(GooglePhotosTest, GetAlbumsIsFalseForAnErrorOrAnEmptyLibrary) {
   FFake.On("GET", GooglePhotosPreset::Albums)
       .Reply(FakeReply::Json(401, R"({"error": {"code": 401, "status": "UNAUTHENTICATED"}})"))
       .Reply(FakeReply::Json(200, "{}"));
   Album("from before");
   EXPECT_FALSE(FPhotos->GetAlbums());
-  EXPECT_EQ(FPhotos->Albums()->Count(), 0);
+  EXPECT_EQ(FPhotos->LastError(), 401);
+  EXPECT_NE(FPhotos->LastErrorText().find("UNAUTHENTICATED"), std::string::npos)
+      << FPhotos->LastErrorText();
+  EXPECT_EQ(FPhotos->Albums()->Count(), 1);
   EXPECT_FALSE(FPhotos->GetAlbums());
+  EXPECT_EQ(FPhotos->Albums()->Count(), 0);
 }
 
 TEST_F(GooglePhotosTest, CreateAlbumSendsTheTitleEscapedAndReadsTheNewAlbum) {
@@ -239,16 +247,25 @@ TEST_F(GooglePhotosTest, SearchEndsWhenAPageTokenRepeats) {
   FFake.OnPrefix("POST", GooglePhotosPreset::Search).Serve([](const test::RecordedRequest& r) {
     return SearchPage(r, 1000, true);
   });
-  EXPECT_THROW(FPhotos->SearchPhotos(""), Exception);
+  EXPECT_THROW(FPhotos->SearchPhotos(""), EListingError);
   EXPECT_EQ(FFake.RequestCount(), 2u) << "the repeated token is never sent again";
-  EXPECT_EQ(FPhotos->SearchResults()->Count(), 200);
+  EXPECT_EQ(FPhotos->SearchResults()->Count(), 0);
 }
 
-TEST_F(GooglePhotosTest, SearchEndsAtAnErrorPage) {
+// A later page refused fails the whole search: it raises, and the album's photos and the
+// results keep what they held.
+TEST_F(GooglePhotosTest, SearchFailsWholeAtAnErrorPage) {
   FFake.On("POST", GooglePhotosPreset::Search)
       .Reply(FakeReply::Json(200, R"({"mediaItems": [{"id": "m0"}], "nextPageToken": "t1"})"))
       .Reply(FakeReply::Json(500, R"({"mediaItems": [{"id": "x"}], "nextPageToken": "t2"})"));
-  EXPECT_EQ(FPhotos->SearchPhotos("")->Count(), 1);
+  TGooglePhotosAlbum* album = Album("A1");
+  album->Photos()->Add()->ID = "held";
+  FPhotos->SearchResults()->Add()->ID = "held too";
+  EXPECT_THROW(album->GetPhotos(), EListingError);
+  ASSERT_EQ(album->Photos()->Count(), 1);
+  EXPECT_EQ(album->Photos()->Items(0)->ID, "held");
+  ASSERT_EQ(FPhotos->SearchResults()->Count(), 1);
+  EXPECT_EQ(FPhotos->SearchResults()->Items(0)->ID, "held too");
 }
 
 // The token test passes only for an accepted JSON object, whatever text the reply holds.
@@ -321,5 +338,59 @@ TEST_F(GooglePhotosUploadTest, BodiesCarryAnyTextUnchanged) {
   }
 }
 
+// A page of one item named Id under Member, with a page token when Next is not empty.
+FakeReply GooglePhotosPage(const char* Member, const std::string& Id, const std::string& Next) {
+  TJSONBody page;
+  page.Add(Member, std::vector<TJSONBody>{TJSONBody().Add("id", Id)});
+  if (!Next.empty()) page.Add("nextPageToken", Next);
+  return FakeReply::Json(200, page.Text());
+}
+
+// GetAlbums pages by token and answers a Boolean.
+struct GooglePhotosAlbumPaging : test::OneRoutePaging<GooglePhotosAlbumPaging> {
+  using Component = TTestGooglePhotos;
+  static constexpr bool Boolean = true;
+  static constexpr const char* Method = "GET";
+  static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T", "ref"); }
+  static std::string Route() { return GooglePhotosPreset::Albums; }
+  static std::string Next() { return "p2"; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return GooglePhotosPage("albums", Id, Next);
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGooglePhotosAlbum* album : *C.Albums()) ids += album->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) { return test::FalseListingError(C, C.GetAlbums()); }
+};
+
+// SearchPhotos pages by a token in its POST body and raises.
+struct GooglePhotosSearchPaging : test::OneRoutePaging<GooglePhotosSearchPaging> {
+  using Component = TTestGooglePhotos;
+  static constexpr const char* Method = "POST";
+  static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T", "ref"); }
+  static std::string Route() { return GooglePhotosPreset::Search; }
+  static std::string Next() { return "t2"; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return GooglePhotosPage("mediaItems", Id, Next);
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGooglePhotosPhoto* photo : *C.SearchResults()) ids += photo->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.SearchPhotos("A1"); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::googlephotos
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GooglePhotosAlbums, PagingConformance, googlephotos::GooglePhotosAlbumPaging);
+NEPHORA_CONFORMANCE(GooglePhotosSearch, PagingConformance, googlephotos::GooglePhotosSearchPaging);
+}  // namespace nephora::test

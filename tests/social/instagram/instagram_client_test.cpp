@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
+#include "social/SocialPaging.h"
 #include "social/instagram/CloudCustomInstagram.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -143,22 +146,22 @@ TEST_F(InstagramClient, PagingFlagsAndTheNextTagPage) {
 }
 
 // Error objects (any status), bodies that are not JSON and a "data" of the wrong shape fill
-// nothing; a "data" or element of another kind raises with the items read so far kept.
+// nothing; the media listing raises for them and keeps its photos, as it does for a "data" or
+// element of another kind.
 TEST_F(InstagramClient, ErrorRepliesFillNothing) {
   const char* error =
       R"({"meta":{"error_type":"OAuthAccessTokenException","code":400,"error_message":"bad"}})";
+  ig_->Photos()->Add()->ID = "held";
   for (const FakeReply& reply :
        {FakeReply::Json(400, error), FakeReply::Text(200, "<html>oops</html>"),
         FakeReply::Json(200, R"({"data":null})"), FakeReply::Json(200, R"([1,2])")}) {
     SCOPED_TRACE(reply.Body);
-    ig_->Photos()->Add();
     ig_->Users()->Add();
     ig_->Profile()->ID = "kept";
     fake_.On("GET", "/v1/users/self/feed").Reply(reply);
     fake_.On("GET", "/v1/users/self/follows/").Reply(reply);
     fake_.On("GET", "/v1/users/self/").Reply(reply).Reply(reply);
-    EXPECT_FALSE(ig_->GetFeed(0, "", ""));
-    EXPECT_EQ(ig_->Photos()->Count(), 0);
+    EXPECT_THROW(ig_->GetFeed(0, "", ""), EListingError);
     ig_->GetFollowing("");
     EXPECT_EQ(ig_->Users()->Count(), 0);
     EXPECT_FALSE(ig_->TestTokens());
@@ -171,9 +174,42 @@ TEST_F(InstagramClient, ErrorRepliesFillNothing) {
   EXPECT_THROW(ig_->GetFeed(0, "", ""), EInvalidCast);
   EXPECT_THROW(ig_->GetFeed(0, "", ""), EInvalidCast);
   ASSERT_EQ(ig_->Photos()->Count(), 1);
-  EXPECT_EQ(ig_->Photos()->Items(0)->ID, "m");
+  EXPECT_EQ(ig_->Photos()->Items(0)->ID, "held");
   fake_.On("GET", "/v1/users/self/").Reply(FakeReply::Json(200, R"({"data":[]})"));
   EXPECT_FALSE(ig_->TestTokens());
+}
+
+// A later page of the feed, or the comments or likes of one of its photos, that is refused,
+// cut short or not a listing fails the whole page: it raises and Photos keeps the page before.
+TEST_F(InstagramClient, AFailedPageOrItemRequestFailsTheWholeMediaPage) {
+  const auto page = [](const char* Id) {
+    return FakeReply::Json(200, R"({"data":[{"id":")" + std::string(Id) +
+                                    R"(","comments":{"count":0},"likes":{"count":0}}],)"
+                                    R"("pagination":{"next_max_id":"x"}})");
+  };
+  const FakeReply empty = FakeReply::Json(200, R"({"data":[]})");
+  // The requests of a page of photo Id, each answered with its reply until Failing (0 the
+  // page, 1 its comments, 2 its likes), which is answered with Reply; none after it.
+  const auto script = [&](const char* Id, int Failing, const FakeReply& Reply) {
+    const std::string media = std::string("/v1/media/") + Id;
+    const FakeReply replies[] = {page(Id), empty, empty};
+    const std::string routes[] = {"/v1/users/self/feed", media + "/comments/", media + "/likes/"};
+    for (int i = 0; i <= std::min(Failing, 2); ++i)
+      fake_.On("GET", routes[i]).Reply(i == Failing ? Reply : replies[i]);
+  };
+  for (const int failing : {0, 1, 2}) {
+    for (const test::FailingPage& reply : test::FailingPages()) {
+      SCOPED_TRACE(std::to_string(failing) + ", " + reply.Name);
+      script("m1", 3, empty);
+      ASSERT_TRUE(ig_->GetFeed(1, "", ""));
+      const std::size_t sent = fake_.RequestCount();
+      script("m2", failing, reply.Reply);
+      EXPECT_ANY_THROW(ig_->GetFeed(1, "x", ""));
+      EXPECT_EQ(fake_.RequestCount(), sent + 1 + failing);
+      ASSERT_EQ(ig_->Photos()->Count(), 1);
+      EXPECT_EQ(ig_->Photos()->Items(0)->ID, "m1");
+    }
+  }
 }
 
 // What is refused sends nothing: a user id for the follow lists (Users emptied first), an

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "core/CloudRpc.h"
+#include "platform/objects/Exceptions.h"
+#include "social/SocialPaging.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -77,10 +80,13 @@ TEST_F(LinkedInSearchPost, SearchQueries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::FakeService fake{LinkedInPreset::Options()};
-    fake.On("GET", c.path).Reply(FakeReply::Json(200, "{}")).Repeat();
+    fake.On("GET", c.path)
+        .Reply(FakeReply::Json(200, R"({"people": {"_total": 3}, "companies": {"_total": 3},
+                                        "jobs": {"_total": 3}})"))
+        .Repeat();
     std::int32_t count = 7;
     c.search(*li_, count);
-    EXPECT_EQ(count, 7);  // a reply without the search's object changes nothing
+    EXPECT_EQ(count, 3);
     ASSERT_GE(fake.RequestCount(), 1u);
     for (std::size_t i = 0; i < fake.RequestCount(); ++i) {
       EXPECT_EQ(fake.Request(i).Target,
@@ -95,7 +101,8 @@ TEST_F(LinkedInSearchPost, PeopleResults) {
       .Reply(FakeReply::Json(200, R"({"people":{"_total":31,"values":[
           {"id":"p1","firstName":"Zoë","lastName":"Łukasiewicz"},"skip",{"id":"p2"}]}})"))
       .Reply(FakeReply::Json(200, R"({"people":{"_total":0}})"))
-      .Reply(FakeReply::Json(400, R"({"errorCode":0,"message":"bad","status":400})"));
+      .Reply(FakeReply::Json(400, R"({"errorCode":0,"message":"bad","status":400})"))
+      .Reply(FakeReply::Json(200, R"({"errorCode":0,"message":"bad","status":400})"));
   std::int32_t count = -1;
   TPeopleResults* results = li_->SearchPeople({}, count, 0);
   EXPECT_EQ(count, 31);
@@ -110,10 +117,56 @@ TEST_F(LinkedInSearchPost, PeopleResults) {
   EXPECT_EQ(li_->SearchPeople({}, count, 4), results);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(results->Count(), 2);
-  count = 5;
-  EXPECT_EQ(li_->SearchPeople({}, count, 0), results);
-  EXPECT_EQ(count, 5);
-  EXPECT_EQ(results->Count(), 2);
+  // An error reply raises, whatever its status, and changes nothing.
+  for (int i = 0; i < 2; ++i) {
+    count = 5;
+    EXPECT_THROW(li_->SearchPeople({}, count, 0), EListingError);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(results->Count(), 2);
+  }
+}
+
+// A search page refused, cut short or without the search's object is no page of hits: the
+// search raises, and the results and the count stay as the page before left them.
+TEST_F(LinkedInSearchPost, AFailedSearchPageChangesNothing) {
+  struct Search {
+    const char* path;
+    const char* page;
+    std::function<TCollection*(TWexCustomLinkedIn&, std::int32_t&, std::int32_t)> run;
+  } const searches[] = {
+      {LinkedInPreset::PeopleSearch, R"({"people":{"_total":11,"values":[{"id":"p1"}]}})",
+       [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
+         return li.SearchPeople({}, n, page);
+       }},
+      {LinkedInPreset::CompanySearch, R"({"companies":{"_total":11,"values":[{"id":1}]}})",
+       [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
+         return li.SearchCompany({}, n, page);
+       }},
+      {LinkedInPreset::JobSearch, R"({"jobs":{"_total":11,"values":[{"id":1}]}})",
+       [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
+         return li.SearchJob({}, n, page);
+       }},
+  };
+  for (const Search& search : searches) {
+    for (const test::FailingPage& failing :
+         test::FailingPages(FakeReply::Json(200, R"({"_total": 11})"))) {
+      SCOPED_TRACE(std::string(search.path) + ", " + failing.Name);
+      fake_.On("GET", search.path).Reply(FakeReply::Json(200, search.page)).Reply(failing.Reply);
+      std::int32_t count = 0;
+      const TCollection* results = search.run(*li_, count, 0);
+      ASSERT_EQ(results->Count(), 1);
+      try {
+        search.run(*li_, count, 1);
+        ADD_FAILURE() << "a failed page read as a page of hits";
+      } catch (const EListingError& e) {
+        EXPECT_EQ(e.Code(), failing.Status == 0 ? kInvalidServerResponse : failing.Status);
+      } catch (const Exception&) {
+        EXPECT_EQ(failing.Status, 0) << "cut short";
+      }
+      EXPECT_EQ(count, 11);
+      EXPECT_EQ(results->Count(), 1);
+    }
+  }
 }
 
 TEST_F(LinkedInSearchPost, CompanyAndJobResults) {

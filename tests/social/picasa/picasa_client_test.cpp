@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "PicasaTest.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
+#include "social/SocialPaging.h"
 #include "support/Multipart.h"
+#include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 
 namespace nephora::picasa {
@@ -39,23 +42,30 @@ TEST_F(PicasaTest, GetAlbumsFollowsTheNextLinks) {
     EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
+// A refused feed and a next link elsewhere answer false with the failure in LastError and
+// LastErrorText, the albums held before kept; a user without albums is false and empty.
 TEST_F(PicasaTest, GetAlbumsIsFalseWithoutEntriesAndRefusesANextLinkElsewhere) {
   const std::string target = std::string(PicasaPreset::UserFeed) + "default?alt=json&key=k%26y";
   FFake.On("GET", target)
       .Reply(FakeReply::Text(403, "<html>Forbidden feed</html>", "text/html"))
-      .Reply(FakeReply::Json(200, R"({"feed": {"title": {"$t": "none"}}})"))
       .Reply(FakeReply::Json(200, R"({"feed": {"link": [{"rel": "next",
-          "href": "https://evil.example/data/feed"}], "entry": [{"gphoto$id": {"$t": "A1"}}]}})"));
+          "href": "https://evil.example/data/feed"}], "entry": [{"gphoto$id": {"$t": "A1"}}]}})"))
+      .Reply(FakeReply::Json(200, R"({"feed": {"title": {"$t": "none"}}})"));
+  Album("held");
   EXPECT_FALSE(FPicasa->GetAlbums());
+  EXPECT_EQ(FPicasa->LastError(), 403);
+  EXPECT_EQ(FPicasa->LastErrorText().rfind("Listing refused (HTTP 403)", 0), 0u)
+      << FPicasa->LastErrorText();
+  ASSERT_EQ(FPicasa->Albums()->Count(), 1);
+
+  EXPECT_FALSE(FPicasa->GetAlbums()) << "a next link to another host was followed";
+  EXPECT_NE(FPicasa->LastErrorText().find("evil.example"), std::string::npos)
+      << FPicasa->LastErrorText();
+  ASSERT_EQ(FPicasa->Albums()->Count(), 1);
+  EXPECT_EQ(FPicasa->Albums()->Items(0)->ID, "held");
+
   EXPECT_FALSE(FPicasa->GetAlbums());
-  EXPECT_EQ(FPicasa->Albums()->Count(), 0);
-  try {
-    FPicasa->GetAlbums();
-    ADD_FAILURE() << "a next link to another host was followed";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("evil.example"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(FPicasa->Albums()->Count(), 1);
+  EXPECT_EQ(FPicasa->Albums()->Count(), 0) << "the user has no albums";
   EXPECT_EQ(FFake.RequestCount(), 3u);
 }
 
@@ -154,18 +164,34 @@ TEST_F(PicasaTest, SearchPhotosAsksForOnePage) {
        R"({"feed": {"entry": [{}]}})", false, 1},
       {"service's paging", 3, -1, "/data/feed/api/all?alt=json&kind=photo&q=red%20%26%20blue",
        R"({"feed": {"link": [{"rel": "next"}]}})", true, 0},
-      {"error page", 0, -1, "/data/feed/api/all?alt=json&kind=photo&q=red%20%26%20blue",
-       R"({"feed": {"link": [{"rel": "next"}], "entry": [{}]}, "error": 1})", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FFake.On("GET", c.target)
-        .Reply(FakeReply::Json(std::string(c.name) == "error page" ? 500 : 200, c.reply));
+    FFake.On("GET", c.target).Reply(FakeReply::Json(200, c.reply));
     bool more = !c.more;
     EXPECT_EQ(FPicasa->SearchPhotos("red & blue", more, c.page, c.pageSize), c.count);
     EXPECT_EQ(more, c.more);
     EXPECT_EQ(FPicasa->SearchResults()->Count(), c.count);
     EXPECT_EQ(ServiceHeaders(FFake.Request(FFake.RequestCount() - 1)), kJsonHeaders);
+  }
+}
+
+// A page the service refuses, or one without a feed, is no last page: the search raises and
+// keeps the results and the paging flag it had.
+TEST_F(PicasaTest, ARefusedSearchPageRaisesAndKeepsTheResults) {
+  const std::string target =
+      "/data/feed/api/all?alt=json&kind=photo&q=red&max-results=1&start-index=2";
+  FFake.On("GET", target)
+      .Reply(FakeReply::Json(500, R"({"feed": {"entry": [{}]}})"))
+      .Reply(FakeReply::Json(200, R"({"entries": [{}]})"));
+  FPicasa->SearchResults()->Add()->ID = "held";
+  for (const char* page : {"refused", "no feed"}) {
+    SCOPED_TRACE(page);
+    bool more = true;
+    EXPECT_THROW(FPicasa->SearchPhotos("red", more, 1, 1), EListingError);
+    EXPECT_TRUE(more);
+    ASSERT_EQ(FPicasa->SearchResults()->Count(), 1);
+    EXPECT_EQ(FPicasa->SearchResults()->Items(0)->ID, "held");
   }
 }
 
@@ -363,5 +389,66 @@ TEST_F(PicasaTest, AccessTokenLifeTimeAsksWithTheTokenInTheBody) {
   EXPECT_EQ(FFake.Request(0).Body, "access_token=T0K3N");
 }
 
+// The feeds page by next links. A page holding one entry named Id, with a next link when
+// Next is not empty.
+FakeReply PicasaFeedPage(const std::string& Id, const std::string& Next) {
+  const std::string link =
+      Next.empty() ? std::string() : R"("link": [{"rel": "next", "href": ")" + Next + R"("}], )";
+  return FakeReply::Json(
+      200, R"({"feed": {)" + link + R"("entry": [{"gphoto$id": {"$t": ")" + Id + R"("}}]}})");
+}
+
+struct PicasaPagingBase {
+  using Component = TTestPicasa;
+  static constexpr bool NextLinks = true;
+  static constexpr const char* Method = "GET";
+  static test::FakeService::Options Fake() { return PicasaPreset::Options(); }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return PicasaFeedPage(Id, Next);
+  }
+};
+
+// GetAlbums answers a Boolean.
+struct PicasaAlbumPaging : PicasaPagingBase, test::OneRoutePaging<PicasaAlbumPaging> {
+  static constexpr bool Boolean = true;
+  static void SignIn(Component& C) {
+    C.SetTokens("T", "ref");
+    C.App()->SetKey("k");
+  }
+  static std::string Route() { return std::string(PicasaPreset::UserFeed) + "default"; }
+  static std::string Next() {
+    return "https://picasaweb.google.com" + Route() + "?alt=json&key=k&start-index=2";
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TPicasaAlbum* album : *C.Albums()) ids += album->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) { return test::FalseListingError(C, C.GetAlbums()); }
+};
+
+// An album's GetPhotos raises.
+struct PicasaPhotoPaging : PicasaPagingBase, test::OneRoutePaging<PicasaPhotoPaging> {
+  static void SignIn(Component& C) {
+    PicasaAlbumPaging::SignIn(C);
+    C.Albums()->Add()->ID = "A1";
+  }
+  static std::string Route() { return std::string(PicasaPreset::UserFeed) + "default/albumid/A1"; }
+  static std::string Next() { return Route() + "?imgmax=d&alt=json&key=k&start-index=2"; }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TPicasaPhoto* photo : *C.Albums()->Items(0)->Photos()) ids += photo->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.Albums()->Items(0)->GetPhotos(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::picasa
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(PicasaAlbums, PagingConformance, picasa::PicasaAlbumPaging);
+NEPHORA_CONFORMANCE(PicasaPhotos, PagingConformance, picasa::PicasaPhotoPaging);
+}  // namespace nephora::test

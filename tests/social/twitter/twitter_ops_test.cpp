@@ -12,6 +12,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
+#include "social/SocialPaging.h"
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
 #include "support/Multipart.h"
@@ -146,7 +147,8 @@ TEST_F(TwitterOps, PagesAccumulateAndShareOneCursor) {
   EXPECT_EQ(c.GetStatuses(2, -1, -1, -1, ""), 2);
   EXPECT_EQ(c.GetStatuses(2, -1, 2, -1, ""), 3);  // the status MaxID names is dropped
   EXPECT_EQ(c.Statuses()->Items(2)->Text, "s3");
-  EXPECT_EQ(c.GetStatuses(2, -1, -1, -1, ""), -1);
+  EXPECT_EQ(c.GetStatuses(2, -1, -1, -1, ""), -1) << "an error object is no timeline";
+  EXPECT_EQ(c.LastError(), kInvalidServerResponse);
   EXPECT_EQ(c.Statuses()->Count(), 3);
 
   EXPECT_TRUE(c.HasNextFriends());  // before any page
@@ -169,9 +171,13 @@ TEST_F(TwitterOps, PagesAccumulateAndShareOneCursor) {
       .Reply(FakeReply::Json(200, "{\"statuses\":[" + TwitterStatusJson(1) + "," +
                                       TwitterStatusJson(2) + "," + TwitterStatusJson(3) + "," +
                                       TwitterStatusJson(4) + "]}"))
-      .Reply(FakeReply::Text(500, "down"));
-  EXPECT_EQ(c.Search("q", 5, -1, 9, 3)->Count(), 1);    // the override wins over MaxID
-  EXPECT_EQ(c.Search("q", 5, -1, -1, -1)->Count(), 0);  // cleared on every call
+      .Reply(FakeReply::Text(500, "down"))
+      .Reply(FakeReply::Json(200, R"({"statuses":[]})"));
+  const twitter::TStatusList* found = c.Search("q", 5, -1, 9, 3);
+  EXPECT_EQ(found->Count(), 1);  // the override wins over MaxID
+  EXPECT_THROW(c.Search("q", 5, -1, -1, -1), EListingError);
+  EXPECT_EQ(found->Count(), 1) << "a refused search keeps the results";
+  EXPECT_EQ(c.Search("q", 5, -1, -1, -1)->Count(), 0);  // refilled on every call
   ExpectAllSigned();
 }
 
@@ -203,10 +209,38 @@ TEST_F(TwitterOps, ProfileListLookupsGoFortyToARequest) {
       EXPECT_EQ(list.Items(40)->ScreenName, "last");
     }
   }
-  TProfileList one;
-  one.Add()->ID = 1;
-  fake_.On("GET", "/1.1/users/lookup.json").Reply(FakeReply::Json(401, R"({"errors":[]})"));
-  EXPECT_FALSE(c.GetProfileListInfo(&one));
+  ExpectAllSigned();
+}
+
+// A batch refused fails the whole lookup: false, the failure in LastError, and no profile
+// filled, not even those of the batches before. A batch answered 404 names only users that
+// no longer exist: it fills nothing and the lookup goes on.
+TEST_F(TwitterOps, ProfileListLookupsFailWhole) {
+  auto& c = *client_;
+  struct Case {
+    const char* name;
+    FakeReply second;
+    bool whole;
+    int error;
+  } const cases[] = {
+      {"second batch refused", FakeReply::Json(401, R"({"errors":[{"code":89}]})"), false, 401},
+      {"second batch no array", FakeReply::Json(200, R"({"errors":[]})"), false,
+       kInvalidServerResponse},
+      {"second batch users gone", FakeReply::Json(404, R"({"errors":[{"code":17}]})"), true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TProfileList list;
+    for (int i = 0; i < 41; ++i) list.Add()->ID = 1000 + i;
+    fake_.On("GET", "/1.1/users/lookup.json")
+        .Reply(FakeReply::Json(200, R"([{"id":1000,"screen_name":"first"}])"))
+        .Reply(k.second);
+    EXPECT_EQ(c.GetProfileListInfo(&list), k.whole);
+    EXPECT_EQ(list.Items(0)->ScreenName, k.whole ? "first" : "");
+    if (!k.whole) {
+      EXPECT_EQ(c.LastError(), k.error);
+    }
+  }
   ExpectAllSigned();
 }
 
@@ -384,13 +418,13 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   ExpectAllSigned();
 }
 
-// An error page ends the direct-message paging: the cursor becomes empty, so that a loop
-// over HasNextDirectMessages ends; the friends paging ends the same way.
+// A page refused is a failure that the answer and LastError report, and that leaves the list
+// as it was; it also ends the paging (the cursor emptied), so that a loop over HasNext ends.
 TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
   auto& c = *client_;
   c.Profile()->ScreenName = "me";
   fake_.On("GET", "/1.1/direct_messages/events/list.json")
-      .Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":"C1"})"))
+      .Reply(FakeReply::Json(200, R"({"events":[{"id":"m1"}],"next_cursor":"C1"})"))
       .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
   fake_.On("GET", "/1.1/friends/ids.json")
       .Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":"F1"})"))
@@ -399,73 +433,147 @@ TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
   int pages = 0;
   while (c.HasNextDirectMessages() && ++pages < 5) EXPECT_FALSE(c.GetNextDirectMessages());
   EXPECT_EQ(pages, 1);
+  EXPECT_EQ(c.LastError(), 503);
+  EXPECT_EQ(c.DirectMessages()->Count(), 1);
   EXPECT_EQ(c.GetFriends(), 1);
   pages = 0;
   while (c.HasNextFriends() && ++pages < 5) EXPECT_EQ(c.GetNextFriends(), -1);
   EXPECT_EQ(pages, 1);
+  EXPECT_EQ(c.LastError(), 503);
+  EXPECT_EQ(c.LastErrorText().rfind("Listing refused (HTTP 503)", 0), 0u) << c.LastErrorText();
+  EXPECT_EQ(c.Friends()->Count(), 1);
   EXPECT_EQ(fake_.RequestCount(), 4u);
   ExpectAllSigned();
 }
 
-// The first page of Path, whose body names the next cursor; with Repeat every later page
-// names it again.
-void ScriptCursorPages(FakeService& Fake, const char* Path, const std::string& Body, bool Repeat) {
-  auto& route = Fake.On("GET", Path);
-  if (Repeat)
-    route.Serve(RepeatedPage(FakeReply::Json(200, Body)));
-  else
-    route.Reply(FakeReply::Json(200, Body));
-}
-
 // Follows a paging page by page while HasNext answers true (ten pages at most); the answer
-// of its last page tells whether it ended with an error.
+// of its last page tells whether it ended with an error: the component's LastErrorText then.
 template <class HasNext, class Next>
-std::string PageToTheEnd(bool FirstOk, HasNext HasNextPage, Next NextPage) {
+std::string PageToTheEnd(const TwitterFrameProbe& C, bool FirstOk, HasNext HasNextPage,
+                         Next NextPage) {
   bool ok = FirstOk;
   int pages = 1;
-  for (; HasNextPage() && pages < 10; ++pages) ok = NextPage();
-  return pages == 10 ? "the paging did not end" : ok ? "" : "its last page failed";
+  for (; ok && HasNextPage() && pages < 10; ++pages) ok = NextPage();
+  if (pages == 10) return "the paging did not end";
+  if (ok) return "";
+  return C.LastErrorText().empty() ? "its last page failed" : C.LastErrorText();
 }
 
-struct TwitterMessagePaging {
+// The pagings the caller drives, one page a call, by a cursor on one route. The whole listing
+// and the listing whose later page fails begin with the same page: the first page's call ends
+// whole and keeps its page, so the suite sees that the failed page changes nothing.
+template <class Traits>
+struct TwitterCursorPaging {
   using Component = TwitterFrameProbe;
+  static constexpr bool Boolean = true;
   static FakeService::Options Fake() { return TwitterPreset::Options(); }
   static void SignIn(Component& C) {
     C.App()->SetKey(kFrameKey);
     C.App()->SetSecret(kFrameSecret);
     C.SetTokens(kFrameToken);
     C.SetAccessSecret(kFrameTokenSecret);
+    C.Profile()->ScreenName = "me";
   }
-  static std::string Next() { return "C1"; }
   static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    ScriptCursorPages(Fake, "/1.1/direct_messages/events/list.json",
-                      R"({"events":[],"next_cursor":")" + Next + "\"}", Repeat);
+    auto& route = Fake.On("GET", Traits::Route);
+    if (Repeat)
+      route.Serve(RepeatedPage(Traits::Page(Next)));
+    else
+      route.Reply(Traits::Page(Next));
+  }
+  static void ScriptLaterPage(FakeService& Fake, const std::string& Next, FakeReply Later) {
+    Fake.On("GET", Traits::Route).Reply(Traits::Page(Next)).Reply(std::move(Later));
+  }
+  static void ScriptWhole(FakeService& Fake) {
+    Fake.On("GET", Traits::Route).Reply(Traits::Page(Traits::LastCursor));
+  }
+};
+
+struct TwitterMessagePaging : TwitterCursorPaging<TwitterMessagePaging> {
+  static constexpr const char* Route = "/1.1/direct_messages/events/list.json";
+  static constexpr const char* LastCursor = "";
+  static std::string Next() { return "C1"; }
+  static FakeReply Page(const std::string& Next) {
+    return FakeReply::Json(200, R"({"events":[{"id":"m1"}],"next_cursor":")" + Next + "\"}");
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (int i = 0; i < C.DirectMessages()->Count(); ++i)
+      ids += C.DirectMessages()->Items(i)->DirectMessage()->ID + ";";
+    return ids;
   }
   static std::string List(Component& C) {
     return PageToTheEnd(
-        C.GetDirectMessages(), [&] { return C.HasNextDirectMessages(); },
+        C, C.GetDirectMessages(), [&] { return C.HasNextDirectMessages(); },
         [&] { return C.GetNextDirectMessages(); });
   }
 };
 
-struct TwitterFriendPaging {
+// Friends and followers share their reading: each is a listing of its own.
+template <class Traits>
+struct TwitterIDPaging : TwitterCursorPaging<Traits> {
   using Component = TwitterFrameProbe;
-  static FakeService::Options Fake() { return TwitterPreset::Options(); }
-  static void SignIn(Component& C) {
-    TwitterMessagePaging::SignIn(C);
-    C.Profile()->ScreenName = "me";
+  static constexpr const char* LastCursor = "0";
+  static FakeReply Page(const std::string& Next) {
+    return FakeReply::Json(200, R"({"ids":[7],"next_cursor_str":")" + Next + "\"}");
   }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (int i = 0; i < Traits::Profiles(C)->Count(); ++i)
+      ids += std::to_string(Traits::Profiles(C)->Items(i)->ID) + ";";
+    return ids;
+  }
+};
+
+struct TwitterFriendPaging : TwitterIDPaging<TwitterFriendPaging> {
+  static constexpr const char* Route = "/1.1/friends/ids.json";
   static std::string Next() { return "F1"; }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    ScriptCursorPages(Fake, "/1.1/friends/ids.json",
-                      R"({"ids":[1],"next_cursor_str":")" + Next + "\"}", Repeat);
-  }
+  static twitter::TProfileList* Profiles(Component& C) { return C.Friends(); }
   static std::string List(Component& C) {
     return PageToTheEnd(
-        C.GetFriends() >= 0, [&] { return C.HasNextFriends(); },
+        C, C.GetFriends() >= 0, [&] { return C.HasNextFriends(); },
         [&] { return C.GetNextFriends() >= 0; });
   }
 };
+
+struct TwitterFollowerPaging : TwitterIDPaging<TwitterFollowerPaging> {
+  static constexpr const char* Route = "/1.1/followers/ids.json";
+  static std::string Next() { return "G1"; }
+  static twitter::TProfileList* Profiles(Component& C) { return C.Followers(); }
+  static std::string List(Component& C) {
+    return PageToTheEnd(
+        C, C.GetFollowers() >= 0, [&] { return C.HasNextFollowers(); },
+        [&] { return C.GetNextFollowers() >= 0; });
+  }
+};
+
+// A timeline page (max_id) and a search page the caller asks for: a page refused, cut short
+// or not the listing is reported (-1 with LastError, or raised) and leaves the list as it was.
+TEST_F(TwitterOps, AFailedTimelineOrSearchPageLeavesTheList) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  for (const FailingPage& page : FailingPages(FakeReply::Json(200, R"({"data":[]})"))) {
+    SCOPED_TRACE(page.Name);
+    fake_.On("GET", "/1.1/statuses/home_timeline.json")
+        .Reply(FakeReply::Json(200, "[" + TwitterStatusJson(1) + "]"))
+        .Reply(page.Reply);
+    fake_.On("GET", "/1.1/search/tweets.json")
+        .Reply(FakeReply::Json(200, "{\"statuses\":[" + TwitterStatusJson(2) + "]}"))
+        .Reply(page.Reply);
+    c.Statuses()->Clear();
+    ASSERT_EQ(c.GetStatuses(5, -1, -1, -1, ""), 1);
+    EXPECT_EQ(c.GetStatuses(5, -1, 1, -1, ""), -1);
+    EXPECT_NE(c.LastError(), 0);
+    if (page.Status != 0) {
+      EXPECT_EQ(c.LastError(), page.Status);
+    }
+    EXPECT_EQ(c.Statuses()->Count(), 1);
+    const twitter::TStatusList* found = c.Search("q", 5, -1, -1, -1);
+    ASSERT_EQ(found->Count(), 1);
+    EXPECT_ANY_THROW(c.Search("q", 5, -1, 2, -1));
+    EXPECT_EQ(found->Count(), 1);
+  }
+}
 
 // The media upload and the tweet with a picture are multipart POSTs.
 struct TwitterMediaUpload {
@@ -503,5 +611,6 @@ NEPHORA_CONFORMANCE(TwitterMedia, MultipartConformance, TwitterMediaUpload);
 NEPHORA_CONFORMANCE(TwitterTweet, MultipartConformance, TwitterTweetWithMedia);
 NEPHORA_CONFORMANCE(TwitterMessages, PagingConformance, TwitterMessagePaging);
 NEPHORA_CONFORMANCE(TwitterFriends, PagingConformance, TwitterFriendPaging);
+NEPHORA_CONFORMANCE(TwitterFollowers, PagingConformance, TwitterFollowerPaging);
 
 }  // namespace nephora::test

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "YouTubeTest.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "support/Multipart.h"
+#include "support/PagingConformance.h"
 #include "support/ServiceTest.h"
 
 namespace nephora::youtube {
@@ -65,7 +67,8 @@ TEST_F(YouTubeTest, AllVideosInPagesOfFifty) {
 }
 
 // The stored token: empty at first (the next page is then the first, which replaces what is
-// held), kept after a reply that is no JSON, "nil" after a page without a next token.
+// held), "nil" after a page without a next token. A page refused raises and changes neither
+// the videos nor the token, so that the same page can be asked again.
 TEST_F(YouTubeTest, TheStoredPageTokenDecidesWhatIsAsked) {
   FFake.On("GET", kYouTubeSearch + "2&alt=json&key=k%26y")
       .Reply(FakeReply::Json(200, YouTubeSearchPage(1, 2, "a b")));
@@ -78,28 +81,36 @@ TEST_F(YouTubeTest, TheStoredPageTokenDecidesWhatIsAsked) {
 
   EXPECT_EQ(FTube->GetNextVideos(2), 1) << "the first page, not appended to what was held";
   EXPECT_EQ(FTube->Videos()->Items(0)->ID, "v1");
-  EXPECT_EQ(FTube->GetNextVideos(2), 1) << "a reply that is no JSON changes nothing";
+  EXPECT_THROW(FTube->GetNextVideos(2), EListingError) << "a reply that is no JSON";
+  EXPECT_EQ(FTube->Videos()->Count(), 1);
   EXPECT_EQ(FTube->GetNextVideos(2), 2) << "the same page asked again";
   EXPECT_EQ(FTube->Videos()->Items(1)->ID, "v2");
   EXPECT_EQ(FTube->GetNextVideos(2), 2) << "after the last page nothing is sent";
   EXPECT_EQ(FFake.RequestCount(), 3u);
 
-  EXPECT_EQ(FTube->GetFirstVideos(3), 0) << "an error reply: the list starts empty";
-  EXPECT_EQ(FTube->GetNextVideos(3), 0) << "and ends there";
+  try {
+    FTube->GetFirstVideos(3);
+    ADD_FAILURE() << "an error reply read as an empty list";
+  } catch (const EListingError& e) {
+    EXPECT_EQ(e.Code(), 401);
+  }
+  EXPECT_EQ(FTube->Videos()->Count(), 2) << "the videos held before";
+  EXPECT_EQ(FTube->GetNextVideos(3), 2) << "and their list's end";
   EXPECT_EQ(FFake.RequestCount(), 4u);
 }
 
-// GetAllVideos asks an unreadable page once and ends; a token that comes back ends the list
-// with an error instead of asking the same page for ever.
-TEST_F(YouTubeTest, AllVideosEndOnAnUnreadablePageOrARepeatedToken) {
+// GetAllVideos fails whole at a page refused, and a token that comes back fails it instead of
+// asking the same page for ever; either way Videos keeps what it held.
+TEST_F(YouTubeTest, AllVideosFailWholeOnARefusedPageOrARepeatedToken) {
   FFake.On("GET", kYouTubeSearch + "50&alt=json&key=k%26y")
       .Reply(FakeReply::Json(200, YouTubeSearchPage(0, 1, "t1")))
       .Reply(FakeReply::Json(200, YouTubeSearchPage(0, 1, "t1")));
   FFake.On("GET", kYouTubeSearch + "50&pageToken=t1&alt=json&key=k%26y")
       .Reply(FakeReply::Text(500, "oops"))
       .Reply(FakeReply::Json(200, YouTubeSearchPage(1, 2, "t1")));
+  Video("held");
 
-  EXPECT_EQ(FTube->GetAllVideos(), 1);
+  EXPECT_THROW(FTube->GetAllVideos(), EListingError);
   EXPECT_EQ(FFake.RequestCount(), 2u);
   try {
     FTube->GetAllVideos();
@@ -108,7 +119,8 @@ TEST_F(YouTubeTest, AllVideosEndOnAnUnreadablePageOrARepeatedToken) {
     EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
   }
   EXPECT_EQ(FFake.RequestCount(), 4u);
-  EXPECT_EQ(FTube->Videos()->Count(), 2);
+  ASSERT_EQ(FTube->Videos()->Count(), 1);
+  EXPECT_EQ(FTube->Videos()->Items(0)->ID, "held");
 }
 
 TEST_F(YouTubeTest, DetailsAndRatings) {
@@ -422,5 +434,32 @@ TEST_F(YouTubeTest, BodiesCarryAnyTextUnchanged) {
   }
 }
 
+// GetAllVideos pages by token and raises.
+struct YouTubePaging : test::OneRoutePaging<YouTubePaging> {
+  using Component = test::WithTokens<TWexYouTube>;
+  static constexpr const char* Method = "GET";
+  static test::FakeService::Options Fake() { return YouTubePreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T", "ref"); }
+  static std::string Route() { return YouTubePreset::Search; }
+  static std::string Next() { return "p2"; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200,
+                           "{" + (Next.empty() ? "" : R"("nextPageToken": ")" + Next + R"(", )") +
+                               R"("items": [{"id": {"videoId": ")" + Id + R"("}}]})");
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TYouTubeVideo* video : *C.Videos()) ids += video->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.GetAllVideos(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::youtube
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(YouTube, PagingConformance, youtube::YouTubePaging);
+}  // namespace nephora::test
