@@ -177,21 +177,22 @@ TEST_F(CloudKitClient, AQueryFollowsTheMarkersToTheLastPage) {
   }
 }
 
-// A marker that comes back a second time would loop for ever: the query ends with an error
-// after the repeat, without sending it again, and keeps none of the records it read.
+// A marker that comes back a second time would loop for ever: the query fails after the
+// repeat, without sending it again, and keeps none of the records it read.
 TEST_F(CloudKitClient, ARepeatedMarkerEndsTheQuery) {
   FakeService fake(Options());
   fake.On("POST", Op("records/query"))
       .Reply(
           FakeReply::Json(200, R"({"records":[{"recordName":"A"}],"continuationMarker":"same"})"))
       .Reply(FakeReply::Json(200, R"({"records":[],"continuationMarker":"same"})"));
-  EXPECT_THROW(client_->Query(), Exception);
+  EXPECT_FALSE(client_->Query());
+  EXPECT_NE(client_->QueryError().find("repeats"), std::string::npos) << client_->QueryError();
   EXPECT_EQ(client_->Entities()->Count(), 0);
   EXPECT_EQ(fake.RequestCount(), 2u);
 }
 
-// An error of the service or a reply without a record list on the first page reads nothing,
-// and the entities of an earlier query stay cleared.
+// An error of the service or a reply without a record list on the first page fails the
+// query, and the entities of an earlier query stay.
 TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
   struct Case {
     const char* name;
@@ -207,16 +208,20 @@ TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
     SCOPED_TRACE(c.name);
     FakeService fake(Options());
     fake.On("POST", Op("records/query")).Reply(c.reply);
-    client_->Entities()->Add();
+    client_->Entities()->Clear();
+    client_->Entities()->Add()->ID = "old";
     EXPECT_FALSE(client_->Query());
-    EXPECT_EQ(client_->Entities()->Count(), 0);
+    EXPECT_FALSE(client_->QueryError().empty());
+    EXPECT_EQ(client_->LastError(), c.reply.Status >= 400 ? c.reply.Status : 12152);
+    ASSERT_EQ(client_->Entities()->Count(), 1);
+    EXPECT_EQ(client_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), 1u);
   }
 }
 
-// A later page that fails fails the query as a failed first page does: false (or the
-// transport's exception), none of the records the earlier pages brought, and no request after
-// the failed page.
+// A later page that fails fails the query as a failed first page does: false with the
+// failure in QueryError, none of the records the earlier pages brought, the entities of
+// before kept, and no request after the failed page.
 TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
   const auto page = [](int Number) {
     const std::string n = std::to_string(Number);
@@ -229,21 +234,21 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
     const char* name;
     int goodPages;
     FakeReply reply;
-    bool raises;
+    const char* error;  // what QueryError names
   } const cases[] = {
       {"second page answers 500", 1,
-       FakeReply::Json(500, R"({"serverErrorCode":"INTERNAL_ERROR"})"), false},
+       FakeReply::Json(500, R"({"serverErrorCode":"INTERNAL_ERROR"})"), "HTTP 500"},
       {"second page answers 401", 1,
-       FakeReply::Json(401, R"({"serverErrorCode":"AUTHENTICATION_REQUIRED"})"), false},
+       FakeReply::Json(401, R"({"serverErrorCode":"AUTHENTICATION_REQUIRED"})"), "HTTP 401"},
       {"third page is an error reply", 2,
        FakeReply::Json(200,
                        R"({"records":[{"recordName":"X"}],"serverErrorCode":"LIMIT_EXCEEDED"})"),
-       false},
+       "LIMIT_EXCEEDED"},
       {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html"),
-       false},
+       "HTTP 502"},
       {"second page has a marker but no record list", 1,
-       FakeReply::Json(200, R"({"continuationMarker":"m9"})"), false},
-      {"second page cut mid-body", 1, cut, true},
+       FakeReply::Json(200, R"({"continuationMarker":"m9"})"), "not a listing"},
+      {"second page cut mid-body", 1, cut, "InternetReadFile"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,12 +256,12 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
     auto& pages = fake.On("POST", Op("records/query"));
     for (int i = 1; i <= c.goodPages; ++i) pages.Reply(page(i));
     pages.Reply(c.reply);
+    client_->Entities()->Clear();
     client_->Entities()->Add()->ID = "old";
-    if (c.raises)
-      EXPECT_THROW(client_->Query(), Exception);
-    else
-      EXPECT_FALSE(client_->Query());
-    EXPECT_EQ(client_->Entities()->Count(), 0);
+    EXPECT_FALSE(client_->Query());
+    EXPECT_NE(client_->QueryError().find(c.error), std::string::npos) << client_->QueryError();
+    ASSERT_EQ(client_->Entities()->Count(), 1);
+    EXPECT_EQ(client_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
 }
@@ -443,8 +448,8 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
 }
 
 // An update writes the entity's values after the record type and fields, then its name; the
-// entity then holds one value per column from the reply. A failed record or a reply
-// without records leaves it as it was.
+// entity then holds one value per column from the reply, a column the reply leaves out
+// keeping its value. A failed record or a reply without records leaves it as it was.
 TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
   struct Case {
     const char* name;
@@ -475,7 +480,7 @@ TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
                      R"("Note","fields":{"title":{"value":"old"},"count":{"value":5},)"
                      R"("price":{"value":0.5}},"recordName":"A"}}})"}));
     EXPECT_EQ(ValuesOf(*entity),
-              c.done ? Lines({"new", "7", "", "", "", ""}) : Lines({"old", "5", "x", "0.5"}));
+              c.done ? Lines({"new", "7", "x", "0.5", "", ""}) : Lines({"old", "5", "x", "0.5"}));
     EXPECT_EQ(entity->ID, "A");
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
 #include "datastores/pryv/CloudCustomPryv.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -159,8 +160,8 @@ TEST_F(PryvTest, EventsAreMadeByTheirType) {
   EXPECT_EQ(position->Latitude, 48.5);
   EXPECT_EQ(position->Longitude, -11.25);
 
-  FPryv->GetEvents(0, 0, false);
-  EXPECT_EQ(FPryv->Events()->Count(), 0) << "an error reply leaves no events";
+  EXPECT_THROW(FPryv->GetEvents(0, 0, false), EListingError);
+  EXPECT_EQ(FPryv->Events()->Count(), 5) << "a refused query keeps the events read before";
 }
 
 TEST_F(PryvTest, EventAndStreamBodies) {

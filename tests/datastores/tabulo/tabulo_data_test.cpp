@@ -144,8 +144,10 @@ TEST_F(TabuloDataTest, QueryFillsEntitiesAndTakesTheOwnersFilters) {
   EXPECT_EQ(FTabulo->Entities()->Items(1)->IntID(), 9);
   EXPECT_NE(FFake.Request(0).Body.find(R"("operator": ">=")"), std::string::npos);
 
+  // A refused query keeps the records read before.
   EXPECT_FALSE(FTabulo->Query());
-  EXPECT_EQ(FTabulo->Entities()->Count(), 0);
+  EXPECT_NE(FTabulo->QueryError().find("no table"), std::string::npos) << FTabulo->QueryError();
+  EXPECT_EQ(FTabulo->Entities()->Count(), 2);
   // Without a table: cleared, nothing sent.
   FTabulo->Entities()->Add();
   FTabulo->TableId = -1;
