@@ -417,12 +417,13 @@ TEST_F(CloudKitClient, ValuesThatDoNotConvertRaiseBeforeSending) {
 }
 
 // An insert adds the records the service created; a record element carrying its own error
-// is no record.
+// is no record, and one without a name raises (it could never be edited or deleted).
 TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
   struct Case {
     const char* name;
     const char* reply;
     std::vector<std::string> added;  // the IDs, the last one returned
+    bool raises = false;
   } const cases[] = {
       {"two created", R"({"records":[{"recordName":"A"},{"recordName":"B"}]})", {"A", "B"}},
       {"one failed",
@@ -431,6 +432,9 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
       {"all failed", R"({"records":[{"serverErrorCode":"QUOTA_EXCEEDED","reason":"full"}]})", {}},
       {"service error", R"({"serverErrorCode":"AUTHENTICATION_FAILED","records":[{}]})", {}},
       {"no record list", R"({"records":"A"})", {}},
+      {"created without a name", R"({"records":[{"recordType":"Note","fields":{}}]})", {}, true},
+      {"the second without a name", R"({"records":[{"recordName":"A"},{"recordType":"Note"}]})",
+       {"A"}, true},
   };
   TStringList values;
   values.Add("t");
@@ -439,11 +443,17 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
     FakeService fake(Options());
     fake.On("POST", Op("records/modify")).Reply(FakeReply::Json(200, c.reply));
     client_->Entities()->Clear();
-    TDataStoreEntity* last = client_->Insert(values);
+    TDataStoreEntity* last = nullptr;
+    if (c.raises)
+      EXPECT_THROW(client_->Insert(values), ECloudDataStoreError);
+    else
+      last = client_->Insert(values);
     std::vector<std::string> ids;
     for (const TCloudKitEntity* e : *client_->Entities()) ids.push_back(e->ID);
     EXPECT_EQ(ids, c.added);
-    EXPECT_EQ(last, c.added.empty() ? nullptr : client_->Entities()->Items(ids.size() - 1));
+    if (!c.raises) {
+      EXPECT_EQ(last, c.added.empty() ? nullptr : client_->Entities()->Items(ids.size() - 1));
+    }
   }
 }
 
@@ -482,6 +492,34 @@ TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
     EXPECT_EQ(ValuesOf(*entity),
               c.done ? Lines({"new", "7", "x", "0.5", "", ""}) : Lines({"old", "5", "x", "0.5"}));
     EXPECT_EQ(entity->ID, "A");
+  }
+}
+
+// An update of an entity as a query read it (no change notes) sends every timestamp as the
+// service gave it, to the millisecond, also before 1970 and in year 1.
+TEST_F(CloudKitClient, AnUpdateSendsTimestampsAsTheyWereRead) {
+  FakeService fake(Options());
+  const char* const moments[] = {"1709287200123", "-1", "-62135596799211", "253402300799999"};
+  std::string records;
+  for (const char* ms : moments)
+    records += std::string(records.empty() ? "" : ",") + R"({"recordName":")" + ms +
+               R"(","fields":{"title":{"value":"t"},"count":{"value":1},"price":{"value":2.5},)"
+               R"("created":{"value":)" +
+               ms + "}}}";
+  fake.On("POST", Op("records/query")).Reply(FakeReply::Json(200, R"({"records":[)" + records + "]}"));
+  auto& modify = fake.On("POST", Op("records/modify"));
+  for (int i = 0; i < 4; ++i) modify.Reply(FakeReply::Json(200, R"({"records":[{}]})"));
+  ASSERT_TRUE(client_->Query());
+  ASSERT_EQ(client_->Entities()->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(moments[i]);
+    EXPECT_TRUE(client_->Update(client_->Entities()->Items(i)));
+    const std::string expected =
+        R"({"operations":{"operationType":"forceUpdate","record":{"recordType":"Note","fields":)"
+        R"({"title":{"value":"t"},"count":{"value":1},"price":{"value":2.5},"created":{"value":)" +
+        std::string(moments[i]) + R"(}},"recordName":")" + moments[i] + R"("}}})";
+    EXPECT_EQ(test::StrictJsonBodies({fake.Requests().back().Body}),
+              std::vector<std::string>{expected});
   }
 }
 

@@ -393,6 +393,38 @@ TEST_F(DropBoxDataStore, TheSnapshotBecomesRows) {
   EXPECT_EQ(store->Rows()->Count(), 2);
 }
 
+// A snapshot is one reply: more rows than MaxQueryRows, or more text than MaxQueryBytes,
+// read nothing (0) and leave the rows as they were, with LastError naming the bound.
+TEST_F(DropBoxDataStore, ASnapshotPastItsBoundReadsNothing) {
+  TDataStore* store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const std::string snapshot = ReadFileBytes(DropBoxDataStorePreset::Data("snapshot.json"));
+  struct Case {
+    const char* name;
+    std::int64_t maxRows;
+    std::int64_t maxBytes;
+    const char* error;
+  } const cases[] = {
+      {"rows", 2, kDefaultMaxQueryBytes, "more than 2 rows (MaxQueryRows)"},
+      {"bytes", kDefaultMaxQueryRows, 100, "more than 100 bytes (MaxQueryBytes)"},
+  };
+  auto& route = fake_.On("GET", Api("get_snapshot"));
+  for (std::size_t i = 0; i <= std::size(cases); ++i) route.Reply(FakeReply::Json(200, snapshot));
+  store->Rows()->Add()->ID = "old";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client_->MaxQueryRows = c.maxRows;
+    client_->MaxQueryBytes = c.maxBytes;
+    EXPECT_EQ(store->GetRecords(), 0);
+    EXPECT_NE(client_->LastError().find(c.error), std::string::npos) << client_->LastError();
+    ASSERT_EQ(store->Rows()->Count(), 1);
+    EXPECT_EQ(store->Rows()->Items(0)->ID, "old");
+  }
+  client_->MaxQueryRows = 3;
+  client_->MaxQueryBytes = kDefaultMaxQueryBytes;
+  EXPECT_EQ(store->GetRecords(), 2);
+}
+
 TEST(DropBoxDataStoreRecords, NewIDsAndRefusedCopies) {
   TDataStore store;
   EXPECT_EQ(store.GetNewID(), "1");

@@ -11,6 +11,7 @@
 
 #include "core/CloudRpc.h"
 #include "datastores/pryv/CloudCustomPryv.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
@@ -162,6 +163,46 @@ TEST_F(PryvTest, EventsAreMadeByTheirType) {
 
   EXPECT_THROW(FPryv->GetEvents(0, 0, false), EListingError);
   EXPECT_EQ(FPryv->Events()->Count(), 5) << "a refused query keeps the events read before";
+}
+
+// An event query is one page: more events than MaxQueryRows, more text than MaxQueryBytes,
+// or a reply that is no event list raise an error that names why, and the events read
+// before stay.
+TEST_F(PryvTest, AnEventQueryPastItsBoundOrNotAListRaises) {
+  const std::string three =
+      R"({"events": [{"id": "a", "type": "note/txt"}, {"id": "b", "type": "note/txt"},)"
+      R"( {"id": "c", "type": "note/txt"}]})";
+  struct Case {
+    const char* name;
+    std::int64_t maxRows;
+    std::int64_t maxBytes;
+    std::string reply;
+    const char* error;
+  } const cases[] = {
+      {"rows", 2, kDefaultMaxQueryBytes, three, "more than 2 rows (MaxQueryRows)"},
+      {"bytes", kDefaultMaxQueryRows, 40, three, "more than 40 bytes (MaxQueryBytes)"},
+      {"no event list", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, R"({"event": {"id": "a"}})",
+       "not a listing"},
+  };
+  auto& route = FFake.On("GET", "/events")
+                    .Reply(FakeReply::Json(200, R"({"events": [{"id": "held", "type": "x/y"}]})"));
+  for (const Case& c : cases) route.Reply(FakeReply::Json(200, c.reply));
+  FPryv->GetEvents(0, 0, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FPryv->MaxQueryRows = c.maxRows;
+    FPryv->MaxQueryBytes = c.maxBytes;
+    std::string error = "no error";
+    try {
+      FPryv->GetEvents(0, 0, false);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    ASSERT_EQ(FPryv->Events()->Count(), 1);
+    EXPECT_EQ(FPryv->Events()->Items(0)->ID, "held");
+  }
+  EXPECT_EQ(FFake.RequestCount(), 4u);
 }
 
 TEST_F(PryvTest, EventAndStreamBodies) {
