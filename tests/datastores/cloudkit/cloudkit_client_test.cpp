@@ -13,6 +13,7 @@
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -580,5 +581,40 @@ TEST_F(CloudKitClient, TestTokensAsksForTheCurrentUser) {
   }
 }
 
+// The query as a paged listing of the paging suite: pages linked by continuation markers, a
+// failed query answering false with LastError and the entities of before.
+struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging> {
+  using Component = Client;
+  static constexpr bool Boolean = true;
+  static FakeService::Options Fake() { return CloudKitPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("api token");
+    C.SetTokens(kSession);
+    C.Project = "iCloud.com.example.Notes";
+    C.Database = "Note";
+  }
+  static constexpr const char* Method = "POST";
+  static std::string Route() { return Op("records/query"); }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"records":[{"recordName":")" + Id + R"("}])" +
+                                    (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") +
+                                    "}");
+  }
+  static std::string Next() { return "m2"; }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TCloudKitEntity* e : *C.Entities()) ids += e->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) {
+    if (C.Query()) return std::string();
+    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
+  }
+};
+
 }  // namespace
 }  // namespace nephora::cloudkit
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(CloudKit, PagingConformance, nephora::cloudkit::CloudKitPaging);
+}  // namespace nephora::test

@@ -18,6 +18,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -581,5 +582,41 @@ TEST_F(GDataStoreClient, BodiesCarryAwkwardTextsUnchanged) {
   }
 }
 
+// The query as a paged listing of the paging suite: pages linked by end cursors, a failed
+// query answering false with LastError and the entities of before.
+struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging> {
+  using Component = test::WithTokens<TWexGDataStore>;
+  static constexpr bool Boolean = true;
+  static test::FakeService::Options Fake() { return GDataStorePreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("client id");
+    C.SetTokens("AT");
+    C.Project = "quarn-1";
+    C.Database = "ns";
+    C.SetTable("Orders");
+  }
+  static constexpr const char* Method = "POST";
+  static std::string Route() { return kRunQuery; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    std::string reply = QueryReply({OrderResult(Id, "")}, Next.empty() ? "NO_MORE_RESULTS" : "NOT_FINISHED");
+    if (!Next.empty()) reply.insert(reply.size() - 2, R"(, "endCursor": ")" + Next + "\"");
+    return FakeReply::Json(200, reply);
+  }
+  static std::string Next() { return "c2"; }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGDataStoreEntity* e : *C.Entities()) ids += e->ID + ";";
+    return ids;
+  }
+  static std::string List(Component& C) {
+    if (C.Query()) return std::string();
+    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gdatastore
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GDataStore, PagingConformance, nephora::gdatastore::GDataStorePaging);
+}  // namespace nephora::test
