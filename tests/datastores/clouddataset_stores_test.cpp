@@ -118,10 +118,10 @@ std::string LastBody(const FakeService& Fake) {
 struct TEndlessCase {
   const char* Name;
   int Rows;
-  std::int64_t MaxRows;     // the store's MaxQueryRows
-  double MaxBytesInPages;   // the store's MaxQueryBytes in pages; 0 leaves the default
-  std::size_t Pages;        // the pages the refresh asks for before it stops
-  const char* Error;        // what the data set's error names
+  std::int64_t MaxRows;    // the store's MaxQueryRows
+  double MaxBytesInPages;  // the store's MaxQueryBytes in pages; 0 leaves the default
+  std::size_t Pages;       // the pages the refresh asks for before it stops
+  const char* Error;       // what the data set's error names
 };
 const TEndlessCase kEndlessCases[] = {
     {"rows past MaxQueryRows", 3, 10, 0, 4, "it would hold more than 10 rows (MaxQueryRows)"},

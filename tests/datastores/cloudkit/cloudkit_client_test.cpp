@@ -434,8 +434,10 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
       {"service error", R"({"serverErrorCode":"AUTHENTICATION_FAILED","records":[{}]})", {}},
       {"no record list", R"({"records":"A"})", {}},
       {"created without a name", R"({"records":[{"recordType":"Note","fields":{}}]})", {}, true},
-      {"the second without a name", R"({"records":[{"recordName":"A"},{"recordType":"Note"}]})",
-       {"A"}, true},
+      {"the second without a name",
+       R"({"records":[{"recordName":"A"},{"recordType":"Note"}]})",
+       {"A"},
+       true},
   };
   TStringList values;
   values.Add("t");
@@ -507,7 +509,8 @@ TEST_F(CloudKitClient, AnUpdateSendsTimestampsAsTheyWereRead) {
                R"(","fields":{"title":{"value":"t"},"count":{"value":1},"price":{"value":2.5},)"
                R"("created":{"value":)" +
                ms + "}}}";
-  fake.On("POST", Op("records/query")).Reply(FakeReply::Json(200, R"({"records":[)" + records + "]}"));
+  fake.On("POST", Op("records/query"))
+      .Reply(FakeReply::Json(200, R"({"records":[)" + records + "]}"));
   auto& modify = fake.On("POST", Op("records/modify"));
   for (int i = 0; i < 4; ++i) modify.Reply(FakeReply::Json(200, R"({"records":[{}]})"));
   ASSERT_TRUE(client_->Query());
@@ -596,9 +599,9 @@ struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging> {
   static constexpr const char* Method = "POST";
   static std::string Route() { return Op("records/query"); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"records":[{"recordName":")" + Id + R"("}])" +
-                                    (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") +
-                                    "}");
+    return FakeReply::Json(
+        200, R"({"records":[{"recordName":")" + Id + R"("}])" +
+                 (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") + "}");
   }
   static std::string Next() { return "m2"; }
   static std::string Held(Component& C) {

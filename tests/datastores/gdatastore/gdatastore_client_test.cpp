@@ -598,7 +598,8 @@ struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging> {
   static constexpr const char* Method = "POST";
   static std::string Route() { return kRunQuery; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    std::string reply = QueryReply({OrderResult(Id, "")}, Next.empty() ? "NO_MORE_RESULTS" : "NOT_FINISHED");
+    std::string reply =
+        QueryReply({OrderResult(Id, "")}, Next.empty() ? "NO_MORE_RESULTS" : "NOT_FINISHED");
     if (!Next.empty()) reply.insert(reply.size() - 2, R"(, "endCursor": ")" + Next + "\"");
     return FakeReply::Json(200, reply);
   }
