@@ -130,12 +130,25 @@ const TEndlessCase kEndlessCases[] = {
      "4 pages in a row brought no row but named a further page"},
 };
 
-// Sets the bounds of Case on Rig's store (Page: the text of one page), refreshes, and
-// answers the error the refresh raised; the rows must be what they were.
+// The route's replies for such a refresh: First (the query that opened the data set), then
+// Page(1), Page(2), ... for ever.
+std::function<FakeReply(const test::RecordedRequest&)> FirstThenPages(
+    std::string First, std::function<std::string(int Number)> Page) {
+  auto served = std::make_shared<int>(0);
+  return [First = std::move(First), Page = std::move(Page), served](const test::RecordedRequest&) {
+    const int n = (*served)++;
+    return FakeReply::Json(200, n == 0 ? First : Page(n));
+  };
+}
+
+// Sets the bounds of Case on Rig's open data set (Page: the text of one page), refreshes:
+// the refresh raises an error that names the bound after the pages the case says, and the
+// rows are what they were.
 template <class Rig>
-std::string RefreshPastTheBound(Rig& R, const TEndlessCase& Case, const std::string& Column,
-                                const std::string& Page) {
+void RefreshPastTheBound(Rig& R, const FakeService& Fake, const TEndlessCase& Case,
+                         const std::string& Column, const std::string& Page) {
   const std::vector<std::string> shown = R.Rows(Column);
+  const std::size_t sent = Fake.RequestCount();
   R.FStore->MaxQueryRows = Case.MaxRows;
   if (Case.MaxBytesInPages > 0)
     R.FStore->MaxQueryBytes =
@@ -146,8 +159,9 @@ std::string RefreshPastTheBound(Rig& R, const TEndlessCase& Case, const std::str
   } catch (const ECloudDataStoreError& e) {
     error = e.Message();
   }
+  EXPECT_NE(error.find(Case.Error), std::string::npos) << error;
+  EXPECT_EQ(Fake.RequestCount(), sent + Case.Pages);
   EXPECT_EQ(R.Rows(Column), shown);
-  return error;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,15 +296,9 @@ TEST(CloudDataSetOverGoogle, AQueryThatNeverEndsStopsAtItsBound) {
     FakeService fake(test::GDataStorePreset::Options());
     TStoreRig<TGoogleStore> rig;
     rig.FStore->Setup({{"name", ftWideString}});
-    auto served = std::make_shared<int>(0);
-    fake.On("POST", kRunQuery).Serve([&, served](const test::RecordedRequest&) {
-      const int n = (*served)++;
-      return FakeReply::Json(200, n == 0 ? kGoogleOrders : page(n, c.Rows));
-    });
+    fake.On("POST", kRunQuery).Serve(FirstThenPages(kGoogleOrders, [&](int n) { return page(n, c.Rows); }));
     rig.Open();
-    const std::string error = RefreshPastTheBound(rig, c, "name", page(1, c.Rows));
-    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
-    EXPECT_EQ(fake.RequestCount(), 1 + c.Pages);
+    RefreshPastTheBound(rig, fake, c, "name", page(1, c.Rows));
   }
 }
 
@@ -537,15 +545,10 @@ TEST(CloudDataSetOverCloudKit, AQueryThatNeverEndsStopsAtItsBound) {
     FakeService fake(test::CloudKitPreset::Options());
     TStoreRig<TCloudKitStore> rig;
     rig.FStore->Setup(false);
-    auto served = std::make_shared<int>(0);
-    fake.On("POST", CloudKitOp("records/query")).Serve([&, served](const test::RecordedRequest&) {
-      const int n = (*served)++;
-      return FakeReply::Json(200, n == 0 ? kCloudKitNotes : page(n, c.Rows));
-    });
+    fake.On("POST", CloudKitOp("records/query"))
+        .Serve(FirstThenPages(kCloudKitNotes, [&](int n) { return page(n, c.Rows); }));
     rig.Open();
-    const std::string error = RefreshPastTheBound(rig, c, "title", page(1, c.Rows));
-    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
-    EXPECT_EQ(fake.RequestCount(), 1 + c.Pages);
+    RefreshPastTheBound(rig, fake, c, "title", page(1, c.Rows));
   }
 }
 
@@ -701,12 +704,11 @@ TEST(CloudDataSetOverTabulo, AQueryPastItsBoundFails) {
         .Reply(FakeReply::Json(200, kTabuloRows))
         .Reply(FakeReply::Json(200, page));
     rig.Open();
-    // Half a page of bytes: the one page passes the bound.
+    // The one page passes the bound: half a page of bytes, one request.
     TEndlessCase bound = c;
     bound.MaxBytesInPages = c.MaxBytesInPages > 0 ? 0.5 : 0;
-    const std::string error = RefreshPastTheBound(rig, bound, "Name", page);
-    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
-    EXPECT_EQ(fake.RequestCount(), 3u);
+    bound.Pages = 1;
+    RefreshPastTheBound(rig, fake, bound, "Name", page);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
+#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -586,9 +587,8 @@ TEST_F(CloudKitClient, TestTokensAsksForTheCurrentUser) {
 
 // The query as a paged listing of the paging suite: pages linked by continuation markers, a
 // failed query answering false with LastError and the entities of before.
-struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging> {
+struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging>, test::StoreQueryPaging {
   using Component = Client;
-  static constexpr bool Boolean = true;
   static FakeService::Options Fake() { return CloudKitPreset::Options(); }
   static void SignIn(Component& C) {
     C.App()->SetKey("api token");
@@ -604,15 +604,6 @@ struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging> {
                  (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") + "}");
   }
   static std::string Next() { return "m2"; }
-  static std::string Held(Component& C) {
-    std::string ids;
-    for (const TCloudKitEntity* e : *C.Entities()) ids += e->ID + ";";
-    return ids;
-  }
-  static std::string List(Component& C) {
-    if (C.Query()) return std::string();
-    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
-  }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datastores/StoreQueryTest.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -399,24 +400,15 @@ TEST_F(DropBoxDataStore, ASnapshotPastItsBoundReadsNothing) {
   TDataStore* store = OpenStore();
   ASSERT_NE(store, nullptr);
   const std::string snapshot = ReadFileBytes(DropBoxDataStorePreset::Data("snapshot.json"));
-  struct Case {
-    const char* name;
-    std::int64_t maxRows;
-    std::int64_t maxBytes;
-    const char* error;
-  } const cases[] = {
-      {"rows", 2, kDefaultMaxQueryBytes, "more than 2 rows (MaxQueryRows)"},
-      {"bytes", kDefaultMaxQueryRows, 100, "more than 100 bytes (MaxQueryBytes)"},
-  };
   auto& route = fake_.On("GET", Api("get_snapshot"));
-  for (std::size_t i = 0; i <= std::size(cases); ++i) route.Reply(FakeReply::Json(200, snapshot));
+  for (std::size_t i = 0; i <= std::size(test::kPagePastTheBound); ++i)
+    route.Reply(FakeReply::Json(200, snapshot));
   store->Rows()->Add()->ID = "old";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    client_->MaxQueryRows = c.maxRows;
-    client_->MaxQueryBytes = c.maxBytes;
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*client_, c);
     EXPECT_EQ(store->GetRecords(), 0);
-    EXPECT_NE(client_->LastError().find(c.error), std::string::npos) << client_->LastError();
+    EXPECT_NE(client_->LastError().find(c.Error), std::string::npos) << client_->LastError();
     ASSERT_EQ(store->Rows()->Count(), 1);
     EXPECT_EQ(store->Rows()->Items(0)->ID, "old");
   }

@@ -11,6 +11,7 @@
 
 #include "FirebaseTest.h"
 #include "core/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "persistence/CloudPersistence.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Rtti.h"
@@ -151,26 +152,16 @@ TEST_F(FirebaseObjectsTest, ReadListOfAnEmptyOrRefusedTable) {
 TEST_F(FirebaseObjectsTest, AListPastItsBoundRaisesAndAddsNothing) {
   FFake.Put("users", "{\"a\": " + Record("a", "Ann", 30) + ", \"b\": " + Record("b", "Bob", 40) +
                          ", \"c\": " + Record("c", "Cy", 50) + "}");
-  struct Case {
-    const char* name;
-    std::int64_t maxRows;
-    std::int64_t maxBytes;
-    const char* error;
-  } const cases[] = {
-      {"rows", 2, kDefaultMaxQueryBytes, "more than 2 rows (MaxQueryRows)"},
-      {"bytes", kDefaultMaxQueryRows, 100, "more than 100 bytes (MaxQueryBytes)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FDb->MaxQueryRows = c.maxRows;
-    FDb->MaxQueryBytes = c.maxBytes;
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*FDb, c);
     TFirebaseObjectList list;
     Person(list, "z", "Zed", 1);
     try {
       FDb->ReadList(&list);
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.Error), std::string::npos) << e.Message();
     }
     EXPECT_EQ(Names(list), std::vector<std::string>{"Zed"});
     EXPECT_THROW(FDb->ReadList(), EListingError);

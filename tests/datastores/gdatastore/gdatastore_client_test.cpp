@@ -15,6 +15,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
+#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"
@@ -584,9 +585,8 @@ TEST_F(GDataStoreClient, BodiesCarryAwkwardTextsUnchanged) {
 
 // The query as a paged listing of the paging suite: pages linked by end cursors, a failed
 // query answering false with LastError and the entities of before.
-struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging> {
+struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging>, test::StoreQueryPaging {
   using Component = test::WithTokens<TWexGDataStore>;
-  static constexpr bool Boolean = true;
   static test::FakeService::Options Fake() { return GDataStorePreset::Options(); }
   static void SignIn(Component& C) {
     C.App()->SetKey("client id");
@@ -604,15 +604,6 @@ struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging> {
     return FakeReply::Json(200, reply);
   }
   static std::string Next() { return "c2"; }
-  static std::string Held(Component& C) {
-    std::string ids;
-    for (const TGDataStoreEntity* e : *C.Entities()) ids += e->ID + ";";
-    return ids;
-  }
-  static std::string List(Component& C) {
-    if (C.Query()) return std::string();
-    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
-  }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "datastores/pryv/CloudCustomPryv.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -172,36 +173,31 @@ TEST_F(PryvTest, AnEventQueryPastItsBoundOrNotAListRaises) {
   const std::string three =
       R"({"events": [{"id": "a", "type": "note/txt"}, {"id": "b", "type": "note/txt"},)"
       R"( {"id": "c", "type": "note/txt"}]})";
-  struct Case {
-    const char* name;
-    std::int64_t maxRows;
-    std::int64_t maxBytes;
-    std::string reply;
-    const char* error;
-  } const cases[] = {
-      {"rows", 2, kDefaultMaxQueryBytes, three, "more than 2 rows (MaxQueryRows)"},
-      {"bytes", kDefaultMaxQueryRows, 40, three, "more than 40 bytes (MaxQueryBytes)"},
-      {"no event list", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, R"({"event": {"id": "a"}})",
-       "not a listing"},
-  };
   auto& route = FFake.On("GET", "/events")
                     .Reply(FakeReply::Json(200, R"({"events": [{"id": "held", "type": "x/y"}]})"));
-  for (const Case& c : cases) route.Reply(FakeReply::Json(200, c.reply));
+  for (std::size_t i = 0; i < std::size(test::kPagePastTheBound); ++i)
+    route.Reply(FakeReply::Json(200, three));
+  route.Reply(FakeReply::Json(200, R"({"event": {"id": "a"}})"));
   FPryv->GetEvents(0, 0, false);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FPryv->MaxQueryRows = c.maxRows;
-    FPryv->MaxQueryBytes = c.maxBytes;
-    std::string error = "no error";
+  const auto error = [&] {
     try {
       FPryv->GetEvents(0, 0, false);
     } catch (const Exception& e) {
-      error = e.Message();
+      return e.Message();
     }
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    return std::string("no error");
+  };
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*FPryv, c);
+    const std::string raised = error();
+    EXPECT_NE(raised.find(c.Error), std::string::npos) << raised;
     ASSERT_EQ(FPryv->Events()->Count(), 1);
     EXPECT_EQ(FPryv->Events()->Items(0)->ID, "held");
   }
+  test::SetQueryBounds(*FPryv, {"", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, ""});
+  EXPECT_NE(error().find("not a listing"), std::string::npos);
+  EXPECT_EQ(FPryv->Events()->Count(), 1);
   EXPECT_EQ(FFake.RequestCount(), 4u);
 }
 
