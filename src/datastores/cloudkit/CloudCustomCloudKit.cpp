@@ -1,6 +1,7 @@
 #include "datastores/cloudkit/CloudCustomCloudKit.h"
 
 #include <string>
+#include <vector>
 
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
@@ -119,21 +120,19 @@ void TCloudKitEntity::ReadRecord(const TJSONObject* jo, bool KeepUnnamed) {
   Namespace = GetJSONText(jo, "recordType");
   const TJSONObject* fields = GetJSONObjectMember(jo, "fields");
   if (fields == nullptr) return;
-  FreeMarkers();
   TStringList& values = *Values();
-  values.BeginUpdate();
-  int line = 0;
+  std::vector<std::string> read;
   for (const TDataStoreMetaDataItem* column : *store->MetaData()) {
     const TJSONObject* field = GetJSONObjectMember(fields, column->PropertyName);
-    std::string text = GetJSONText(field, "value");
-    if (field == nullptr && KeepUnnamed && line < values.Count()) text = values.Strings(line);
-    if (line < values.Count())
-      values.SetStrings(line, text);
-    else
-      values.Add(text);
-    ++line;
+    const int line = static_cast<int>(read.size());
+    read.push_back(field == nullptr && KeepUnnamed && line < values.Count()
+                       ? values.Strings(line)
+                       : GetJSONText(field, "value"));
   }
-  while (values.Count() > line) values.Delete(values.Count() - 1);
+  FreeMarkers();
+  values.BeginUpdate();
+  values.Clear();
+  for (const std::string& text : read) values.Add(text);
   values.EndUpdate();
 }
 
