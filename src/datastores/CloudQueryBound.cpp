@@ -32,7 +32,8 @@ void TQueryBound::Take(std::int64_t Rows, std::size_t Bytes, bool More) {
   if (FEmptyPages > kMaxEmptyQueryPages)
     RaiseQueryStopped(IntToStr(FEmptyPages) +
                       " pages in a row brought no row but named a further page");
-  // The pager would stop quietly at its page bound: a query that goes on fails instead.
+  // KIT: PageThrough stops quietly after MaxPages pages, as if the listing had ended; a
+  // query that would go on fails here instead, until the pager raises itself.
   if (More && FPages >= kMaxListingPages)
     RaiseQueryStopped("it would read more than " + IntToStr(kMaxListingPages) + " pages");
 }
