@@ -11,6 +11,7 @@
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/objects/TypInfo.h"
+#include "platform/values/DateUtils.h"
 
 namespace nephora {
 
@@ -30,8 +31,17 @@ TDataAdapterDateForm DataAdapterDateForm(const TCustomDataStore* Store) {
   return adfEpochSeconds;
 }
 
-// An integer or float field left empty goes to the store as "0".
-std::string DataAdapterFieldText(const TField& Field, TFieldType Type) {
+bool DataAdapterDateType(TFieldType Type) {
+  return Type == ftDate || Type == ftTime || Type == ftDateTime;
+}
+
+// The text of Field that goes to the store: the field's text, an integer or float left
+// empty as "0". A date of a store that keeps milliseconds since 1970 goes as that number,
+// which the field holds to the millisecond and the field's text would cut to the second.
+std::string DataAdapterFieldText(const TField& Field, TFieldType Type,
+                                 TDataAdapterDateForm DateForm) {
+  if (DateForm == adfEpochMilliseconds && DataAdapterDateType(Type))
+    return Field.IsNull() ? std::string() : IntToStr(DateTimeToUnixMs(Field.AsDateTime()));
   std::string text = Field.AsString();
   if (text.empty() && (Type == ftInteger || Type == ftLargeint || Type == ftFloat)) text = "0";
   return text;
@@ -106,6 +116,9 @@ bool DataAdapterUnchanged(const TField& Field, TFieldType Type, const std::strin
     const auto empty = [](const TFieldValue& V) {
       return V.IsNull() || (V.Kind() == fvString && V.Text().empty());
     };
+    // Dates are the same to the millisecond, the precision a store keeps them in.
+    if (held.Kind() == fvDateTime && value->Kind() == fvDateTime)
+      return DateTimeToUnixMs(held.Float()) == DateTimeToUnixMs(value->Float());
     return held == *value || (empty(held) && empty(*value));
   } catch (const Exception&) {
     return false;
@@ -175,8 +188,9 @@ void TCustomCloudDataStoreDataAdapter::Refresh() {
 }
 
 void TCustomCloudDataStoreDataAdapter::RaiseQueryFailed() const {
+  const std::string& why = FCloudDataStore->QueryError();
   throw ECloudDataStoreError("The data store could not read the records of table '" +
-                             FCloudDataStore->Table() + "'");
+                             FCloudDataStore->Table() + "'" + (why.empty() ? "" : ": " + why));
 }
 
 TDataStoreEntity* TCustomCloudDataStoreDataAdapter::EntityOf(const std::string& ID) const {
@@ -248,12 +262,14 @@ void TCustomCloudDataStoreDataAdapter::InsertRecord(TFields* Fields) {
   TField* id = Fields->FieldByName("ID");
   // A record that already carries an identifier stays in the data set only.
   if (!id->AsString().empty()) return;
+  const TDataAdapterDateForm dateForm = DataAdapterDateForm(FCloudDataStore);
   TStringList values;
   for (const TDataStoreMetaDataItem* item : *FCloudDataStore->MetaData()) {
     const TField* field = nullptr;
     for (int i = 0; i < Fields->Count() && field == nullptr; ++i)
       if (Fields->Fields(i)->FieldName() == item->PropertyName) field = Fields->Fields(i);
-    values.Add(field != nullptr ? DataAdapterFieldText(*field, item->DataType) : std::string());
+    values.Add(field != nullptr ? DataAdapterFieldText(*field, item->DataType, dateForm)
+                                : std::string());
   }
   TDataStoreEntity* entity = FCloudDataStore->Insert(values);
   if (entity == nullptr)
@@ -262,8 +278,7 @@ void TCustomCloudDataStoreDataAdapter::InsertRecord(TFields* Fields) {
   // A record the service named no identifier for could never be edited or deleted.
   if (entity->ID.empty()) {
     delete entity;
-    throw ECloudDataStoreError("The data store gave the new record of table '" +
-                               FCloudDataStore->Table() + "' no identifier");
+    RaiseNewRecordWithoutID(*FCloudDataStore);
   }
   id->SetAsString(entity->ID);
 }
@@ -288,7 +303,7 @@ void TCustomCloudDataStoreDataAdapter::UpdateRecord(TFields* Fields) {
     if (line >= values.Count())
       throw ECloudDataStoreError("The data store keeps no value '" + item->PropertyName +
                                  "' for record '" + id + "'");
-    changes.emplace_back(line, DataAdapterFieldText(field, item->DataType));
+    changes.emplace_back(line, DataAdapterFieldText(field, item->DataType, dateForm));
   }
   // Nothing the user changed: nothing to send.
   if (changes.empty()) return;

@@ -6,22 +6,13 @@
 #include <string>
 
 #include "datastores/CloudCustomDataSet.h"
+#include "datastores/CloudCustomDataStore.h"
 #include "platform/objects/Events.h"
 
 namespace nephora {
 
-class TCustomDataStore;
-class TDataStoreEntity;
-class TDataStoreMetaDataItem;
-
 /// Asked for each data column before it becomes a field; clearing Allow leaves it out.
 using TMetaDataRetrievedEvent = TEvent<TObject*, TDataStoreMetaDataItem*, bool&>;
-
-/// Raised when the store refuses an insert, update or delete (answers nullptr or false).
-class ECloudDataStoreError : public EDatabaseError {
- public:
-  using EDatabaseError::EDatabaseError;
-};
 
 /// The cloud data set's adapter over a TCustomDataStore. The store is not owned: the adapter
 /// is told when it is freed and forgets it, after which every operation does nothing (Eof
@@ -37,11 +28,14 @@ class ECloudDataStoreError : public EDatabaseError {
 /// seconds since 1970 for any other store, the local text as it stands for Tabulo; an empty
 /// date or Boolean leaves the field as it is. Integers are decimal (empty: 0); floats are
 /// read with "." as the decimal separator, the service's form; blobs are not copied. Inserts
-/// send the fields' texts, an empty integer or float as "0"; updates send only the fields
-/// the user changed (the entity's other values stay as read). Main thread only.
+/// send the fields' texts, an empty integer or float as "0", and CloudKit's dates as
+/// milliseconds since 1970 (the field keeps milliseconds; its text would drop them); updates
+/// send only the fields the user changed, a date when it changed by a millisecond or more
+/// (the entity's other values stay as read). Main thread only.
 ///
-/// A failed query raises ECloudDataStoreError, and Refresh keeps the entities it had. A
-/// refused or failed update puts the entity's values back as they were read.
+/// A failed query raises ECloudDataStoreError with the store's QueryError, and Refresh keeps
+/// the entities it had. A refused or failed update puts the entity's values back as they
+/// were read.
 class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
  public:
   explicit TCustomCloudDataStoreDataAdapter(TComponent* AOwner)

@@ -1,5 +1,6 @@
 #include "datastores/CloudCustomDataStore.h"
 
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 
@@ -147,14 +148,37 @@ bool TCustomDataStore::Query() {
   return false;
 }
 
-TCustomDataStore::TWholeQueryScope::TWholeQueryScope(TCustomDataStore& Store)
-    : FEntities(*Store.Entities()) {
-  FEntities.BeginUpdate();
+bool TCustomDataStore::QueryWhole(const std::function<void(TQueryBound& Bound)>& Read) {
+  FQueryError.clear();
+  TListingRefill refill(*FEntities);
+  TQueryBound bound(*this);
+  // The entities hear of the query once, when it has ended.
+  struct TUpdating {
+    TCollection& Items;
+    explicit TUpdating(TCollection& AItems) : Items(AItems) { Items.BeginUpdate(); }
+    ~TUpdating() { Items.EndUpdate(); }
+  };
+  bool whole = false;
+  {
+    const TUpdating updating(*FEntities);
+    whole = ListedWhole([&] { Read(bound); });
+  }
+  if (whole)
+    refill.Commit();
+  else
+    FQueryError = LastErrorText();
+  return whole;
 }
 
-TCustomDataStore::TWholeQueryScope::~TWholeQueryScope() {
-  if (!FComplete) FEntities.Clear();
-  FEntities.EndUpdate();
+TDataStoreEntity* TCustomDataStore::Inserted(TDataStoreEntity* Entity) const {
+  if (Entity == nullptr || !Entity->ID.empty()) return Entity;
+  delete Entity;
+  RaiseNewRecordWithoutID(*this);
+}
+
+void RaiseNewRecordWithoutID(const TCustomDataStore& Store) {
+  throw ECloudDataStoreError("The data store gave the new record of table '" + Store.Table() +
+                             "' no identifier");
 }
 
 bool TCustomDataStore::QueryKeepingEntities() {

@@ -4,10 +4,12 @@
 // (entities), whose values are texts in column order. Each back-end derives its own item and
 // collection classes and fills in the five data operations.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/CloudBaseWin.h"
+#include "datastores/CloudQueryBound.h"
 #include "platform/data/DBFields.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/StringList.h"
@@ -16,6 +18,13 @@ namespace nephora {
 
 class TJSONObject;
 class TCustomDataStore;
+
+/// Raised when a data store refuses an insert, update or delete, or names a new record no
+/// identifier.
+class ECloudDataStoreError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
 
 /// A marker a back-end attaches to a line of an entity's Values (as the line's object) to
 /// note that the value changed locally. The entity frees the markers of its lines.
@@ -141,8 +150,9 @@ class TDataStoreEntities : public TCollectionOf<TDataStoreEntity> {
 /// The abstract record store. MetaData and Entities are made in the creation step by the
 /// virtual CreateDataStoreMetaData and CreateDataStoreEntities, so a back-end's own classes
 /// are used from the start; both live until the store is freed. The base data operations
-/// report failure (false, or nullptr for Insert) and send nothing. Main thread only.
-class TCustomDataStore : public TCloudBaseWin {
+/// report failure (false, or nullptr for Insert) and send nothing. Every query is bounded by
+/// the store's MaxQueryRows and MaxQueryBytes (TQueryBounds). Main thread only.
+class TCustomDataStore : public TCloudBaseWin, public TQueryBounds {
  public:
   explicit TCustomDataStore(TComponent* AOwner) : TCloudBaseWin(AOwner) {}
   ~TCustomDataStore() override;
@@ -167,10 +177,13 @@ class TCustomDataStore : public TCloudBaseWin {
   /// true when the service answered with a column list.
   virtual bool GetMetaData();
   /// Sends a record of one text per column (local text forms, in column order; the caller
-  /// keeps AValues) and gives the new entity, added to Entities; nullptr on failure.
+  /// keeps AValues) and gives the new entity, added to Entities; nullptr when the service
+  /// refuses. A record the service names no identifier raises ECloudDataStoreError.
   virtual TDataStoreEntity* Insert(const TStrings& AValues);
-  /// Clears Entities and fills it with every record of the current table; true when every
-  /// reply it asked for held a record list.
+  /// Fills Entities with every record of the current table; true when the query ended
+  /// whole. A query that fails (a page refused, cut short or not the record list, a cursor
+  /// that repeats, a bound passed) answers false with Entities as they were and the failure
+  /// in LastError, LastErrorText and QueryError.
   virtual bool Query();
   /// Deletes the record AID of the current table; Entities stays as it is.
   virtual bool Delete(const std::string& AID);
@@ -180,27 +193,21 @@ class TCustomDataStore : public TCloudBaseWin {
   /// Query, except that a query that fails (false or an exception) leaves Entities as they
   /// were before it; the exception passes on.
   bool QueryKeepingEntities();
+  /// Why the last query that sent a request did not end whole; empty after one that did.
+  const std::string& QueryError() const noexcept { return FQueryError; }
 
  protected:
-  /// Held by a back-end's Query while it reads the pages: Entities stay in one update, and
-  /// unless Complete(true) is called before the scope ends (a page not read, or an
-  /// exception), Entities are left empty, so that part of a table never passes for all of it.
-  class TWholeQueryScope {
-   public:
-    explicit TWholeQueryScope(TCustomDataStore& Store);
-    ~TWholeQueryScope();
-    TWholeQueryScope(const TWholeQueryScope&) = delete;
-    TWholeQueryScope& operator=(const TWholeQueryScope&) = delete;
-    /// Read tells whether every page came; answers it.
-    bool Complete(bool Read) noexcept {
-      FComplete = Read;
-      return Read;
-    }
-
-   private:
-    TDataStoreEntities& FEntities;
-    bool FComplete = false;
-  };
+  /// Runs Read, a back-end's query, which adds the records of each page to Entities after
+  /// taking the page through Bound. The entities held before stay aside meanwhile and come
+  /// back unless Read ends whole, so that a failed query never leaves part of a table, nor
+  /// an empty one, as if it were all. True when Read ended whole; false when it raised (a
+  /// page refused, cut short or not the record list, a cursor refused, a bound passed), the
+  /// failure then in LastError, LastErrorText and QueryError.
+  bool QueryWhole(const std::function<void(TQueryBound& Bound)>& Read);
+  /// Answers Entity, a record just inserted and added to Entities; one the service named no
+  /// identifier is freed and raises ECloudDataStoreError, since it could never be edited or
+  /// deleted.
+  TDataStoreEntity* Inserted(TDataStoreEntity* Entity) const;
 
   void AfterConstruction() override;
   virtual std::unique_ptr<TDataStoreEntities> CreateDataStoreEntities();
@@ -213,8 +220,12 @@ class TCustomDataStore : public TCloudBaseWin {
 
  private:
   std::string FTable;
+  std::string FQueryError;
   std::unique_ptr<TDataStoreEntities> FEntities;
   std::unique_ptr<TDataStoreMetaData> FMetaData;
 };
+
+/// Raises ECloudDataStoreError: Store gave the new record of its table no identifier.
+[[noreturn]] void RaiseNewRecordWithoutID(const TCustomDataStore& Store);
 
 }  // namespace nephora

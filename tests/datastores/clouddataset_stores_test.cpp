@@ -13,6 +13,7 @@
 
 #include "datastores/CloudDataAdapter.h"
 #include "datastores/CloudDataSet.h"
+#include "datastores/CloudQueryBound.h"
 #include "datastores/cloudkit/CloudCloudKit.h"
 #include "datastores/gdatastore/CloudGDataStore.h"
 #include "datastores/tabulo/CloudTabulo.h"
@@ -110,6 +111,57 @@ struct TStoreRig {
 // The body of the last request of Fake, as a strict parser writes it.
 std::string LastBody(const FakeService& Fake) {
   return test::StrictJsonBodies({Fake.Requests().back().Body}).front();
+}
+
+// A refresh against a service whose query never ends: each page after the first query's
+// brings Rows rows (each page the same size) and names a further page.
+struct TEndlessCase {
+  const char* Name;
+  int Rows;
+  std::int64_t MaxRows;    // the store's MaxQueryRows
+  double MaxBytesInPages;  // the store's MaxQueryBytes in pages; 0 leaves the default
+  std::size_t Pages;       // the pages the refresh asks for before it stops
+  const char* Error;       // what the data set's error names
+};
+const TEndlessCase kEndlessCases[] = {
+    {"rows past MaxQueryRows", 3, 10, 0, 4, "it would hold more than 10 rows (MaxQueryRows)"},
+    {"bytes past MaxQueryBytes", 3, kDefaultMaxQueryRows, 2.5, 3, "bytes (MaxQueryBytes)"},
+    {"pages without a row", 0, kDefaultMaxQueryRows, 0, 4,
+     "4 pages in a row brought no row but named a further page"},
+};
+
+// The route's replies for such a refresh: First (the query that opened the data set), then
+// Page(1), Page(2), ... for ever.
+std::function<FakeReply(const test::RecordedRequest&)> FirstThenPages(
+    std::string First, std::function<std::string(int Number)> Page) {
+  auto served = std::make_shared<int>(0);
+  return [First = std::move(First), Page = std::move(Page), served](const test::RecordedRequest&) {
+    const int n = (*served)++;
+    return FakeReply::Json(200, n == 0 ? First : Page(n));
+  };
+}
+
+// Sets the bounds of Case on Rig's open data set (Page: the text of one page), refreshes:
+// the refresh raises an error that names the bound after the pages the case says, and the
+// rows are what they were.
+template <class Rig>
+void RefreshPastTheBound(Rig& R, const FakeService& Fake, const TEndlessCase& Case,
+                         const std::string& Column, const std::string& Page) {
+  const std::vector<std::string> shown = R.Rows(Column);
+  const std::size_t sent = Fake.RequestCount();
+  R.FStore->MaxQueryRows = Case.MaxRows;
+  if (Case.MaxBytesInPages > 0)
+    R.FStore->MaxQueryBytes =
+        static_cast<std::int64_t>(Case.MaxBytesInPages * static_cast<double>(Page.size()));
+  std::string error = "no error";
+  try {
+    R.FDataSet->Refresh();
+  } catch (const ECloudDataStoreError& e) {
+    error = e.Message();
+  }
+  EXPECT_NE(error.find(Case.Error), std::string::npos) << error;
+  EXPECT_EQ(Fake.RequestCount(), sent + Case.Pages);
+  EXPECT_EQ(R.Rows(Column), shown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,6 +274,32 @@ TEST(CloudDataSetOverGoogle, ARefreshWhoseLaterPageFailsKeepsTheRowsShown) {
   EXPECT_THROW(rig.FDataSet->Refresh(), ECloudDataStoreError);
   EXPECT_EQ(rig.Rows("name"), (std::vector<std::string>{"1/Ann", "2/Bob"}));
   EXPECT_EQ(fake.RequestCount(), 4u);
+}
+
+// A service that answers every page with a new end cursor: the refresh stops at the
+// store's bound with an error that names it, the rows shown kept. (A page without entities
+// ends a Datastore query, so the empty-pages row does not apply.)
+TEST(CloudDataSetOverGoogle, AQueryThatNeverEndsStopsAtItsBound) {
+  const auto page = [](int Number, int Rows) {
+    std::vector<std::string> entities;
+    for (int i = 0; i < Rows; ++i)
+      entities.push_back(GoogleEntity(GoogleKey(R"("id": ")" + std::to_string(100 + i) + "\""),
+                                      R"("name": {"stringValue": "Cy"})"));
+    std::string reply = GoogleQueryReply(entities);
+    reply.replace(reply.find("NO_MORE_RESULTS"), 15,
+                  R"(NOT_FINISHED", "endCursor": "c)" + std::to_string(1000 + Number));
+    return reply;
+  };
+  for (const TEndlessCase& c : kEndlessCases) {
+    if (c.Rows == 0) continue;
+    SCOPED_TRACE(c.Name);
+    FakeService fake(test::GDataStorePreset::Options());
+    TStoreRig<TGoogleStore> rig;
+    rig.FStore->Setup({{"name", ftWideString}});
+    fake.On("POST", kRunQuery).Serve(FirstThenPages(kGoogleOrders, [&](int n) { return page(n, c.Rows); }));
+    rig.Open();
+    RefreshPastTheBound(rig, fake, c, "name", page(1, c.Rows));
+  }
 }
 
 // A row inserted in this session keeps the values it was sent with: a later edit of it
@@ -452,6 +530,91 @@ TEST(CloudDataSetOverCloudKit, TimestampsAreMilliseconds) {
             R"("fields":{"created":{"value":1709373600000}},"recordName":"r1"}}})");
 }
 
+// A service that answers every page with a new continuation marker: the refresh stops at
+// the store's bound with an error that names it, the rows shown kept.
+TEST(CloudDataSetOverCloudKit, AQueryThatNeverEndsStopsAtItsBound) {
+  const auto page = [](int Number, int Rows) {
+    std::string records;
+    for (int i = 0; i < Rows; ++i)
+      records += (i > 0 ? ", " : "") + CloudKitRecord("n" + std::to_string(100 + i), "Cy", 1);
+    return R"({"records": [)" + records + R"(], "continuationMarker": "m)" +
+           std::to_string(1000 + Number) + "\"}";
+  };
+  for (const TEndlessCase& c : kEndlessCases) {
+    SCOPED_TRACE(c.Name);
+    FakeService fake(test::CloudKitPreset::Options());
+    TStoreRig<TCloudKitStore> rig;
+    rig.FStore->Setup(false);
+    fake.On("POST", CloudKitOp("records/query"))
+        .Serve(FirstThenPages(kCloudKitNotes, [&](int n) { return page(n, c.Rows); }));
+    rig.Open();
+    RefreshPastTheBound(rig, fake, c, "title", page(1, c.Rows));
+  }
+}
+
+// Timestamps with milliseconds, before 1970, about 2^31 seconds, in 2100 and in year 1: two
+// rounds of edits of other fields never send them, whether the service's replies echo only
+// the fields written or none; a timestamp the user moves goes with its milliseconds and is
+// then not sent again by the next edit of another field.
+TEST(CloudDataSetOverCloudKit, TimestampsGoBackAsReadToTheMillisecond) {
+  constexpr std::int64_t kDay = 86400000;
+  const struct Case {
+    const char* Name;
+    std::int64_t Ms;
+    bool Echo;  // the replies carry the field written; otherwise no field
+  } cases[] = {
+      {"2024 with milliseconds", 1709287200123, true},
+      {"2024 with milliseconds, replies without fields", 1709287200123, false},
+      {"a millisecond before 1970", -1, true},
+      {"1969 with milliseconds", -14182939877, false},
+      {"a millisecond before 2^31 seconds", 2147483647999, true},
+      {"a millisecond after 2^31 seconds", 2147483648001, false},
+      {"2100", 4102444800456, true},
+      {"year 1", -62135596800000 + 789, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FakeService fake(test::CloudKitPreset::Options());
+    TStoreRig<TCloudKitStore> rig;
+    rig.FStore->Setup(true);
+    const std::string created = std::to_string(c.Ms);
+    fake.On("POST", CloudKitOp("records/query"))
+        .Reply(FakeReply::Json(
+            200, R"({"records": [{"recordName": "r1", "recordType": "Note", "fields": {)"
+                 R"("title": {"value": "Ann"}, "count": {"value": 5}, "created": {"value": )" +
+                     created + "}}}]}"));
+    // The four posts below, each answered with the record and (echo) the field written.
+    const std::string written[] = {R"("title": {"value": "Anna"})", R"("count": {"value": 6})",
+                                   R"("created": {"value": )" + std::to_string(c.Ms + kDay) + "}",
+                                   R"("title": {"value": "Annb"})"};
+    auto& modify = fake.On("POST", CloudKitOp("records/modify"));
+    for (const std::string& field : written)
+      modify.Reply(FakeReply::Json(
+          200, R"({"records": [{"recordName": "r1", "recordType": "Note")" +
+                   (c.Echo ? R"(, "fields": {)" + field + "}" : std::string()) + "}]}"));
+    rig.Open();
+    ASSERT_EQ(rig.FDataSet->RecordCount(), 1);
+    EXPECT_EQ(DateTimeToUnixMs(rig.Field("created")->AsDateTime()), c.Ms);
+
+    const auto sent = [&](const std::string& Fields) {
+      return R"({"operations":{"operationType":"forceUpdate","record":{"recordType":"Note",)"
+             R"("fields":{)" +
+             Fields + R"(},"recordName":"r1"}}})";
+    };
+    rig.Edit("title", "Anna");
+    EXPECT_EQ(LastBody(fake), sent(R"("title":{"value":"Anna"})"));
+    rig.Edit("count", "6");
+    EXPECT_EQ(LastBody(fake), sent(R"("count":{"value":6})"));
+    rig.FDataSet->Edit();
+    rig.Field("created")->SetAsDateTime(IncDay(rig.Field("created")->AsDateTime(), 1));
+    rig.FDataSet->Post();
+    EXPECT_EQ(LastBody(fake), sent(R"("created":{"value":)" + std::to_string(c.Ms + kDay) + "}"));
+    rig.Edit("title", "Annb");
+    EXPECT_EQ(LastBody(fake), sent(R"("title":{"value":"Annb"})"));
+    EXPECT_EQ(fake.RequestCount(), 5u);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tabulo
 
@@ -518,6 +681,34 @@ TEST(CloudDataSetOverTabulo, RefusalsAndFailuresLeaveWhatTheServiceHolds) {
     fake.On("PUT", "/v2/data/table").Reply(FakeReply::Json(200, "{}"));
     rig.Edit("Qty", "6");
     EXPECT_EQ(LastBody(fake), R"({"tableid":7,"fields":{"_ID":"4","Qty":6}})");
+  }
+}
+
+// Tabulo's query is one page, the one the caller asked for: a page that holds more rows or
+// bytes than the store's bounds fails the refresh with an error that names the bound, the
+// rows shown kept.
+TEST(CloudDataSetOverTabulo, AQueryPastItsBoundFails) {
+  std::string page = "[";
+  for (int i = 0; i < 12; ++i)
+    page += std::string(i > 0 ? ", " : "") + R"({"_ID": )" + std::to_string(100 + i) +
+            R"(, "Name": "Cy", "Qty": 1})";
+  page += "]";
+  for (const TEndlessCase& c : kEndlessCases) {
+    if (c.Rows == 0) continue;
+    SCOPED_TRACE(c.Name);
+    FakeService fake(test::TabuloPreset::Options());
+    TStoreRig<TTabuloStore> rig;
+    rig.FStore->Setup();
+    fake.On("GET", "/v2/schema/table/field?tableid=7").Reply(FakeReply::Json(200, kTabuloColumns));
+    fake.On("POST", "/v2/data/tablefilter")
+        .Reply(FakeReply::Json(200, kTabuloRows))
+        .Reply(FakeReply::Json(200, page));
+    rig.Open();
+    // The one page passes the bound: half a page of bytes, one request.
+    TEndlessCase bound = c;
+    bound.MaxBytesInPages = c.MaxBytesInPages > 0 ? 0.5 : 0;
+    bound.Pages = 1;
+    RefreshPastTheBound(rig, fake, bound, "Name", page);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "datastores/cloudkit/CloudCustomCloudKit.h"
 
 #include <string>
+#include <vector>
 
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
@@ -30,10 +31,18 @@ bool CloudKitRecordFailed(const TJSONObject* Record) {
   return Record == nullptr || !GetJSONText(Record, "serverErrorCode").empty();
 }
 
+// A timestamp text in the service's form: a whole number of milliseconds since 1970 (no
+// local date or time text is all digits).
+bool CloudKitMilliseconds(std::string_view Text) {
+  const std::string_view digits = Text.starts_with('-') ? Text.substr(1) : Text;
+  return !digits.empty() && digits.size() <= 18 &&
+         digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // The JSON value of one column's local text, by the column's type; false for a type that is
-// not sent. Numbers and dates are read in the local format and written in their canonical
-// JSON form, so no local text can change the body; a text that does not convert raises
-// EConvertError.
+// not sent. Numbers and dates are read in the local format (a date also as the service's
+// milliseconds) and written in their canonical JSON form, so no local text can change the
+// body; a text that does not convert raises EConvertError.
 bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text) {
   switch (Type) {
     case ftInteger:
@@ -44,11 +53,15 @@ bool AddCloudKitValue(TJSONBody& Field, TFieldType Type, const std::string& Text
       Field.AddNumber("value", StrToFloatGrouped(Text));
       return true;
     case ftDateTime: {
+      // Timestamps are whole milliseconds since 1970, the value's clock read as UTC. The
+      // service's own number (as a record holds it) goes back exactly as it was read.
+      if (CloudKitMilliseconds(Text)) {
+        Field.Add("value", StrToInt64(Text));
+        return true;
+      }
       double moment = 0;
       if (!TryStrToDateTime(Text, moment, FormatSettings()))
         throw EConvertError("'" + Text + "' is not a valid date and time");
-      // Timestamps are milliseconds since 1970, the value's clock read as UTC, as they are
-      // read.
       Field.Add("value", DateTimeToUnixMs(moment));
       return true;
     }
@@ -97,16 +110,30 @@ bool IsCloudKitError(const TRpcReply& Reply) {
 void TCloudKitMetaDataItem::FromJSON(const TJSONObject* /*jo*/) {}
 
 void TCloudKitEntity::FromJSON(const TJSONObject* jo) {
+  ReadRecord(jo, false);
+}
+
+void TCloudKitEntity::ReadRecord(const TJSONObject* jo, bool KeepUnnamed) {
   const TCustomDataStore* store = DataStore();
   if (store == nullptr || jo == nullptr) return;
   ID = GetJSONText(jo, "recordName");
   Namespace = GetJSONText(jo, "recordType");
   const TJSONObject* fields = GetJSONObjectMember(jo, "fields");
   if (fields == nullptr) return;
+  TStringList& values = *Values();
+  std::vector<std::string> read;
+  for (const TDataStoreMetaDataItem* column : *store->MetaData()) {
+    const TJSONObject* field = GetJSONObjectMember(fields, column->PropertyName);
+    const int line = static_cast<int>(read.size());
+    read.push_back(field == nullptr && KeepUnnamed && line < values.Count()
+                       ? values.Strings(line)
+                       : GetJSONText(field, "value"));
+  }
   FreeMarkers();
-  Values()->Clear();
-  for (const TDataStoreMetaDataItem* column : *store->MetaData())
-    Values()->Add(GetJSONText(GetJSONObjectMember(fields, column->PropertyName), "value"));
+  values.BeginUpdate();
+  values.Clear();
+  for (const std::string& text : read) values.Add(text);
+  values.EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,12 +182,16 @@ TRpcClient TWexCustomCloudKit::Rpc() {
   return TRpcClient(*this, IsCloudKitError);
 }
 
-std::unique_ptr<TJSONObject> TWexCustomCloudKit::PostJSON(std::string_view Operation,
-                                                          std::string Body) {
+TRpcRequest TWexCustomCloudKit::PostRequest(std::string_view Operation, std::string Body) const {
   TRpcRequest request("POST", OperationURL(Operation, true));
   AddHeader(request.Headers, "Content-Type", "application/json");
   request.Body = std::move(Body);
-  return Rpc().Call(std::move(request));
+  return request;
+}
+
+std::unique_ptr<TJSONObject> TWexCustomCloudKit::PostJSON(std::string_view Operation,
+                                                          std::string Body) {
+  return Rpc().Call(PostRequest(Operation, std::move(Body)));
 }
 
 bool TWexCustomCloudKit::TestTokens() {
@@ -174,32 +205,35 @@ bool TWexCustomCloudKit::GetMetaData() {
 }
 
 bool TWexCustomCloudKit::Query() {
-  Entities()->Clear();
-  if (Project.empty() || Database.empty()) return false;
-  // A page without a record list ends the query: the records of the pages before it are
-  // dropped with it.
-  TWholeQueryScope scope(*this);
-  bool read = true;
-  PageThrough([&](const std::string& Marker) {
-    TJSONBody body;
-    body.Add("resultsLimit", FPageSize);
-    if (!Marker.empty()) body.Add("continuationMarker", Marker);
-    body.Add("query", TJSONBody().Add("recordType", Database));
-    const std::unique_ptr<TJSONObject> reply = PostJSON("records/query", body.Text(kJSONLines));
-    FContinuationMarker.clear();
-    const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
-    if (records == nullptr) {
-      read = false;
-      return std::string();
-    }
-    FContinuationMarker = GetJSONText(reply.get(), "continuationMarker");
-    for (int i = 0; i < GetArraySize(records); ++i)
-      if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
-        Entities()->Add()->FromJSON(record);
-    return FContinuationMarker;
+  if (Project.empty() || Database.empty()) {
+    Entities()->Clear();
+    return false;
+  }
+  const TRpcClient rpc = Rpc();
+  const bool whole = QueryWhole([&](TQueryBound& Bound) {
+    PageThrough(
+        rpc,
+        [&](const std::string& Marker) {
+          TJSONBody body;
+          body.Add("resultsLimit", FPageSize);
+          if (!Marker.empty()) body.Add("continuationMarker", Marker);
+          body.Add("query", TJSONBody().Add("recordType", Database));
+          return PostRequest("records/query", body.Text(kJSONLines));
+        },
+        [&](const TRpcReply& Page) {
+          FContinuationMarker.clear();
+          const TJSONArray* records = GetJSONArrayMember(Page.Object(), "records");
+          if (records == nullptr) RaiseNotAListing(Page);
+          FContinuationMarker = GetJSONText(Page.Object(), "continuationMarker");
+          Bound.Take(GetArraySize(records), Page.Text.size(), !FContinuationMarker.empty());
+          for (int i = 0; i < GetArraySize(records); ++i)
+            if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
+              Entities()->Add()->FromJSON(record);
+          return FContinuationMarker;
+        });
   });
   FContinuationMarker.clear();
-  return scope.Complete(read);
+  return whole;
 }
 
 TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {
@@ -209,12 +243,13 @@ TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {
   const std::unique_ptr<TJSONObject> reply =
       PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("create", record)));
   const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");
-  TCloudKitEntity* last = nullptr;
+  TDataStoreEntity* last = nullptr;
   for (int i = 0; i < GetArraySize(records); ++i) {
     const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i));
     if (CloudKitRecordFailed(element)) continue;
-    last = Entities()->Add();
-    last->FromJSON(element);
+    TCloudKitEntity* entity = Entities()->Add();
+    entity->FromJSON(element);
+    last = Inserted(entity);
   }
   return last;
 }
@@ -235,8 +270,15 @@ bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
   for (int i = 0; i < GetArraySize(records); ++i)
     if (CloudKitRecordFailed(dynamic_cast<const TJSONObject*>(GetArrayItem(records, i))))
       return false;
-  for (int i = 0; i < GetArraySize(records); ++i)
-    AEntity->FromJSON(static_cast<const TJSONObject*>(GetArrayItem(records, i)));
+  // The reply may carry only the fields written: a value it leaves out stays as it was.
+  auto* entity = dynamic_cast<TCloudKitEntity*>(AEntity);
+  for (int i = 0; i < GetArraySize(records); ++i) {
+    const auto* record = static_cast<const TJSONObject*>(GetArrayItem(records, i));
+    if (entity != nullptr)
+      entity->ReadRecord(record, true);
+    else
+      AEntity->FromJSON(record);
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 namespace nephora {
 class TRpcClient;
 struct TRpcReply;
+struct TRpcRequest;
 }  // namespace nephora
 
 namespace nephora::cloudkit {
@@ -55,6 +56,9 @@ class TCloudKitEntity : public TDataStoreEntity {
   /// when "fields" is an object, one value line per column of the store's MetaData (empty
   /// for a column the record does not carry). Nothing for an entity without a store.
   void FromJSON(const TJSONObject* jo) override;
+  /// FromJSON; with KeepUnnamed, a column the record's "fields" do not name keeps the line
+  /// the entity holds (the reply of an update may carry only the fields written).
+  void ReadRecord(const TJSONObject* jo, bool KeepUnnamed);
 };
 
 class TCloudKitEntities : public TCollectionOf<TCloudKitEntity, TDataStoreEntities> {
@@ -92,22 +96,27 @@ class TWexCustomCloudKit : public TCustomDataStore {
   bool TestTokens() override;
   /// True, with no request: the developer's columns are kept.
   bool GetMetaData() override;
-  /// Clears Entities and reads every page of the record type, following the continuation
-  /// markers (a marker that repeats ends the query with an Exception); true when every page
-  /// held a record list. A page without one (a refusal, an error reply, a reply that is not
-  /// JSON) ends the query false with Entities empty, as does any exception: part of the
-  /// record type is never left as if it were all. False without Project or Database, with
-  /// no request.
+  /// Fills Entities with every record of the record type, following the continuation
+  /// markers; true when the query ended whole. A page refused (an error status or
+  /// "serverErrorCode"), cut short or without a record list, a marker that repeats and a
+  /// query past MaxQueryRows or MaxQueryBytes make it false with Entities as they were and
+  /// the failure in LastError, LastErrorText and QueryError: part of the record type is
+  /// never left as if it were all. False without Project or Database, with no request and
+  /// Entities cleared.
   bool Query() override;
-  /// Creates a record of one local text per column (integer, 64-bit integer, float,
-  /// date-time as milliseconds since 1970 and wide string columns are sent; others are left
-  /// out) and adds each record the service
-  /// answers without an error to Entities; the last one added, or nullptr. A number or
-  /// date-time text that does not convert raises EConvertError before anything is sent.
+  /// Creates a record of one text per column (integer, 64-bit integer, float, date-time and
+  /// wide string columns are sent; others are left out) and adds each record the service
+  /// answers without an error to Entities; the last one added, or nullptr. A date-time is a
+  /// local text (milliseconds included when it has them) or the service's whole number of
+  /// milliseconds since 1970, which goes as it stands. A number or date-time text that does
+  /// not convert raises EConvertError before anything is sent; a record the service answers
+  /// without a "recordName" raises ECloudDataStoreError.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
   /// Writes the values of AEntity to the record AEntity->ID (only the lines noted as changed,
-  /// when it has change notes); true when the service answers with records and none carries
-  /// an error, and AEntity then holds the values the service answered. Raises as Insert.
+  /// when it has change notes; a timestamp line as read goes back as it stands); true when
+  /// the service answers with records and none carries an error, and AEntity then holds
+  /// the values the service answered (a column the reply leaves out keeps its line). Raises
+  /// EConvertError as Insert.
   bool Update(TDataStoreEntity* AEntity) override;
   /// Deletes the record AID; true when the first record of the reply is "deleted": true.
   bool Delete(const std::string& AID) override;
@@ -123,8 +132,10 @@ class TWexCustomCloudKit : public TCustomDataStore {
   TRpcClient Rpc();
 
  private:
-  /// POSTs the JSON Body to Operation with the session; the reply's object, or nullptr when
-  /// the service's rule calls the reply an error.
+  /// The POST of the JSON Body to Operation with the session.
+  TRpcRequest PostRequest(std::string_view Operation, std::string Body) const;
+  /// Sends PostRequest; the reply's object, or nullptr when the service's rule calls the
+  /// reply an error.
   std::unique_ptr<TJSONObject> PostJSON(std::string_view Operation, std::string Body);
 
   std::string FBaseURL = kCloudKitBaseURL;

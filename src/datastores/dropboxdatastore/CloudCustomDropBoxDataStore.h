@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/CloudBaseWin.h"
+#include "datastores/CloudQueryBound.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreRecords.h"
 
 namespace nephora {
@@ -25,8 +26,8 @@ bool IsDropBoxDataStoreError(const TRpcReply& Reply);
 /// store GetDataStoreByName and CreateDataStore hand out until the client is freed. Every
 /// request carries the access token as a bearer token. Failures show as nullptr, false or 0
 /// (LastError holds the service's text where one came); transport errors raise as the core's
-/// routines do. Main thread only.
-class TWexCustomDropBoxDataStore : public TCloudStorageWin {
+/// routines do. A snapshot holds at most MaxQueryRows rows (TQueryBounds). Main thread only.
+class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryBounds {
  public:
   using TCloudStorageWin::TCloudStorageWin;
   ~TWexCustomDropBoxDataStore() override;

@@ -164,6 +164,13 @@ int TDataStore::GetRecords() {
   const TRpcReply reply = FOwner->Snapshot(*this);
   const TJSONArray* rows = GetJSONArrayMember(reply.Object(), "rows");
   if (rows == nullptr) return 0;
+  // The snapshot is the query's one page.
+  try {
+    TQueryBound(*FOwner).Take(rows->Count(), reply.Text.size(), false);
+  } catch (const EListingError& e) {
+    FOwner->FLastError = e.Message();
+    return 0;
+  }
   FRows->Clear();
   int added = 0;
   for (int i = 0; i < rows->Count(); ++i) {

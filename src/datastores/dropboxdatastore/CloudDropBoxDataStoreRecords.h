@@ -157,7 +157,8 @@ class TDataStore : public TPersistent {
   TDateTime DateTime() const noexcept { return FDateTime; }
 
   /// Reads the snapshot into Rows (the ":info" record left out) and answers the number of
-  /// rows read; 0 and Rows unchanged when the reply holds no "rows" array.
+  /// rows read; 0 and Rows unchanged when the reply holds no "rows" array, or more rows
+  /// than the client's MaxQueryRows (LastError then names the bound).
   int GetRecords();
   bool InsertRecord(const TDataStoreRow* Row);
   bool UpdateRecord(const TDataStoreRow* Row);

@@ -166,6 +166,8 @@ bool TWexCustomObjectFirebase::ParseJSONList(const std::string& Text, TFirebaseO
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
   const auto* records = dynamic_cast<const TJSONObject*>(value.get());
   if (records == nullptr) return false;
+  // One reply holds the whole list: it is the query's one page.
+  TQueryBound(*this).Take(records->Count(), Text.size(), false);
   for (int i = 0; i < records->Count(); ++i)
     if (std::unique_ptr<TFirebaseObject> object =
             ParseJSON(records->Pairs(i)->JsonValue()->ToString()))

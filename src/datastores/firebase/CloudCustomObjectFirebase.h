@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "datastores/CloudQueryBound.h"
 #include "datastores/firebase/CloudCustomFirebase.h"
 
 namespace nephora {
@@ -51,8 +52,10 @@ std::string StreamToHex(TMemoryStream& Stream);
 /// final odd digit is ignored. Raises EConvertError for a pair that is not hexadecimal.
 std::unique_ptr<TMemoryStream> HexToStream(const std::string& Text);
 
-/// The object database. Every operation works on the client's DatabaseName and TableName.
-class TWexCustomObjectFirebase : public TWexCustomFirebase {
+/// The object database. Every operation works on the client's DatabaseName and TableName. A
+/// list read holds at most MaxQueryRows records (TQueryBounds): a reply with more raises
+/// EListingError naming the bound and adds nothing to the list.
+class TWexCustomObjectFirebase : public TWexCustomFirebase, public TQueryBounds {
  public:
   explicit TWexCustomObjectFirebase(TComponent* AOwner);
   ~TWexCustomObjectFirebase() override;
@@ -124,7 +127,8 @@ class TWexCustomObjectFirebase : public TWexCustomFirebase {
   /// unknown or foreign class). Characters from 128 up are escaped before parsing.
   std::unique_ptr<TFirebaseObject> ParseJSON(const std::string& Text);
   /// Appends the objects of the records of Text (a JSON object of records, in member order)
-  /// to AList; false, with AList unchanged, when Text is no JSON object.
+  /// to AList; false, with AList unchanged, when Text is no JSON object. More records than
+  /// MaxQueryRows raise EListingError with AList unchanged.
   bool ParseJSONList(const std::string& Text, TFirebaseObjectList* AList);
 };
 

@@ -286,8 +286,7 @@ bool TWexCustomGDataStore::GetMetaData() {
   return true;
 }
 
-int TWexCustomGDataStore::QueryPage(const std::string& Cursor, std::string& MoreResults,
-                                    std::string& EndCursor) {
+TRpcRequest TWexCustomGDataStore::QueryPageRequest(const std::string& Cursor) const {
   TJSONBody query;
   query.Add("kind", std::vector<TJSONBody>{TJSONBody().Add("name", Table())});
   if (FPageSize > 0) query.Add("limit", FPageSize);
@@ -295,52 +294,54 @@ int TWexCustomGDataStore::QueryPage(const std::string& Cursor, std::string& More
     query.Add("startCursor", Cursor);
   else if (FOffset > 0)
     query.Add("offset", FOffset);
-  const std::string body =
+  TRpcRequest request("POST", MethodURL(":runQuery"));
+  request.Body =
       TJSONBody().Add("partitionId", GDataStorePartition(Database)).Add("query", query).Text();
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("POST", MethodURL(":runQuery"), body);
-  const TJSONObject* batch = GetJSONObjectMember(reply.get(), "batch");
-  if (batch == nullptr) return -1;
-  MoreResults = GetJSONText(batch, "moreResults");
-  EndCursor = GetJSONText(batch, "endCursor");
-  const TJSONArray* results = GetJSONArrayMember(batch, "entityResults");
-  if (results == nullptr) return -1;
-  TGDataStoreEntities& entities = *Entities();
-  for (int i = 0; i < results->Count(); ++i)
-    entities.Add()->FromJSON(dynamic_cast<const TJSONObject*>(results->Items(i)));
-  return results->Count();
+  return request;
 }
 
 bool TWexCustomGDataStore::Query() {
-  Entities()->Clear();
   FOffset = 0;
-  if (Project.empty() || Database.empty() || Table().empty()) return false;
+  if (Project.empty() || Database.empty() || Table().empty()) {
+    Entities()->Clear();
+    return false;
+  }
   // The offset lives only during the query.
   struct TOffsetReset {
     std::int64_t& Offset;
     ~TOffsetReset() { Offset = 0; }
   } const offsetReset{FOffset};
-  // A query that did not read every page (a page refused, or an exception) leaves no
-  // entities.
-  TWholeQueryScope scope(*this);
-  bool read = true;
+  const TRpcClient rpc = Rpc();
   // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
   // (the offset lives in FOffset), so that a page the service repeats ends the query with
   // its error.
-  PageThrough([this, &read](const std::string& Next) {
-    const std::string cursor = Next.starts_with("c") ? Next.substr(1) : std::string();
-    std::string more;
-    std::string endCursor;
-    const int count = QueryPage(cursor, more, endCursor);
-    if (count < 0) read = false;
-    // Without a page size no offset can move past the first page.
-    if (count <= 0 || more == "NO_MORE_RESULTS" || FPageSize <= 0) return std::string();
-    FOffset += count;
-    if (!endCursor.empty()) return "c" + endCursor;
-    // A page ended early by the service moves the offset by what it held, not by a page.
-    const std::string& lastKey = Entities()->Items(Entities()->Count() - 1)->RawKey;
-    return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
+  return QueryWhole([&](TQueryBound& Bound) {
+    PageThrough(
+        rpc,
+        [this](const std::string& Next) {
+          return QueryPageRequest(Next.starts_with("c") ? Next.substr(1) : std::string());
+        },
+        [&](const TRpcReply& Page) {
+          const TJSONObject* batch = GetJSONObjectMember(Page.Object(), "batch");
+          const TJSONArray* results = GetJSONArrayMember(batch, "entityResults");
+          if (results == nullptr) RaiseNotAListing(Page);
+          const int count = results->Count();
+          // Without a page size no offset can move past the first page.
+          const bool last = count <= 0 || GetJSONText(batch, "moreResults") == "NO_MORE_RESULTS" ||
+                            FPageSize <= 0;
+          Bound.Take(count, Page.Text.size(), !last);
+          TGDataStoreEntities& entities = *Entities();
+          for (int i = 0; i < count; ++i)
+            entities.Add()->FromJSON(dynamic_cast<const TJSONObject*>(results->Items(i)));
+          if (last) return std::string();
+          FOffset += count;
+          const std::string endCursor = GetJSONText(batch, "endCursor");
+          if (!endCursor.empty()) return "c" + endCursor;
+          // A page ended early by the service moves the offset by what it held, not by a page.
+          const std::string& lastKey = entities.Items(entities.Count() - 1)->RawKey;
+          return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
+        });
   });
-  return scope.Complete(read);
 }
 
 TJSONBody TWexCustomGDataStore::PropertiesBody(const TStrings& Values) const {
@@ -414,7 +415,7 @@ TDataStoreEntity* TWexCustomGDataStore::Insert(const TStrings& AValues) {
   entity->RawKey = newKey->ToString();
   // The entity keeps the values it was sent with, so that it can be edited afterwards.
   entity->Values()->AddStrings(AValues);
-  return entity;
+  return Inserted(entity);
 }
 
 bool TWexCustomGDataStore::Update(TDataStoreEntity* AEntity) {

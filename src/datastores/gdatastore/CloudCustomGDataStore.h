@@ -17,6 +17,7 @@ namespace nephora {
 class TJSONBody;
 class TRpcClient;
 struct TRpcReply;
+struct TRpcRequest;
 }  // namespace nephora
 
 namespace nephora::gdatastore {
@@ -109,19 +110,20 @@ class TWexCustomGDataStore : public TCustomDataStore {
   /// Clears MetaData and fills it with the properties of every kind of the namespace; false
   /// without a request when Project or Database is empty.
   bool GetMetaData() override;
-  /// Clears Entities and reads every entity of the kind Table, a page of FPageSize at a
-  /// time, until a page that is empty, the last one or an error; true when every page asked
-  /// for came. A page that did not come (on any page, not only the first) makes the query
-  /// false with Entities empty, as does any exception: part of the kind is never left as if
-  /// it were all. A page carrying an "endCursor" is followed by that cursor; otherwise the
-  /// offset moves by the number of entities received. A cursor that repeats an earlier one,
-  /// or a page that ends with the same entity as an earlier one, raises the pager's error.
-  /// False without a request when Project, Database or Table is empty.
+  /// Fills Entities with every entity of the kind Table, a page of FPageSize at a time,
+  /// until a page that is empty or the last one; true when the query ended whole. A page
+  /// carrying an "endCursor" is followed by that cursor; otherwise the offset moves by the
+  /// number of entities received. A page refused, cut short or without "entityResults", a
+  /// cursor that repeats an earlier one, a page that ends with the same entity as an earlier
+  /// one, and a query past MaxQueryRows or MaxQueryBytes make the query false with Entities
+  /// as they were and the failure in LastError, LastErrorText and QueryError: part of the
+  /// kind is never left as if it were all. False without a request, Entities cleared, when
+  /// Project, Database or Table is empty.
   bool Query() override;
   /// Inserts an entity of the kind Table with the values of the data columns (one local
   /// text per metadata item, by position; items beyond AValues are left out) and adds the
   /// key the service gave it to Entities as a new entity holding the values sent; nullptr
-  /// when the service gave no key.
+  /// when the service gave no key; a key without an id or name raises ECloudDataStoreError.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
   /// Stores the values of AEntity's data columns that it has a line for as the entity of
   /// its key (the key as read, else Namespace, Kind and ID); the service replaces the whole
@@ -147,10 +149,8 @@ class TWexCustomGDataStore : public TCustomDataStore {
   std::string MethodURL(const std::string& Method) const;
 
  private:
-  /// One page of the query from Cursor (or, without one, from FOffset); answers the number
-  /// of entities it held, or -1 when it was not read. MoreResults and EndCursor receive the
-  /// page's "moreResults" and "endCursor".
-  int QueryPage(const std::string& Cursor, std::string& MoreResults, std::string& EndCursor);
+  /// The request of the query's page from Cursor (or, without one, from FOffset).
+  TRpcRequest QueryPageRequest(const std::string& Cursor) const;
   /// The "properties" object of a mutation: the data columns of Values that have a line.
   TJSONBody PropertiesBody(const TStrings& Values) const;
   /// The "properties" of an update of Entity read from the service with change notes: its

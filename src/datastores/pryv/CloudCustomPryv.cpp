@@ -1,7 +1,9 @@
 #include "datastores/pryv/CloudCustomPryv.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
@@ -309,33 +311,43 @@ void TWexCustomPryv::GetEventsInt(const TStringArray& AStreams, const TStringArr
   if (Page > 0) query += "&skip=" + std::to_string(static_cast<std::int64_t>(MaxResults) * Page);
   if (SortAscending) query += "&sortAscending=true";
   if (!query.empty()) query[0] = '?';
-  const TRpcReply reply = Rpc().Send("GET", "/events" + query);
-  FEvents->Clear();
-  const auto* events = dynamic_cast<const TJSONArray*>(PryvMember(reply.Object(), "events"));
-  if (events == nullptr) return;
+  // Read into a list of its own: a page refused, cut short or not an event list raises and
+  // leaves Events as they were.
+  std::vector<std::unique_ptr<TPryvObject>> read;
+  TQueryBound bound(*this);
   const std::string account = AccountURL();
-  for (int i = 0; i < events->Count(); ++i) {
-    const auto* jo = dynamic_cast<const TJSONObject*>(events->Items(i));
-    if (jo == nullptr) continue;
-    std::string type;
-    PryvText(jo, "type", type);
-    std::unique_ptr<TPryvObject> event;
-    if (type == "note/txt") {
-      event = std::make_unique<TPryvText>();
-    } else if (type == "picture/attached") {
-      event = std::make_unique<TPryvPicture>();
-    } else if (type == "position/wgs84") {
-      event = std::make_unique<TPryvPosition>();
-    } else if (type == "file/attached") {
-      event = std::make_unique<TPryvFile>();
-    } else {
-      event = std::make_unique<TPryvValue>();
-    }
-    event->FromJSON(jo);
-    if (auto* value = dynamic_cast<TPryvValue*>(event.get())) value->UnitValue = type;
-    PryvWholeAddress(event.get(), account);
-    FEvents->Add(event.release());
-  }
+  PageThrough(
+      Rpc(), [&](const std::string&) { return TRpcRequest("GET", "/events" + query); },
+      [&](const TRpcReply& Page) {
+        const auto* events = dynamic_cast<const TJSONArray*>(PryvMember(Page.Object(), "events"));
+        if (events == nullptr) RaiseNotAListing(Page);
+        bound.Take(events->Count(), Page.Text.size(), false);
+        for (int i = 0; i < events->Count(); ++i) {
+          const auto* jo = dynamic_cast<const TJSONObject*>(events->Items(i));
+          if (jo == nullptr) continue;
+          std::string type;
+          PryvText(jo, "type", type);
+          std::unique_ptr<TPryvObject> event;
+          if (type == "note/txt") {
+            event = std::make_unique<TPryvText>();
+          } else if (type == "picture/attached") {
+            event = std::make_unique<TPryvPicture>();
+          } else if (type == "position/wgs84") {
+            event = std::make_unique<TPryvPosition>();
+          } else if (type == "file/attached") {
+            event = std::make_unique<TPryvFile>();
+          } else {
+            event = std::make_unique<TPryvValue>();
+          }
+          event->FromJSON(jo);
+          if (auto* value = dynamic_cast<TPryvValue*>(event.get())) value->UnitValue = type;
+          PryvWholeAddress(event.get(), account);
+          read.push_back(std::move(event));
+        }
+        return std::string();
+      });
+  FEvents->Clear();
+  for (std::unique_ptr<TPryvObject>& event : read) FEvents->Add(event.release());
 }
 
 std::string TWexCustomPryv::EventBody(const TPryvObject* Event, bool Attachment) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/CloudBaseWin.h"
+#include "datastores/CloudQueryBound.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Generics.h"
 #include "platform/values/DateUtils.h"
@@ -158,8 +159,9 @@ class TPryvStreams : public TCollectionOf<TPryvStreamItem> {
 using TPryvEvents = generics::TObjectList<TPryvObject>;
 
 /// The client. Owns Streams and Events. Main thread only; every call is synchronous. Calls
-/// send nothing unless the access token and a user name that is a host label are set.
-class TWexCustomPryv : public TCloudBaseWin {
+/// send nothing unless the access token and a user name that is a host label are set. An
+/// event query holds at most MaxQueryRows events and MaxQueryBytes of reply (TQueryBounds).
+class TWexCustomPryv : public TCloudBaseWin, public TQueryBounds {
  public:
   explicit TWexCustomPryv(TComponent* AOwner);
   ~TWexCustomPryv() override;
@@ -188,7 +190,9 @@ class TWexCustomPryv : public TCloudBaseWin {
   void GetEvents(const TStringArray& AStreams);
   /// Replaces Events with the events that pass the filters: times are local, sent as whole
   /// seconds since 1970 in UTC (0: no bound); MaxResults above 0 limits the page, Page above
-  /// 0 skips MaxResults times Page events.
+  /// 0 skips MaxResults times Page events. A page refused (EListingError), cut short (the
+  /// transport error), not an event list or past MaxQueryRows raises and leaves Events as
+  /// they were.
   void GetEventsInt(const TStringArray& AStreams, const TStringArray& ATags, TDateTime FromTime,
                     TDateTime ToTime, int MaxResults, int Page, bool SortAscending);
 

@@ -18,6 +18,11 @@ bool IsTabuloError(const TRpcReply& Reply) {
          Reply.Object()->GetValue("error") != nullptr;
 }
 
+bool IsTabuloListError(const TRpcReply& Reply) {
+  return !Reply.Success() ||
+         (Reply.Object() != nullptr && Reply.Object()->GetValue("error") != nullptr);
+}
+
 namespace {
 
 // The word a column type is created or changed with.
@@ -142,8 +147,8 @@ std::string TWexCustomTabulo::GetAPIBase() const {
   return BaseURL + "/" + FAPIVersion;
 }
 
-TRpcClient TWexCustomTabulo::Rpc(bool JsonBody) {
-  TRpcClient client(*this, IsTabuloError);
+TRpcClient TWexCustomTabulo::Rpc(bool JsonBody, bool (*Rule)(const TRpcReply&)) {
+  TRpcClient client(*this, Rule);
   client.Base(GetAPIBase()).Bearer(FToken_Access);
   if (JsonBody) client.Header("Content-Type", "application/json");
   return client;

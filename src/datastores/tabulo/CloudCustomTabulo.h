@@ -23,6 +23,9 @@ namespace nephora::tabulo {
 /// The service's reply check: a reply is an error unless its status is 2xx and its text is
 /// a JSON object without an "error" member (an array, an empty or unparsable text fail).
 bool IsTabuloError(const TRpcReply& Reply);
+/// The rule of a listing, whose reply is an array: an error when the status is not 2xx or
+/// the text is a JSON object with an "error" member.
+bool IsTabuloListError(const TRpcReply& Reply);
 
 /// The API address a client starts with (BaseURL's default).
 inline constexpr const char* kTabuloBaseURL = "https://api.tabulo.io";
@@ -112,12 +115,16 @@ class TWexCustomTabulo : public TCustomDataStore {
   bool Query(const TStrings* AFields);
   bool Query(const TStrings* AFields, TTabuloFilters* AFilters);
   bool Query(const TStrings* AFields, TTabuloSortOrderList* ASortOrder);
-  /// Clears Entities and fills it with the records of one page (PageSize, PageIndex) that
-  /// pass AFilters (which OnGetFilter may replace), in ASortOrder, with the AFields columns
-  /// (every column when nil or empty); true when the service answered with a list.
+  /// Fills Entities with the records of one page (PageSize, PageIndex) that pass AFilters
+  /// (which OnGetFilter may replace), in ASortOrder, with the AFields columns (every column
+  /// when nil or empty); true when the service answered with a list. A page refused, cut
+  /// short or not a list, or one past MaxQueryRows, answers false with Entities as they were
+  /// and the failure in LastError, LastErrorText and QueryError. False without a request,
+  /// Entities cleared, when there is no current table.
   bool Query(const TStrings* AFields, TTabuloFilters* AFilters, TTabuloSortOrderList* ASortOrder);
   /// Sends a record of one local text per column and adds the record the service answers
-  /// to Entities; nullptr on failure.
+  /// to Entities; nullptr when the service refuses. A reply without "_ID" raises
+  /// ECloudDataStoreError.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
   /// Sends every value of AEntity for the record AEntity->ID. Raises Exception with the
   /// reply's text when the service refuses the update.
@@ -183,8 +190,8 @@ class TWexCustomTabulo : public TCustomDataStore {
   virtual void DoGetFilters(TTabuloFilters*& AFilters);
 
   /// The client every request goes through: the API base, the bearer token and, for a JSON
-  /// body, "Content-Type: application/json".
-  TRpcClient Rpc(bool JsonBody);
+  /// body, "Content-Type: application/json"; Rule judges its replies.
+  TRpcClient Rpc(bool JsonBody, bool (*Rule)(const TRpcReply&) = IsTabuloError);
 
  private:
   friend class TTabuloEntity;

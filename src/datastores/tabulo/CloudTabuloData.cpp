@@ -159,10 +159,12 @@ bool TWexCustomTabulo::Query(const TStrings* AFields, TTabuloSortOrderList* ASor
 
 bool TWexCustomTabulo::Query(const TStrings* AFields, TTabuloFilters* AFilters,
                              TTabuloSortOrderList* ASortOrder) {
-  Entities()->Clear();
   DoGetFilters(AFilters);
   const std::string id = GetTableID();
-  if (id.empty()) return false;
+  if (id.empty()) {
+    Entities()->Clear();
+    return false;
+  }
 
   TJSONBody body;
   body.Add("tableid", StrToInt64(id)).Add("pagesize", PageSize).Add("pageindex", PageIndex);
@@ -190,15 +192,23 @@ bool TWexCustomTabulo::Query(const TStrings* AFields, TTabuloFilters* AFilters,
     body.Add("sorting", sorting);
   }
 
-  const TRpcReply reply = Rpc(true).Send("POST", "/data/tablefilter", body.Text());
-  const TJSONArray* records = reply.Success() ? reply.Array() : nullptr;
-  if (records == nullptr) return false;
-  TTabuloEntities& entities = *Entities();
-  entities.BeginUpdate();
-  for (int i = 0; i < records->Count(); ++i)
-    entities.Add()->FromJSON(dynamic_cast<const TJSONObject*>(records->Items(i)));
-  entities.EndUpdate();
-  return true;
+  // One page, the one the caller asked for: a page refused or not a record list fails the
+  // query as a later page of a paged one does.
+  const TRpcClient rpc = Rpc(true, IsTabuloListError);
+  TRpcRequest request("POST", "/data/tablefilter");
+  request.Body = body.Text();
+  return QueryWhole([&](TQueryBound& Bound) {
+    PageThrough(
+        rpc, [&](const std::string&) { return request; },
+        [&](const TRpcReply& Page) {
+          const TJSONArray* records = Page.Array();
+          if (records == nullptr) RaiseNotAListing(Page);
+          Bound.Take(records->Count(), Page.Text.size(), false);
+          for (int i = 0; i < records->Count(); ++i)
+            Entities()->Add()->FromJSON(dynamic_cast<const TJSONObject*>(records->Items(i)));
+          return std::string();
+        });
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,7 +231,7 @@ TDataStoreEntity* TWexCustomTabulo::Insert(const TStrings& AValues) {
   if (reply == nullptr) return nullptr;
   TTabuloEntity* entity = Entities()->Add();
   entity->FromJSON(reply.get());
-  return entity;
+  return Inserted(entity);
 }
 
 bool TWexCustomTabulo::Update(TDataStoreEntity* AEntity) {
@@ -408,7 +418,8 @@ bool TTabuloTable::QueryWith(const TStrings* AFields, bool WithSettings, int APa
   FStore->PageSize = APageSize;
   const bool result = WithSettings ? FStore->Query(AFields, FFilters.get(), FSortOrder.get())
                                    : FStore->Query(AFields);
-  FEntities->Assign(FStore->Entities());
+  // A failed query leaves the store's entities of before, which may be another table's.
+  if (result) FEntities->Assign(FStore->Entities());
   return result;
 }
 

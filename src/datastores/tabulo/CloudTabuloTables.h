@@ -292,7 +292,7 @@ class TTabuloTable : public TCollectionItem {
   bool GetLookupData();
   /// Points the store at this table with these page settings (which stay on the store),
   /// queries it with the table's Filters and SortOrder and copies the records into
-  /// Entities.
+  /// Entities; a failed query leaves Entities as they were.
   bool Query(int APageSize, int APageIdx);
   /// The same with the listed columns only (every column for an empty list).
   bool Query(const TStringArray& Fields, int APageSize, int APageIdx);

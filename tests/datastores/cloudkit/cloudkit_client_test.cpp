@@ -9,10 +9,12 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
+#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -177,21 +179,22 @@ TEST_F(CloudKitClient, AQueryFollowsTheMarkersToTheLastPage) {
   }
 }
 
-// A marker that comes back a second time would loop for ever: the query ends with an error
-// after the repeat, without sending it again, and keeps none of the records it read.
+// A marker that comes back a second time would loop for ever: the query fails after the
+// repeat, without sending it again, and keeps none of the records it read.
 TEST_F(CloudKitClient, ARepeatedMarkerEndsTheQuery) {
   FakeService fake(Options());
   fake.On("POST", Op("records/query"))
       .Reply(
           FakeReply::Json(200, R"({"records":[{"recordName":"A"}],"continuationMarker":"same"})"))
       .Reply(FakeReply::Json(200, R"({"records":[],"continuationMarker":"same"})"));
-  EXPECT_THROW(client_->Query(), Exception);
+  EXPECT_FALSE(client_->Query());
+  EXPECT_NE(client_->QueryError().find("repeats"), std::string::npos) << client_->QueryError();
   EXPECT_EQ(client_->Entities()->Count(), 0);
   EXPECT_EQ(fake.RequestCount(), 2u);
 }
 
-// An error of the service or a reply without a record list on the first page reads nothing,
-// and the entities of an earlier query stay cleared.
+// An error of the service or a reply without a record list on the first page fails the
+// query, and the entities of an earlier query stay.
 TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
   struct Case {
     const char* name;
@@ -207,16 +210,20 @@ TEST_F(CloudKitClient, AQueryFailsOnAFirstReplyWithoutRecords) {
     SCOPED_TRACE(c.name);
     FakeService fake(Options());
     fake.On("POST", Op("records/query")).Reply(c.reply);
-    client_->Entities()->Add();
+    client_->Entities()->Clear();
+    client_->Entities()->Add()->ID = "old";
     EXPECT_FALSE(client_->Query());
-    EXPECT_EQ(client_->Entities()->Count(), 0);
+    EXPECT_FALSE(client_->QueryError().empty());
+    EXPECT_EQ(client_->LastError(), c.reply.Status >= 400 ? c.reply.Status : 12152);
+    ASSERT_EQ(client_->Entities()->Count(), 1);
+    EXPECT_EQ(client_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), 1u);
   }
 }
 
-// A later page that fails fails the query as a failed first page does: false (or the
-// transport's exception), none of the records the earlier pages brought, and no request after
-// the failed page.
+// A later page that fails fails the query as a failed first page does: false with the
+// failure in QueryError, none of the records the earlier pages brought, the entities of
+// before kept, and no request after the failed page.
 TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
   const auto page = [](int Number) {
     const std::string n = std::to_string(Number);
@@ -229,21 +236,21 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
     const char* name;
     int goodPages;
     FakeReply reply;
-    bool raises;
+    const char* error;  // what QueryError names
   } const cases[] = {
       {"second page answers 500", 1,
-       FakeReply::Json(500, R"({"serverErrorCode":"INTERNAL_ERROR"})"), false},
+       FakeReply::Json(500, R"({"serverErrorCode":"INTERNAL_ERROR"})"), "HTTP 500"},
       {"second page answers 401", 1,
-       FakeReply::Json(401, R"({"serverErrorCode":"AUTHENTICATION_REQUIRED"})"), false},
+       FakeReply::Json(401, R"({"serverErrorCode":"AUTHENTICATION_REQUIRED"})"), "HTTP 401"},
       {"third page is an error reply", 2,
        FakeReply::Json(200,
                        R"({"records":[{"recordName":"X"}],"serverErrorCode":"LIMIT_EXCEEDED"})"),
-       false},
+       "LIMIT_EXCEEDED"},
       {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html"),
-       false},
+       "HTTP 502"},
       {"second page has a marker but no record list", 1,
-       FakeReply::Json(200, R"({"continuationMarker":"m9"})"), false},
-      {"second page cut mid-body", 1, cut, true},
+       FakeReply::Json(200, R"({"continuationMarker":"m9"})"), "not a listing"},
+      {"second page cut mid-body", 1, cut, "InternetReadFile"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,12 +258,12 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
     auto& pages = fake.On("POST", Op("records/query"));
     for (int i = 1; i <= c.goodPages; ++i) pages.Reply(page(i));
     pages.Reply(c.reply);
+    client_->Entities()->Clear();
     client_->Entities()->Add()->ID = "old";
-    if (c.raises)
-      EXPECT_THROW(client_->Query(), Exception);
-    else
-      EXPECT_FALSE(client_->Query());
-    EXPECT_EQ(client_->Entities()->Count(), 0);
+    EXPECT_FALSE(client_->Query());
+    EXPECT_NE(client_->QueryError().find(c.error), std::string::npos) << client_->QueryError();
+    ASSERT_EQ(client_->Entities()->Count(), 1);
+    EXPECT_EQ(client_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
 }
@@ -412,12 +419,13 @@ TEST_F(CloudKitClient, ValuesThatDoNotConvertRaiseBeforeSending) {
 }
 
 // An insert adds the records the service created; a record element carrying its own error
-// is no record.
+// is no record, and one without a name raises (it could never be edited or deleted).
 TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
   struct Case {
     const char* name;
     const char* reply;
     std::vector<std::string> added;  // the IDs, the last one returned
+    bool raises = false;
   } const cases[] = {
       {"two created", R"({"records":[{"recordName":"A"},{"recordName":"B"}]})", {"A", "B"}},
       {"one failed",
@@ -426,6 +434,11 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
       {"all failed", R"({"records":[{"serverErrorCode":"QUOTA_EXCEEDED","reason":"full"}]})", {}},
       {"service error", R"({"serverErrorCode":"AUTHENTICATION_FAILED","records":[{}]})", {}},
       {"no record list", R"({"records":"A"})", {}},
+      {"created without a name", R"({"records":[{"recordType":"Note","fields":{}}]})", {}, true},
+      {"the second without a name",
+       R"({"records":[{"recordName":"A"},{"recordType":"Note"}]})",
+       {"A"},
+       true},
   };
   TStringList values;
   values.Add("t");
@@ -434,17 +447,23 @@ TEST_F(CloudKitClient, InsertAddsOnlyTheRecordsTheServiceCreated) {
     FakeService fake(Options());
     fake.On("POST", Op("records/modify")).Reply(FakeReply::Json(200, c.reply));
     client_->Entities()->Clear();
-    TDataStoreEntity* last = client_->Insert(values);
+    TDataStoreEntity* last = nullptr;
+    if (c.raises)
+      EXPECT_THROW(client_->Insert(values), ECloudDataStoreError);
+    else
+      last = client_->Insert(values);
     std::vector<std::string> ids;
     for (const TCloudKitEntity* e : *client_->Entities()) ids.push_back(e->ID);
     EXPECT_EQ(ids, c.added);
-    EXPECT_EQ(last, c.added.empty() ? nullptr : client_->Entities()->Items(ids.size() - 1));
+    if (!c.raises) {
+      EXPECT_EQ(last, c.added.empty() ? nullptr : client_->Entities()->Items(ids.size() - 1));
+    }
   }
 }
 
 // An update writes the entity's values after the record type and fields, then its name; the
-// entity then holds one value per column from the reply. A failed record or a reply
-// without records leaves it as it was.
+// entity then holds one value per column from the reply, a column the reply leaves out
+// keeping its value. A failed record or a reply without records leaves it as it was.
 TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
   struct Case {
     const char* name;
@@ -475,8 +494,37 @@ TEST_F(CloudKitClient, UpdateTakesTheRecordTheServiceAnswered) {
                      R"("Note","fields":{"title":{"value":"old"},"count":{"value":5},)"
                      R"("price":{"value":0.5}},"recordName":"A"}}})"}));
     EXPECT_EQ(ValuesOf(*entity),
-              c.done ? Lines({"new", "7", "", "", "", ""}) : Lines({"old", "5", "x", "0.5"}));
+              c.done ? Lines({"new", "7", "x", "0.5", "", ""}) : Lines({"old", "5", "x", "0.5"}));
     EXPECT_EQ(entity->ID, "A");
+  }
+}
+
+// An update of an entity as a query read it (no change notes) sends every timestamp as the
+// service gave it, to the millisecond, also before 1970 and in year 1.
+TEST_F(CloudKitClient, AnUpdateSendsTimestampsAsTheyWereRead) {
+  FakeService fake(Options());
+  const char* const moments[] = {"1709287200123", "-1", "-62135596799211", "253402300799999"};
+  std::string records;
+  for (const char* ms : moments)
+    records += std::string(records.empty() ? "" : ",") + R"({"recordName":")" + ms +
+               R"(","fields":{"title":{"value":"t"},"count":{"value":1},"price":{"value":2.5},)"
+               R"("created":{"value":)" +
+               ms + "}}}";
+  fake.On("POST", Op("records/query"))
+      .Reply(FakeReply::Json(200, R"({"records":[)" + records + "]}"));
+  auto& modify = fake.On("POST", Op("records/modify"));
+  for (int i = 0; i < 4; ++i) modify.Reply(FakeReply::Json(200, R"({"records":[{}]})"));
+  ASSERT_TRUE(client_->Query());
+  ASSERT_EQ(client_->Entities()->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(moments[i]);
+    EXPECT_TRUE(client_->Update(client_->Entities()->Items(i)));
+    const std::string expected =
+        R"({"operations":{"operationType":"forceUpdate","record":{"recordType":"Note","fields":)"
+        R"({"title":{"value":"t"},"count":{"value":1},"price":{"value":2.5},"created":{"value":)" +
+        std::string(moments[i]) + R"(}},"recordName":")" + moments[i] + R"("}}})";
+    EXPECT_EQ(test::StrictJsonBodies({fake.Requests().back().Body}),
+              std::vector<std::string>{expected});
   }
 }
 
@@ -537,5 +585,30 @@ TEST_F(CloudKitClient, TestTokensAsksForTheCurrentUser) {
   }
 }
 
+// The query as a paged listing of the paging suite: pages linked by continuation markers, a
+// failed query answering false with LastError and the entities of before.
+struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging>, test::StoreQueryPaging {
+  using Component = Client;
+  static FakeService::Options Fake() { return CloudKitPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("api token");
+    C.SetTokens(kSession);
+    C.Project = "iCloud.com.example.Notes";
+    C.Database = "Note";
+  }
+  static constexpr const char* Method = "POST";
+  static std::string Route() { return Op("records/query"); }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(
+        200, R"({"records":[{"recordName":")" + Id + R"("}])" +
+                 (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") + "}");
+  }
+  static std::string Next() { return "m2"; }
+};
+
 }  // namespace
 }  // namespace nephora::cloudkit
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(CloudKit, PagingConformance, nephora::cloudkit::CloudKitPaging);
+}  // namespace nephora::test

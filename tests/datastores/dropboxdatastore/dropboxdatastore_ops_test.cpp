@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datastores/StoreQueryTest.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -391,6 +392,29 @@ TEST_F(DropBoxDataStore, TheSnapshotBecomesRows) {
   // A reply without a rows array leaves them.
   EXPECT_EQ(store->GetRecords(), 0);
   EXPECT_EQ(store->Rows()->Count(), 2);
+}
+
+// A snapshot is one reply: more rows than MaxQueryRows, or more text than MaxQueryBytes,
+// read nothing (0) and leave the rows as they were, with LastError naming the bound.
+TEST_F(DropBoxDataStore, ASnapshotPastItsBoundReadsNothing) {
+  TDataStore* store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const std::string snapshot = ReadFileBytes(DropBoxDataStorePreset::Data("snapshot.json"));
+  auto& route = fake_.On("GET", Api("get_snapshot"));
+  for (std::size_t i = 0; i <= std::size(test::kPagePastTheBound); ++i)
+    route.Reply(FakeReply::Json(200, snapshot));
+  store->Rows()->Add()->ID = "old";
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*client_, c);
+    EXPECT_EQ(store->GetRecords(), 0);
+    EXPECT_NE(client_->LastError().find(c.Error), std::string::npos) << client_->LastError();
+    ASSERT_EQ(store->Rows()->Count(), 1);
+    EXPECT_EQ(store->Rows()->Items(0)->ID, "old");
+  }
+  client_->MaxQueryRows = 3;
+  client_->MaxQueryBytes = kDefaultMaxQueryBytes;
+  EXPECT_EQ(store->GetRecords(), 2);
 }
 
 TEST(DropBoxDataStoreRecords, NewIDsAndRefusedCopies) {

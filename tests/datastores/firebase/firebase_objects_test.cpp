@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "FirebaseTest.h"
+#include "core/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "persistence/CloudPersistence.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Rtti.h"
@@ -143,6 +145,30 @@ TEST_F(FirebaseObjectsTest, ReadListOfAnEmptyOrRefusedTable) {
   FDb->SetTokens(kToken);
   FFake.FailNext(503, "");
   EXPECT_THROW(FDb->ReadList(&list), Exception);
+}
+
+// A table read is one reply: more records than MaxQueryRows, or more reply text than
+// MaxQueryBytes, raise an error that names the bound, and the list gets nothing of it.
+TEST_F(FirebaseObjectsTest, AListPastItsBoundRaisesAndAddsNothing) {
+  FFake.Put("users", "{\"a\": " + Record("a", "Ann", 30) + ", \"b\": " + Record("b", "Bob", 40) +
+                         ", \"c\": " + Record("c", "Cy", 50) + "}");
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*FDb, c);
+    TFirebaseObjectList list;
+    Person(list, "z", "Zed", 1);
+    try {
+      FDb->ReadList(&list);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(c.Error), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(Names(list), std::vector<std::string>{"Zed"});
+    EXPECT_THROW(FDb->ReadList(), EListingError);
+  }
+  FDb->MaxQueryRows = 3;
+  FDb->MaxQueryBytes = kDefaultMaxQueryBytes;
+  EXPECT_EQ(Names(*FDb->ReadList()), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
 }
 
 TEST_F(FirebaseObjectsTest, TextBeyondAsciiReadsBackIntact) {

@@ -15,9 +15,11 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
+#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
@@ -210,7 +212,8 @@ TEST_F(GDataStoreClient, QueryReadsEveryPageByOffset) {
 }
 
 // A page the service ends early moves the offset by the entities it held; a page with an
-// end cursor is followed by that cursor, and a cursor that repeats ends the query.
+// end cursor is followed by that cursor, and a cursor that repeats fails the query, the
+// entities of before kept.
 TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
   AddColumn("name", ftWideString);
   fake_.On("POST", kRunQuery)
@@ -233,8 +236,9 @@ TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
       .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(0, 2), "NOT_FINISHED"), "c1")))
       .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(2, 2), "NOT_FINISHED"), "c2")))
       .Reply(FakeReply::Json(200, withCursor(QueryReply(NumberedOrders(4, 2), "NOT_FINISHED"), "c1")));
-  EXPECT_THROW(store_->Query(), Exception);
-  EXPECT_EQ(store_->Entities()->Count(), 0);
+  EXPECT_FALSE(store_->Query());
+  EXPECT_NE(store_->QueryError().find("repeats"), std::string::npos) << store_->QueryError();
+  EXPECT_EQ(store_->Entities()->Count(), 450);
   ASSERT_EQ(cursors.RequestCount(), 3u);
   EXPECT_EQ(cursors.Request(1).Body, QueryBody(R"(, "limit": 200, "startCursor": "c1")"));
   EXPECT_EQ(cursors.Request(2).Body, QueryBody(R"(, "limit": 200, "startCursor": "c2")"));
@@ -244,7 +248,9 @@ TEST_F(GDataStoreClient, PagingFollowsWhatEachPageHeld) {
   repeats.On("POST", kRunQuery)
       .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 2), "NOT_FINISHED")))
       .Repeat();
-  EXPECT_THROW(store_->Query(), Exception);
+  EXPECT_FALSE(store_->Query());
+  EXPECT_NE(store_->QueryError().find("repeats"), std::string::npos) << store_->QueryError();
+  EXPECT_EQ(store_->Entities()->Count(), 450);
   EXPECT_EQ(repeats.RequestCount(), 2u);
 }
 
@@ -276,21 +282,25 @@ TEST_F(GDataStoreClient, AQueryStopsAtTheLastAnEmptyOrAnErrorPage) {
   }
 }
 
-// A later page that fails fails the query as a failed first page does: false, and none of
-// the entities the earlier pages brought.
+// A later page that fails fails the query as a failed first page does: false with the
+// failure in LastError and QueryError, none of the entities the earlier pages brought, and
+// the entities of before kept.
 TEST_F(GDataStoreClient, AFailedLaterPageFailsTheWholeQuery) {
   struct Case {
     const char* name;
     int goodPages;
     FakeReply reply;
+    int lastError;
   } const cases[] = {
-      {"second page answers 500", 1, FakeReply::Json(500, R"({"error": {"code": 500}})")},
+      {"second page answers 500", 1, FakeReply::Json(500, R"({"error": {"code": 500}})"), 500},
       {"second page answers 401", 1,
-       FakeReply::Json(401, R"({"error": {"code": 401, "status": "UNAUTHENTICATED"}})")},
-      {"second page is an error reply", 1, FakeReply::Json(200, R"({"error": {"code": 500}})")},
-      {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html")},
+       FakeReply::Json(401, R"({"error": {"code": 401, "status": "UNAUTHENTICATED"}})"), 401},
+      {"second page is an error reply", 1, FakeReply::Json(200, R"({"error": {"code": 500}})"),
+       12152},
+      {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html"),
+       502},
       {"third page has no entity list", 2,
-       FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})")},
+       FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})"), 12152},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,9 +309,13 @@ TEST_F(GDataStoreClient, AFailedLaterPageFailsTheWholeQuery) {
     for (int page = 0; page < c.goodPages; ++page)
       pages.Reply(FakeReply::Json(200, QueryReply(NumberedOrders(page * 200, 200), "NOT_FINISHED")));
     pages.Reply(c.reply);
+    store_->Entities()->Clear();
     store_->Entities()->Add()->ID = "old";
     EXPECT_FALSE(store_->Query());
-    EXPECT_EQ(store_->Entities()->Count(), 0);
+    EXPECT_EQ(store_->LastError(), c.lastError);
+    EXPECT_FALSE(store_->QueryError().empty());
+    ASSERT_EQ(store_->Entities()->Count(), 1);
+    EXPECT_EQ(store_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
 }
@@ -569,5 +583,32 @@ TEST_F(GDataStoreClient, BodiesCarryAwkwardTextsUnchanged) {
   }
 }
 
+// The query as a paged listing of the paging suite: pages linked by end cursors, a failed
+// query answering false with LastError and the entities of before.
+struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging>, test::StoreQueryPaging {
+  using Component = test::WithTokens<TWexGDataStore>;
+  static test::FakeService::Options Fake() { return GDataStorePreset::Options(); }
+  static void SignIn(Component& C) {
+    C.App()->SetKey("client id");
+    C.SetTokens("AT");
+    C.Project = "quarn-1";
+    C.Database = "ns";
+    C.SetTable("Orders");
+  }
+  static constexpr const char* Method = "POST";
+  static std::string Route() { return kRunQuery; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    std::string reply =
+        QueryReply({OrderResult(Id, "")}, Next.empty() ? "NO_MORE_RESULTS" : "NOT_FINISHED");
+    if (!Next.empty()) reply.insert(reply.size() - 2, R"(, "endCursor": ")" + Next + "\"");
+    return FakeReply::Json(200, reply);
+  }
+  static std::string Next() { return "c2"; }
+};
+
 }  // namespace
 }  // namespace nephora::gdatastore
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GDataStore, PagingConformance, nephora::gdatastore::GDataStorePaging);
+}  // namespace nephora::test

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "datastores/pryv/CloudCustomPryv.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
@@ -159,8 +162,43 @@ TEST_F(PryvTest, EventsAreMadeByTheirType) {
   EXPECT_EQ(position->Latitude, 48.5);
   EXPECT_EQ(position->Longitude, -11.25);
 
+  EXPECT_THROW(FPryv->GetEvents(0, 0, false), EListingError);
+  EXPECT_EQ(FPryv->Events()->Count(), 5) << "a refused query keeps the events read before";
+}
+
+// An event query is one page: more events than MaxQueryRows, more text than MaxQueryBytes,
+// or a reply that is no event list raise an error that names why, and the events read
+// before stay.
+TEST_F(PryvTest, AnEventQueryPastItsBoundOrNotAListRaises) {
+  const std::string three =
+      R"({"events": [{"id": "a", "type": "note/txt"}, {"id": "b", "type": "note/txt"},)"
+      R"( {"id": "c", "type": "note/txt"}]})";
+  auto& route = FFake.On("GET", "/events")
+                    .Reply(FakeReply::Json(200, R"({"events": [{"id": "held", "type": "x/y"}]})"));
+  for (std::size_t i = 0; i < std::size(test::kPagePastTheBound); ++i)
+    route.Reply(FakeReply::Json(200, three));
+  route.Reply(FakeReply::Json(200, R"({"event": {"id": "a"}})"));
   FPryv->GetEvents(0, 0, false);
-  EXPECT_EQ(FPryv->Events()->Count(), 0) << "an error reply leaves no events";
+  const auto error = [&] {
+    try {
+      FPryv->GetEvents(0, 0, false);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no error");
+  };
+  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+    SCOPED_TRACE(c.Name);
+    test::SetQueryBounds(*FPryv, c);
+    const std::string raised = error();
+    EXPECT_NE(raised.find(c.Error), std::string::npos) << raised;
+    ASSERT_EQ(FPryv->Events()->Count(), 1);
+    EXPECT_EQ(FPryv->Events()->Items(0)->ID, "held");
+  }
+  test::SetQueryBounds(*FPryv, {"", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, ""});
+  EXPECT_NE(error().find("not a listing"), std::string::npos);
+  EXPECT_EQ(FPryv->Events()->Count(), 1);
+  EXPECT_EQ(FFake.RequestCount(), 4u);
 }
 
 TEST_F(PryvTest, EventAndStreamBodies) {

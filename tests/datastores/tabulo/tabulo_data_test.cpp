@@ -144,8 +144,10 @@ TEST_F(TabuloDataTest, QueryFillsEntitiesAndTakesTheOwnersFilters) {
   EXPECT_EQ(FTabulo->Entities()->Items(1)->IntID(), 9);
   EXPECT_NE(FFake.Request(0).Body.find(R"("operator": ">=")"), std::string::npos);
 
+  // A refused query keeps the records read before.
   EXPECT_FALSE(FTabulo->Query());
-  EXPECT_EQ(FTabulo->Entities()->Count(), 0);
+  EXPECT_NE(FTabulo->QueryError().find("no table"), std::string::npos) << FTabulo->QueryError();
+  EXPECT_EQ(FTabulo->Entities()->Count(), 2);
   // Without a table: cleared, nothing sent.
   FTabulo->Entities()->Add();
   FTabulo->TableId = -1;
@@ -238,6 +240,33 @@ TEST_F(TabuloDataTest, InsertAndUpdateSendNothingWithoutColumnsOrTable) {
   FTabulo->TableId = -1;
   EXPECT_EQ(FTabulo->Insert(*Record({"", "5"})), nullptr);
   EXPECT_EQ(FFake.RequestCount(), 0u);
+}
+
+// An insert the service answers without naming the record ("_ID" missing, empty or null)
+// raises and keeps no entity: one could never be edited or deleted. A refused insert answers
+// nullptr.
+TEST_F(TabuloDataTest, AnInsertAnsweredWithoutARecordIdentifierRaises) {
+  struct Case {
+    const char* name;
+    FakeReply reply;
+  } const cases[] = {
+      {"no _ID", FakeReply::Json(200, R"({"Qty": 5})")},
+      {"empty _ID", FakeReply::Json(200, R"({"_ID": "", "Qty": 5})")},
+      {"null _ID", FakeReply::Json(200, R"({"_ID": null, "Qty": 5})")},
+  };
+  auto& route = FFake.On("POST", "/v2/data/table");
+  for (const Case& c : cases) route.Reply(c.reply);
+  route.Reply(FakeReply::Json(500, R"({"error": "down"})"));
+  FTabulo->Entities()->Add()->ID = "held";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(FTabulo->Insert(*Record({"", "5"})), ECloudDataStoreError);
+    ASSERT_EQ(FTabulo->Entities()->Count(), 1);
+    EXPECT_EQ(FTabulo->Entities()->Items(0)->ID, "held");
+  }
+  EXPECT_EQ(FTabulo->Insert(*Record({"", "5"})), nullptr);
+  EXPECT_EQ(FTabulo->Entities()->Count(), 1);
+  EXPECT_EQ(FFake.RequestCount(), 4u);
 }
 
 TEST_F(TabuloDataTest, RefusedSingleUpdateRaisesTheReplyAndKeepsTheChanges) {
