@@ -140,7 +140,7 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
        false,
        {},
        1,
-       nullptr},
+       R"(Listing refused (HTTP 401): {"error":{"code":"unauthenticated"}})"},
   };
   drive_->MaxListingPages = 3;
   TSkyDriveItem* folder = Folder("X");
