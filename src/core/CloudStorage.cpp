@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "core/CloudEvents.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 
 namespace nephora {
@@ -100,9 +101,31 @@ void TCloudStorage::DoConnected() {
 
 namespace {
 
+// KIT: TListingRefill's counterpart for a listing that appends to a collection: made before
+// the listing, it keeps what the collection held; a guard that ends without Commit (the
+// listing raised) frees what the listing appended.
+class TListingAppend {
+ public:
+  explicit TListingAppend(TCollection& Items) : FItems(Items), FHeld(Items.Count()) {}
+  ~TListingAppend() {
+    if (FCommitted) return;
+    FItems.BeginUpdate();
+    while (FItems.Count() > FHeld) FItems.Delete(FItems.Count() - 1);
+    FItems.EndUpdate();
+  }
+  TListingAppend(const TListingAppend&) = delete;
+  TListingAppend& operator=(const TListingAppend&) = delete;
+  void Commit() noexcept { FCommitted = true; }
+
+ private:
+  TCollection& FItems;
+  int FHeld;
+  bool FCommitted = false;
+};
+
 // The folder entries List added to Items get their sub-collections and are listed in turn.
 void WalkFolders(TCloudStorage& Storage, TCloudItems& Items, int From, int Depth,
-                 const std::function<bool(TCloudItem*, TCloudItems&)>& List,
+                 const std::function<void(TCloudItem*, TCloudItems&)>& List,
                  const std::function<bool(const TCloudItem&)>& Descend, int MaxDepth) {
   const int count = Items.Count();
   for (int i = From; i < count; ++i) {
@@ -118,12 +141,23 @@ void WalkFolders(TCloudStorage& Storage, TCloudItems& Items, int From, int Depth
 
 }  // namespace
 
-bool TCloudStorage::WalkFolderTree(TCloudItems& Root, const TFolderLister& List,
+void TCloudStorage::WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const TFolderLister& List,
                                    const std::function<bool(const TCloudItem& Folder)>& Descend) {
-  const int from = Root.Count();
-  const bool listed = List(nullptr, Root);
-  WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
-  return listed;
+  // The tree is built on Root itself; a listing that raises takes it back to what it held.
+  const auto walk = [&] {
+    const int from = Root.Count();
+    List(nullptr, Root);
+    WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
+  };
+  if (Load == tlRefill) {
+    TListingRefill refill(Root);
+    walk();
+    refill.Commit();
+  } else {
+    TListingAppend kept(Root);
+    walk();
+    kept.Commit();
+  }
 }
 
 std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {
@@ -174,17 +208,32 @@ TCloudItems& TCloudStorage::TFolderListTarget::Items() {
 TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TCloudItems& Flat,
                                        const TFolderFill& Fill, bool AsRoot, bool LazySubFolder) {
   TFolderListTarget target;
-  if (!Hierarchical) {
-    target.FItems = &Flat;
-    Flat.Clear();
-  } else if (AsRoot || Folder == nullptr) {
-    target.FItems = Drive();
-    Drive()->Clear();
-  } else {
-    target.FFolder = Folder;
-    if (!LazySubFolder) target.Items();
+  if (!Hierarchical || AsRoot || Folder == nullptr) {
+    TCloudItems& items = !Hierarchical ? Flat : *Drive();
+    target.FItems = &items;
+    TListingRefill refill(items);
+    const bool found = Fill(target);
+    refill.Commit();
+    return found ? &items : nullptr;
   }
-  return Fill(target) ? target.FItems : nullptr;
+  target.FFolder = Folder;
+  if (Folder->Folder() == nullptr) {
+    // A sub-collection made for a listing that fails goes again.
+    bool found = false;
+    try {
+      if (!LazySubFolder) target.Items();
+      found = Fill(target);
+    } catch (...) {
+      Folder->SetFolder(nullptr);
+      throw;
+    }
+    return found ? target.FItems : nullptr;
+  }
+  target.FItems = Folder->Folder();
+  TListingAppend kept(*target.FItems);
+  const bool found = Fill(target);
+  kept.Commit();
+  return found ? target.FItems : nullptr;
 }
 
 TCloudItem* TCloudStorage::CreateFolder(TCloudItem* /*ci*/, const std::string& /*FolderName*/) {

@@ -203,29 +203,33 @@ class TCloudStorage : public TCloudBase {
 
   /// WalkFolderTree lists folders down to this depth (the root's entries are at depth 0).
   static constexpr int kMaxFolderTreeDepth = 256;
-  /// Lists one folder's entries into Into, appending; Folder is nullptr for the root. Answers
-  /// false when the listing failed.
-  using TFolderLister = std::function<bool(TCloudItem* Folder, TCloudItems& Into)>;
+  /// Lists one folder's entries into Into, appending; Folder is nullptr for the root. Raises
+  /// when the listing fails (a page refused, cut short or not the listing: PageThrough).
+  using TFolderLister = std::function<void(TCloudItem* Folder, TCloudItems& Into)>;
+  /// What a tree load does with what its root collection held: keep it and append the tree
+  /// to it, or replace it with the tree.
+  enum TTreeLoad { tlAppend, tlRefill };
   /// Fills Root with the folder tree: List fills the root's entries, then each folder entry
   /// gets a sub-collection of its collection's class (listing it) and is listed the same way,
   /// depth first in collection order. Folders deeper than kMaxFolderTreeDepth, and those
-  /// Descend (when given) refuses, keep their sub-collection empty. Answers what List
-  /// answered for the root.
-  bool WalkFolderTree(TCloudItems& Root, const TFolderLister& List,
+  /// Descend (when given) refuses, keep their sub-collection empty. The tree loads whole or
+  /// not at all: when a listing raises, Root holds what it held before (its former items,
+  /// with tlRefill too) and the exception goes on to the caller.
+  void WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const TFolderLister& List,
                       const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr);
   /// WalkFolderTree for a service whose folders are named by a text field of its item class
   /// Item (an identifier or a path): ListInto(name, Into) lists one folder, RootName the
   /// root's; a folder item of another class is not listed.
   template <class Item>
-  bool WalkFolderTree(TCloudItems& Root, const std::string& RootName, std::string Item::*Name,
-                      const std::function<bool(const std::string&, TCloudItems&)>& ListInto,
+  void WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const std::string& RootName,
+                      std::string Item::*Name,
+                      const std::function<void(const std::string&, TCloudItems&)>& ListInto,
                       const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr) {
-    return WalkFolderTree(
-        Root,
+    WalkFolderTree(
+        Root, Load,
         [&](TCloudItem* Folder, TCloudItems& Into) {
           if (Folder == nullptr) return ListInto(RootName, Into);
-          const auto* folder = dynamic_cast<const Item*>(Folder);
-          return folder != nullptr && ListInto(folder->*Name, Into);
+          if (const auto* folder = dynamic_cast<const Item*>(Folder)) ListInto(folder->*Name, Into);
         },
         Descend);
   }
@@ -246,14 +250,17 @@ class TCloudStorage : public TCloudBase {
     TCloudItems* FItems = nullptr;
     TCloudItem* FFolder = nullptr;
   };
-  /// Lists the entries into the target; answers whether the listing counts as found.
+  /// Lists the entries into the target; answers whether the listing counts as found. Raises
+  /// when the listing fails (a page refused, cut short or not the listing: PageThrough).
   using TFolderFill = std::function<bool(TFolderListTarget& Into)>;
   /// What every GetFolderListInt shares. The target is Flat (the service's flat list) when not
-  /// Hierarchical, Drive for the root (Folder nil, or AsRoot), both cleared first; else Folder's
+  /// Hierarchical, Drive for the root (Folder nil, or AsRoot), both refilled; else Folder's
   /// sub-collection, appended to and made when missing: before Fill runs, or with LazySubFolder
   /// only when Fill first asks for it. Whatever the request needs from Folder is read before the
-  /// call: clearing may free it (it may be an item of Flat or Drive). Answers the target's
-  /// collection when Fill answers true, else nullptr.
+  /// call: a refill frees the former items (Folder may be one of Flat or Drive). A listing is
+  /// whole or raises: when Fill raises, the target holds what it held before (the former items
+  /// of Flat or Drive, or the sub-collection as it was, none when the call made it) and the
+  /// exception goes on. Answers the target's collection when Fill answers true, else nullptr.
   TCloudItems* ListFolder(TCloudItem* Folder, bool Hierarchical, TCloudItems& Flat,
                           const TFolderFill& Fill, bool AsRoot = false, bool LazySubFolder = false);
 

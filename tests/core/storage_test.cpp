@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/CloudStorage.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 
 namespace nephora {
@@ -47,14 +49,15 @@ class TTestStorage : public TCloudStorage {
 
   std::vector<std::string>* Log = nullptr;
 
-  /// The folder tree through the base's walker: every folder holds the folders named in
-  /// Tree (by its own name, "" for the root) and a file; "loop" holds a folder of its own
-  /// name for ever.
+  /// The folder tree through the base's walker, into Drive: every folder holds the folders
+  /// named in Tree (by its own name, "" for the root) and a file; "loop" holds a folder of its
+  /// own name for ever; the listing of the folder named Failing ("" the root) raises after
+  /// its entries.
   std::vector<std::string> Listed;
-  bool Walk(const std::vector<std::pair<std::string, std::vector<std::string>>>& Tree) {
-    Drive()->Clear();
-    return WalkFolderTree(
-        *Drive(),
+  void Walk(const std::vector<std::pair<std::string, std::vector<std::string>>>& Tree,
+            TTreeLoad Load = tlRefill, const char* Failing = nullptr) {
+    WalkFolderTree(
+        *Drive(), Load,
         [&](TCloudItem* Folder, TCloudItems& Into) {
           const std::string name = Folder != nullptr ? Folder->FileName : std::string();
           Listed.push_back(name);
@@ -66,19 +69,24 @@ class TTestStorage : public TCloudStorage {
                 item->ItemType = ciFolder;
               }
           Into.Add()->FileName = name + ".txt";
-          return name != "fails";
+          if (Failing != nullptr && name == Failing) throw Exception("listing refused");
         },
         [](const TCloudItem& Folder) { return Folder.FileName != "skipped"; });
   }
   using TCloudStorage::kMaxFolderTreeDepth;
+  using TCloudStorage::tlAppend;
+  using TCloudStorage::tlRefill;
+  using TCloudStorage::TTreeLoad;
 
   /// A folder listing through the base's body, into Flat as the flat list; Entries items
-  /// ("e0", "e1", ...) are listed, and the listing counts as found when there are some.
+  /// ("e0", "e1", ...) are listed, and the listing counts as found when there are some. With
+  /// Fails, the listing raises after its entries.
   std::unique_ptr<TTestItems> Flat = std::make_unique<TTestItems>(this, nullptr);
   TCloudItems* List(TCloudItem* Folder, bool Hierarchical, int Entries, bool AsRoot = false,
-                    bool Lazy = false) {
-    const auto fill = [Entries](TFolderListTarget& Into) {
+                    bool Lazy = false, bool Fails = false) {
+    const auto fill = [Entries, Fails](TFolderListTarget& Into) {
       for (int i = 0; i < Entries; ++i) Into.Add()->FileName = "e" + std::to_string(i);
+      if (Fails) throw Exception("listing refused");
       return Entries > 0;
     };
     return ListFolder(Folder, Hierarchical, *Flat, fill, AsRoot, Lazy);
@@ -265,8 +273,8 @@ TEST_F(StorageTest, TheAdapterHearsOfConnectionsAfterOnConnectedAndOfDisconnects
 // folder a sub-collection of the collection's class, leaves out the folders refused, and
 // stops at its depth bound.
 TEST_F(StorageTest, TheFolderWalkerListsTheTreeDepthFirstToItsBound) {
-  EXPECT_TRUE(storage->Walk({{"", {"a", "skipped", "b"}}, {"a", {"a1"}}, {"b", {"fails"}}}));
-  EXPECT_EQ(storage->Listed, (std::vector<std::string>{"", "a", "a1", "b", "fails"}));
+  storage->Walk({{"", {"a", "skipped", "b"}}, {"a", {"a1"}}, {"b", {"b1"}}});
+  EXPECT_EQ(storage->Listed, (std::vector<std::string>{"", "a", "a1", "b", "b1"}));
   const TCloudItems* drive = storage->Drive();
   ASSERT_EQ(drive->Count(), 4);
   ASSERT_NE(drive->Items(1)->Folder(), nullptr) << "a refused folder still gets its collection";
@@ -276,8 +284,37 @@ TEST_F(StorageTest, TheFolderWalkerListsTheTreeDepthFirstToItsBound) {
   EXPECT_EQ(drive->Items(3)->Folder(), nullptr) << "a file";
 
   storage->Listed.clear();
-  EXPECT_TRUE(storage->Walk({{"", {"loop"}}, {"loop", {"loop"}}}));
+  storage->Walk({{"", {"loop"}}, {"loop", {"loop"}}});
   EXPECT_EQ(storage->Listed.size(), TTestStorage::kMaxFolderTreeDepth + 1u);
+}
+
+// A tree loads whole or not at all: a listing that raises anywhere in the tree raises out of
+// the walk, and the root holds what it held before, whether the load refills or appends.
+TEST_F(StorageTest, AFailingListingLeavesTheRootAsItWas) {
+  const auto names = [](const TCloudItems* Items) {
+    std::string text;
+    for (const TCloudItem* item : *Items)
+      text += item->FileName + (item->Folder() != nullptr ? "/" : "") + ";";
+    return text;
+  };
+  storage->Walk({{"", {"a"}}, {"a", {"a1"}}});
+  const std::string before = names(storage->Drive());
+  ASSERT_EQ(before, "a/;.txt;");
+  const int live = gLiveItems;
+  const struct Case {
+    const char* Name;
+    const char* Failing;
+  } cases[] = {{"the root", ""}, {"a folder deep down", "b1"}};
+  for (const Case& c : cases)
+    for (const TTestStorage::TTreeLoad load : {TTestStorage::tlRefill, TTestStorage::tlAppend}) {
+      SCOPED_TRACE(std::string(c.Name) +
+                   (load == TTestStorage::tlRefill ? ", refill" : ", append"));
+      EXPECT_THROW(
+          storage->Walk({{"", {"b", "c"}}, {"b", {"b1"}}, {"b1", {"b2"}}}, load, c.Failing),
+          Exception);
+      EXPECT_EQ(names(storage->Drive()), before);
+      EXPECT_EQ(gLiveItems, live) << "what the failed walk added is freed";
+    }
 }
 
 // The body both folder lists share: which collection is filled, which is cleared first, and
@@ -329,6 +366,55 @@ TEST_F(StorageTest, TheFolderListingFillsTheCollectionItsCallerChose) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made, lazy->Folder());
   EXPECT_EQ(lazy->Folder()->Count(), 1);
+}
+
+// A folder listing is whole or raises: the collection it fills then holds what it held
+// before, whatever the target, and a sub-collection the listing made goes again.
+TEST_F(StorageTest, AFailingFolderListingLeavesItsTargetAsItWas) {
+  const auto names = [](const TCloudItems* Items) {
+    std::string text;
+    for (int i = 0; Items != nullptr && i < Items->Count(); ++i)
+      text += Items->Items(i)->FileName + ";";
+    return Items != nullptr ? text : std::string("none");
+  };
+  const auto addFolder = [](TCloudItems* Items, const std::string& Name) {
+    TCloudItem* item = Items->Add();
+    item->ItemType = ciFolder;
+    item->FileName = Name;
+    return item;
+  };
+  TCloudItem* listedFromFlat = addFolder(storage->Flat.get(), "flat");
+  TCloudItem* root = addFolder(storage->Drive(), "root");
+  TCloudItem* filled = addFolder(storage->Drive(), "filled");
+  filled->CheckFolder();
+  filled->Folder()->Add()->FileName = "kept";
+  TCloudItem* eager = addFolder(storage->Drive(), "eager");
+  TCloudItem* lazy = addFolder(storage->Drive(), "lazy");
+  const struct Case {
+    const char* Name;
+    TCloudItem* Folder;
+    bool Hierarchical;
+    bool AsRoot;
+    bool Lazy;
+    std::function<const TCloudItems*()> Target;
+  } cases[] = {
+      {"flat list", listedFromFlat, false, false, false, [&] { return storage->Flat.get(); }},
+      {"Drive", nullptr, true, false, false, [&] { return storage->Drive(); }},
+      {"folder as root", root, true, true, false, [&] { return storage->Drive(); }},
+      {"folder's sub-collection", filled, true, false, false, [&] { return filled->Folder(); }},
+      {"sub-collection made", eager, true, false, false, [&] { return eager->Folder(); }},
+      {"sub-collection made lazily", lazy, true, false, true, [&] { return lazy->Folder(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string before = names(c.Target());
+    const int live = gLiveItems;
+    EXPECT_THROW(storage->List(c.Folder, c.Hierarchical, 2, c.AsRoot, c.Lazy, true), Exception);
+    EXPECT_EQ(names(c.Target()), before);
+    EXPECT_EQ(gLiveItems, live);
+  }
+  EXPECT_EQ(eager->Folder(), nullptr);
+  EXPECT_EQ(names(storage->Drive()), "root;filled;eager;lazy;");
 }
 
 TEST_F(StorageTest, BaseOperationsReportNotSupported) {

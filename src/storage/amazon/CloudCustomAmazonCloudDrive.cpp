@@ -6,6 +6,7 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
@@ -141,34 +142,31 @@ bool TWexCustomAmazonCloudDrive::RefreshAccess() {
 
 void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
                                            const std::function<bool(const TJSONObject*)>& Take) {
-  const TRpcClient client = Rpc();
   PageThrough(
-      [&](const std::string& token) {
-        const std::unique_ptr<TJSONObject> page = client.Call("GET", PageURL(Url, token));
-        if (!page) return std::string();
-        if (const auto* data = dynamic_cast<const TJSONArray*>(page->GetValue("data")))
-          for (int i = 0; i < data->Count(); ++i)
-            if (const auto* node = dynamic_cast<const TJSONObject*>(data->Items(i)))
-              if (!Take(node)) return std::string();
-        return GetJSONText(page.get(), "nextToken");
+      Rpc(), [&](const std::string& token) { return TRpcRequest("GET", PageURL(Url, token)); },
+      [&](const TRpcReply& Page) {
+        const auto* data = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("data"));
+        if (data == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* node : EachJSONObject(data))
+          if (!Take(node)) return std::string();
+        return GetJSONText(Page.Object(), "nextToken");
       },
       MaxListingPages);
 }
 
 void TWexCustomAmazonCloudDrive::GetDriveInfo() {
-  Drive()->Clear();
-  WalkFolderTree(*Drive(), [&](TCloudItem* Folder, TCloudItems& Into) {
+  WalkFolderTree(*Drive(), tlRefill, [&](TCloudItem* Folder, TCloudItems& Into) {
     if (Folder != nullptr) {
       ListNodesInto(ChildrenPath(As<TAmazonCloudDriveItem>(Folder)->ID), Into, false);
-      return true;
+      return;
     }
-    // The account's root node: its children are the drive.
+    // The account's root node: its children are the drive (Into, refilled, holds only what
+    // this listing added).
     const std::string rootID = ListNodesInto("", Into, true);
     if (!rootID.empty()) {
       Into.Clear();
       ListNodesInto(ChildrenPath(rootID), Into, false);
     }
-    return true;
   });
 }
 
@@ -194,16 +192,17 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bo
                                                           bool /*IsRootFolder*/) {
   TAmazonCloudDriveItem* folder = As<TAmazonCloudDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
-  // Taken before anything is cleared: the folder may be an item of the folder list.
+  // Taken before anything is refilled: the folder may be an item of the folder list.
   const std::string path = folder != nullptr ? ChildrenPath(folder->ID) : std::string();
   TCloudItems* listed = nullptr;
   ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
     listed = &Into.Items();
     const std::string rootID = ListNodesInto(path, *listed, true);
     if (!rootID.empty()) {
-      // The account's root node: its children are the drive.
-      Drive()->Clear();
+      // The account's root node: its children are the drive, refilled once they came whole.
+      TListingRefill refill(*Drive());
       ListNodesInto(ChildrenPath(rootID), *Drive(), false);
+      refill.Commit();
       listed = Drive();
     }
     return true;

@@ -75,7 +75,9 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   const std::string& ContentUrl() const noexcept { return FContentUrl; }
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Loads the whole tree into Drive, one listing per folder.
+  /// Refills Drive with the whole tree, one listing (every page) per folder. A page refused,
+  /// cut short or without "data" raises (EListingError, or the transport error) and leaves
+  /// Drive as it was.
   void GetDriveInfo() override;
   /// Raises "Search is not supported by the Amazon Cloud Drive service."; sends nothing.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
@@ -132,17 +134,18 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   /// The service's request layer: its error rule and the bearer token.
   TRpcClient Rpc();
   /// Reads every page of Url, handing each element of "data" to Take until it answers
-  /// false.
+  /// false. Raises as GetDriveInfo tells.
   void ReadPages(const std::string& Url, const std::function<bool(const TJSONObject*)>& Take);
   /// Appends the nodes of the listing Path ("" for the account's nodes, else a folder's
   /// children) to Items. With FindRoot, the account's unnamed root node ends the listing
   /// and its ID is answered.
   std::string ListNodesInto(const std::string& Path, TCloudItems& Items, bool FindRoot);
-  /// GetFolderList: the folder's children in the folder-list collection (cleared first); for nil
-  /// the root: a listing that names the account's unnamed root node refills Drive with the root's
+  /// GetFolderList: the folder's children in the folder-list collection (refilled); for nil the
+  /// root: a listing that names the account's unnamed root node refills Drive with the root's
   /// children and answers Drive. Raises "Missing Folder ID" before any request.
   /// GetFolderListHierarchical: the same appended to the folder's sub-collection (made when
-  /// absent), or Drive refilled for nil. IsRootFolder is not used.
+  /// absent), or Drive refilled for nil. IsRootFolder is not used. A failed listing raises as
+  /// GetDriveInfo and leaves every collection it fills as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   std::string UpdateOrUploadAfile(const std::string& FolderID, const std::string& FileName,
                                   const std::string& FileID, TStream& Stream);

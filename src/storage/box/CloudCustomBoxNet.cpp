@@ -5,6 +5,7 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "core/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
@@ -211,50 +212,57 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
                                        const std::function<void(const TJSONObject*)>& Take) {
   const std::string folder = APIBase() + "folders/" + URLEncode(ID);
   std::int64_t read = 0;
+  bool first = true;
   PageThrough(
-      TPageTrail(folder),
-      [&](const std::string& next) {
-        const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", next.empty() ? folder : next);
+      Rpc(), TPageTrail(folder),
+      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? folder : next); },
+      [&](const TRpcReply& Reply) {
         // The folder itself carries the first page in "item_collection"; the items
         // listing answers the later pages at its top level.
         const TJSONObject* page =
-            next.empty() ? BoxObjectOf(reply.get(), "item_collection") : reply.get();
-        std::int64_t entries = 0;
+            first ? BoxObjectOf(Reply.Object(), "item_collection") : Reply.Object();
+        first = false;
+        const TJSONArray* entries = BoxArrayOf(page, "entries");
+        // A page that starts elsewhere than the listing asked (one read before) is not it.
+        const std::string offset = GetJSONText(page, "offset");
+        if (entries == nullptr ||
+            (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
+          RaiseNotAListing(Reply);
+        std::int64_t taken = 0;
         EachBoxEntry(page, "entries", [&](const TJSONObject* O) {
-          ++entries;
+          ++taken;
           Take(O);
         });
-        read += entries;
+        read += taken;
         const std::int64_t total = StrToInt64T(GetJSONText(page, "total_count"));
-        if (entries == 0 || read >= total) return std::string();
+        if (taken == 0 || read >= total) return std::string();
         std::int64_t limit = StrToInt64T(GetJSONText(page, "limit"));
-        if (limit <= 0) limit = entries;
+        if (limit <= 0) limit = taken;
         return folder + "/items?offset=" + std::to_string(read) + "&limit=" + std::to_string(limit);
       },
       MaxListingPages);
 }
 
 void TWexCustomBoxNetDrive::GetDriveInfo() {
-  BoxNetDrive()->Clear();
   GetFolderInfo("", BoxNetDrive());
 }
 
 void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNetItems* Items) {
   if (Items == nullptr) return;
   const std::string id = FolderName.empty() ? std::string("0") : ResolveID(FolderName);
-  Items->Clear();
-  WalkFolderTree(*Items, id, &TBoxNetItem::ID, [&](const std::string& ID, TCloudItems& Into) {
-    ReadFolder(
-        ID, [&](const TJSONObject* O) { static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O); });
-    return true;
-  });
+  WalkFolderTree(*Items, tlRefill, id, &TBoxNetItem::ID,
+                 [&](const std::string& ID, TCloudItems& Into) {
+                   ReadFolder(ID, [&](const TJSONObject* O) {
+                     static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O);
+                   });
+                 });
 }
 
 TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
                                                      bool /*IsRootFolder*/) {
   TBoxNetItem* folder = As<TBoxNetItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
-  // Taken before anything is cleared: the folder may be an item of the folder list.
+  // Taken before anything is refilled: the folder may be an item of the folder list.
   const std::string id = folder != nullptr ? ResolveID(folder->ID) : std::string("0");
   return ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
     bool added = false;
@@ -397,13 +405,21 @@ TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
 
 TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
                                                TCloudItem* /*Folder*/) {
-  FSearchResults->Clear();
-  const std::unique_ptr<TJSONObject> reply =
-      Rpc().Call("GET", APIBase() + "search?query=" + URLEncode(Query));
-  if (BoxArrayOf(reply.get(), "entries") == nullptr) return nullptr;
-  EachBoxEntry(reply.get(), "entries", [&](const TJSONObject* O) {
-    static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
-  });
+  TListingRefill refill(*FSearchResults);
+  // The service's first page of matches only.
+  PageThrough(
+      Rpc(),
+      [&](const std::string&) {
+        return TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query));
+      },
+      [&](const TRpcReply& Page) {
+        if (BoxArrayOf(Page.Object(), "entries") == nullptr) RaiseNotAListing(Page);
+        EachBoxEntry(Page.Object(), "entries", [&](const TJSONObject* O) {
+          static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
+        });
+        return std::string();
+      });
+  refill.Commit();
   return FSearchResults.get();
 }
 

@@ -85,10 +85,13 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   TBoxNetItems* BoxNetDrive() const noexcept;
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears BoxNetDrive and loads the whole drive into it as a tree, one listing per folder.
+  /// Refills BoxNetDrive with the whole drive as a tree, one listing (every page) per folder.
+  /// A page refused, cut short, not a listing or not at the offset asked raises
+  /// (EListingError, or the transport error) and leaves BoxNetDrive as it was.
   void GetDriveInfo() override;
-  /// Fills Items (cleared first) with the tree of FolderName (an identifier or a name path
-  /// resolved against BoxNetDrive; the root when empty). Nothing for nil Items.
+  /// Refills Items with the tree of FolderName (an identifier or a name path resolved
+  /// against BoxNetDrive; the root when empty); a failed listing raises as GetDriveInfo and
+  /// leaves Items as it was. Nothing for nil Items.
   void GetFolderInfo(const std::string& FolderName, TBoxNetItems* Items);
   /// A new folder under ci (the root without ci); nullptr for a file item, a folder that
   /// exists (409) or any other failure.
@@ -105,8 +108,9 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   /// version of the file so made or of the one that already has the name; the placeholder
   /// is removed (RemovePath) whatever happens. Into the root when Folder is not a folder.
   TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) override;
-  /// One page of matches in the search-results collection (cleared first); nullptr when the
-  /// reply holds no "entries". ExactMatch and Folder are not used.
+  /// The search-results collection refilled with the service's first page of matches. A
+  /// reply refused, cut short or without "entries" raises (EListingError, or the transport
+  /// error) and leaves the results as they were. ExactMatch and Folder are not used.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
   /// Item's Share; empty for nil.
   std::string GetShare(TBoxNetItem* Item);
@@ -133,13 +137,16 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   /// The service's request layer: its error rule and the bearer token.
   TRpcClient Rpc();
   std::string ResolveID(const std::string& Text) const;
-  /// Reads every entry of the folder's listing, handing each to Take.
+  /// Reads every entry of the folder's listing, handing each to Take: the folder's
+  /// "item_collection", then the items listing from the offset read so far. Raises as
+  /// GetDriveInfo tells.
   void ReadFolder(const std::string& ID, const std::function<void(const TJSONObject*)>& Take);
   /// GetFolderList: every page of the folder (the root without one) into the folder-list
-  /// collection, cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" for a
+  /// collection, refilled; nullptr when nothing was listed. Raises "Missing Folder ID" for a
   /// folder item without ID, before any request.
-  /// GetFolderListHierarchical: the same into BoxNetDrive (cleared) without a folder, else appended
-  /// to the folder's sub-collection. IsRootFolder is not used.
+  /// GetFolderListHierarchical: the same into BoxNetDrive (refilled) without a folder, else
+  /// appended to the folder's sub-collection. IsRootFolder is not used. A failed listing raises
+  /// as GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FileName, const std::string& Path);
   /// The multipart upload of the local file Path (named after FileName) to the upload

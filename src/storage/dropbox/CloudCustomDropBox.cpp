@@ -185,10 +185,27 @@ void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
-std::unique_ptr<TJSONObject> TWexCustomDropBox::ListFolderPage(const std::string& Path,
-                                                               const std::string& Cursor) {
-  if (Cursor.empty()) return Rpc().Call("POST", "files/list_folder", ListFolderBody(Path).Text());
-  return Rpc().Call("POST", "files/list_folder/continue", TJSONBody().Add("cursor", Cursor).Text());
+int TWexCustomDropBox::ListFolderPages(const std::string& Path,
+                                       const std::function<void(const TJSONArray&)>& TakePage) {
+  return PageThrough(
+      Rpc(),
+      [&](const std::string& Cursor) {
+        TRpcRequest request("POST", "files/list_folder");
+        if (Cursor.empty()) {
+          request.Body = ListFolderBody(Path).Text();
+        } else {
+          request.Url = "files/list_folder/continue";
+          request.Body = TJSONBody().Add("cursor", Cursor).Text();
+        }
+        return request;
+      },
+      [&](const TRpcReply& Page) {
+        // A reply about a deleted entry, or one without entries, is not the folder's listing.
+        const TJSONArray* entries = ArrayOf(Page.Object(), "entries");
+        if (IsDeletedEntry(Page.Object()) || entries == nullptr) RaiseNotAListing(Page);
+        TakePage(*entries);
+        return NextCursor(Page.Object());
+      });
 }
 
 TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -196,25 +213,22 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
   TDropBoxItem* folder = As<TDropBoxItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
 
-  // Taken before Drive is cleared: the folder listed may be one of Drive's own items.
+  // Taken before Drive is refilled: the folder listed may be one of Drive's own items.
   const std::string path = folder != nullptr ? folder->Path : std::string();
   return ListFolder(
       folder, Hierarchical, *FFolder,
       [&](TFolderListTarget& Into) {
         bool firstPageHadEntries = false;
-        PageThrough([&](const std::string& cursor) {
-          auto reply = ListFolderPage(path, cursor);
-          if (IsDeletedEntry(reply.get())) return std::string();
-          if (const TJSONArray* entries = ArrayOf(reply.get(), "entries")) {
-            if (cursor.empty()) firstPageHadEntries = entries->Count() > 0;
-            for (const TJSONObject* entry : EachJSONObject(entries)) {
-              TCloudItem* item = Into.Add();
-              ReadEntry(entry, item);
-              if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item))
-                dbItem->Path = WithLeadingSlash(dbItem->Path);
-            }
+        bool first = true;
+        ListFolderPages(path, [&](const TJSONArray& Entries) {
+          if (first) firstPageHadEntries = Entries.Count() > 0;
+          first = false;
+          for (const TJSONObject* entry : EachJSONObject(&Entries)) {
+            TCloudItem* item = Into.Add();
+            ReadEntry(entry, item);
+            if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item))
+              dbItem->Path = WithLeadingSlash(dbItem->Path);
           }
-          return NextCursor(reply.get());
         });
         return firstPageHadEntries;
       },
@@ -222,34 +236,23 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
 }
 
 void TWexCustomDropBox::GetDriveInfo() {
-  DDrive()->Clear();
-  GetFolderInfo("", DDrive());
+  LoadTree("", *DDrive(), tlRefill);
 }
 
 bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
   if (Items == nullptr) return false;
-  return WalkFolderTree(
-      *Items, FolderName, &TDropBoxItem::Path,
-      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
+  return ListedWhole([&] { LoadTree(FolderName, *Items, tlAppend); });
 }
 
-bool TWexCustomDropBox::ListFolderInto(const std::string& Path, TCloudItems& Items) {
-  bool hadEntries = false;
-  bool failed = false;
-  PageThrough([&](const std::string& cursor) {
-    auto reply = ListFolderPage(Path, cursor);
-    if (IsDeletedEntry(reply.get())) {
-      failed = true;
-      return std::string();
-    }
-    const TJSONArray* entries = ArrayOf(reply.get(), "entries");
-    if (cursor.empty()) hadEntries = entries != nullptr;
-    for (int i = 0; entries != nullptr && i < entries->Count(); ++i)
-      if (const auto* entry = dynamic_cast<const TJSONObject*>(entries->Items(i)))
-        ReadEntry(entry, Items.Add());
-    return NextCursor(reply.get());
-  });
-  return hadEntries && !failed;
+void TWexCustomDropBox::LoadTree(const std::string& FolderName, TDropBoxItems& Items,
+                                 TTreeLoad Load) {
+  WalkFolderTree(Items, Load, FolderName, &TDropBoxItem::Path,
+                 [&](const std::string& Path, TCloudItems& Into) {
+                   ListFolderPages(Path, [&](const TJSONArray& Entries) {
+                     for (const TJSONObject* entry : EachJSONObject(&Entries))
+                       ReadEntry(entry, Into.Add());
+                   });
+                 });
 }
 
 TDropBoxItem* TWexCustomDropBox::GetFolderInfo(const std::string& FolderName) {
@@ -367,23 +370,31 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
 }
 
 TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {
-  FSearchResults->Clear();
   const std::string path = FolderName.empty() ? FolderName : WithLeadingSlash(FolderName);
-  auto reply = Rpc().Call(
-      "POST", "files/search_v2",
-      TJSONBody()
-          .Add("query", Query)
-          .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
-          .Text());
-  if (!reply) return nullptr;
-  const TJSONArray* matches = ArrayOf(reply.get(), "matches");
-  if (matches == nullptr) return nullptr;
-  for (int i = 0; i < matches->Count(); ++i) {
-    const auto* match = dynamic_cast<const TJSONObject*>(matches->Items(i));
-    const TJSONObject* outer = match != nullptr ? ObjectOf(match, "metadata") : nullptr;
-    const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
-    if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
-  }
+  TListingRefill refill(*FSearchResults);
+  // The service's first page of matches only.
+  PageThrough(
+      Rpc(),
+      [&](const std::string&) {
+        TRpcRequest request("POST", "files/search_v2");
+        request.Body =
+            TJSONBody()
+                .Add("query", Query)
+                .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
+                .Text();
+        return request;
+      },
+      [&](const TRpcReply& Page) {
+        const TJSONArray* matches = ArrayOf(Page.Object(), "matches");
+        if (matches == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* match : EachJSONObject(matches)) {
+          const TJSONObject* outer = ObjectOf(match, "metadata");
+          const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
+          if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
+        }
+        return std::string();
+      });
+  refill.Commit();
   return FSearchResults.get();
 }
 

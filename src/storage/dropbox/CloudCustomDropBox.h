@@ -3,6 +3,7 @@
 // records, and the storage component without the sign-in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/CloudStorage.h"
 
 namespace nephora {
+class TJSONArray;
 class TJSONObject;
 class TRpcClient;
 struct TRpcReply;
@@ -115,10 +117,14 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TDropBoxItems* DDrive() const noexcept;
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears DDrive and fills it with the whole drive as a tree, one listing per folder.
+  /// Refills DDrive with the whole drive as a tree, one listing (every page) per folder. A
+  /// page refused, cut short or not a listing raises (EListingError, or the transport error)
+  /// and leaves DDrive as it was.
   void GetDriveInfo() override;
-  /// Appends the tree under FolderName (sent as given; empty for the root) to Items; false
-  /// without Items, on a service error, or when the reply holds no "entries".
+  /// Appends the tree under FolderName (sent as given; empty for the root) to Items; true
+  /// when it loaded whole. False without Items, and when a page was refused, cut short or
+  /// not a listing (no "entries"): the failure is then in LastError and LastErrorText, and
+  /// Items holds what it held before.
   bool GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items);
   TDropBoxItem* GetFolderInfo(const std::string& FolderName);
   /// The component's reusable information item filled for FileName ("\" read as "/");
@@ -142,8 +148,9 @@ class TWexCustomDropBox : public TCloudStorageWin {
   /// when the service answers no entry.
   TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) override;
   TCloudItem* Upload(const std::string& FolderName, const std::string& FileName) override;
-  /// The search-results collection (cleared first) with the first page of file-name matches
-  /// (at most 1000) under FolderName; nullptr when the reply holds no "matches".
+  /// The search-results collection refilled with the first page of file-name matches (at
+  /// most 1000) under FolderName. A reply refused, cut short or without "matches" raises
+  /// (EListingError, or the transport error) and leaves the results as they were.
   TDropBoxItems* Search(const std::string& FolderName, const std::string& Query);
   /// Search under Folder's Path (the whole drive without one); ExactMatch is not used.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
@@ -183,21 +190,24 @@ class TWexCustomDropBox : public TCloudStorageWin {
   std::string FAuthState;
 
  private:
-  /// The first page of the listing of Path (empty Cursor) or the page Cursor names.
-  std::unique_ptr<TJSONObject> ListFolderPage(const std::string& Path, const std::string& Cursor);
+  /// Sends the listing of the folder Path page by page (its cursor while "has_more"),
+  /// handing each page's "entries" to TakePage. A page refused, cut short, without "entries"
+  /// or about a deleted entry raises (PageThrough). Answers the number of pages.
+  int ListFolderPages(const std::string& Path,
+                      const std::function<void(const TJSONArray& Entries)>& TakePage);
   /// GetFolderList: the folder's entries (the root without a folder) over all continuation pages,
-  /// in the storage's folder-list collection, cleared first; nullptr when the first page is empty
-  /// or the service answers an error. Raises "Missing Folder Path" for a folder item without Path,
-  /// before any request.
-  /// GetFolderListHierarchical: the same into Drive (cleared first) when IsRootFolder or without a
+  /// in the storage's folder-list collection, refilled; nullptr when the first page is empty.
+  /// Raises "Missing Folder Path" for a folder item without Path, before any request.
+  /// GetFolderListHierarchical: the same into Drive (refilled) when IsRootFolder or without a
   /// folder; otherwise appended to the folder's sub-collection, which is made when absent and never
-  /// cleared.
+  /// cleared. A page refused, cut short or not a listing raises (EListingError, or the transport
+  /// error) and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
-  /// Appends the entries of the folder Path (every page) to Items; false when the listing
-  /// failed (or the folder was deleted).
-  bool ListFolderInto(const std::string& Path, TCloudItems& Items);
+  /// The tree under FolderName into Items (WalkFolderTree), every page of every folder; raises
+  /// as ListFolderPages.
+  void LoadTree(const std::string& FolderName, TDropBoxItems& Items, TTreeLoad Load);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
   std::unique_ptr<TDropBoxItems> FSearchResults;

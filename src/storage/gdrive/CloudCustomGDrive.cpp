@@ -244,30 +244,28 @@ TRpcClient TWexCustomGDrive::Rpc() {
   return client;
 }
 
-bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame) {
+bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target) {
   bool taken = false;
   std::string first = FilesURL() + kListParams;
   if (!Query.empty()) first += "&q=" + Query;
   // A next link goes with the token: it is followed only on the host of the first page.
-  PageThrough(TPageTrail(first), [&](const std::string& next) {
-    // A page is read whatever its status: an error object without "items" tells the caller
-    // that the Drive API is not available, which the exception text explains.
-    const TRpcReply reply = Rpc().Send("GET", next.empty() ? first : next);
-    if (!reply.Object()) return std::string();
-    if (PageCame != nullptr) *PageCame = true;
-    const TJSONArray* items = GDriveArrayOf(reply.Object(), "items");
-    if (items == nullptr) throw Exception(kNoDriveInfo);
-    for (int i = 0; i < items->Count(); ++i) {
-      const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
-      if (element == nullptr || !IsLiveFile(element)) continue;
-      taken = true;
-      auto* item = static_cast<TGDriveItem*>(Target->Add());
-      item->FromJSON(element);
-      // Files without a parent (shared by another user) are not listed.
-      if (item->ParentID.empty()) Target->Delete(item->Index());
-    }
-    return GetJSONText(reply.Object(), "nextLink");
-  });
+  PageThrough(
+      Rpc(), TPageTrail(first),
+      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+      [&](const TRpcReply& Page) {
+        const TJSONArray* items = GDriveArrayOf(Page.Object(), "items");
+        if (items == nullptr) throw EListingError(kNoDriveInfo, kInvalidServerResponse);
+        for (int i = 0; i < items->Count(); ++i) {
+          const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
+          if (element == nullptr || !IsLiveFile(element)) continue;
+          taken = true;
+          auto* item = static_cast<TGDriveItem*>(Target->Add());
+          item->FromJSON(element);
+          // Files without a parent (shared by another user) are not listed.
+          if (item->ParentID.empty()) Target->Delete(item->Index());
+        }
+        return GetJSONText(Page.Object(), "nextLink");
+      });
   return taken;
 }
 
@@ -281,9 +279,10 @@ TCloudItems* TWexCustomGDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarc
 }
 
 bool TWexCustomGDrive::GetFileList(const std::string& Query) {
-  GDrive()->Clear();
+  // The listing goes to a list of its own: GDrive changes only once it came whole.
   TGDriveItems list(this, nullptr);
   const bool taken = ListPages(Query, &list);
+  GDrive()->Clear();
   RestructureInfo(&list, !Query.empty());
   return taken;
 }
@@ -334,14 +333,15 @@ TCloudItems* TWexCustomGDrive::SearchList(const std::string& Query, bool ExactMa
   std::string query;
   if (folder != nullptr) query = URLEncode(InParents(id) + " and ");
   query += TitleCondition(Query, ExactMatch);
-  FSearchResults->Clear();
-  bool pageCame = false;
-  ListPages(query, FSearchResults.get(), &pageCame);
-  return pageCame ? FSearchResults.get() : nullptr;
+  TListingRefill refill(*FSearchResults);
+  ListPages(query, FSearchResults.get());
+  refill.Commit();
+  return FSearchResults.get();
 }
 
 bool TWexCustomGDrive::SearchFile(const std::string& FileName, bool ExactMatch) {
-  return GetFileList(TitleCondition(FileName, ExactMatch));
+  bool found = false;
+  return ListedWhole([&] { found = GetFileList(TitleCondition(FileName, ExactMatch)); }) && found;
 }
 
 bool TWexCustomGDrive::SearchFolder(const std::string& FileName, bool ExactMatch) {

@@ -139,13 +139,17 @@ class TWexCustomGDrive : public TCloudStorageWin {
   std::string AccountsHost = kGDriveAccountsHost;
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears GDrive and fills it with the whole drive as a tree. Raises "No drive info
-  /// returned. ..." for a page without "items" (GDrive then stays empty).
+  /// Refills GDrive with the whole drive as a tree, once every page was read. A page refused
+  /// or cut short raises (EListingError, or the transport error), one without "items" raises
+  /// EListingError "No drive info returned. ...": GDrive then stays as it was.
   void GetDriveInfo() override;
-  /// Empties GDrive, then lists the title matches (under Folder when given) into the
-  /// search-results collection; nullptr when no page came back.
+  /// Empties GDrive, then refills the search-results collection with the title matches
+  /// (under Folder when given) and answers it. A failed listing raises as GetDriveInfo and
+  /// leaves the search results as they were.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
-  /// Fills GDrive with every title match at its root; true when there is one.
+  /// Refills GDrive with every title match at its root; true when there is one. False also
+  /// when the listing failed (as GetDriveInfo tells): the failure is then in LastError and
+  /// LastErrorText, and GDrive holds what it held before.
   bool SearchFile(const std::string& FileName, bool ExactMatch);
   bool SearchFolder(const std::string& FileName, bool ExactMatch);
   /// Creates the last path element of FolderName under ci (the root without ci) and adds it
@@ -219,15 +223,16 @@ class TWexCustomGDrive : public TCloudStorageWin {
   friend class TGDriveItem;
 
   /// GetFolderList: the folder's items (the root's without a folder) in the folder-list collection,
-  /// cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" before any request
+  /// refilled; nullptr when nothing was listed. Raises "Missing Folder ID" before any request
   /// for a folder without ID.
-  /// GetFolderListHierarchical: the same into GDrive (cleared first) without a folder, else
-  /// appended to the folder's sub-collection (made when absent, never cleared). IsRootFolder is not
-  /// used.
+  /// GetFolderListHierarchical: the same into GDrive (refilled) without a folder, else appended to
+  /// the folder's sub-collection (made when absent, never cleared). IsRootFolder is not used. A
+  /// failed listing raises as GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// Lists Query (the URL-encoded "q" value, empty for all) into Target page by page; true
-  /// when an item was taken. PageCame tells whether any page object came back.
-  bool ListPages(const std::string& Query, TCloudItems* Target, bool* PageCame = nullptr);
+  /// when an item was taken. A page refused, cut short or without "items" raises.
+  bool ListPages(const std::string& Query, TCloudItems* Target);
+  /// Refills GDrive with the tree of Query's listing once it came whole; raises as ListPages.
   bool GetFileList(const std::string& Query);
   void RestructureInfo(TGDriveItems* List, bool AllAtRoot);
   /// The permission request of the PublicShare setter.

@@ -145,59 +145,72 @@ TRpcClient TWexCustomHiDrive::Rpc() {
   return client;
 }
 
-std::unique_ptr<TJSONObject> TWexCustomHiDrive::ListDir(const std::string& Path) {
-  return Rpc().Call("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
+void TWexCustomHiDrive::ListDir(const std::string& Path,
+                                const std::function<void(const TJSONObject*)>& Take) {
+  // One request lists the whole directory.
+  PageThrough(
+      Rpc(),
+      [&](const std::string&) {
+        return TRpcRequest("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
+      },
+      [&](const TRpcReply& Page) {
+        const auto* members = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("members"));
+        if (members == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* member : EachJSONObject(members)) Take(member);
+        return std::string();
+      });
 }
 
 TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
                                                  bool /*IsRootFolder*/) {
   THiDriveItem* folder = As<THiDriveItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
-  // Taken before anything is cleared: the folder may be an item of the folder list.
+  // Taken before anything is refilled: the folder may be an item of the folder list.
   const std::string path = folder != nullptr ? folder->Path : std::string();
   // The sub-collection of a folder is made once a member arrives.
   return ListFolder(
       folder, Hierarchical, *FFolder,
       [&](TFolderListTarget& Into) {
         if (FToken_Access.empty()) return false;
-        auto reply = ListDir(path);
         bool added = false;
-        for (const TJSONObject* member : EachJSONObject(reply.get(), "members")) {
+        ListDir(path, [&](const TJSONObject* member) {
           static_cast<THiDriveItem*>(Into.Add())->FromJSON(member);
           added = true;
-        }
+        });
         return added;
       },
       false, true);
 }
 
 void TWexCustomHiDrive::GetDriveInfo() {
-  HiDrive()->Clear();
-  GetFolderInfo("", HiDrive());
+  // Without a token nothing is sent and the drive is left empty.
+  if (FToken_Access.empty()) {
+    HiDrive()->Clear();
+    return;
+  }
+  LoadTree("", *HiDrive(), tlRefill);
 }
 
 bool TWexCustomHiDrive::GetFolderInfo(const std::string& FolderName, THiDriveItems* Items) {
   if (FToken_Access.empty() || Items == nullptr) return false;
-  return WalkFolderTree(
-      *Items, FolderName, &THiDriveItem::Path,
-      [&](const std::string& Path, TCloudItems& Into) { return ListDirInto(Path, Into); },
+  return ListedWhole([&] { LoadTree(FolderName, *Items, tlAppend); });
+}
+
+void TWexCustomHiDrive::LoadTree(const std::string& FolderName, THiDriveItems& Items,
+                                 TTreeLoad Load) {
+  WalkFolderTree(
+      Items, Load, FolderName, &THiDriveItem::Path,
+      [&](const std::string& Path, TCloudItems& Into) {
+        ListDir(Path, [&](const TJSONObject* member) {
+          static_cast<THiDriveItem*>(Into.Add())->FromJSON(member);
+        });
+      },
       [&](const TCloudItem& Folder) {
         // A folder that names itself would be read for ever.
         const auto* parent = dynamic_cast<const THiDriveItem*>(Folder.ParentFolder());
         const auto* folder = dynamic_cast<const THiDriveItem*>(&Folder);
         return folder != nullptr && folder->Path != (parent != nullptr ? parent->Path : FolderName);
       });
-}
-
-bool TWexCustomHiDrive::ListDirInto(const std::string& Path, TCloudItems& Items) {
-  auto reply = ListDir(Path);
-  const auto* members =
-      reply ? dynamic_cast<const TJSONArray*>(reply->GetValue("members")) : nullptr;
-  if (members == nullptr) return false;
-  for (int i = 0; i < members->Count(); ++i)
-    if (const auto* member = dynamic_cast<const TJSONObject*>(members->Items(i)))
-      static_cast<THiDriveItem*>(Items.Add())->FromJSON(member);
-  return true;
 }
 
 TCloudItem* TWexCustomHiDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {

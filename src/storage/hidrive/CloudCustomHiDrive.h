@@ -3,6 +3,7 @@
 // storage component without the sign-in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,10 +81,14 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   THiDriveItems* HiDrive() const noexcept;
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears HiDrive and loads the whole tree into it, one request per folder.
+  /// Refills HiDrive with the whole tree, one request per folder. A reply refused (an error
+  /// status or "msg"), cut short or without "members" raises (EListingError, or the transport
+  /// error) and leaves HiDrive as it was. Without a token HiDrive is emptied and nothing sent.
   void GetDriveInfo() override;
   /// Appends the folder at path FolderName (empty: the root) and every sub-folder below it to
-  /// Items; false without a token or Items, or when the service answers an error.
+  /// Items; true when the tree loaded whole. False without a token or Items (nothing sent),
+  /// and when a listing failed as GetDriveInfo tells: the failure is then in LastError and
+  /// LastErrorText, and Items holds what it held before.
   bool GetFolderInfo(const std::string& FolderName, THiDriveItems* Items);
   /// A new directory FolderName in the folder item ci, added to ci's sub-collection; nullptr
   /// without a request for nil or a file, and when the service does not answer 201.
@@ -137,17 +142,20 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   std::string FAuthState;
 
  private:
-  std::unique_ptr<TJSONObject> ListDir(const std::string& Path);
+  /// Lists the directory Path (empty: the root) in one request, handing each member to Take;
+  /// raises as GetDriveInfo tells.
+  void ListDir(const std::string& Path, const std::function<void(const TJSONObject*)>& Take);
   /// GetFolderList: the members of Folder (nil: the root) in the storage's folder-list collection,
-  /// cleared first; nullptr for an empty folder or a service error. Raises "Missing Folder Path"
-  /// for a folder item without Path.
+  /// refilled; nullptr for an empty folder or without a token. Raises "Missing Folder Path" for a
+  /// folder item without Path.
   /// GetFolderListHierarchical: the members appended to Folder's sub-collection (made when absent),
-  /// or to HiDrive after clearing it for nil. IsRootFolder is not used.
+  /// or to HiDrive, refilled, for nil. IsRootFolder is not used. A failed listing raises as
+  /// GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// GET of "file?" + Query into TargetFile; true only for a whole 2xx reply.
   bool DownloadFile(const std::string& Query, const std::string& TargetFile, std::int64_t Size);
-  /// Appends the members of the folder Path to Items; false when no listing came.
-  bool ListDirInto(const std::string& Path, TCloudItems& Items);
+  /// The tree under FolderName into Items (WalkFolderTree); raises as ListDir.
+  void LoadTree(const std::string& FolderName, THiDriveItems& Items, TTreeLoad Load);
 
   std::string FAPIHost;
   std::unique_ptr<THiDriveItems> FFolder;

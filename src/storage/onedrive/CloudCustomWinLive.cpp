@@ -4,6 +4,7 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"
@@ -158,40 +159,38 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
   int elements = 0;
   // A next link goes with the token: it is followed only on the host of the first page.
   PageThrough(
-      TPageTrail(Url),
-      [&](const std::string& next) {
-        const std::unique_ptr<TJSONObject> page = Rpc().Call("GET", next.empty() ? Url : next);
-        if (!page) return std::string();
-        if (const auto* values = dynamic_cast<const TJSONArray*>(page->GetValue("value"))) {
-          for (int i = 0; i < values->Count(); ++i) {
-            ++elements;
-            Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
-          }
+      Rpc(), TPageTrail(Url),
+      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? Url : next); },
+      [&](const TRpcReply& Page) {
+        const auto* values = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("value"));
+        if (values == nullptr) RaiseNotAListing(Page);
+        for (int i = 0; i < values->Count(); ++i) {
+          ++elements;
+          Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
         }
-        return GetJSONText(page.get(), "@odata.nextLink");
+        return GetJSONText(Page.Object(), "@odata.nextLink");
       },
       MaxListingPages);
   return elements;
 }
 
 void TWexCustomSkyDrive::GetDriveInfo() {
-  SkyDrive()->Clear();
   FFolderID = "root";
-  GetSkyDriveFolder("root", SkyDrive());
+  LoadTree("root", *SkyDrive(), tlRefill);
 }
 
 void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items) {
-  if (Items == nullptr) return;
-  WalkFolderTree(
-      *Items, folderid, &TSkyDriveItem::ID,
-      [&](const std::string& ID, TCloudItems& Into) { return ListFolderInto(ID, Into); });
+  if (Items != nullptr) LoadTree(folderid, *Items, tlAppend);
 }
 
-bool TWexCustomSkyDrive::ListFolderInto(const std::string& folderid, TCloudItems& Items) {
-  ReadPages(ItemsURL() + URLEncode(folderid) + "/children", [&](const TJSONObject* O) {
-    if (IsListedEntry(O)) internal::ReadEntry(O, Items.Add());
-  });
-  return true;
+void TWexCustomSkyDrive::LoadTree(const std::string& folderid, TSkyDriveItems& Items,
+                                  TTreeLoad Load) {
+  WalkFolderTree(Items, Load, folderid, &TSkyDriveItem::ID,
+                 [&](const std::string& ID, TCloudItems& Into) {
+                   ReadPages(ItemsURL() + URLEncode(ID) + "/children", [&](const TJSONObject* O) {
+                     if (IsListedEntry(O)) internal::ReadEntry(O, Into.Add());
+                   });
+                 });
 }
 
 TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -215,12 +214,13 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
   const TSkyDriveItem* folder = As<TSkyDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   const std::string id = folder != nullptr ? folder->ID : std::string("root");
-  FSearchResults->Clear();
+  TListingRefill refill(*FSearchResults);
   const int elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
                                  [&](const TJSONObject* O) {
                                    if (IsListedEntry(O))
                                      internal::ReadEntry(O, FSearchResults->Add());
                                  });
+  refill.Commit();
   return elements > 0 ? FSearchResults.get() : nullptr;
 }
 

@@ -118,13 +118,17 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   void SetInfo(const TSkyDriveInfo* Value);
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears SkyDrive and loads the whole drive into it as a tree, one listing per folder.
+  /// Refills SkyDrive with the whole drive as a tree, one listing (every page) per folder. A
+  /// page refused, cut short or without "value", and a next link off the first page's host
+  /// or one that repeats, raise (EListingError, or the transport error) and leave SkyDrive as
+  /// it was.
   void GetDriveInfo() override;
-  /// Appends the subtree of folderid to Items, depth-first, every page of every folder.
+  /// Appends the subtree of folderid to Items, depth-first, every page of every folder; a
+  /// failed listing raises as GetDriveInfo and leaves Items as it was.
   void GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items);
-  /// The search-results collection (cleared first) with the service's matches under Folder
-  /// (the root without one); nullptr when the service answered no element. ExactMatch is
-  /// not used.
+  /// The search-results collection refilled with the service's matches under Folder (the
+  /// root without one); nullptr when the service answered no element. A failed listing
+  /// raises as GetDriveInfo and leaves the results as they were. ExactMatch is not used.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
   /// Creates FolderName (sent as given) under ci (the root without ci); the new item goes
   /// to ci's sub-collection or SkyDrive. nullptr without a request for a file item or an
@@ -165,15 +169,16 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   /// The service's request layer: its error rule and the bearer token.
   TRpcClient Rpc();
   /// Reads every page from Url on, handing each element of "value" to Take; answers the
-  /// number of elements seen.
+  /// number of elements seen. Raises as GetDriveInfo tells.
   int ReadPages(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
-  /// Appends the folder's files and folders (every page) to Items.
-  bool ListFolderInto(const std::string& folderid, TCloudItems& Items);
+  /// The subtree of folderid into Items (WalkFolderTree); raises as ReadPages.
+  void LoadTree(const std::string& folderid, TSkyDriveItems& Items, TTreeLoad Load);
   /// GetFolderList: the folder's items (the root without one) in the folder-list collection,
-  /// cleared first; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder
+  /// refilled; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder
   /// without ID, before any request.
-  /// GetFolderListHierarchical: the same into SkyDrive (cleared first) without a folder; otherwise
-  /// appended to the folder's sub-collection, made when absent. IsRootFolder is not used.
+  /// GetFolderListHierarchical: the same into SkyDrive (refilled) without a folder; otherwise
+  /// appended to the folder's sub-collection, made when absent. IsRootFolder is not used. A
+  /// failed listing raises as GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
 
   std::string FFolderID;

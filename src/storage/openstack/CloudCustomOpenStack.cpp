@@ -4,6 +4,7 @@
 
 #include "core/CloudDates.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudJSON.h"
 #include "core/CloudLog.h"
 #include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
@@ -171,40 +172,40 @@ TCloudItems* TWexCustomOpenStack::SubFolderOf(TCloudItem* Item) {
 
 void TWexCustomOpenStack::GetDriveInfo() {
   if (Drive() == nullptr) return;
-  Drive()->Clear();
-  if (!GetEndPoint()) return;
+  if (!GetEndPoint()) {
+    Drive()->Clear();
+    return;
+  }
 
   std::unique_ptr<TCloudItems> scratch = CreateCloudItems();
   auto* items = dynamic_cast<TOpenStackItems*>(scratch.get());
   if (items == nullptr) return;
   const std::string listing =
       FOpenStackEndpoint + "/" + EncodeSegment(FOpenStackContainer) + "?format=json";
-  const TRpcClient client =
-      TRpcClient(*this, IsOpenStackError).Header("X-Auth-Token", FOpenStackToken);
-  bool failed = false;
   // The server answers at most its listing limit of objects per request: the next page
   // starts after the last name of the previous one, and an empty page ends the listing (a
   // marker that does not move on ends it with an error).
-  PageThrough([&](const std::string& marker) {
-    const TRpcReply reply =
-        client.Send("GET", marker.empty() ? listing : listing + "&marker=" + URLEncode(marker));
-    if (reply.Status == 204) return std::string();  // an empty container, older servers
-    const TJSONArray* array = client.IsError(reply) ? nullptr : reply.Array();
-    if (array == nullptr) {
-      failed = true;
-      return std::string();
-    }
-    std::string last;
-    for (int i = 0; i < array->Count(); ++i)
-      if (const auto* o = dynamic_cast<const TJSONObject*>(array->Items(i))) {
-        auto* item = dynamic_cast<TOpenStackItem*>(items->Add());
-        item->LoadFileInfo(o);
-        last = item->ID;
-      }
-    return last;
-  });
-  // A listing cut short by an error shows nothing rather than a tree with objects missing.
-  if (!failed) RestructureInfo(items);
+  PageThrough(
+      TRpcClient(*this, IsOpenStackError).Header("X-Auth-Token", FOpenStackToken),
+      [&](const std::string& marker) {
+        return TRpcRequest("GET",
+                           marker.empty() ? listing : listing + "&marker=" + URLEncode(marker));
+      },
+      [&](const TRpcReply& Page) {
+        if (Page.Status == 204) return std::string();  // an empty container, older servers
+        const TJSONArray* array = Page.Array();
+        if (array == nullptr) RaiseNotAListing(Page);
+        std::string last;
+        for (const TJSONObject* o : EachJSONObject(array)) {
+          auto* item = dynamic_cast<TOpenStackItem*>(items->Add());
+          item->LoadFileInfo(o);
+          last = item->ID;
+        }
+        return last;
+      });
+  // Drive changes only once the whole container was read.
+  Drive()->Clear();
+  RestructureInfo(items);
 }
 
 void TWexCustomOpenStack::RestructureInfo(TOpenStackItems* Items) {

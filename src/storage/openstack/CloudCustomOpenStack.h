@@ -92,8 +92,10 @@ class TWexCustomOpenStack : public TCloudStorageWin {
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
   /// A new empty TOpenStackItems listing AFolder.
   std::unique_ptr<TCloudItems> CreateCloudItemsFolder(TCloudItem* AFolder) override;
-  /// Clears Drive and rebuilds it from the whole container, read page by page ("marker")
-  /// to its end. Drive stays empty when GetEndPoint fails or a page is not a JSON array.
+  /// Rebuilds Drive from the whole container, read page by page ("marker") to its end. A page
+  /// refused, cut short or not a JSON array, and a marker that repeats, raise (EListingError,
+  /// or the transport error) and leave Drive as it was. Drive is emptied when GetEndPoint
+  /// fails (nothing is sent).
   void GetDriveInfo() override;
   /// Raise "Not supported by this service".
   TCloudItems* GetFolderList(TCloudItem* Folder) override;

@@ -4,6 +4,7 @@
 #include "core/CloudEncoders.h"
 #include "core/CloudJSON.h"
 #include "core/CloudOAuth2.h"
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"
@@ -47,15 +48,11 @@ void ReadResource(const TJSONObject* O, TCloudItem* Item) {
 
 namespace {
 
-/// Hands each object of Reply's "_embedded"."items" to Take, in order.
-template <class F>
-void ForEachResource(const TJSONObject* Reply, F&& Take) {
-  const auto* embedded =
-      Reply != nullptr ? dynamic_cast<const TJSONObject*>(Reply->GetValue("_embedded")) : nullptr;
-  const auto* items =
-      embedded != nullptr ? dynamic_cast<const TJSONArray*>(embedded->GetValue("items")) : nullptr;
-  for (int i = 0; items != nullptr && i < items->Count(); ++i)
-    if (const auto* O = dynamic_cast<const TJSONObject*>(items->Items(i))) Take(O);
+// The "_embedded"."items" array of a folder's reply; nullptr when it has none.
+const TJSONArray* EmbeddedItems(const TJSONObject* Reply) {
+  const auto* embedded = dynamic_cast<const TJSONObject*>(Reply->GetValue("_embedded"));
+  return embedded != nullptr ? dynamic_cast<const TJSONArray*>(embedded->GetValue("items"))
+                             : nullptr;
 }
 
 void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
@@ -149,38 +146,49 @@ std::string TWexCustomYandexDisk::TransferAddress(const std::string& Verb, const
 }
 
 void TWexCustomYandexDisk::GetDriveInfo() {
-  YandexDisk()->Clear();
   FFolderID = "disk:/";
-  GetYandexDiskFolder(FFolderID, YandexDisk());
+  LoadTree(FFolderID, *YandexDisk(), tlRefill);
 }
 
 void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
                                                TYandexDiskItems* Items) {
-  if (Items == nullptr) return;
-  WalkFolderTree(
-      *Items, FolderPath, &TYandexDiskItem::Path,
-      [&](const std::string& Path, TCloudItems& Into) { return ListFolderInto(Path, Into); });
+  if (Items != nullptr) LoadTree(FolderPath, *Items, tlAppend);
 }
 
-bool TWexCustomYandexDisk::ListFolderInto(const std::string& FolderPath, TCloudItems& Items) {
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", ResourceURL(FolderPath) + kLimit);
-  ForEachResource(reply.get(),
-                  [&](const TJSONObject* O) { internal::ReadResource(O, Items.Add()); });
-  return reply != nullptr;
+void TWexCustomYandexDisk::LoadTree(const std::string& FolderPath, TYandexDiskItems& Items,
+                                    TTreeLoad Load) {
+  WalkFolderTree(Items, Load, FolderPath, &TYandexDiskItem::Path,
+                 [&](const std::string& Path, TCloudItems& Into) {
+                   ListResources(ResourceURL(Path) + kLimit, [&](const TJSONObject* O) {
+                     internal::ReadResource(O, Into.Add());
+                   });
+                 });
+}
+
+void TWexCustomYandexDisk::ListResources(const std::string& Url,
+                                         const std::function<void(const TJSONObject*)>& Take) {
+  // One request lists the folder, up to the limit its address asks.
+  PageThrough(
+      Rpc(), [&](const std::string&) { return TRpcRequest("GET", Url); },
+      [&](const TRpcReply& Page) {
+        const TJSONArray* items = EmbeddedItems(Page.Object());
+        if (items == nullptr) RaiseNotAListing(Page);
+        for (const TJSONObject* O : EachJSONObject(items)) Take(O);
+        return std::string();
+      });
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
                                                     bool /*IsRootFolder*/) {
   TYandexDiskItem* folder = As<TYandexDiskItem>(Folder);
   if (folder != nullptr && folder->Path.empty()) throw Exception("Missing Folder Path");
-  // Taken before anything is cleared: the folder may be an item of the folder list.
+  // Taken before anything is refilled: the folder may be an item of the folder list.
   const std::string url =
       (folder != nullptr ? ResourceURL(folder->Path) : APIBase() + "/resources?path=disk:/") +
       kLimit;
   return ListFolder(folder, Hierarchical, *FFolder, [&](TFolderListTarget& Into) {
-    const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", url);
     bool added = false;
-    ForEachResource(reply.get(), [&](const TJSONObject* O) {
+    ListResources(url, [&](const TJSONObject* O) {
       internal::ReadResource(O, Into.Add());
       added = true;
     });

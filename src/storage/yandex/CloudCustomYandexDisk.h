@@ -4,6 +4,7 @@
 // sign-in (TWexYandexDisk, CloudYandexDisk.h, adds it).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,9 +81,12 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   TYandexDiskInfo* Info() const noexcept { return FInfo.get(); }
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
-  /// Clears YandexDisk and loads the whole disk into it as a tree, one request per folder.
+  /// Refills YandexDisk with the whole disk as a tree, one request per folder (at most 10000
+  /// resources each). A reply refused, cut short or without "_embedded"."items" raises
+  /// (EListingError, or the transport error) and leaves YandexDisk as it was.
   void GetDriveInfo() override;
-  /// Appends the resources of FolderPath to Items and loads every sub-folder below them.
+  /// Appends the resources of FolderPath to Items and loads every sub-folder below them; a
+  /// failed listing raises as GetDriveInfo and leaves Items as it was.
   void GetYandexDiskFolder(const std::string& FolderPath, TYandexDiskItems* Items);
   /// Creates FolderName under ci (the root without ci); nullptr for a file or an item of
   /// another storage, and when the service answers no "href".
@@ -121,12 +125,16 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   TRpcClient Rpc();
   /// The "href" of a GET or PUT of Url; empty when the service answers none.
   std::string TransferAddress(const std::string& Verb, const std::string& Url);
-  /// Appends the resources of the folder FolderPath to Items.
-  bool ListFolderInto(const std::string& FolderPath, TCloudItems& Items);
+  /// The tree under FolderPath into Items (WalkFolderTree); raises as ListResources.
+  void LoadTree(const std::string& FolderPath, TYandexDiskItems& Items, TTreeLoad Load);
+  /// Lists the folder that Url names in one request, handing each resource of its
+  /// "_embedded"."items" to Take; raises as GetDriveInfo tells.
+  void ListResources(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
   /// GetFolderList: the folder's resources (the root without one) in the folder-list collection,
-  /// cleared first; nullptr when none came. Raises "Missing Folder Path" for a folder without Path.
-  /// GetFolderListHierarchical: the same into YandexDisk (cleared first) without a folder;
-  /// otherwise appended to the folder's sub-collection, made when absent. IsRootFolder is not used.
+  /// refilled; nullptr when none came. Raises "Missing Folder Path" for a folder without Path.
+  /// GetFolderListHierarchical: the same into YandexDisk (refilled) without a folder; otherwise
+  /// appended to the folder's sub-collection, made when absent. IsRootFolder is not used. A failed
+  /// listing raises as GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
 
   std::string FFolderID;

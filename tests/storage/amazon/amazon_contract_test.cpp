@@ -8,6 +8,7 @@
 
 #include "core/CloudEncoders.h"
 #include "platform/objects/Cast.h"
+#include "storage/StoragePaging.h"
 #include "storage/amazon/AmazonTest.h"
 #include "support/MultipartConformance.h"
 #include "support/PagingConformance.h"
@@ -67,33 +68,24 @@ struct AmazonTraits {
 
 NEPHORA_CONFORMANCE(Amazon, StorageContract, AmazonTraits);
 
-// The node listings page by token.
-struct AmazonPagingTraits {
-  using Component = amazon::test::AmazonUnderTest;
+// The node listings page by token ("nextToken", sent back as "startToken").
+struct AmazonPages : OneRoutePaging<AmazonPages> {
+  using Component = WithListed<amazon::test::AmazonUnderTest>;
   static FakeService::Options Fake() { return AmazonPreset::Options(); }
   static void SignIn(Component& Drive) { Drive.SignIn(); }
   static std::string Next() { return "token-2"; }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    auto& route = Fake.On("GET", "/nodes");
-    if (Repeat)
-      route.Serve(RepeatedPage(
-          FakeReply::Json(200,
-                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
-                          "\"nextToken\": \"" +
-                              Next + "\"}")));
-    else
-      route.Reply(
-          FakeReply::Json(200,
-                          "{\"data\": [{\"id\": \"1\", \"name\": \"a\", \"kind\": \"FILE\"}], "
-                          "\"nextToken\": \"" +
-                              Next + "\"}"));
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return "/nodes"; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, "{\"data\": [{\"id\": \"" + Id + "\", \"name\": \"" + Id +
+                                    "\", \"kind\": \"FILE\"}], \"nextToken\": \"" + Next + "\"}");
   }
-  static std::string List(Component& Drive) {
-    return ListingError([&] { Drive.GetFolderList(nullptr); });
-  }
+  // An answer of the service without "data".
+  static FakeReply NotAListing() { return FakeReply::Json(200, R"({"count": 0})"); }
 };
 
-NEPHORA_CONFORMANCE(Amazon, PagingConformance, AmazonPagingTraits);
+NEPHORA_CONFORMANCE(Amazon, PagingConformance, FolderListPaging<AmazonPages>);
+NEPHORA_CONFORMANCE(AmazonDriveInfo, PagingConformance, DriveInfoPaging<AmazonPages>);
 
 // The upload is one multipart POST: the metadata, then the file.
 struct AmazonMultipartTraits {

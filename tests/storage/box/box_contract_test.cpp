@@ -6,11 +6,13 @@
 
 #include "core/CloudEncoders.h"
 #include "platform/markup/Json.h"
+#include "storage/StoragePaging.h"
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/Multipart.h"
 #include "support/MultipartConformance.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 #include "support/WithTokens.h"
 
@@ -103,5 +105,42 @@ struct BoxMultipartTraits {
 };
 
 NEPHORA_CONFORMANCE(Box, MultipartConformance, BoxMultipartTraits);
+
+// The folder listings page by offset: the folder answers the first page in its
+// "item_collection", the items listing the pages from the offset read so far.
+struct BoxPages {
+  using Component = WithListed<BoxTraits::Component>;
+  static FakeService::Options Fake() { return BoxPreset::Options(); }
+  static void SignIn(Component& S) { S.SetTokens("token"); }
+  // The address of the second page, one entry per page.
+  static std::string Next() { return "/2.0/folders/0/items?offset=1&limit=1"; }
+  // A page at Offset holding one file of that name, of a listing of Total entries.
+  static std::string Items(const std::string& Name, int Offset, int Total) {
+    return R"({"total_count": )" + std::to_string(Total) + R"(, "offset": )" +
+           std::to_string(Offset) + R"(, "limit": 1, "entries": [{"type": "file", "id": ")" + Name +
+           R"(", "name": ")" + Name + R"("}]})";
+  }
+  static FakeReply Folder(const std::string& Name, int Total) {
+    return FakeReply::Json(
+        200, R"({"type": "folder", "id": "0", "item_collection": )" + Items(Name, 0, Total) + "}");
+  }
+  // A repeating page answers the first page's offset again.
+  static void ScriptPages(FakeService& F, const std::string& Next, bool Repeat) {
+    F.On("GET", "/2.0/folders/0").Reply(Folder("a", 3));
+    if (Repeat) F.On("GET", Next).Serve(RepeatedPage(FakeReply::Json(200, Items("b", 0, 3))));
+  }
+  static void ScriptLaterPage(FakeService& F, const std::string& Next, FakeReply Later) {
+    F.On("GET", "/2.0/folders/0").Reply(Folder("first", 2));
+    F.On("GET", Next).Reply(std::move(Later));
+  }
+  static void ScriptWhole(FakeService& F) {
+    F.On("GET", "/2.0/folders/0").Reply(Folder("kept", 1));
+  }
+  // An answer of the service without "entries".
+  static FakeReply NotAListing() { return FakeReply::Json(200, R"({"total_count": 2})"); }
+};
+
+NEPHORA_CONFORMANCE(Box, PagingConformance, FolderListPaging<BoxPages>);
+NEPHORA_CONFORMANCE(BoxDriveInfo, PagingConformance, DriveInfoPaging<BoxPages>);
 
 }  // namespace nephora::test

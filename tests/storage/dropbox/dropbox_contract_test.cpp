@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/markup/Json.h"
+#include "storage/StoragePaging.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/PagingConformance.h"
@@ -75,22 +76,49 @@ struct DropBoxTraits {
   }
 };
 
-// The folder listing pages by cursor.
-struct DropBoxPagingTraits {
-  using Component = TContractDropBox;
+// The storage of the paging suite, with a collection of its own for GetFolderInfo.
+class TPagingDropBox : public test::WithListed<TContractDropBox> {
+ public:
+  using WithListed::WithListed;
+  TDropBoxItems Tree{this, nullptr};
+};
+
+// The folder listings page by cursor: "files/list_folder", then "files/list_folder/continue"
+// while "has_more".
+struct DropBoxPages {
+  using Component = TPagingDropBox;
   static FakeService::Options Fake() { return DropBoxPreset::Options(); }
   static void SignIn(Component& Box) { Box.SetAccessToken("tok"); }
   static std::string Next() { return "cursor-1"; }
+  static FakeReply Page(const std::string& Name, const std::string& Cursor) {
+    return FakeReply::Json(
+        200, "{\"entries\": [" + ContractEntry("file", Name) + "], \"cursor\": \"" + Cursor +
+                 "\", \"has_more\": " + (Cursor.empty() ? "false" : "true") + "}");
+  }
   static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    const std::string page = "{\"entries\": [" + ContractEntry("file", "a.txt") +
-                             "], \"cursor\": \"" + Next + "\", \"has_more\": true}";
-    Fake.On("POST", DropBoxPreset::ListFolder).Reply(FakeReply::Json(200, page));
+    Fake.On("POST", DropBoxPreset::ListFolder).Reply(Page("a.txt", Next));
     if (Repeat)
       Fake.On("POST", DropBoxPreset::ListFolderContinue)
-          .Serve(test::RepeatedPage(FakeReply::Json(200, page)));
+          .Serve(test::RepeatedPage(Page("a.txt", Next)));
   }
+  static void ScriptLaterPage(FakeService& Fake, const std::string& Next, FakeReply Later) {
+    Fake.On("POST", DropBoxPreset::ListFolder).Reply(Page("first", Next));
+    Fake.On("POST", DropBoxPreset::ListFolderContinue).Reply(std::move(Later));
+  }
+  static void ScriptWhole(FakeService& Fake) {
+    Fake.On("POST", DropBoxPreset::ListFolder).Reply(Page("kept", ""));
+  }
+  // An answer of the service that holds no "entries".
+  static FakeReply NotAListing() {
+    return FakeReply::Json(200, "{\"cursor\": \"c\", \"has_more\": false}");
+  }
+};
+
+struct DropBoxFolderInfoPaging : DropBoxPages {
+  static constexpr bool Boolean = true;
+  static std::string Held(Component& Box) { return test::HeldNames(&Box.Tree); }
   static std::string List(Component& Box) {
-    return test::ListingError([&] { Box.GetFolderList(nullptr); });
+    return test::ListedOrError(Box.GetFolderInfo("", &Box.Tree), Box);
   }
 };
 
@@ -99,5 +127,9 @@ struct DropBoxPagingTraits {
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(DropBox, StorageContract, nephora::dropbox::DropBoxTraits);
-NEPHORA_CONFORMANCE(DropBox, PagingConformance, nephora::dropbox::DropBoxPagingTraits);
+NEPHORA_CONFORMANCE(DropBox, PagingConformance, FolderListPaging<nephora::dropbox::DropBoxPages>);
+NEPHORA_CONFORMANCE(DropBoxDriveInfo, PagingConformance,
+                    DriveInfoPaging<nephora::dropbox::DropBoxPages>);
+NEPHORA_CONFORMANCE(DropBoxFolderInfo, PagingConformance,
+                    nephora::dropbox::DropBoxFolderInfoPaging);
 }  // namespace nephora::test

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Exceptions.h"
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -108,14 +109,37 @@ TEST_F(DropBoxListTest, FolderPathIsSentAsProperJson) {
   EXPECT_EQ(o->GetValue("path")->Value(), "/a\"b");
 }
 
+// A listing refused or answered with something other than a listing raises and keeps what
+// the folder list held; an empty folder is found empty (nil).
 TEST_F(DropBoxListTest, EmptyErrorAndMissingPath) {
   FFake.On("POST", "/2/files/list_folder")
-      .Reply(FakeReply::Json(200, "{\"entries\": [], \"has_more\": false}"))
+      .Reply(FakeReply::Json(200, "{\"entries\": [" + Entry("file", "kept", "/kept") + "]}"))
       .Reply(FakeReply::Json(409, "{\"error_summary\": \"path/not_found/\", \"error\": {}}"))
-      .Reply(FakeReply::Text(200, "not json"));
+      .Reply(FakeReply::Text(200, "not json"))
+      .Reply(FakeReply::Json(200, "{\"has_more\": false}"))
+      .Reply(FakeReply::Json(200, "{\"entries\": [], \"has_more\": false}"));
+  const TCloudItems* list = FBox->GetFolderList(nullptr);
+  ASSERT_NE(list, nullptr);
+  const struct Case {
+    const char* Name;
+    const char* Text;
+  } cases[] = {
+      {"refused", "Listing refused (HTTP 409): "},
+      {"no JSON", "Listing refused (HTTP 200): not json"},
+      {"no entries", "Listing reply is not a listing (HTTP 200): "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      FBox->GetFolderList(nullptr);
+      ADD_FAILURE() << "no exception";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Message().rfind(c.Text, 0), 0u) << e.Message();
+    }
+    EXPECT_EQ(Names(list), std::vector<std::string>{"kept"});
+  }
   EXPECT_EQ(FBox->GetFolderList(nullptr), nullptr);
-  EXPECT_EQ(FBox->GetFolderList(nullptr), nullptr);
-  EXPECT_EQ(FBox->GetFolderList(nullptr), nullptr);
+  EXPECT_EQ(list->Count(), 0);
 
   TDropBoxItem* noPath = FBox->DDrive()->Add();
   noPath->FileName = "x";
@@ -125,7 +149,7 @@ TEST_F(DropBoxListTest, EmptyErrorAndMissingPath) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Missing Folder Path");
   }
-  EXPECT_EQ(FFake.RequestCount(), 3u);
+  EXPECT_EQ(FFake.RequestCount(), 5u);
 }
 
 TEST_F(DropBoxListTest, HierarchicalListingClearsDriveButAppendsToASubFolder) {

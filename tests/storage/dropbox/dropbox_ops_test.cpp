@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/DateUtils.h"
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/TypInfo.h"
+#include "platform/values/DateUtils.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -123,7 +124,10 @@ TEST_F(DropBoxOpsTest, SearchKeepsOnlyTheLatestMatches) {
   ASSERT_EQ(second->Count(), 1);
   EXPECT_EQ(second->Items(0)->FileName, "two");
   EXPECT_NE(FFake.Request(1).Body.find("\"path\": \"/Docs\""), std::string::npos);
-  EXPECT_EQ(FBox->Search("x", "q"), nullptr);
+  // A reply without matches is no search result: it raises and the results stay.
+  EXPECT_THROW(FBox->Search("x", "q"), EListingError);
+  ASSERT_EQ(second->Count(), 1);
+  EXPECT_EQ(second->Items(0)->FileName, "two");
 }
 
 TEST_F(DropBoxOpsTest, LinksAreFetchedOnceAndSharedLinksReused) {
@@ -220,6 +224,28 @@ TEST_F(DropBoxOpsTest, DriveTreeListsEachFolderDepthFirst) {
   EXPECT_EQ(BodyValue(FFake.Request(0).Body, "path"), "");
   EXPECT_EQ(BodyValue(FFake.Request(1).Body, "path"), "/A");
   EXPECT_FALSE(FBox->GetFolderInfo("", nullptr));
+}
+
+// A tree loads whole or not at all: a folder deep in it that the service refuses fails the
+// load (raised, or false with LastError), and the collection holds what it held before.
+TEST_F(DropBoxOpsTest, ARefusedFolderFailsTheWholeTree) {
+  const FakeReply root = FakeReply::Json(
+      200, "{\"entries\": [{\".tag\": \"folder\", \"name\": \"A\", \"path_display\": \"/A\"}]}");
+  const FakeReply refused = FakeReply::Json(409, "{\"error_summary\": \"path/not_found/\"}");
+  FFake.On("POST", "/2/files/list_folder").Reply(root).Reply(refused).Reply(root).Reply(refused);
+  RootFolder("kept");
+  EXPECT_THROW(FBox->GetDriveInfo(), EListingError);
+  ASSERT_EQ(FBox->DDrive()->Count(), 1);
+  EXPECT_EQ(FBox->DDrive()->Items(0)->FileName, "kept");
+
+  TDropBoxItems items(FBox.get(), nullptr);
+  items.Add()->FileName = "mine";
+  EXPECT_FALSE(FBox->GetFolderInfo("", &items));
+  EXPECT_EQ(FBox->LastError(), 409);
+  EXPECT_EQ(FBox->LastErrorText().rfind("Listing refused (HTTP 409): ", 0), 0u)
+      << FBox->LastErrorText();
+  ASSERT_EQ(items.Count(), 1);
+  EXPECT_EQ(items.Items(0)->FileName, "mine");
 }
 
 TEST(DropBoxDate, ReadsTheServiceDateForm) {

@@ -7,6 +7,7 @@
 
 #include "core/CloudEncoders.h"
 #include "platform/markup/Json.h"
+#include "storage/StoragePaging.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "support/FakePresets.h"
 #include "support/MultipartConformance.h"
@@ -105,26 +106,37 @@ struct GDriveTraits {
   }
 };
 
-// The file listing pages by next link.
-struct GDrivePagingTraits {
-  using Component = TContractGDrive;
+// The file listings page by next link, every page on the files route.
+struct GDrivePages : test::OneRoutePaging<GDrivePages> {
+  using Component = test::WithListed<TContractGDrive>;
   static constexpr bool NextLinks = true;
   static FakeService::Options Fake() { return GDrivePreset::Options(); }
   static void SignIn(Component& Drive) { Drive.SetAccessToken("tok"); }
   static std::string Next() {
     return std::string("https://www.googleapis.com") + GDrivePreset::Files + "?pageToken=2";
   }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    const std::string page = "{\"items\": [" + GDriveContractResource("f1", "a.txt", "text/plain") +
-                             "], \"nextLink\": \"" + Next + "\"}";
-    auto& route = Fake.On("GET", GDrivePreset::Files);
-    if (Repeat)
-      route.Serve(test::RepeatedPage(FakeReply::Json(200, page)));
-    else
-      route.Reply(FakeReply::Json(200, page));
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return GDrivePreset::Files; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, "{\"items\": [" + GDriveContractResource(Id, Id, "text/plain") +
+                                    "], \"nextLink\": \"" + Next + "\"}");
   }
+  // An answer of the service without "items" (the Drive API is not on).
+  static FakeReply NotAListing() { return FakeReply::Json(200, R"({"kind": "drive#fileList"})"); }
+};
+
+struct GDriveSearchPaging : GDrivePages {
+  static std::string Held(Component& Drive) { return test::HeldNames(Drive.Listed); }
   static std::string List(Component& Drive) {
-    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+    return test::ListingError([&] { Drive.Keep(Drive.SearchList("x", false, nullptr)); });
+  }
+};
+
+struct GDriveSearchFilePaging : GDrivePages {
+  static constexpr bool Boolean = true;
+  static std::string Held(Component& Drive) { return test::HeldNames(Drive.GDrive()); }
+  static std::string List(Component& Drive) {
+    return test::ListedOrError(Drive.SearchFile("x", false), Drive);
   }
 };
 
@@ -145,7 +157,11 @@ struct GDriveMultipartTraits {
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(GDrive, StorageContract, nephora::gdrive::GDriveTraits);
-NEPHORA_CONFORMANCE(GDrive, PagingConformance, nephora::gdrive::GDrivePagingTraits);
+NEPHORA_CONFORMANCE(GDrive, PagingConformance, FolderListPaging<nephora::gdrive::GDrivePages>);
+NEPHORA_CONFORMANCE(GDriveDriveInfo, PagingConformance,
+                    DriveInfoPaging<nephora::gdrive::GDrivePages>);
+NEPHORA_CONFORMANCE(GDriveSearch, PagingConformance, nephora::gdrive::GDriveSearchPaging);
+NEPHORA_CONFORMANCE(GDriveSearchFile, PagingConformance, nephora::gdrive::GDriveSearchFilePaging);
 NEPHORA_CONFORMANCE(GDrive, MultipartConformance,
                                nephora::gdrive::GDriveMultipartTraits);
 }  // namespace nephora::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"
@@ -107,19 +108,29 @@ TEST_F(GDriveListTest, FailuresRaiseTheirTexts) {
   }
   EXPECT_EQ(FFake.RequestCount(), 0u);
 
+  // A page refused raises the service's error; an object without "items" tells that the
+  // Drive API is not on. Either way the drive keeps what it held.
   FFake.On("GET", GDrivePreset::Files)
       .Reply(FakeReply::Json(403,
                              "{\"error\": {\"code\": 403, \"message\": \"Access Not "
-                             "Configured\"}}"));
-  try {
-    FDrive->GetDriveInfo();
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(),
-              "No drive info returned. Verify that the Drive API is turned on in the Google "
-              "services panel");
+                             "Configured\"}}"))
+      .Reply(FakeReply::Json(200, "{\"kind\": \"drive#fileList\"}"));
+  DriveItem("kept");
+  const char* const texts[] = {
+      "Listing refused (HTTP 403): {\"error\": {\"code\": 403, \"message\": \"Access Not "
+      "Configured\"}}",
+      "No drive info returned. Verify that the Drive API is turned on in the Google services "
+      "panel"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    try {
+      FDrive->GetDriveInfo();
+      ADD_FAILURE() << "no exception";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Message(), text);
+    }
+    EXPECT_EQ(GDriveNames(FDrive->GDrive()), std::vector<std::string>{"kept.txt"});
   }
-  EXPECT_EQ(FDrive->GDrive()->Count(), 0);
 }
 
 // Every value placed in a Drive query gets "\" and "'" escaped with a backslash and is then

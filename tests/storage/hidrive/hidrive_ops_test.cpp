@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/DateUtils.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
 #include "storage/hidrive/CloudCustomHiDrive.h"
 #include "storage/hidrive/HiDriveTestSupport.h"
 #include "support/FakePresets.h"
@@ -89,25 +90,39 @@ TEST_F(HiDriveOpsTest, TheEntryReaderDecodesNamesDatesAndShares) {
   EXPECT_EQ(FFake.RequestCount(), 1u);
 }
 
-TEST_F(HiDriveOpsTest, ListingsGiveNilForEmptyFoldersAndErrorReplies) {
+// An empty folder is found empty (nil, or a tree load that adds nothing). A reply refused
+// ("msg", an error status, no JSON) or without "members" fails the listing: the folder list
+// raises, the tree load answers false with LastError, and both keep what they held.
+TEST_F(HiDriveOpsTest, ListingsGiveNilForEmptyFoldersAndFailOnErrorReplies) {
   struct Case {
     const char* name;
     FakeReply reply;
-    bool treeLoaded;  // the tree load only needs a "members" array
+    int error;  // LastError of a failed tree load; 0: the listing is whole
   } const cases[] = {
-      {"no members", FakeReply::Json(200, R"({"id": "b1", "members": []})"), true},
-      {"members absent", FakeReply::Json(200, R"({"id": "b1"})"), false},
-      {"msg with 200", FakeReply::Json(200, R"({"code": "500", "msg": "Internal"})"), false},
-      {"msg with 404", FakeReply::Json(404, R"({"code": "404", "msg": "Not Found"})"), false},
-      {"not JSON", FakeReply::Text(200, "members"), false},
+      {"no members", FakeReply::Json(200, R"({"id": "b1", "members": []})"), 0},
+      {"members absent", FakeReply::Json(200, R"({"id": "b1"})"), kInvalidServerResponse},
+      {"msg with 200", FakeReply::Json(200, R"({"code": "500", "msg": "Internal"})"),
+       kInvalidServerResponse},
+      {"msg with 404", FakeReply::Json(404, R"({"code": "404", "msg": "Not Found"})"), 404},
+      {"not JSON", FakeReply::Text(200, "members"), kInvalidServerResponse},
   };
+  AddFolderItem(FDrive->HiDrive(), "b9", "/kept");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FFake.On("GET", kRootListing).Reply(c.reply);
-    EXPECT_EQ(FDrive->GetFolderList(nullptr), nullptr);
+    if (c.error == 0) {
+      EXPECT_EQ(FDrive->GetFolderList(nullptr), nullptr);
+    } else {
+      EXPECT_THROW(FDrive->GetFolderList(nullptr), EListingError);
+    }
     FFake.On("GET", kRootListing).Reply(c.reply);
-    EXPECT_EQ(FDrive->GetFolderInfo("", FDrive->HiDrive()), c.treeLoaded);
-    EXPECT_EQ(FDrive->HiDrive()->Count(), 0);
+    EXPECT_EQ(FDrive->GetFolderInfo("", FDrive->HiDrive()), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(FDrive->LastError(), c.error);
+      EXPECT_FALSE(FDrive->LastErrorText().empty());
+    }
+    ASSERT_EQ(FDrive->HiDrive()->Count(), 1);
+    EXPECT_EQ(FDrive->HiDrive()->Items(0)->FileName, "kept");
   }
   // Without a token nothing is sent.
   FDrive->SetTokens("");

@@ -10,7 +10,9 @@
 
 #include "core/CloudEncoders.h"
 #include "storage/hubic/CloudCustomHubic.h"
+#include "storage/openstack/OpenStackTestKit.h"
 #include "support/FakePresets.h"
+#include "support/PagingConformance.h"
 #include "support/StorageContract.h"
 #include "support/WithTokens.h"
 
@@ -84,9 +86,24 @@ struct HubicTraits {
   }
 };
 
+// The container listing pages by marker, as every Swift container listing does.
+struct HubicPagingTraits : openstack::test::ContainerPaging<HubicPagingTraits> {
+  using Component = HubicTraits::Component;
+  static FakeService::Options Fake() { return HubicTraits::Fake(); }
+  static void SignIn(Component& Storage) { HubicTraits::SignIn(Storage); }
+  static std::string Listing() {
+    return std::string(HubicPreset::Account) + "/" + HubicPreset::Container + "?format=json";
+  }
+  static std::string Held(Component& Storage) { return openstack::test::DrawTree(Storage.Drive()); }
+  static std::string List(Component& Storage) {
+    return nephora::test::ListingError([&] { Storage.GetDriveInfo(); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::hubic::contract
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(Hubic, StorageContract, nephora::hubic::contract::HubicTraits);
+NEPHORA_CONFORMANCE(Hubic, PagingConformance, nephora::hubic::contract::HubicPagingTraits);
 }  // namespace nephora::test

@@ -8,6 +8,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/markup/Json.h"
 #include "platform/system/Files.h"
+#include "storage/StoragePaging.h"
 #include "storage/onedrive/CloudWinLive.h"
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
@@ -140,7 +141,7 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
        false,
        {},
        1,
-       nullptr},
+       R"(Listing refused (HTTP 401): {"error":{"code":"unauthenticated"}})"},
   };
   drive_->MaxListingPages = 3;
   TSkyDriveItem* folder = Folder("X");
@@ -404,24 +405,34 @@ TEST_F(OneDrive, TokenTestRefreshAndLogout) {
   EXPECT_EQ(fake.RequestCount(), 1u);
 }
 
-// The folder listing pages by next link.
-struct OneDrivePagingTraits {
-  using Component = test::WithTokens<TWexOneDrive>;
+// The listings page by next link ("@odata.nextLink"), every page on the route of the first.
+template <class Traits>
+struct OneDrivePages : test::OneRoutePaging<Traits> {
+  using Component = test::WithListed<test::WithTokens<TWexOneDrive>>;
   static constexpr bool NextLinks = true;
   static FakeService::Options Fake() { return OneDrivePreset::Options(); }
   static void SignIn(Component& Drive) { Drive.SetTokens("T+/="); }
+  static constexpr const char* Method = "GET";
   static std::string Next() {
-    return "https://api.onedrive.com" + Children("root") + "?$skiptoken=2";
+    return "https://api.onedrive.com" + Traits::Route() + "?$skiptoken=2";
   }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    auto& route = Fake.On("GET", Children("root"));
-    if (Repeat)
-      route.Serve(test::RepeatedPage(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next))));
-    else
-      route.Reply(FakeReply::Json(200, Page({Entry("file", "a", "A")}, Next)));
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, onedrive::Page({Entry("file", Id, Id)}, Next));
   }
+  // An answer of the service without "value".
+  static FakeReply NotAListing() { return FakeReply::Json(200, R"({"id": "root"})"); }
+};
+
+// The folder listings of the root: "root/children".
+struct OneDriveChildren : OneDrivePages<OneDriveChildren> {
+  static std::string Route() { return Children("root"); }
+};
+
+struct OneDriveSearchPaging : OneDrivePages<OneDriveSearchPaging> {
+  static std::string Route() { return std::string(OneDrivePreset::Items) + "root/view.search"; }
+  static std::string Held(Component& Drive) { return test::HeldNames(Drive.Listed); }
   static std::string List(Component& Drive) {
-    return test::ListingError([&] { Drive.GetFolderList(nullptr); });
+    return test::ListingError([&] { Drive.Keep(Drive.SearchList("x", false, nullptr)); });
   }
 };
 
@@ -430,5 +441,8 @@ struct OneDrivePagingTraits {
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(OneDrive, PagingConformance,
-                               nephora::onedrive::OneDrivePagingTraits);
+                    FolderListPaging<nephora::onedrive::OneDriveChildren>);
+NEPHORA_CONFORMANCE(OneDriveDriveInfo, PagingConformance,
+                    DriveInfoPaging<nephora::onedrive::OneDriveChildren>);
+NEPHORA_CONFORMANCE(OneDriveSearch, PagingConformance, nephora::onedrive::OneDriveSearchPaging);
 }  // namespace nephora::test

@@ -4,9 +4,12 @@
 // start on first use, and helpers that read a container and draw a tree.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/openstack/CloudCustomOpenStack.h"
+#include "support/FakeService.h"
+#include "support/PagingConformance.h"
 
 namespace nephora::openstack::test {
 
@@ -51,6 +54,34 @@ std::vector<std::string> ContainerNames(TTestOpenStack& Storage);
 /// A collection drawn as "name(child child) name": files and empty folders without
 /// parentheses.
 std::string DrawTree(const TCloudItems* Items);
+
+/// The scripting half of the paging suite's traits for a container listing (GetDriveInfo),
+/// which pages by marker: the name of a page's last object. Traits (deriving from this) gives
+/// the listing's target, "...?format=json" (`static std::string Listing()`). A page holds one
+/// object, named as its marker; the empty page after it ends the listing.
+template <class Traits>
+struct ContainerPaging {
+  static std::string Next() { return "a"; }
+  static nephora::test::FakeReply Page(const std::string& Name) {
+    return nephora::test::FakeReply::Json(200, "[{\"name\": \"" + Name + "\"}]");
+  }
+  static void ScriptPages(nephora::test::FakeService& Fake, const std::string& Next, bool Repeat) {
+    Fake.On("GET", Traits::Listing()).Reply(Page(Next));
+    if (Repeat)
+      Fake.On("GET", Traits::Listing() + "&marker=" + Next)
+          .Serve(nephora::test::RepeatedPage(Page(Next)));
+  }
+  static void ScriptLaterPage(nephora::test::FakeService& Fake, const std::string& Next,
+                              nephora::test::FakeReply Later) {
+    Fake.On("GET", Traits::Listing()).Reply(Page(Next));
+    Fake.On("GET", Traits::Listing() + "&marker=" + Next).Reply(std::move(Later));
+  }
+  static void ScriptWhole(nephora::test::FakeService& Fake) {
+    Fake.On("GET", Traits::Listing()).Reply(Page("kept"));
+    Fake.On("GET", Traits::Listing() + "&marker=kept")
+        .Reply(nephora::test::FakeReply::Json(200, "[]"));
+  }
+};
 
 /// A standalone item naming the object Name: a handle for Download and Delete by name.
 class TNamedObject {

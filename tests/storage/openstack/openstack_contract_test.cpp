@@ -75,18 +75,14 @@ struct OpenStackTraits {
 };
 
 // The container listing pages by marker: the last name of a page.
-struct OpenStackPagingTraits {
+struct OpenStackPagingTraits : ContainerPaging<OpenStackPagingTraits> {
   using Component = TTestOpenStack;
   static FakeService::Options Fake() { return OpenStackPreset::Options(); }
   static void SignIn(Component& Storage) { OpenStackTraits::SignIn(Storage); }
-  static std::string Next() { return "a"; }
-  static void ScriptPages(FakeService& Fake, const std::string& Next, bool Repeat) {
-    const std::string listing = std::string(OpenStackPreset::Account) + "/docs?format=json";
-    const auto page = FakeReply::Json(200, "[{\"name\": \"" + Next + "\"}]");
-    Fake.On("GET", listing).Reply(page);
-    if (Repeat)
-      Fake.On("GET", listing + "&marker=" + Next).Serve(nephora::test::RepeatedPage(page));
+  static std::string Listing() {
+    return std::string(OpenStackPreset::Account) + "/docs?format=json";
   }
+  static std::string Held(Component& Storage) { return DrawTree(Storage.Drive()); }
   static std::string List(Component& Storage) {
     return nephora::test::ListingError([&] { Storage.GetDriveInfo(); });
   }

@@ -10,6 +10,7 @@
 
 #include "OpenStackTestKit.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/values/DateUtils.h"
@@ -105,24 +106,38 @@ TEST_F(OpenStackOpsTest, WalkAndClimb) {
   EXPECT_EQ(x->GetPrev(FStorage->OpenStackDrive()->Items(1)), nullptr);
 }
 
-TEST_F(OpenStackOpsTest, ListingFailuresLeaveTheDriveEmpty) {
+// A page refused, or one that is not a JSON array, fails the whole listing: it raises and
+// the drive keeps the tree it held.
+TEST_F(OpenStackOpsTest, ListingFailuresRaiseAndKeepTheDrive) {
   struct Case {
     const char* name;
     std::vector<FakeReply> pages;  // the first page, then the one after marker "a"
+    const char* error;
   } cases[] = {
-      {"an object", {FakeReply::Json(200, "{\"name\": \"a\"}")}},
-      {"a server error", {FakeReply::Json(500, "[]")}},
-      {"not JSON", {FakeReply::Text(200, "<html>")}},
+      {"an object",
+       {FakeReply::Json(200, "{\"name\": \"a\"}")},
+       "Listing reply is not a listing (HTTP 200): {\"name\": \"a\"}"},
+      {"a server error", {FakeReply::Json(500, "[]")}, "Listing refused (HTTP 500): []"},
+      {"not JSON",
+       {FakeReply::Text(200, "<html>")},
+       "Listing reply is not a listing (HTTP 200): <html>"},
       {"the second page fails",
-       {FakeReply::Json(200, "[{\"name\": \"a\"}]"), FakeReply::Text(503, "busy")}},
+       {FakeReply::Json(200, "[{\"name\": \"a\"}]"), FakeReply::Text(503, "busy")},
+       "Listing refused (HTTP 503): busy"},
   };
+  FStorage->Drive()->Add()->FileName = "kept";
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FStorage->Drive()->Add();  // cleared by every listing
     FFake.On("GET", kListing).Reply(c.pages[0]);
     if (c.pages.size() > 1) FFake.On("GET", kListing + "&marker=a").Reply(c.pages[1]);
-    FStorage->GetDriveInfo();
-    EXPECT_EQ(FStorage->Drive()->Count(), 0);
+    try {
+      FStorage->GetDriveInfo();
+      ADD_FAILURE() << "no error";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    ASSERT_EQ(FStorage->Drive()->Count(), 1);
+    EXPECT_EQ(FStorage->Drive()->Items(0)->FileName, "kept");
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "OpenStackTestKit.h"
 #include "core/CloudEncoders.h"
+#include "core/CloudRpc.h"
 #include "platform/net/Crypto.h"
 #include "platform/net/Http.h"
 #include "platform/objects/SysUtils.h"
@@ -181,7 +182,12 @@ TEST_P(SwiftTable, DownloadWritesOnlyAnObjectThatExists) {
 
 TEST_P(SwiftTable, AWrongTokenGetsNothing) {
   FStorage->Token = "wrong";
-  FStorage->GetDriveInfo();
+  try {
+    FStorage->GetDriveInfo();
+    ADD_FAILURE() << "no error";
+  } catch (const EListingError& e) {
+    EXPECT_EQ(e.Code(), 401) << e.Message();
+  }
   EXPECT_EQ(FStorage->Drive()->Count(), 0);
   EXPECT_EQ(FStorage->CreateFolder(nullptr, "f"), nullptr);
   TNamedObject any("any");

@@ -98,23 +98,35 @@ TEST_F(YandexDisk, GetDriveInfoLoadsEveryFolderOneRequestEach) {
   EXPECT_EQ(fake_.RequestCount(), 3u);
 }
 
+// A folder listing reads its resources; a reply refused or without "_embedded"."items"
+// raises, and the folder list keeps what it held.
 TEST_F(YandexDisk, FolderListings) {
   struct Case {
     const char* name;
     FakeReply reply;
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // what the folder list holds afterwards
+    const char* error;               // the start of the error raised
   } const cases[] = {
+      {"empty folder", FakeReply::Json(200, R"({"_embedded":{"items":[]}})"), {}, nullptr},
       {"two resources",
        FakeReply::Json(200, R"({"_embedded":{"items":[{"name":"x","type":"file","path":"disk:/D/x"},
                                                      {"name":"y","type":"dir","path":"disk:/D/y"}]}})"),
-       {"x", "y"}},
-      {"empty folder", FakeReply::Json(200, R"({"_embedded":{"items":[]}})"), {}},
-      {"not JSON", FakeReply::Text(200, "<html>"), {}},
-      {"an error", FakeReply::Json(404, R"({"error":"DiskNotFoundError"})"), {}},
+       {"x", "y"},
+       nullptr},
+      {"not JSON", FakeReply::Text(200, "<html>"), {"x", "y"}, "Listing refused (HTTP 200)"},
+      {"an error",
+       FakeReply::Json(404, R"({"error":"DiskNotFoundError"})"),
+       {"x", "y"},
+       "Listing refused (HTTP 404)"},
+      {"a file's resource",
+       FakeReply::Json(200, R"({"name":"D","type":"file"})"),
+       {"x", "y"},
+       "Listing reply is not a listing (HTTP 200)"},
   };
   // The root is asked for as "disk:/"; a folder without a path raises before any request.
   fake_.Play(YandexPreset::Script("listing-root.txt"));
-  EXPECT_EQ(Names(disk_->GetFolderList(nullptr)).size(), 2u);
+  const TCloudItems* list = disk_->GetFolderList(nullptr);
+  EXPECT_EQ(Names(list).size(), 2u);
   try {
     disk_->GetFolderList(Item(""));
     ADD_FAILURE() << "no exception";
@@ -127,11 +139,18 @@ TEST_F(YandexDisk, FolderListings) {
     SCOPED_TRACE(c.name);
     FakeService fake(YandexPreset::Options());
     fake.On("GET", YandexPreset::Resources).Reply(c.reply);
-    const TCloudItems* items = disk_->GetFolderList(folder);
-    EXPECT_EQ(Names(items), c.names);
-    if (c.names.empty()) {
-      EXPECT_EQ(items, nullptr);
+    if (c.error != nullptr) {
+      try {
+        disk_->GetFolderList(folder);
+        ADD_FAILURE() << "no exception";
+      } catch (const EListingError& e) {
+        EXPECT_EQ(e.Message().rfind(c.error, 0), 0u) << e.Message();
+      }
+    } else {
+      const TCloudItems* items = disk_->GetFolderList(folder);
+      EXPECT_EQ(items, c.names.empty() ? nullptr : list);
     }
+    EXPECT_EQ(Names(list), c.names);
     EXPECT_EQ(fake.Request(0).Target, "/v1/disk/resources?path=disk%3A%2FD&limit=10000");
   }
 }
