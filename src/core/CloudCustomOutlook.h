@@ -84,7 +84,8 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// "&mkt=" and the language code of Locale; empty for lcDefault.
   std::string GetLocaleParam() const;
 
-  /// Listings that follow "@odata.nextLink" read at most this many pages.
+  /// Listings that follow "@odata.nextLink" read at most this many pages; one that would
+  /// read more fails there (EListingError).
   int MaxListingPages;
 
  protected:

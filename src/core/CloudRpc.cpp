@@ -553,14 +553,18 @@ int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Req
                 const TPageReader& Read, int MaxPages) {
   std::string next;
   int pages = 0;
-  while (pages < MaxPages) {
+  for (;;) {
     ++pages;
     next = Read(SendListingItem(Rpc, Request(next)));
-    if (next.empty()) break;
+    if (next.empty()) return pages;
+    // A listing that would go on past its bound is not whole either.
+    if (pages >= MaxPages)
+      throw EListingError("Listing stopped: it would read more than " + IntToStr(MaxPages) +
+                              " pages",
+                          kInvalidServerResponse);
     std::string why;
     if (!Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
   }
-  return pages;
 }
 
 int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
@@ -595,6 +599,15 @@ TListingRefill::~TListingRefill() {
 void TListingRefill::Commit() noexcept {
   FCommitted = true;
   FHeld.clear();
+}
+
+TListingAppend::TListingAppend(TCollection& Items) : FItems(Items), FHeld(Items.Count()) {}
+
+TListingAppend::~TListingAppend() {
+  if (FCommitted) return;
+  FItems.BeginUpdate();
+  while (FItems.Count() > FHeld) FItems.Delete(FItems.Count() - 1);
+  FItems.EndUpdate();
 }
 
 bool TCloudBase::ListedWhole(const std::function<void()>& List) {

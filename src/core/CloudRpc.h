@@ -416,8 +416,9 @@ using TPageReader = std::function<std::string(const TRpcReply& Page)>;
 /// Rpc's rule accepts its reply, read (Read); a page refused raises EListingError
 /// (RaiseListingRefused), one cut short the transport error, so that a listing either ends
 /// whole or raises. Every next link or cursor goes through Trail first: one it refuses
-/// raises EListingError with its text, before anything is sent. Stops after MaxPages pages
-/// (a bound the caller set). Answers the number of pages read.
+/// raises EListingError with its text, before anything is sent. A listing that names a page
+/// after its MaxPages-th raises EListingError too ("Listing stopped: it would read more than
+/// <MaxPages> pages"). Answers the number of pages read.
 ///
 /// The caller fills its collection only once the listing ended whole (TListingRefill), and
 /// an operation that answers a Boolean runs the listing through TCloudBase::ListedWhole.
@@ -450,6 +451,23 @@ class TListingRefill {
  private:
   TCollection& FItems;
   std::vector<std::unique_ptr<TCollectionItem>> FHeld;
+  bool FCommitted = false;
+};
+
+/// TListingRefill's counterpart for a listing that appends to a collection (a folder's
+/// sub-collection, say): made before the listing, it notes how many items the collection
+/// holds; a guard that ends without Commit frees what the listing appended.
+class TListingAppend {
+ public:
+  explicit TListingAppend(TCollection& Items);
+  ~TListingAppend();
+  TListingAppend(const TListingAppend&) = delete;
+  TListingAppend& operator=(const TListingAppend&) = delete;
+  void Commit() noexcept { FCommitted = true; }
+
+ private:
+  TCollection& FItems;
+  int FHeld;
   bool FCommitted = false;
 };
 

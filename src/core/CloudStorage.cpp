@@ -101,28 +101,6 @@ void TCloudStorage::DoConnected() {
 
 namespace {
 
-// KIT: TListingRefill's counterpart for a listing that appends to a collection: made before
-// the listing, it keeps what the collection held; a guard that ends without Commit (the
-// listing raised) frees what the listing appended.
-class TListingAppend {
- public:
-  explicit TListingAppend(TCollection& Items) : FItems(Items), FHeld(Items.Count()) {}
-  ~TListingAppend() {
-    if (FCommitted) return;
-    FItems.BeginUpdate();
-    while (FItems.Count() > FHeld) FItems.Delete(FItems.Count() - 1);
-    FItems.EndUpdate();
-  }
-  TListingAppend(const TListingAppend&) = delete;
-  TListingAppend& operator=(const TListingAppend&) = delete;
-  void Commit() noexcept { FCommitted = true; }
-
- private:
-  TCollection& FItems;
-  int FHeld;
-  bool FCommitted = false;
-};
-
 // The folder entries List added to Items get their sub-collections and are listed in turn.
 void WalkFolders(TCloudStorage& Storage, TCloudItems& Items, int From, int Depth,
                  const std::function<void(TCloudItem*, TCloudItems&)>& List,

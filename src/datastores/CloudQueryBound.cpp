@@ -18,7 +18,6 @@ namespace {
 TQueryBound::TQueryBound(const TQueryBounds& Bounds) : FBounds(Bounds) {}
 
 void TQueryBound::Take(std::int64_t Rows, std::size_t Bytes, bool More) {
-  ++FPages;
   if (Rows > FBounds.MaxQueryRows - FRows)
     RaiseQueryStopped("it would hold more than " + IntToStr(FBounds.MaxQueryRows) +
                       " rows (MaxQueryRows)");
@@ -32,10 +31,6 @@ void TQueryBound::Take(std::int64_t Rows, std::size_t Bytes, bool More) {
   if (FEmptyPages > kMaxEmptyQueryPages)
     RaiseQueryStopped(IntToStr(FEmptyPages) +
                       " pages in a row brought no row but named a further page");
-  // KIT: PageThrough stops quietly after MaxPages pages, as if the listing had ended; a
-  // query that would go on fails here instead, until the pager raises itself.
-  if (More && FPages >= kMaxListingPages)
-    RaiseQueryStopped("it would read more than " + IntToStr(kMaxListingPages) + " pages");
 }
 
 }  // namespace nephora

@@ -38,16 +38,15 @@ class TQueryBound {
   /// A page of Bytes reply text that brought Rows rows; More: it names a further page that
   /// the query will read. Raises EListingError (code kInvalidServerResponse), before the rows
   /// are kept, when the rows or bytes of the query would pass the bounds ("Query stopped: it
-  /// would hold more than 250000 rows (MaxQueryRows)"), when this is page
-  /// kMaxEmptyQueryPages + 1 in a row without a row that names a further page, or when a page
-  /// names a further one after kMaxListingPages pages.
+  /// would hold more than 250000 rows (MaxQueryRows)"), or when this is page
+  /// kMaxEmptyQueryPages + 1 in a row without a row that names a further page. (The pager
+  /// itself ends a query that would read more than its bound of pages.)
   void Take(std::int64_t Rows, std::size_t Bytes, bool More);
 
  private:
   TQueryBounds FBounds;
   std::int64_t FRows = 0;
   std::int64_t FBytes = 0;
-  int FPages = 0;
   int FEmptyPages = 0;
 };
 

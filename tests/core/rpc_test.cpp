@@ -505,8 +505,8 @@ class PagerTest : public RpcTest {
   int FPages = 0;
 };
 
-// Every page is read, in order, until one names no next page; a bound the caller sets stops
-// the listing there.
+// Every page is read, in order, until one names no next page; a listing that would read more
+// than the caller's bound of pages fails.
 TEST_F(PagerTest, FollowsTheCursorsAndStopsAtTheBound) {
   FFake.On("GET", "/list").Reply(Page("a", "c1"));
   FFake.On("GET", "/list?cursor=c1").Reply(Page("b", "c2"));
@@ -515,10 +515,19 @@ TEST_F(PagerTest, FollowsTheCursorsAndStopsAtTheBound) {
   EXPECT_EQ(FPages, 3);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 
+  // A listing whose last page is the bound's ends whole; one that would go on fails.
   FFake.On("GET", "/list").Reply(Page("a", "c1"));
-  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", "c2"));
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", ""));
   List(2);
   EXPECT_EQ(FPages, 2);
+  FFake.On("GET", "/list").Reply(Page("x", "c1"));
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("y", "c2"));
+  try {
+    List(2);
+    ADD_FAILURE() << "no error";
+  } catch (const EListingError& e) {
+    EXPECT_EQ(e.Message(), "Listing stopped: it would read more than 2 pages");
+  }
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 

@@ -172,13 +172,14 @@ TEST_F(Amazon, AFolderWithoutIdIsRefusedBeforeAnyRequest) {
   EXPECT_EQ(fake_.RequestCount(), 0u);
 }
 
-TEST_F(Amazon, ListingsStopAtThePageBound) {
+// A listing that would go on past the bound fails there, the flat list as it was.
+TEST_F(Amazon, ListingsFailAtThePageBound) {
   drive_->MaxListingPages = 3;
   int served = 0;
   fake_.On("GET", "/nodes").Serve([&](const nephora::test::RecordedRequest&) {
     return FakeReply::Json(200, Page({Node("1", "again")}, "more" + std::to_string(++served)));
   });
-  EXPECT_EQ(drive_->GetFolderList(nullptr)->Count(), 3);
+  EXPECT_THROW(drive_->GetFolderList(nullptr), EListingError);
   EXPECT_EQ(fake_.RequestCount(), 3u);
 }
 

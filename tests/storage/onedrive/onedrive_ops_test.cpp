@@ -169,13 +169,18 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
     EXPECT_EQ(fake.Request(0).Target, "/v1.0/drive/items/X/children?top=30000");
   }
 
-  // Next links that never end are followed up to the bound.
+  // Next links that never end are followed up to the bound, where the listing fails.
   FakeService fake(OneDrivePreset::Options());
   int served = 0;
   fake.On("GET", Children("X")).Serve([&](const nephora::test::RecordedRequest&) {
     return FakeReply::Json(200, Page({Entry("file", "x", "a")}, next + std::to_string(++served)));
   });
-  EXPECT_EQ(Names(drive_->GetFolderList(folder)), (std::vector<std::string>{"x", "x", "x"}));
+  try {
+    drive_->GetFolderList(folder);
+    ADD_FAILURE() << "no error";
+  } catch (const EListingError& e) {
+    EXPECT_EQ(e.Message(), "Listing stopped: it would read more than 3 pages");
+  }
   EXPECT_EQ(fake.RequestCount(), 3u);
 }
 
