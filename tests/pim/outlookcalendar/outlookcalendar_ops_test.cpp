@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
+#include "core/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
 #include "platform/markup/Json.h"

@@ -8,6 +8,7 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
 #include "platform/markup/Json.h"
