@@ -21,6 +21,18 @@ const TJSONArray* OutlookValues(const TRpcReply& Reply) {
   return dynamic_cast<const TJSONArray*>(Reply.Object()->GetValue("value"));
 }
 
+namespace {
+
+// The "value" array of a listing page the rule accepted; raises as for a page that is not
+// the listing when there is none.
+const TJSONArray& OutlookListingValues(const TRpcReply& Page) {
+  const TJSONArray* values = OutlookValues(Page);
+  if (values == nullptr) RaiseNotAListing(Page);
+  return *values;
+}
+
+}  // namespace
+
 std::string OutlookPageQuery(int PageSize, int PageIndex) {
   const std::string top = PageSize > 0 ? IntToStr(PageSize) : "100";
   const std::string skip =
@@ -129,13 +141,16 @@ int TCloudCustomOutlook::ReadOutlookPages(
       rpc, TPageTrail(first),
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
       [&](const TRpcReply& page) {
-        const TJSONArray* values = outlook::OutlookValues(page);
-        if (values == nullptr) RaiseNotAListing(page);
-        TakePage(*values);
+        TakePage(outlook::OutlookListingValues(page));
         // Only a text names a next page (a null would read as the text "null").
         return GetJSONString(page.Object(), "@odata.nextLink");
       },
       MaxListingPages);
+}
+
+void TCloudCustomOutlook::ReadOutlookPage(
+    TRpcRequest Request, const std::function<void(const TJSONArray& Values)>& TakePage) {
+  TakePage(outlook::OutlookListingValues(SendListingItem(OutlookRpc(), std::move(Request))));
 }
 
 void TCloudCustomOutlook::GetUserInfo() {

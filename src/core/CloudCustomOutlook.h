@@ -15,6 +15,7 @@ namespace nephora {
 
 class TRpcClient;
 struct TRpcReply;
+struct TRpcRequest;
 
 namespace outlook {
 
@@ -105,6 +106,11 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// raise (PageThrough): the caller fills its collection under a TListingRefill. Answers
   /// the number of pages read.
   int ReadOutlookPages(const std::string& Path,
+                       const std::function<void(const TJSONArray& Values)>& TakePage);
+  /// Reads the one page Request names (a page the caller chose by "$top" and "$skip"),
+  /// handing its "value" array to TakePage. A page refused, cut short or without "value"
+  /// raises as in ReadOutlookPages, so that it never reads as an empty page.
+  void ReadOutlookPage(TRpcRequest Request,
                        const std::function<void(const TJSONArray& Values)>& TakePage);
   /// The state of the sign-in under way.
   std::string FAuthState;

@@ -37,6 +37,19 @@ const TXmlDocument* GDataDocument(const TRpcReply& Reply) {
   return IsGContactsError(Reply) ? nullptr : Reply.Xml.get();
 }
 
+// Whether Doc is an Atom feed, the shape of every listing of the service.
+bool IsGDataFeed(const TXmlDocument& Doc) {
+  const TXmlNode root = Doc.DocumentElement();
+  return root.LocalName() == "feed" && root.NamespaceURI() == internal::kAtomNamespace;
+}
+
+// The feed of a listing page the service accepted; raises as for a page that is not the
+// listing when the reply is no Atom feed.
+const TXmlDocument& GDataFeed(const TRpcReply& Page) {
+  if (Page.Xml == nullptr || !IsGDataFeed(*Page.Xml)) RaiseNotAListing(Page);
+  return *Page.Xml;
+}
+
 // The address of the feed's next page; empty on the last page.
 std::string GDataNextLink(const TXmlDocument& Feed) {
   for (const TXmlNode& link : Feed.SelectNodes("/feed/link"))
@@ -88,51 +101,48 @@ bool TWexCustomGContacts::TestTokens() {
   const TRpcReply reply =
       Rpc().Send(GDataRequest("GET", "contacts/default/full?max-results=1&v=3.0", {kJsonType}));
   const TXmlDocument* feed = GDataDocument(reply);
-  if (feed == nullptr) return false;
-  const TXmlNode root = feed->DocumentElement();
-  return root.LocalName() == "feed" && root.NamespaceURI() == internal::kAtomNamespace;
+  return feed != nullptr && IsGDataFeed(*feed);
 }
 
 void TWexCustomGContacts::GetContacts() {
-  const TRpcClient rpc = Rpc();
   const std::string first = FAPIBase + "contacts/default/full?max-results=5000&v=3.0";
-  bool cleared = false;
-  PageThrough(TPageTrail(first), [&](const std::string& Next) {
-    const TRpcReply reply = rpc.Send(GDataRequest("GET", Next.empty() ? first : Next, {kJsonType}));
-    // The list goes once the first reply is in, whatever it holds.
-    if (!cleared) FContacts->Clear();
-    cleared = true;
-    const TXmlDocument* feed = GDataDocument(reply);
-    if (feed == nullptr) return std::string();
-    std::string owner;
-    for (const TXmlNode& node : feed->SelectNodes("/feed")) owner = node.ChildNode("id").Text();
-    for (const TXmlNode& entry : feed->SelectNodes("/feed/entry")) {
-      TGContact* contact = FContacts->Add();
-      contact->OwnerName = owner;
-      ParseContact(contact, entry);
-    }
-    return GDataNextLink(*feed);
-  });
+  TListingRefill refill(*FContacts);
+  PageThrough(
+      Rpc(), TPageTrail(first),
+      [&](const std::string& Next) {
+        return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType});
+      },
+      [&](const TRpcReply& Page) {
+        const TXmlDocument& feed = GDataFeed(Page);
+        const std::string owner = feed.DocumentElement().ChildNode("id").Text();
+        for (const TXmlNode& entry : feed.SelectNodes("/feed/entry")) {
+          TGContact* contact = FContacts->Add();
+          contact->OwnerName = owner;
+          ParseContact(contact, entry);
+        }
+        return GDataNextLink(feed);
+      });
+  refill.Commit();
 }
 
 void TWexCustomGContacts::GetContactGroups() {
-  const TRpcClient rpc = Rpc();
   const std::string first = FAPIBase + "groups/default/full?max-results=5000&v=3.0";
-  bool cleared = false;
-  PageThrough(TPageTrail(first), [&](const std::string& Next) {
-    const TRpcReply reply =
-        rpc.Send(GDataRequest("GET", Next.empty() ? first : Next, {kJsonType, kVersion}));
-    if (!cleared) FGroups->Clear();
-    cleared = true;
-    const TXmlDocument* feed = GDataDocument(reply);
-    if (feed == nullptr) return std::string();
-    for (const TXmlNode& entry : feed->SelectNodes("/feed/entry")) {
-      TGGroup* group = FGroups->Add();
-      group->ID = IDFromURL(entry.ChildNode("id").Text());
-      group->Summary = entry.ChildNode("title").Text();
-    }
-    return GDataNextLink(*feed);
-  });
+  TListingRefill refill(*FGroups);
+  PageThrough(
+      Rpc(), TPageTrail(first),
+      [&](const std::string& Next) {
+        return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType, kVersion});
+      },
+      [&](const TRpcReply& Page) {
+        const TXmlDocument& feed = GDataFeed(Page);
+        for (const TXmlNode& entry : feed.SelectNodes("/feed/entry")) {
+          TGGroup* group = FGroups->Add();
+          group->ID = IDFromURL(entry.ChildNode("id").Text());
+          group->Summary = entry.ChildNode("title").Text();
+        }
+        return GDataNextLink(feed);
+      });
+  refill.Commit();
 }
 
 TGContact* TWexCustomGContacts::GetContactByID(const std::string& ContactID) {

@@ -51,10 +51,13 @@ class TWexCustomGContacts : public TCloudGoogleWin {
   /// Passes when the contacts feed answers with an Atom feed (asking for one contact).
   bool TestTokens() override;
 
-  /// Refills Groups with every group of the user (every page of the feed).
+  /// Refills Groups with every group of the user (every page of the feed). A page refused,
+  /// cut short or no Atom feed, and a next link off the feed's origin or one that repeats,
+  /// raise (EListingError, or the transport error) and leave Groups as it was.
   virtual void GetContactGroups();
   /// Refills Contacts with every contact of the user (every page of the feed), each with
-  /// the feed's identifier as its OwnerName.
+  /// the feed's identifier as its OwnerName. Raises as GetContactGroups does, leaving
+  /// Contacts as it was.
   virtual void GetContacts();
   /// Empties the component's look-up contact, fills it with contact ContactID and answers
   /// it (emptied when the service has no such contact); nullptr, and nothing sent, for an

@@ -159,43 +159,62 @@ void TWexCustomGMail::GetLabels() {
 }
 
 bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage) {
-  FMails->Clear();
   const bool next = GetNextPage && !PageToken.empty();
-  if (!next) FPageTrail->Restart();
   std::string url = kGMailMessages + KeyQuery() + "&labelIds=" + URLEncode(Labels) +
                     "&maxResults=" + IntToStr(AMaxResults);
   if (next) url += "&pageToken=" + URLEncode(PageToken);
-  const TRpcReply reply = Rpc(true).Send("GET", url);
-  if (IsGMailError(reply)) return false;
-  const TJSONArray* messages = GetJSONArrayMember(reply.Object(), "messages");
-  if (messages == nullptr) return false;
-  const TJSONObjectRange listed = EachJSONObject(messages);
-  std::string why;
-  if (listed.begin() != listed.end()) {
-    // A token this listing followed before would read the same pages again, for ever: the
-    // listing ends with the pager's error once this page is read.
-    std::string token = GetJSONText(reply.Object(), "nextPageToken");
-    PageToken = token.empty() || FPageTrail->Accept(token, why) ? token : std::string();
+  // The page, its token and the trail are kept only once every message of it was read.
+  TListingRefill refill(*FMails);
+  TPageTrail trail = next ? *FPageTrail : TPageTrail();
+  std::string token = PageToken;
+  bool listed = false;
+  if (!ListedWhole([&] {
+        const TRpcClient rpc = Rpc(true);
+        const TRpcReply page = SendListingItem(rpc, TRpcRequest("GET", url));
+        const TJSONArray* messages = GetJSONArrayMember(page.Object(), "messages");
+        if (messages == nullptr) return;
+        listed = true;
+        const TJSONObjectRange listedIds = EachJSONObject(messages);
+        if (listedIds.begin() == listedIds.end()) return;
+        // A token this listing followed before would read the same pages again, for ever.
+        token = GetJSONText(page.Object(), "nextPageToken");
+        std::string why;
+        if (!token.empty() && !trail.Accept(token, why))
+          throw EListingError(why, kInvalidServerResponse);
+        // Each message is read by a request of its own; one refused or cut fails the page.
+        for (const TJSONObject* message : listedIds) {
+          const std::string id = GetJSONText(message, "id");
+          if (!id.empty()) ReadMessage(SendListingItem(rpc, MessageRequest(id)));
+        }
+      }))
+    return false;
+  refill.Commit();
+  PageToken = std::move(token);
+  *FPageTrail = std::move(trail);
+  return listed;
+}
+
+TRpcRequest TWexCustomGMail::MessageRequest(const std::string& Id) const {
+  return TRpcRequest("GET", kGMailMessages + ("/" + URLEncode(Id)) + KeyQuery() + "&format=full");
+}
+
+TGmailMessage* TWexCustomGMail::ReadMessage(const TRpcReply& Reply) {
+  TGmailMessage* message = FMails->Add();
+  message->ID = GetJSONText(Reply.Object(), "id");
+  message->Snippet = GetJSONText(Reply.Object(), "snippet");
+  if (const TJSONObject* payload = GetJSONObjectMember(Reply.Object(), "payload")) {
+    ReadHeaders(*message, payload);
+    ReadTexts(*message, payload);
   }
-  for (const TJSONObject* message : listed) GetMessage(GetJSONText(message, "id"));
-  if (!why.empty()) throw Exception(why);
-  return true;
+  return message;
 }
 
 TGmailMessage* TWexCustomGMail::GetMessage(const std::string& Id) {
   // Without an identifier the address would name the listing, not a message.
   if (Id.empty()) return nullptr;
-  const TRpcReply reply =
-      Rpc(true).Send("GET", kGMailMessages + ("/" + URLEncode(Id)) + KeyQuery() + "&format=full");
+  const TRpcReply reply = Rpc(true).Send(MessageRequest(Id));
   if (IsGMailError(reply)) return nullptr;
-  TGmailMessage* message = FMails->Add();
-  message->ID = GetJSONText(reply.Object(), "id");
-  message->Snippet = GetJSONText(reply.Object(), "snippet");
-  if (const TJSONObject* payload = GetJSONObjectMember(reply.Object(), "payload")) {
-    ReadHeaders(*message, payload);
-    ReadTexts(*message, payload);
-  }
-  return message;
+  return ReadMessage(reply);
 }
 
 void TWexCustomGMail::GetMessage(TGmailMessage*& AMessage) {

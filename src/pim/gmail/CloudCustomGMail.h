@@ -15,6 +15,7 @@ class TJSONObject;
 class TPageTrail;
 class TRpcClient;
 struct TRpcReply;
+struct TRpcRequest;
 }  // namespace nephora
 
 namespace nephora::gmail {
@@ -57,12 +58,15 @@ class TWexCustomGMail : public TCloudGoogleWin {
 
   /// Clears Labels and fills it with the user's labels; an error leaves it empty.
   virtual void GetLabels();
-  /// Clears Mails and reads one page of the messages under the label Labels (an identifier),
-  /// at most AMaxResults, each message in full (one request for the list, one per message).
+  /// Refills Mails with one page of the messages under the label Labels (an identifier), at
+  /// most AMaxResults, each message in full (one request for the list, one per message).
   /// With GetNextPage and a PageToken held, the page PageToken names. True when the service
-  /// listed messages. PageToken takes the service's next-page token when the page held
-  /// messages; a token this listing followed before empties it and, once the page is read,
-  /// raises Exception "Next page repeats an earlier one", which ends the paging.
+  /// listed messages (a reply without "messages" empties Mails and answers false). PageToken
+  /// takes the service's next-page token when the page held messages. False as well when the
+  /// page or one of its messages was refused or cut short, or the page names a token this
+  /// listing followed before ("Next page repeats an earlier one"): the failure is then in
+  /// LastError and LastErrorText, and Mails and PageToken are as they were before the call.
+  /// No message is passed over: one the service no longer has (404) fails the page too.
   bool GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage);
   /// Sends AMessage (BuildRawUpload) with the Files attached, then puts its Labels on it
   /// (UpdateMessageLabels). True when both succeeded; AMessage.ID is the sent message's
@@ -100,6 +104,10 @@ class TWexCustomGMail : public TCloudGoogleWin {
   TRpcClient Rpc(bool Json);
   /// "?key=" and the application key.
   std::string KeyQuery() const;
+  /// The request of the message Id in full.
+  TRpcRequest MessageRequest(const std::string& Id) const;
+  /// Adds a record of the message Reply holds to Mails and answers it.
+  TGmailMessage* ReadMessage(const TRpcReply& Reply);
 
   std::unique_ptr<TGmailMessageList> FMails;
   std::unique_ptr<TGmailLabelList> FLabels;

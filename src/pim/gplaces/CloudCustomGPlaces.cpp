@@ -112,10 +112,14 @@ TRpcClient TWexCustomGPlaces::Rpc() {
   return client;
 }
 
-void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
-  FNextPageToken = GetJSONText(Object, "next_page_token");
+std::string TWexCustomGPlaces::NextPageToken(TPageTrail& Trail, const TJSONObject* Object) {
+  std::string next = GetJSONText(Object, "next_page_token");
   std::string why;
-  if (!FNextPageToken.empty() && !FTrail->Accept(FNextPageToken, why)) FNextPageToken.clear();
+  if (!next.empty() && !Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
+  return next;
+}
+
+void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
   for (const TJSONObject* result : EachJSONObject(Object, "results")) {
     TGPlacesItem* place = FItems->Add();
     place->Title = GetJSONText(result, "name");
@@ -142,18 +146,24 @@ void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
 
 bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query,
                                const std::string& Tail) {
-  FItems->Clear();
-  // A refused search must not leave the former search's token behind.
-  FNextPageToken.clear();
+  // A search that fails leaves the places, the token and the path of the search before.
+  TListingRefill refill(*FItems);
+  TPageTrail trail;
+  std::string next;
+  if (!ListedWhole([&] {
+        const TRpcClient rpc = Rpc();
+        const TRpcReply reply =
+            rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
+        if (reply.Object() != nullptr) LastError = GetJSONText(reply.Object(), "error_message");
+        if (rpc.IsError(reply)) RaiseListingRefused(reply);
+        next = NextPageToken(trail, reply.Object());
+        GetPlacesFromJson(reply.Object());
+      }))
+    return false;
+  refill.Commit();
+  FNextPageToken = std::move(next);
   FNextPagePath = Path;
-  FTrail->Restart();
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply =
-      rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
-  if (reply.Object() == nullptr) return false;
-  LastError = GetJSONText(reply.Object(), "error_message");
-  if (rpc.IsError(reply)) return false;
-  GetPlacesFromJson(reply.Object());
+  *FTrail = std::move(trail);
   return true;
 }
 
@@ -171,12 +181,22 @@ bool TWexCustomGPlaces::SearchByText(const std::string& ADescription, const std:
 
 void TWexCustomGPlaces::GetNextPlacesPage() {
   if (FNextPageToken.empty()) return;
-  const std::string token = FNextPageToken;
-  FNextPageToken.clear();
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", FNextPagePath + "?pagetoken=" + URLEncode(token) +
-                                              "&key=" + URLEncode(App()->Key()));
-  if (!rpc.IsError(reply)) GetPlacesFromJson(reply.Object());
+  const TRpcReply page = SendListingItem(
+      Rpc(), TRpcRequest("GET", FNextPagePath + "?pagetoken=" + URLEncode(FNextPageToken) +
+                                    "&key=" + URLEncode(App()->Key())));
+  TPageTrail trail = *FTrail;
+  std::string next = NextPageToken(trail, page.Object());
+  // KIT: a page appended to a collection is taken back when it does not read whole, as
+  // TListingRefill puts a refilled collection back.
+  const int held = FItems->Count();
+  try {
+    GetPlacesFromJson(page.Object());
+  } catch (...) {
+    while (FItems->Count() > held) FItems->Delete(FItems->Count() - 1);
+    throw;
+  }
+  FNextPageToken = std::move(next);
+  *FTrail = std::move(trail);
 }
 
 std::string TWexCustomGPlaces::Autocomplete(const std::string& Search) {

@@ -125,12 +125,19 @@ class TWexCustomGPlaces : public TCloudGoogleWin {
   std::string LastError;
 
   /// Refills Items with the places within 500 metres of the point (longitude first) of
-  /// type AType (any when empty); true when the service answered with results.
+  /// type AType (any when empty); true when the service answered with results. False when
+  /// the service refused the search, its reply was cut short or did not read (a coordinate
+  /// that is no number): the failure is then in TCloudBase::LastError() and LastErrorText(),
+  /// and Items, the next page and its path are those of the search before.
   bool SearchNearby(double ALong, double ALat, const std::string& AType);
-  /// Refills Items with the places matching ADescription, of type AType when it is set.
+  /// Refills Items with the places matching ADescription, of type AType when it is set;
+  /// answers as SearchNearby.
   bool SearchByText(const std::string& ADescription, const std::string& AType);
   bool HasNextPage() const noexcept { return !FNextPageToken.empty(); }
-  /// Appends the next page of the last search to Items, on that search's own path.
+  /// Appends the next page of the last search to Items, on that search's own path. A page
+  /// refused, cut short or not read, or one naming a next page the search followed before,
+  /// raises (EListingError, the transport error or EConvertError) and leaves Items and the
+  /// next page as they were.
   void GetNextPlacesPage();
   /// The first completion of Search; empty when there is none.
   std::string Autocomplete(const std::string& Search);
@@ -140,7 +147,11 @@ class TWexCustomGPlaces : public TCloudGoogleWin {
   TRpcClient Rpc();
   /// Path, Query, the key, then Tail.
   bool Search(const std::string& Path, const std::string& Query, const std::string& Tail);
+  /// Appends the places of a page's "results".
   void GetPlacesFromJson(const TJSONObject* Object);
+  /// The "next_page_token" of a page, which Trail must accept; raises EListingError for one
+  /// this search followed before.
+  static std::string NextPageToken(TPageTrail& Trail, const TJSONObject* Object);
 
   std::string FAPIBase;
   std::unique_ptr<TGPlacesItems> FItems;

@@ -266,18 +266,19 @@ bool TWexCustomGSheets::TestTokens() {
 }
 
 std::vector<TGSheetsWorksheet> TWexCustomGSheets::GetAvailableWorkSheets() {
-  FSheets->Clear();
   std::vector<TGSheetsWorksheet> result;
   const std::string url = std::string("https://") + kGoogleAPIHost + kSpreadsheetsQuery;
-  const TRpcClient rpc = Rpc();
-  PageThrough([&](const std::string& Next) {
-    const TRpcReply reply =
-        rpc.Send("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
-    if (rpc.IsError(reply)) return std::string();
-    for (const TJSONObject* file : EachJSONObject(reply.Object(), "files"))
-      result.push_back({GetJSONText(file, "name"), GetJSONText(file, "id")});
-    return GetJSONText(reply.Object(), "nextPageToken");
-  });
+  PageThrough(
+      Rpc(),
+      [&](const std::string& Next) {
+        return TRpcRequest("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
+      },
+      [&](const TRpcReply& Page) {
+        for (const TJSONObject* file : EachJSONObject(Page.Object(), "files"))
+          result.push_back({GetJSONText(file, "name"), GetJSONText(file, "id")});
+        return GetJSONText(Page.Object(), "nextPageToken");
+      });
+  FSheets->Clear();
   return result;
 }
 

@@ -162,10 +162,12 @@ class TWexCustomGSheets : public TCloudGoogleWin {
 
   /// True when the Drive API answers the token with the user's "name".
   bool TestTokens() override;
-  /// The user's spreadsheet files, every page of the list; Sheets is cleared.
+  /// The user's spreadsheet files, every page of the list; Sheets is cleared once the list
+  /// came whole. A page refused, cut short or not a listing raises (EListingError, or the
+  /// transport error) and leaves Sheets as it was.
   virtual std::vector<TGSheetsWorksheet> GetAvailableWorkSheets();
   /// The identifier of the first listed spreadsheet named AWorkSheetTitle exactly; empty
-  /// when none. Sheets is cleared.
+  /// when the whole list holds none. Sheets is cleared. Raises as GetAvailableWorkSheets.
   std::string GetWorkSheetId(const std::string& AWorkSheetTitle);
   /// Reads ID, Title and Sheets (without cells) of WorkSheetID. An error reply changes
   /// nothing.

@@ -36,13 +36,21 @@ const char* GTaskBool(bool Value) {
   return Value ? "true" : "false";
 }
 
-// The next-page token of a listing page, emptied when it repeats one already followed, so
-// that a caller paging while HasNextPage cannot loop for ever.
-std::string GTaskNextToken(TPageTrail& Trail, const TJSONObject* Page) {
-  std::string next = GetJSONText(Page, "nextPageToken");
+// One page of a listing the caller pages: sent, and its next-page token taken into Trail.
+// A page refused, cut short or naming a token the listing followed before (which would read
+// the same pages again, for ever) raises before anything of it is kept.
+struct TGTaskPage {
+  TRpcReply Reply;
+  std::string Next;
+};
+
+TGTaskPage ReadGTaskPage(const TRpcClient& Rpc, std::string Url, TPageTrail& Trail) {
+  TGTaskPage page{SendListingItem(Rpc, TRpcRequest("GET", std::move(Url))), std::string()};
+  page.Next = GetJSONText(page.Reply.Object(), "nextPageToken");
   std::string why;
-  if (!next.empty() && !Trail.Accept(next, why)) next.clear();
-  return next;
+  if (!page.Next.empty() && !Trail.Accept(page.Next, why))
+    throw EListingError(why, kInvalidServerResponse);
+  return page;
 }
 
 }  // namespace
@@ -111,24 +119,20 @@ TWexCustomGTasks* TGTaskListItem::GTasks() const {
 
 void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
   TWexCustomGTasks* tasks = GTasks();
-  if (!Append) {
-    FTaskItems->Clear();
-    FTrail->Restart();
-  }
   // Without the list's identifier the address would name no list: nothing is sent.
   if (Id.empty()) {
+    if (!Append) FTaskItems->Clear();
     NextPageToken.clear();
     return;
   }
-  const TRpcClient rpc = tasks->Rpc();
-  const TRpcReply reply = rpc.Send("GET", Url);
-  // An error page ends the paging: a token kept from before would ask the same page again.
-  NextPageToken.clear();
-  if (rpc.IsError(reply)) return;
-  const TJSONObject* page = reply.Object();
-  NextPageToken = GTaskNextToken(*FTrail, page);
-  for (const TJSONObject* element : EachJSONObject(page, "items"))
+  // The page is kept only once it was read whole, with its token and the trail it adds to.
+  TPageTrail trail = Append ? *FTrail : TPageTrail();
+  TGTaskPage page = ReadGTaskPage(tasks->Rpc(), std::move(Url), trail);
+  if (!Append) FTaskItems->Clear();
+  for (const TJSONObject* element : EachJSONObject(page.Reply.Object(), "items"))
     TWexCustomGTasks::ReadTask(element, FTaskItems->Add());
+  NextPageToken = std::move(page.Next);
+  *FTrail = std::move(trail);
 }
 
 void TGTaskListItem::GetTaskItems(int MaxResults) {
@@ -269,22 +273,17 @@ void TWexCustomGTasks::ReadTask(const TJSONObject* Object, TGTaskItem* Task) {
 }
 
 void TWexCustomGTasks::ReadTaskLists(const std::string& Url, bool Append) {
-  if (!Append) {
-    FTaskLists->Clear();
-    FTrail->Restart();
-  }
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", Url);
-  FNextPageToken.clear();
-  if (rpc.IsError(reply)) return;
-  const TJSONObject* page = reply.Object();
-  FNextPageToken = GTaskNextToken(*FTrail, page);
-  for (const TJSONObject* element : EachJSONObject(page, "items")) {
+  TPageTrail trail = Append ? *FTrail : TPageTrail();
+  TGTaskPage page = ReadGTaskPage(Rpc(), Url, trail);
+  if (!Append) FTaskLists->Clear();
+  for (const TJSONObject* element : EachJSONObject(page.Reply.Object(), "items")) {
     TGTaskListItem* list = FTaskLists->Add();
     list->Id = GetJSONText(element, "id");
     list->Title = GetJSONText(element, "title");
     list->Updated = GTaskStamp(element, "updated");
   }
+  FNextPageToken = std::move(page.Next);
+  *FTrail = std::move(trail);
 }
 
 void TWexCustomGTasks::GetTaskListItems(int MaxResults) {
@@ -298,7 +297,11 @@ TGTaskListItems* TWexCustomGTasks::GetNextTaskListItems() {
 }
 
 bool TWexCustomGTasks::TestTokens() {
-  GetTaskListItems(1);
+  try {
+    GetTaskListItems(1);
+  } catch (const EListingError&) {
+    return false;
+  }
   return FTaskLists->Count() > 0;
 }
 

@@ -95,14 +95,16 @@ class TGTaskListItem : public TCollectionItem {
   /// TGTaskListItem; other sources are ignored.
   void Assign(const TPersistent* Source) override;
 
-  /// Refills TaskItems with the first page of the list's tasks.
+  /// Refills TaskItems with the first page of the list's tasks. A page refused, cut short or
+  /// naming a next page this listing followed before raises (EListingError, or the transport
+  /// error) and leaves TaskItems and NextPageToken as they were; so do the forms below.
   void GetTaskItems(int MaxResults);
   /// The same, filtered by the dates: a date of 0 sends no filter.
   void GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax, TDateTime DueMin,
                     TDateTime DueMax, TDateTime UpdatedMin, int MaxResults);
   /// The same, with what the listing shows.
   void GetTaskItems(bool ShowCompleted, bool ShowDeleted, bool ShowHidden, int MaxResults);
-  /// Appends the next page of tasks to TaskItems.
+  /// Appends the next page of tasks to TaskItems; raises as GetTaskItems does.
   void GetNextTaskItems();
   bool HasNextPage() const noexcept { return !NextPageToken.empty(); }
   /// Creates TaskItem (already in a list's TaskItems) on the service, under its Parent when
@@ -146,12 +148,15 @@ class TWexCustomGTasks : public TCloudGoogleWin {
   /// Copies Value's lists (and their tasks) into TaskLists.
   void SetTaskLists(const TGTaskListItems* Value);
 
-  /// True when the first task list of the user can be read (TaskLists then holds it).
+  /// True when the first task list of the user can be read (TaskLists then holds it); false
+  /// when the service refuses the listing.
   bool TestTokens() override;
 
-  /// Refills TaskLists with the first page of the user's task lists.
+  /// Refills TaskLists with the first page of the user's task lists. A page refused, cut
+  /// short or naming a next page this listing followed before raises (EListingError, or the
+  /// transport error) and leaves TaskLists and the next-page token as they were.
   void GetTaskListItems(int MaxResults);
-  /// Appends the next page of task lists; returns TaskLists.
+  /// Appends the next page of task lists; returns TaskLists. Raises as GetTaskListItems.
   TGTaskListItems* GetNextTaskListItems();
   bool HasNextPage() const noexcept { return !FNextPageToken.empty(); }
   /// Creates a task list named TaskListName and adds it to TaskLists with what the service

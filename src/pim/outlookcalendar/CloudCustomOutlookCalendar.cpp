@@ -92,11 +92,11 @@ void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime Fro
   else
     request.Url = base + "/events?" + page;
   if (!TimeZone.empty()) AddHeader(request.Headers, "Prefer", PreferTimeZone(TimeZone));
-  const TRpcReply reply = OutlookRpc().Send(std::move(request));
-  const TJSONArray* values = outlook::OutlookValues(reply);
-  if (values == nullptr) return;
-  FItems->Clear();
-  for (const TJSONObject* event : EachJSONObject(values)) FItems->Add()->FromJSON(event);
+  TListingRefill refill(*FItems);
+  ReadOutlookPage(std::move(request), [&](const TJSONArray& Values) {
+    for (const TJSONObject* event : EachJSONObject(&Values)) FItems->Add()->FromJSON(event);
+  });
+  refill.Commit();
 }
 
 void TWexCustomOutlookCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate, int PageSize,

@@ -39,7 +39,8 @@ class TWexCustomOutlookCalendar : public TCloudOutlookWin {
   /// Refills Items with one page of events: of calendar ID (the default calendar when
   /// empty), of the period from FromDate to ToDate (midnight UTC of each date) when both are
   /// set. PageSize above 0 sets the page's size (else 100); the skip is PageIndex times
-  /// PageSize when PageIndex is 0 or more. An error reply leaves Items alone. A TimeZone
+  /// PageSize when PageIndex is 0 or more. A page refused, cut short or without "value"
+  /// raises (EListingError, or the transport error) and leaves Items alone. A TimeZone
   /// holding a line break raises EArgumentException before anything is sent.
   void GetCalendar(const std::string& ID, TDateTime FromDate, TDateTime ToDate, int PageSize,
                    int PageIndex);

@@ -83,12 +83,13 @@ void TWexCustomOutlookContacts::SetItems(const TOutlookContactItems* Value) {
 }
 
 void TWexCustomOutlookContacts::GetContacts(int PageSize, int PageIndex) {
-  const TRpcReply reply =
-      OutlookRpc().Send("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex));
-  const TJSONArray* values = outlook::OutlookValues(reply);
-  if (values == nullptr) return;
-  FItems->Clear();
-  for (const TJSONObject* contact : EachJSONObject(values)) FItems->Add()->FromJSON(contact);
+  TListingRefill refill(*FItems);
+  ReadOutlookPage(
+      TRpcRequest("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
+      [&](const TJSONArray& Values) {
+        for (const TJSONObject* contact : EachJSONObject(&Values)) FItems->Add()->FromJSON(contact);
+      });
+  refill.Commit();
 }
 
 std::string TWexCustomOutlookContacts::GetItemData(const TOutlookContactItem& Item) const {

@@ -24,8 +24,9 @@ class TWexCustomOutlookContacts : public TCloudOutlookWin {
   void SetItems(const TOutlookContactItems* Value);
 
   /// Refills Items with one page of contacts. PageSize above 0 sets the page's size (else
-  /// 100); the skip is PageIndex times PageSize when PageIndex is 0 or more. An error reply
-  /// leaves Items alone.
+  /// 100); the skip is PageIndex times PageSize when PageIndex is 0 or more. A page refused,
+  /// cut short or without "value" raises (EListingError, or the transport error) and leaves
+  /// Items alone.
   void GetContacts(int PageSize, int PageIndex);
   /// Creates the contact and reads the created one back into AItem (its new ID among
   /// others); true when the service made it. Items is not changed.

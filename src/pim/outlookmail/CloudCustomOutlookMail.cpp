@@ -71,14 +71,19 @@ bool TWexCustomOutlookMail::GetFolders() {
 }
 
 bool TWexCustomOutlookMail::GetMails(const std::string& FolderID, int PageSize, int PageIndex) {
-  FItems->Clear();
   const std::string path =
       FolderID.empty() ? "me/messages" : "me/MailFolders/" + URLEncode(FolderID) + "/messages";
-  const TRpcReply reply =
-      OutlookRpc().Send("GET", path + "?" + outlook::OutlookPageQuery(PageSize, PageIndex));
-  const TJSONArray* values = outlook::OutlookValues(reply);
-  if (values == nullptr) return false;
-  for (const TJSONObject* message : EachJSONObject(values)) FItems->Add()->FromJSON(message);
+  TListingRefill refill(*FItems);
+  if (!ListedWhole([&] {
+        ReadOutlookPage(
+            TRpcRequest("GET", path + "?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
+            [&](const TJSONArray& Values) {
+              for (const TJSONObject* message : EachJSONObject(&Values))
+                FItems->Add()->FromJSON(message);
+            });
+      }))
+    return false;
+  refill.Commit();
   return true;
 }
 

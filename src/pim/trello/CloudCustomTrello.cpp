@@ -15,9 +15,11 @@ namespace {
 constexpr const char* kTrelloAPIBase = "https://api.trello.com/1/";
 constexpr const char* kTrelloMainHost = "https://trello.com";
 
+using internal::TrelloArray;
 using internal::TrelloDate;
-using internal::TrelloNamed;
 using internal::TrelloInt;
+using internal::TrelloNamed;
+using internal::TrelloObjects;
 using internal::TrelloPos;
 using internal::TrelloText;
 using internal::TrelloTrue;
@@ -30,7 +32,7 @@ bool TrelloErrorObject(const TJSONValue* Value) {
 
 void ReadTrelloStrings(const TJSONObject& O, std::string_view Name, TStrings& Lines) {
   Lines.Clear();
-  if (const TJSONArray* items = GetJSONArrayMember(&O, Name))
+  if (const TJSONArray* items = TrelloArray(O, Name))
     for (int i = 0; i < items->Count(); ++i)
       if (!items->Items(i)->Null()) Lines.Add(items->Items(i)->Value());
 }
@@ -52,7 +54,7 @@ void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
   Board.ShortUrl = TrelloText(O, "shortUrl");
 
   Board.MemberShips.clear();
-  for (const TJSONObject* item : EachJSONObject(&O, "memberships"))
+  for (const TJSONObject* item : TrelloObjects(O, "memberships"))
     Board.MemberShips.push_back(internal::ReadTrelloMembership(*item, false));
 
   // A label name given as text names its colour too; one given as an object carries its
@@ -97,16 +99,16 @@ void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
   Card.ShortUrl = TrelloText(O, "shortUrl");
   Card.Url = TrelloText(O, "url");
 
-  for (const TJSONObject* item : EachJSONObject(&O, "attachments"))
+  for (const TJSONObject* item : TrelloObjects(O, "attachments"))
     Card.Attachments.push_back(internal::ReadTrelloAttachment(*item));
-  for (const TJSONObject* item : EachJSONObject(&O, "members"))
+  for (const TJSONObject* item : TrelloObjects(O, "members"))
     Card.Members.push_back(internal::ReadTrelloCardMember(*item));
-  for (const TJSONObject* c : EachJSONObject(&O, "checklists")) {
+  for (const TJSONObject* c : TrelloObjects(O, "checklists")) {
     TTrelloCardCheckList* list = Card.CheckLists()->Add();
     list->ID = TrelloText(*c, "id");
     list->Name = TrelloText(*c, "name");
     list->Position = TrelloPos(*c, "pos");
-    for (const TJSONObject* e : EachJSONObject(c, "checkItems")) {
+    for (const TJSONObject* e : TrelloObjects(*c, "checkItems")) {
       TTrelloCardCheckListItem* entry = list->CheckItems()->Add();
       entry->ID = TrelloText(*e, "id");
       entry->Name = TrelloText(*e, "name");
@@ -114,9 +116,9 @@ void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
       entry->State = TrelloText(*e, "state");
     }
   }
-  for (const TJSONObject* item : EachJSONObject(&O, "labels"))
+  for (const TJSONObject* item : TrelloObjects(O, "labels"))
     Card.Labels.push_back(internal::ReadTrelloCardLabel(*item));
-  for (const TJSONObject* item : EachJSONObject(&O, "actions"))
+  for (const TJSONObject* item : TrelloObjects(O, "actions"))
     internal::ReadTrelloAction(*item, *Card.Actions()->Add());
 }
 
@@ -161,6 +163,49 @@ void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
   }
 }
 
+namespace {
+
+// What a member holds, as an error shows it: its JSON text, cut after 80 characters.
+std::string TrelloFound(const TJSONValue& Value) {
+  const std::string text = Value.ToString();
+  const std::string shown = UTF16Prefix(text, 80);
+  return shown.size() < text.size() ? shown + "..." : shown;
+}
+
+// The value Name holds when it is a T; nullptr when it is absent or null. The caller sees
+// which member of the reply held what when it is of another kind.
+template <class T>
+const T* TrelloMemberOf(const TJSONObject& O, std::string_view Name, const char* Kind) {
+  const TJSONValue* value = O.GetValue(Name);
+  if (value == nullptr || value->Null()) return nullptr;
+  const auto* typed = dynamic_cast<const T*>(value);
+  if (typed == nullptr)
+    throw EConvertError("Trello member \"" + std::string(Name) + "\" holds no " + Kind + ": " +
+                        TrelloFound(*value));
+  return typed;
+}
+
+}  // namespace
+
+const TJSONObject* TrelloObject(const TJSONObject& O, std::string_view Name) {
+  return TrelloMemberOf<TJSONObject>(O, Name, "object");
+}
+
+const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name) {
+  return TrelloMemberOf<TJSONArray>(O, Name, "array");
+}
+
+TJSONObjectRange TrelloObjects(const TJSONObject& O, std::string_view Name) {
+  const TJSONArray* items = TrelloArray(O, Name);
+  for (int i = 0; items != nullptr && i < items->Count(); ++i) {
+    const TJSONValue* item = items->Items(i);
+    if (!item->Null() && dynamic_cast<const TJSONObject*>(item) == nullptr)
+      throw EConvertError("Trello member \"" + std::string(Name) +
+                          "\" holds an element that is no object: " + TrelloFound(*item));
+  }
+  return EachJSONObject(items);
+}
+
 // A board's label and a card's label carry the same five values.
 template <class Label>
 Label ReadTrelloLabel(const TJSONObject& O) {
@@ -185,7 +230,7 @@ TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMembe
   membership.Unconfirmed = TrelloTrue(O, "unconfirmed");
   membership.Deactivated = TrelloTrue(O, "deactivated");
   if (!WithMember) return membership;
-  if (const auto* member = dynamic_cast<const TJSONObject*>(O.GetValue("member"))) {
+  if (const TJSONObject* member = TrelloObject(O, "member")) {
     membership.FullName = TrelloText(*member, "fullName");
     membership.UserName = TrelloText(*member, "username");
   }
@@ -224,8 +269,7 @@ void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action) {
   Action.IDMemberCreator = TrelloText(O, "idMemberCreator");
   Action.ActionType = TrelloText(O, "type");
   TrelloDate(O, "date", Action.Date);
-  if (const TJSONValue* data = O.GetValue("data"); data != nullptr && !data->Null())
-    Action.Text = TrelloText(data->As<TJSONObject>(), "text");
+  if (const TJSONObject* data = TrelloObject(O, "data")) Action.Text = TrelloText(*data, "text");
 }
 
 }  // namespace internal
@@ -311,7 +355,7 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
   ReadTrelloStrings(o, "idBoards", *m.IDBoards());
   ReadTrelloStrings(o, "idOrganizations", *m.IDOrganizations());
   m.Boards()->Clear();
-  for (const TJSONObject* item : EachJSONObject(&o, "boards")) {
+  for (const TJSONObject* item : TrelloObjects(o, "boards")) {
     // Read whole before it is added: a member that does not read leaves no half board.
     TTrelloBoard board;
     ReadTrelloBoard(*item, board);
@@ -325,7 +369,7 @@ void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {
   const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
       "boards/" + URLEncode(ABoard->ID) + Credentials() + "&lists=all&list_fields=all");
   if (!reply) return;
-  for (const TJSONObject* item : EachJSONObject(&reply->As<TJSONObject>(), "lists"))
+  for (const TJSONObject* item : TrelloObjects(reply->As<TJSONObject>(), "lists"))
     ReadTrelloList(*item, *ABoard->Lists()->Add());
 }
 

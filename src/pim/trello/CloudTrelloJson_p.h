@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/CloudJSON.h"
 #include "pim/trello/CloudTrelloRecords.h"
 
 namespace nephora {
+class TJSONArray;
 class TJSONObject;
 }  // namespace nephora
 
@@ -23,6 +25,16 @@ int TrelloInt(const TJSONObject& O, std::string_view Name);
 float TrelloPos(const TJSONObject& O, std::string_view Name);
 /// Value becomes the local date-time of Name's ISO 8601 text when that is not empty.
 void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value);
+/// The object Name holds; nullptr when it is absent or null. Raises EConvertError naming the
+/// member and what it holds when that is of another JSON kind.
+const TJSONObject* TrelloObject(const TJSONObject& O, std::string_view Name);
+/// The array Name holds; nullptr when it is absent or null. Raises EConvertError as
+/// TrelloObject does.
+const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name);
+/// Each object of the array Name holds (none when it is absent or null; null elements are
+/// passed over). Raises EConvertError as TrelloObject does, and for an element of another
+/// kind.
+TJSONObjectRange TrelloObjects(const TJSONObject& O, std::string_view Name);
 
 /// Whether Node is there and has an identifier: one without would put a collection's
 /// address where the node's belongs, so the operations send nothing for it.

@@ -412,9 +412,31 @@ struct GCalendarPaging : test::OneRoutePaging<GCalendarPaging> {
   }
 };
 
+// A calendar's events page by cursor as the calendar list does.
+struct GCalendarEventsPaging : test::OneRoutePaging<GCalendarEventsPaging> {
+  using Component = GCalendarPaging::Component;
+  static test::FakeService::Options Fake() { return GCalendarPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T"); }
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return std::string(GCalendarPreset::Calendars) + "c/events"; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return GCalendarPaging::Page(Id, Next);
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGCalendarItem* event : *C.Items()) ids += event->ID + ";";
+    return ids;
+  }
+  static std::string Next() { return "p2"; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.GetCalendar("c", 100); });
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gcalendar
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(GCalendar, PagingConformance, gcalendar::GCalendarPaging);
+NEPHORA_CONFORMANCE(GCalendarEvents, PagingConformance, gcalendar::GCalendarEventsPaging);
 }  // namespace nephora::test

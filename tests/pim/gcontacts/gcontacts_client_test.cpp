@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GContactsTest.h"
+#include "core/CloudRpc.h"
 #include "platform/system/Files.h"
 #include "support/PagingConformance.h"
 #include "support/TempFolder.h"
@@ -56,8 +57,9 @@ TEST_F(GContactsTest, ContactsAndGroupsReadEveryPage) {
   EXPECT_EQ(FContacts->Groups()->Items(1)->ID, "1a2b");
   EXPECT_EQ(FContacts->Groups()->Items(1)->Summary, "Climbing & more");
 
-  FContacts->GetContacts();  // a page that is no feed leaves the list empty
-  EXPECT_EQ(FContacts->Contacts()->Count(), 0);
+  // A page refused raises and keeps the contacts read before.
+  EXPECT_THROW(FContacts->GetContacts(), EListingError);
+  EXPECT_EQ(FContacts->Contacts()->Count(), 2);
 
   const auto requests = FFake.Requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -239,26 +241,48 @@ TEST(GContactsComponent, Defaults) {
   EXPECT_EQ(contacts->Scopes()->Strings(3), "https://www.google.com/m8/feeds");
 }
 
-struct GContactsPaging {
+// The contacts and groups feeds page by next links.
+template <class Listing>
+struct GContactsFeedPaging : test::OneRoutePaging<Listing> {
   using Component = test::WithTokens<TWexGContacts>;
   static constexpr bool NextLinks = true;
   static test::FakeService::Options Fake() { return GContactsPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T"); }
-  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
-    const FakeReply page =
-        AtomReply(200, "<feed xmlns='http://www.w3.org/2005/Atom'><link rel='next' href='" +
-                           XmlEscapeText(Next) + "'/></feed>");
-    test::FakeRoute& route = F.On("GET", GContactsPreset::Contacts);
-    if (Repeat)
-      route.Serve(test::RepeatedPage(page));
-    else
-      route.Reply(page);
+  static constexpr const char* Method = "GET";
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return AtomReply(200,
+                     "<feed xmlns='http://www.w3.org/2005/Atom'>" +
+                         (Next.empty() ? std::string()
+                                       : "<link rel='next' href='" + XmlEscapeText(Next) + "'/>") +
+                         "<entry><id>http://www.google.com/m8/feeds/x/ann%40x.test/base/" + Id +
+                         "</id></entry></feed>");
   }
   static std::string Next() {
-    return "https://www.google.com/m8/feeds/contacts/default/full?start-index=2&v=3.0";
+    return "https://www.google.com" + Listing::Route() + "?start-index=2&v=3.0";
   }
+};
+
+struct GContactsPaging : GContactsFeedPaging<GContactsPaging> {
+  static std::string Route() { return GContactsPreset::Contacts; }
   static std::string List(Component& C) {
     return test::ListingError([&] { C.GetContacts(); });
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGContact* contact : *C.Contacts()) ids += contact->ID + ";";
+    return ids;
+  }
+};
+
+struct GContactGroupsPaging : GContactsFeedPaging<GContactGroupsPaging> {
+  static std::string Route() { return GContactsPreset::Groups; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] { C.GetContactGroups(); });
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGGroup* group : *C.Groups()) ids += group->ID + ";";
+    return ids;
   }
 };
 
@@ -267,4 +291,5 @@ struct GContactsPaging {
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(GContacts, PagingConformance, gcontacts::GContactsPaging);
+NEPHORA_CONFORMANCE(GContactGroups, PagingConformance, gcontacts::GContactGroupsPaging);
 }  // namespace nephora::test

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
 #include "pim/gmail/CloudGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "pim/gmail/GMailTest.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
+#include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 
 namespace nephora::gmail {
@@ -82,12 +84,12 @@ TEST_F(GMailClientTest, TestTokensWantsALabelsArray) {
 
 TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndKeepsTheTokenOnEmptyPages) {
   FFake.Play(GMailPreset::Script("listing-pages.txt"));
-  // The first page, whatever GetNextPage says while no token is held; a message the
-  // service refuses adds nothing.
+  // The first page, whatever GetNextPage says while no token is held.
   EXPECT_TRUE(FMail->GetMails("INBOX", 2, true));
-  ASSERT_EQ(FMail->Mails()->Count(), 1);
+  ASSERT_EQ(FMail->Mails()->Count(), 2);
   EXPECT_EQ(FMail->Mails()->Items(0)->ID, "a");
   EXPECT_EQ(FMail->Mails()->Items(0)->Body, "A");
+  EXPECT_EQ(FMail->Mails()->Items(1)->Body, "B");
   EXPECT_EQ(FMail->PageToken, "p2");
 
   EXPECT_TRUE(FMail->GetMails("INBOX", 2, true)) << "an empty page lists messages";
@@ -101,8 +103,11 @@ TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndKeepsTheTokenOnEmptyPages)
   EXPECT_EQ(FMail->Mails()->Items(0)->ID, "c");
   EXPECT_EQ(FMail->PageToken, "") << "the last page";
 
+  // A refused page reports its status and keeps the page read before.
   EXPECT_FALSE(FMail->GetMails("INBOX", 2, false));
-  EXPECT_EQ(FMail->Mails()->Count(), 0);
+  EXPECT_EQ(FMail->LastError(), 401);
+  ASSERT_EQ(FMail->Mails()->Count(), 1);
+  EXPECT_EQ(FMail->Mails()->Items(0)->ID, "c");
   for (const test::RecordedRequest& r : FFake.Requests())
     EXPECT_EQ(r.Header("Content-Type"), "application/json; charset=UTF-8") << r.Target;
 }
@@ -124,16 +129,68 @@ TEST_F(GMailClientTest, GetMailsEndsThePagingWhenATokenRepeatsAndEncodesItsValue
   EXPECT_EQ(FMail->PageToken, "p+2");
   EXPECT_TRUE(FMail->GetMails("Label 1&x", 1, true));
   EXPECT_EQ(FMail->PageToken, "p3");
-  // The page that names p+2 again is read, then the listing ends with the pager's error.
-  try {
-    FMail->GetMails("Label 1&x", 1, true);
-    ADD_FAILURE() << "the listing ended without an error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Next page repeats an earlier one");
-  }
+  // The page that names p+2 again fails before its messages are asked for; Mails and the
+  // token stay those of the page before.
+  EXPECT_FALSE(FMail->GetMails("Label 1&x", 1, true));
+  EXPECT_EQ(FMail->LastErrorText(), "Next page repeats an earlier one");
+  EXPECT_EQ(FMail->LastError(), kInvalidServerResponse);
   EXPECT_EQ(FMail->Mails()->Count(), 1);
-  EXPECT_EQ(FMail->PageToken, "") << "p+2 was followed before";
-  EXPECT_EQ(FFake.RequestCount(), 6u);
+  EXPECT_EQ(FMail->PageToken, "p3");
+  EXPECT_EQ(FFake.RequestCount(), 5u);
+}
+
+// Each message of a page is read by a request of its own: one the service refuses (a 404
+// too: the service does not say that a listed message may be gone by the time it is read),
+// one cut short or one that is no message fails the whole page. GetMails answers false with
+// the failure in LastError and LastErrorText, the messages after it are not asked for, and
+// Mails and PageToken hold what they held before the call.
+TEST_F(GMailClientTest, GetMailsFailsWholeWhenAMessageFails) {
+  const std::string list =
+      std::string(GMailPreset::Messages) + kKey + "&labelIds=INBOX&maxResults=3";
+  const auto message = [](const std::string& Id) {
+    return FakeReply::Json(200, R"({"id": ")" + Id + R"(", "snippet": ")" + Id + "\"}");
+  };
+  FakeReply cut = message("m2");
+  cut.CloseAfter = 8;
+  const struct Case {
+    const char* name;
+    FakeReply m2;
+    int error;         // LastError; 0: any transport error's number
+    const char* text;  // how LastErrorText starts
+  } cases[] = {
+      {"refused", FakeReply::Json(500, R"({"error": {"code": 500, "message": "Backend Error"}})"),
+       500, "Listing refused (HTTP 500): "},
+      {"gone", FakeReply::Json(404, R"({"error": {"code": 404, "message": "Not Found"}})"), 404,
+       "Listing refused (HTTP 404): "},
+      {"cut short", cut, 0, ""},
+      {"not a message", FakeReply::Text(200, "<html>sign in</html>", "text/html"),
+       kInvalidServerResponse, "Listing refused (HTTP 200): <html>"},
+  };
+  FFake.On("GET", list + "&pageToken=held")
+      .Reply(FakeReply::Json(200, R"({"messages": [{"id": "m1"}, {"id": "m2"}, {"id": "m3"}],)"
+                                  R"( "nextPageToken": "p2"})"))
+      .Repeat();
+  FFake.On("GET", std::string(GMailPreset::Messages) + "/m1").Reply(message("m1")).Repeat();
+  auto& m2 = FFake.On("GET", std::string(GMailPreset::Messages) + "/m2");
+  for (const Case& c : cases) m2.Reply(c.m2);
+  FMail->Mails()->Add()->ID = "held";
+  FMail->PageToken = "held";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t sent = FFake.RequestCount();
+    EXPECT_FALSE(FMail->GetMails("INBOX", 3, true));
+    EXPECT_EQ(FFake.RequestCount(), sent + 3) << "m3 is not asked for";
+    if (c.error != 0) {
+      EXPECT_EQ(FMail->LastError(), c.error);
+    } else {
+      EXPECT_NE(FMail->LastError(), 0);
+    }
+    EXPECT_FALSE(FMail->LastErrorText().empty());
+    EXPECT_EQ(FMail->LastErrorText().rfind(c.text, 0), 0u) << FMail->LastErrorText();
+    ASSERT_EQ(FMail->Mails()->Count(), 1);
+    EXPECT_EQ(FMail->Mails()->Items(0)->ID, "held");
+    EXPECT_EQ(FMail->PageToken, "held");
+  }
 }
 
 TEST_F(GMailClientTest, GetMessageWalksThePartsAndDecodesBase64Url) {
@@ -378,5 +435,57 @@ TEST(GMailComponent, Defaults) {
   EXPECT_EQ(mail->Files()->Owner(), mail.get());
 }
 
+// GetMails pages by cursor, one page per call: the caller asks for the next page while
+// PageToken is set. The pages of the suite list a message without an identifier, which is
+// not asked for, so that each call sends the one listing request the suite counts; reading
+// the messages one by one is GetMailsFailsWholeWhenAMessageFails's part. Held is the listing
+// the caller gathered: the messages of every page, kept once the last page was read.
+struct GMailPaging {
+  using Component = TTestGMail;
+  static constexpr bool Boolean = true;
+  static test::FakeService::Options Fake() { return GMailPreset::Options(); }
+  static void SignIn(Component& C) {
+    C.SetTokens("T");
+    Gathered.clear();
+  }
+  static FakeReply Page(const std::string& Next) {
+    return FakeReply::Json(
+        200, R"({"messages": [{"threadId": "t"}], "nextPageToken": ")" + Next + "\"}");
+  }
+  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
+    test::FakeRoute& route = F.On("GET", GMailPreset::Messages);
+    if (Repeat)
+      route.Serve(test::RepeatedPage(Page(Next)));
+    else
+      route.Reply(Page(Next));
+  }
+  static void ScriptLaterPage(test::FakeService& F, const std::string& Next, FakeReply Later) {
+    F.On("GET", GMailPreset::Messages).Reply(Page(Next)).Reply(std::move(Later));
+  }
+  static void ScriptWhole(test::FakeService& F) {
+    F.On("GET", GMailPreset::Messages)
+        .Reply(FakeReply::Json(200, R"({"messages": [{"id": "kept"}]})"));
+    F.On("GET", std::string(GMailPreset::Messages) + "/kept")
+        .Reply(FakeReply::Json(200, R"({"id": "kept"})"));
+  }
+  static std::string Next() { return "p2"; }
+  static std::string List(Component& C) {
+    std::string listing;
+    for (int call = 0; call == 0 || (!C.PageToken.empty() && call < 10); ++call) {
+      if (!C.GetMails("INBOX", 10, call > 0))
+        return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
+      for (const TGmailMessage* message : *C.Mails()) listing += message->ID + ";";
+    }
+    Gathered = listing;
+    return std::string();
+  }
+  static std::string Held(Component&) { return Gathered; }
+  static inline std::string Gathered;
+};
+
 }  // namespace
 }  // namespace nephora::gmail
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GMail, PagingConformance, gmail::GMailPaging);
+}  // namespace nephora::test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
 #include "pim/DeclaredDefaults.h"
 #include "pim/PimRequests.h"
 #include "pim/gplaces/CloudGPlaces.h"
@@ -18,6 +19,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 
 namespace nephora::gplaces {
 namespace {
@@ -132,9 +134,13 @@ TEST_F(GPlacesTest, ResultsReader) {
     ASSERT_EQ(FPlaces->Items()->Count(), 1);
     c.check(*FPlaces->Items()->Items(0));
   }
+  // A coordinate that is no number fails the whole search: no place of it is kept.
   result = R"({"name": "first"}, {"geometry": {"location": {"lat": "north", "lng": 1}}})";
-  EXPECT_THROW(FPlaces->SearchNearby(1, 2, ""), EConvertError);
-  EXPECT_EQ(FPlaces->Items()->Count(), 2) << "the places read before it stay";
+  EXPECT_FALSE(FPlaces->SearchNearby(1, 2, ""));
+  EXPECT_EQ(FPlaces->TCloudBase::LastError(), kInvalidServerResponse);
+  EXPECT_NE(FPlaces->LastErrorText().find("north"), std::string::npos) << FPlaces->LastErrorText();
+  ASSERT_EQ(FPlaces->Items()->Count(), 1) << "the places of the search before stay";
+  EXPECT_EQ(FPlaces->Items()->Items(0)->Types()->Count(), 3);
 }
 
 // The next page is asked on the path of the search that gave its token.
@@ -155,15 +161,51 @@ TEST_F(GPlacesTest, NextPageAfterEachKindOfSearch) {
   EXPECT_EQ(FPlaces->Items()->Items(1)->Title, "b");
   EXPECT_FALSE(FPlaces->HasNextPage());
 
+  // A token that repeats ends the paging with an error; the page naming it is not kept.
   EXPECT_TRUE(FPlaces->SearchByText("q", ""));
   EXPECT_TRUE(FPlaces->HasNextPage());
+  EXPECT_THROW(FPlaces->GetNextPlacesPage(), EListingError);
+  ASSERT_EQ(FPlaces->Items()->Count(), 1);
+  EXPECT_EQ(FPlaces->Items()->Items(0)->Title, "c");
+}
+
+// A next page refused, cut short or not read raises; the places and the next page stay as
+// they were, so the page can be asked for again.
+TEST_F(GPlacesTest, AFailingNextPageRaisesAndKeepsThePlaces) {
+  const std::string next = std::string(GPlacesPreset::Text) + "?pagetoken=t1&key=k%26y";
+  FakeReply cut = FakeReply::Json(200, R"({"results": [{"name": "cut"}]})");
+  cut.CloseAfter = 12;
+  const struct Case {
+    const char* name;
+    FakeReply reply;
+  } cases[] = {
+      {"refused", FakeReply::Json(200, R"({"error_message": "Invalid request.", "results": []})")},
+      {"cut short", cut},
+      {"a coordinate that is no number",
+       FakeReply::Json(200, R"({"results": [{"name": "d"}, {"geometry": {"location":)"
+                            R"( {"lat": "north", "lng": 1}}}]})")},
+  };
+  FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=q&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "t1", "results": [{"name": "c"}]})"));
+  auto& route = FFake.On("GET", next);
+  for (const Case& c : cases) route.Reply(c.reply);
+  route.Reply(FakeReply::Json(200, R"({"results": [{"name": "d"}]})"));
+  ASSERT_TRUE(FPlaces->SearchByText("q", ""));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(FPlaces->GetNextPlacesPage(), Exception);
+    ASSERT_EQ(FPlaces->Items()->Count(), 1);
+    EXPECT_TRUE(FPlaces->HasNextPage());
+  }
   FPlaces->GetNextPlacesPage();
   ASSERT_EQ(FPlaces->Items()->Count(), 2);
   EXPECT_EQ(FPlaces->Items()->Items(1)->Title, "d");
-  EXPECT_FALSE(FPlaces->HasNextPage()) << "a token that repeats ends the paging";
+  EXPECT_FALSE(FPlaces->HasNextPage());
 }
 
-TEST_F(GPlacesTest, RefusedSearchClearsItemsAndTheToken) {
+// A refused search answers false and changes nothing but the service's message: the places,
+// the next page and its path stay those of the search before.
+TEST_F(GPlacesTest, RefusedSearchKeepsThePlacesAndTheToken) {
   FFake.On("GET", std::string(GPlacesPreset::Text) + "?query=q&key=k%26y")
       .Reply(FakeReply::Json(200, R"({"next_page_token": "t1", "results": [{"name": "c"}]})"))
       .Reply(FakeReply::Json(200, R"({"error_message": "The provided API key is invalid.",)"
@@ -174,13 +216,20 @@ TEST_F(GPlacesTest, RefusedSearchClearsItemsAndTheToken) {
   EXPECT_TRUE(FPlaces->HasNextPage());
   EXPECT_FALSE(FPlaces->SearchByText("q", ""));
   EXPECT_EQ(FPlaces->LastError, "The provided API key is invalid.");
-  EXPECT_EQ(FPlaces->Items()->Count(), 0);
-  EXPECT_FALSE(FPlaces->HasNextPage());
+  EXPECT_EQ(FPlaces->TCloudBase::LastError(), kInvalidServerResponse);
+  EXPECT_EQ(FPlaces->LastErrorText().rfind("Listing refused (HTTP 200): {\"error_message\"", 0), 0u)
+      << FPlaces->LastErrorText();
+  ASSERT_EQ(FPlaces->Items()->Count(), 1);
+  EXPECT_EQ(FPlaces->Items()->Items(0)->Title, "c");
+  EXPECT_TRUE(FPlaces->HasNextPage());
   EXPECT_FALSE(FPlaces->SearchByText("q", ""));
   EXPECT_EQ(FPlaces->LastError, "The provided API key is invalid.") << "no object: kept";
+  EXPECT_EQ(FPlaces->TCloudBase::LastError(), 502);
+  EXPECT_EQ(FPlaces->Items()->Count(), 1);
   EXPECT_TRUE(FPlaces->SearchByText("q", ""));
   EXPECT_EQ(FPlaces->LastError, "");
-  EXPECT_EQ(FPlaces->TCloudBase::LastError(), 0) << "the core's error number stays reachable";
+  EXPECT_EQ(FPlaces->Items()->Count(), 0);
+  EXPECT_FALSE(FPlaces->HasNextPage());
 }
 
 TEST_F(GPlacesTest, DetailsTwiceReplaceTheAddressParts) {
@@ -271,5 +320,41 @@ TEST(GPlacesComponent, Defaults) {
   EXPECT_EQ(places->LastError, "");
 }
 
+// A search pages by cursor, one page per call: the caller asks for the next page while
+// HasNextPage. The search reads the first page whole and keeps it, so the suite's first page
+// holds the place of its whole listing: the failing later page must add nothing to it and
+// take nothing from it.
+struct GPlacesPaging : test::OneRoutePaging<GPlacesPaging> {
+  using Component = TWexGPlaces;
+  static test::FakeService::Options Fake() { return GPlacesPreset::Options(); }
+  static void SignIn(Component&) {}
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return GPlacesPreset::Text; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(
+        200, R"({"results": [{"name": ")" + Id + R"("}])" +
+                 (Next.empty() ? "" : R"(, "next_page_token": ")" + Next + "\"") + "}");
+  }
+  static void ScriptLaterPage(test::FakeService& F, const std::string& Next, FakeReply Later) {
+    F.On(Method, Route()).Reply(Page("kept", Next)).Reply(std::move(Later));
+  }
+  static std::string Next() { return "p2"; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] {
+      if (!C.SearchByText("q", "")) throw Exception(C.LastErrorText());
+      for (int i = 0; C.HasNextPage() && i < 10; ++i) C.GetNextPlacesPage();
+    });
+  }
+  static std::string Held(Component& C) {
+    std::string names;
+    for (const TGPlacesItem* place : *C.Items()) names += place->Title + ";";
+    return names;
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gplaces
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GPlaces, PagingConformance, gplaces::GPlacesPaging);
+}  // namespace nephora::test

@@ -49,6 +49,32 @@ TEST_F(GSheetsTest, WorkSheetIdTakesTheFirstOfEqualNamesAndMatchesCase) {
   EXPECT_EQ(FSheets->GetWorkSheetId("Budget"), "") << "a user without spreadsheets";
 }
 
+// A second page refused or cut is no answer: the look-up raises instead of saying "not
+// found" for a sheet listed on it, and the open spreadsheet's sheets stay.
+TEST_F(GSheetsTest, WorkSheetIdRaisesWhenALaterPageFails) {
+  const std::string list = std::string(GSheetsPreset::Files) +
+                           "?q=mimeType%3D'application%2Fvnd.google-apps.spreadsheet'";
+  FakeReply cut = FakeReply::Json(200, R"({"files": [{"id": "s3", "name": "Later"}]})");
+  cut.CloseAfter = 10;
+  const struct Case {
+    const char* name;
+    FakeReply later;
+  } cases[] = {
+      {"refused", FakeReply::Json(500, R"({"error": {"code": 500, "message": "Backend Error"}})")},
+      {"cut short", cut},
+  };
+  Sheet("open", 1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FFake.On("GET", list)
+        .Reply(FakeReply::Json(
+            200, R"({"nextPageToken": "p2", "files": [{"id": "s1", "name": "First"}]})"));
+    FFake.On("GET", list + "&pageToken=p2").Reply(c.later);
+    EXPECT_THROW(FSheets->GetWorkSheetId("Later"), Exception);
+    EXPECT_EQ(FSheets->Sheets()->Count(), 1);
+  }
+}
+
 TEST_F(GSheetsTest, MetadataOrdersTheSheetsByIndex) {
   FFake.Play(GSheetsPreset::Script("metadata-out-of-order.txt"));
   FSheets->GetWorkSheetInfo();
@@ -205,22 +231,32 @@ TEST_F(GSheetsTest, CreateWorkbookRefusedRaisesUploadErrorAndChangesNothing) {
   EXPECT_EQ(FFake.RequestCount(), 1u);
 }
 
-struct GSheetsPaging {
+// The spreadsheet list pages by cursor; the caller holds the list it answers.
+struct GSheetsPaging : test::OneRoutePaging<GSheetsPaging> {
   using Component = test::WithTokens<TWexGSheets>;
   static test::FakeService::Options Fake() { return GSheetsPreset::Options(); }
-  static void SignIn(Component& C) { C.SetTokens("T"); }
-  static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
-    const FakeReply page = FakeReply::Json(200, R"({"files": [], "nextPageToken": ")" + Next + "\"}");
-    test::FakeRoute& route = F.On("GET", GSheetsPreset::Files);
-    if (Repeat)
-      route.Serve(test::RepeatedPage(page));
-    else
-      route.Reply(page);
+  static void SignIn(Component& C) {
+    C.SetTokens("T");
+    Listed.clear();
+  }
+  static constexpr const char* Method = "GET";
+  static std::string Route() { return GSheetsPreset::Files; }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"files": [{"id": ")" + Id + R"(", "name": "n"}])" +
+                                    (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") +
+                                    "}");
   }
   static std::string Next() { return "p2"; }
   static std::string List(Component& C) {
-    return test::ListingError([&] { C.GetAvailableWorkSheets(); });
+    return test::ListingError([&] { Listed = C.GetAvailableWorkSheets(); });
   }
+  static std::string Held(Component&) {
+    std::string ids;
+    for (const TGSheetsWorksheet& sheet : Listed) ids += sheet.ID + ";";
+    return ids;
+  }
+  // What the caller holds: the list of the last call that answered.
+  static inline std::vector<TGSheetsWorksheet> Listed;
 };
 
 }  // namespace

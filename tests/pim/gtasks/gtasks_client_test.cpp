@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "GTasksTest.h"
+#include "core/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
+#include "support/PagingConformance.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
@@ -41,9 +43,10 @@ TEST_F(GTasksTest, TaskListsPageByPage) {
   for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
-// An error page and a page token that comes back a second time both end the paging, so a
-// caller looping while HasNextPage stops.
-TEST_F(GTasksTest, PagingEndsOnAnErrorOrARepeatedToken) {
+// A page token that comes back a second time and a page the service refuses both raise
+// instead of reading as the last page; the lists and the token stay as they were before the
+// call, so a caller looping while HasNextPage stops at the exception.
+TEST_F(GTasksTest, PagingRaisesOnARepeatedTokenOrARefusedPage) {
   const std::string first = std::string(GTasksPreset::Lists) + "?key=k%26y&maxResults=5";
   const std::string next = std::string(GTasksPreset::Lists) + "?key=k%26y&pageToken=again";
   FFake.On("GET", first)
@@ -51,18 +54,31 @@ TEST_F(GTasksTest, PagingEndsOnAnErrorOrARepeatedToken) {
       .Reply(FakeReply::Json(200, R"({"nextPageToken": "again", "items": [{"id": "A"}]})"));
   FFake.On("GET", next)
       .Reply(FakeReply::Json(200, R"({"nextPageToken": "again", "items": [{"id": "B"}]})"))
-      .Reply(FakeReply::Json(500, R"({"error": {"code": 500}})"));
-
-  FTasks->GetTaskListItems(5);
-  FTasks->GetNextTaskListItems();
-  EXPECT_EQ(FTasks->TaskLists()->Count(), 2);
-  EXPECT_FALSE(FTasks->HasNextPage()) << "the token repeats one already followed";
-
-  FTasks->GetTaskListItems(5);  // a new listing may follow the token again
-  EXPECT_TRUE(FTasks->HasNextPage());
-  FTasks->GetNextTaskListItems();
-  EXPECT_EQ(FTasks->TaskLists()->Count(), 1);
-  EXPECT_FALSE(FTasks->HasNextPage()) << "an error page ends the paging";
+      .Reply(FakeReply::Json(500, R"({"error": {"code": 500, "message": "Backend Error"}})"));
+  const struct Case {
+    const char* name;
+    const char* error;
+    int code;
+  } cases[] = {
+      {"the token repeats one already followed", "Next page repeats an earlier one",
+       kInvalidServerResponse},
+      {"a refused page", "Listing refused (HTTP 500): ", 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FTasks->GetTaskListItems(5);  // a new listing may follow the token again
+    ASSERT_TRUE(FTasks->HasNextPage());
+    try {
+      FTasks->GetNextTaskListItems();
+      ADD_FAILURE() << "no error";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Message().rfind(c.error, 0), 0u) << e.Message();
+      EXPECT_EQ(e.Code(), c.code);
+    }
+    ASSERT_EQ(FTasks->TaskLists()->Count(), 1);
+    EXPECT_EQ(FTasks->TaskLists()->Items(0)->Id, "A");
+    EXPECT_TRUE(FTasks->HasNextPage());
+  }
 }
 
 TEST_F(GTasksTest, TestTokensReadsAtMostOneList) {
@@ -332,5 +348,66 @@ TEST_F(GTasksTest, BodiesCarryAnyTextUnchanged) {
   }
 }
 
+// The task lists and a list's tasks page by cursor, one page per call: the caller asks for
+// the next page while HasNextPage. The call that reads the first page ends whole and keeps
+// it, so the suite's first page holds the item of its whole listing: the failing later page
+// must add nothing to it and take nothing from it.
+template <class Listing>
+struct GTasksPaging : test::OneRoutePaging<Listing> {
+  using Component = test::WithTokens<TWexGTasks>;
+  static test::FakeService::Options Fake() { return GTasksPreset::Options(); }
+  static void SignIn(Component& C) { C.SetTokens("T"); }
+  static constexpr const char* Method = "GET";
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return FakeReply::Json(200, R"({"items": [{"id": ")" + Id + R"("}])" +
+                                    (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") +
+                                    "}");
+  }
+  static void ScriptLaterPage(test::FakeService& F, const std::string& Next, FakeReply Later) {
+    F.On(Method, Listing::Route()).Reply(Page("kept", Next)).Reply(std::move(Later));
+  }
+  static std::string Next() { return "p2"; }
+};
+
+struct GTaskListsPaging : GTasksPaging<GTaskListsPaging> {
+  static std::string Route() { return GTasksPreset::Lists; }
+  static std::string List(Component& C) {
+    return test::ListingError([&] {
+      C.GetTaskListItems(10);
+      for (int i = 0; C.HasNextPage() && i < 10; ++i) C.GetNextTaskListItems();
+    });
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGTaskListItem* list : *C.TaskLists()) ids += list->Id + ";";
+    return ids;
+  }
+};
+
+struct GTaskItemsPaging : GTasksPaging<GTaskItemsPaging> {
+  static void SignIn(Component& C) {
+    C.SetTokens("T");
+    C.TaskLists()->Add()->Id = "L1";
+  }
+  static std::string Route() { return std::string(GTasksPreset::Tasks) + "L1/tasks"; }
+  static std::string List(Component& C) {
+    TGTaskListItem* list = C.TaskLists()->Items(0);
+    return test::ListingError([&] {
+      list->GetTaskItems(10);
+      for (int i = 0; list->HasNextPage() && i < 10; ++i) list->GetNextTaskItems();
+    });
+  }
+  static std::string Held(Component& C) {
+    std::string ids;
+    for (const TGTaskItem* task : *C.TaskLists()->Items(0)->TaskItems()) ids += task->Id + ";";
+    return ids;
+  }
+};
+
 }  // namespace
 }  // namespace nephora::gtasks
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(GTaskLists, PagingConformance, gtasks::GTaskListsPaging);
+NEPHORA_CONFORMANCE(GTaskItems, PagingConformance, gtasks::GTaskItemsPaging);
+}  // namespace nephora::test

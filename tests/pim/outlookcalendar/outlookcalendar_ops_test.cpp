@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/CloudDates.h"
+#include "core/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
 #include "platform/markup/Json.h"
@@ -177,7 +178,9 @@ TEST_F(OutlookCalendar, GetCalendarAsksForThePageItIsGiven) {
   }
 }
 
-TEST_F(OutlookCalendar, GetCalendarKeepsTheEventsWhenThePageIsNotRead) {
+// A page the service refuses or that is no listing raises, never reading as a page without
+// events, and the events held stay.
+TEST_F(OutlookCalendar, GetCalendarRaisesAndKeepsTheEventsWhenThePageIsNotRead) {
   struct Case {
     const char* name;
     FakeReply reply;
@@ -192,7 +195,7 @@ TEST_F(OutlookCalendar, GetCalendarKeepsTheEventsWhenThePageIsNotRead) {
     SCOPED_TRACE(c.name);
     FakeService fake(OutlookCalendarPreset::Options());
     fake.On("GET", Api("me/events")).Reply(c.reply);
-    cal_->GetCalendar(10, 0);
+    EXPECT_THROW(cal_->GetCalendar(10, 0), EListingError);
     ASSERT_EQ(cal_->Items()->Count(), 1);
     EXPECT_EQ(cal_->Items()->Items(0)->ID, "kept");
   }

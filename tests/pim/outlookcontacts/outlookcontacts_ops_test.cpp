@@ -8,6 +8,7 @@
 #include "core/CloudBase.h"
 #include "core/CloudDates.h"
 #include "core/CloudJSON.h"
+#include "core/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
 #include "platform/markup/Json.h"
@@ -123,14 +124,16 @@ TEST_F(OutlookContacts, GetContactsAsksForThePageItIsGiven) {
   EXPECT_EQ(fake_.RequestCount(), 4u);
 }
 
-TEST_F(OutlookContacts, GetContactsKeepsTheContactsWhenThePageIsNotRead) {
+// A page the service refuses or that is no listing raises, never reading as a page without
+// contacts, and the contacts held stay.
+TEST_F(OutlookContacts, GetContactsRaisesAndKeepsTheContactsWhenThePageIsNotRead) {
   fake_.On("GET", ContactsApi("me/contacts?$top=100&$skip=0"))
       .Reply(FakeReply::Json(401, R"({"error": {"code": "InvalidAuthenticationToken"}})"))
       .Reply(FakeReply::Json(200, R"({"values": []})"))
       .Reply(FakeReply::Text(200, "<html>"));
   contacts_->Items()->Add()->FromJSON(test::JsonObjectOf(R"({"Id": "kept"})").get());
   for (int i = 0; i < 3; ++i) {
-    contacts_->GetContacts(0, 0);
+    EXPECT_THROW(contacts_->GetContacts(0, 0), EListingError);
     ASSERT_EQ(contacts_->Items()->Count(), 1);
     EXPECT_EQ(contacts_->Items()->Items(0)->ID(), "kept");
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CloudRpc.h"
 #include "pim/outlookmail/CloudOutlookMail.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -134,15 +135,27 @@ TEST_F(OutlookMail, GetMailsAsksForThePageItIsGiven) {
   }
 }
 
-TEST_F(OutlookMail, GetMailsEmptiesTheItemsWhenThePageIsNotRead) {
+// A page the service refuses or that is no listing answers false with the failure in
+// LastError and LastErrorText, never reading as a page without messages; the messages held
+// stay.
+TEST_F(OutlookMail, GetMailsKeepsTheItemsWhenThePageIsNotRead) {
   fake_.On("GET", MailApi("me/messages"))
       .Reply(FakeReply::Json(401, R"({"error": {"code": "InvalidAuthenticationToken"}})"))
       .Reply(FakeReply::Json(200, R"({"values": []})"))
       .Reply(FakeReply::Text(200, "<html>"));
-  for (int i = 0; i < 3; ++i) {
-    mail_->Items()->Add();
+  const struct {
+    int error;
+    const char* text;
+  } failures[] = {{401, "Listing refused (HTTP 401)"},
+                  {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"},
+                  {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"}};
+  mail_->Items()->Add();
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.text);
     EXPECT_FALSE(mail_->GetMails("", 0, 0));
-    EXPECT_EQ(mail_->Items()->Count(), 0);
+    EXPECT_EQ(mail_->LastError(), f.error);
+    EXPECT_EQ(mail_->LastErrorText().rfind(f.text, 0), 0u) << mail_->LastErrorText();
+    EXPECT_EQ(mail_->Items()->Count(), 1);
   }
 }
 

@@ -279,6 +279,93 @@ TEST_F(TrelloTest, ACardWithABadDateIsNotAddedAndTheErrorNamesTheMember) {
   EXPECT_EQ(list.Cards()->Items(0)->ID, "c1");
 }
 
+// A nested member of another JSON kind than the reader needs (an object or an array, or an
+// element of an array that is no object) raises a conversion error that names the member
+// and what it held, as a bad date does; a member that is null reads as absent.
+TEST_F(TrelloTest, ANestedMemberOfTheWrongKindRaisesAConversionErrorNamingIt) {
+  TTrelloBoard board;
+  board.ID = "b1";
+  TTrelloList list;
+  list.ID = "l1";
+  const auto card = [](const std::string& Members) {
+    return R"([{"id": "c0", "name": "read before"}, {"id": "c1", )" + Members + "}]";
+  };
+  const struct Case {
+    const char* name;
+    const char* route;
+    std::string reply;
+    std::string error;  // the whole message
+  } cases[] = {
+      {"the boards of a member", "/1/members/me", R"({"id": "m1", "boards": {"id": "b1"}})",
+       R"(Trello member "boards" holds no array: {"id":"b1"})"},
+      {"a board that is no object", "/1/members/me", R"({"id": "m1", "boards": ["b1"]})",
+       R"(Trello member "boards" holds an element that is no object: "b1")"},
+      {"the board identifiers of a member", "/1/members/me", R"({"id": "m1", "idBoards": "b1"})",
+       R"(Trello member "idBoards" holds no array: "b1")"},
+      {"the organisations of a member", "/1/members/me", R"({"id": "m1", "idOrganizations": 7})",
+       R"(Trello member "idOrganizations" holds no array: 7)"},
+      {"the memberships of a board", "/1/members/me",
+       R"({"id": "m1", "boards": [{"id": "b1", "memberships": true}]})",
+       R"(Trello member "memberships" holds no array: true)"},
+      {"the lists of a board", "/1/boards/b1", R"({"id": "b1", "lists": {"id": "l1"}})",
+       R"(Trello member "lists" holds no array: {"id":"l1"})"},
+      {"the attachments of a card", "/1/lists/l1/cards", card(R"("attachments": {"id": "a1"})"),
+       R"(Trello member "attachments" holds no array: {"id":"a1"})"},
+      {"an attachment that is no object", "/1/lists/l1/cards", card(R"("attachments": [null, 5])"),
+       R"(Trello member "attachments" holds an element that is no object: 5)"},
+      {"the members of a card", "/1/lists/l1/cards", card(R"("members": "ann")"),
+       R"(Trello member "members" holds no array: "ann")"},
+      {"the checklists of a card", "/1/lists/l1/cards", card(R"("checklists": 1.5)"),
+       R"(Trello member "checklists" holds no array: 1.5)"},
+      {"the items of a checklist", "/1/lists/l1/cards",
+       card(R"("checklists": [{"id": "k1", "checkItems": {"id": "i1"}}])"),
+       R"(Trello member "checkItems" holds no array: {"id":"i1"})"},
+      {"the labels of a card", "/1/lists/l1/cards", card(R"("labels": [["red"]])"),
+       R"(Trello member "labels" holds an element that is no object: ["red"])"},
+      {"the actions of a card", "/1/lists/l1/cards", card(R"("actions": false)"),
+       R"(Trello member "actions" holds no array: false)"},
+      {"the data of an action", "/1/lists/l1/cards",
+       card(R"("actions": [{"id": "x1", "data": "a comment"}])"),
+       R"(Trello member "data" holds no object: "a comment")"},
+      {"the member of a membership", "/1/boards/b1/memberships",
+       R"([{"id": "ms1", "member": ["ann"]}])",
+       R"(Trello member "member" holds no object: ["ann"])"},
+      {"a long value is cut", "/1/lists/l1/cards",
+       card(R"("members": ")" + std::string(100, 'x') + "\""),
+       R"(Trello member "members" holds no array: ")" + std::string(79, 'x') + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FFake.On("GET", c.route).Reply(FakeReply::Json(200, c.reply));
+    const std::string route = c.route;
+    try {
+      if (route == "/1/members/me")
+        FTrello->GetMember("me");
+      else if (route == "/1/boards/b1")
+        FTrello->GetLists(&board);
+      else if (route == "/1/lists/l1/cards")
+        FTrello->GetCards(&list);
+      else
+        FTrello->GetBoardMemberships(&board);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    if (route == "/1/lists/l1/cards") {
+      // The card that does not read is not added half read.
+      ASSERT_EQ(list.Cards()->Count(), 1);
+      EXPECT_EQ(list.Cards()->Items(0)->ID, "c0");
+    }
+  }
+  // Null members read as absent.
+  FFake.On("GET", "/1/lists/l1/cards")
+      .Reply(FakeReply::Json(
+          200, card(R"("attachments": null, "actions": [{"id": "x1", "data": null}])")));
+  FTrello->GetCards(&list);
+  ASSERT_EQ(list.Cards()->Count(), 2);
+  EXPECT_EQ(list.Cards()->Items(1)->Actions()->Count(), 1);
+}
+
 TEST_F(TrelloTest, RefusedOrEmptyListingsLeaveTheirCollectionEmpty) {
   TTrelloBoard* board = FTrello->Member()->Boards()->Add();
   board->ID = "b1";
