@@ -549,6 +549,11 @@ TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
   return reply;
 }
 
+void AcceptNextPage(TPageTrail& Trail, std::string& Next) {
+  std::string why;
+  if (!Next.empty() && !Trail.Accept(Next, why)) throw EListingError(why, kInvalidServerResponse);
+}
+
 int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
                 const TPageReader& Read, int MaxPages) {
   std::string next;
@@ -562,32 +567,13 @@ int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Req
       throw EListingError("Listing stopped: it would read more than " + IntToStr(MaxPages) +
                               " pages",
                           kInvalidServerResponse);
-    std::string why;
-    if (!Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
+    AcceptNextPage(Trail, next);
   }
 }
 
 int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
                 int MaxPages) {
   return PageThrough(Rpc, TPageTrail(), Request, Read, MaxPages);
-}
-
-int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
-                int MaxPages) {
-  std::string next;
-  int pages = 0;
-  while (pages < MaxPages) {
-    ++pages;
-    next = Fetch(next);
-    if (next.empty()) break;
-    std::string why;
-    if (!Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
-  }
-  return pages;
-}
-
-int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch, int MaxPages) {
-  return PageThrough(TPageTrail(), Fetch, MaxPages);
 }
 
 TListingRefill::TListingRefill(TCollection& Items) : FItems(Items), FHeld(Items.TakeItems()) {}

@@ -405,6 +405,12 @@ class EListingError : public Exception {
 /// otherwise, so that the listing fails whole.
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request);
 
+/// For a listing the caller pages itself (one page a call, the caller passing the cursor
+/// back): Next, the cursor or link of the page after the one just read, goes through Trail
+/// (see TPageTrail::Accept); raises EListingError with the trail's text when it is refused.
+/// An empty Next (the last page) is always accepted.
+void AcceptNextPage(TPageTrail& Trail, std::string& Next);
+
 /// The request of the page that Next names: empty Next is the first page.
 using TPageRequest = std::function<TRpcRequest(const std::string& Next)>;
 /// Reads the items of a page that the service accepted and answers the cursor or next link
@@ -426,13 +432,6 @@ int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Req
                 const TPageReader& Read, int MaxPages = kMaxListingPages);
 /// A listing of cursors (TPageTrail()).
 int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
-                int MaxPages = kMaxListingPages);
-
-// Transitional: the pager of a Fetch that sends and reads a page itself. Being removed: it
-// lets a page refused end the listing quietly. Use the pager above.
-int PageThrough(TPageTrail Trail, const std::function<std::string(const std::string& Next)>& Fetch,
-                int MaxPages = kMaxListingPages);
-int PageThrough(const std::function<std::string(const std::string& Next)>& Fetch,
                 int MaxPages = kMaxListingPages);
 
 /// Keeps what a collection held while a listing refills it, so that a listing that fails

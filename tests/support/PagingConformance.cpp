@@ -66,7 +66,6 @@ void PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing() {
       {"cut short", cut, nullptr},
       {"not a listing", NotAListing(), nullptr},
   };
-  if (Held() == "TRANSITION") GTEST_SKIP() << "TRANSITION";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScriptWhole();

@@ -142,19 +142,11 @@ class PagingConformance : public PagingConformanceBase {
   }
   std::string Next() const override { return Traits::Next(); }
   std::string List() override { return Traits::List(*FComponent); }
-  // TRANSITION: optional until every listing's traits have them.
   void ScriptLaterPage(const std::string& Next, FakeReply Later) override {
-    if constexpr (requires { Traits::Held; }) Traits::ScriptLaterPage(FFake, Next, std::move(Later));
+    Traits::ScriptLaterPage(FFake, Next, std::move(Later));
   }
-  void ScriptWhole() override {
-    if constexpr (requires { Traits::Held; }) Traits::ScriptWhole(FFake);
-  }
-  std::string Held() override {
-    if constexpr (requires { Traits::Held; })
-      return Traits::Held(*FComponent);
-    else
-      return "TRANSITION";
-  }
+  void ScriptWhole() override { Traits::ScriptWhole(FFake); }
+  std::string Held() override { return Traits::Held(*FComponent); }
   FakeReply NotAListing() const override {
     if constexpr (requires { Traits::NotAListing(); })
       return Traits::NotAListing();

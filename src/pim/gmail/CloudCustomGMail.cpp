@@ -178,9 +178,7 @@ bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool 
         if (listedIds.begin() == listedIds.end()) return;
         // A token this listing followed before would read the same pages again, for ever.
         token = GetJSONText(page.Object(), "nextPageToken");
-        std::string why;
-        if (!token.empty() && !trail.Accept(token, why))
-          throw EListingError(why, kInvalidServerResponse);
+        AcceptNextPage(trail, token);
         // Each message is read by a request of its own; one refused or cut fails the page.
         for (const TJSONObject* message : listedIds) {
           const std::string id = GetJSONText(message, "id");

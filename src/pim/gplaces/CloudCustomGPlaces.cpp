@@ -114,8 +114,7 @@ TRpcClient TWexCustomGPlaces::Rpc() {
 
 std::string TWexCustomGPlaces::NextPageToken(TPageTrail& Trail, const TJSONObject* Object) {
   std::string next = GetJSONText(Object, "next_page_token");
-  std::string why;
-  if (!next.empty() && !Trail.Accept(next, why)) throw EListingError(why, kInvalidServerResponse);
+  AcceptNextPage(Trail, next);
   return next;
 }
 
@@ -186,15 +185,9 @@ void TWexCustomGPlaces::GetNextPlacesPage() {
                                     "&key=" + URLEncode(App()->Key())));
   TPageTrail trail = *FTrail;
   std::string next = NextPageToken(trail, page.Object());
-  // KIT: a page appended to a collection is taken back when it does not read whole, as
-  // TListingRefill puts a refilled collection back.
-  const int held = FItems->Count();
-  try {
-    GetPlacesFromJson(page.Object());
-  } catch (...) {
-    while (FItems->Count() > held) FItems->Delete(FItems->Count() - 1);
-    throw;
-  }
+  TListingAppend append(*FItems);
+  GetPlacesFromJson(page.Object());
+  append.Commit();
   FNextPageToken = std::move(next);
   *FTrail = std::move(trail);
 }

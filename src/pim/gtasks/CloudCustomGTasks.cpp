@@ -47,9 +47,7 @@ struct TGTaskPage {
 TGTaskPage ReadGTaskPage(const TRpcClient& Rpc, std::string Url, TPageTrail& Trail) {
   TGTaskPage page{SendListingItem(Rpc, TRpcRequest("GET", std::move(Url))), std::string()};
   page.Next = GetJSONText(page.Reply.Object(), "nextPageToken");
-  std::string why;
-  if (!page.Next.empty() && !Trail.Accept(page.Next, why))
-    throw EListingError(why, kInvalidServerResponse);
+  AcceptNextPage(Trail, page.Next);
   return page;
 }
 

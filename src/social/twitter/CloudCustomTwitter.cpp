@@ -79,8 +79,12 @@ TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
 }
 
 bool TWexCustomTwitter::ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError,
-                                        TRpcReply& Page) {
-  return ListedWhole([&] { Page = SendListingItem(Rpc(IsError), SignedRequest(Call)); });
+                                        TRpcReply& Page,
+                                        const std::function<void(const TRpcReply&)>& Check) {
+  return ListedWhole([&] {
+    Page = SendListingItem(Rpc(IsError), SignedRequest(Call));
+    if (Check) Check(Page);
+  });
 }
 
 std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {

@@ -207,9 +207,11 @@ class TWexCustomTwitter : public TCloudBaseWin {
   /// Sends Call through Rpc; the reply whatever its status.
   TRpcReply SendSigned(const TSignedCall& Call);
   /// Sends Call, a page of a listing, into Page; true when the rule IsError accepted the
-  /// reply. False when it refused it or the reply was cut short: the failure is then in
-  /// LastError and LastErrorText (ListedWhole).
-  bool ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError, TRpcReply& Page);
+  /// reply and Check (when given) did not raise for it. False when the reply was refused,
+  /// cut short, or Check raised (not the listing, a cursor that repeats): the failure is
+  /// then in LastError and LastErrorText (ListedWhole).
+  bool ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError, TRpcReply& Page,
+                       const std::function<void(const TRpcReply&)>& Check = nullptr);
   /// The reply's "id_str" when the error rule accepts it; empty otherwise.
   std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
   /// Uploads a local file as the part after the form's text parts, signed as a POST to Url

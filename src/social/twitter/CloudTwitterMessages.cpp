@@ -36,24 +36,26 @@ bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor, bool First
   call.Query = {{"count", kTwitterDMPageSize}};
   if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
   TRpcReply reply;
-  // A page refused or cut short is a failure (false, LastError set) that leaves the messages
+  std::string next;
+  // A page refused, cut short, or naming a cursor followed before (which would read the
+  // same pages again, for ever) is a failure (false, LastError set) that leaves the messages
   // as they were; it also ends the paging, so that a loop over HasNext ends.
   DMCursor.clear();
-  if (!ReadListingPage(call, IsTwitterError, reply)) return false;
-  const TJSONObject* page = reply.Object();
+  if (!ReadListingPage(call, IsTwitterError, reply, [&](const TRpcReply& Page) {
+        next = GetJSONText(Page.Object(), "next_cursor");
+        AcceptNextPage(DMTrail, next);
+      }))
+    return false;
   if (First) FDirectMessages->Clear();
-  std::string next = GetJSONText(page, "next_cursor");
-  // A cursor followed before would read the same pages again, for ever: the paging ends.
-  std::string why;
-  const bool repeats = !next.empty() && !DMTrail.Accept(next, why);
-  if (!repeats) DMCursor = next;
-  const TJSONValue* events = page->GetValue("events");
+  DMCursor = next;
+  // A page without events answers false; its cursor still names the next page.
+  const TJSONValue* events = reply.Object()->GetValue("events");
   if (events == nullptr) return false;
   if (const auto* items = dynamic_cast<const TJSONArray*>(events))
     for (int i = 0; i < items->Count(); ++i)
       FDirectMessages->Add()->FromJSON(
           As<const TJSONObject>(static_cast<const TJSONValue*>(items->Items(i))));
-  return !repeats;
+  return true;
 }
 
 bool TWexCustomTwitter::GetDirectMessages() {

@@ -24,25 +24,28 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
   call.Query = {{"cursor", First ? std::string("-1") : NextCursor},
                 {"screen_name", FProfile->ScreenName}};
   TRpcReply reply;
-  // A page refused or cut short is a failure (-1, LastError set) that leaves the list as it
-  // was; it also ends the paging ("0": no next page), as a cursor that repeats does, so that
-  // a loop over HasNext ends.
-  if (!ReadListingPage(call, IsTwitterError, reply)) {
+  std::string next;
+  // A page refused, cut short, without "ids", or naming a cursor followed before (which
+  // would read the same pages again, for ever) is a failure (-1, LastError set) that leaves
+  // the list as it was; it also ends the paging ("0": no next page), so that a loop over
+  // HasNext ends.
+  if (!ReadListingPage(call, IsTwitterError, reply, [&](const TRpcReply& Page) {
+        if (GetJSONArrayMember(Page.Object(), "ids") == nullptr) RaiseNotAListing(Page);
+        next = GetJSONText(Page.Object(), "next_cursor_str");
+        if (next != "0") AcceptNextPage(IDTrail, next);
+      })) {
     NextCursor = "0";
     return -1;
   }
   const TJSONObject* page = reply.Object();
   if (First) List.Clear();
-  NextCursor = GetJSONText(page, "next_cursor_str");
-  std::string why;
-  const bool repeats = NextCursor != "0" && !IDTrail.Accept(NextCursor, why);
-  if (repeats) NextCursor = "0";
+  NextCursor = next;
   PrevCursor = GetJSONText(page, "previous_cursor_str");
-  if (const auto* ids = dynamic_cast<const TJSONArray*>(page->GetValue("ids")))
-    for (int i = 0; i < ids->Count(); ++i)
-      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
-        List.Add()->ID = id;
-  return repeats ? -1 : List.Count();
+  const TJSONArray* ids = GetJSONArrayMember(page, "ids");
+  for (int i = 0; i < ids->Count(); ++i)
+    if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
+      List.Add()->ID = id;
+  return List.Count();
 }
 
 std::int32_t TWexCustomTwitter::GetFriends() {
