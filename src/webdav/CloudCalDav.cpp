@@ -12,9 +12,9 @@
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavFilter.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavFilters_p.h"
 #include "webdav/CloudWebDavHttp.h"
 

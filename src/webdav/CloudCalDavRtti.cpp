@@ -3,7 +3,7 @@
 #include "formats/CloudvCal.h"
 #include "platform/objects/Rtti.h"
 #include "webdav/CloudCalDav.h"
-#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudCalDavFilter.h"
 #include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {

@@ -5,9 +5,9 @@
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
+#include "webdav/CloudCardDavFilter.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavSync_p.h"
-#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavFilters_p.h"
 
 namespace nephora::webdav {

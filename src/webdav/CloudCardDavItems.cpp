@@ -11,11 +11,11 @@
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Environment.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudCardDavFilter.h"
 #include "webdav/CloudDavDiscovery_p.h"
 #include "webdav/CloudDavReports_p.h"
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavHttp.h"
 #include "webdav/CloudWebDav_p.h"
 

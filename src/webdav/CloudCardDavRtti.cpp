@@ -2,7 +2,7 @@
 
 #include "platform/objects/Rtti.h"
 #include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudCardDavFilter.h"
 #include "webdav/CloudWebDavSync.h"
 
 namespace nephora::webdav {

@@ -6,6 +6,10 @@
 namespace nephora::webdav {
 namespace {
 
+[[maybe_unused]] const TTypeInfo* const WebDavFilterSearchKindType =
+    RegisterEnum<TWebDavFilterSearchKind>("TWebDavFilterSearchKind",
+                                          {"EqualTo", "Contains", "StartsWith", "EndsWith"});
+
 [[maybe_unused]] const TClass* const BaseConnectedComponentClass =
     RegisterClass<TBaseConnectedComponent, TComponent>("TBaseConnectedComponent");
 

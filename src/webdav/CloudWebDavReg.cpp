@@ -3,12 +3,13 @@
 #include "platform/objects/Registration.h"
 #include "platform/objects/Rtti.h"
 #include "webdav/CloudCalDav.h"
+#include "webdav/CloudCalDavFilter.h"
 #include "webdav/CloudCardDav.h"
+#include "webdav/CloudCardDavFilter.h"
 #include "webdav/CloudWebDavClient.h"
 #include "webdav/CloudWebDavCollectionFieldDataSet.h"
 #include "webdav/CloudWebDavConnected.h"
 #include "webdav/CloudWebDavDataSet.h"
-#include "webdav/CloudWebDavFilters.h"
 #include "webdav/CloudWebDavStorage.h"
 
 namespace nephora::webdav {

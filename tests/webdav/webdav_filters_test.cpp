@@ -17,9 +17,10 @@
 #include "support/FormatScope.h"
 #include "webdav/CloudCalDav.h"
 #include "webdav/CloudCalDavCalendars.h"
+#include "webdav/CloudCalDavFilter.h"
 #include "webdav/CloudCalDavItems.h"
 #include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudCardDavFilter.h"
 
 namespace nephora::webdav {
 namespace {

@@ -1,14 +1,10 @@
-// Published properties of the CalDAV and CardDAV filters.
+// Published properties of the CardDAV filter.
 
 #include "platform/objects/Rtti.h"
-#include "webdav/CloudWebDavFilters.h"
+#include "webdav/CloudCardDavFilter.h"
 
 namespace nephora::webdav {
 namespace {
-
-[[maybe_unused]] const TTypeInfo* const WebDavFilterSearchKindType =
-    RegisterEnum<TWebDavFilterSearchKind>("TWebDavFilterSearchKind",
-                                          {"EqualTo", "Contains", "StartsWith", "EndsWith"});
 
 [[maybe_unused]] const TTypeInfo* const CardDavFilterItemKindType =
     RegisterEnum<TCardDavFilterItemKind>(
@@ -16,15 +12,6 @@ namespace {
         {"cdfFirstName", "cdfLastName", "cdfMiddleName", "cdfFullName", "cdfNickName", "cdfCompany",
          "cdfJobTitle", "cdfBirthday", "cdfprofession", "cdfWebSiteUrl", "cdfEmails",
          "cdfPhoneNumbers", "cdfCategory"});
-
-[[maybe_unused]] const TClass* const WexCalDavFilterClass =
-    RegisterClass<TWexCalDavFilter, TCustomWebDavFilter>("TWexCalDavFilter")
-        .Property("Filtered", &TCustomWebDavFilter::Filtered, &TCustomWebDavFilter::SetFiltered)
-        .Default(true)
-        .Property("StartDate", &TWexCalDavFilter::StartDate, &TWexCalDavFilter::SetStartDate)
-        .TypeName("TDateTime")
-        .Property("EndDate", &TWexCalDavFilter::EndDate, &TWexCalDavFilter::SetEndDate)
-        .TypeName("TDateTime");
 
 [[maybe_unused]] const TClass* const CardDavFilterItemClass =
     RegisterClass<TCardDavFilterItem, TCollectionItem>("TCardDavFilterItem")
