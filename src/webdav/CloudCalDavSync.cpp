@@ -1,10 +1,14 @@
-// The CalDAV client's exchange with a sync storage around the refresh of its calendars.
+// The CalDAV client's exchange with a sync storage around the refresh of its calendars, and
+// the folder list of the client that a storage target keeps.
 
 #include "webdav/CloudCalDav.h"
 
+#include "platform/markup/Xml.h"
 #include "webdav/CloudCalDavCalendars.h"
 #include "webdav/CloudDavSync_p.h"
+#include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavStorage.h"
+#include "webdav/CloudWebDavStorageTarget.h"
 
 namespace nephora::webdav {
 namespace {
@@ -36,6 +40,35 @@ void TCustomCalDav::Synchronize() {
 void TCustomCalDav::StartCalendarOver(TCalDavCalendar* Calendar) {
   internal::RestartDavFolder(GetSynchronizer(), Calendar, SyncFolder(Calendar, FCalDavItems.get()),
                              FStoredToClear);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The folder list a storage target keeps for the client
+
+std::string TWebDavSyncStorageTarget::CalDavFolderList(TCustomCalDav* CalDav) {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("caldavfolders");
+  root.AddChild("displaytext").SetText(CalDav->DisplayText());
+  root.AddChild("contenttype").SetText("CALDAV");
+  const TCalDavCalendarCollection* calendars = CalDav->Calendars();
+  for (int i = 0; i < calendars->Count(); ++i) {
+    const TCalDavCalendar* calendar = calendars->Items(i);
+    if (calendar->IsSystemFolder()) continue;
+    TXmlNode folder = root.AddChild("folder");
+    folder.AddChild("displaytext").SetText(calendar->DisplayText);
+    folder.AddChild("href").SetText(calendar->Referer);
+    folder.AddChild("color").SetText(ColorToHtml(calendar->Color));
+    folder.AddChild("contenttype").SetText("CALDAV");
+    folder.AddChild("service").SetText("CALDAV;" + calendar->Referer);
+  }
+  return document.XML();
+}
+
+void TWebDavSyncStorageTarget::SaveCalDav(TCustomCalDav* CalDav) {
+  if (!Serves(wdctCalDav)) return;
+  ValidateStorage(true);
+  const std::string list = CalDavFolderList(CalDav);
+  KeepFolderList("CALDAV;" + CalDav->PrincipalPath(), CalDav->Username(), "CALDAVFOLDERS", list);
 }
 
 }  // namespace nephora::webdav

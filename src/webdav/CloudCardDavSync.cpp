@@ -1,9 +1,12 @@
-// The CardDAV client's exchange with a sync storage around the refresh of its address books.
+// The CardDAV client's exchange with a sync storage around the refresh of its address books,
+// and the folder list of the client that a storage target keeps.
 
 #include "webdav/CloudCardDav.h"
 
+#include "platform/markup/Xml.h"
 #include "webdav/CloudDavSync_p.h"
 #include "webdav/CloudWebDavStorage.h"
+#include "webdav/CloudWebDavStorageTarget.h"
 
 namespace nephora::webdav {
 namespace {
@@ -33,6 +36,35 @@ void TCustomCardDav::Synchronize() {
 void TCustomCardDav::StartCardOver(TCardDavCard* Card) {
   internal::RestartDavFolder(GetSynchronizer(), Card, SyncFolder(Card, FCardItems.get()),
                              FStoredToClear);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The folder list a storage target keeps for the client
+
+std::string TWebDavSyncStorageTarget::CardDavFolderList(TCustomCardDav* CardDav) {
+  TXmlDocument document;
+  TXmlNode root = document.AddChild("carddavfolders");
+  root.AddChild("displaytext").SetText(CardDav->DisplayText());
+  root.AddChild("contenttype").SetText("CARDDAV");
+  const TCardDavCardCollection* cards = CardDav->Cards();
+  for (int i = 0; i < cards->Count(); ++i) {
+    const TCardDavCard* card = cards->Items(i);
+    if (!card->IsCardFolder()) continue;
+    TXmlNode folder = root.AddChild("folder");
+    folder.AddChild("displaytext").SetText(CardDav->DisplayText());
+    folder.AddChild("href").SetText(card->Referer);
+    folder.AddChild("contenttype").SetText("CARDDAV");
+    folder.AddChild("service").SetText("CARDDAV;" + card->Referer);
+  }
+  return document.XML();
+}
+
+void TWebDavSyncStorageTarget::SaveCardDav(TCustomCardDav* CardDav) {
+  if (!Serves(wdctCardDav)) return;
+  ValidateStorage(true);
+  const std::string list = CardDavFolderList(CardDav);
+  KeepFolderList("CARDDAV;" + CardDav->PrincipalPath(), CardDav->Username(), "CARDDAVFOLDERS",
+                 list);
 }
 
 }  // namespace nephora::webdav

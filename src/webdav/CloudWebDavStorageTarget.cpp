@@ -10,10 +10,6 @@
 #include "platform/objects/Streams.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavBase.h"
 #include "webdav/CloudWebDavDataSetOwner_p.h"
 #include "webdav/CloudWebDavDataSetTree.h"
 #include "webdav/CloudWebDavStorage.h"
@@ -442,43 +438,6 @@ void TWebDavSyncStorageTarget::QueryUsersAndFolder(TWebDavDataSetUserCollection*
   }
 }
 
-std::string TWebDavSyncStorageTarget::CalDavFolderList(TCustomCalDav* CalDav) {
-  TXmlDocument document;
-  TXmlNode root = document.AddChild("caldavfolders");
-  AddTextChild(root, "displaytext", CalDav->DisplayText());
-  AddTextChild(root, "contenttype", "CALDAV");
-  const TCalDavCalendarCollection* calendars = CalDav->Calendars();
-  for (int i = 0; i < calendars->Count(); ++i) {
-    const TCalDavCalendar* calendar = calendars->Items(i);
-    if (calendar->IsSystemFolder()) continue;
-    TXmlNode folder = root.AddChild("folder");
-    AddTextChild(folder, "displaytext", calendar->DisplayText);
-    AddTextChild(folder, "href", calendar->Referer);
-    AddTextChild(folder, "color", ColorToHtml(calendar->Color));
-    AddTextChild(folder, "contenttype", "CALDAV");
-    AddTextChild(folder, "service", "CALDAV;" + calendar->Referer);
-  }
-  return document.XML();
-}
-
-std::string TWebDavSyncStorageTarget::CardDavFolderList(TCustomCardDav* CardDav) {
-  TXmlDocument document;
-  TXmlNode root = document.AddChild("carddavfolders");
-  AddTextChild(root, "displaytext", CardDav->DisplayText());
-  AddTextChild(root, "contenttype", "CARDDAV");
-  const TCardDavCardCollection* cards = CardDav->Cards();
-  for (int i = 0; i < cards->Count(); ++i) {
-    const TCardDavCard* card = cards->Items(i);
-    if (!card->IsCardFolder()) continue;
-    TXmlNode folder = root.AddChild("folder");
-    AddTextChild(folder, "displaytext", CardDav->DisplayText());
-    AddTextChild(folder, "href", card->Referer);
-    AddTextChild(folder, "contenttype", "CARDDAV");
-    AddTextChild(folder, "service", "CARDDAV;" + card->Referer);
-  }
-  return document.XML();
-}
-
 void TWebDavSyncStorageTarget::KeepFolderList(const std::string& Service,
                                               const std::string& Username,
                                               const std::string& ListType,
@@ -496,21 +455,6 @@ void TWebDavSyncStorageTarget::KeepFolderList(const std::string& Service,
   TWDSyncCategory* category = Category(Service, Username);
   category->Data = Data;
   category->ListType = ListType;
-}
-
-void TWebDavSyncStorageTarget::SaveCalDav(TCustomCalDav* CalDav) {
-  if (!Serves(wdctCalDav)) return;
-  ValidateStorage(true);
-  const std::string list = CalDavFolderList(CalDav);
-  KeepFolderList("CALDAV;" + CalDav->PrincipalPath(), CalDav->Username(), "CALDAVFOLDERS", list);
-}
-
-void TWebDavSyncStorageTarget::SaveCardDav(TCustomCardDav* CardDav) {
-  if (!Serves(wdctCardDav)) return;
-  ValidateStorage(true);
-  const std::string list = CardDavFolderList(CardDav);
-  KeepFolderList("CARDDAV;" + CardDav->PrincipalPath(), CardDav->Username(), "CARDDAVFOLDERS",
-                 list);
 }
 
 // ---------------------------------------------------------------------------------------------

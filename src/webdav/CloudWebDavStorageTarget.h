@@ -132,8 +132,10 @@ class TWebDavSyncStorageTarget : public TCollectionItem {
   /// Accounts' data set.
   void QueryUsersAndFolder(TWebDavDataSetUserCollection* Accounts);
   /// Keeps the client's folder list (calendars) under "CALDAV;" + its principal path.
+  /// Defined with the CalDAV client (CloudCalDavSync.cpp), as is CalDavFolderList.
   void SaveCalDav(TCustomCalDav* CalDav);
   /// Keeps the client's folder list (address books) under "CARDDAV;" + its principal path.
+  /// Defined with the CardDAV client (CloudCardDavSync.cpp), as is CardDavFolderList.
   void SaveCardDav(TCustomCardDav* CardDav);
   /// Writes the XML file of an XML-file target with a Location when SaveAll is true or the
   /// target serves ComponentType. A file error propagates (the destructor drops it); after a
