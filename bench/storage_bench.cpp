@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/objects/Classes.h"
-#include "webdav/CloudCalDavItems.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDavItems.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora {
 namespace {
