@@ -31,9 +31,9 @@
 #include "platform/objects/Classes.h"
 #include "platform/objects/Streams.h"
 #include "support/DavPeers.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
 
 namespace nephora {
 namespace {

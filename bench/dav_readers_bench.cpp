@@ -40,10 +40,10 @@
 
 #include "bench_texts.h"
 #include "platform/objects/Classes.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
-#include "webdav/CloudCardDav.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
+#include "webdav/carddav/CloudCardDav.h"
 
 namespace nephora {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "bench_tools.h"
 #include "platform/objects/Classes.h"
-#include "webdav/CloudCalDavItems.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDavItems.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora {
 namespace {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "bench_texts.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudWebDavDataSet.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/dataset/CloudWebDavDataSet.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora {
 namespace {

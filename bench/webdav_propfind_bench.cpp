@@ -30,8 +30,8 @@
 #include "platform/objects/Classes.h"
 #include "support/FakeService.h"
 #include "support/TestCA.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavItems.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavItems.h"
 
 namespace nephora {
 namespace {

@@ -7,9 +7,9 @@
 #include "FuzzTarget.h"
 #include "formats/CloudvCal.h"
 #include "platform/objects/Exceptions.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "FuzzTarget.h"
 #include "formats/CloudvCard.h"
 #include "platform/objects/Exceptions.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudCardDavItems.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/carddav/CloudCardDavItems.h"
 
 namespace {
 

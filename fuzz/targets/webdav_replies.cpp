@@ -5,9 +5,9 @@
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
 #include "platform/objects/Exceptions.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavItems.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavItems.h"
 
 namespace {
 

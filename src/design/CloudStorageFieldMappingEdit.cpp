@@ -10,7 +10,7 @@
 #include "platform/objects/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialogs.h"
-#include "webdav/CloudWebDavDBMapping.h"
+#include "webdav/storage/CloudWebDavDBMapping.h"
 
 namespace nephora::design {
 

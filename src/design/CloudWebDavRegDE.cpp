@@ -2,7 +2,7 @@
 
 #include "design/CloudStorageFieldMappingEdit.h"
 #include "platform/data/DB.h"
-#include "webdav/CloudWebDavDBMapping.h"
+#include "webdav/storage/CloudWebDavDBMapping.h"
 
 namespace nephora::design {
 

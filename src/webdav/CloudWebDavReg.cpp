@@ -2,14 +2,15 @@
 
 #include "platform/objects/Registration.h"
 #include "platform/objects/Rtti.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavCollectionFieldDataSet.h"
-#include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavDataSet.h"
-#include "webdav/CloudWebDavFilters.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavFilter.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/carddav/CloudCardDavFilter.h"
+#include "webdav/dataset/CloudWebDavCollectionFieldDataSet.h"
+#include "webdav/dataset/CloudWebDavDataSet.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavConnected.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 

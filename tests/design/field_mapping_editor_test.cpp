@@ -21,9 +21,9 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "support/DesignHost.h"
-#include "webdav/CloudWebDavDBMapping.h"
-#include "webdav/CloudWebDavStorage.h"
-#include "webdav/CloudWebDavStorageTarget.h"
+#include "webdav/storage/CloudWebDavDBMapping.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/storage/CloudWebDavStorageTarget.h"
 
 namespace nephora::test {
 namespace {

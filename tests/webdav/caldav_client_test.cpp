@@ -10,8 +10,8 @@
 #include "platform/objects/Exceptions.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
 
 namespace nephora::webdav {
 namespace caldav_client_test {

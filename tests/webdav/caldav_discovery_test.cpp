@@ -8,8 +8,8 @@
 
 #include "platform/objects/SysUtils.h"
 #include "platform/markup/Xml.h"
-#include "webdav/CloudDavDiscovery_p.h"
-#include "webdav/CloudDavReports_p.h"
+#include "webdav/protocol/CloudDavDiscovery_p.h"
+#include "webdav/protocol/CloudDavReports_p.h"
 
 namespace nephora::webdav::internal {
 namespace caldav_discovery_test {

@@ -11,8 +11,8 @@
 #include "platform/drawing/Colors.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/TypInfo.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
 
 namespace nephora::webdav {
 namespace caldav_parsers_test {

@@ -15,9 +15,9 @@
 #include "platform/objects/Exceptions.h"
 #include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
 
 namespace nephora::webdav {
 namespace caldav_peers_test {

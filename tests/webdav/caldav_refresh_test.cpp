@@ -13,9 +13,9 @@
 #include "platform/objects/Classes.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
 
 namespace nephora::webdav {
 namespace caldav_refresh_test {

@@ -14,9 +14,9 @@
 #include "formats/CloudvCal.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace caldav_sync_test {

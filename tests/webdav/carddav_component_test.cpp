@@ -12,10 +12,10 @@
 #include "platform/objects/Rtti.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavHttp.h"
-#include "webdav/CloudWebDavStorage.h"
-#include "webdav/CloudWebDavSync.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavSync.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Environment.h"
 #include "support/FixedClock.h"
-#include "webdav/CloudCardDav.h"
+#include "webdav/carddav/CloudCardDav.h"
 
 namespace nephora::webdav {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "formats/CloudvCard.h"
 #include "support/DavPeerSuite.h"
-#include "webdav/CloudCardDav.h"
+#include "webdav/carddav/CloudCardDav.h"
 
 namespace nephora::webdav {
 namespace {

@@ -11,8 +11,8 @@
 #include "dav_sync_recorder.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace carddav_sync_test {

@@ -10,7 +10,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/ui/TreeView.h"
-#include "webdav/CloudCheckTV.h"
+#include "webdav/dialogs/CloudCheckTV.h"
 
 namespace nephora::webdav {
 namespace {

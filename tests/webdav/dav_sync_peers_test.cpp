@@ -16,10 +16,10 @@
 #include "support/DavPeerSuite.h"
 #include "support/ServiceTest.h"
 #include "support/TempFolder.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace dav_sync_peers_test {

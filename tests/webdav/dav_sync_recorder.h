@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/FakeService.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 

@@ -21,13 +21,13 @@
 #include "support/DavPeerSuite.h"
 #include "support/PythonScript.h"
 #include "support/TempFolder.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavHttp.h"
-#include "webdav/CloudWebDavStorage.h"
-#include "webdav/CloudWebDavSync.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavItems.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavSync.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace dav_writes_peers_test {

@@ -8,9 +8,9 @@
 #include "platform/system/Files.h"
 #include "support/DavPeerSuite.h"
 #include "support/TempFolder.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace readme_sync_snippet {
 #include "readme_sync_snippet.inc"

@@ -17,9 +17,9 @@
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "support/ApacheDav.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavHttp.h"
-#include "webdav/CloudWebDavItems.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavItems.h"
 
 namespace nephora::webdav {
 namespace {

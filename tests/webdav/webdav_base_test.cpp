@@ -13,8 +13,8 @@
 #include "platform/values/DateUtils.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
-#include "webdav/CloudWebDavBase.h"
-#include "webdav/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavBase.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
 namespace {

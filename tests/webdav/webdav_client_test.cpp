@@ -16,10 +16,10 @@
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"
 #include "support/FakeService.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavItems.h"
-#include "webdav/CloudWebDav_p.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavConnected.h"
+#include "webdav/protocol/CloudWebDavItems.h"
+#include "webdav/protocol/CloudWebDav_p.h"
 
 namespace nephora::webdav {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "platform/objects/Classes.h"
 #include "platform/objects/TypInfo.h"
-#include "webdav/CloudWebDavBase.h"
-#include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavSync.h"
+#include "webdav/protocol/CloudWebDavBase.h"
+#include "webdav/protocol/CloudWebDavConnected.h"
+#include "webdav/protocol/CloudWebDavSync.h"
 
 namespace nephora::webdav {
 namespace {

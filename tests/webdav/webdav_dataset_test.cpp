@@ -18,13 +18,13 @@
 #include "platform/objects/Streams.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/system/Files.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavConnected.h"
-#include "webdav/CloudWebDavDataSet.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/dataset/CloudWebDavDataSet.h"
+#include "webdav/protocol/CloudWebDavConnected.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora::webdav {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
-#include "webdav/CloudWebDavDataSetOwner_p.h"
-#include "webdav/CloudWebDavDataSetTree.h"
+#include "webdav/tree/CloudWebDavDataSetOwner_p.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora::webdav {
 namespace {

@@ -14,10 +14,10 @@
 #include "platform/objects/Exceptions.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudWebDavDataSetOwner_p.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetOwner_p.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 #include "webdav_folder_owner.h"
 
 namespace nephora::webdav {

@@ -15,11 +15,12 @@
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "support/FormatScope.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCalDavItems.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavFilters.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/caldav/CloudCalDavFilter.h"
+#include "webdav/caldav/CloudCalDavItems.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/carddav/CloudCardDavFilter.h"
 
 namespace nephora::webdav {
 namespace {

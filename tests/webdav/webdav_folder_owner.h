@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/objects/SysUtils.h"
-#include "webdav/CloudWebDavDataSetOwner_p.h"
-#include "webdav/CloudWebDavDataSetTree.h"
+#include "webdav/tree/CloudWebDavDataSetOwner_p.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora::webdav {
 

@@ -16,13 +16,13 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
 #include "support/ModalWatchdog.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCheckTV.h"
-#include "webdav/CloudWebDavDataSet.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavFoldersList.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/dataset/CloudWebDavDataSet.h"
+#include "webdav/dialogs/CloudCheckTV.h"
+#include "webdav/dialogs/CloudWebDavFoldersList.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora::webdav {
 namespace {

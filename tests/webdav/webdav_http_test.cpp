@@ -11,8 +11,8 @@
 #include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/FaultServer.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
 
 namespace nephora::webdav {
 namespace {

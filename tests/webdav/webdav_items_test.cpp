@@ -11,9 +11,9 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "support/FakeService.h"
-#include "webdav/CloudWebDavClient.h"
-#include "webdav/CloudWebDavHttp.h"
-#include "webdav/CloudWebDavItems.h"
+#include "webdav/protocol/CloudWebDavClient.h"
+#include "webdav/protocol/CloudWebDavHttp.h"
+#include "webdav/protocol/CloudWebDavItems.h"
 
 namespace nephora::webdav {
 namespace {

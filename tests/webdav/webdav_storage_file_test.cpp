@@ -13,7 +13,7 @@
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "support/TempFolder.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/storage/CloudWebDavStorage.h"
 
 namespace nephora::webdav {
 namespace {

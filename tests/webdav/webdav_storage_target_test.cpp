@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/objects/Exceptions.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 
 namespace nephora::webdav {
 namespace {

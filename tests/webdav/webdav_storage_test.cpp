@@ -16,12 +16,12 @@
 #include "platform/objects/SysUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
-#include "webdav/CloudCalDav.h"
-#include "webdav/CloudCalDavCalendars.h"
-#include "webdav/CloudCardDav.h"
-#include "webdav/CloudWebDavDataSetOwner_p.h"
-#include "webdav/CloudWebDavDataSetTree.h"
-#include "webdav/CloudWebDavStorage.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/caldav/CloudCalDavCalendars.h"
+#include "webdav/carddav/CloudCardDav.h"
+#include "webdav/storage/CloudWebDavStorage.h"
+#include "webdav/tree/CloudWebDavDataSetOwner_p.h"
+#include "webdav/tree/CloudWebDavDataSetTree.h"
 #include "webdav_folder_owner.h"
 
 namespace nephora::webdav {
