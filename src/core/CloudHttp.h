@@ -35,4 +35,9 @@ void AddHeader(TCoreCloudHeaders& Headers, std::string_view Name, std::string_vi
 void SetApiCallDeadline(std::chrono::milliseconds Deadline);
 std::chrono::milliseconds ApiCallDeadline();
 
+/// Whether the core's text POST (HttpsPost) reads the reply body of Status: 200, 201 and 400
+/// to 403. A service whose callers rely on that rule asks it of an RPC reply, which keeps
+/// every body.
+bool PostReadsReplyBody(int Status) noexcept;
+
 }  // namespace nephora

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/CloudBase.h"
-#include "core/CloudRpc.h"
+#include "core/CloudHttp.h"
 #include "core/CloudTransfer_p.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"

@@ -113,11 +113,6 @@ std::string ErrorTextOf(std::string_view Text);
 /// What follows an error text that was cut.
 inline constexpr std::string_view kErrorTextCut = " [...cut]";
 
-/// Whether the core's text POST (HttpsPost) reads the reply body of Status: 200, 201 and 400
-/// to 403. A service whose callers rely on that rule asks it of an RPC reply, which keeps
-/// every body.
-bool PostReadsReplyBody(int Status) noexcept;
-
 /// A service's rule: true when a reply is an error of the service.
 using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 
