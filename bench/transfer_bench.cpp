@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench_tools.h"
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/system/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakeService.h"

@@ -1,6 +1,6 @@
 # Installation of the runtime libraries: libnephora.so and libnephora_drawing.so with their
 # versions and soname links, the public headers under include/nephora/ (same layout as src/,
-# so "core/CloudBase.h" resolves with include/nephora on the include path), the CMake package
+# so "core/base/CloudBase.h" resolves with include/nephora on the include path), the CMake package
 # (nephora::nephora: both libraries; nephora::core: the main library alone, which loads the
 # drawing library when it first needs it; nephora::drawing) and nephora.pc with
 # nephora-core.pc. Private headers (*_p.h, anything in an internal/ folder) and the design-time

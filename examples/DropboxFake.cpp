@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Environment.h"

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "DropboxFake.h"
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/net/Http.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Environment.h"

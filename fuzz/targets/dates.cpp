@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "platform/objects/Exceptions.h"
 
 namespace {

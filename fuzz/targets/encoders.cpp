@@ -2,7 +2,7 @@
 // take any text, and what an encoder writes decodes to what it was given.
 
 #include "FuzzTarget.h"
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/SysUtils.h"
 
 NEPHORA_FUZZ_TARGET(encoders, "fuzz/seeds/encoders", "oauth1") {

@@ -2,7 +2,7 @@
 // scrambled bytes unscramble to themselves.
 
 #include "FuzzTarget.h"
-#include "core/CloudTokens.h"
+#include "core/base/CloudTokens.h"
 
 NEPHORA_FUZZ_TARGET(token_unscramble, "fuzz/seeds/tokens") {
   using nephora::TokenScrambler;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "datastores/CloudCustomDataStore.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -1,6 +1,6 @@
 #include "datastores/CloudCustomDataStore.h"
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/SysUtils.h"
 
 namespace nephora {

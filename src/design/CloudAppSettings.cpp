@@ -1,6 +1,6 @@
 #include "design/CloudAppSettings.h"
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "design/DesignForms_p.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/ui/Browser.h"

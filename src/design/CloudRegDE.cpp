@@ -1,7 +1,7 @@
 #include "design/CloudRegDE.h"
 
-#include "core/CloudApp.h"
-#include "core/CloudBase.h"
+#include "core/base/CloudApp.h"
+#include "core/base/CloudBase.h"
 #include "design/CloudAppSettings.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/ui/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "formats/CloudvCal.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCal_p.h"
 #include "formats/internal/ContentLines.h"
 #include "platform/objects/Streams.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "formats/CloudvCard_p.h"
 #include "platform/objects/Streams.h"

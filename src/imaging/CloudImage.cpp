@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "imaging/CloudGDIPGraphics.h"
 #include "imaging/CloudGDIPImage.h"
 #include "imaging/CloudPictureBytes_p.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/ui/Forms.h"

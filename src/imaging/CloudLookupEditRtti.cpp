@@ -1,6 +1,6 @@
 // Class registration and published properties of the lookup edit and its drop-down.
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "imaging/CloudLookupEdit.h"
 #include "platform/objects/Rtti.h"
 

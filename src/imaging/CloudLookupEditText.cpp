@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "imaging/CloudLookupEdit.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/ui/Browser.h"

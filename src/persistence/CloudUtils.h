@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CloudEncoders.h"  // MakeWord, MakeLong: one definition for the whole library
+#include "core/convert/CloudEncoders.h"  // MakeWord, MakeLong: one definition for the whole library
 #include "platform/drawing/Colors.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Resources.h"

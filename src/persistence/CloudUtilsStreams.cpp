@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudLog.h"
+#include "core/base/CloudLog.h"
 #include "persistence/CloudTypes.h"
 #include "persistence/CloudUtils.h"
 #include "platform/drawing/Images.h"

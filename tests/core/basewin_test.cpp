@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/system/Files.h"
 #include "platform/system/Registry.h"

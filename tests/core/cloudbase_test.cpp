@@ -1,4 +1,4 @@
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 
 #include <gtest/gtest.h>
 

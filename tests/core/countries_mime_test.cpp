@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/CloudBase.h"
-#include "core/CloudCountries_p.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudCountries_p.h"
 #include "support/TempFolder.h"
 
 namespace nephora {

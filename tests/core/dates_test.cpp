@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "platform/objects/Exceptions.h"
 #include "support/FixedClock.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 

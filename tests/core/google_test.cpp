@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/markup/Json.h"
 #include "platform/net/HttpServer.h"
 #include "platform/system/Threads.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudTransfer_p.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudTransfer_p.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"

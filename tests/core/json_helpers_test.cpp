@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudLiveWin.h"
+#include "core/accounts/CloudLiveWin.h"
 #include "platform/markup/Json.h"
 #include "platform/values/DateUtils.h"
 #include "support/AccountBaseTest.h"

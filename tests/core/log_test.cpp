@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudLog.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudLog.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "support/FakeService.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudOAuth1_p.h"
+#include "core/base/CloudBase.h"
+#include "core/signin/CloudOAuth1_p.h"
 #include "platform/markup/Json.h"
 #include "platform/net/Crypto.h"
 #include "support/FixedClock.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 
 namespace nephora {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOutlookWin.h"
+#include "core/accounts/CloudOutlookWin.h"
 #include "platform/markup/Json.h"
 #include "support/AccountBaseTest.h"
 #include "support/AccountSignIn.h"

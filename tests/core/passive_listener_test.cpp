@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/net/HttpServer.h"
 #include "platform/objects/Classes.h"
 #include "support/ServiceTest.h"

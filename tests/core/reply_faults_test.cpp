@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudRpc.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/base/CloudUpload.h"
 #include "datastores/firebase/CloudFirebase.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBase.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"

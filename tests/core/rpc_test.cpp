@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudRpc.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/base/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/markup/Xml.h"
 #include "platform/net/Http.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 

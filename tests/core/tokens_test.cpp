@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudTokens.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudTokens.h"
 #include "platform/data/DB.h"
 #include "platform/system/Files.h"
 #include "platform/system/IniFiles.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Environment.h"

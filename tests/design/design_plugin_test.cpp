@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "design_fixture.h"
 #include "imaging/CloudGDIPBase.h"
 #include "imaging/CloudImage.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "formats/internal/ContentLines.h"
 #include "golden.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"

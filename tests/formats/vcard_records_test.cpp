@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCard.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/TypInfo.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "imaging/CloudLookupEdit.h"
 #include "platform/objects/Rtti.h"
 #include "platform/objects/StringList.h"

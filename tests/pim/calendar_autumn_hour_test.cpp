@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "pim/gcalendar/CloudGCalendar.h"
 #include "pim/livecalendar/CloudLiveCalendar.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Rtti.h"
 #include "platform/objects/StringList.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/CloudBase.h"
-#include "core/CloudStorage.h"
+#include "core/base/CloudBase.h"
+#include "core/storage/CloudStorage.h"
 #include "support/PagingConformance.h"
 
 namespace nephora::test {

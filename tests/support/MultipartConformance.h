@@ -30,7 +30,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "platform/objects/Classes.h"
 #include "support/Conformance.h"
 #include "support/FakeService.h"

@@ -1,6 +1,6 @@
 #include "support/OAuth1Oracle.h"
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/markup/Json.h"
 #include "platform/system/Files.h"
 #include "support/PythonScript.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <thread>
 
-#include "core/CloudBase.h"
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
+#include "core/base/CloudBase.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Forms.h"
 #include "support/ModalWatchdog.h"

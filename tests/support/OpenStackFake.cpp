@@ -1,6 +1,6 @@
 #include "support/OpenStackFake.h"
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/net/Crypto.h"
 #include "platform/objects/SysUtils.h"
 

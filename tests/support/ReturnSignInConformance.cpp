@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "core/CloudBase.h"
-#include "core/CloudHttp.h"
-#include "core/CloudOAuth2.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudHttp.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "support/ModalWatchdog.h"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
+#include "core/base/CloudBase.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/net/HttpServer.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Threads.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/CloudBase.h"
-#include "core/CloudEncoders.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::test {
 

@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/CloudListener.h"
+#include "core/signin/CloudListener.h"
 #include "platform/objects/Classes.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Browser.h"

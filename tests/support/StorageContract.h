@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ServiceTest.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/net/HttpServer.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Forms.h"

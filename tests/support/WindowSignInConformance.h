@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "support/Conformance.h"
 #include "support/FakeService.h"
 #include "support/ModalWatchdog.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCal.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 
 namespace nephora::cloudkit {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "datastores/cloudkit/CloudCustomCloudKit.h"
 
 namespace nephora::cloudkit {

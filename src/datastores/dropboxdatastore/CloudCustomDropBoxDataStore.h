@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "datastores/CloudQueryBound.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreRecords.h"
 

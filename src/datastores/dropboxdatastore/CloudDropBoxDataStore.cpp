@@ -1,6 +1,6 @@
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/Exceptions.h"
 
 namespace nephora::dropboxdatastore {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "datastores/dropboxdatastore/CloudCustomDropBoxDataStore.h"
 
 namespace nephora::dropboxdatastore {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/objects/Generics.h"
 
 namespace nephora {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudCustomGoogle.h"
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/accounts/CloudCustomGoogle.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"

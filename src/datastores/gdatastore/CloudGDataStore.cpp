@@ -1,6 +1,6 @@
 #include "datastores/gdatastore/CloudGDataStore.h"
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 
 namespace nephora::gdatastore {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/CloudCustomGoogle.h"
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
+#include "core/accounts/CloudCustomGoogle.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
 #include "datastores/gdatastore/CloudCustomGDataStore.h"
 
 namespace nephora::gdatastore {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "datastores/CloudQueryBound.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Generics.h"

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
-#include "core/CloudRpc.h"
-#include "core/CloudSignInPage.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudSignInPage.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "persistence/CloudUtils.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"

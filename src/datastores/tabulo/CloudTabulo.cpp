@@ -1,7 +1,7 @@
 #include "datastores/tabulo/CloudTabulo.h"
 
-#include "core/CloudApp.h"
-#include "core/CloudEncoders.h"
+#include "core/base/CloudApp.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::tabulo {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/CloudApp.h"
-#include "core/CloudEvents.h"
+#include "core/base/CloudApp.h"
+#include "core/base/CloudEvents.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloDataSet_p.h"
 #include "platform/markup/FormFiles.h"

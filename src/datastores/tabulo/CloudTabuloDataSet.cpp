@@ -1,6 +1,6 @@
 #include "datastores/tabulo/CloudTabuloDataSet.h"
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "datastores/CloudCustomDataAdapter.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloDataSet_p.h"

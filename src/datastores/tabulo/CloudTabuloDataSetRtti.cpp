@@ -1,6 +1,6 @@
 // Class registrations and published properties of the Tabulo data set and connection.
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "datastores/tabulo/CloudTabuloConnection.h"
 #include "datastores/tabulo/CloudTabuloDataSet.h"
 #include "datastores/tabulo/CloudTabuloTables.h"

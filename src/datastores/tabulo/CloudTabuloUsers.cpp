@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"

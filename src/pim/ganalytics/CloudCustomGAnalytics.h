@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "pim/ganalytics/CloudGAnalyticsRecords.h"
 
 namespace nephora {

@@ -1,7 +1,7 @@
 #include "pim/ganalytics/CloudGAnalytics.h"
 
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 
 namespace nephora::ganalytics {
 

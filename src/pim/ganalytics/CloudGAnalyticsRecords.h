@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "pim/ganalytics/CloudGAnalyticsDimensions.h"
 #include "pim/ganalytics/CloudGAnalyticsMetrics.h"
 #include "platform/objects/Classes.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudReadInstant.h"
+#include "core/convert/CloudReadInstant.h"
 #include "platform/drawing/Colors.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Classes.h"

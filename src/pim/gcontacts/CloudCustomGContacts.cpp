@@ -3,9 +3,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/CloudCustomGoogle.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/accounts/CloudCustomGoogle.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/gcontacts/CloudGContactsEntries_p.h"
 #include "platform/markup/Xml.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "pim/gcontacts/CloudGContactsRecords.h"
 
 namespace nephora {

@@ -1,8 +1,8 @@
 #include "pim/gmail/CloudCustomGMail.h"
 
-#include "core/CloudEvents.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudEvents.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "platform/markup/Json.h"
 #include "platform/net/Crypto.h"

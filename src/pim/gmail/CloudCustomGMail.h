@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "pim/gmail/CloudGMailRecords.h"
 
 namespace nephora {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/CloudUpload.h"
-#include "core/CloudUpload_p.h"
+#include "core/base/CloudUpload.h"
+#include "core/base/CloudUpload_p.h"
 #include "pim/gmail/CloudCustomGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "platform/net/Crypto.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/objects/Classes.h"
 
 namespace nephora {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/objects/Classes.h"
 
 namespace nephora {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/objects/Classes.h"
 #include "platform/values/DateUtils.h"
 

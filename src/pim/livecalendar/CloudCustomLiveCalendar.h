@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudLiveWin.h"
+#include "core/accounts/CloudLiveWin.h"
 #include "pim/livecalendar/CloudLiveCalendarRecords.h"
 
 namespace nephora::livecalendar {

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/CloudBase.h"
-#include "core/CloudDates.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudDates.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudReadInstant.h"
+#include "core/convert/CloudReadInstant.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Classes.h"
 #include "platform/values/DateUtils.h"

@@ -1,7 +1,7 @@
 #include "pim/livecontacts/CloudCustomLiveContacts.h"
 
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 
 namespace nephora::livecontacts {

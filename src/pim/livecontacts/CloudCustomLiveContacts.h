@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudLiveWin.h"
+#include "core/accounts/CloudLiveWin.h"
 #include "pim/livecontacts/CloudLiveContactsRecords.h"
 
 namespace nephora::livecontacts {

@@ -1,7 +1,7 @@
 #include "pim/livecontacts/CloudLiveContactsRecords.h"
 
-#include "core/CloudBase.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudCustomLive.h"
+#include "core/accounts/CloudCustomLive.h"
 #include "platform/objects/Classes.h"
 
 namespace nephora {

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
 #include "platform/markup/Json.h"
 #include "platform/system/Files.h"

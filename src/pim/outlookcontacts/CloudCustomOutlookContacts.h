@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudOutlookWin.h"
+#include "core/accounts/CloudOutlookWin.h"
 #include "pim/outlookcontacts/CloudOutlookContactsRecords.h"
 
 namespace nephora::outlookcontacts {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core/CloudBase.h"
-#include "core/CloudDates.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudDates.h"
+#include "core/base/CloudJSON.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudOutlookWin.h"
+#include "core/accounts/CloudOutlookWin.h"
 #include "pim/outlookmail/CloudOutlookMailRecords.h"
 
 namespace nephora {

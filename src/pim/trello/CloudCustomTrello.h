@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "pim/trello/CloudTrelloRecords.h"
 
 namespace nephora {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "core/CloudListener.h"
-#include "core/CloudOAuth1SignIn.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "pim/trello/CloudCustomTrello.h"
 
 namespace nephora::trello {

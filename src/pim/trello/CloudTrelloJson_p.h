@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudJSON.h"
+#include "core/base/CloudJSON.h"
 #include "pim/trello/CloudTrelloRecords.h"
 
 namespace nephora {

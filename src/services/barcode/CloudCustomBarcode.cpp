@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 

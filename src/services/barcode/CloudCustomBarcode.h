@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 
 namespace nephora::barcode {
 

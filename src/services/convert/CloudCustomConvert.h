@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "platform/objects/StringList.h"
 #include "platform/values/DateUtils.h"
 

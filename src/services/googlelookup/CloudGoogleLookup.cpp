@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "core/CloudBase.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/StringList.h"

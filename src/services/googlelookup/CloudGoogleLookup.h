@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 
 namespace nephora::googlelookup {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/net/NameResolution.h"
 

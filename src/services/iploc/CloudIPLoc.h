@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 
 namespace nephora {
 struct TRpcReply;

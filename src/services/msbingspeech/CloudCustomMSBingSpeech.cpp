@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Streams.h"
 
 namespace nephora::msbingspeech {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 
 namespace nephora {
 class TStream;

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/base/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

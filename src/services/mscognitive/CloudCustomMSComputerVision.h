@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
-#include "core/CloudBaseWin.h"
+#include "core/base/CloudApp.h"
+#include "core/signin/CloudBaseWin.h"
 #include "platform/objects/Classes.h"
 
 namespace nephora {

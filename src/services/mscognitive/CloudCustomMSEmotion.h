@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "platform/objects/Classes.h"
 #include "services/mscognitive/CloudCustomMSComputerVision.h"
 

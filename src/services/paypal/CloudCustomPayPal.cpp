@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudJSON.h"
-#include "core/CloudLog.h"
-#include "core/CloudOAuth2.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudJSON.h"
+#include "core/base/CloudLog.h"
+#include "core/signin/CloudOAuth2.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/net/Http.h"
 #include "platform/objects/SysUtils.h"

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/CloudEvents.h"
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
-#include "core/CloudSignInPage.h"
+#include "core/base/CloudEvents.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
+#include "core/signin/CloudSignInPage.h"
 #include "platform/objects/StringList.h"
 #include "platform/ui/Browser.h"
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudOAuth2.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/signin/CloudOAuth2.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 
 namespace nephora {
 class TStrings;

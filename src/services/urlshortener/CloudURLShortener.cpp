@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/CloudEncoders.h"
-#include "core/CloudLog.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/base/CloudLog.h"
+#include "core/rpc/CloudRpc.h"
 
 namespace nephora::urlshortener {
 

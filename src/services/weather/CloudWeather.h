@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBase.h"
-#include "core/CloudStorage.h"
+#include "core/base/CloudBase.h"
+#include "core/storage/CloudStorage.h"
 #include "platform/objects/Classes.h"
 #include "platform/values/DateUtils.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudApp.h"
-#include "core/CloudBaseWin.h"
+#include "core/base/CloudApp.h"
+#include "core/signin/CloudBaseWin.h"
 
 namespace nephora {
 class TRpcClient;

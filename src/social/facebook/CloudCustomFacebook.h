@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "social/facebook/CloudFacebookRecords.h"
 
 namespace nephora {

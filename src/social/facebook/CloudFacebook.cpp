@@ -1,6 +1,6 @@
 #include "social/facebook/CloudFacebook.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::facebook {
 

@@ -1,6 +1,6 @@
 #include "social/flickr/CloudCustomFlickr.h"
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/net/Http.h"
 #include "platform/objects/StringList.h"
 #include "platform/ui/Browser.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOAuth1SignIn.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "social/flickr/CloudCustomFlickr.h"
 
 namespace nephora {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/markup/Json.h"
 
 namespace nephora::flickr::internal {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

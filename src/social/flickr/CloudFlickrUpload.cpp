@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
 #include "social/flickr/CloudCustomFlickr.h"

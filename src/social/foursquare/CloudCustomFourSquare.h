@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "social/foursquare/CloudFourSquareRecords.h"
 
 namespace nephora {

@@ -1,6 +1,6 @@
 #include "social/foursquare/CloudFourSquare.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::foursquare {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/CloudJSON.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 
 namespace nephora {
 class TRpcClient;

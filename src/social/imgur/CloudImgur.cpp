@@ -1,6 +1,6 @@
 #include "social/imgur/CloudImgur.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::imgur {
 

@@ -1,6 +1,6 @@
 #include "social/instagram/CloudInstagram.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/ui/Browser.h"
 
 namespace nephora::instagram {

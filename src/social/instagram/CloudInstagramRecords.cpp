@@ -1,6 +1,6 @@
 #include "social/instagram/CloudInstagramRecords.h"
 
-#include "core/CloudJSON.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "social/instagram/CloudCustomInstagram.h"

@@ -1,9 +1,9 @@
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudOAuth1_p.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/signin/CloudOAuth1_p.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

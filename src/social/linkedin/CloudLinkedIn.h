@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
 namespace nephora::linkedin {

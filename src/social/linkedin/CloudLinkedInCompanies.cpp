@@ -1,7 +1,7 @@
 // GetCompanyInfo and GetJobInfo: one company or one job posting by its identifier.
 
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"

@@ -1,13 +1,13 @@
 #pragma once
 // What the LinkedIn operations share for the service's JSON replies beyond the core's
-// readers (core/CloudJSON.h): the {"_total": n, "values": [...]} lists. Private to the
+// readers (core/base/CloudJSON.h): the {"_total": n, "values": [...]} lists. Private to the
 // module.
 
 #include <string>
 #include <string_view>
 
-#include "core/CloudBase.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "social/linkedin/CloudLinkedInRecords.h"
 

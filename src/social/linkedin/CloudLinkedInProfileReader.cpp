@@ -1,6 +1,6 @@
 // ParseJSONProfile: a profile reply onto a TLinkedInProfile and its lists.
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"

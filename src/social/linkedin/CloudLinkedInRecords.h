@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudCountries.h"
+#include "core/base/CloudCountries.h"
 #include "platform/objects/Classes.h"
 #include "platform/values/DateUtils.h"
 

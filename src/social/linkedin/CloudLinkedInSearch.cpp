@@ -1,8 +1,8 @@
 // The searches (a page of ten hits at a time), Share and Activity.
 
-#include "core/CloudCountries.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudCountries.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"

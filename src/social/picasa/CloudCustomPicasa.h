@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "social/picasa/CloudPicasaRecords.h"
 
 namespace nephora {

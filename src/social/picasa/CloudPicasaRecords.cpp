@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudDates.h"
-#include "core/CloudJSON.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudDates.h"
+#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/SysUtils.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "core/CloudListener.h"
-#include "core/CloudOAuth1SignIn.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "social/twitter/CloudCustomTwitter.h"
 
 namespace nephora::twitter {

@@ -1,6 +1,6 @@
 // Direct messages and media upload of TWexCustomTwitter.
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/SysUtils.h"

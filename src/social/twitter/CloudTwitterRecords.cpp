@@ -1,6 +1,6 @@
 #include "social/twitter/CloudTwitterRecords.h"
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "social/twitter/CloudCustomTwitter.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Events.h"
 #include "platform/values/DateUtils.h"

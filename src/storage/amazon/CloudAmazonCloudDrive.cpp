@@ -1,6 +1,6 @@
 #include "storage/amazon/CloudAmazonCloudDrive.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::amazon {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "storage/box/CloudCustomBoxNet.h"
 
 namespace nephora {

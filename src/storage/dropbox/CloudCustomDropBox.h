@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/CloudBaseWin.h"
-#include "core/CloudStorage.h"
+#include "core/signin/CloudBaseWin.h"
+#include "core/storage/CloudStorage.h"
 
 namespace nephora {
 class TJSONArray;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 
 namespace nephora::dropbox {

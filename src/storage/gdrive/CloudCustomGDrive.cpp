@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "core/CloudCustomGoogle.h"
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudOAuth2.h"
-#include "core/CloudRpc.h"
-#include "core/CloudUpload.h"
+#include "core/accounts/CloudCustomGoogle.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/signin/CloudOAuth2.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/base/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "storage/gdrive/CloudGDrive.h"
 
-#include "core/CloudGoogleWin.h"
+#include "core/accounts/CloudGoogleWin.h"
 
 namespace nephora::gdrive {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/CloudListener.h"
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudListener.h"
+#include "core/signin/CloudOAuth2.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 
 namespace nephora::gdrive {

@@ -1,6 +1,6 @@
 #include "storage/hubic/CloudHubic.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/SysUtils.h"
 
 namespace nephora::hubic {

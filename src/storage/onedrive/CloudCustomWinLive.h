@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
-#include "core/CloudRpc.h"
-#include "core/CloudStorage.h"
+#include "core/signin/CloudBaseWin.h"
+#include "core/rpc/CloudRpc.h"
+#include "core/storage/CloudStorage.h"
 
 namespace nephora::onedrive {
 

@@ -1,6 +1,6 @@
 #include "storage/onedrive/CloudWinLive.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::onedrive {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudBaseWin.h"
-#include "core/CloudStorage.h"
+#include "core/signin/CloudBaseWin.h"
+#include "core/storage/CloudStorage.h"
 
 namespace nephora {
 class TJSONObject;

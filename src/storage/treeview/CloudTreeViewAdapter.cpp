@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/CloudBaseWin.h"
+#include "core/signin/CloudBaseWin.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Registration.h"
 #include "platform/objects/TypInfo.h"

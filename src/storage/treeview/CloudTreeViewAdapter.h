@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "platform/ui/TreeView.h"
 
 namespace nephora::treeview {

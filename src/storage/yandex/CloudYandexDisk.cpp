@@ -1,6 +1,6 @@
 #include "storage/yandex/CloudYandexDisk.h"
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 
 namespace nephora::yandex {
 

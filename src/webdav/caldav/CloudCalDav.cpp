@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

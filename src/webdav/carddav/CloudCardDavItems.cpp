@@ -3,7 +3,7 @@
 
 #include "webdav/carddav/CloudCardDavItems.h"
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "formats/CloudvCard.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/CloudEvents.h"
+#include "core/base/CloudEvents.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/ui/TreeView.h"
 #include "webdav/dataset/CloudWebDavDataSet.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/CloudDates.h"
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"

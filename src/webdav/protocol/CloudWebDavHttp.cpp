@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Xml.h"
 #include "platform/net/Crypto.h"
 #include "platform/net/Gzip.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCard.h"
 #include "platform/markup/Xml.h"

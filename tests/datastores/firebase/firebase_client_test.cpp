@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FirebaseTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FirebaseTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/StoreQueryTest.h"
 #include "persistence/CloudPersistence.h"
 #include "platform/objects/Exceptions.h"

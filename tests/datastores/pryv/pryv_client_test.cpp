@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/StoreQueryTest.h"
 #include "datastores/pryv/CloudCustomPryv.h"
 #include "platform/objects/Exceptions.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
 #include "platform/values/DateUtils.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
-#include "core/CloudEvents.h"
+#include "core/base/CloudApp.h"
+#include "core/base/CloudEvents.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloConnection.h"
 #include "datastores/tabulo/TabuloTest.h"

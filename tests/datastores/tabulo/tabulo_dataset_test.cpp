@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "datastores/tabulo/CloudTabuloConnection.h"
 #include "datastores/tabulo/CloudTabuloDataSet.h"

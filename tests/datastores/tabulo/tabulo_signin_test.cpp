@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "datastores/tabulo/CloudTabulo.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/TypInfo.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "GCalendarTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"

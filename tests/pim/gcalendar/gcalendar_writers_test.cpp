@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GCalendarTest.h"
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
 

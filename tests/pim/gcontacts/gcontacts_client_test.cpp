@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GContactsTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/system/Files.h"
 #include "support/PagingConformance.h"
 #include "support/TempFolder.h"

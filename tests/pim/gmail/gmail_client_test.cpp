@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/gmail/CloudGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "pim/gmail/GMailTest.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/DeclaredDefaults.h"
 #include "pim/PimRequests.h"
 #include "pim/gplaces/CloudGPlaces.h"

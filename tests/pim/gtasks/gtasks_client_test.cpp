@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GTasksTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/PimRequests.h"
 #include "pim/livecalendar/CloudLiveCalendar.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/livecalendar/CloudLiveCalendarRecords.h"
 #include "platform/markup/Json.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudDates.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudDates.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
 #include "platform/markup/Json.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendarRecords.h"
 #include "platform/markup/Json.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
-#include "core/CloudDates.h"
-#include "core/CloudJSON.h"
-#include "core/CloudRpc.h"
+#include "core/base/CloudBase.h"
+#include "core/convert/CloudDates.h"
+#include "core/base/CloudJSON.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
 #include "platform/markup/Json.h"

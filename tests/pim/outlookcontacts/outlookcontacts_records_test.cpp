@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
 #include "pim/outlookcontacts/CloudOutlookContactsRecords.h"

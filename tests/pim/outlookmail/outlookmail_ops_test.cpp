@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/outlookmail/CloudOutlookMail.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

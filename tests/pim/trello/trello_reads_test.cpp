@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TrelloTest.h"
-#include "core/CloudDates.h"
+#include "core/convert/CloudDates.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"

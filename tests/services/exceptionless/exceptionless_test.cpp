@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/markup/FormFiles.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudApp.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudApp.h"
+#include "core/base/CloudUpload.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/CloudHttp.h"
-#include "core/CloudListener.h"
+#include "core/base/CloudHttp.h"
+#include "core/signin/CloudListener.h"
 #include "platform/net/HttpServer.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/TypInfo.h"

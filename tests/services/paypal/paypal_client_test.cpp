@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudBase.h"
+#include "core/base/CloudBase.h"
 #include "platform/objects/Classes.h"
 #include "services/paypal/CloudCustomPayPal.h"
 #include "support/FakePresets.h"

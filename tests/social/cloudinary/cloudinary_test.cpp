@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudApp.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudApp.h"
+#include "core/base/CloudUpload.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/system/Files.h"
 #include "social/cloudinary/CloudCloudInary.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FacebookGraphFake.h"
-#include "core/CloudListener.h"
+#include "core/signin/CloudListener.h"
 #include "platform/net/HttpServer.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/system/Threads.h"

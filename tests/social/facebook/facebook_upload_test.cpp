@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FacebookGraphFake.h"
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "social/facebook/CloudFacebook.h"
 #include "support/FakePresets.h"

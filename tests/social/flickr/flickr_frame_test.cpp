@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOAuth1_p.h"
+#include "core/signin/CloudOAuth1_p.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOAuth1_p.h"
-#include "core/CloudRpc.h"
+#include "core/signin/CloudOAuth1_p.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/SysUtils.h"
 #include "social/SocialPaging.h"
 #include "social/flickr/CloudFlickr.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "platform/system/Files.h"
 #include "social/flickr/CloudFlickr.h"
 #include "social/flickr/FlickrSignatures.h"

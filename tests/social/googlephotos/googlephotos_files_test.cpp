@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GooglePhotosTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/system/Files.h"
 #include "support/TempFolder.h"

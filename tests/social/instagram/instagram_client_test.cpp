@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/CloudApp.h"
+#include "core/base/CloudApp.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "social/SocialPaging.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"

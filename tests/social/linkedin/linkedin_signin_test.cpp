@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudOAuth2.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/net/HttpServer.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Browser.h"

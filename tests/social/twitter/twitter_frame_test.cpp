@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "social/twitter/TwitterClientTest.h"
 #include "support/FakePresets.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "pim/PimRequests.h"
 #include "social/youtube/CloudYouTube.h"
 #include "support/FakePresets.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "YouTubeTest.h"
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"

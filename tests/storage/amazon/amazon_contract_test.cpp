@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/Cast.h"
 #include "storage/StoragePaging.h"
 #include "storage/amazon/AmazonTest.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Json.h"
 #include "storage/StoragePaging.h"
 #include "storage/box/CloudBoxNet.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "storage/dropbox/CloudCustomDropBox.h"

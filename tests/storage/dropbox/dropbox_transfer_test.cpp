@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
 #include "storage/dropbox/CloudCustomDropBox.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/CloudUpload.h"
+#include "core/base/CloudUpload.h"
 #include "platform/objects/Exceptions.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"

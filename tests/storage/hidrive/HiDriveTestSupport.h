@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "storage/hidrive/CloudCustomHiDrive.h"
 #include "support/SignInTest.h"
 #include "support/WithTokens.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudRpc.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "storage/hubic/CloudCustomHubic.h"
 #include "storage/openstack/OpenStackTestKit.h"
 #include "support/FakePresets.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "storage/hubic/CloudCustomHubic.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

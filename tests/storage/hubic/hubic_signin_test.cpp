@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/net/HttpServer.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/ui/Browser.h"

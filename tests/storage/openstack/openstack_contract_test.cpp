@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "OpenStackTestKit.h"
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "support/FakePresets.h"
 #include "support/PagingConformance.h"
 #include "support/StorageContract.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "OpenStackTestKit.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/values/DateUtils.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "OpenStackTestKit.h"
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/markup/Json.h"
 #include "platform/net/Http.h"
 #include "platform/system/Files.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "OpenStackTestKit.h"
-#include "core/CloudEncoders.h"
-#include "core/CloudRpc.h"
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/net/Crypto.h"
 #include "platform/net/Http.h"
 #include "platform/objects/SysUtils.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudStorage.h"
+#include "core/storage/CloudStorage.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"

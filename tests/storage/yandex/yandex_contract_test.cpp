@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "storage/yandex/CloudCustomYandexDisk.h"
 #include "support/FakePresets.h"
 #include "support/SignInTest.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CloudEncoders.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/system/Files.h"
 #include "storage/yandex/CloudYandexDisk.h"
 #include "support/AccountBaseTest.h"

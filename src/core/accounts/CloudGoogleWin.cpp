@@ -1,0 +1,50 @@
+#include "core/accounts/CloudGoogleWin.h"
+
+namespace nephora {
+
+TCloudGoogleWin::TCloudGoogleWin(TComponent* AOwner) : TCloudCustomGoogle(AOwner) {}
+
+TCloudGoogleWin::~TCloudGoogleWin() = default;
+
+std::string GoogleConsentURL(const TCloudBase& Component, std::string_view AccountsHost,
+                             std::string_view State, std::string_view LocaleParam) {
+  return "https://" + std::string(AccountsHost) + "/o/oauth2/auth" +
+         "?scope=" + Component.ScopeParamText("+", true) + "&state=" + std::string(State) +
+         "&redirect_uri=" + URLEncode(Component.App()->CallBackURL()) + "&response_type=code" +
+         "&client_id=" + URLEncode(Component.App()->Key()) + "&approval_prompt=force" +
+         "&access_type=offline" + std::string(LocaleParam);
+}
+
+TOAuth2Form GoogleExchangeForm(const TCloudBase& Component) {
+  return {{"code", ""},
+          {"client_id", Component.App()->Key()},
+          {"client_secret", Component.App()->Secret()},
+          {"redirect_uri", Component.App()->CallBackURL()},
+          {"grant_type", "authorization_code"}};
+}
+
+std::string TCloudGoogleWin::AuthorizationURL() const {
+  return GoogleConsentURL(*this, kGoogleAccountsHost, FAuthState, GetLocaleParam());
+}
+
+void TCloudGoogleWin::DoAuth() {
+  TOAuth2LoopbackSpec spec;
+  spec.Prepare = [this] {
+    TCloudCustomGoogle::DoAuth();
+    SetIEEmulation();
+  };
+  spec.State = &FAuthState;
+  spec.ConsentURL = [this] { return AuthorizationURL(); };
+  spec.ExternalBrowser = ExternalBrowser;
+  spec.ExchangeOn = etListenerThread;
+  spec.TokenEndpoint = {kGoogleAccountsHost, kGoogleTokenResource};
+  spec.ExchangeForm = GoogleExchangeForm(*this);
+  FSignIn.Start(spec);
+}
+
+void TCloudGoogleWin::Logout() {
+  TCloudCustomGoogle::Logout();
+  HttpsGet(std::string("https://") + kGoogleAccountsHost + "/logout");
+}
+
+}  // namespace nephora
