@@ -12,6 +12,7 @@
 ROOMS=(
   "src/platform   ui gdiplus drawing data net markup values system objects"
   "src/webdav     dialogs dataset caldav carddav storage tree protocol"
+  "src/core       accounts signin storage rpc base convert"
 )
 
 set -euo pipefail
