@@ -18,22 +18,22 @@
 //     static void Configure(Component& C);  // WindowSignInTraits::Configure(C) first
 //     static std::string RedirectURL(const Component& C);  // without query
 //     // optional: a redirect with another or no state (and no error) is ignored, the
-//     // sign-in keeps waiting (TOAuth2WindowSpec::IgnoreForeignState)
+//     // sign-in keeps waiting (TOAuth2WindowSetup::IgnoreForeignState)
 //     static constexpr bool ForeignStateIgnored = true;
 //     // optional: the exchange is a GET whose query is ExchangeBody()
-//     // (TOAuth2WindowSpec::ExchangeByGet)
+//     // (TOAuth2WindowSetup::ExchangeByGet)
 //     static constexpr const char* TokenMethod = "GET";
 //     // optional: DoAuth leaves the key check to Connect and keeps the stored tokens
 //     static constexpr bool ChecksKey = false;
 //     static constexpr bool ClearsTokens = false;
 //     // optional: an empty or unreadable exchange reply ends the sign-in without an event
-//     // (TOAuth2WindowSpec::UnreadableReplyEndsQuietly)
+//     // (TOAuth2WindowSetup::UnreadableReplyEndsQuietly)
 //     static constexpr bool QuietOnUnreadableReply = true;
 //     // optional: a listener without handler (TOAuth2PassiveListener) runs beside the
 //     // browser control while the sign-in waits; the component answers it by HttpServer()
 //     static constexpr bool PassiveListener = true;
 //     // optional: a callback address on the loopback gets a listener on App.CallBackPort
-//     // while the sign-in waits (TOAuth2WindowSpec::LoopbackListener)
+//     // while the sign-in waits (TOAuth2WindowSetup::LoopbackListener)
 //     static constexpr bool LoopbackListener = true;
 //   };
 //   NEPHORA_CONFORMANCE(MyService, WindowSignInConformance, MyWindowSignIn);

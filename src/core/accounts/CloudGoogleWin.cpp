@@ -28,18 +28,18 @@ std::string TCloudGoogleWin::AuthorizationURL() const {
 }
 
 void TCloudGoogleWin::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] {
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] {
     TCloudCustomGoogle::DoAuth();
     SetIEEmulation();
   };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizationURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.ExchangeOn = etListenerThread;
-  spec.TokenEndpoint = {kGoogleAccountsHost, kGoogleTokenResource};
-  spec.ExchangeForm = GoogleExchangeForm(*this);
-  FSignIn.Start(spec);
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizationURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.ExchangeOn = etListenerThread;
+  setup.TokenEndpoint = {kGoogleAccountsHost, kGoogleTokenResource};
+  setup.ExchangeForm = GoogleExchangeForm(*this);
+  FSignIn.Start(setup);
 }
 
 void TCloudGoogleWin::Logout() {

@@ -3,18 +3,18 @@
 namespace nephora {
 
 void TCloudLiveWin::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TCloudCustomLive::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = CallBackURL;
-  spec.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
-  spec.ExchangeForm = {{"client_id", App()->Key()},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TCloudCustomLive::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = CallBackURL;
+  setup.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
+  setup.ExchangeForm = {{"client_id", App()->Key()},
                        {"code", ""},
                        {"redirect_uri", CallBackURL},
                        {"grant_type", "authorization_code"}};
-  spec.ImplicitTokens = true;
-  StartWindowSignIn(spec);
+  setup.ImplicitTokens = true;
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora

@@ -3,21 +3,21 @@
 namespace nephora {
 
 void TCloudOutlookWin::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TCloudCustomOutlook::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {IdentityHost, "/common/oauth2/v2.0/token"};
-  spec.ExchangeForm = {{"client_id", App()->Key()},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TCloudCustomOutlook::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {IdentityHost, "/common/oauth2/v2.0/token"};
+  setup.ExchangeForm = {{"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"code", ""},
                        {"redirect_uri", App()->CallBackURL()},
                        {"access_type", "offline"},
                        {"approval_prompt", "force"},
                        {"grant_type", "authorization_code"}};
-  spec.ImplicitTokens = true;
-  StartWindowSignIn(spec);
+  setup.ImplicitTokens = true;
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora

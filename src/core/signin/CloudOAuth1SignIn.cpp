@@ -37,10 +37,10 @@ TOAuth1LoopbackSignIn<Base>::~TOAuth1LoopbackSignIn() {
 }
 
 template <class Base>
-void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
+void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSetup& Setup) {
   TCloudWinLayer<Base>& component = FComponent;
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
-  if (Spec.Prepare) Spec.Prepare();
+  if (Setup.Prepare) Setup.Prepare();
   component.FOAuth_Verifier.clear();  // one of an earlier sign-in must not go along
   // The request-token leg is part of the sign-in and has the exchanges' deadline: a stalled
   // or trickling endpoint ends the sign-in as denied instead of holding the caller. So does
@@ -49,19 +49,19 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   bool failed = false;
   std::string callback;
   std::string state;
-  if (Spec.CallbackState) {
+  if (Setup.CallbackState) {
     state = NewSignInState();
     callback = component.App()->CallBackURL();
     const std::size_t fragment = callback.find('#');
     if (fragment != std::string::npos) callback.erase(fragment);
     callback += (callback.find('?') == std::string::npos ? "?state=" : "&state=") + state;
-  } else if (Spec.SendCallback) {
+  } else if (Setup.SendCallback) {
     callback = component.App()->CallBackURL();
   }
   {
     const THttpCallLimit limit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline());
     try {
-      reply = OAuth1TokenLeg(component, Spec.RequestTokenURL, std::string(), std::string(),
+      reply = OAuth1TokenLeg(component, Setup.RequestTokenURL, std::string(), std::string(),
                              callback);
       failed = component.LastRequestError() != 0;
     } catch (const Exception&) {
@@ -72,7 +72,7 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   if (!failed) {
     const bool granted =
         TCloudBase::ParseTokens(reply, component.FToken_Auth, component.FToken_Auth_Secret);
-    failed = !granted && Spec.DenyWithoutRequestToken;
+    failed = !granted && Setup.DenyWithoutRequestToken;
   }
   if (failed) {
     StopListener(FListener);  // an earlier sign-in's, still waiting
@@ -80,15 +80,15 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     component.DoAccessDenied();  // may free the component: nothing may follow
     return;
   }
-  const std::string url = Spec.AuthorizeURL();
+  const std::string url = Setup.AuthorizeURL();
   const std::uint64_t generation = ++FGeneration;
-  FExchange = Spec.Exchange;
+  FExchange = Setup.Exchange;
 
   TCloudListener::TSettings settings;
   settings.Port = component.App()->CallBackPort;
   settings.CallBackURL = component.App()->CallBackURL();
   settings.RedirectParams = {"oauth_token", "oauth_verifier", "error"};
-  if (Spec.CallbackState) {
+  if (Setup.CallbackState) {
     // The state sent in the callback address must come back; the request token is checked
     // beside it by the handler.
     settings.State = state;
@@ -99,16 +99,16 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
     settings.State = component.FToken_Auth;
     settings.StateParams = {"oauth_token"};
   }
-  for (const std::string& name : Spec.DenialParams) {
-    if (!Spec.CallbackState) settings.StateParams.push_back(name);
+  for (const std::string& name : Setup.DenialParams) {
+    if (!Setup.CallbackState) settings.StateParams.push_back(name);
     settings.RedirectParams.push_back(name);
   }
-  settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
+  settings.AnswerPage = Setup.ExternalBrowser || Setup.AnswerEveryBrowser;
   auto deliver = [this, generation](std::string Verifier) {
     return [this, generation, Verifier] { Deliver(generation, Verifier); };
   };
   settings.DenyStep = deliver(std::string());
-  settings.Handler = [deliver, denials = Spec.DenialParams, checkToken = Spec.CallbackState,
+  settings.Handler = [deliver, denials = Setup.DenialParams, checkToken = Setup.CallbackState,
                       requestToken = component.FToken_Auth](const TStrings& Params,
                                                             const std::atomic<bool>&) {
     bool denied = Params.IndexOfName("error") >= 0;
@@ -129,7 +129,7 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSpec& Spec) {
   StartListener(FListener, &component, std::move(settings));
 
   internal::TSignInSteps<Base>::ShowConsent(
-      component, FListener.get(), url, Spec.ExternalBrowser,
+      component, FListener.get(), url, Setup.ExternalBrowser,
       [this, generation] { return generation == FGeneration; });
 }
 

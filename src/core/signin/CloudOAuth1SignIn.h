@@ -35,7 +35,7 @@ std::string OAuth1TokenLeg(TCloudBase& Component, const std::string& Url, const 
 std::optional<std::string> OAuth1FormValue(std::string_view Reply, std::string_view Name);
 
 /// What a service states for its OAuth 1.0a loopback sign-in.
-struct TOAuth1LoopbackSpec {
+struct TOAuth1LoopbackSetup {
   /// Runs first, once the sign-in is allowed to start: the service's inherited DoAuth (key
   /// check, tokens cleared).
   std::function<void()> Prepare;
@@ -101,7 +101,7 @@ class TOAuth1LoopbackSignIn {
   /// Starts a sign-in. Raises EInvalidOperation "A sign-in window is already shown" while
   /// the window is shown, what Prepare and the request-token leg raise, and
   /// EIdCouldNotBindSocket when the callback port cannot be bound.
-  void Start(const TOAuth1LoopbackSpec& Spec);
+  void Start(const TOAuth1LoopbackSetup& Setup);
   /// The listener; nullptr before the first sign-in that got as far as starting it.
   TCloudListener* Listener() const noexcept { return FListener.get(); }
 

@@ -182,24 +182,24 @@ TOAuth2LoopbackSignIn<Base>::~TOAuth2LoopbackSignIn() {
 }
 
 template <class Base>
-void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
+void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSetup& Setup) {
   TCloudWinLayer<Base>& component = FComponent;
   // Refused before anything changes: the consent on screen stays valid.
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
-  if (Spec.Prepare) Spec.Prepare();
+  if (Setup.Prepare) Setup.Prepare();
   const std::string state = NewSignInState();
-  if (Spec.State != nullptr) *Spec.State = state;
-  const std::string url = Spec.ConsentURL();
+  if (Setup.State != nullptr) *Setup.State = state;
+  const std::string url = Setup.ConsentURL();
   const std::uint64_t generation = ++FGeneration;
 
-  FExchange = Spec.Exchange;
+  FExchange = Setup.Exchange;
   auto exchange = std::make_shared<TListenerExchange>();
-  exchange->OnListener = Spec.ExchangeOn == etListenerThread;
+  exchange->OnListener = Setup.ExchangeOn == etListenerThread;
   if (exchange->OnListener) {
     exchange->Client = std::make_shared<const TOAuth2TokenClient>(component);
-    exchange->Endpoint = Spec.TokenEndpoint;
-    exchange->Form = Spec.ExchangeForm;
-    exchange->AccessTokenOnly = Spec.AccessTokenOnly;
+    exchange->Endpoint = Setup.TokenEndpoint;
+    exchange->Form = Setup.ExchangeForm;
+    exchange->AccessTokenOnly = Setup.AccessTokenOnly;
   }
 
   TCloudListener::TSettings settings;
@@ -207,7 +207,7 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
   settings.CallBackURL = component.App()->CallBackURL();
   settings.State = state;
   settings.RedirectParams = {"code", "state", "error"};
-  settings.AnswerPage = Spec.ExternalBrowser || Spec.AnswerEveryBrowser;
+  settings.AnswerPage = Setup.ExternalBrowser || Setup.AnswerEveryBrowser;
   auto deliver = [this, generation](std::shared_ptr<const TOutcome> Result) {
     return [this, generation, Result] { Deliver(generation, Result); };
   };
@@ -236,14 +236,14 @@ void TOAuth2LoopbackSignIn<Base>::Start(const TOAuth2LoopbackSpec& Spec) {
   };
 
   const std::string host = LowerCase(RemovePortNumber(ExtractServer(settings.CallBackURL)));
-  if (!Spec.LoopbackCallBackOnly || host == "localhost" || host == "127.0.0.1") {
+  if (!Setup.LoopbackCallBackOnly || host == "localhost" || host == "127.0.0.1") {
     StartListener(FListener, &component, std::move(settings));
   } else {
     StopListener(FListener);
   }
 
   internal::TSignInSteps<Base>::ShowConsent(
-      component, FListener.get(), url, Spec.ExternalBrowser,
+      component, FListener.get(), url, Setup.ExternalBrowser,
       [this, generation] { return generation == FGeneration; });
 }
 
@@ -412,21 +412,21 @@ TOAuth2WindowSignIn<Base>::~TOAuth2WindowSignIn() {
   FListener.Stop();
   // The application's browser outlives the component: it must not call into a freed one.
   if (TWebBrowser* browser = FComponent.AuthBrowser()) {
-    if (FSpec.OnBeforeNavigate && browser->OnBeforeNavigate2 == FSpec.OnBeforeNavigate)
+    if (FSetup.OnBeforeNavigate && browser->OnBeforeNavigate2 == FSetup.OnBeforeNavigate)
       browser->OnBeforeNavigate2 = nullptr;
-    if (FSpec.OnNavigateComplete && browser->OnNavigateComplete2 == FSpec.OnNavigateComplete)
+    if (FSetup.OnNavigateComplete && browser->OnNavigateComplete2 == FSetup.OnNavigateComplete)
       browser->OnNavigateComplete2 = nullptr;
   }
 }
 
 template <class Base>
-void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
+void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSetup& Setup) {
   TCloudWinLayer<Base>& component = FComponent;
   // Refused before anything changes: the consent on screen stays valid.
   if (component.SignInWindowShown()) throw EInvalidOperation("A sign-in window is already shown");
   FActive = false;
-  if (Spec.Prepare) Spec.Prepare();
-  if (Spec.LoopbackListener) {
+  if (Setup.Prepare) Setup.Prepare();
+  if (Setup.LoopbackListener) {
     const std::string callback = component.App()->CallBackURL();
     const std::string host = LowerCase(RemovePortNumber(ExtractServer(callback)));
     if (host == "localhost" || host == "127.0.0.1")
@@ -434,29 +434,29 @@ void TOAuth2WindowSignIn<Base>::Start(const TOAuth2WindowSpec& Spec) {
     else
       FListener.Stop();
   }
-  FSpec = Spec;
+  FSetup = Setup;
   FRestarted = false;
   for (;;) {
     FRestartPending = false;
     FState = NewSignInState();
-    if (Spec.State != nullptr) *Spec.State = FState;
-    const std::string url = Spec.ConsentURL();
+    if (Setup.State != nullptr) *Setup.State = FState;
+    const std::string url = Setup.ConsentURL();
     const std::uint64_t generation = ++FGeneration;
     FActive = true;
-    if (url.empty() && Spec.EmptyConsentDenies) {
+    if (url.empty() && Setup.EmptyConsentDenies) {
       DecideToken(std::string());  // no page to show: denied, and nothing may follow
       return;
     }
 
     if (TWebBrowser* browser = component.AuthBrowser()) {
-      browser->OnBeforeNavigate2 = Spec.OnBeforeNavigate;
-      browser->OnNavigateComplete2 = Spec.OnNavigateComplete;
+      browser->OnBeforeNavigate2 = Setup.OnBeforeNavigate;
+      browser->OnNavigateComplete2 = Setup.OnNavigateComplete;
       browser->Navigate(url);
       return;
     }
     TFreedWatch watch(component);
     try {
-      component.CreateOAuthForm(url, Spec.OnBeforeNavigate, Spec.OnNavigateComplete);
+      component.CreateOAuthForm(url, Setup.OnBeforeNavigate, Setup.OnNavigateComplete);
     } catch (...) {
       if (!watch.Freed() && generation == FGeneration) Abandon();
       throw;
@@ -481,18 +481,18 @@ void TOAuth2WindowSignIn<Base>::Abandon() {
 template <class Base>
 void TOAuth2WindowSignIn<Base>::End() {
   FListener.Stop();
-  if (FSpec.Ended) FSpec.Ended();
+  if (FSetup.Ended) FSetup.Ended();
 }
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
   if (!FActive) return;
-  if (FSpec.TokenInAddress) {
-    if (const std::optional<std::string> token = FSpec.TokenInAddress(URL)) DecideToken(*token);
+  if (FSetup.TokenInAddress) {
+    if (const std::optional<std::string> token = FSetup.TokenInAddress(URL)) DecideToken(*token);
     return;
   }
-  if (!FSpec.ImplicitTokens) return;
-  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
+  if (!FSetup.ImplicitTokens) return;
+  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSetup.RedirectURL);
   if (redirect && (redirect->Has("access_token") || redirect->Has("authentication_token")))
     Decide(*redirect, true);
 }
@@ -500,19 +500,19 @@ void TOAuth2WindowSignIn<Base>::BeforeNavigate(const std::string& URL) {
 template <class Base>
 void TOAuth2WindowSignIn<Base>::NavigateComplete(const std::string& URL) {
   if (!FActive) return;
-  for (const std::string& denial : FSpec.DenialURLs)
+  for (const std::string& denial : FSetup.DenialURLs)
     if (SameText(URL, denial)) {
       Decide(TOAuth2Redirect(), false);  // no state: denied
       return;
     }
-  for (const std::string& page : FSpec.RestartURLs)
+  for (const std::string& page : FSetup.RestartURLs)
     if (MatchOAuth2Redirect(URL, page)) {
       if (!FRestarted) Restart();
       return;
     }
-  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSpec.RedirectURL);
+  const std::optional<TOAuth2Redirect> redirect = MatchOAuth2Redirect(URL, FSetup.RedirectURL);
   if (!redirect) return;
-  const bool implicit = FSpec.ImplicitTokens &&
+  const bool implicit = FSetup.ImplicitTokens &&
                         (redirect->Has("access_token") || redirect->Has("authentication_token"));
   // The redirect page on its own (no answer in it yet) decides nothing.
   if (implicit || redirect->Has("code") || redirect->Has("error") || redirect->Has("state"))
@@ -532,16 +532,16 @@ void TOAuth2WindowSignIn<Base>::Restart() {
   TWebBrowser* browser = component.AuthBrowser();
   if (browser == nullptr) return;  // nowhere to show the page again: the sign-in waits
   FState = NewSignInState();
-  if (FSpec.State != nullptr) *FSpec.State = FState;
+  if (FSetup.State != nullptr) *FSetup.State = FState;
   ++FGeneration;
-  browser->Navigate(FSpec.ConsentURL());
+  browser->Navigate(FSetup.ConsentURL());
 }
 
 template <class Base>
 void TOAuth2WindowSignIn<Base>::Decide(const TOAuth2Redirect& Redirect, bool Implicit) {
   const bool foreign = !SameSignInState(FState, Redirect.Value("state"));
   // An arrival without this sign-in's state is no answer to it, an "error" included.
-  if (foreign && FSpec.IgnoreForeignState) return;
+  if (foreign && FSetup.IgnoreForeignState) return;
   auto outcome = std::make_shared<TOutcome>();
   if (foreign || Redirect.Has("error")) {
     outcome->Denied = true;
@@ -600,29 +600,29 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
     return;
   }
   component.FToken_Auth = Outcome->Code;
-  TOAuth2Form form = FSpec.ExchangeForm;
+  TOAuth2Form form = FSetup.ExchangeForm;
   for (auto& field : form)
     if (field.first == "code") field.second = Outcome->Code;
   TOAuth2Tokens tokens;
   bool failed = false;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
-    tokens = FSpec.ExchangeByGet
-                 ? RequestOAuth2TokensByGet(component, FSpec.TokenEndpoint, form)
-                 : RequestOAuth2Tokens(component, FSpec.TokenEndpoint, form, FSpec.ExchangeHeaders);
+    tokens = FSetup.ExchangeByGet
+                 ? RequestOAuth2TokensByGet(component, FSetup.TokenEndpoint, form)
+                 : RequestOAuth2Tokens(component, FSetup.TokenEndpoint, form, FSetup.ExchangeHeaders);
   } catch (...) {
     failed = true;  // a failed exchange ends the sign-in as denied
   }
-  if (!failed && tokens.Whole && FSpec.UnreadableReplyEndsQuietly &&
+  if (!failed && tokens.Whole && FSetup.UnreadableReplyEndsQuietly &&
       tokens.Reply == TOAuth2Tokens::rsNotJSON) {
     component.FToken_Access.clear();
     return;
   }
-  if (tokens.Granted() && FSpec.AfterExchange) {
+  if (tokens.Granted() && FSetup.AfterExchange) {
     component.FToken_Access = tokens.Access;
     component.FToken_Refresh = tokens.Refresh;
     try {
-      FSpec.AfterExchange();
+      FSetup.AfterExchange();
     } catch (...) {
       // The tokens stand; what the service does with them is its own concern.
     }

@@ -110,7 +110,7 @@ std::chrono::milliseconds OAuth2ExchangeDeadline();
 enum TOAuth2ExchangeThread { etListenerThread, etMainThread };
 
 /// What a service states for its loopback sign-in.
-struct TOAuth2LoopbackSpec {
+struct TOAuth2LoopbackSetup {
   /// Runs first, once the sign-in is allowed to start: the service's inherited DoAuth (key
   /// check, tokens cleared) and whatever else precedes the consent page.
   std::function<void()> Prepare;
@@ -167,7 +167,7 @@ class TOAuth2LoopbackSignIn {
   /// Starts a sign-in. Raises EInvalidOperation "A sign-in window is already shown" while
   /// the window is shown, what Prepare raises, and EIdCouldNotBindSocket when the callback
   /// port cannot be bound.
-  void Start(const TOAuth2LoopbackSpec& Spec);
+  void Start(const TOAuth2LoopbackSetup& Setup);
   /// The listener; nullptr before the first sign-in that got as far as starting it.
   TCloudListener* Listener() const noexcept { return FListener.get(); }
 
@@ -206,7 +206,7 @@ std::optional<TOAuth2Redirect> MatchOAuth2Redirect(std::string_view Url,
 
 /// What a service states for a sign-in whose redirect is caught in the navigation events of
 /// a browser control (AuthBrowser or the sign-in window's), not by a loopback listener.
-struct TOAuth2WindowSpec {
+struct TOAuth2WindowSetup {
   /// Runs first, once the sign-in is allowed to start: the service's inherited DoAuth (key
   /// check, tokens cleared) and whatever else precedes the consent page.
   std::function<void()> Prepare;
@@ -299,8 +299,8 @@ std::string FixedLoopbackRedirect();
 /// component without an owner has it held here); through free-notification a server its
 /// owner has freed is forgotten (the next Start makes another) and never touched again. With
 /// soListener it is held here. The destructor stops a server still there. A service starts it
-/// in its TOAuth2WindowSpec::Prepare and stops it in Ended (TOAuth2PassiveSignIn does both,
-/// as TOAuth2WindowSpec::LoopbackListener does). Main thread only.
+/// in its TOAuth2WindowSetup::Prepare and stops it in Ended (TOAuth2PassiveSignIn does both,
+/// as TOAuth2WindowSetup::LoopbackListener does). Main thread only.
 class TOAuth2PassiveListener {
  public:
   /// Who frees the server.
@@ -333,7 +333,7 @@ class TOAuth2PassiveListener {
 ///
 /// Start refuses while the sign-in window is shown (changing nothing), runs Prepare, makes a
 /// fresh state and shows the consent page: in AuthBrowser with the handlers of the
-/// TOAuth2WindowSpec set on it, else in the modal sign-in window, in which case Start returns once
+/// TOAuth2WindowSetup set on it, else in the modal sign-in window, in which case Start returns once
 /// the window has closed. A navigation to RedirectURL that carries "state", "code", "error" or,
 /// with ImplicitTokens, a token decides the sign-in, once: another state or "error" denies it (no
 /// token request), an implicit token is taken as it stands, a code is exchanged at the token
@@ -354,7 +354,7 @@ class TOAuth2WindowSignIn {
 
   /// Starts a sign-in. Raises EInvalidOperation "A sign-in window is already shown" while
   /// the window is shown, and what Prepare raises.
-  void Start(const TOAuth2WindowSpec& Spec);
+  void Start(const TOAuth2WindowSetup& Setup);
   /// Before-navigate to URL: takes implicit tokens (with ImplicitTokens set).
   void BeforeNavigate(const std::string& URL);
   /// Navigate-complete to URL: takes a code, a denial or a foreign state.
@@ -374,12 +374,12 @@ class TOAuth2WindowSignIn {
   /// Shows the consent page again with a fresh state (RestartURLs).
   void Restart();
   void Abandon();
-  /// Stops the listener, then runs FSpec.Ended.
+  /// Stops the listener, then runs FSetup.Ended.
   void End();
   void Finish(std::uint64_t Generation, const std::shared_ptr<const TOutcome>& Outcome);
 
   TCloudWinLayer<Base>& FComponent;
-  TOAuth2WindowSpec FSpec;
+  TOAuth2WindowSetup FSetup;
   std::string FState;
   std::uint64_t FGeneration = 0;
   bool FActive = false;
@@ -413,13 +413,13 @@ class TOAuth2NavigationSignIn : public Custom {
   }
 
  protected:
-  /// Starts a sign-in of Spec with this component's two handlers.
-  void StartWindowSignIn(TOAuth2WindowSpec Spec) {
-    Spec.OnBeforeNavigate =
+  /// Starts a sign-in of Setup with this component's two handlers.
+  void StartWindowSignIn(TOAuth2WindowSetup Setup) {
+    Setup.OnBeforeNavigate =
         TWebBrowserBeforeNavigate2(this, &TOAuth2NavigationSignIn::BeforeNavigate2);
-    Spec.OnNavigateComplete =
+    Setup.OnNavigateComplete =
         TWebBrowserNavigateComplete2(this, &TOAuth2NavigationSignIn::NavigateComplete2);
-    FSignIn.Start(Spec);
+    FSignIn.Start(Setup);
   }
 
   TOAuth2WindowSignIn<TLayerBase> FSignIn{*this};
@@ -437,19 +437,19 @@ class TOAuth2PassiveSignIn : public TOAuth2NavigationSignIn<Custom> {
   TIdHTTPServer* HttpServer() const noexcept { return FListener.Server(); }
 
  protected:
-  /// StartWindowSignIn with the listener started before Spec.Prepare (a port that cannot
+  /// StartWindowSignIn with the listener started before Setup.Prepare (a port that cannot
   /// be bound raises EIdCouldNotBindSocket before anything is shown) and stopped before
-  /// Spec.Ended, so that it runs only while the sign-in waits.
-  void StartPassiveSignIn(TOAuth2WindowSpec Spec) {
-    Spec.Prepare = [this, prepare = std::move(Spec.Prepare)] {
+  /// Setup.Ended, so that it runs only while the sign-in waits.
+  void StartPassiveSignIn(TOAuth2WindowSetup Setup) {
+    Setup.Prepare = [this, prepare = std::move(Setup.Prepare)] {
       FListener.Start();
       if (prepare) prepare();
     };
-    Spec.Ended = [this, ended = std::move(Spec.Ended)] {
+    Setup.Ended = [this, ended = std::move(Setup.Ended)] {
       FListener.Stop();
       if (ended) ended();
     };
-    this->StartWindowSignIn(std::move(Spec));
+    this->StartWindowSignIn(std::move(Setup));
   }
 
   TOAuth2PassiveListener FListener{*this};

@@ -31,18 +31,18 @@ std::string TWexCloudKit::GetSignInURL() {
 }
 
 void TWexCloudKit::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomCloudKit::DoAuth(); };
-  spec.ConsentURL = [this] {
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomCloudKit::DoAuth(); };
+  setup.ConsentURL = [this] {
     const std::string url = GetSignInURL();
     if (!url.empty()) SetIEEmulation();
     return url;
   };
-  spec.EmptyConsentDenies = true;
-  spec.TokenInAddress = [returnURL = App()->CallBackURL()](const std::string& URL) {
+  setup.EmptyConsentDenies = true;
+  setup.TokenInAddress = [returnURL = App()->CallBackURL()](const std::string& URL) {
     return CloudKitSessionToken(URL, returnURL);
   };
-  StartWindowSignIn(spec);
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::cloudkit

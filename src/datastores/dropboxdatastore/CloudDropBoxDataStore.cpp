@@ -17,20 +17,20 @@ void TWexDropBoxDataStore::DoAuth() {
     throw Exception(
         "The Dropbox Datastore sign-in cannot complete in the system browser: use the sign-in "
         "window or AuthBrowser");
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomDropBoxDataStore::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {TokenHost, "/1/oauth2/token"};
-  spec.ExchangeForm = {{"code", ""},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomDropBoxDataStore::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {TokenHost, "/1/oauth2/token"};
+  setup.ExchangeForm = {{"code", ""},
                        {"grant_type", "authorization_code"},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"redirect_uri", App()->CallBackURL()}};
-  spec.ImplicitTokens = true;
-  spec.DenialURLs = {"about:blank"};
-  StartWindowSignIn(spec);
+  setup.ImplicitTokens = true;
+  setup.DenialURLs = {"about:blank"};
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::dropboxdatastore

@@ -13,15 +13,15 @@ std::string TWexGDataStore::AuthorizationURL() const {
 }
 
 void TWexGDataStore::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] { TWexCustomGDataStore::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizationURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.ExchangeOn = etListenerThread;
-  spec.TokenEndpoint = {AccountsHost, kGoogleTokenResource};
-  spec.ExchangeForm = GoogleExchangeForm(*this);
-  FSignIn.Start(spec);
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] { TWexCustomGDataStore::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizationURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.ExchangeOn = etListenerThread;
+  setup.TokenEndpoint = {AccountsHost, kGoogleTokenResource};
+  setup.ExchangeForm = GoogleExchangeForm(*this);
+  FSignIn.Start(setup);
 }
 
 void TWexGDataStore::Logout() {

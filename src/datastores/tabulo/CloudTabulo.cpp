@@ -23,23 +23,23 @@ std::string TWexTabulo::AuthorizationURL() const {
 }
 
 void TWexTabulo::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] {
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] {
     TWexCustomTabulo::DoAuth();
     SetIEEmulation();
   };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizationURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.LoopbackCallBackOnly = true;
-  spec.ExchangeOn = etListenerThread;
-  spec.AccessTokenOnly = true;
-  spec.TokenEndpoint = {ExtractServer(BaseURL), "/oauth/token"};
-  spec.ExchangeForm = {{"code", ""},
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizationURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.LoopbackCallBackOnly = true;
+  setup.ExchangeOn = etListenerThread;
+  setup.AccessTokenOnly = true;
+  setup.TokenEndpoint = {ExtractServer(BaseURL), "/oauth/token"};
+  setup.ExchangeForm = {{"code", ""},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"grant_type", "authorization_code"}};
-  FSignIn.Start(spec);
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::tabulo

@@ -21,17 +21,17 @@ std::string TWexTrello::AuthorizeURL() const {
 }
 
 void TWexTrello::DoAuth() {
-  TOAuth1LoopbackSpec spec;
+  TOAuth1LoopbackSetup setup;
   // No inherited DoAuth: Connect checks the key, and the stored tokens stay.
-  spec.RequestTokenURL = MainHost + "/1/OAuthGetRequestToken";
-  spec.CallbackState = true;
-  spec.DenyWithoutRequestToken = true;
-  spec.AnswerEveryBrowser = true;
-  spec.DenialParams = {};
-  spec.AuthorizeURL = [this] { return AuthorizeURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  setup.RequestTokenURL = MainHost + "/1/OAuthGetRequestToken";
+  setup.CallbackState = true;
+  setup.DenyWithoutRequestToken = true;
+  setup.AnswerEveryBrowser = true;
+  setup.DenialParams = {};
+  setup.AuthorizeURL = [this] { return AuthorizeURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::trello

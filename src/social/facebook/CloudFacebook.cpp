@@ -16,14 +16,14 @@ std::string TWexFacebook::ConsentURL() const {
 }
 
 void TWexFacebook::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] { TWexCustomFacebook::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return ConsentURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.ExchangeOn = etMainThread;
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] { TWexCustomFacebook::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return ConsentURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.ExchangeOn = etMainThread;
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::facebook

@@ -29,15 +29,15 @@ std::string TWexFlickr::AuthorizeURL() const {
 }
 
 void TWexFlickr::DoAuth() {
-  TOAuth1LoopbackSpec spec;
+  TOAuth1LoopbackSetup setup;
   // No inherited DoAuth: the key was checked by Connect, and the stored tokens stay.
-  spec.Prepare = [] { EndHttpBrowserSession(); };
-  spec.RequestTokenURL = FlickrWebURL("/services/oauth/request_token");
-  spec.SendCallback = true;
-  spec.AuthorizeURL = [this] { return AuthorizeURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  setup.Prepare = [] { EndHttpBrowserSession(); };
+  setup.RequestTokenURL = FlickrWebURL("/services/oauth/request_token");
+  setup.SendCallback = true;
+  setup.AuthorizeURL = [this] { return AuthorizeURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 void TWexFlickr::GetAuthToken() {

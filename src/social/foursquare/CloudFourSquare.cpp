@@ -19,21 +19,21 @@ void TWexFourSquare::DoAuth() {
   // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
   // stay until a new access token replaces them.
   const std::string redirect = FixedLoopbackRedirect();
-  TOAuth2WindowSpec spec;
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizeURL(); };
-  spec.RedirectURL = redirect;
+  TOAuth2WindowSetup setup;
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizeURL(); };
+  setup.RedirectURL = redirect;
   // The service documents its token address as a GET with the client's secret in the query
   // (the log masks it).
-  spec.TokenEndpoint = {SignInHost, "/oauth2/access_token"};
-  spec.ExchangeByGet = true;
-  spec.ExchangeForm = {{"client_id", App()->Key()},
+  setup.TokenEndpoint = {SignInHost, "/oauth2/access_token"};
+  setup.ExchangeByGet = true;
+  setup.ExchangeForm = {{"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"grant_type", "authorization_code"},
                        {"redirect_uri", redirect},
                        {"code", ""}};
-  spec.IgnoreForeignState = true;
-  StartPassiveSignIn(spec);
+  setup.IgnoreForeignState = true;
+  StartPassiveSignIn(setup);
 }
 
 }  // namespace nephora::foursquare

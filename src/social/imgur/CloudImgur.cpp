@@ -16,20 +16,20 @@ std::string TWexImgur::AuthorizeURL() const {
 void TWexImgur::DoAuth() {
   // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
   // stay until a new access token replaces them.
-  TOAuth2WindowSpec spec;
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizeURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {APIHost, "/oauth2/token"};
-  spec.ExchangeForm = {{"code", ""},
+  TOAuth2WindowSetup setup;
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizeURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {APIHost, "/oauth2/token"};
+  setup.ExchangeForm = {{"code", ""},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"grant_type", "authorization_code"}};
-  spec.IgnoreForeignState = true;
-  spec.UnreadableReplyEndsQuietly = true;
+  setup.IgnoreForeignState = true;
+  setup.UnreadableReplyEndsQuietly = true;
   // The site shows its own authorize page to a visitor it does not know yet.
-  spec.RestartURLs = {"https://" + SiteHost + "/oauth2/authorize"};
-  StartWindowSignIn(spec);
+  setup.RestartURLs = {"https://" + SiteHost + "/oauth2/authorize"};
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::imgur

@@ -20,19 +20,19 @@ void TWexInstagram::DoAuth() {
   // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
   // stay until a new access token replaces them.
   const std::string redirect = FixedLoopbackRedirect();
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { SetIEEmulation(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthURL(); };
-  spec.RedirectURL = redirect;
-  spec.TokenEndpoint = {APIHost, "/oauth/access_token"};
-  spec.ExchangeForm = {{"code", ""},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { SetIEEmulation(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthURL(); };
+  setup.RedirectURL = redirect;
+  setup.TokenEndpoint = {APIHost, "/oauth/access_token"};
+  setup.ExchangeForm = {{"code", ""},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"redirect_uri", redirect},
                        {"grant_type", "authorization_code"}};
-  spec.IgnoreForeignState = true;
-  StartPassiveSignIn(spec);
+  setup.IgnoreForeignState = true;
+  StartPassiveSignIn(setup);
 }
 
 void TWexInstagram::Logout() {

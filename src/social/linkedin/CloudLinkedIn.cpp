@@ -27,22 +27,22 @@ void TWexLinkedIn::DoAuth() {
   // Neither the key check nor the emptied tokens of the inherited DoAuth: the stored tokens
   // stay until a new access token replaces them.
   const std::string callback = App()->CallBackURL();
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] {
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] {
     if (AuthBrowser() == nullptr) AuthFormSettings()->Height = kLinkedInWindowHeight;
   };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizeURL(); };
-  spec.RedirectURL = callback;
-  spec.TokenEndpoint = {AccountHost, "/uas/oauth2/accessToken"};
-  spec.ExchangeForm = {{"grant_type", "authorization_code"},
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizeURL(); };
+  setup.RedirectURL = callback;
+  setup.TokenEndpoint = {AccountHost, "/uas/oauth2/accessToken"};
+  setup.ExchangeForm = {{"grant_type", "authorization_code"},
                        {"code", ""},
                        {"redirect_uri", callback},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()}};
-  spec.IgnoreForeignState = true;
-  spec.UnreadableReplyEndsQuietly = true;
-  StartPassiveSignIn(spec);
+  setup.IgnoreForeignState = true;
+  setup.UnreadableReplyEndsQuietly = true;
+  StartPassiveSignIn(setup);
 }
 
 }  // namespace nephora::linkedin

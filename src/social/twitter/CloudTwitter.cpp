@@ -15,14 +15,14 @@ std::string TWexTwitter::AuthorizeURL() const {
 }
 
 void TWexTwitter::DoAuth() {
-  TOAuth1LoopbackSpec spec;
-  spec.Prepare = [this] { TWexCustomTwitter::DoAuth(); };
-  spec.RequestTokenURL = std::string(kTwitterAPIHost) + "/oauth/request_token";
-  spec.AuthorizeURL = [this] { return AuthorizeURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.DenialParams = {"denied"};
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  TOAuth1LoopbackSetup setup;
+  setup.Prepare = [this] { TWexCustomTwitter::DoAuth(); };
+  setup.RequestTokenURL = std::string(kTwitterAPIHost) + "/oauth/request_token";
+  setup.AuthorizeURL = [this] { return AuthorizeURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.DenialParams = {"denied"};
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::twitter

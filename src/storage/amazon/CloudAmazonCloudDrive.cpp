@@ -12,20 +12,20 @@ std::string TWexAmazonCloudDrive::GetAuthURL() const {
 }
 
 void TWexAmazonCloudDrive::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomAmazonCloudDrive::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {TokenHost, "/auth/o2/token"};
-  spec.ExchangeForm = {{"grant_type", "authorization_code"},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomAmazonCloudDrive::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {TokenHost, "/auth/o2/token"};
+  setup.ExchangeForm = {{"grant_type", "authorization_code"},
                        {"code", ""},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"redirect_uri", App()->CallBackURL()}};
-  spec.DenialURLs = {"about:blank"};
-  spec.AfterExchange = [this] { GetEndPoint(); };
-  StartWindowSignIn(spec);
+  setup.DenialURLs = {"about:blank"};
+  setup.AfterExchange = [this] { GetEndPoint(); };
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::amazon

@@ -30,20 +30,20 @@ TIdHTTPServer* TWexBoxNetDrive::HttpServer() const noexcept {
 }
 
 void TWexBoxNetDrive::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomBoxNetDrive::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {APIHost, "/oauth2/token"};
-  spec.ExchangeForm = {{"code", ""},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomBoxNetDrive::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {APIHost, "/oauth2/token"};
+  setup.ExchangeForm = {{"code", ""},
                        {"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"redirect_uri", App()->CallBackURL()},
                        {"grant_type", "authorization_code"}};
-  spec.IgnoreForeignState = true;
-  spec.LoopbackListener = true;
-  StartWindowSignIn(spec);
+  setup.IgnoreForeignState = true;
+  setup.LoopbackListener = true;
+  StartWindowSignIn(setup);
 }
 
 std::string TWexBoxNetDrive::GetPath() {

@@ -19,14 +19,14 @@ TWexDropBox::TWexDropBox(TComponent* AOwner) : TWexCustomDropBox(AOwner) {}
 TWexDropBox::~TWexDropBox() = default;
 
 void TWexDropBox::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] { TWexCustomDropBox::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL() + internal::LanguageSuffix(Language); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.ExchangeOn = etMainThread;
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] { TWexCustomDropBox::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL() + internal::LanguageSuffix(Language); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.ExchangeOn = etMainThread;
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::dropbox

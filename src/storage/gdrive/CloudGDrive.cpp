@@ -17,19 +17,19 @@ std::string TWexGDrive::AuthorizationURL() const {
 }
 
 void TWexGDrive::DoAuth() {
-  TOAuth2LoopbackSpec spec;
-  spec.Prepare = [this] {
+  TOAuth2LoopbackSetup setup;
+  setup.Prepare = [this] {
     TWexCustomGDrive::DoAuth();
     SetIEEmulation();
   };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return AuthorizationURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.LoopbackCallBackOnly = true;
-  spec.ExchangeOn = etListenerThread;
-  spec.TokenEndpoint = {AccountsHost, "/o/oauth2/token"};
-  spec.ExchangeForm = GoogleExchangeForm(*this);
-  FSignIn.Start(spec);
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return AuthorizationURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.LoopbackCallBackOnly = true;
+  setup.ExchangeOn = etListenerThread;
+  setup.TokenEndpoint = {AccountsHost, "/o/oauth2/token"};
+  setup.ExchangeForm = GoogleExchangeForm(*this);
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::gdrive

@@ -7,15 +7,15 @@ TWexHiDrive::TWexHiDrive(TComponent* AOwner) : TWexCustomHiDrive(AOwner) {}
 TWexHiDrive::~TWexHiDrive() = default;
 
 void TWexHiDrive::DoAuth() {
-  TOAuth2LoopbackSpec spec;
+  TOAuth2LoopbackSetup setup;
   // No inherited DoAuth: the stored tokens stay until a new sign-in replaces them.
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.ExternalBrowser = ExternalBrowser;
-  spec.AnswerEveryBrowser = true;
-  spec.ExchangeOn = etMainThread;
-  spec.Exchange = [this] { GetAuthToken(); };
-  FSignIn.Start(spec);
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.ExternalBrowser = ExternalBrowser;
+  setup.AnswerEveryBrowser = true;
+  setup.ExchangeOn = etMainThread;
+  setup.Exchange = [this] { GetAuthToken(); };
+  FSignIn.Start(setup);
 }
 
 }  // namespace nephora::hidrive

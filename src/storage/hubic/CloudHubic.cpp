@@ -28,20 +28,20 @@ TIdHTTPServer* TWexHubic::HttpServer() const noexcept {
 }
 
 void TWexHubic::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] {
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] {
     TWexCustomHubic::DoAuth();
     SetIEEmulation();
   };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {kHubicApiHost, "/oauth/token"};
-  spec.ExchangeForm = {
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {kHubicApiHost, "/oauth/token"};
+  setup.ExchangeForm = {
       {"code", ""}, {"redirect_uri", App()->CallBackURL()}, {"grant_type", "authorization_code"}};
-  spec.ExchangeHeaders = {{"Authorization", BasicAuthorization(App()->Key(), App()->Secret())}};
-  spec.LoopbackListener = true;
-  StartWindowSignIn(spec);
+  setup.ExchangeHeaders = {{"Authorization", BasicAuthorization(App()->Key(), App()->Secret())}};
+  setup.LoopbackListener = true;
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::hubic

@@ -18,19 +18,19 @@ std::string TWexSkyDrive::GetAuthURL() const {
 }
 
 void TWexSkyDrive::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomSkyDrive::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = RedirectURL();
-  spec.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
-  spec.ExchangeForm = {{"client_id", App()->Key()},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomSkyDrive::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = RedirectURL();
+  setup.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
+  setup.ExchangeForm = {{"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"code", ""},
                        {"redirect_uri", RedirectURL()},
                        {"grant_type", "authorization_code"}};
-  spec.ImplicitTokens = true;
-  StartWindowSignIn(spec);
+  setup.ImplicitTokens = true;
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::onedrive

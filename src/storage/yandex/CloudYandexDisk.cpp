@@ -13,18 +13,18 @@ std::string TWexYandexDisk::GetAuthURL() const {
 }
 
 void TWexYandexDisk::DoAuth() {
-  TOAuth2WindowSpec spec;
-  spec.Prepare = [this] { TWexCustomYandexDisk::DoAuth(); };
-  spec.State = &FAuthState;
-  spec.ConsentURL = [this] { return GetAuthURL(); };
-  spec.RedirectURL = App()->CallBackURL();
-  spec.TokenEndpoint = {OAuthHost, "/token"};
-  spec.ExchangeForm = {{"client_id", App()->Key()},
+  TOAuth2WindowSetup setup;
+  setup.Prepare = [this] { TWexCustomYandexDisk::DoAuth(); };
+  setup.State = &FAuthState;
+  setup.ConsentURL = [this] { return GetAuthURL(); };
+  setup.RedirectURL = App()->CallBackURL();
+  setup.TokenEndpoint = {OAuthHost, "/token"};
+  setup.ExchangeForm = {{"client_id", App()->Key()},
                        {"client_secret", App()->Secret()},
                        {"code", ""},
                        {"redirect_uri", App()->CallBackURL()},
                        {"grant_type", "authorization_code"}};
-  StartWindowSignIn(spec);
+  StartWindowSignIn(setup);
 }
 
 }  // namespace nephora::yandex
