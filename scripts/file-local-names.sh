@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lists file-local functions (anonymous namespace or `static`) whose name is defined in more than
-# one source that the unity build compiles together: a folder of the library, a whole test
-# program. Two such helpers would meet in one unit: with the same signature the build fails,
+# one source that the unity build compiles together: a folder of the library (src/core and
+# src/webdav with all their rooms), a whole test program. Two such helpers would meet in one unit: with the same signature the build fails,
 # with different signatures a call may silently take the other file's overload.
 #
 #   bash scripts/file-local-names.sh [BUILD_DIR]
@@ -22,6 +22,8 @@ found="$(
       scope="$(dirname "$scope")"
       [[ "$scope" == test_*.dir* || "$scope" == nephora_test_support.dir* ]] &&
         scope="${scope%%.dir*}.dir"
+      # The rooms of src/core and of src/webdav are batched as one folder each.
+      [[ "$scope" =~ ^(nephora\.dir/src/(core|webdav))/ ]] && scope="${BASH_REMATCH[1]}"
       # Only the library, the test support and the test programs are built in batches.
       [[ "$scope" == nephora.dir* || "$scope" == test_*.dir* ||
         "$scope" == nephora_test_support.dir ]] || continue
