@@ -150,19 +150,12 @@ bool TCustomDataStore::Query() {
 
 bool TCustomDataStore::QueryWhole(const std::function<void(TQueryBound& Bound)>& Read) {
   FQueryError.clear();
+  // The entities hear of the query once, when it has ended (the former ones put back, if
+  // need be, before that).
+  const internal::TUpdateScope<TCollection> updating(*FEntities);
   TListingRefill refill(*FEntities);
   TQueryBound bound(*this);
-  // The entities hear of the query once, when it has ended.
-  struct TUpdating {
-    TCollection& Items;
-    explicit TUpdating(TCollection& AItems) : Items(AItems) { Items.BeginUpdate(); }
-    ~TUpdating() { Items.EndUpdate(); }
-  };
-  bool whole = false;
-  {
-    const TUpdating updating(*FEntities);
-    whole = ListedWhole([&] { Read(bound); });
-  }
+  const bool whole = ListedWhole([&] { Read(bound); });
   if (whole)
     refill.Commit();
   else

@@ -210,7 +210,7 @@ bool TWexCustomCloudKit::Query() {
     return false;
   }
   const TRpcClient rpc = Rpc();
-  const bool whole = QueryWhole([&](TQueryBound& Bound) {
+  return QueryWhole([&](TQueryBound& Bound) {
     PageThrough(
         rpc,
         [&](const std::string& Marker) {
@@ -221,19 +221,16 @@ bool TWexCustomCloudKit::Query() {
           return PostRequest("records/query", body.Text(kJSONLines));
         },
         [&](const TRpcReply& Page) {
-          FContinuationMarker.clear();
           const TJSONArray* records = GetJSONArrayMember(Page.Object(), "records");
           if (records == nullptr) RaiseNotAListing(Page);
-          FContinuationMarker = GetJSONText(Page.Object(), "continuationMarker");
-          Bound.Take(GetArraySize(records), Page.Text.size(), !FContinuationMarker.empty());
+          std::string marker = GetJSONText(Page.Object(), "continuationMarker");
+          Bound.Take(GetArraySize(records), Page.Text.size(), !marker.empty());
           for (int i = 0; i < GetArraySize(records); ++i)
             if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
               Entities()->Add()->FromJSON(record);
-          return FContinuationMarker;
+          return marker;
         });
   });
-  FContinuationMarker.clear();
-  return whole;
 }
 
 TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {

@@ -139,8 +139,6 @@ class TWexCustomCloudKit : public TCustomDataStore {
   std::unique_ptr<TJSONObject> PostJSON(std::string_view Operation, std::string Body);
 
   std::string FBaseURL = kCloudKitBaseURL;
-  /// The marker of the page after the last one read; empty when there is none.
-  std::string FContinuationMarker;
 };
 
 }  // namespace nephora::cloudkit
