@@ -155,7 +155,7 @@ class TCalendarWriter {
     // The zones the events name are defined before them, but are known only once the events
     // are written: they are put in at the events' start afterwards.
     const std::size_t eventsAt = FOut.size();
-    for (TvEvent* ev : *FCalendar.vEvents()) WriteEvent(*ev);
+    for (const TvEvent* ev : *FCalendar.vEvents()) WriteEvent(*ev);
     std::string zones;
     FTarget = &zones;
     WriteGeneratedZones();
@@ -499,7 +499,7 @@ class TCalendarWriter {
     if (!text.empty()) Line("CATEGORIES" + ParamsOf(read) + ":" + text);
   }
 
-  void WriteEvent(TvEvent& ev) {
+  void WriteEvent(const TvEvent& ev) {
     std::set<std::string> written;  // names of kept lines the writer puts out itself
     // The properties as read, reused only when read in the syntax being written.
     const internal::TReadForm form(ev);

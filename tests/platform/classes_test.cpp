@@ -633,6 +633,33 @@ TEST(Collection, FreeingAnItemRemovesIt) {
   EXPECT_EQ(gItemsAlive, 0);  // the collection frees its items
 }
 
+// Items taken out keep their state and belong to no collection; putting them back frees what
+// the collection held meanwhile, and items taken and dropped are freed on their own.
+TEST(Collection, TakenItemsComeBackInOrder) {
+  gItemsAlive = 0;
+  {
+    TNotes notes;
+    for (const char* t : {"a", "b"}) notes.Add()->Text = t;
+    TNote* a = notes.Items(0);
+    auto taken = notes.TakeItems();
+    EXPECT_EQ(notes.Count(), 0);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].get(), a);
+    EXPECT_EQ(a->Collection(), nullptr);
+    notes.Add()->Text = "meanwhile";
+    notes.Updates.clear();
+    notes.RestoreItems(std::move(taken));
+    EXPECT_EQ(Texts(notes), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(a->Collection(), &notes);
+    EXPECT_EQ(notes.Updates, std::vector<TCollectionItem*>{nullptr});
+    EXPECT_EQ(gItemsAlive, 2);
+    notes.TakeItems();
+    EXPECT_EQ(notes.Count(), 0);
+    EXPECT_EQ(gItemsAlive, 0);
+  }
+  EXPECT_EQ(gItemsAlive, 0);
+}
+
 TEST(Collection, SetItemAssignsIntoTheExistingItem) {
   TNotes notes;
   notes.Add()->Text = "old";

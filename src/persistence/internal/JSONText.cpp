@@ -160,34 +160,18 @@ void AppendUnescapedJSON(std::string& out, std::string_view raw) {
   const auto end = begin + raw.size();
   auto p = begin;
   while (p < end) {
-    // The stretch up to the next backslash is copied as it is when it is well-formed, else
-    // piece by piece with one U+FFFD for the maximal subpart of each ill-formed sequence. Each
-    // stretch is searched and checked once: a backslash cannot be part of a sequence, so the
-    // stretch ends every sequence in it.
+    // The stretch up to the next backslash, copied as it is when it is well-formed, else with
+    // one U+FFFD for the maximal subpart of each ill-formed sequence: a backslash cannot be
+    // part of a sequence, so the stretch ends every sequence in it.
     const void* backslash = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
     const auto stop = backslash ? static_cast<const unsigned char*>(backslash) : end;
-    if (IsValidUTF8(std::string_view(reinterpret_cast<const char*>(p),
-                                     static_cast<std::size_t>(stop - p)))) {
-      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(stop - p));
-      p = stop;
-    }
-    auto run = p;
-    while (p < stop) {
-      const std::size_t n =
-          *p < 0x80 ? 1
-                    : UTF8SequenceLength(std::string_view(reinterpret_cast<const char*>(p),
-                                                          static_cast<std::size_t>(stop - p)),
-                                         0);
-      if (n != 0) {
-        p += n;
-        continue;
-      }
-      out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-      DecodeUtf8(p, stop);
-      AppendCodePoint(out, kReplacementChar);
-      run = p;
-    }
-    if (p != run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    const std::string_view stretch(reinterpret_cast<const char*>(p),
+                                   static_cast<std::size_t>(stop - p));
+    if (IsValidUTF8(stretch))
+      out += stretch;
+    else
+      out += SanitizeUTF8(stretch);
+    p = stop;
     if (p == end) break;
     // A backslash.
     const auto pos = static_cast<std::size_t>(p - begin);

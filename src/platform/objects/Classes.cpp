@@ -535,7 +535,7 @@ std::vector<std::unique_ptr<TCollectionItem>> TCollection::TakeItems() {
 
 void TCollection::RestoreItems(std::vector<std::unique_ptr<TCollectionItem>> Items) {
   BeginUpdate();
-  while (!FItems.empty()) delete FItems.back();
+  Clear();
   FItems.reserve(Items.size());
   for (std::unique_ptr<TCollectionItem>& item : Items) {
     item->FCollection = this;
