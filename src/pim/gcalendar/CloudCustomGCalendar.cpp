@@ -357,7 +357,6 @@ void TWexCustomGCalendar::GetCalendars() {
                                                      URLEncode(Next));
       },
       [&](const TRpcReply& Page) {
-        if (Page.Object() == nullptr) RaiseNotAListing(Page);
         for (const TJSONObject* element : EachJSONObject(Page.Object(), "items"))
           ParseCalendarListEntry(element, FCalendars->Add());
         return GetJSONText(Page.Object(), "nextPageToken");
@@ -386,7 +385,6 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
         return TRpcRequest("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
       },
       [&](const TRpcReply& Page) {
-        if (Page.Object() == nullptr) RaiseNotAListing(Page);
         for (const TJSONObject* element : EachJSONObject(Page.Object(), "items")) {
           if (full()) break;
           ParseCalendarItem(ID, element, FItems->Add());

@@ -340,7 +340,8 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
       "&boards=all&board_fields=all&memberships=all");
   if (!reply) return;
   const auto& o = reply->As<TJSONObject>();
-  TTrelloMember& m = *FMember;
+  // Read aside: a member that does not read whole leaves the component's member as it was.
+  TTrelloMember m;
   m.Username = TrelloText(o, "username");
   m.ID = TrelloText(o, "id");
   m.Initials = TrelloText(o, "initials");
@@ -354,13 +355,9 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
   m.GravatarHash = TrelloText(o, "gravatarHash");
   ReadTrelloStrings(o, "idBoards", *m.IDBoards());
   ReadTrelloStrings(o, "idOrganizations", *m.IDOrganizations());
-  m.Boards()->Clear();
-  for (const TJSONObject* item : TrelloObjects(o, "boards")) {
-    // Read whole before it is added: a member that does not read leaves no half board.
-    TTrelloBoard board;
-    ReadTrelloBoard(*item, board);
-    m.Boards()->Add()->Assign(&board);
-  }
+  for (const TJSONObject* item : TrelloObjects(o, "boards"))
+    ReadTrelloBoard(*item, *m.Boards()->Add());
+  FMember->Assign(&m);
 }
 
 void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {

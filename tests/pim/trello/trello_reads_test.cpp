@@ -119,6 +119,28 @@ TEST_F(TrelloTest, ARefusedGetMemberLeavesTheMemberAsItWas) {
   FFake.On("GET", "/1/members/me").Reply(FakeReply::Json(200, R"([{"id": "m1"}])"));
   EXPECT_THROW(FTrello->GetMember("me"), EInvalidCast);
   EXPECT_EQ(FTrello->Member()->Username, "kept");
+
+  // A member that does not read whole changes nothing of it either, whichever part fails.
+  FTrello->Member()->IDBoards()->Add("b0");
+  const struct Case {
+    const char* name;
+    const char* reply;
+  } unread[] = {
+      {"board identifiers of the wrong kind", R"({"username": "new", "idBoards": "b1"})"},
+      {"boards of the wrong kind", R"({"username": "new", "idBoards": ["b1"], "boards": {}})"},
+      {"a later board with a bad date",
+       R"({"username": "new", "idBoards": ["b1", "b2"], "boards": [{"id": "b1"},)"
+       R"( {"id": "b2", "dateLastView": "2015-13-01T12:00:00.000Z"}]})"},
+  };
+  for (const Case& c : unread) {
+    SCOPED_TRACE(c.name);
+    FFake.On("GET", "/1/members/me").Reply(FakeReply::Json(200, c.reply));
+    EXPECT_THROW(FTrello->GetMember("me"), EConvertError);
+    EXPECT_EQ(FTrello->Member()->Username, "kept");
+    EXPECT_EQ(FTrello->Member()->IDBoards()->CommaText(), "b0");
+    ASSERT_EQ(FTrello->Member()->Boards()->Count(), 1);
+    EXPECT_EQ(FTrello->Member()->Boards()->Items(0)->ID, "b0");
+  }
 }
 
 TEST_F(TrelloTest, NamesAndIdentifiersArePercentEncodedInPaths) {
