@@ -217,7 +217,7 @@ int TWexCustomPicasa::SearchPhotos(const std::string& Keywords, bool& MoreResult
   const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", url));
   if (GetJSONObjectMember(reply.Object(), "feed") == nullptr) RaiseNotAListing(reply);
   TListingRefill refill(*FSearchResults);
-  MoreResults = internal::ParseJSONPhotos(reply.Text, FSearchResults.get());
+  MoreResults = internal::ParseJSONPhotos(reply.Object(), FSearchResults.get());
   refill.Commit();
   return FSearchResults->Count();
 }
