@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/base/CloudUpload.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
-#include "core/base/CloudUpload.h"
 #include "platform/system/Files.h"
 
 namespace nephora::cloudinary {

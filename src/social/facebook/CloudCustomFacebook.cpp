@@ -1,8 +1,8 @@
 #include "social/facebook/CloudCustomFacebook.h"
 
 #include "core/convert/CloudEncoders.h"
-#include "core/signin/CloudOAuth2.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 

@@ -1,9 +1,9 @@
 #include "social/facebook/CloudFacebookRecords.h"
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 
 namespace nephora::facebook {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudBaseWin.h"
 #include "social/flickr/CloudFlickrRecords.h"
 
 namespace nephora {

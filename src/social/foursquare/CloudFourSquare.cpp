@@ -28,10 +28,10 @@ void TWexFourSquare::DoAuth() {
   setup.TokenEndpoint = {SignInHost, "/oauth2/access_token"};
   setup.ExchangeByGet = true;
   setup.ExchangeForm = {{"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"grant_type", "authorization_code"},
-                       {"redirect_uri", redirect},
-                       {"code", ""}};
+                        {"client_secret", App()->Secret()},
+                        {"grant_type", "authorization_code"},
+                        {"redirect_uri", redirect},
+                        {"code", ""}};
   setup.IgnoreForeignState = true;
   StartPassiveSignIn(setup);
 }

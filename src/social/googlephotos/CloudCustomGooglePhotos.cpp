@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

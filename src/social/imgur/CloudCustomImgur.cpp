@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/base/CloudJSON.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/base/CloudUpload.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/system/Files.h"
 
 namespace nephora::imgur {

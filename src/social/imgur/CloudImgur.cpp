@@ -22,9 +22,9 @@ void TWexImgur::DoAuth() {
   setup.RedirectURL = App()->CallBackURL();
   setup.TokenEndpoint = {APIHost, "/oauth2/token"};
   setup.ExchangeForm = {{"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"grant_type", "authorization_code"}};
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"grant_type", "authorization_code"}};
   setup.IgnoreForeignState = true;
   setup.UnreadableReplyEndsQuietly = true;
   // The site shows its own authorize page to a visitor it does not know yet.

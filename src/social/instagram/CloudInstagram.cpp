@@ -27,10 +27,10 @@ void TWexInstagram::DoAuth() {
   setup.RedirectURL = redirect;
   setup.TokenEndpoint = {APIHost, "/oauth/access_token"};
   setup.ExchangeForm = {{"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"redirect_uri", redirect},
-                       {"grant_type", "authorization_code"}};
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"redirect_uri", redirect},
+                        {"grant_type", "authorization_code"}};
   setup.IgnoreForeignState = true;
   StartPassiveSignIn(setup);
 }

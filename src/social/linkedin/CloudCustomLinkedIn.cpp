@@ -2,8 +2,8 @@
 
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/signin/CloudOAuth1_p.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth1_p.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

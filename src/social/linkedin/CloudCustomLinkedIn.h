@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudBaseWin.h"
 #include "social/linkedin/CloudLinkedInRecords.h"
 
 namespace nephora {

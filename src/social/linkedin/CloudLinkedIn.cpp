@@ -36,10 +36,10 @@ void TWexLinkedIn::DoAuth() {
   setup.RedirectURL = callback;
   setup.TokenEndpoint = {AccountHost, "/uas/oauth2/accessToken"};
   setup.ExchangeForm = {{"grant_type", "authorization_code"},
-                       {"code", ""},
-                       {"redirect_uri", callback},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()}};
+                        {"code", ""},
+                        {"redirect_uri", callback},
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()}};
   setup.IgnoreForeignState = true;
   setup.UnreadableReplyEndsQuietly = true;
   StartPassiveSignIn(setup);

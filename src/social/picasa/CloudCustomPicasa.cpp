@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
@@ -217,7 +217,7 @@ int TWexCustomPicasa::SearchPhotos(const std::string& Keywords, bool& MoreResult
   const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", url));
   if (GetJSONObjectMember(reply.Object(), "feed") == nullptr) RaiseNotAListing(reply);
   TListingRefill refill(*FSearchResults);
-  MoreResults = internal::ParseJSONPhotos(reply.Text, FSearchResults.get());
+  MoreResults = internal::ParseJSONPhotos(reply.Object(), FSearchResults.get());
   refill.Commit();
   return FSearchResults->Count();
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/SysUtils.h"
@@ -240,9 +240,12 @@ void internal::ReadPicasaPhotos(const TJSONObject* Feed, TPicasaPhotos* Photos) 
 
 bool internal::ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos) {
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
+  return ParseJSONPhotos(dynamic_cast<const TJSONObject*>(value.get()), Photos);
+}
+
+bool internal::ParseJSONPhotos(const TJSONObject* Reply, TPicasaPhotos* Photos) {
   Photos->Clear();
-  const TJSONObject* feed =
-      GetJSONObjectMember(dynamic_cast<const TJSONObject*>(value.get()), "feed");
+  const TJSONObject* feed = GetJSONObjectMember(Reply, "feed");
   if (feed == nullptr) return false;
   bool next = false;
   ForEachPicasaElement(feed, "link", [&next](const TJSONObject* Link) {

@@ -209,6 +209,8 @@ namespace internal {
 /// feed's "entry". True when the feed has a "link" whose "rel" is "next"; false also for a
 /// text that is no JSON object with a "feed" object.
 bool ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos);
+/// The same for a reply already parsed (nullptr: none).
+bool ParseJSONPhotos(const TJSONObject* Reply, TPicasaPhotos* Photos);
 /// The "href" of the first "link" of Feed whose "rel" is "next"; empty when none.
 std::string PicasaNextLink(const TJSONObject* Feed);
 /// Appends a photo per element of Feed's "entry".

@@ -1,7 +1,7 @@
 #include "social/twitter/CloudCustomTwitter.h"
 
-#include "core/signin/CloudOAuth1SignIn.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudBaseWin.h"
 #include "social/twitter/CloudTwitterRecords.h"
 
 namespace nephora::twitter {

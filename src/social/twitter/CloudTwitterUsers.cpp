@@ -43,8 +43,7 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
   PrevCursor = GetJSONText(page, "previous_cursor_str");
   const TJSONArray* ids = GetJSONArrayMember(page, "ids");
   for (int i = 0; i < ids->Count(); ++i)
-    if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
-      List.Add()->ID = id;
+    if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0) List.Add()->ID = id;
   return List.Count();
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/signin/CloudOAuth1_p.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth1_p.h"
 #include "platform/objects/SysUtils.h"
 #include "social/SocialPaging.h"
 #include "social/flickr/CloudFlickr.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/signin/CloudOAuth2.h"
 #include "core/base/CloudUpload.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/system/Files.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Browser.h"
