@@ -405,20 +405,14 @@ TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
 
 TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
                                                TCloudItem* /*Folder*/) {
-  TListingRefill refill(*FSearchResults);
   // The service's first page of matches only.
-  PageThrough(
-      Rpc(),
-      [&](const std::string&) {
-        return TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query));
-      },
-      [&](const TRpcReply& Page) {
-        if (BoxArrayOf(Page.Object(), "entries") == nullptr) RaiseNotAListing(Page);
-        EachBoxEntry(Page.Object(), "entries", [&](const TJSONObject* O) {
-          static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
-        });
-        return std::string();
-      });
+  const TRpcReply reply =
+      SendListingItem(Rpc(), TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query)));
+  const TJSONArray* entries = BoxArrayOf(reply.Object(), "entries");
+  if (entries == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(*FSearchResults);
+  for (const TJSONObject* O : EachJSONObject(entries))
+    static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
   refill.Commit();
   return FSearchResults.get();
 }
