@@ -185,9 +185,9 @@ void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
-int TWexCustomDropBox::ListFolderPages(const std::string& Path,
-                                       const std::function<void(const TJSONArray&)>& TakePage) {
-  return PageThrough(
+void TWexCustomDropBox::ListFolderPages(const std::string& Path,
+                                        const std::function<void(const TJSONArray&)>& TakePage) {
+  PageThrough(
       Rpc(),
       [&](const std::string& Cursor) {
         TRpcRequest request("POST", "files/list_folder");
