@@ -229,10 +229,10 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
             (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
           RaiseNotAListing(Reply);
         std::int64_t taken = 0;
-        EachBoxEntry(page, "entries", [&](const TJSONObject* O) {
+        for (const TJSONObject* O : EachJSONObject(entries)) {
           ++taken;
           Take(O);
-        });
+        }
         read += taken;
         const std::int64_t total = StrToInt64T(GetJSONText(page, "total_count"));
         if (taken == 0 || read >= total) return std::string();
