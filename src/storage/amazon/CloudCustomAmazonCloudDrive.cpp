@@ -145,7 +145,7 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
   PageThrough(
       Rpc(), [&](const std::string& token) { return TRpcRequest("GET", PageURL(Url, token)); },
       [&](const TRpcReply& Page) {
-        const auto* data = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("data"));
+        const TJSONArray* data = GetJSONArrayMember(Page.Object(), "data");
         if (data == nullptr) RaiseNotAListing(Page);
         for (const TJSONObject* node : EachJSONObject(data))
           if (!Take(node)) return std::string();

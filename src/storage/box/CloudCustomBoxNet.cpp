@@ -229,10 +229,10 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
             (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
           RaiseNotAListing(Reply);
         std::int64_t taken = 0;
-        EachBoxEntry(page, "entries", [&](const TJSONObject* O) {
+        for (const TJSONObject* O : EachJSONObject(entries)) {
           ++taken;
           Take(O);
-        });
+        }
         read += taken;
         const std::int64_t total = StrToInt64T(GetJSONText(page, "total_count"));
         if (taken == 0 || read >= total) return std::string();
@@ -405,20 +405,14 @@ TCloudItem* TWexCustomBoxNetDrive::Update(TCloudItem* Folder, TCloudItem* Item,
 
 TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*ExactMatch*/,
                                                TCloudItem* /*Folder*/) {
-  TListingRefill refill(*FSearchResults);
   // The service's first page of matches only.
-  PageThrough(
-      Rpc(),
-      [&](const std::string&) {
-        return TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query));
-      },
-      [&](const TRpcReply& Page) {
-        if (BoxArrayOf(Page.Object(), "entries") == nullptr) RaiseNotAListing(Page);
-        EachBoxEntry(Page.Object(), "entries", [&](const TJSONObject* O) {
-          static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
-        });
-        return std::string();
-      });
+  const TRpcReply reply =
+      SendListingItem(Rpc(), TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query)));
+  const TJSONArray* entries = BoxArrayOf(reply.Object(), "entries");
+  if (entries == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(*FSearchResults);
+  for (const TJSONObject* O : EachJSONObject(entries))
+    static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
   refill.Commit();
   return FSearchResults.get();
 }

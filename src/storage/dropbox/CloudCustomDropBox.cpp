@@ -185,9 +185,9 @@ void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
-int TWexCustomDropBox::ListFolderPages(const std::string& Path,
-                                       const std::function<void(const TJSONArray&)>& TakePage) {
-  return PageThrough(
+void TWexCustomDropBox::ListFolderPages(const std::string& Path,
+                                        const std::function<void(const TJSONArray&)>& TakePage) {
+  PageThrough(
       Rpc(),
       [&](const std::string& Cursor) {
         TRpcRequest request("POST", "files/list_folder");
@@ -371,29 +371,22 @@ TCloudItem* TWexCustomDropBox::UploadInt(TCloudItem* Folder, const std::string& 
 
 TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const std::string& Query) {
   const std::string path = FolderName.empty() ? FolderName : WithLeadingSlash(FolderName);
-  TListingRefill refill(*FSearchResults);
   // The service's first page of matches only.
-  PageThrough(
-      Rpc(),
-      [&](const std::string&) {
-        TRpcRequest request("POST", "files/search_v2");
-        request.Body =
-            TJSONBody()
-                .Add("query", Query)
-                .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
-                .Text();
-        return request;
-      },
-      [&](const TRpcReply& Page) {
-        const TJSONArray* matches = ArrayOf(Page.Object(), "matches");
-        if (matches == nullptr) RaiseNotAListing(Page);
-        for (const TJSONObject* match : EachJSONObject(matches)) {
-          const TJSONObject* outer = ObjectOf(match, "metadata");
-          const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
-          if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
-        }
-        return std::string();
-      });
+  TRpcRequest request("POST", "files/search_v2");
+  request.Body =
+      TJSONBody()
+          .Add("query", Query)
+          .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
+          .Text();
+  const TRpcReply reply = SendListingItem(Rpc(), std::move(request));
+  const TJSONArray* matches = ArrayOf(reply.Object(), "matches");
+  if (matches == nullptr) RaiseNotAListing(reply);
+  TListingRefill refill(*FSearchResults);
+  for (const TJSONObject* match : EachJSONObject(matches)) {
+    const TJSONObject* outer = ObjectOf(match, "metadata");
+    const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
+    if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
+  }
   refill.Commit();
   return FSearchResults.get();
 }

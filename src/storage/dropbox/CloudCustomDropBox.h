@@ -192,9 +192,9 @@ class TWexCustomDropBox : public TCloudStorageWin {
  private:
   /// Sends the listing of the folder Path page by page (its cursor while "has_more"),
   /// handing each page's "entries" to TakePage. A page refused, cut short, without "entries"
-  /// or about a deleted entry raises (PageThrough). Answers the number of pages.
-  int ListFolderPages(const std::string& Path,
-                      const std::function<void(const TJSONArray& Entries)>& TakePage);
+  /// or about a deleted entry raises (PageThrough).
+  void ListFolderPages(const std::string& Path,
+                       const std::function<void(const TJSONArray& Entries)>& TakePage);
   /// GetFolderList: the folder's entries (the root without a folder) over all continuation pages,
   /// in the storage's folder-list collection, refilled; nullptr when the first page is empty.
   /// Raises "Missing Folder Path" for a folder item without Path, before any request.

@@ -148,17 +148,11 @@ TRpcClient TWexCustomHiDrive::Rpc() {
 void TWexCustomHiDrive::ListDir(const std::string& Path,
                                 const std::function<void(const TJSONObject*)>& Take) {
   // One request lists the whole directory.
-  PageThrough(
-      Rpc(),
-      [&](const std::string&) {
-        return TRpcRequest("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields);
-      },
-      [&](const TRpcReply& Page) {
-        const auto* members = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("members"));
-        if (members == nullptr) RaiseNotAListing(Page);
-        for (const TJSONObject* member : EachJSONObject(members)) Take(member);
-        return std::string();
-      });
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields));
+  const TJSONArray* members = GetJSONArrayMember(reply.Object(), "members");
+  if (members == nullptr) RaiseNotAListing(reply);
+  for (const TJSONObject* member : EachJSONObject(members)) Take(member);
 }
 
 TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,

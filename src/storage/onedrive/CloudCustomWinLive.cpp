@@ -162,7 +162,7 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
       Rpc(), TPageTrail(Url),
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? Url : next); },
       [&](const TRpcReply& Page) {
-        const auto* values = dynamic_cast<const TJSONArray*>(Page.Object()->GetValue("value"));
+        const TJSONArray* values = GetJSONArrayMember(Page.Object(), "value");
         if (values == nullptr) RaiseNotAListing(Page);
         for (int i = 0; i < values->Count(); ++i) {
           ++elements;

@@ -48,13 +48,6 @@ void ReadResource(const TJSONObject* O, TCloudItem* Item) {
 
 namespace {
 
-// The "_embedded"."items" array of a folder's reply; nullptr when it has none.
-const TJSONArray* EmbeddedItems(const TJSONObject* Reply) {
-  const auto* embedded = dynamic_cast<const TJSONObject*>(Reply->GetValue("_embedded"));
-  return embedded != nullptr ? dynamic_cast<const TJSONArray*>(embedded->GetValue("items"))
-                             : nullptr;
-}
-
 void ReadNumber(const TJSONObject* O, std::string_view Name, double& Field) {
   if (const auto* n = dynamic_cast<const TJSONNumber*>(O->GetValue(Name))) Field = n->AsDouble();
 }
@@ -168,14 +161,11 @@ void TWexCustomYandexDisk::LoadTree(const std::string& FolderPath, TYandexDiskIt
 void TWexCustomYandexDisk::ListResources(const std::string& Url,
                                          const std::function<void(const TJSONObject*)>& Take) {
   // One request lists the folder, up to the limit its address asks.
-  PageThrough(
-      Rpc(), [&](const std::string&) { return TRpcRequest("GET", Url); },
-      [&](const TRpcReply& Page) {
-        const TJSONArray* items = EmbeddedItems(Page.Object());
-        if (items == nullptr) RaiseNotAListing(Page);
-        for (const TJSONObject* O : EachJSONObject(items)) Take(O);
-        return std::string();
-      });
+  const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", Url));
+  const TJSONArray* items =
+      GetJSONArrayMember(GetJSONObjectMember(reply.Object(), "_embedded"), "items");
+  if (items == nullptr) RaiseNotAListing(reply);
+  for (const TJSONObject* O : EachJSONObject(items)) Take(O);
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,

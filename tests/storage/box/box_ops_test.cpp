@@ -348,6 +348,26 @@ TEST_F(Box, SearchSharedLinksAndAssign) {
   EXPECT_EQ(fake_.RequestCount(), 4u);  // a copy opens no link
 }
 
+// A search refused, or answered without "entries", raises and keeps the former results.
+TEST_F(Box, AFailedSearchKeepsTheResults) {
+  fake_.On("GET", "/2.0/search?query=c")
+      .Reply(FakeReply::Json(200, BoxEntries(R"({"id": "2", "name": "c.txt"})")))
+      .Reply(FakeReply::Json(404, R"({"type": "error", "code": "not_found"})"))
+      .Reply(FakeReply::Json(200, R"({"total_count": 0})"));
+  TCloudItems* results = drive_->SearchList("c", false, nullptr);
+  for (const char* text : {"Listing refused (HTTP 404): ", "Listing reply is not a listing"}) {
+    SCOPED_TRACE(text);
+    try {
+      drive_->SearchList("c", false, nullptr);
+      ADD_FAILURE() << "no exception";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Message().rfind(text, 0), 0u) << e.Message();
+    }
+    EXPECT_EQ(BoxNames(results), (std::vector<std::string>{"c.txt"}));
+  }
+  EXPECT_EQ(fake_.RequestCount(), 3u);
+}
+
 TEST_F(Box, CreateFolder) {
   fake_.On("POST", "/2.0/folders")
       .Reply(FakeReply::Json(201, R"({"type": "folder", "id": "31", "name": "Neu \"x\""})"))
