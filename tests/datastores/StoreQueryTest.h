@@ -8,6 +8,7 @@
 
 #include "datastores/CloudCustomDataStore.h"
 #include "datastores/CloudQueryBound.h"
+#include "support/PagingConformance.h"
 
 namespace nephora::test {
 
@@ -39,8 +40,7 @@ struct StoreQueryPaging {
     return ids;
   }
   static std::string List(TCustomDataStore& Store) {
-    if (Store.Query()) return std::string();
-    return Store.LastErrorText().empty() ? "false without LastErrorText" : Store.LastErrorText();
+    return FalseListingError(Store, Store.Query());
   }
 };
 

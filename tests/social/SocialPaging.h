@@ -1,7 +1,6 @@
 #pragma once
-// What the social services' listing tests share: the text the paging suite reads from a
-// listing that answers a Boolean, and the later pages that a listing the caller pages itself
-// (one page a call) must report as failures.
+// What the social services' listing tests share: the later pages that a listing the caller
+// pages itself (one page a call) must report as failures.
 
 #include <string>
 #include <vector>
@@ -9,15 +8,6 @@
 #include "support/FakeService.h"
 
 namespace nephora::test {
-
-/// The error a listing that answers a Boolean ended with, for the paging suite: empty when it
-/// answered true, else the component's LastErrorText.
-template <class C>
-std::string FalseListingError(const C& Component, bool Whole) {
-  if (Whole) return std::string();
-  return Component.LastErrorText().empty() ? "false without LastErrorText"
-                                           : Component.LastErrorText();
-}
 
 /// A page that fails a listing, and the status its refusal names (0: none).
 struct FailingPage {

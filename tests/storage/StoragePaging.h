@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "core/base/CloudBase.h"
 #include "core/storage/CloudStorage.h"
 #include "support/PagingConformance.h"
 
@@ -30,14 +29,6 @@ inline std::string HeldNames(const TCloudItems* Items) {
   for (int i = 0; Items != nullptr && i < Items->Count(); ++i)
     names += Items->Items(i)->FileName + ";";
   return names;
-}
-
-/// What the suite's List answers for an operation that answers a Boolean: empty when it
-/// answered true, else its LastErrorText.
-inline std::string ListedOrError(bool Listed, const TCloudBase& Component) {
-  if (Listed) return std::string();
-  return Component.LastErrorText().empty() ? "false without LastErrorText"
-                                           : Component.LastErrorText();
 }
 
 /// The traits of GetFolderList(nullptr) over Pages, the scripting half of the service's

@@ -72,6 +72,15 @@ std::string ListingError(F&& List) {
   return std::string();
 }
 
+/// What a listing that answers a Boolean ended with: empty when it answered true (Whole),
+/// else the component's LastErrorText ("false without LastErrorText" when that is empty).
+template <class C>
+std::string FalseListingError(const C& Component, bool Whole) {
+  if (Whole) return std::string();
+  return Component.LastErrorText().empty() ? "false without LastErrorText"
+                                           : Component.LastErrorText();
+}
+
 /// The scripting half of a listing's traits when every page comes from one route: Traits
 /// (deriving from this) gives the route's verb and target (`static constexpr const char*
 /// Method`, `static std::string Route()`) and a page holding one item named Id whose next link

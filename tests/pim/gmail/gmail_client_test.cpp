@@ -472,8 +472,7 @@ struct GMailPaging {
   static std::string List(Component& C) {
     std::string listing;
     for (int call = 0; call == 0 || (!C.PageToken.empty() && call < 10); ++call) {
-      if (!C.GetMails("INBOX", 10, call > 0))
-        return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
+      if (!C.GetMails("INBOX", 10, call > 0)) return test::FalseListingError(C, false);
       for (const TGmailMessage* message : *C.Mails()) listing += message->ID + ";";
     }
     Gathered = listing;

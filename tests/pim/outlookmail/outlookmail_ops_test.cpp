@@ -286,8 +286,7 @@ struct OutlookMailPaging : test::OneRoutePaging<OutlookMailPaging> {
     return ids;
   }
   static std::string List(Component& C) {
-    if (C.GetFolders()) return std::string();
-    return C.LastErrorText().empty() ? "false without LastErrorText" : C.LastErrorText();
+    return test::FalseListingError(C, C.GetFolders());
   }
 };
 

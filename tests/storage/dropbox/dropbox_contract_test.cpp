@@ -118,7 +118,7 @@ struct DropBoxFolderInfoPaging : DropBoxPages {
   static constexpr bool Boolean = true;
   static std::string Held(Component& Box) { return test::HeldNames(&Box.Tree); }
   static std::string List(Component& Box) {
-    return test::ListedOrError(Box.GetFolderInfo("", &Box.Tree), Box);
+    return test::FalseListingError(Box, Box.GetFolderInfo("", &Box.Tree));
   }
 };
 

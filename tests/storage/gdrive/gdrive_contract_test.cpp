@@ -136,7 +136,7 @@ struct GDriveSearchFilePaging : GDrivePages {
   static constexpr bool Boolean = true;
   static std::string Held(Component& Drive) { return test::HeldNames(Drive.GDrive()); }
   static std::string List(Component& Drive) {
-    return test::ListedOrError(Drive.SearchFile("x", false), Drive);
+    return test::FalseListingError(Drive, Drive.SearchFile("x", false));
   }
 };
 
