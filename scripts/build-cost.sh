@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Reports what a build cost: the total seconds of compile and link jobs, the seconds per top
-# folder (src/storage, ..., tests/<folder>; src/platform, src/core and src/webdav per room),
-# the slowest units, and the library's and the tests' seconds per thousand lines side by side.
+# folder (src/core, src/webdav, src/storage, ..., tests/<folder>; src/platform per room), the
+# slowest units, and the library's and the tests' seconds per thousand lines side by side.
+# src/core and src/webdav are not split by room: the unity build batches their rooms together,
+# and a batch is booked to the folder of its first source.
 #
 #   bash scripts/build-cost.sh [BUILD_DIR]          job times from BUILD_DIR/.ninja_log (wall
 #                                                   seconds of each job; default build/test)
@@ -113,7 +115,7 @@ echo "$data" | awk -F'\t' '
     else if ($2 == "pch") f = "(precompiled headers)"
     else { sub(/ \(unity\)$/, "", f); n = split(f, p, "/")
            f = (p[1] == "src" || p[1] == "tests") && n > 2 ? p[1] "/" p[2] : (n > 1 ? p[1] : ".")
-           if (p[1] == "src" && (p[2] == "platform" || p[2] == "core" || p[2] == "webdav") && n > 3) f = f "/" p[3] }
+           if (p[1] == "src" && p[2] == "platform" && n > 3) f = f "/" p[3] }
     s[f] += $1 }
   END { for (f in s) printf "%8.1f  %s\n", s[f], f }' | sort -rn
 echo
