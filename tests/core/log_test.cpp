@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudLog.h"
+#include "core/convert/CloudEncoders.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "support/FakeService.h"

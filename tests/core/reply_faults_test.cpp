@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/base/CloudUpload.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/firebase/CloudFirebase.h"
 #include "platform/net/Http.h"
 #include "platform/objects/Exceptions.h"

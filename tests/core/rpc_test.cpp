@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/base/CloudUpload.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/markup/Xml.h"
 #include "platform/net/Http.h"
@@ -460,8 +460,8 @@ TEST(PageTrail, NextLinksStayOnTheServiceAndNeverRepeat) {
 
 class TListingProbe : public TRpcProbe {
  public:
-  using TRpcProbe::TRpcProbe;
   using TCloudBase::ListedWhole;
+  using TRpcProbe::TRpcProbe;
 };
 
 class PagerTest : public RpcTest {
@@ -581,8 +581,9 @@ TEST_F(PagerTest, AnItemRefusedFailsTheListing) {
       .Reply(FakeReply::Json(200, "{\"id\": \"m1\"}"))
       .Reply(FakeReply::Json(404, "{\"error\": \"gone\"}"));
   const TRpcClient rpc(*FProbe, IsProbeError);
-  EXPECT_EQ(GetJSONText(SendListingItem(rpc, TRpcRequest("GET", FFake.Url("/item"))).Object(), "id"),
-            "m1");
+  EXPECT_EQ(
+      GetJSONText(SendListingItem(rpc, TRpcRequest("GET", FFake.Url("/item"))).Object(), "id"),
+      "m1");
   try {
     SendListingItem(rpc, TRpcRequest("GET", FFake.Url("/item")));
     ADD_FAILURE() << "no error";

@@ -296,7 +296,9 @@ TEST(CloudDataSetOverGoogle, AQueryThatNeverEndsStopsAtItsBound) {
     FakeService fake(test::GDataStorePreset::Options());
     TStoreRig<TGoogleStore> rig;
     rig.FStore->Setup({{"name", ftWideString}});
-    fake.On("POST", kRunQuery).Serve(FirstThenPages(kGoogleOrders, [&](int n) { return page(n, c.Rows); }));
+    fake.On("POST", kRunQuery).Serve(FirstThenPages(kGoogleOrders, [&](int n) {
+      return page(n, c.Rows);
+    }));
     rig.Open();
     RefreshPastTheBound(rig, fake, c, "name", page(1, c.Rows));
   }
@@ -545,8 +547,9 @@ TEST(CloudDataSetOverCloudKit, AQueryThatNeverEndsStopsAtItsBound) {
     FakeService fake(test::CloudKitPreset::Options());
     TStoreRig<TCloudKitStore> rig;
     rig.FStore->Setup(false);
-    fake.On("POST", CloudKitOp("records/query"))
-        .Serve(FirstThenPages(kCloudKitNotes, [&](int n) { return page(n, c.Rows); }));
+    fake.On("POST", CloudKitOp("records/query")).Serve(FirstThenPages(kCloudKitNotes, [&](int n) {
+      return page(n, c.Rows);
+    }));
     rig.Open();
     RefreshPastTheBound(rig, fake, c, "title", page(1, c.Rows));
   }

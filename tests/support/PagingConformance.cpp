@@ -58,8 +58,7 @@ void PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing() {
     const char* Names;  // what the error text names, when anything
   } cases[] = {
       {"refused with 500",
-       FakeReply::Json(500, "{\"error\": {\"code\": 500, \"message\": \"Backend Error\"}}"),
-       "500"},
+       FakeReply::Json(500, "{\"error\": {\"code\": 500, \"message\": \"Backend Error\"}}"), "500"},
       {"refused with 401",
        FakeReply::Json(401, "{\"error\": {\"code\": 401, \"message\": \"Invalid Credentials\"}}"),
        "401"},

@@ -96,7 +96,9 @@ struct OneRoutePaging {
       route.Reply(Traits::Page("first", Next));
   }
   static void ScriptLaterPage(FakeService& Fake, const std::string& Next, FakeReply Later) {
-    Fake.On(Traits::Method, Traits::Route()).Reply(Traits::Page("first", Next)).Reply(std::move(Later));
+    Fake.On(Traits::Method, Traits::Route())
+        .Reply(Traits::Page("first", Next))
+        .Reply(std::move(Later));
   }
   static void ScriptWhole(FakeService& Fake) {
     Fake.On(Traits::Method, Traits::Route()).Reply(Traits::Page("kept", ""));

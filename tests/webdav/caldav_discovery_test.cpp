@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/objects/SysUtils.h"
 #include "platform/markup/Xml.h"
+#include "platform/objects/SysUtils.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
 #include "webdav/protocol/CloudDavReports_p.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Classes.h"
 #include "platform/drawing/Colors.h"
+#include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/TypInfo.h"
 #include "webdav/caldav/CloudCalDav.h"

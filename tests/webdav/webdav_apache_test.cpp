@@ -1,13 +1,13 @@
 // The WebDAV HTTP client against a real server: Apache httpd with mod_dav over HTTPS.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Classes.h"
 #include "platform/drawing/Colors.h"
+#include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/values/DateUtils.h"

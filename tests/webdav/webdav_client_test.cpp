@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Classes.h"
 #include "platform/markup/Xml.h"
+#include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"

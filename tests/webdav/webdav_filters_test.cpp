@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/DateUtils.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/system/Threads.h"
+#include "platform/values/DateUtils.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Files.h"
 #include "platform/drawing/Graphics.h"
+#include "platform/system/Files.h"
 #include "platform/system/Threads.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"

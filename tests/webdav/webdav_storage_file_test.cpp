@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/objects/Exceptions.h"
 #include "platform/markup/Xml.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "support/TempFolder.h"

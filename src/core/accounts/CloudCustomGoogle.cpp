@@ -1,7 +1,7 @@
 #include "core/accounts/CloudCustomGoogle.h"
 
-#include "core/signin/CloudOAuth2.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"

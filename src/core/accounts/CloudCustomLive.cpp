@@ -1,8 +1,8 @@
 #include "core/accounts/CloudCustomLive.h"
 
 #include "core/base/CloudJSON.h"
-#include "core/signin/CloudOAuth2.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 

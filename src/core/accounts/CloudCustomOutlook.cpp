@@ -1,9 +1,9 @@
 #include "core/accounts/CloudCustomOutlook.h"
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
-#include "core/signin/CloudOAuth2.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 

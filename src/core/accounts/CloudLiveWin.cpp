@@ -10,9 +10,9 @@ void TCloudLiveWin::DoAuth() {
   setup.RedirectURL = CallBackURL;
   setup.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
   setup.ExchangeForm = {{"client_id", App()->Key()},
-                       {"code", ""},
-                       {"redirect_uri", CallBackURL},
-                       {"grant_type", "authorization_code"}};
+                        {"code", ""},
+                        {"redirect_uri", CallBackURL},
+                        {"grant_type", "authorization_code"}};
   setup.ImplicitTokens = true;
   StartWindowSignIn(setup);
 }

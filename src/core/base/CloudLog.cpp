@@ -805,8 +805,8 @@ void TCloudBase::LogBody(const std::string& Prefix, std::string_view Body) {
 void TCloudBase::WriteLogLine(const std::string& Text) {
   try {
     std::vector<std::string> secrets;
-    secrets = {FApp->Key(),         FApp->Secret(),        FToken_Access,  FToken_Auth,
-               FToken_Auth_Secret,  FToken_Access_Secret,  FToken_Refresh, FOAuth_Verifier};
+    secrets = {FApp->Key(),        FApp->Secret(),       FToken_Access,  FToken_Auth,
+               FToken_Auth_Secret, FToken_Access_Secret, FToken_Refresh, FOAuth_Verifier};
     internal::AppendLogSecrets(*this, secrets);
     const std::string line =
         DateTimeToIso(Now()) + ':' +

@@ -188,8 +188,8 @@ std::int64_t TCloudTransfer::MemoryLimit(const TCloudBase& c) {
 
 void TCloudTransfer::RaiseReadFailure(const TCloudBase& c) {
   throw Exception(HttpStepError("InternetReadFile", c.FLastRequestError != 0
-                                                         ? c.FLastRequestError
-                                                         : std::uint32_t{hecConnectionAborted}));
+                                                        ? c.FLastRequestError
+                                                        : std::uint32_t{hecConnectionAborted}));
 }
 
 std::uint32_t TCloudTransfer::SendBody(TCloudBase& c, THttpRequest& Request, TStream& Body,

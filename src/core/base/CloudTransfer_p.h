@@ -137,8 +137,7 @@ struct TCloudTransfer {
   static void ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece, TReplySink& Sink,
                         const TReadProgress* Progress = nullptr, std::int64_t Limit = -1);
   /// The reply into Out, within the component's MaxReplyBytes.
-  static void ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece,
-                        std::string& Out);
+  static void ReadWhole(TCloudBase& c, THttpRequest& Request, std::size_t Piece, std::string& Out);
 
   /// The component's limit for a reply held in memory (< 0: none).
   static std::int64_t MemoryLimit(const TCloudBase& c);

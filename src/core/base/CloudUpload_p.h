@@ -45,8 +45,8 @@ const char* UploadVerb(THTTPCommand Command, bool Stream);
 
 /// What an upload's send brought back.
 struct TUploadOutcome {
-  int Status = 0;     // 0 when no status came
-  std::string Body;   // the reply's bytes
+  int Status = 0;    // 0 when no status came
+  std::string Body;  // the reply's bytes
   /// 0 when the reply was read to its end; otherwise the first error of the request (it
   /// could not be made, the body or the reply broke off, or the reply was too long).
   std::uint32_t Failure = 0;

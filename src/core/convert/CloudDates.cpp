@@ -1,8 +1,8 @@
 #include "core/convert/CloudDates.h"
-#include "core/convert/CloudReadInstant.h"
 
 #include <cstdlib>
 
+#include "core/convert/CloudReadInstant.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/SystemTimeZone.h"
@@ -173,8 +173,8 @@ namespace {
 std::string WLText(TDateTime Local, int OffsetSeconds) {
   const Parts p = DecodeParts(Local);
   const int abs = std::abs(OffsetSeconds);
-  return DatePart(p, 1) + 'T' + TimePart(p) + (OffsetSeconds < 0 ? '-' : '+') +
-         Pad(abs / 3600, 2) + ':' + Pad(abs % 3600 / 60, 2);
+  return DatePart(p, 1) + 'T' + TimePart(p) + (OffsetSeconds < 0 ? '-' : '+') + Pad(abs / 3600, 2) +
+         ':' + Pad(abs % 3600 / 60, 2);
 }
 
 }  // namespace

@@ -564,9 +564,9 @@ int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Req
     if (next.empty()) return pages;
     // A listing that would go on past its bound is not whole either.
     if (pages >= MaxPages)
-      throw EListingError("Listing stopped: it would read more than " + IntToStr(MaxPages) +
-                              " pages",
-                          kInvalidServerResponse);
+      throw EListingError(
+          "Listing stopped: it would read more than " + IntToStr(MaxPages) + " pages",
+          kInvalidServerResponse);
     AcceptNextPage(Trail, next);
   }
 }

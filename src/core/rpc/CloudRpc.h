@@ -41,8 +41,7 @@ using TOAuthParams = std::vector<std::pair<std::string, std::string>>;
 /// One request of a service's API.
 struct TRpcRequest {
   TRpcRequest() = default;
-  TRpcRequest(std::string AVerb, std::string AUrl)
-      : Verb(std::move(AVerb)), Url(std::move(AUrl)) {}
+  TRpcRequest(std::string AVerb, std::string AUrl) : Verb(std::move(AVerb)), Url(std::move(AUrl)) {}
 
   std::string Verb = "POST";
   /// The full address ("https://host[:port]/path?query"), or one relative to the client's

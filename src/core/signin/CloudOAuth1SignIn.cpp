@@ -1,7 +1,7 @@
 #include "core/signin/CloudOAuth1SignIn.h"
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/base/CloudEvents.h"
+#include "core/signin/CloudBaseWin.h"
 #include "core/signin/CloudListener.h"
 #include "core/signin/CloudOAuth2.h"
 #include "core/signin/CloudSignInSteps_p.h"
@@ -61,8 +61,8 @@ void TOAuth1LoopbackSignIn<Base>::Start(const TOAuth1LoopbackSetup& Setup) {
   {
     const THttpCallLimit limit(std::chrono::steady_clock::now() + OAuth2ExchangeDeadline());
     try {
-      reply = OAuth1TokenLeg(component, Setup.RequestTokenURL, std::string(), std::string(),
-                             callback);
+      reply =
+          OAuth1TokenLeg(component, Setup.RequestTokenURL, std::string(), std::string(), callback);
       failed = component.LastRequestError() != 0;
     } catch (const Exception&) {
       if (THttpCallLimit::Reached() == 0) throw;

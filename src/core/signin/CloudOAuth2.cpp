@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/base/CloudEvents.h"
+#include "core/signin/CloudBaseWin.h"
 #include "core/signin/CloudListener.h"
 #include "core/signin/CloudSignInSteps_p.h"
 #include "platform/markup/Json.h"
@@ -607,9 +607,9 @@ void TOAuth2WindowSignIn<Base>::Finish(std::uint64_t Generation,
   bool failed = false;
   try {
     const THttpCallLimit limit = ExchangeLimit(nullptr);
-    tokens = FSetup.ExchangeByGet
-                 ? RequestOAuth2TokensByGet(component, FSetup.TokenEndpoint, form)
-                 : RequestOAuth2Tokens(component, FSetup.TokenEndpoint, form, FSetup.ExchangeHeaders);
+    tokens = FSetup.ExchangeByGet ? RequestOAuth2TokensByGet(component, FSetup.TokenEndpoint, form)
+                                  : RequestOAuth2Tokens(component, FSetup.TokenEndpoint, form,
+                                                        FSetup.ExchangeHeaders);
   } catch (...) {
     failed = true;  // a failed exchange ends the sign-in as denied
   }

@@ -1,7 +1,7 @@
 #include <utility>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/base/CloudEvents.h"
+#include "core/signin/CloudBaseWin.h"
 #include "core/signin/CloudListener.h"
 #include "core/signin/CloudSignInPage.h"
 #include "core/signin/CloudSignInSteps_p.h"

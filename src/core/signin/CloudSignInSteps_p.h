@@ -19,9 +19,9 @@ namespace internal {
 template <class Base>
 struct TSignInSteps {
   /// Shows Url in AuthBrowser, else in the system browser with ExternalBrowser (one that
-  /// cannot open stops Listener, when there is one, and ends the sign-in as denied), else in the modal sign-in
-  /// window: then it returns once the window has closed and, unless the component was freed
-  /// or Current answers false (a newer sign-in has started), stops Listener, since a sign-in
+  /// cannot open stops Listener, when there is one, and ends the sign-in as denied), else in the
+  /// modal sign-in window: then it returns once the window has closed and, unless the component was
+  /// freed or Current answers false (a newer sign-in has started), stops Listener, since a sign-in
   /// that has not ended by then was abandoned.
   static void ShowConsent(TCloudWinLayer<Base>& Component, TCloudListener* Listener,
                           const std::string& Url, bool ExternalBrowser,

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

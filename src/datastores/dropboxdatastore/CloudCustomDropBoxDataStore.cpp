@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"

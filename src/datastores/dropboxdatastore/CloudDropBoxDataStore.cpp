@@ -24,10 +24,10 @@ void TWexDropBoxDataStore::DoAuth() {
   setup.RedirectURL = App()->CallBackURL();
   setup.TokenEndpoint = {TokenHost, "/1/oauth2/token"};
   setup.ExchangeForm = {{"code", ""},
-                       {"grant_type", "authorization_code"},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"redirect_uri", App()->CallBackURL()}};
+                        {"grant_type", "authorization_code"},
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"redirect_uri", App()->CallBackURL()}};
   setup.ImplicitTokens = true;
   setup.DenialURLs = {"about:blank"};
   StartWindowSignIn(setup);

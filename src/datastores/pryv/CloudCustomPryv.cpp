@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/CloudUpload.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
-#include "core/base/CloudUpload.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "core/rpc/CloudRpc.h"
 #include "core/signin/CloudListener.h"
 #include "core/signin/CloudOAuth2.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/signin/CloudSignInPage.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

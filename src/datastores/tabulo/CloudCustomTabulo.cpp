@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "persistence/CloudUtils.h"
 #include "platform/markup/Json.h"

@@ -36,9 +36,9 @@ void TWexTabulo::DoAuth() {
   setup.AccessTokenOnly = true;
   setup.TokenEndpoint = {ExtractServer(BaseURL), "/oauth/token"};
   setup.ExchangeForm = {{"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"grant_type", "authorization_code"}};
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"grant_type", "authorization_code"}};
   FSignIn.Start(setup);
 }
 

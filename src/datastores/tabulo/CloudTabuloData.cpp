@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
+#include "core/base/CloudUpload.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
-#include "core/base/CloudUpload.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "persistence/CloudUtils.h"
 #include "platform/markup/Json.h"

@@ -1,8 +1,8 @@
 #include "datastores/tabulo/CloudTabuloTables.h"
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

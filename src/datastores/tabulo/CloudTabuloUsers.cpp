@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "platform/markup/Json.h"

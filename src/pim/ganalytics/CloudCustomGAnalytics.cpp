@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "pim/ganalytics/CloudGAnalyticsNames_p.h"
 #include "platform/markup/Json.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "pim/gcalendar/CloudGCalendarRecords_p.h"
 #include "platform/markup/Json.h"
@@ -352,9 +352,9 @@ void TWexCustomGCalendar::GetCalendars() {
   PageThrough(
       Rpc(),
       [](const std::string& Next) {
-        return TRpcRequest("GET", Next.empty() ? kCalendarListPath
-                                               : kCalendarListPath + std::string("?pageToken=") +
-                                                     URLEncode(Next));
+        return TRpcRequest(
+            "GET", Next.empty() ? kCalendarListPath
+                                : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
       },
       [&](const TRpcReply& Page) {
         for (const TJSONObject* element : EachJSONObject(Page.Object(), "items"))

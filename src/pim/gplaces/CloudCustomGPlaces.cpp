@@ -1,7 +1,7 @@
 #include "pim/gplaces/CloudCustomGPlaces.h"
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/accounts/CloudCustomGoogle.h"
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

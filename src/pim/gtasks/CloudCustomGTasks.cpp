@@ -1,9 +1,9 @@
 #include "pim/gtasks/CloudCustomGTasks.h"
 
 #include "core/accounts/CloudCustomGoogle.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

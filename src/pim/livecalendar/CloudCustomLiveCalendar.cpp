@@ -1,8 +1,8 @@
 #include "pim/livecalendar/CloudCustomLiveCalendar.h"
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"

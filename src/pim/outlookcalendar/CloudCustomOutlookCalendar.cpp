@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
@@ -75,7 +75,8 @@ void TWexCustomOutlookCalendar::SetItems(const TOutlookCalendarItems* Value) {
 void TWexCustomOutlookCalendar::GetCalendars() {
   TListingRefill refill(*FCalendars);
   ReadOutlookPages("me/calendars", [&](const TJSONArray& Values) {
-    for (const TJSONObject* calendar : EachJSONObject(&Values)) FCalendars->Add()->FromJSON(calendar);
+    for (const TJSONObject* calendar : EachJSONObject(&Values))
+      FCalendars->Add()->FromJSON(calendar);
   });
   refill.Commit();
   FItems->Clear();

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 

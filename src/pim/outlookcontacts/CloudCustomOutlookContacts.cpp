@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts_p.h"
 #include "platform/markup/Json.h"

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "pim/outlookcontacts/CloudCustomOutlookContacts.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"

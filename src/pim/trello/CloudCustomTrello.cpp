@@ -1,8 +1,8 @@
 #include "pim/trello/CloudCustomTrello.h"
 
 #include "core/base/CloudJSON.h"
-#include "core/signin/CloudOAuth1SignIn.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "pim/trello/CloudTrelloJson_p.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

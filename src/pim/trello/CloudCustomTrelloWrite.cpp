@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/signin/CloudOAuth1SignIn.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth1SignIn.h"
 #include "pim/trello/CloudCustomTrello.h"
 #include "pim/trello/CloudTrelloJson_p.h"
 #include "platform/markup/Json.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/base/CloudUpload.h"
+#include "core/convert/CloudDates.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"

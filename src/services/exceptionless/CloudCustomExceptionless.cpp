@@ -1,8 +1,8 @@
 #include "services/exceptionless/CloudCustomExceptionless.h"
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
 #include "core/base/CloudLog.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"

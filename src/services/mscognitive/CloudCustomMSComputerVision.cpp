@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/base/CloudJSON.h"
-#include "core/rpc/CloudRpc.h"
 #include "core/base/CloudUpload.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"

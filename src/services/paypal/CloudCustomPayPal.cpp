@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
 #include "core/base/CloudLog.h"
-#include "core/signin/CloudOAuth2.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/net/Http.h"
 #include "platform/objects/SysUtils.h"

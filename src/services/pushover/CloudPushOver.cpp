@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/convert/CloudEncoders.h"
-#include "core/signin/CloudOAuth2.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudLog.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 
 namespace nephora::urlshortener {

@@ -19,10 +19,10 @@ void TWexAmazonCloudDrive::DoAuth() {
   setup.RedirectURL = App()->CallBackURL();
   setup.TokenEndpoint = {TokenHost, "/auth/o2/token"};
   setup.ExchangeForm = {{"grant_type", "authorization_code"},
-                       {"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"redirect_uri", App()->CallBackURL()}};
+                        {"code", ""},
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"redirect_uri", App()->CallBackURL()}};
   setup.DenialURLs = {"about:blank"};
   setup.AfterExchange = [this] { GetEndPoint(); };
   StartWindowSignIn(setup);

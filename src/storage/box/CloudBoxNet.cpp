@@ -37,10 +37,10 @@ void TWexBoxNetDrive::DoAuth() {
   setup.RedirectURL = App()->CallBackURL();
   setup.TokenEndpoint = {APIHost, "/oauth2/token"};
   setup.ExchangeForm = {{"code", ""},
-                       {"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"redirect_uri", App()->CallBackURL()},
-                       {"grant_type", "authorization_code"}};
+                        {"client_id", App()->Key()},
+                        {"client_secret", App()->Secret()},
+                        {"redirect_uri", App()->CallBackURL()},
+                        {"grant_type", "authorization_code"}};
   setup.IgnoreForeignState = true;
   setup.LoopbackListener = true;
   StartWindowSignIn(setup);

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
+#include "core/base/CloudUpload.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
-#include "core/signin/CloudOAuth2.h"
 #include "core/rpc/CloudRpc.h"
-#include "core/base/CloudUpload.h"
+#include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"

@@ -25,10 +25,10 @@ void TWexSkyDrive::DoAuth() {
   setup.RedirectURL = RedirectURL();
   setup.TokenEndpoint = {AccountHost, "/oauth20_token.srf"};
   setup.ExchangeForm = {{"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"code", ""},
-                       {"redirect_uri", RedirectURL()},
-                       {"grant_type", "authorization_code"}};
+                        {"client_secret", App()->Secret()},
+                        {"code", ""},
+                        {"redirect_uri", RedirectURL()},
+                        {"grant_type", "authorization_code"}};
   setup.ImplicitTokens = true;
   StartWindowSignIn(setup);
 }

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/convert/CloudDates.h"
-#include "core/convert/CloudEncoders.h"
 #include "core/base/CloudJSON.h"
 #include "core/base/CloudLog.h"
+#include "core/convert/CloudDates.h"
+#include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/signin/CloudBaseWin.h"
 #include "core/rpc/CloudRpc.h"
+#include "core/signin/CloudBaseWin.h"
 #include "core/storage/CloudStorage.h"
 
 namespace nephora::yandex {

@@ -20,10 +20,10 @@ void TWexYandexDisk::DoAuth() {
   setup.RedirectURL = App()->CallBackURL();
   setup.TokenEndpoint = {OAuthHost, "/token"};
   setup.ExchangeForm = {{"client_id", App()->Key()},
-                       {"client_secret", App()->Secret()},
-                       {"code", ""},
-                       {"redirect_uri", App()->CallBackURL()},
-                       {"grant_type", "authorization_code"}};
+                        {"client_secret", App()->Secret()},
+                        {"code", ""},
+                        {"redirect_uri", App()->CallBackURL()},
+                        {"grant_type", "authorization_code"}};
   StartWindowSignIn(setup);
 }
 

@@ -235,7 +235,8 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
     ListCalendar(Calendar, path, tokenDropped);
     // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
     // calendar-multiget needs at least one href (RFC 4791, 7.9).
-    if (internal::AnyMarkedForFetch(items)) DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
+    if (internal::AnyMarkedForFetch(items))
+      DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
     Calendar->SetRefreshCompleted(true);
   } catch (...) {
     // One calendar's failure does not stop the others, but the application hears of it. A

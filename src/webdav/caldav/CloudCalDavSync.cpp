@@ -1,9 +1,8 @@
 // The CalDAV client's exchange with a sync storage around the refresh of its calendars, and
 // the folder list of the client that a storage target keeps.
 
-#include "webdav/caldav/CloudCalDav.h"
-
 #include "platform/markup/Xml.h"
+#include "webdav/caldav/CloudCalDav.h"
 #include "webdav/caldav/CloudCalDavCalendars.h"
 #include "webdav/protocol/CloudWebDavBase.h"
 #include "webdav/storage/CloudDavSync_p.h"

@@ -229,7 +229,8 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
     TCardDavItemCollection* items = Card->Items();
     // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
     // multiget needs at least one href (RFC 6352, 8.7).
-    if (internal::AnyMarkedForFetch(items)) DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
+    if (internal::AnyMarkedForFetch(items))
+      DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
     Card->SetRefreshCompleted(true);
   } catch (...) {
     // A token whose changes were not all fetched must not be kept; a refused one is dropped

@@ -1,9 +1,8 @@
 // The CardDAV client's exchange with a sync storage around the refresh of its address books,
 // and the folder list of the client that a storage target keeps.
 
-#include "webdav/carddav/CloudCardDav.h"
-
 #include "platform/markup/Xml.h"
+#include "webdav/carddav/CloudCardDav.h"
 #include "webdav/storage/CloudDavSync_p.h"
 #include "webdav/storage/CloudWebDavStorage.h"
 #include "webdav/storage/CloudWebDavStorageTarget.h"

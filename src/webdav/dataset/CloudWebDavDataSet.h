@@ -77,7 +77,8 @@ class TCustomWebDavDataSet : public TCustomClientDataSet {
   /// Rebuilds the records from the selected accounts and folders (the storage is not asked
   /// for the accounts again).
   void Fillitems();
-  /// Shows the users-and-folders dialog (webdav/dialogs/CloudWebDavFoldersList.h) in its check mode.
+  /// Shows the users-and-folders dialog (webdav/dialogs/CloudWebDavFoldersList.h) in its check
+  /// mode.
   void ShowViewDialog();
   /// Shows the users-and-folders dialog in its choose mode with Folder preselected; the
   /// chosen folder's path, or "" when none was chosen.

@@ -52,8 +52,8 @@ inline std::string_view TrimmedView(std::string_view Text) noexcept {
 /// whole children of the root and the root's end tag, so that a large reply is parsed a
 /// piece at a time instead of as one tree.
 struct TMultistatusSlices {
-  std::string_view Head;                  // the root's start tag, as written
-  std::string Tail;                       // the root's end tag
+  std::string_view Head;                   // the root's start tag, as written
+  std::string Tail;                        // the root's end tag
   std::vector<std::string_view> Children;  // runs of whole children, in order
 
   /// Head, run Index and Tail: one document.

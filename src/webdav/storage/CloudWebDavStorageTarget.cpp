@@ -343,7 +343,8 @@ void TWebDavSyncStorageTarget::QueryItems(const std::string& Service, const std:
   if (!InMemory()) return;
   // Each href folded once: a query of n stored items into a collection costs O(n).
   std::unordered_set<std::string> known;
-  for (int i = 0; i < Items->Count(); ++i) known.insert(LowerCase(Trim(Items->Items(i)->Referer())));
+  for (int i = 0; i < Items->Count(); ++i)
+    known.insert(LowerCase(Trim(Items->Items(i)->Referer())));
   for (const TWDSyncItem* stored : *Category(Service, Username)->Items()) {
     if (!known.insert(LowerCase(Trim(stored->Path()))).second) continue;
     TWebDavItem* item = Items->Add();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "datastores/StoreQueryTest.h"
 #include "datastores/cloudkit/CloudCloudKit.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
-#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "datastores/StoreQueryTest.h"
 #include "datastores/gdatastore/CloudGDataStore.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
-#include "datastores/StoreQueryTest.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"

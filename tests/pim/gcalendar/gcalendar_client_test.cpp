@@ -398,8 +398,8 @@ struct GCalendarPaging : test::OneRoutePaging<GCalendarPaging> {
   static constexpr const char* Method = "GET";
   static std::string Route() { return GCalendarPreset::CalendarList; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"items": [{"id": ")" + Id + R"("}], "nextPageToken": ")" +
-                                    Next + "\"}");
+    return FakeReply::Json(
+        200, R"({"items": [{"id": ")" + Id + R"("}], "nextPageToken": ")" + Next + "\"}");
   }
   static std::string Held(Component& C) {
     std::string ids;

@@ -475,9 +475,9 @@ struct OutlookCalendarPaging : test::OneRoutePaging<OutlookCalendarPaging> {
   static constexpr const char* Method = "GET";
   static std::string Route() { return Api("me/calendars"); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"value": [{"Id": ")" + Id + R"(", "Name": "a"}])" +
-                                    (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") +
-                                    "}");
+    return FakeReply::Json(
+        200, R"({"value": [{"Id": ")" + Id + R"(", "Name": "a"}])" +
+                 (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") + "}");
   }
   static std::string Held(Component& C) {
     std::string ids;

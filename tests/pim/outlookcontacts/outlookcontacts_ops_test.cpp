@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/convert/CloudDates.h"
 #include "core/base/CloudJSON.h"
+#include "core/convert/CloudDates.h"
 #include "core/rpc/CloudRpc.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudOutlookContacts.h"

@@ -276,18 +276,16 @@ struct OutlookMailPaging : test::OneRoutePaging<OutlookMailPaging> {
   static constexpr const char* Method = "GET";
   static std::string Route() { return MailApi("me/MailFolders"); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"value": [{"Id": ")" + Id + R"(", "DisplayName": "a"}])" +
-                                    (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") +
-                                    "}");
+    return FakeReply::Json(
+        200, R"({"value": [{"Id": ")" + Id + R"(", "DisplayName": "a"}])" +
+                 (Next.empty() ? "" : R"(, "@odata.nextLink": ")" + Next + "\"") + "}");
   }
   static std::string Held(Component& C) {
     std::string ids;
     for (int i = 0; i < C.Folders()->Count(); ++i) ids += C.Folders()->Items(i)->ID() + ";";
     return ids;
   }
-  static std::string List(Component& C) {
-    return test::FalseListingError(C, C.GetFolders());
-  }
+  static std::string List(Component& C) { return test::FalseListingError(C, C.GetFolders()); }
 };
 
 }  // namespace

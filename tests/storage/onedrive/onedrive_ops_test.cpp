@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Exceptions.h"
 #include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
 #include "storage/StoragePaging.h"
 #include "storage/onedrive/CloudWinLive.h"
