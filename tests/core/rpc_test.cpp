@@ -709,5 +709,49 @@ TEST_F(PagerTest, ARequestWithoutAReplyReportsTheTransportError) {
   EXPECT_EQ(Names(), std::vector<std::string>{"held"});
 }
 
+// A page's items member: an array, or (where the service leaves an empty array out) nothing;
+// anything else is not a listing. An element that is no object fails the listing by name.
+TEST(ListingItemsTest, APageIsTheListingsOnlyWithAnArrayOfObjects) {
+  struct Case {
+    const char* name;
+    const char* page;
+    TListingAbsent absent;
+    const char* error;  // what the error names; nullptr: read, giving Ids
+    const char* ids;
+  } const cases[] = {
+      {"two items", R"({"items": [{"id": "a"}, {"id": "b"}]})", laNotAListing, nullptr, "a,b"},
+      {"an empty array", R"({"items": []})", laNotAListing, nullptr, ""},
+      {"no member", "{}", laNotAListing, "not a listing", nullptr},
+      {"no member, left out when empty", R"({"next": "x"})", laNoItems, nullptr, ""},
+      {"null", R"({"items": null})", laNotAListing, "not a listing", nullptr},
+      {"an object", R"({"items": {"id": "a"}})", laNoItems, "not a listing", nullptr},
+      {"a text", R"({"items": "a"})", laNoItems, "not a listing", nullptr},
+      {"no object", R"([{"id": "a"}])", laNoItems, "not a listing", nullptr},
+      {"a number among them", R"({"items": [{"id": "a"}, 5]})", laNotAListing,
+       "Probe items holds an element that is no object: 5", nullptr},
+      {"null among them", R"({"items": [null]})", laNotAListing,
+       "Probe items holds an element that is no object: null", nullptr},
+      {"an array among them", R"({"items": [[1]]})", laNotAListing,
+       "Probe items holds an element that is no object: [1]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRpcReply page = RpcReplyOf(200, c.page);
+    std::string ids;
+    try {
+      for (const TJSONObject* o :
+           ListingObjects(ListingItems(page, "items", c.absent), "Probe items"))
+        ids += (ids.empty() ? "" : ",") + GetJSONText(o, "id");
+      EXPECT_EQ(c.error, nullptr) << "read as " << ids;
+      if (c.ids != nullptr) {
+        EXPECT_EQ(ids, c.ids);
+      }
+    } catch (const Exception& e) {
+      ASSERT_NE(c.error, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nephora

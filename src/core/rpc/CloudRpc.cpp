@@ -547,6 +547,35 @@ void RaiseNotAListing(const TRpcReply& Reply) {
                       kInvalidServerResponse);
 }
 
+const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
+                               TListingAbsent Absent) {
+  const TJSONObject* page = Page.Object();
+  if (page == nullptr) RaiseNotAListing(Page);
+  const TJSONValue* items = GetJSONMember(page, Name);
+  if (items == nullptr) {
+    if (Absent == laNoItems) return nullptr;
+    RaiseNotAListing(Page);
+  }
+  const auto* array = dynamic_cast<const TJSONArray*>(items);
+  if (array == nullptr) RaiseNotAListing(Page);
+  return array;
+}
+
+std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What) {
+  std::vector<const TJSONObject*> objects;
+  if (Items == nullptr) return objects;
+  objects.reserve(static_cast<std::size_t>(Items->Count()));
+  for (int i = 0; i < Items->Count(); ++i) {
+    const TJSONValue* item = Items->Items(i);
+    const auto* object = dynamic_cast<const TJSONObject*>(item);
+    if (object == nullptr)
+      throw EConvertError(std::string(What) +
+                          " holds an element that is no object: " + JSONFound(*item));
+    objects.push_back(object);
+  }
+  return objects;
+}
+
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
   TRpcReply reply = Rpc.Send(std::move(Request));
   if (Rpc.IsError(reply)) RaiseListingRefused(reply);

@@ -394,6 +394,23 @@ class EListingError : public Exception {
 /// Raises EListingError for Reply, a page that is not the listing the service promised (its
 /// items missing, say): "Listing reply is not a listing (HTTP <status>): <its text>".
 [[noreturn]] void RaiseNotAListing(const TRpcReply& Reply);
+/// Whether a listing's page that lacks its items member is not the listing, or a page
+/// without items (for services that leave an empty array out, as APIs written from protocol
+/// buffers do).
+enum TListingAbsent { laNotAListing, laNoItems };
+
+/// The items of the listing's page Page: the array that the member Name of its object holds.
+/// A page that is no object, or whose Name holds anything but an array (an object or a text
+/// where the array belongs), is not a listing (RaiseNotAListing); a missing or null Name too,
+/// unless Absent is laNoItems, when the answer is nullptr: no items.
+const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
+                               TListingAbsent Absent = laNotAListing);
+/// The objects of a listing's Items (nil: none), in order, every element checked before any
+/// is read: one that is no object (a number, a text, null, an array) raises EConvertError
+/// "<What> holds an element that is no object: <the element>", so that a listing never adds
+/// a blank item for it.
+std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What);
+
 /// Sends Request through Rpc for one item of a listing (an item fetched by a request of its
 /// own) and answers the reply when Rpc's rule accepts it; raises as for a refused page
 /// otherwise, so that the listing fails whole.
