@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -404,6 +405,11 @@ enum TListingAbsent { laNotAListing, laNoItems };
 /// where the array belongs), is not a listing (RaiseNotAListing); a missing or null Name too,
 /// unless Absent is laNoItems, when the answer is nullptr: no items.
 const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
+                               TListingAbsent Absent = laNotAListing);
+/// The same for a page whose items array lies deeper: Path names the objects from the page's
+/// down to the array's member ({"feed", "entry"}). Every object on the way must be there (an
+/// object); Absent speaks of the last member only.
+const TJSONArray* ListingItems(const TRpcReply& Page, std::initializer_list<std::string_view> Path,
                                TListingAbsent Absent = laNotAListing);
 /// The objects of a listing's Items (nil: none), in order, every element checked before any
 /// is read: one that is no object (a number, a text, null, an array) raises EConvertError

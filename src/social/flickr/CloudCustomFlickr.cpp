@@ -100,6 +100,18 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
   return reply.TakeObject();
 }
 
+bool TWexCustomFlickr::FillListing(TCollection& Items, const TFlickrMethod& AMethod,
+                                   const TStrings* AParameters,
+                                   std::initializer_list<std::string_view> Path,
+                                   const std::function<void(const TJSONObject*)>& Read) {
+  return FilledWhole(Items, [&] {
+    const TRpcReply reply = SignedReply(AMethod.Name, AParameters, AMethod.Post);
+    if (IsFlickrError(reply)) RaiseListingRefused(reply);
+    ListingItems(reply, Path);
+    Read(reply.Object());
+  });
+}
+
 std::unique_ptr<TJSONObject> TWexCustomFlickr::PerformGetURL(const std::string& AMethod,
                                                              const TStrings* AParameters) {
   return SignedCall(AMethod, AParameters, false);

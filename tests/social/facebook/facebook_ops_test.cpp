@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FacebookGraphFake.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/values/DateUtils.h"
@@ -311,14 +312,16 @@ TEST_F(FacebookOps, ErrorRepliesChangeNothing) {
     fb_->GetFriends("");
     EXPECT_EQ(fb_->FriendList()->Count(), 1);
     EXPECT_EQ(fb_->FriendsCount, 3);
+    EXPECT_EQ(fb_->LastError(), kInvalidServerResponse);
   }
-  // A summary without a decimal total raises once the list was refilled.
+  // A summary without a decimal total fails the listing whole: the friends stay too.
   graph.On(
       "GET", "/me/friends",
       FakeReply::Json(200, R"({"data":[{"id":"1"},{"id":"2"}],"summary":{"total_count":"x"}})"));
-  EXPECT_THROW(fb_->GetFriends(""), EConvertError);
-  EXPECT_EQ(fb_->FriendList()->Count(), 2);
+  fb_->GetFriends("");
+  EXPECT_EQ(fb_->FriendList()->Count(), 1);
   EXPECT_EQ(fb_->FriendsCount, 3);
+  EXPECT_NE(fb_->LastErrorText().find("x"), std::string::npos) << fb_->LastErrorText();
 
   // A page-fan value that is not a decimal integer raises as well.
   graph.On("GET", "/p1/insights/page_fans",

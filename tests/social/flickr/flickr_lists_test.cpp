@@ -175,11 +175,12 @@ TEST_F(FlickrLists, EachOperationSendsItsMethodVerbAndParameters) {
   }
 
   flickr_->UserID.clear();
+  Answer("flickr.people.getPhotos", R"({"photos":{"photo":[]},"stat":"ok"})");
   ASSERT_TRUE(flickr_->GetPhotoStream(""));
   EXPECT_EQ(Last().second.count("user_id"), 0u);  // no user at all: none is sent
 }
 
-TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
+TEST_F(FlickrLists, ListingsSkipNonObjectsAndReadContentObjects) {
   fake_.Play(FlickrPreset::Script("listings.txt"));
   AddPhoto(flickr_->PhotoStream(), "old");
   ASSERT_TRUE(flickr_->GetPhotoStream(""));
@@ -203,12 +204,14 @@ TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
                 {g->ID(), g->URL(), g->Owner(), g->DateCreate(), g->Title, g->Description}),
             std::vector<std::string>({"G", "u", "o", "17", "Best", ""}));
 
-  // A failed reply: false, and the collection stays cleared.
+  // A failed reply, and a reply without the listing's object: false, the failure in
+  // LastError, and the collection as it was.
   EXPECT_FALSE(flickr_->GetPhotoStream(""));
-  EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
-  // A reply without the object: true, nothing listed.
-  EXPECT_TRUE(flickr_->GetSets(""));
-  EXPECT_EQ(flickr_->Sets()->Count(), 0);
+  EXPECT_EQ(flickr_->PhotoStream()->Count(), 2);
+  EXPECT_EQ(flickr_->LastErrorText().rfind("Listing refused (HTTP 200)", 0), 0u);
+  EXPECT_FALSE(flickr_->GetSets(""));
+  EXPECT_EQ(flickr_->Sets()->Count(), 1);
+  EXPECT_NE(flickr_->LastErrorText().find("not a listing"), std::string::npos);
   EXPECT_EQ(Methods(),
             (std::vector<std::string>{"flickr.people.getPhotos", "flickr.photosets.getlist",
                                       "flickr.galleries.getlist", "flickr.people.getPhotos",
@@ -565,9 +568,9 @@ TEST_F(FlickrLists, PhotoReads) {
   EXPECT_THROW(p->GetGeoLocation(), EConvertError);
   EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
 
-  // A failed reply: false; the listing stays cleared.
+  // A failed reply: false; the listing stays as it was.
   EXPECT_FALSE(p->GetSizes());
-  EXPECT_EQ(p->Sizes()->Count(), 0);
+  EXPECT_EQ(p->Sizes()->Count(), 2);
 
   // Without an ID nothing is sent.
   TFlickrPhoto* blank = flickr_->PhotoStream()->Add();

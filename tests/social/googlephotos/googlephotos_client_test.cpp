@@ -346,9 +346,19 @@ FakeReply GooglePhotosPage(const char* Member, const std::string& Id, const std:
   return FakeReply::Json(200, page.Text());
 }
 
+// The service leaves an empty array out, so that "{}" is an empty last page and no member
+// is on every page; a reply whose members are none of the listing's (an album where the page
+// belongs) is not its page.
+struct GooglePhotosPaging {
+  static FakeReply OtherPage() {
+    return FakeReply::Json(200, R"({"id": "a2", "title": "Trip", "productUrl": "https://p/a2"})");
+  }
+};
+
 // GetAlbums pages by token and answers a Boolean.
-struct GooglePhotosAlbumPaging : test::OneRoutePaging<GooglePhotosAlbumPaging> {
+struct GooglePhotosAlbumPaging : GooglePhotosPaging, test::OneRoutePaging<GooglePhotosAlbumPaging> {
   using Component = TTestGooglePhotos;
+  static constexpr const char* ItemsMember = "albums";
   static constexpr bool Boolean = true;
   static constexpr const char* Method = "GET";
   static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
@@ -367,8 +377,10 @@ struct GooglePhotosAlbumPaging : test::OneRoutePaging<GooglePhotosAlbumPaging> {
 };
 
 // SearchPhotos pages by a token in its POST body and raises.
-struct GooglePhotosSearchPaging : test::OneRoutePaging<GooglePhotosSearchPaging> {
+struct GooglePhotosSearchPaging : GooglePhotosPaging,
+                                  test::OneRoutePaging<GooglePhotosSearchPaging> {
   using Component = TTestGooglePhotos;
+  static constexpr const char* ItemsMember = "mediaItems";
   static constexpr const char* Method = "POST";
   static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T", "ref"); }

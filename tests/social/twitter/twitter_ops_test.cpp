@@ -315,13 +315,14 @@ TEST_F(TwitterOps, DirectMessagePagesFollowTheCursor) {
   fake_.On("GET", "/1.1/direct_messages/events/list.json")
       .Reply(
           FakeReply::Json(200, "{\"events\":[" + event + "," + event + "],\"next_cursor\":\"C1\"}"))
-      .Reply(FakeReply::Json(200, R"({"next_cursor":"C2"})"))
+      .Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":"C2"})"))
       .Reply(FakeReply::Json(200, "{\"events\":[" + event + "]}"));
   EXPECT_TRUE(c.HasNextDirectMessages() == false);
   EXPECT_TRUE(c.GetDirectMessages());
   EXPECT_EQ(c.DirectMessages()->Count(), 2);
   EXPECT_EQ(c.DirectMessages()->Items(0)->DirectMessage()->Sender()->ID, 5000000000u);
-  EXPECT_FALSE(c.GetNextDirectMessages());  // a cursor but no events
+  EXPECT_TRUE(c.GetNextDirectMessages());  // an empty page that names a next one
+  EXPECT_EQ(c.DirectMessages()->Count(), 2);
   EXPECT_TRUE(c.HasNextDirectMessages());
   EXPECT_TRUE(c.GetNextDirectMessages());
   EXPECT_EQ(c.DirectMessages()->Count(), 3);
@@ -491,6 +492,7 @@ struct TwitterCursorPaging {
 
 struct TwitterMessagePaging : TwitterCursorPaging<TwitterMessagePaging> {
   static constexpr const char* Route = "/1.1/direct_messages/events/list.json";
+  static constexpr const char* ItemsMember = "events";
   static constexpr const char* LastCursor = "";
   static std::string Next() { return "C1"; }
   static FakeReply Page(const std::string& Next) {
@@ -514,6 +516,7 @@ template <class Traits>
 struct TwitterIDPaging : TwitterCursorPaging<Traits> {
   using Component = TwitterFrameProbe;
   static constexpr const char* LastCursor = "0";
+  static constexpr const char* ItemsMember = "ids";
   static FakeReply Page(const std::string& Next) {
     return FakeReply::Json(200, R"({"ids":[7],"next_cursor_str":")" + Next + "\"}");
   }

@@ -30,11 +30,17 @@ std::string YouTubeSearchItem(int N) {
          std::to_string(N) + R"("}, "snippet": {"title": "Video )" + std::to_string(N) + "\"}}";
 }
 
+// A page of the list: its kind, the next token when Next is not empty, "pageInfo" and Items.
+std::string YouTubeListPage(const std::string& Items, const std::string& Next) {
+  return R"({"kind": "youtube#searchListResponse", )" +
+         (Next.empty() ? std::string() : "\"nextPageToken\": \"" + Next + "\", ") +
+         R"("pageInfo": {"totalResults": 120, "resultsPerPage": 50}, "items": [)" + Items + "]}";
+}
+
 std::string YouTubeSearchPage(int From, int To, const std::string& Next) {
   std::string items;
   for (int n = From; n < To; ++n) items += (items.empty() ? "" : ", ") + YouTubeSearchItem(n);
-  return "{" + (Next.empty() ? std::string() : "\"nextPageToken\": \"" + Next + "\", ") +
-         "\"items\": [" + items + "]}";
+  return YouTubeListPage(items, Next);
 }
 
 // An account with 120 videos: pages of 50, 50 and 20; the last has no next token, after which
@@ -443,10 +449,9 @@ struct YouTubePaging : test::OneRoutePaging<YouTubePaging> {
   static std::string Route() { return YouTubePreset::Search; }
   static std::string Next() { return "p2"; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200,
-                           "{" + (Next.empty() ? "" : R"("nextPageToken": ")" + Next + R"(", )") +
-                               R"("items": [{"id": {"videoId": ")" + Id + R"("}}]})");
+    return FakeReply::Json(200, YouTubeListPage(R"({"id": {"videoId": ")" + Id + R"("}})", Next));
   }
+  static constexpr const char* ItemsMember = "items";
   static std::string Held(Component& C) {
     std::string ids;
     for (const TYouTubeVideo* video : *C.Videos()) ids += video->ID + ";";
