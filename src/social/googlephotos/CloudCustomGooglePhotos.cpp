@@ -186,7 +186,6 @@ std::int32_t TWexCustomGooglePhotos::AccessTokenLifeTime() {
 }
 
 bool TWexCustomGooglePhotos::GetAlbums() {
-  bool firstPage = true;
   bool albums = false;
   const bool whole = FilledWhole(*FAlbums, [&] {
     PageThrough(
@@ -199,8 +198,7 @@ bool TWexCustomGooglePhotos::GetAlbums() {
         [&](const TRpcReply& page) {
           // The library without albums answers no "albums" at all.
           const TJSONArray* items = PhotosPageItems(page, "albums");
-          if (firstPage) albums = items != nullptr;
-          firstPage = false;
+          albums = albums || items != nullptr;
           for (const TJSONObject* album : ListingObjects(items, "Google Photos album list"))
             FAlbums->Add()->FromJSON(album);
           return PhotosText(page.Object(), "nextPageToken");

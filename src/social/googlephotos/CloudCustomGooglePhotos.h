@@ -139,7 +139,7 @@ class TWexCustomGooglePhotos : public TCloudGoogleWin {
   std::int32_t AccessTokenLifeTime();
 
   /// Refills Albums with every page of the library's albums; true when the listing ended
-  /// whole and its first page had an "albums" array. False for a library without albums
+  /// whole and a page had an "albums" array. False for a library without albums
   /// (Albums then empty), and false when a page was refused (an error status, no JSON object,
   /// an "error" member), cut short, or held "albums" that is no array or an album that is no
   /// object, or a page token repeated: the failure is then in LastError and LastErrorText,

@@ -146,7 +146,6 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
   const TRpcClient rpc = Rpc();
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "?alt=json&" + KeyParam();
-  bool firstPage = true;
   bool entries = false;
   // A next link goes with the token: it is followed only on the host of the first page.
   const bool whole = FilledWhole(*FAlbums, [&] {
@@ -156,8 +155,7 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
         [&](const TRpcReply& page) {
           const TJSONArray* items = internal::PicasaFeedEntries(page);
           // The feed of a user without albums has no entries at all.
-          if (firstPage) entries = items != nullptr;
-          firstPage = false;
+          entries = entries || items != nullptr;
           for (const TJSONObject* entry : ListingObjects(items, "Picasa album feed"))
             FAlbums->Add()->FromJSON(entry);
           return GetJSONText(

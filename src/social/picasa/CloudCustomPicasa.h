@@ -63,7 +63,7 @@ class TWexCustomPicasa : public TCloudGoogleWin {
   std::int32_t AccessTokenLifeTime();
 
   /// Refills Albums with every page of the albums of the user AUserID ("default", the
-  /// signed-in user, when empty); true when the listing ended whole and its first page had
+  /// signed-in user, when empty); true when the listing ended whole and a page had
   /// entries. False for a user without albums (Albums then empty), and false when a page was
   /// refused, cut short, had no "feed" object, an "entry" that is no array or an entry that is
   /// no object, or a next link was off the first page's host or repeated: the failure is

@@ -323,6 +323,71 @@ TEST_F(FlickrLists, AFailedPageOfTheStreamChangesNothing) {
   }
 }
 
+// Every listing (one request each) fails whole: a reply refused (an error status, "stat"
+// fail), cut short or that is not the listing (an empty object, no listing object, its array
+// of the wrong kind) answers false with LastError, and the collection keeps what the listing
+// before left in it.
+TEST_F(FlickrLists, EveryListingFailsWholeAndKeepsItsItems) {
+  TFlickrSet* set = nullptr;
+  TFlickrGallery* gallery = nullptr;
+  TFlickrPhoto* photo = nullptr;
+  struct Listing {
+    const char* name;
+    const char* page;  // the reply, its array written where "@" stands
+    std::function<bool()> read;
+    std::function<int()> count;
+  } const listings[] = {
+      {"stream", R"({"photos":{"pages":1,"total":1,"photo":@},"stat":"ok"})",
+       [&] { return flickr_->GetPhotoStream(""); },
+       [&] { return flickr_->PhotoStream()->Count(); }},
+      {"sets", R"({"photosets":{"photoset":@},"stat":"ok"})", [&] { return flickr_->GetSets(""); },
+       [&] { return flickr_->Sets()->Count(); }},
+      {"galleries", R"({"galleries":{"gallery":@},"stat":"ok"})",
+       [&] { return flickr_->GetGalleries(""); }, [&] { return flickr_->Galleries()->Count(); }},
+      {"a set's photos", R"({"photoset":{"photo":@},"stat":"ok"})",
+       [&] { return set->GetPhotos(); }, [&] { return set->Photos()->Count(); }},
+      {"a set's comments", R"({"comments":{"comment":@},"stat":"ok"})",
+       [&] { return set->GetComments(); }, [&] { return set->Comments()->Count(); }},
+      {"a gallery's photos", R"({"photos":{"photo":@},"stat":"ok"})",
+       [&] { return gallery->GetPhotos(); }, [&] { return gallery->Photos()->Count(); }},
+      {"a photo's sizes", R"({"sizes":{"size":@},"stat":"ok"})",
+       [&] { return photo->GetSizes(); }, [&] { return photo->Sizes()->Count(); }},
+      {"a photo's tags", R"({"photo":{"tags":{"tag":@}},"stat":"ok"})",
+       [&] { return photo->GetTags(); }, [&] { return photo->Tags()->Count(); }},
+      {"a photo's comments", R"({"comments":{"comment":@},"stat":"ok"})",
+       [&] { return photo->GetComments(); }, [&] { return photo->Comments()->Count(); }},
+  };
+  for (const Listing& listing : listings) {
+    const auto with = [&](const std::string& Array) {
+      std::string page = listing.page;
+      return page.replace(page.find('@'), 1, Array);
+    };
+    std::vector<test::FailingPage> replies = test::FailingPages(
+        FakeReply::Json(200, R"({"stat":"fail","code":1,"message":"Not found"})"));
+    replies.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+    replies.push_back({"no listing object", FakeReply::Json(200, R"({"stat":"ok"})"), 0});
+    replies.push_back({"the array as an object", FakeReply::Json(200, with(R"({"id":"x"})")), 0});
+    for (const test::FailingPage& reply : replies) {
+      SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);
+      set = AddSet("s1");
+      gallery = flickr_->Galleries()->Add();
+      Access::ID(*gallery) = "g1";
+      photo = AddPhoto(flickr_->PhotoStream(), "p1");
+      fake_.On("GET", FlickrPreset::Rest)
+          .Reply(FakeReply::Json(200, with(R"([{"id":"k","label":"k"}])")))
+          .Reply(reply.Reply);
+      ASSERT_TRUE(listing.read());
+      ASSERT_EQ(listing.count(), 1);
+      EXPECT_FALSE(listing.read());
+      EXPECT_NE(flickr_->LastError(), 0);
+      if (reply.Status != 0) {
+        EXPECT_EQ(flickr_->LastError(), reply.Status);
+      }
+      EXPECT_EQ(listing.count(), 1);
+    }
+  }
+}
+
 TEST_F(FlickrLists, CreatingAppendsOnlyWhenTheServiceAnswered) {
   fake_.Play(FlickrPreset::Script("create.txt"));
   TFlickrSet* s = flickr_->CreateSet("T", "D", "p1");

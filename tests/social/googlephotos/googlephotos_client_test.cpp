@@ -62,6 +62,25 @@ TEST_F(GooglePhotosTest, GetAlbumsIsFalseForAnErrorOrAnEmptyLibrary) {
   EXPECT_EQ(FPhotos->Albums()->Count(), 0);
 }
 
+// The service may answer empty pages (no items member) that name a next page: they are
+// followed to the items behind them, for the albums and for the search.
+TEST_F(GooglePhotosTest, EmptyPagesThatNameANextPageAreFollowed) {
+  FFake.On("GET", GooglePhotosPreset::Albums)
+      .Reply(FakeReply::Json(200, R"({"nextPageToken": "a2"})"))
+      .Reply(FakeReply::Json(200, R"({"albums": [], "nextPageToken": "a3"})"))
+      .Reply(FakeReply::Json(200, R"({"albums": [{"id": "A1"}]})"));
+  FFake.On("POST", GooglePhotosPreset::Search)
+      .Reply(FakeReply::Json(200, R"({"nextPageToken": "t2"})"))
+      .Reply(FakeReply::Json(200, R"({"mediaItems": [{"id": "m1"}]})"));
+  EXPECT_TRUE(FPhotos->GetAlbums());
+  ASSERT_EQ(FPhotos->Albums()->Count(), 1);
+  EXPECT_EQ(FPhotos->Albums()->Items(0)->ID, "A1");
+  ASSERT_EQ(FPhotos->SearchPhotos("")->Count(), 1);
+  EXPECT_EQ(FPhotos->SearchResults()->Items(0)->ID, "m1");
+  EXPECT_EQ(FFake.RequestCount(), 5u);
+  EXPECT_EQ(FFake.Request(2).Target, std::string(GooglePhotosPreset::Albums) + "?pageToken=a3");
+}
+
 TEST_F(GooglePhotosTest, CreateAlbumSendsTheTitleEscapedAndReadsTheNewAlbum) {
   FFake
       .On("POST", GooglePhotosPreset::Albums)
