@@ -141,10 +141,10 @@ int TWexCustomFacebook::GetFeed(TFacebookGroup* Group, std::int32_t Count, std::
 
 bool TWexCustomFacebook::GetComments(TFacebookFeedItem* FeedItem) {
   if (FeedItem == nullptr) return false;
-  return RefillFromData(*FeedItem->Comments(),
-                        ObjectPath(FeedItem->ID) +
-                            "/comments?fields=id,message,created_time,user_likes,from",
-                        "Facebook comment list");
+  return RefillFromData(
+      *FeedItem->Comments(),
+      ObjectPath(FeedItem->ID) + "/comments?fields=id,message,created_time,user_likes,from",
+      "Facebook comment list");
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookProfile* Profile) {
@@ -276,9 +276,9 @@ bool TWexCustomFacebook::GetAlbums(const std::string& ID) {
 bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
   if (Album == nullptr) return false;
   TFacebookPictureList& pictures = *Album->Pictures();
-  const std::string query = ObjectPath(Album->ID) +
-                            "/photos?fields=id,name,link,source,created_time&limit=" +
-                            IntToStr(kMaxPictures);
+  const std::string query =
+      ObjectPath(Album->ID) +
+      "/photos?fields=id,name,link,source,created_time&limit=" + IntToStr(kMaxPictures);
   return FilledWhole(pictures, [&] {
     AddRecords(pictures, ListingPage(FToken_Access, query), "Facebook picture list", true,
                kMaxPictures);

@@ -120,9 +120,9 @@ void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
 
 bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  return FillListing(*FGalleries, internal::kGalleriesGetList, params.get(),
-                     {"galleries", "gallery"},
-                     [this](const TJSONObject* R) { internal::ReadGalleries(R, FGalleries.get()); });
+  return FillListing(
+      *FGalleries, internal::kGalleriesGetList, params.get(), {"galleries", "gallery"},
+      [this](const TJSONObject* R) { internal::ReadGalleries(R, FGalleries.get()); });
 }
 
 void internal::ReadGalleries(const TJSONObject* R, TFlickrGalleries* Galleries) {

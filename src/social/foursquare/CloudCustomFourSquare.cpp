@@ -158,8 +158,9 @@ std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_
   std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/photos?group=venue&");
   if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
-  return ListingQuery(url, *photos, {"response", "photos", "items"}, "FourSquare photo list",
-                      [&](const TJSONObject* Item) { photos->Add()->FromJSON(Item, Width, Height); });
+  return ListingQuery(
+      url, *photos, {"response", "photos", "items"}, "FourSquare photo list",
+      [&](const TJSONObject* Item) { photos->Add()->FromJSON(Item, Width, Height); });
 }
 
 std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSort Sort,

@@ -293,8 +293,8 @@ TGooglePhotosPhotos* TWexCustomGooglePhotos::SearchPhotos(const std::string& Alb
           return request;
         },
         [&](const TRpcReply& page) {
-          for (const TJSONObject* item : ListingObjects(PhotosPageItems(page, "mediaItems"),
-                                                        "Google Photos media item list"))
+          for (const TJSONObject* item :
+               ListingObjects(PhotosPageItems(page, "mediaItems"), "Google Photos media item list"))
             FSearchResults->Add()->FromJSON(item);
           return PhotosText(page.Object(), "nextPageToken");
         });

@@ -32,7 +32,8 @@ std::string CountryFilter(TISO3166Country Country) {
 // The "_total" of a search's own object of the reply ("people", "companies", "jobs");
 // nullptr when it is no number.
 const TJSONNumber* HitsTotal(const TJSONObject* Reply, std::string_view Name) {
-  return dynamic_cast<const TJSONNumber*>(GetJSONMember(GetJSONObjectMember(Reply, Name), "_total"));
+  return dynamic_cast<const TJSONNumber*>(
+      GetJSONMember(GetJSONObjectMember(Reply, Name), "_total"));
 }
 
 // The hits of a search reply (the object Name): Results refilled, whole, with one result per
@@ -80,10 +81,10 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
 void internal::ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Results,
                                  std::int32_t& ResultCount) {
   ReadHits(Reply, "people", Results, ResultCount, [](TPeopleResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->FirstName = GetJSONText(O, "firstName");
-                R->LastName = GetJSONText(O, "lastName");
-              });
+    R->ID = GetJSONText(O, "id");
+    R->FirstName = GetJSONText(O, "firstName");
+    R->LastName = GetJSONText(O, "lastName");
+  });
 }
 
 TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP,
@@ -101,9 +102,9 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
 void internal::ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Results,
                                   std::int32_t& ResultCount) {
   ReadHits(Reply, "companies", Results, ResultCount, [](TCompanyResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->CompanyName = GetJSONText(O, "name");
-              });
+    R->ID = GetJSONText(O, "id");
+    R->CompanyName = GetJSONText(O, "name");
+  });
 }
 
 TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount,
@@ -124,12 +125,12 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
 void internal::ReadJobResults(const TJSONObject* Reply, TJobResults* Results,
                               std::int32_t& ResultCount) {
   ReadHits(Reply, "jobs", Results, ResultCount, [](TJobResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->Description = GetJSONText(O, "descriptionSnippet");
-                R->Location = GetJSONText(O, "locationDescription");
-                R->Position = GetJSONText(GetJSONObjectMember(O, "position"), "title");
-                ReadCompany(GetJSONObjectMember(O, "company"), R->Company());
-              });
+    R->ID = GetJSONText(O, "id");
+    R->Description = GetJSONText(O, "descriptionSnippet");
+    R->Location = GetJSONText(O, "locationDescription");
+    R->Position = GetJSONText(GetJSONObjectMember(O, "position"), "title");
+    ReadCompany(GetJSONObjectMember(O, "company"), R->Company());
+  });
 }
 
 bool TWexCustomLinkedIn::Share(const std::string& Title, const std::string& Msg,

@@ -158,8 +158,8 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
           entries = entries || items != nullptr;
           for (const TJSONObject* entry : ListingObjects(items, "Picasa album feed"))
             FAlbums->Add()->FromJSON(entry);
-          return GetJSONText(
-              internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")), "href");
+          return GetJSONText(internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")),
+                             "href");
         });
   });
   return whole && entries;

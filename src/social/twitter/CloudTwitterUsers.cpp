@@ -28,13 +28,13 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
     const TRpcReply page = SendListingPage(call);
     const TJSONArray* ids = ListingItems(page, "ids");
     for (int i = 0; i < ids->Count(); ++i)
-      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0) List.Add()->ID = id;
+      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
+        List.Add()->ID = id;
     previous = GetJSONText(page.Object(), "previous_cursor_str");
     return GetJSONText(page.Object(), "next_cursor_str");
   };
-  if (!ListedWhole([&] {
-        ReadPageWhole(List, First ? lfRefill : lfAppend, IDPosition, from, read);
-      })) {
+  if (!ListedWhole(
+          [&] { ReadPageWhole(List, First ? lfRefill : lfAppend, IDPosition, from, read); })) {
     // The failed page also ends the paging ("0": no next page), so that a loop over HasNext
     // ends.
     IDPosition.Next = "0";

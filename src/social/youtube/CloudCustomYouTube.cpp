@@ -155,7 +155,8 @@ std::string TWexCustomYouTube::TakeVideoPage(const TRpcReply& Page) {
 
 void TWexCustomYouTube::ReadVideoPage(int MaxResults, TListingFill Fill, TPagePosition From) {
   ReadPageWhole(*FVideos, Fill, FVideos->FNextPage, std::move(From), [&](const std::string& Token) {
-    const std::string next = TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, Token)));
+    const std::string next =
+        TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, Token)));
     return next.empty() ? std::string(kYouTubeLastPage) : next;
   });
 }

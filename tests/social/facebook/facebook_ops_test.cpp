@@ -281,8 +281,7 @@ TEST_F(FacebookOps, EveryListingFailsWholeAndKeepsItsItems) {
     std::function<int(FacebookTestComponent&)> count;
     bool skipsOtherElements = false;
   } const listings[] = {
-      {"feed", "/42/feed",
-       [](auto& c) { return c.GetFeed(c.Profile(), 1, 0, 0) >= 0; },
+      {"feed", "/42/feed", [](auto& c) { return c.GetFeed(c.Profile(), 1, 0, 0) >= 0; },
        [](auto& c) { return c.Profile()->Feed()->Count(); }},
       {"comments", "/f1/comments", [&](auto& c) { return c.GetComments(&item); },
        [&](auto&) { return item.Comments()->Count(); }},
@@ -314,8 +313,7 @@ TEST_F(FacebookOps, EveryListingFailsWholeAndKeepsItsItems) {
       {"an element that is no object", FakeReply::Json(200, R"({"data":[{"id":"x"},7]})"), 0});
   for (const Listing& listing : listings) {
     for (const test::FailingPage& reply : replies) {
-      if (listing.skipsOtherElements && reply.Reply.Body.find(",7]") != std::string::npos)
-        continue;
+      if (listing.skipsOtherElements && reply.Reply.Body.find(",7]") != std::string::npos) continue;
       SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);
       auto fb = MakeComponent<FacebookTestComponent>();
       fb->SetTokens("UT");

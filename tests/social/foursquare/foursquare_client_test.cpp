@@ -174,9 +174,8 @@ TEST_F(FourSquareClient, TheReplyRule) {
     if (c.answer != nullptr) {
       EXPECT_EQ(fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10), c.answer);
     } else {
-      const std::string error = test::ListingError([&] {
-        fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10);
-      });
+      const std::string error =
+          test::ListingError([&] { fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10); });
       EXPECT_NE(error.find("not a listing"), std::string::npos) << error;
     }
     ASSERT_EQ(fsq_->Venues()->Count(), 1);
@@ -282,17 +281,22 @@ TEST_F(FourSquareClient, EveryListingFailsWholeAndKeepsItsItems) {
     const std::string member = listing.member;
     // The member as a "response" holding Value where the listing's array (or the object
     // holding it) belongs.
-    const auto with = [&](const std::string& Value) { return Ok("{\"" + member + "\":" + Value + "}"); };
-    const bool nested = member == "checkins" || member == "similarVenues" || member == "photos" ||
-                        member == "tips";
+    const auto with = [&](const std::string& Value) {
+      return Ok("{\"" + member + "\":" + Value + "}");
+    };
+    const bool nested =
+        member == "checkins" || member == "similarVenues" || member == "photos" || member == "tips";
     std::vector<test::FailingPage> pages =
         test::FailingPages(FakeReply::Json(200, R"({"meta":{"code":200}})"));
     pages.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
     pages.push_back({"an empty response", Ok("{}"), 0});
-    pages.push_back({"the array as an object", with(nested ? R"({"items":{"id":"x"}})" : R"({"id":"x"})"), 0});
-    pages.push_back({"an element that is no object", with(nested ? R"({"items":[{"id":"x"},5]})" : R"([{"id":"x"},5])"), 0});
+    pages.push_back(
+        {"the array as an object", with(nested ? R"({"items":{"id":"x"}})" : R"({"id":"x"})"), 0});
+    pages.push_back({"an element that is no object",
+                     with(nested ? R"({"items":[{"id":"x"},5]})" : R"([{"id":"x"},5])"), 0});
     pages.push_back({"the service's error",
-                     FakeReply::Json(200, R"({"meta":{"code":500,"errorType":"server_error"}})"), 0});
+                     FakeReply::Json(200, R"({"meta":{"code":500,"errorType":"server_error"}})"),
+                     0});
     for (const test::FailingPage& page : pages) {
       SCOPED_TRACE(std::string(listing.route) + ", " + page.Name);
       fake_.On("GET", listing.route).Reply(Ok(listing.page)).Reply(page.Reply);

@@ -28,9 +28,9 @@ using test::InstagramPreset;
 // The client with the reads of a photo's comments and likes opened for the tests.
 class InstaProbe : public test::WithTokens<TWexCustomInstagram> {
  public:
-  using WithTokens::WithTokens;
   using TWexCustomInstagram::GetComments;
   using TWexCustomInstagram::GetLikes;
+  using WithTokens::WithTokens;
 };
 
 constexpr const char* kNoMedia = R"({"meta":{"code":200},"data":[]})";
@@ -207,8 +207,8 @@ TEST_F(InstagramClient, EveryListingFailsWholeAndKeepsItsItems) {
   std::vector<test::FailingPage> replies = test::FailingPages();
   replies.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
   replies.push_back({"data as an object", FakeReply::Json(200, R"({"data":{"id":"x"}})"), 0});
-  replies.push_back({"an element that is no object",
-                     FakeReply::Json(200, R"({"data":[{"id":"x"},"x2"]})"), 0});
+  replies.push_back(
+      {"an element that is no object", FakeReply::Json(200, R"({"data":[{"id":"x"},"x2"]})"), 0});
   for (const Listing& listing : listings) {
     for (const test::FailingPage& reply : replies) {
       SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);

@@ -615,9 +615,9 @@ TEST_F(TwitterOps, AnElementOfAnotherKindFailsThePage) {
         .Reply(FakeReply::Json(200, std::string(R"({"events":[{"id":"m2"},)") + element + "]}"));
     ASSERT_TRUE(c.GetDirectMessages());
     EXPECT_FALSE(c.GetDirectMessages());
-    EXPECT_EQ(c.LastErrorText(),
-              std::string("Twitter direct messages holds an element that is no object: ") +
-                  element);
+    EXPECT_EQ(
+        c.LastErrorText(),
+        std::string("Twitter direct messages holds an element that is no object: ") + element);
     ASSERT_EQ(c.DirectMessages()->Count(), 1);
     EXPECT_EQ(c.DirectMessages()->Items(0)->DirectMessage()->ID, "m1");
   }
