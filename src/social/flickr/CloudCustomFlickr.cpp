@@ -107,7 +107,7 @@ bool TWexCustomFlickr::FillListing(TCollection& Items, const TFlickrMethod& AMet
   return FilledWhole(Items, [&] {
     const TRpcReply reply = SignedReply(AMethod.Name, AParameters, AMethod.Post);
     if (IsFlickrError(reply)) RaiseListingRefused(reply);
-    ListingItems(reply, Path);
+    ListingItems(reply, Path);  // the listing's array must be there before Read reads it
     Read(reply.Object());
   });
 }

@@ -162,8 +162,10 @@ class TWexCustomFlickr : public TCloudBaseWin {
   virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);
 
  private:
-  friend class TFlickrPhoto;  // its downloads fire the download events; its lists
-  friend class TFlickrSet;    // the set's and the gallery's lists
+  // The records' downloads fire the download events, and their lists go through
+  // FillListing.
+  friend class TFlickrPhoto;
+  friend class TFlickrSet;
   friend class TFlickrGallery;
   /// The service's request layer: its error rule, every request signed with the access
   /// token (Where: in the query, in the header or both).
