@@ -301,8 +301,10 @@ TEST_F(FlickrLists, PagingOfThePhotoStream) {
 // failure in LastError and LastErrorText, the stream and the counts as the page before left
 // them.
 TEST_F(FlickrLists, AFailedPageOfTheStreamChangesNothing) {
-  for (const test::FailingPage& failing :
-       test::FailingPages(FakeReply::Json(200, R"({"stat":"ok"})"))) {
+  std::vector<test::FailingPage> pages =
+      test::FailingPages(FakeReply::Json(200, R"({"stat":"ok"})"));
+  pages.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+  for (const test::FailingPage& failing : pages) {
     SCOPED_TRACE(failing.Name);
     fake_.On("GET", FlickrPreset::Rest)
         .Reply(FakeReply::Json(
