@@ -25,9 +25,10 @@ bool IsDropBoxDataStoreError(const TRpcReply& Reply);
 
 /// The Dropbox Datastore client. Owns DataStoreList and an internal list that keeps every
 /// store GetDataStoreByName and CreateDataStore hand out until the client is freed. Every
-/// request carries the access token as a bearer token. Failures show as nullptr, false or 0
+/// request carries the access token as a bearer token. Failures show as nullptr, false or -1
 /// (LastError holds the service's text where one came); transport errors raise as the core's
-/// routines do. A snapshot holds at most MaxQueryRows rows (TQueryLimits). Main thread only.
+/// routines do (the snapshot answers -1 for them too), and so does a failed datastore list. A
+/// snapshot holds at most MaxQueryRows rows (TQueryLimits). Main thread only.
 class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryLimits {
  public:
   using TCloudStorageWin::TCloudStorageWin;

@@ -47,6 +47,9 @@ class TGDataStoreMetaData : public TCollectionOf<TGDataStoreMetaDataItem, TDataS
   std::string ClassName() const override { return "TGDataStoreMetaData"; }
 };
 
+/// The properties of an entity: name and value object (JSON text), in order.
+using TGDataStoreProperties = std::vector<std::pair<std::string, std::string>>;
+
 /// One entity. Values holds one line per metadata item of the store, in metadata order:
 /// the text of the property of that name (by the item's type), empty when the entity has
 /// none. ID is the last element of the key's path: its numeric id as it stands, or
@@ -65,14 +68,11 @@ class TGDataStoreEntity : public TDataStoreEntity {
   /// Every property the service holds: name and value object (JSON text), in order, as read
   /// and after each write the service accepted as written. An update of changed values sends
   /// the others back exactly so.
-  std::vector<std::pair<std::string, std::string>> RawProperties;
+  TGDataStoreProperties RawProperties;
   /// Whether the properties were read from or written to the service (RawProperties is then
   /// complete).
   bool PropertiesRead = false;
 };
-
-/// The properties of an entity: name and value object (JSON text), in order.
-using TGDataStoreProperties = std::vector<std::pair<std::string, std::string>>;
 
 /// The ID text of a key's path element: its "id", or "name:" and its "name"; empty when it
 /// has neither.

@@ -124,8 +124,9 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// Fills Entities with the records of one page (PageSize, PageIndex) that pass AFilters
   /// (which OnGetFilter may replace), in ASortOrder, with the AFields columns (every column
   /// when nil or empty); true when the service answered with a list. A page refused, cut
-  /// short or not a list, or one past MaxQueryRows, answers false with Entities as they were
-  /// and the failure in LastError, LastErrorText and QueryError. False without a request,
+  /// short or not a list, one with a record that is no object, or one past its TQueryLimits,
+  /// answers false with Entities as they were and the failure in LastError, LastErrorText and
+  /// QueryError. False without a request,
   /// Entities cleared, when there is no current table.
   bool Query(const TStrings* AFields, TTabuloFilters* AFilters, TTabuloSortOrderList* ASortOrder);
   /// Sends a record of one local text per column and adds the record the service answers

@@ -737,11 +737,7 @@ struct GDataStoreWrites {
     });
   }
   static void Setup(TStore& Store) {
-    Store.App()->SetKey("client id");
-    Store.SetTokens("AT");
-    Store.Project = "quarn-1";
-    Store.Database = "ns";
-    Store.SetTable("Orders");
+    GDataStorePaging::SignIn(Store);
     for (const char* name : {"name", "city", "note"}) {
       TGDataStoreMetaDataItem* item = Store.MetaData()->Add();
       item->Kind = "Orders";
