@@ -5,12 +5,14 @@
 #include <exception>
 
 #include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/caldav/CloudCalDav.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
 #include "webdav/protocol/CloudWebDavBase.h"
+#include "webdav/protocol/CloudWebDav_p.h"
 #include "webdav/storage/CloudDavSync_p.h"
 
 namespace nephora::webdav {
@@ -94,8 +96,9 @@ void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXM
   FCalDav->Log(WebDavXMLData);
   TXmlDocument doc;
   doc.LoadFromXML(WebDavXMLData);
-  FCalDav->Items()->Clear();  // points at the events about to be freed
-  Clear();
+  internal::RequireMultistatus(doc.DocumentElement());
+  // The calendars are replaced only by a listing read whole.
+  FillWhole(*this, [&] {
   for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
     TCalDavCalendar* calendar = Add();
     for (const TXmlNode& part : response.ChildNodes()) {
@@ -137,6 +140,8 @@ void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXM
     }
     if (!calendar->FCalendarMark) Delete(calendar->Index());
   }
+  FCalDav->Items()->Clear();  // points at the events freed now
+  });
 }
 
 }  // namespace nephora::webdav

@@ -2,11 +2,13 @@
 
 #include "webdav/carddav/CloudCardDav.h"
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/carddav/CloudCardDavFilter.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
+#include "webdav/protocol/CloudWebDav_p.h"
 #include "webdav/protocol/CloudWebDavFilters_p.h"
 #include "webdav/storage/CloudDavSync_p.h"
 
@@ -220,11 +222,12 @@ void TCustomCardDav::DispatchAddressBookHomeSet(const std::string& Reply) {
 }
 
 void TCustomCardDav::DispatchCardHomeRequest(const std::string& Reply) {
-  FCardItems->Clear();  // it would point into the address books freed here
-  FCards->Clear();
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
+  internal::RequireMultistatus(doc.DocumentElement());
   FResult = Reply;
+  // The address books are replaced only by a listing read whole.
+  FillWhole(*FCards, [&] {
   for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
     if (response.LocalName() != "response") continue;
     TCardDavCard* card = FCards->Add();
@@ -267,6 +270,8 @@ void TCustomCardDav::DispatchCardHomeRequest(const std::string& Reply) {
     }
     if (!card->IsCardFolder()) FCards->Delete(card->Index());
   }
+  FCardItems->Clear();  // it would point into the address books freed now
+  });
   for (int i = 0; i < FCards->Count(); ++i) FBasePath = MoveRootTo(FCards->Items(i)->Referer);
 }
 
