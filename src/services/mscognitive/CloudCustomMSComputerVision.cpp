@@ -74,6 +74,23 @@ void ReadBoundingBox(const std::string& Box, VUZComputerVisionBounds& Bounds) {
   Bounds.Height = StrToInt(pieces[3]);
 }
 
+// The values of an analysis besides its lists.
+void CopyAnalysisValues(VUZComputerVisionAnalysis& Target,
+                        const VUZComputerVisionAnalysis& Source) {
+  Target.IsAdultContent = Source.IsAdultContent;
+  Target.IsRacyContent = Source.IsRacyContent;
+  Target.AdultScore = Source.AdultScore;
+  Target.RacyScore = Source.RacyScore;
+  Target.Width = Source.Width;
+  Target.Height = Source.Height;
+  Target.Format = Source.Format;
+  Target.ClipArtType = Source.ClipArtType;
+  Target.DrawingType = Source.DrawingType;
+  Target.Colors()->DominantForeground = Source.Colors()->DominantForeground;
+  Target.Colors()->DominantBackground = Source.Colors()->DominantBackground;
+  Target.Colors()->AccentColor = Source.Colors()->AccentColor;
+}
+
 // An analysis names its request ("requestId") whatever the picture holds.
 void ReadVisionAnalysis(const TRpcReply& Reply, const TJSONObject* O,
                         VUZComputerVisionAnalysis& A) {
@@ -335,32 +352,13 @@ bool TWexCustomMSComputerVision::Process(const std::string& AFileName, const std
     VUZComputerVisionAnalysis read;
     VUZComputerVisionAnalysis& a = *FAnalysis;
     // The values a reply may leave out keep what the last analysis gave them.
-    read.IsAdultContent = a.IsAdultContent;
-    read.IsRacyContent = a.IsRacyContent;
-    read.AdultScore = a.AdultScore;
-    read.RacyScore = a.RacyScore;
-    read.Width = a.Width;
-    read.Height = a.Height;
-    read.Format = a.Format;
-    read.ClipArtType = a.ClipArtType;
-    read.DrawingType = a.DrawingType;
-    read.Colors()->DominantForeground = a.Colors()->DominantForeground;
-    read.Colors()->DominantBackground = a.Colors()->DominantBackground;
-    read.Colors()->AccentColor = a.Colors()->AccentColor;
+    CopyAnalysisValues(read, a);
     if (!ListedWhole([&] {
           internal::AcceptCognitiveReply(*this, reply);
           ReadVisionAnalysis(reply, reply.Object(), read);
         }))
       return false;
-    a.IsAdultContent = read.IsAdultContent;
-    a.IsRacyContent = read.IsRacyContent;
-    a.AdultScore = read.AdultScore;
-    a.RacyScore = read.RacyScore;
-    a.Width = read.Width;
-    a.Height = read.Height;
-    a.Format = std::move(read.Format);
-    a.ClipArtType = read.ClipArtType;
-    a.DrawingType = read.DrawingType;
+    CopyAnalysisValues(a, read);
     a.SetCategories(read.Categories());
     a.SetTags(read.Tags());
     a.SetDescriptions(read.Descriptions());
@@ -368,11 +366,7 @@ bool TWexCustomMSComputerVision::Process(const std::string& AFileName, const std
     a.TagScores = std::move(read.TagScores);
     a.DescriptionScores = std::move(read.DescriptionScores);
     a.Faces()->RestoreItems(read.Faces()->TakeItems());
-    VUZComputerVisionColor& colors = *a.Colors();
-    colors.DominantForeground = std::move(read.Colors()->DominantForeground);
-    colors.DominantBackground = std::move(read.Colors()->DominantBackground);
-    colors.AccentColor = std::move(read.Colors()->AccentColor);
-    colors.SetDominantColors(read.Colors()->DominantColors());
+    a.Colors()->SetDominantColors(read.Colors()->DominantColors());
     return true;
   }
   VUZComputerVisionOCR read;
