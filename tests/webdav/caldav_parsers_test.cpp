@@ -192,8 +192,7 @@ TEST_F(CalDavParsers, MalformedListingRaisesAndKeepsTheCalendars) {
   for (const std::string& reply :
        {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:resp"),
         std::string("<D:error xmlns:D=\"DAV:\">") +
-            Response("/cal/y/", "<D:displayname>Y</D:displayname>" + kCalendarType) +
-            "</D:error>",
+            Response("/cal/y/", "<D:displayname>Y</D:displayname>" + kCalendarType) + "</D:error>",
         std::string("{}")}) {
     SCOPED_TRACE(reply);
     EXPECT_ANY_THROW(Calendars().DispatchCalendarList(reply));

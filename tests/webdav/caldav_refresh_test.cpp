@@ -205,8 +205,8 @@ TEST_F(CalDavRefresh, ASyncWhoseRoundFailsLeavesTheCalendarAsItWas) {
   };
   // The first round, cut short: a.ics changed and a new event.
   const test::FakeReply firstRound =
-      Multistatus(EventResponse(a, "\"a2\"") + EventResponse(kWork + "new.ics", "\"n1\"") +
-                  marker + token("p1"));
+      Multistatus(EventResponse(a, "\"a2\"") + EventResponse(kWork + "new.ics", "\"n1\"") + marker +
+                  token("p1"));
   test::FakeReply cut = Multistatus(EventResponse(kWork + "x.ics", "\"x1\"") + token("p2"));
   cut.CloseAfter = 40;
   const struct {
@@ -215,7 +215,8 @@ TEST_F(CalDavRefresh, ASyncWhoseRoundFailsLeavesTheCalendarAsItWas) {
   } cases[] = {
       // The continuation refused starts over without a token, which is refused too.
       {"Refused500", {test::FakeReply::Text(500, "down"), test::FakeReply::Text(500, "down")}},
-      {"Refused401", {test::FakeReply::Challenge("Basic realm=\"dav\""),
+      {"Refused401",
+       {test::FakeReply::Challenge("Basic realm=\"dav\""),
         test::FakeReply::Challenge("Basic realm=\"dav\""),
         test::FakeReply::Challenge("Basic realm=\"dav\"")}},
       {"CutShort", {cut}},

@@ -442,7 +442,8 @@ TEST_F(CardDavComponentTest, ARefreshWhoseRoundFailsLeavesTheAddressBookAsItWas)
   } cases[] = {
       // The continuation refused starts over without a token, which is refused too.
       {"Refused500", {FakeReply::Text(500, "down"), FakeReply::Text(500, "down")}},
-      {"Refused401", {FakeReply::Challenge("Basic realm=\"dav\""), FakeReply::Challenge("Basic realm=\"dav\""),
+      {"Refused401",
+       {FakeReply::Challenge("Basic realm=\"dav\""), FakeReply::Challenge("Basic realm=\"dav\""),
         FakeReply::Challenge("Basic realm=\"dav\"")}},
       {"CutShort", {cut}},
       {"NotAMultistatus", {Xml("<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/></d:error>")}},

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"
-#include "core/rpc/CloudRpc.h"
 #include "support/FakeService.h"
 #include "webdav/protocol/CloudWebDavClient.h"
 #include "webdav/protocol/CloudWebDavConnected.h"
@@ -137,9 +137,9 @@ TEST(WebDavParserErrorTest, KeepsResultAndTheItemsHeldBeforeAFailure) {
   EXPECT_EQ(dav->Result(), bad);
   EXPECT_THROW(dav->DispatchPropfind("<D:multistatus", dav->Items()), EXmlParseError);
   EXPECT_EQ(dav->Result(), "<D:multistatus");
-  EXPECT_THROW(dav->DispatchPropfind("<D:error xmlns:D=\"DAV:\"><D:response/></D:error>",
-                                     dav->Items()),
-               EListingError);
+  EXPECT_THROW(
+      dav->DispatchPropfind("<D:error xmlns:D=\"DAV:\"><D:response/></D:error>", dav->Items()),
+      EListingError);
   ASSERT_EQ(dav->Items()->Count(), 2);
   EXPECT_EQ(dav->Items()->Items(1), held);
   EXPECT_EQ(held->Size(), 1234);

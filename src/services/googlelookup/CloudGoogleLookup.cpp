@@ -46,8 +46,8 @@ double GoogleLookupNumber(const TJSONObject* O, std::string_view Name) {
 }  // namespace
 
 void TWexGoogleLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
-  TRpcReply reply = GoogleLookupGet(
-      *this, SuggestBase, "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
+  TRpcReply reply = GoogleLookupGet(*this, SuggestBase,
+                                    "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
   if (Values == nullptr) return;
   if (reply.Success() && reply.Text.empty()) return;  // nothing suggested
   if (reply.Success() && reply.Xml == nullptr && reply.XmlError)

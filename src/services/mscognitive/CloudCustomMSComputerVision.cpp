@@ -8,8 +8,8 @@
 #include "core/base/CloudJSON.h"
 #include "core/base/CloudUpload.h"
 #include "core/rpc/CloudRpc.h"
-#include "platform/net/Http.h"
 #include "platform/markup/Json.h"
+#include "platform/net/Http.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 
@@ -40,7 +40,8 @@ constexpr const char* kVisionOCR = "vision/v2.0/ocr";
 template <class F>
 void ForEachVisionObject(const TRpcReply& Reply, const TJSONObject* O, std::string_view Name,
                          F Read) {
-  for (const TJSONObject* e : ListingObjects(ListingItems(Reply, O, Name, laNoItems), Name)) Read(e);
+  for (const TJSONObject* e : ListingObjects(ListingItems(Reply, O, Name, laNoItems), Name))
+    Read(e);
 }
 
 // Each element of the array Name of O with a non-empty NameKey adds its name to Names and its
@@ -343,8 +344,7 @@ bool TWexCustomMSComputerVision::ProcessURL(const std::string& AURL,
 bool TWexCustomMSComputerVision::Process(const std::string& AFileName, const std::string& AURL,
                                          VUZComputerVisionType ProcessType) {
   if (App()->Key().empty() || (AFileName.empty() && AURL.empty())) return false;
-  const std::string url =
-      GetAPIBase() + (ProcessType == ctAnalysis ? kVisionAnalyze : kVisionOCR);
+  const std::string url = GetAPIBase() + (ProcessType == ctAnalysis ? kVisionAnalyze : kVisionOCR);
   const TRpcReply reply = internal::SendCognitive(*this, App()->Key(), url, AFileName, AURL);
   // Read aside: the results change only when the reply was read whole; a failure answers
   // false, the results as they were and the failure in LastError.

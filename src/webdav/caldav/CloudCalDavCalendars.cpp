@@ -99,48 +99,48 @@ void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXM
   internal::RequireMultistatus(doc.DocumentElement());
   // The calendars are replaced only by a listing read whole.
   FillWhole(*this, [&] {
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    TCalDavCalendar* calendar = Add();
-    for (const TXmlNode& part : response.ChildNodes()) {
-      if (part.LocalName() == "href") {
-        calendar->Referer = part.Text();
-        continue;
-      }
-      if (part.LocalName() != "propstat") continue;
-      for (const TXmlNode& p : part.ChildNodes()) {
-        if (p.LocalName() == "status") {
-          calendar->Status = p.Text();
+    for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
+      TCalDavCalendar* calendar = Add();
+      for (const TXmlNode& part : response.ChildNodes()) {
+        if (part.LocalName() == "href") {
+          calendar->Referer = part.Text();
           continue;
         }
-        if (p.LocalName() != "prop") continue;
-        for (const TXmlNode& x : p.ChildNodes()) {
-          const std::string name = x.LocalName();
-          if (name == "displayname") {
-            if (calendar->DisplayText.empty()) {
-              calendar->DisplayText = x.Text();
-              calendar->Name = x.Text();
+        if (part.LocalName() != "propstat") continue;
+        for (const TXmlNode& p : part.ChildNodes()) {
+          if (p.LocalName() == "status") {
+            calendar->Status = p.Text();
+            continue;
+          }
+          if (p.LocalName() != "prop") continue;
+          for (const TXmlNode& x : p.ChildNodes()) {
+            const std::string name = x.LocalName();
+            if (name == "displayname") {
+              if (calendar->DisplayText.empty()) {
+                calendar->DisplayText = x.Text();
+                calendar->Name = x.Text();
+              }
+            } else if (name == "calendar-color") {
+              calendar->Color = HtmlToColor(x.Text(), clWhite);
+            } else if (name == "supported-calendar-component-set") {
+              calendar->CompName.clear();
+              for (const TXmlNode& comp : x.ChildNodes()) {
+                if (comp.LocalName() != "comp") continue;
+                for (const TXmlAttribute& attribute : comp.Attributes())
+                  if (attribute.LocalName == "name") calendar->CompName += "/" + attribute.Value;
+              }
+            } else if (name == "resourcetype") {
+              for (const TXmlNode& kind : x.ChildNodes())
+                if (kind.LocalName() == "calendar") calendar->FCalendarMark = true;
+            } else if (name == "supported-report-set") {
+              calendar->Options()->SetSupportedReports(internal::ReadSupportedReports(x));
             }
-          } else if (name == "calendar-color") {
-            calendar->Color = HtmlToColor(x.Text(), clWhite);
-          } else if (name == "supported-calendar-component-set") {
-            calendar->CompName.clear();
-            for (const TXmlNode& comp : x.ChildNodes()) {
-              if (comp.LocalName() != "comp") continue;
-              for (const TXmlAttribute& attribute : comp.Attributes())
-                if (attribute.LocalName == "name") calendar->CompName += "/" + attribute.Value;
-            }
-          } else if (name == "resourcetype") {
-            for (const TXmlNode& kind : x.ChildNodes())
-              if (kind.LocalName() == "calendar") calendar->FCalendarMark = true;
-          } else if (name == "supported-report-set") {
-            calendar->Options()->SetSupportedReports(internal::ReadSupportedReports(x));
           }
         }
       }
+      if (!calendar->FCalendarMark) Delete(calendar->Index());
     }
-    if (!calendar->FCalendarMark) Delete(calendar->Index());
-  }
-  FCalDav->Items()->Clear();  // points at the events freed now
+    FCalDav->Items()->Clear();  // points at the events freed now
   });
 }
 

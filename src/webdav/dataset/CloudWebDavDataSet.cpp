@@ -513,7 +513,8 @@ void TCustomWebDavDataSet::Refresh() {
   if (!Active()) return;
   RecreateTable();
   // The accounts are replaced only by a query read whole.
-  if (FStorage != nullptr) FillWhole(*FUsers, [this] { FStorage->QueryUsersAndFolder(FUsers.get()); });
+  if (FStorage != nullptr)
+    FillWhole(*FUsers, [this] { FStorage->QueryUsersAndFolder(FUsers.get()); });
   Fillitems();
 }
 

@@ -207,9 +207,9 @@ void ListInRounds(bool Incremental, std::string& Token, bool& TokenDropped,
     AcceptNextPage(trail, next);
     continues = true;
   }
-  throw EListingError("Listing stopped: it would read more than " +
-                          std::to_string(kMaxListingRounds) + " rounds",
-                      kInvalidServerResponse);
+  throw EListingError(
+      "Listing stopped: it would read more than " + std::to_string(kMaxListingRounds) + " rounds",
+      kInvalidServerResponse);
 }
 
 bool TFetchMark::DataCurrent(const TWebDavItem* Item) noexcept {
@@ -435,10 +435,10 @@ TDavFolderBefore* TDavFolderBefore::Of(const TWebDavItemCollection* Items) noexc
 
 void TDavFolderBefore::Noting(TWebDavItem* Item) {
   if (FHeld.count(Item) == 0 || FChanged.count(Item) > 0) return;
-  FChanged.emplace(Item, TItemBefore{Item->FItemState, Item->FStatus, Item->FContentTag,
-                                     Item->FDisplayText, Item->FContentType, Item->FStringData,
-                                     Item->FSize, Item->FCreationDate, Item->FModifiedDate,
-                                     Item->FDataCurrent, Item->FLoaded});
+  FChanged.emplace(
+      Item, TItemBefore{Item->FItemState, Item->FStatus, Item->FContentTag, Item->FDisplayText,
+                        Item->FContentType, Item->FStringData, Item->FSize, Item->FCreationDate,
+                        Item->FModifiedDate, Item->FDataCurrent, Item->FLoaded});
 }
 
 void TDavFolderBefore::TakeOut(const std::function<bool(const TWebDavItem*)>& Gone) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/FormFiles.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
-#include "core/rpc/CloudRpc.h"
 #include "services/exceptionless/CloudExceptionless.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Rtti.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
+#include "platform/objects/Rtti.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/objects/TypInfo.h"
-#include "core/rpc/CloudRpc.h"
 #include "services/googlelookup/CloudGoogleLookup.h"
 #include "support/FakePresets.h"
 #include "support/FormatScope.h"
@@ -164,7 +164,8 @@ TEST_F(GooglePlacesTest, ALookupThatFailsAddsNothing) {
   FakeReply cutPlaces = FakeReply::Json(200, R"({"predictions": [{"description": "Cut"}]})");
   cutPlaces.CloseAfter = 10;
   FakeReply cutSuggestions = FakeReply::Text(
-      200, "<toplevel><CompleteSuggestion><suggestion data=\"cut\"/></CompleteSuggestion></toplevel>",
+      200,
+      "<toplevel><CompleteSuggestion><suggestion data=\"cut\"/></CompleteSuggestion></toplevel>",
       "text/xml");
   cutSuggestions.CloseAfter = 10;
   const struct {
@@ -183,8 +184,9 @@ TEST_F(GooglePlacesTest, ALookupThatFailsAddsNothing) {
        FakeReply::Json(200, R"({"predictions": [{"description": "x"}, "y"]})"),
        kInvalidServerResponse},
       {"SuggestionsRefused", false,
-       FakeReply::Text(500, "<toplevel><CompleteSuggestion><suggestion data=\"x\"/>"
-                            "</CompleteSuggestion></toplevel>",
+       FakeReply::Text(500,
+                       "<toplevel><CompleteSuggestion><suggestion data=\"x\"/>"
+                       "</CompleteSuggestion></toplevel>",
                        "text/xml"),
        500},
       {"SuggestionsCut", false, cutSuggestions, 0},

@@ -242,8 +242,7 @@ TEST_F(Cognitive, OCRReadsBoxesLinesAndLanguage) {
   // LastErrorText and the results as they were.
   fake_.Play(CognitivePreset::Script("ocr-bad-box.txt"));
   EXPECT_FALSE(vision_->ProcessURL("https://pics.example/sign.png", ctOCR));
-  EXPECT_NE(vision_->LastErrorText().find("twenty"), std::string::npos)
-      << vision_->LastErrorText();
+  EXPECT_NE(vision_->LastErrorText().find("twenty"), std::string::npos) << vision_->LastErrorText();
   EXPECT_EQ(ocr.Regions()->Count(), 0);
 }
 

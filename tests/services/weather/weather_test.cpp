@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"
-#include "core/rpc/CloudRpc.h"
 #include "services/weather/CloudWeather.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
