@@ -455,14 +455,14 @@ void TDavFolderBefore::TakeOut(const std::function<bool(const TWebDavItem*)>& Go
   FItems.RestoreItems(std::move(staying));
 }
 
-void TDavFolderBefore::Stand() noexcept {
-  FStands = true;
+void TDavFolderBefore::Stand() {
   if (FFlat != nullptr && !FTakenOut.empty()) {
     std::unordered_set<const TWebDavItem*> gone;
     for (const std::unique_ptr<TCollectionItem>& item : FTakenOut)
       gone.insert(static_cast<const TWebDavItem*>(item.get()));
     ForgetItemsIf(FFlat, [&gone](const TWebDavItem* Item) { return gone.count(Item) > 0; });
   }
+  FStands = true;
   FTakenOut.clear();
   FChanged.clear();
 }

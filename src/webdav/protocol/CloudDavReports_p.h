@@ -69,7 +69,7 @@ class TDavFolderBefore {
   /// kept until the refresh ended, the others are freed.
   void TakeOut(const std::function<bool(const TWebDavItem*)>& Gone);
   /// The refresh came whole: the folder keeps what it holds now.
-  void Stand() noexcept;
+  void Stand();
 
  private:
   struct TItemBefore {
