@@ -753,34 +753,5 @@ TEST(ListingItemsTest, APageIsTheListingsOnlyWithAnArrayOfObjects) {
   }
 }
 
-// An items array deeper in the page is reached by its path: every object on the way must be
-// there, and only the last member may be left out where the service leaves empty arrays out.
-TEST(ListingItemsTest, ADeeperArrayIsTheListingsOnlyWhereItsPathLeads) {
-  struct Case {
-    const char* name;
-    const char* page;
-    TListingAbsent absent;
-    int items;  // -1: not a listing
-  } const cases[] = {
-      {"the array", R"({"feed": {"entry": [{}, {}]}})", laNotAListing, 2},
-      {"the array left out", R"({"feed": {}})", laNoItems, 0},
-      {"the array missing", R"({"feed": {}})", laNotAListing, -1},
-      {"the object on the way missing", R"({"entry": []})", laNoItems, -1},
-      {"the object on the way of the wrong kind", R"({"feed": [{"entry": []}]})", laNoItems, -1},
-      {"the array of the wrong kind", R"({"feed": {"entry": {}}})", laNoItems, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TRpcReply page = RpcReplyOf(200, c.page);
-    try {
-      const TJSONArray* items = ListingItems(page, {"feed", "entry"}, c.absent);
-      EXPECT_EQ(items == nullptr ? 0 : items->Count(), c.items);
-    } catch (const EListingError& e) {
-      EXPECT_EQ(c.items, -1) << e.Message();
-      EXPECT_NE(e.Message().find("not a listing"), std::string::npos) << e.Message();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace nephora

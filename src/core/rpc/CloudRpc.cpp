@@ -549,18 +549,13 @@ void RaiseNotAListing(const TRpcReply& Reply) {
 
 const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
                                TListingAbsent Absent) {
-  return ListingItems(Page, {Name}, Absent);
+  return ListingItems(Page, Page.Object(), Name, Absent);
 }
 
-const TJSONArray* ListingItems(const TRpcReply& Page, std::initializer_list<std::string_view> Path,
-                               TListingAbsent Absent) {
-  const TJSONObject* holder = Page.Object();
-  if (holder == nullptr || Path.size() == 0) RaiseNotAListing(Page);
-  for (auto step = Path.begin(); step + 1 != Path.end(); ++step) {
-    holder = dynamic_cast<const TJSONObject*>(GetJSONMember(holder, *step));
-    if (holder == nullptr) RaiseNotAListing(Page);
-  }
-  const TJSONValue* items = GetJSONMember(holder, *(Path.end() - 1));
+const TJSONArray* ListingItems(const TRpcReply& Page, const TJSONObject* Holder,
+                               std::string_view Name, TListingAbsent Absent) {
+  if (Holder == nullptr) RaiseNotAListing(Page);
+  const TJSONValue* items = GetJSONMember(Holder, Name);
   if (items == nullptr) {
     if (Absent == laNoItems) return nullptr;
     RaiseNotAListing(Page);

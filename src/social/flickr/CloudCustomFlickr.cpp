@@ -101,13 +101,14 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
 }
 
 bool TWexCustomFlickr::FillListing(TCollection& Items, const TFlickrMethod& AMethod,
-                                   const TStrings* AParameters,
-                                   std::initializer_list<std::string_view> Path,
+                                   const TStrings* AParameters, TListingHolder Holder,
+                                   std::string_view Array,
                                    const std::function<void(const TJSONObject*)>& Read) {
   return FilledWhole(Items, [&] {
     const TRpcReply reply = SignedReply(AMethod.Name, AParameters, AMethod.Post);
     if (IsFlickrError(reply)) RaiseListingRefused(reply);
-    ListingItems(reply, Path);  // the listing's array must be there before Read reads it
+    // The listing's array must be there before Read reads it.
+    ListingItems(reply, Holder(reply.Object()), Array);
     Read(reply.Object());
   });
 }

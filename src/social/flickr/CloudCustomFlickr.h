@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -184,10 +183,10 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// A listing of one request: refills Items, whole or not at all, from the reply to AMethod
   /// with AParameters, Read adding the items of the reply's object. True when it came whole.
   /// False, Items unchanged, when the reply failed the reply test, was cut short or holds no
-  /// array where Path leads ({"photos", "photo"}); the failure is then in LastError and
-  /// LastErrorText.
+  /// array Array in the object Holder finds in it (its "photos", say); the failure is then
+  /// in LastError and LastErrorText.
   bool FillListing(TCollection& Items, const TFlickrMethod& AMethod, const TStrings* AParameters,
-                   std::initializer_list<std::string_view> Path,
+                   TListingHolder Holder, std::string_view Array,
                    const std::function<void(const TJSONObject*)>& Read);
 
   std::string FLastRequestData;

@@ -72,7 +72,7 @@ std::string UserOf(const TWexCustomFlickr& F, const std::string& AUserID) {
 
 bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  return FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), {"photos", "photo"},
+  return FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
                      [this](const TJSONObject* R) {
                        internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
                      });
@@ -86,7 +86,7 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
                               {"per_page", IntToStr(perPage)}});
   int pages = 0;
   int total = 0;
-  if (!FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), {"photos", "photo"},
+  if (!FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
                    [&](const TJSONObject* R) {
                      const TJSONObject* photos = ObjectMember(R, "photos");
                      pages = StrToIntDef(Text(photos, "pages"), 0);
@@ -102,7 +102,7 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
 
 bool TWexCustomFlickr::GetSets(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  return FillListing(*FSets, internal::kPhotosetsGetList, params.get(), {"photosets", "photoset"},
+  return FillListing(*FSets, internal::kPhotosetsGetList, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photosets"); }, "photoset",
                      [this](const TJSONObject* R) { internal::ReadSets(R, FSets.get()); });
 }
 
@@ -121,7 +121,7 @@ void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
 bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
   return FillListing(
-      *FGalleries, internal::kGalleriesGetList, params.get(), {"galleries", "gallery"},
+      *FGalleries, internal::kGalleriesGetList, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "galleries"); }, "gallery",
       [this](const TJSONObject* R) { internal::ReadGalleries(R, FGalleries.get()); });
 }
 
@@ -252,7 +252,7 @@ bool TFlickrSet::GetPhotos() {
   }
   const auto params = Params({{"photoset_id", FID}});
   return f->FillListing(*FPhotos, internal::kPhotosetsGetPhotos, params.get(),
-                        {"photoset", "photo"}, [this](const TJSONObject* R) {
+                        [](const TJSONObject* R) { return ObjectMember(R, "photoset"); }, "photo", [this](const TJSONObject* R) {
                           internal::ReadPhotos(R, "photoset", FPhotos.get(), true, false, true);
                         });
 }
@@ -265,7 +265,7 @@ bool TFlickrSet::GetComments() {
   }
   const auto params = Params({{"photoset_id", FID}});
   return f->FillListing(*FComments, internal::kPhotosetsCommentsGetList, params.get(),
-                        {"comments", "comment"},
+                        [](const TJSONObject* R) { return ObjectMember(R, "comments"); }, "comment",
                         [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 
@@ -333,7 +333,7 @@ bool TFlickrGallery::GetPhotos() {
     return false;
   }
   const auto params = Params({{"gallery_id", FID}});
-  return f->FillListing(*FPhotos, internal::kGalleriesGetPhotos, params.get(), {"photos", "photo"},
+  return f->FillListing(*FPhotos, internal::kGalleriesGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
                         [this](const TJSONObject* R) {
                           internal::ReadPhotos(R, "photos", FPhotos.get(), false, true, false);
                         });

@@ -52,18 +52,18 @@ std::string BlankWhenEmpty(const std::string& S) {
 }  // namespace
 
 bool TFlickrPhoto::FillPhotoListing(TCollection& Items, const TFlickrMethod& AMethod,
-                                    std::initializer_list<std::string_view> Path,
+                                    TListingHolder Holder, std::string_view Array,
                                     const std::function<void(const TJSONObject*)>& Read) {
   TWexCustomFlickr* f = Flickr();
   if (f == nullptr || ID().empty()) {
     Items.Clear();
     return false;
   }
-  return f->FillListing(Items, AMethod, PhotoParams(*this, {}).get(), Path, Read);
+  return f->FillListing(Items, AMethod, PhotoParams(*this, {}).get(), Holder, Array, Read);
 }
 
 bool TFlickrPhoto::GetSizes() {
-  return FillPhotoListing(*FSizes, internal::kPhotosGetSizes, {"sizes", "size"},
+  return FillPhotoListing(*FSizes, internal::kPhotosGetSizes, [](const TJSONObject* R) { return Member(R, "sizes"); }, "size",
                           [this](const TJSONObject* R) {
                             ForEachObject(Member(R, "sizes"), "size", [&](const TJSONObject* o) {
                               TFlickrSize* s = FSizes->Add();
@@ -87,7 +87,7 @@ bool TFlickrPhoto::GetInfo() {
 
 bool TFlickrPhoto::GetTags() {
   return FillPhotoListing(
-      *FTags, internal::kPhotosGetInfo, {"photo", "tags", "tag"}, [this](const TJSONObject* R) {
+      *FTags, internal::kPhotosGetInfo, [](const TJSONObject* R) { return Member(Member(R, "photo"), "tags"); }, "tag", [this](const TJSONObject* R) {
         ForEachObject(Member(Member(R, "photo"), "tags"), "tag", [&](const TJSONObject* o) {
           TFlickrTag* t = FTags->Add();
           Access::ID(*t) = Text(o, "id");
@@ -109,7 +109,7 @@ void internal::ReadComments(const TJSONObject* Reply, TFlickrComments& Comments)
 }
 
 bool TFlickrPhoto::GetComments() {
-  return FillPhotoListing(*FComments, internal::kPhotosCommentsGetList, {"comments", "comment"},
+  return FillPhotoListing(*FComments, internal::kPhotosCommentsGetList, [](const TJSONObject* R) { return Member(R, "comments"); }, "comment",
                           [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 

@@ -5,7 +5,6 @@
 // photos. Freeing a record removes it from its collection.
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +20,10 @@ namespace nephora::flickr {
 
 class TWexCustomFlickr;
 struct TFlickrMethod;
+
+/// Finds in a reply the object that holds a listing's array (its "photos", say); nullptr when
+/// the reply has none.
+using TListingHolder = const TJSONObject* (*)(const TJSONObject* Reply);
 class TFlickrPhotos;
 class TFlickrSizes;
 class TFlickrTags;
@@ -173,8 +176,8 @@ class TFlickrPhoto : public TCollectionItem {
   TWexCustomFlickr* Flickr() const;
   /// The component's FillListing for this photo ("photo_id"); without a component or ID,
   /// Items emptied, nothing sent and false.
-  bool FillPhotoListing(TCollection& Items, const TFlickrMethod& AMethod,
-                        std::initializer_list<std::string_view> Path,
+  bool FillPhotoListing(TCollection& Items, const TFlickrMethod& AMethod, TListingHolder Holder,
+                        std::string_view Array,
                         const std::function<void(const TJSONObject*)>& Read);
   friend struct internal::TFlickrRecordAccess;
   std::string FID;

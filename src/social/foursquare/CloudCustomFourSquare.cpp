@@ -73,7 +73,7 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
 }
 
 std::string TWexCustomFourSquare::ListingQuery(
-    const std::string& Url, TCollection& Items, std::initializer_list<std::string_view> Path,
+    const std::string& Url, TCollection& Items, std::string_view Holder, std::string_view Array,
     std::string_view What, const std::function<void(const TJSONObject*)>& Add,
     const std::function<void(const TJSONObject*)>& Listed) {
   const TRpcReply reply = Rpc().Send("GET", Url);
@@ -83,11 +83,14 @@ std::string TWexCustomFourSquare::ListingQuery(
     RaiseNotAListing(reply);
   }
   if (IsFourSquareError(reply)) return MetaErrorText(meta);
-  const std::vector<const TJSONObject*> items = ListingObjects(ListingItems(reply, Path), What);
+  const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
+  const TJSONObject* holder = Holder.empty() ? response : GetJSONObjectMember(response, Holder);
+  const std::vector<const TJSONObject*> items =
+      ListingObjects(ListingItems(reply, holder, Array), What);
   FillWhole(Items, [&] {
     for (const TJSONObject* item : items) Add(item);
   });
-  if (Listed) Listed(GetJSONObjectMember(reply.Object(), "response"));
+  if (Listed) Listed(response);
   return std::string();
 }
 
@@ -95,7 +98,7 @@ std::string TWexCustomFourSquare::ListingQuery(
 
 std::string TWexCustomFourSquare::GetCategories() {
   if (Unauthorised()) return std::string();
-  return ListingQuery(AuthURL("/v2/venues/categories?"), *FCategories, {"response", "categories"},
+  return ListingQuery(AuthURL("/v2/venues/categories?"), *FCategories, "", "categories",
                       "FourSquare category list",
                       [this](const TJSONObject* Item) { FCategories->Add()->FromJSON(Item); });
 }
@@ -104,7 +107,7 @@ std::string TWexCustomFourSquare::GetCheckIns() {
   TFourSquareCheckIns* checkIns = FUserProfile->CheckIns();
   const std::string url = std::string("/v2/users/self/checkins?") + kFourSquareVersion +
                           "&sort=newestfirst&oauth_token=" + URLEncode(FToken_Access);
-  return ListingQuery(url, *checkIns, {"response", "checkins", "items"}, "FourSquare check-in list",
+  return ListingQuery(url, *checkIns, "checkins", "items", "FourSquare check-in list",
                       [checkIns](const TJSONObject* Item) { checkIns->Add()->FromJSON(Item); });
 }
 
@@ -125,7 +128,7 @@ std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longit
   if (!CategoryID.empty()) url += "&categoryId=" + URLEncode(CategoryID);
   if (!FToken_Access.empty()) url += "&intent=browse";
   return ListingQuery(
-      AuthURL(url + "&"), *FVenues, {"response", "venues"}, "FourSquare venue list",
+      AuthURL(url + "&"), *FVenues, "", "venues", "FourSquare venue list",
       [this](const TJSONObject* Item) { FVenues->Add()->FromJSON(Item); },
       [this](const TJSONObject* Response) {
         if (const TJSONObject* geocode = GetJSONObjectMember(Response, "geocode"))
@@ -146,7 +149,7 @@ std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
 std::string TWexCustomFourSquare::GetSimilarVenues(const std::string& VenueID) {
   if (Unauthorised()) return std::string();
   return ListingQuery(AuthURL("/v2/venues/" + URLEncode(VenueID) + "/similar?"), *FVenues,
-                      {"response", "similarVenues", "items"}, "FourSquare venue list",
+                      "similarVenues", "items", "FourSquare venue list",
                       [this](const TJSONObject* Item) { FVenues->Add()->FromJSON(Item); });
 }
 
@@ -159,7 +162,7 @@ std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_
   if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   return ListingQuery(
-      url, *photos, {"response", "photos", "items"}, "FourSquare photo list",
+      url, *photos, "photos", "items", "FourSquare photo list",
       [&](const TJSONObject* Item) { photos->Add()->FromJSON(Item, Width, Height); });
 }
 
@@ -172,7 +175,7 @@ std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSo
   if (ResultCount >= 1 && ResultCount <= 500) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   url += Sort == ftPopular ? "&sort=popular" : Sort == ftFriends ? "&sort=friends" : "&sort=recent";
-  return ListingQuery(url, *tips, {"response", "tips", "items"}, "FourSquare tip list",
+  return ListingQuery(url, *tips, "tips", "items", "FourSquare tip list",
                       [&](const TJSONObject* Item) { tips->Add()->FromJSON(Item, Width, Height); });
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,14 +110,14 @@ class TWexCustomFourSquare : public TCloudBaseWin {
   template <class F>
   std::string Query(const std::string& Url, F&& Read);
   /// Query for a listing of one request: GETs Url and refills Items, whole or not at all,
-  /// with the objects of the array Path names in the reply ({"response", "venues"}), Add
-  /// reading each into a new item; then Listed (when given) reads the reply's "response".
-  /// The answer is MetaErrorText for a service error, Items unchanged, else empty. A reply
-  /// refused without "meta" or cut short, one that is not the listing (no "meta", or on
-  /// success no array where Path leads) and an element that is no object (EConvertError
-  /// naming What) raise, Items unchanged.
-  std::string ListingQuery(const std::string& Url, TCollection& Items,
-                           std::initializer_list<std::string_view> Path, std::string_view What,
+  /// with the objects of the array Array of the reply's "response" (or, when Holder is not
+  /// empty, of its object Holder), Add reading each into a new item; then Listed (when
+  /// given) reads the reply's "response". The answer is MetaErrorText for a service error,
+  /// Items unchanged, else empty. A reply refused without "meta" or cut short, one that is
+  /// not the listing (no "meta", or on success no such array) and an element that is no
+  /// object (EConvertError naming What) raise, Items unchanged.
+  std::string ListingQuery(const std::string& Url, TCollection& Items, std::string_view Holder,
+                           std::string_view Array, std::string_view What,
                            const std::function<void(const TJSONObject*)>& Add,
                            const std::function<void(const TJSONObject*)>& Listed = nullptr);
   /// Neither an access token nor App.Key: the queries that may run without a user refuse.

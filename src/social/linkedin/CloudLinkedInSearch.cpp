@@ -59,7 +59,7 @@ TRpcReply TWexCustomLinkedIn::SearchPage(const std::string& Query, std::string_v
   // "values" out of a page without hits, which a page before the total's end cannot be.
   const TJSONNumber* total = HitsTotal(reply.Object(), Hits);
   if (total == nullptr) RaiseNotAListing(reply);
-  if (ListingItems(reply, {Hits, "values"}, laNoItems) == nullptr &&
+  if (ListingItems(reply, GetJSONObjectMember(reply.Object(), Hits), "values", laNoItems) == nullptr &&
       total->AsInt64() > std::int64_t{Page} * kSearchPageSize)
     RaiseNotAListing(reply);
   return reply;

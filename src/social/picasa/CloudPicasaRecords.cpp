@@ -232,7 +232,7 @@ const TJSONObject* internal::PicasaNextLink(const TJSONObject* Feed) {
 
 const TJSONArray* internal::PicasaFeedEntries(const TRpcReply& Page) {
   // A feed without entries leaves "entry" out.
-  return ListingItems(Page, {"feed", "entry"}, laNoItems);
+  return ListingItems(Page, GetJSONObjectMember(Page.Object(), "feed"), "entry", laNoItems);
 }
 
 void internal::ReadPicasaPhotos(const TJSONArray* Entries, TPicasaPhotos* Photos) {
