@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GSheetsTest.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/OneRequestListing.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
