@@ -72,10 +72,12 @@ std::string UserOf(const TWexCustomFlickr& F, const std::string& AUserID) {
 
 bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  return FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
-                     [this](const TJSONObject* R) {
-                       internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
-                     });
+  return FillListing(
+      *FPhotoStream, internal::kPeopleGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
+      });
 }
 
 bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage,
@@ -86,14 +88,15 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
                               {"per_page", IntToStr(perPage)}});
   int pages = 0;
   int total = 0;
-  if (!FillListing(*FPhotoStream, internal::kPeopleGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
-                   [&](const TJSONObject* R) {
-                     const TJSONObject* photos = ObjectMember(R, "photos");
-                     pages = StrToIntDef(Text(photos, "pages"), 0);
-                     total = StrToIntDef(Text(photos, "total"), 0);
-                     if (pages != 0)
-                       internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
-                   }))
+  if (!FillListing(
+          *FPhotoStream, internal::kPeopleGetPhotos, params.get(),
+          [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+          [&](const TJSONObject* R) {
+            const TJSONObject* photos = ObjectMember(R, "photos");
+            pages = StrToIntDef(Text(photos, "pages"), 0);
+            total = StrToIntDef(Text(photos, "total"), 0);
+            if (pages != 0) internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
+          }))
     return false;
   APages = pages;
   ATotalPhotos = total;
@@ -102,8 +105,10 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
 
 bool TWexCustomFlickr::GetSets(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  return FillListing(*FSets, internal::kPhotosetsGetList, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photosets"); }, "photoset",
-                     [this](const TJSONObject* R) { internal::ReadSets(R, FSets.get()); });
+  return FillListing(
+      *FSets, internal::kPhotosetsGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photosets"); }, "photoset",
+      [this](const TJSONObject* R) { internal::ReadSets(R, FSets.get()); });
 }
 
 void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
@@ -121,7 +126,8 @@ void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
 bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
   return FillListing(
-      *FGalleries, internal::kGalleriesGetList, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "galleries"); }, "gallery",
+      *FGalleries, internal::kGalleriesGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "galleries"); }, "gallery",
       [this](const TJSONObject* R) { internal::ReadGalleries(R, FGalleries.get()); });
 }
 
@@ -251,10 +257,12 @@ bool TFlickrSet::GetPhotos() {
     return false;
   }
   const auto params = Params({{"photoset_id", FID}});
-  return f->FillListing(*FPhotos, internal::kPhotosetsGetPhotos, params.get(),
-                        [](const TJSONObject* R) { return ObjectMember(R, "photoset"); }, "photo", [this](const TJSONObject* R) {
-                          internal::ReadPhotos(R, "photoset", FPhotos.get(), true, false, true);
-                        });
+  return f->FillListing(
+      *FPhotos, internal::kPhotosetsGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photoset"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photoset", FPhotos.get(), true, false, true);
+      });
 }
 
 bool TFlickrSet::GetComments() {
@@ -264,9 +272,10 @@ bool TFlickrSet::GetComments() {
     return false;
   }
   const auto params = Params({{"photoset_id", FID}});
-  return f->FillListing(*FComments, internal::kPhotosetsCommentsGetList, params.get(),
-                        [](const TJSONObject* R) { return ObjectMember(R, "comments"); }, "comment",
-                        [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
+  return f->FillListing(
+      *FComments, internal::kPhotosetsCommentsGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "comments"); }, "comment",
+      [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 
 bool TFlickrSet::SetMeta() {
@@ -333,10 +342,12 @@ bool TFlickrGallery::GetPhotos() {
     return false;
   }
   const auto params = Params({{"gallery_id", FID}});
-  return f->FillListing(*FPhotos, internal::kGalleriesGetPhotos, params.get(), [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
-                        [this](const TJSONObject* R) {
-                          internal::ReadPhotos(R, "photos", FPhotos.get(), false, true, false);
-                        });
+  return f->FillListing(
+      *FPhotos, internal::kGalleriesGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photos", FPhotos.get(), false, true, false);
+      });
 }
 
 TFlickrPhoto* TFlickrGallery::AddPhoto(const std::string& APhotoID, bool ACreate) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Files.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/flickr/CloudCustomFlickr.h"
 #include "social/flickr/CloudFlickrJson_p.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
@@ -63,17 +63,19 @@ bool TFlickrPhoto::FillPhotoListing(TCollection& Items, const TFlickrMethod& AMe
 }
 
 bool TFlickrPhoto::GetSizes() {
-  return FillPhotoListing(*FSizes, internal::kPhotosGetSizes, [](const TJSONObject* R) { return Member(R, "sizes"); }, "size",
-                          [this](const TJSONObject* R) {
-                            ForEachObject(Member(R, "sizes"), "size", [&](const TJSONObject* o) {
-                              TFlickrSize* s = FSizes->Add();
-                              Access::Width(*s) = StrToIntDef(Text(o, "width"), 0);
-                              Access::Height(*s) = StrToIntDef(Text(o, "height"), 0);
-                              Access::URL(*s) = Text(o, "url");
-                              Access::DownloadURL(*s) = Text(o, "source");
-                              Access::Size(*s) = Text(o, "label");
-                            });
-                          });
+  return FillPhotoListing(
+      *FSizes, internal::kPhotosGetSizes, [](const TJSONObject* R) { return Member(R, "sizes"); },
+      "size",
+      [this](const TJSONObject* R) {
+        ForEachObject(Member(R, "sizes"), "size", [&](const TJSONObject* o) {
+          TFlickrSize* s = FSizes->Add();
+          Access::Width(*s) = StrToIntDef(Text(o, "width"), 0);
+          Access::Height(*s) = StrToIntDef(Text(o, "height"), 0);
+          Access::URL(*s) = Text(o, "url");
+          Access::DownloadURL(*s) = Text(o, "source");
+          Access::Size(*s) = Text(o, "label");
+        });
+      });
 }
 
 bool TFlickrPhoto::GetInfo() {
@@ -87,7 +89,9 @@ bool TFlickrPhoto::GetInfo() {
 
 bool TFlickrPhoto::GetTags() {
   return FillPhotoListing(
-      *FTags, internal::kPhotosGetInfo, [](const TJSONObject* R) { return Member(Member(R, "photo"), "tags"); }, "tag", [this](const TJSONObject* R) {
+      *FTags, internal::kPhotosGetInfo,
+      [](const TJSONObject* R) { return Member(Member(R, "photo"), "tags"); }, "tag",
+      [this](const TJSONObject* R) {
         ForEachObject(Member(Member(R, "photo"), "tags"), "tag", [&](const TJSONObject* o) {
           TFlickrTag* t = FTags->Add();
           Access::ID(*t) = Text(o, "id");
@@ -109,8 +113,10 @@ void internal::ReadComments(const TJSONObject* Reply, TFlickrComments& Comments)
 }
 
 bool TFlickrPhoto::GetComments() {
-  return FillPhotoListing(*FComments, internal::kPhotosCommentsGetList, [](const TJSONObject* R) { return Member(R, "comments"); }, "comment",
-                          [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
+  return FillPhotoListing(
+      *FComments, internal::kPhotosCommentsGetList,
+      [](const TJSONObject* R) { return Member(R, "comments"); }, "comment",
+      [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 
 bool TFlickrPhoto::GetGeoLocation() {
