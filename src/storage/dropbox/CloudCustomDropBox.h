@@ -191,10 +191,12 @@ class TWexCustomDropBox : public TCloudStorageWin {
 
  private:
   /// Sends the listing of the folder Path page by page (its cursor while "has_more"),
-  /// handing each page's "entries" to TakePage. A page refused, cut short, without "entries"
-  /// or about a deleted entry raises (PageThrough).
-  void ListFolderPages(const std::string& Path,
-                       const std::function<void(const TJSONArray& Entries)>& TakePage);
+  /// handing the objects of each page's "entries" to TakePage. A page refused, cut short,
+  /// without "entries" or about a deleted entry raises (PageThrough); one whose entries hold
+  /// an element that is no object raises EConvertError before TakePage sees the page.
+  void ListFolderPages(
+      const std::string& Path,
+      const std::function<void(const std::vector<const TJSONObject*>& Entries)>& TakePage);
   /// GetFolderList: the folder's entries (the root without a folder) over all continuation pages,
   /// in the storage's folder-list collection, refilled; nullptr when the first page is empty.
   /// Raises "Missing Folder Path" for a folder item without Path, before any request.
@@ -205,9 +207,10 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
-  /// The tree under FolderName into Items (WalkFolderTree), every page of every folder; raises
-  /// as ListFolderPages.
-  void LoadTree(const std::string& FolderName, TDropBoxItems& Items, TTreeLoad Load);
+  /// Appends the tree under FolderName to Items (ListFolderTree), every page of every folder;
+  /// raises as ListFolderPages, Items then holding part of it: the callers run it inside
+  /// FillWhole or FilledWhole.
+  void ListTree(const std::string& FolderName, TDropBoxItems& Items);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
   std::unique_ptr<TDropBoxItems> FSearchResults;

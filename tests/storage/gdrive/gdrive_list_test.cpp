@@ -120,7 +120,7 @@ TEST_F(GDriveListTest, FailuresRaiseTheirTexts) {
       "Listing refused (HTTP 403): {\"error\": {\"code\": 403, \"message\": \"Access Not "
       "Configured\"}}",
       "No drive info returned. Verify that the Drive API is turned on in the Google services "
-      "panel"};
+      "panel (the reply is not a listing)"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     try {

@@ -426,6 +426,7 @@ struct OneDrivePages : test::OneRoutePaging<Traits> {
   }
   // An answer of the service without "value".
   static FakeReply NotAListing() { return FakeReply::Json(200, R"({"id": "root"})"); }
+  static constexpr const char* ItemsMember = "value";
 };
 
 // The folder listings of the root: "root/children".
