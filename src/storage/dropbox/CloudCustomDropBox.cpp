@@ -218,11 +218,10 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
   return ListFolder(
       folder, Hierarchical, *FFolder,
       [&](TFolderListTarget& Into) {
-        bool firstPageHadEntries = false;
-        bool first = true;
+        // The service may answer empty pages before the entries: any page counts.
+        bool listed = false;
         ListFolderPages(path, [&](const std::vector<const TJSONObject*>& Entries) {
-          if (first) firstPageHadEntries = !Entries.empty();
-          first = false;
+          listed = listed || !Entries.empty();
           for (const TJSONObject* entry : Entries) {
             TCloudItem* item = Into.Add();
             ReadEntry(entry, item);
@@ -230,7 +229,7 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
               dbItem->Path = WithLeadingSlash(dbItem->Path);
           }
         });
-        return firstPageHadEntries;
+        return listed;
       },
       IsRootFolder);
 }
