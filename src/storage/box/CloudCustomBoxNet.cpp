@@ -41,13 +41,13 @@ std::vector<std::string> SplitBoxText(std::string_view Text, char Delimiter) {
   }
 }
 
-// Calls Take for each object element of the array Name of O.
 // The count O holds in Name; -1 when Name is missing or holds no number.
 std::int64_t BoxCount(const TJSONObject* O, std::string_view Name) {
   const auto* count = O != nullptr ? dynamic_cast<const TJSONNumber*>(O->GetValue(Name)) : nullptr;
   return count != nullptr ? static_cast<std::int64_t>(StrToInt64T(count->Value())) : -1;
 }
 
+// Calls Take for each object element of the array Name of O.
 template <class F>
 void EachBoxEntry(const TJSONObject* O, std::string_view Name, F Take) {
   if (const TJSONArray* entries = BoxArrayOf(O, Name))
