@@ -615,6 +615,31 @@ int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageR
 
 // --- Filling a collection -------------------------------------------------------------------
 
+namespace {
+
+/// What a collection held before a listing, put back unless the listing ended whole. Made
+/// before the listing, it takes the collection's items out (lfRefill) or notes how many it
+/// holds (lfAppend); Commit, once the listing ended whole, lets the listing stand. A guard
+/// that ends without Commit frees what the listing added and puts the former items back, in
+/// their order; that never raises.
+class TListingRefill {
+ public:
+  explicit TListingRefill(TCollection& Items, TListingFill Fill);
+  ~TListingRefill();
+  TListingRefill(const TListingRefill&) = delete;
+  TListingRefill& operator=(const TListingRefill&) = delete;
+  void Commit() noexcept;
+
+ private:
+  TCollection& FItems;
+  TListingFill FFill;
+  /// lfRefill: the items the collection held, taken out.
+  std::vector<std::unique_ptr<TCollectionItem>> FHeldItems;
+  /// lfAppend: how many items the collection held.
+  int FHeldCount = 0;
+  bool FCommitted = false;
+};
+
 TListingRefill::TListingRefill(TCollection& Items, TListingFill Fill) : FItems(Items), FFill(Fill) {
   if (Fill == lfRefill)
     FHeldItems = Items.TakeItems();
@@ -642,6 +667,8 @@ void TListingRefill::Commit() noexcept {
   FCommitted = true;
   FHeldItems.clear();
 }
+
+}  // namespace
 
 void FillWhole(TCollection& Items, const std::function<void()>& List, TListingFill Fill) {
   Items.BeginUpdate();

@@ -479,36 +479,4 @@ void ReadPageWhole(TCollection& Items, TListingFill Fill, TPagePosition& Positio
                    TPagePosition From,
                    const std::function<std::string(const std::string& Next)>& Read);
 
-/// What a collection held before a listing, put back unless the listing ended whole. Made
-/// before the listing, it takes the collection's items out (lfRefill) or notes how many it
-/// holds (lfAppend); Commit, once the listing ended whole, lets the listing stand. A guard
-/// that ends without Commit frees what the listing added and puts the former items back, in
-/// their order; that never raises.
-///
-/// FillWhole and ReadPageWhole are the way to fill a collection; the guard is what they use,
-/// public only while code moves onto them.
-class TListingRefill {
- public:
-  explicit TListingRefill(TCollection& Items, TListingFill Fill = lfRefill);
-  ~TListingRefill();
-  TListingRefill(const TListingRefill&) = delete;
-  TListingRefill& operator=(const TListingRefill&) = delete;
-  void Commit() noexcept;
-
- private:
-  TCollection& FItems;
-  TListingFill FFill;
-  /// lfRefill: the items the collection held, taken out.
-  std::vector<std::unique_ptr<TCollectionItem>> FHeldItems;
-  /// lfAppend: how many items the collection held.
-  int FHeldCount = 0;
-  bool FCommitted = false;
-};
-
-/// TListingRefill for a listing that appends.
-class TListingAppend : public TListingRefill {
- public:
-  explicit TListingAppend(TCollection& Items) : TListingRefill(Items, lfAppend) {}
-};
-
 }  // namespace nephora
