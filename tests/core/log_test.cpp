@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "core/base/CloudLog.h"
 #include "core/convert/CloudEncoders.h"
 #include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -179,12 +181,17 @@ class TEchoService : public TCloudBase {
   void AfterConstruction() override {
     TCloudBase::AfterConstruction();
     internal::AddLogSecret(*this, Session);
+    internal::AddLogSecret(*this, Password);
+    internal::AddLogSecret(*this, Passphrase);
   }
   void SetTokens(const std::string& Access, const std::string& Refresh) {
     FToken_Access = Access;
     FToken_Refresh = Refresh;
   }
+  using TCloudBase::Log;
   std::string Session;
+  std::string Password;
+  std::string Passphrase;
 };
 
 // Percent-encodes every byte but letters and digits, with lower-case hex digits.
@@ -202,8 +209,21 @@ std::string LowerPercent(std::string_view Text) {
   return out;
 }
 
+// The code points of UTF-8 text; empty when it holds an invalid byte.
+std::u32string CodePoints(std::string_view Text) {
+  std::u32string codes;
+  for (std::size_t pos = 0; pos < Text.size();) {
+    const std::size_t start = pos;
+    const char32_t code = DecodeUTF8Char(Text, pos);
+    if (code == ReplacementChar && Text.substr(start, pos - start) != "\xEF\xBF\xBD") return {};
+    codes += code;
+  }
+  return codes;
+}
+
 // JSON-escaped as writers do that escape "<", ">", "&" (and "/", "+", "=", non-ASCII).
 std::string JsonEscapedAll(std::string_view Text) {
+  if (!Text.empty() && CodePoints(Text).empty()) return std::string();
   std::string out;
   for (std::size_t i = 0; i < Text.size(); ++i) {
     const auto c = static_cast<unsigned char>(Text[i]);
@@ -225,6 +245,63 @@ std::string JsonEscapedAll(std::string_view Text) {
   return out;
 }
 
+bool IsAsciiAlnum(char32_t c) {
+  return c < 128 && std::isalnum(static_cast<int>(c));
+}
+
+// Every character but ASCII letters and digits as an HTML character reference, "&#233;"
+// (Hex: "&#xE9;"); empty for text that is not UTF-8.
+std::string HtmlReferences(std::string_view Text, bool Hex) {
+  std::string out;
+  for (const char32_t c : CodePoints(Text)) {
+    if (IsAsciiAlnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char reference[16];
+      std::snprintf(reference, sizeof reference, Hex ? "&#x%X;" : "&#%u;",
+                    static_cast<unsigned>(c));
+      out += reference;
+    }
+  }
+  return out;
+}
+
+// XML's five named references, and HTML's names of the accented letters the tests use.
+std::string NamedReferences(std::string_view Text, bool XmlOnly) {
+  struct Name {
+    char32_t c;
+    const char* name;
+  } const names[] = {{'&', "&amp;"},   {'<', "&lt;"},      {'>', "&gt;"},    {'"', "&quot;"},
+                     {'\'', "&apos;"}, {0xE9, "&eacute;"}, {0xF6, "&ouml;"}, {0xE4, "&auml;"}};
+  std::string out;
+  for (const char32_t c : CodePoints(Text)) {
+    const auto* name =
+        std::find_if(std::begin(names), std::end(names), [c](const Name& n) { return n.c == c; });
+    if (name != std::end(names) && (!XmlOnly || c < 128)) {
+      out += name->name;
+    } else {
+      AppendUTF8(out, c);
+    }
+  }
+  return out;
+}
+
+// Percent escapes of Latin-1 bytes ("p%E4ss"); empty unless the text holds a character from
+// U+0080 to U+00FF and none beyond.
+std::string Latin1Percent(std::string_view Text) {
+  const std::u32string codes = CodePoints(Text);
+  if (std::none_of(codes.begin(), codes.end(), [](char32_t c) { return c >= 0x80; }) ||
+      std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; }))
+    return std::string();
+  std::string out;
+  for (const char32_t c : codes) {
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(c));
+    out += IsAsciiAlnum(c) ? std::string(1, static_cast<char>(c)) : std::string(escape);
+  }
+  return out;
+}
+
 // The lines of a log, each without its time stamp (the lines that continue an entry have none).
 std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
   std::vector<std::string> lines;
@@ -240,6 +317,86 @@ std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
   return lines;
 }
 
+// The first run of 8 bytes of one of Texts (a run without a line break) that Log holds;
+// empty when there is none.
+std::string RunLeftInClear(const std::string& Log, const std::vector<std::string>& Texts) {
+  for (const std::string& text : Texts) {
+    for (std::size_t at = 0; at + 8 <= text.size(); ++at) {
+      const std::string run = text.substr(at, 8);
+      if (run.find_first_of("\r\n") == std::string::npos && Log.find(run) != std::string::npos)
+        return run;
+    }
+  }
+  return std::string();
+}
+
+// A secret TEchoService holds.
+struct HeldSecret {
+  const char* name;
+  std::string value;
+};
+
+// Gives Service every kind of secret: the application's key and secret, an access and a
+// refresh token, and of its own a session token, a password holding escapes of its own (a
+// percent escape, a blank, a JSON escape) and a passphrase that is not UTF-8. Some hold
+// non-ASCII letters.
+std::vector<HeldSecret> HoldEverySecret(TEchoService& Service) {
+  const std::vector<HeldSecret> secrets = {
+      {"key", "K3y/with+plus=and more"},
+      {"secret", "S3cr3t<&>value\xC3\xA9/2"},
+      {"access token", "ya29.Acc/ess+Tok=en<&>"},
+      {"refresh token", "1//Refr<esh>&T0ken+end"},
+      {"session token", "Sess:i\xC3\xB6n/Tok+en=<&>99"},
+      {"password holding escapes of its own", "Pa%2Fss%41wd \\u0041rd99"},
+      {"passphrase that is not UTF-8", "N0t\xFFutf8-Pass\xE9phrase"},
+  };
+  Service.App()->SetKey(secrets[0].value);
+  Service.App()->SetSecret(secrets[1].value);
+  Service.SetTokens(secrets[2].value, secrets[3].value);
+  Service.Session = secrets[4].value;
+  Service.Password = secrets[5].value;
+  Service.Passphrase = secrets[6].value;
+  return secrets;
+}
+
+// A form a reply may echo a secret in: the secret as the reply writes it, empty when the
+// form does not apply to that secret.
+struct EchoForm {
+  std::string name;
+  std::function<std::string(const std::string&)> encode;
+};
+
+// URL-safe base64 without padding.
+std::string UrlSafeBase64(const std::string& Bytes) {
+  std::string b = Base64Encode(Bytes);
+  for (char& c : b) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  return b.substr(0, b.find('='));
+}
+
+std::vector<EchoForm> EchoForms() {
+  return {
+      {"as written", [](const std::string& s) { return s; }},
+      {"percent, upper-case hex", [](const std::string& s) { return URLEncode(s); }},
+      {"percent, lower-case hex", LowerPercent},
+      {"form-encoded", [](const std::string& s) { return HTTPEncode(s); }},
+      {"percent-encoded twice", [](const std::string& s) { return LowerPercent(URLEncode(s)); }},
+      {"JSON-escaped", JsonEscapedAll},
+      {"base64", [](const std::string& s) { return Base64Encode(s); }},
+      {"URL-safe base64", UrlSafeBase64},
+      {"XML named references", [](const std::string& s) { return NamedReferences(s, true); }},
+      {"HTML decimal references", [](const std::string& s) { return HtmlReferences(s, false); }},
+      {"HTML hex references", [](const std::string& s) { return HtmlReferences(s, true); }},
+      {"HTML named references", [](const std::string& s) { return NamedReferences(s, false); }},
+      {"form-decoded, \"+\" read as a blank",
+       [](std::string s) {
+         if (s.find('+') == std::string::npos) return std::string();
+         std::replace(s.begin(), s.end(), '+', ' ');
+         return s;
+       }},
+      {"Latin-1 percent escapes", Latin1Percent},
+  };
+}
+
 // Each secret a component holds, echoed by a reply logged at llDetail in each form a reply
 // may echo it in, is masked: no run of 8 of its characters (or of the form's) stays in the
 // log, and the text around it on the same lines does.
@@ -250,28 +407,14 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
   service->Logging = true;
   service->LogLevel = llDetail;
   service->LogFileName = temp.Path("echo.log");
-  const std::string key = "K3y/with+plus=and more";
-  const std::string secret = "S3cr3t<&>value\xC3\xA9/2";
-  service->App()->SetKey(key);
-  service->App()->SetSecret(secret);
-  service->SetTokens("ya29.Acc/ess+Tok=en<&>", "1//Refr<esh>&T0ken+end");
-  service->Session = "Sess:ion/Tok+en=<&>99";
-  struct Secret {
-    const char* name;
-    std::string value;
-  } const secrets[] = {
-      {"key", key},
-      {"secret", secret},
-      {"access token", "ya29.Acc/ess+Tok=en<&>"},
-      {"refresh token", "1//Refr<esh>&T0ken+end"},
-      {"session token", service->Session},
-  };
+  const std::vector<HeldSecret> secrets = HoldEverySecret(*service);
+  const std::string key = secrets[0].value, secret = secrets[1].value;
 
   // A form: the secret as the reply writes it (a cut one with its line break), the reply
   // around it, and the lines the log holds of the reply.
   using Text = std::function<std::string(const std::string&)>;
   struct Form {
-    const char* name;
+    std::string name;
     Text encode;
     Text reply;
     std::vector<std::string> lines;
@@ -282,24 +425,15 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
   const auto cut = [](const std::string& f, std::size_t at) {
     return f.substr(0, at) + "\r\n" + f.substr(at);
   };
-  const auto urlSafeBase64 = [](const std::string& s) {
-    std::string b = Base64Encode(s);
-    for (char& c : b) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return b.substr(0, b.find('='));
-  };
-  const Form forms[] = {
-      {"as written", [](const std::string& s) { return s; }, echo, masked},
-      {"percent, upper-case hex", [](const std::string& s) { return URLEncode(s); }, echo, masked},
-      {"percent, lower-case hex", LowerPercent, echo, masked},
+  std::vector<Form> forms;
+  for (const EchoForm& f : EchoForms()) forms.push_back({f.name, f.encode, echo, masked});
+  const Form inContext[] = {
       {"percent, lower-case hex, in a Location line",
        LowerPercent,
        [](const std::string& f) {
          return "HTTP/1.1 302 Found\r\nLocation: https://cb.example/done?state=" + f + "&keep=1";
        },
        {"HTTP/1.1 302 Found", "Location: https://cb.example/done?state=***&keep=1"}},
-      {"form-encoded", [](const std::string& s) { return HTTPEncode(s); }, echo, masked},
-      {"percent-encoded twice", [](const std::string& s) { return LowerPercent(URLEncode(s)); },
-       echo, masked},
       {"JSON-escaped, \\u003c too",
        JsonEscapedAll,
        [](const std::string& f) { return "{\"echo\":\"" + f + "\",\"n\":1}"; },
@@ -313,8 +447,6 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        },
        [](const std::string& f) { return "{\"next\":\"https:\\/\\/cb.example\\/?s=" + f + "\"}"; },
        {"{\"next\":\"https:\\/\\/cb.example\\/?s=***\"}"}},
-      {"base64", [](const std::string& s) { return Base64Encode(s); }, echo, masked},
-      {"URL-safe base64", urlSafeBase64, echo, masked},
       {"cut in the middle", [&](const std::string& s) { return cut(s, s.size() / 2); }, echo,
        maskedCut},
       {"cut after its first 8", [&](const std::string& s) { return cut(s, 8); }, echo, maskedCut},
@@ -331,6 +463,7 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        },
        echo, maskedCut},
   };
+  forms.insert(forms.end(), std::begin(inContext), std::end(inContext));
 
   struct Echo {
     std::string name;
@@ -349,13 +482,14 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        {"echo: Basic *** :end"}},
       {"URL-safe base64 of key:secret",
        {key, secret},
-       urlSafeBase64(pair),
-       echo(urlSafeBase64(pair)),
+       UrlSafeBase64(pair),
+       echo(UrlSafeBase64(pair)),
        masked},
   };
-  for (const Secret& s : secrets) {
+  for (const HeldSecret& s : secrets) {
     for (const Form& f : forms) {
       const std::string form = f.encode(s.value);
+      if (form.empty()) continue;  // not a form of this secret
       echoes.push_back(
           {std::string(s.name) + ", " + f.name, {s.value}, form, f.reply(form), f.lines});
     }
@@ -376,15 +510,73 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
     const std::string log = ReadFileBytes(service->LogFileName);
     std::vector<std::string> texts = e.secrets;
     texts.push_back(e.form);
-    for (const std::string& text : texts) {
-      for (std::size_t at = 0; at + 8 <= text.size(); ++at) {
-        const std::string run = text.substr(at, 8);
-        if (run.find_first_of("\r\n") == std::string::npos) {
-          EXPECT_EQ(log.find(run), std::string::npos) << run << "\n" << log;
+    EXPECT_EQ(RunLeftInClear(log, texts), "") << log;
+  }
+}
+
+// Each form of each secret, cut over two lines at every byte (inside an escape, a UTF-8
+// character, a base64 quartet), is masked on both lines; so is a secret's base64 inside a
+// longer base64 text, at each alignment ("user:token" too), cut or not.
+TEST(LogEchoTest, EachFormCutOverTwoLinesAtEveryByteIsMasked) {
+  test::TempFolder temp{"nephora-log-cut"};
+  auto service = MakeComponent<TEchoService>();
+  service->Logging = true;
+  service->LogFileName = temp.Path("cut.log");
+  using Text = std::function<std::string(const std::string&)>;
+  struct Form {
+    std::string name;
+    Text encode;
+    std::size_t margin;  // bytes at each end of the form that may stand for other text
+  };
+  std::vector<Form> forms;
+  for (const EchoForm& f : EchoForms()) forms.push_back({f.name, f.encode, 0});
+  const Form inBase64[] = {
+      {"base64 of it and more", [](const std::string& s) { return Base64Encode(s + "!!"); }, 8},
+      {"base64 of it one byte in", [](const std::string& s) { return Base64Encode("<" + s + ">"); },
+       8},
+      {"URL-safe base64 of it two bytes in",
+       [](const std::string& s) { return UrlSafeBase64("<<" + s); }, 8},
+      {"base64 of user:it", [](const std::string& s) { return Base64Encode("user:" + s); }, 8},
+  };
+  forms.insert(forms.end(), std::begin(inBase64), std::end(inBase64));
+
+  int failures = 0;
+  for (const HeldSecret& s : HoldEverySecret(*service)) {
+    for (const Form& f : forms) {
+      const std::string form = f.encode(s.value);
+      if (form.empty()) continue;  // not a form of this secret
+      const std::vector<std::string> texts = {s.value,
+                                              form.substr(f.margin, form.size() - 2 * f.margin)};
+      for (std::size_t at = 0; at < form.size() && failures < 10; ++at) {
+        // at 0: not cut.
+        const std::string echoed = at == 0 ? form : form.substr(0, at) + "\r\n" + form.substr(at);
+        DeleteFile(service->LogFileName);
+        service->Log("echo: " + echoed + " :end");
+        const std::string log = ReadFileBytes(service->LogFileName);
+        const std::vector<std::string> lines = LinesWithoutStamps(log);
+        const std::string run = RunLeftInClear(log, texts);
+        const bool aroundKept = lines.size() == (at == 0 ? 1u : 2u) &&
+                                lines.front().rfind("echo: ", 0) == 0 && lines.back().size() >= 5 &&
+                                lines.back().compare(lines.back().size() - 5, 5, " :end") == 0 &&
+                                log.find("***") != std::string::npos;
+        if (!run.empty() || !aroundKept) {
+          ++failures;
+          ADD_FAILURE() << s.name << ", " << f.name << ", cut after " << at << ": "
+                        << (run.empty() ? "the text around it changed" : run) << "\n"
+                        << log;
         }
       }
     }
   }
+}
+
+// Held values are masked before names: a name's value ends at a blank, a held one need not.
+TEST_F(LogTest, HeldValuesAreMaskedBeforeNames) {
+  auto service = MakeComponent<TLoggingService>();
+  service->Logging = true;
+  service->SetTokens("abcd efghijklmnopq", "");
+  service->Log("GET /cb?code=abcd efghijklmnopq&x=1");
+  EXPECT_EQ(Read("TLoggingService.LOG"), "20150308T070509:GET /cb?code=***&x=1\r\n");
 }
 
 TEST_F(LogTest, TwoThreadsOnOneFileWriteWholeLines) {
@@ -505,8 +697,9 @@ TEST(LogMasking, SecretValuesAndWhereTheirMaskingStops) {
   } const cases[] = {
       {"hex digits of either case in one text", "k=K3y%2fwith%2Bplus%3Dand%20more;", "k=***;"},
       {"a token held in URL form, echoed decoded", "{\"s\":\"Sess+ion/tok99\"}", "{\"s\":\"***\"}"},
-      {"a piece shorter than 8 at a line end", "x K3y/wit\r\nh+plus=and more y",
-       "x K3y/wit\r\n*** y"},
+      {"a secret cut over two lines, a piece shorter than 8 on one",
+       "x K3y/wit\r\nh+plus=and more y", "x ***\r\n*** y"},
+      {"a piece shorter than 8 at a line end", "x K3y/wit\r\nplain", "x K3y/wit\r\nplain"},
       {"a start that goes on with other text", "K3y/with+ more\r\nplain",
        "K3y/with+ more\r\nplain"},
       {"values shorter than four bytes", "abc", "abc"},
