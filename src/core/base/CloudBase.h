@@ -241,8 +241,8 @@ class TCloudBase : public TComponent {
   /// dots; empty for a number without text.
   static std::string HttpError(std::uint32_t ErrorCode);
 
-  /// GET of a full address; the reply's bytes. Raises "Cannot open URL <address>" (with
-  /// credential parameters masked) when the address cannot be opened.
+  /// GET of a full address; the reply's bytes. Raises "Cannot open URL <address>" (its
+  /// credentials masked, MaskedText) when the address cannot be opened.
   std::string HttpsGet(const std::string& Url);
   std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers);
   /// Writes the reply to Stream at its position; answers Stream's size afterwards. With a
@@ -485,11 +485,12 @@ class TCloudBase : public TComponent {
   std::unique_ptr<TStringList> FRequestParams;
   std::unique_ptr<TStringList> FScopes;
   std::int32_t FLastError = 0;
-  std::string FLastErrorText;
   /// Port of the request in progress.
   std::int32_t FPort = 0;
 
  private:
+  /// Set only by ListedWhole, masked (ErrorTextOf).
+  std::string FLastErrorText;
   void PumpMessages();
   void WriteLogLine(const std::string& Text);
   int FWithheldLogBodies = 0;

@@ -177,7 +177,8 @@ bool TWexCustomDropBoxDataStore::PutDelta(TDataStore* DataStore, const std::stri
   }
   // Only the statuses whose body the service's POST reads (201, 400 to 403) bring a text.
   const bool read = reply.Status == 201 || (reply.Status >= 400 && reply.Status <= 403);
-  if (read && reply.Object() != nullptr) FLastError = ErrorTextOf(GetJSONText(reply.Object(), "error"));
+  if (read && reply.Object() != nullptr)
+    FLastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error"));
   return false;
 }
 

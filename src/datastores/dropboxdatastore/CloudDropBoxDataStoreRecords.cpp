@@ -168,7 +168,7 @@ int TDataStore::GetRecords() {
   try {
     TQueryBound(*FOwner).Take(rows->Count(), reply.Text.size(), false);
   } catch (const EListingError& e) {
-    FOwner->FLastError = e.Message();
+    FOwner->FLastError = ErrorTextOf(*FOwner, e.Message());
     return 0;
   }
   FRows->Clear();

@@ -418,7 +418,7 @@ std::string TWexCustomGAnalytics::GetData(const std::string& AStartDate,
   std::string result;
   if (reply.Text.find("error") != std::string::npos) {
     if (const TJSONObject* error = GetJSONObjectMember(reply.Object(), "error"))
-      result = GetJSONText(error, "message");
+      result = ErrorTextOf(*this, GetJSONText(error, "message"));
   }
   if (!result.empty()) return result;
   FData->Data()->Clear();

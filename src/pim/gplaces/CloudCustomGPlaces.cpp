@@ -153,7 +153,8 @@ bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query
         const TRpcClient rpc = Rpc();
         const TRpcReply reply =
             rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
-        if (reply.Object() != nullptr) LastError = GetJSONText(reply.Object(), "error_message");
+        if (reply.Object() != nullptr)
+          LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
         if (rpc.IsError(reply)) RaiseListingRefused(reply);
         next = NextPageToken(trail, reply.Object());
         GetPlacesFromJson(reply.Object());

@@ -65,7 +65,7 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
   const TJSONObject& object = reply.Value->As<TJSONObject>();  // other JSON raises
   const TJSONObject* meta = GetJSONObjectMember(&object, "meta");
   if (meta == nullptr) return std::string();
-  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  if (IsFourSquareError(reply)) return ErrorTextOf(*this, MetaErrorText(meta));
   if (const TJSONObject* response = GetJSONObjectMember(&object, "response")) Read(response);
   return std::string();
 }
@@ -79,7 +79,7 @@ std::string TWexCustomFourSquare::ListingQuery(const std::string& Url, TCollecti
     if (!reply.Success()) RaiseListingRefused(reply);
     RaiseNotAListing(reply);
   }
-  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  if (IsFourSquareError(reply)) return ErrorTextOf(*this, MetaErrorText(meta));
   const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
   if (response == nullptr) RaiseNotAListing(reply);
   TListingRefill refill(Items);
