@@ -464,8 +464,7 @@ TEST_F(ReplyFaultsTest, ErrorTextsFromAReplyAreBounded) {
   auto twilio = MakeComponent<sms::TWexTwilio>();
   twilio->App()->SetKey("k");
   EXPECT_EQ(ErrorTextOf(*twilio, "short"), "short");
-  EXPECT_EQ(ErrorTextOf(*twilio, std::string(kMaxErrorText, 'a')),
-            std::string(kMaxErrorText, 'a'));
+  EXPECT_EQ(ErrorTextOf(*twilio, std::string(kMaxErrorText, 'a')), std::string(kMaxErrorText, 'a'));
   // "é" (two bytes) straddles the limit: it goes whole.
   const std::string straddling = std::string(kMaxErrorText - 1, 'a') + "\xC3\xA9" + "tail";
   EXPECT_EQ(ErrorTextOf(*twilio, straddling),
