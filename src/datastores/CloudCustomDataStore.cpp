@@ -148,18 +148,11 @@ bool TCustomDataStore::Query() {
   return false;
 }
 
-bool TCustomDataStore::QueryWhole(const std::function<void(TQueryBound& Bound)>& Read) {
+bool TCustomDataStore::QueryWhole(const std::function<void(TQueryTally& Tally)>& Read) {
   FQueryError.clear();
-  // The entities hear of the query once, when it has ended (the former ones put back, if
-  // need be, before that).
-  const internal::TUpdateScope<TCollection> updating(*FEntities);
-  TListingRefill refill(*FEntities);
-  TQueryBound bound(*this);
-  const bool whole = ListedWhole([&] { Read(bound); });
-  if (whole)
-    refill.Commit();
-  else
-    FQueryError = LastErrorText();
+  TQueryTally tally(*this);
+  const bool whole = FilledWhole(*FEntities, [&] { Read(tally); });
+  if (!whole) FQueryError = LastErrorText();
   return whole;
 }
 
@@ -175,17 +168,18 @@ void RaiseNewRecordWithoutID(const TCustomDataStore& Store) {
 }
 
 bool TCustomDataStore::QueryKeepingEntities() {
-  // A copy in the store's own entity class, so that each back-end keeps what it reads.
-  const std::unique_ptr<TDataStoreEntities> kept = CreateDataStoreEntities();
-  kept->Assign(FEntities.get());
+  // A query through QueryWhole keeps the entities itself; an early exit, or a store whose
+  // Query clears them and reads on its own, does not. The entities stay aside meanwhile, the
+  // very objects with their change notes, and come back unless the query ended whole.
+  struct TNotWhole {};
   bool read = false;
   try {
-    read = Query();
-  } catch (...) {
-    FEntities->Assign(kept.get());
-    throw;
+    FillWhole(*FEntities, [&] {
+      read = Query();
+      if (!read) throw TNotWhole();
+    });
+  } catch (const TNotWhole&) {
   }
-  if (!read) FEntities->Assign(kept.get());
   return read;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/signin/CloudBaseWin.h"
-#include "datastores/CloudQueryBound.h"
+#include "datastores/CloudQueryLimits.h"
 #include "platform/data/DBFields.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/StringList.h"
@@ -151,8 +151,9 @@ class TDataStoreEntities : public TCollectionOf<TDataStoreEntity> {
 /// virtual CreateDataStoreMetaData and CreateDataStoreEntities, so a back-end's own classes
 /// are used from the start; both live until the store is freed. The base data operations
 /// report failure (false, or nullptr for Insert) and send nothing. Every query is bounded by
-/// the store's MaxQueryRows and MaxQueryBytes (TQueryBounds). Main thread only.
-class TCustomDataStore : public TCloudBaseWin, public TQueryBounds {
+/// the store's MaxQueryRows, MaxQueryBytes and MaxEmptyQueryPages (TQueryLimits). Main thread
+/// only.
+class TCustomDataStore : public TCloudBaseWin, public TQueryLimits {
  public:
   explicit TCustomDataStore(TComponent* AOwner) : TCloudBaseWin(AOwner) {}
   ~TCustomDataStore() override;
@@ -182,7 +183,7 @@ class TCustomDataStore : public TCloudBaseWin, public TQueryBounds {
   virtual TDataStoreEntity* Insert(const TStrings& AValues);
   /// Fills Entities with every record of the current table; true when the query ended
   /// whole. A query that fails (a page refused, cut short or not the record list, a cursor
-  /// that repeats, a bound passed) answers false with Entities as they were and the failure
+  /// that repeats, a limit passed) answers false with Entities as they were and the failure
   /// in LastError, LastErrorText and QueryError.
   virtual bool Query();
   /// Deletes the record AID of the current table; Entities stays as it is.
@@ -191,19 +192,20 @@ class TCustomDataStore : public TCloudBaseWin, public TQueryBounds {
   virtual bool Update(TDataStoreEntity* AEntity);
 
   /// Query, except that a query that fails (false or an exception) leaves Entities as they
-  /// were before it; the exception passes on.
+  /// were before it, the same entity objects with their change notes, also where Query itself
+  /// would clear them (an early exit, a store of the application's); the exception passes on.
   bool QueryKeepingEntities();
   /// Why the last query that sent a request did not end whole; empty after one that did.
   const std::string& QueryError() const noexcept { return FQueryError; }
 
  protected:
   /// Runs Read, a back-end's query, which adds the records of each page to Entities after
-  /// taking the page through Bound. The entities held before stay aside meanwhile and come
+  /// taking the page through Tally. The entities held before stay aside meanwhile and come
   /// back unless Read ends whole, so that a failed query never leaves part of a table, nor
   /// an empty one, as if it were all. True when Read ended whole; false when it raised (a
-  /// page refused, cut short or not the record list, a cursor refused, a bound passed), the
+  /// page refused, cut short or not the record list, a cursor refused, a limit passed), the
   /// failure then in LastError, LastErrorText and QueryError.
-  bool QueryWhole(const std::function<void(TQueryBound& Bound)>& Read);
+  bool QueryWhole(const std::function<void(TQueryTally& Tally)>& Read);
   /// Answers Entity, a record just inserted and added to Entities; one the service named no
   /// identifier is freed and raises ECloudDataStoreError, since it could never be edited or
   /// deleted.

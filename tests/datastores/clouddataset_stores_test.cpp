@@ -13,7 +13,7 @@
 
 #include "datastores/CloudDataAdapter.h"
 #include "datastores/CloudDataSet.h"
-#include "datastores/CloudQueryBound.h"
+#include "datastores/CloudQueryLimits.h"
 #include "datastores/cloudkit/CloudCloudKit.h"
 #include "datastores/gdatastore/CloudGDataStore.h"
 #include "datastores/tabulo/CloudTabulo.h"
@@ -120,14 +120,17 @@ struct TEndlessCase {
   int Rows;
   std::int64_t MaxRows;    // the store's MaxQueryRows
   double MaxBytesInPages;  // the store's MaxQueryBytes in pages; 0 leaves the default
+  int MaxEmptyPages;       // the store's MaxEmptyQueryPages
   std::size_t Pages;       // the pages the refresh asks for before it stops
   const char* Error;       // what the data set's error names
 };
 const TEndlessCase kEndlessCases[] = {
-    {"rows past MaxQueryRows", 3, 10, 0, 4, "it would hold more than 10 rows (MaxQueryRows)"},
-    {"bytes past MaxQueryBytes", 3, kDefaultMaxQueryRows, 2.5, 3, "bytes (MaxQueryBytes)"},
-    {"pages without a row", 0, kDefaultMaxQueryRows, 0, 4,
-     "4 pages in a row brought no row but named a further page"},
+    {"rows past MaxQueryRows", 3, 10, 0, kDefaultMaxEmptyQueryPages, 4,
+     "it would hold more than 10 rows (MaxQueryRows)"},
+    {"bytes past MaxQueryBytes", 3, kDefaultMaxQueryRows, 2.5, kDefaultMaxEmptyQueryPages, 3,
+     "bytes (MaxQueryBytes)"},
+    {"pages without a row", 0, kDefaultMaxQueryRows, 0, 3, 4,
+     "4 pages in a row brought no row but named a further page (MaxEmptyQueryPages)"},
 };
 
 // The route's replies for such a refresh: First (the query that opened the data set), then
@@ -149,10 +152,11 @@ void RefreshPastTheBound(Rig& R, const FakeService& Fake, const TEndlessCase& Ca
                          const std::string& Column, const std::string& Page) {
   const std::vector<std::string> shown = R.Rows(Column);
   const std::size_t sent = Fake.RequestCount();
-  R.FStore->MaxQueryRows = Case.MaxRows;
+  R.FStore->SetMaxQueryRows(Case.MaxRows);
+  R.FStore->SetMaxEmptyQueryPages(Case.MaxEmptyPages);
   if (Case.MaxBytesInPages > 0)
-    R.FStore->MaxQueryBytes =
-        static_cast<std::int64_t>(Case.MaxBytesInPages * static_cast<double>(Page.size()));
+    R.FStore->SetMaxQueryBytes(
+        static_cast<std::int64_t>(Case.MaxBytesInPages * static_cast<double>(Page.size())));
   std::string error = "no error";
   try {
     R.FDataSet->Refresh();
@@ -277,8 +281,7 @@ TEST(CloudDataSetOverGoogle, ARefreshWhoseLaterPageFailsKeepsTheRowsShown) {
 }
 
 // A service that answers every page with a new end cursor: the refresh stops at the
-// store's bound with an error that names it, the rows shown kept. (A page without entities
-// ends a Datastore query, so the empty-pages row does not apply.)
+// store's limit with an error that names it, the rows shown kept.
 TEST(CloudDataSetOverGoogle, AQueryThatNeverEndsStopsAtItsBound) {
   const auto page = [](int Number, int Rows) {
     std::vector<std::string> entities;
@@ -291,7 +294,6 @@ TEST(CloudDataSetOverGoogle, AQueryThatNeverEndsStopsAtItsBound) {
     return reply;
   };
   for (const TEndlessCase& c : kEndlessCases) {
-    if (c.Rows == 0) continue;
     SCOPED_TRACE(c.Name);
     FakeService fake(test::GDataStorePreset::Options());
     TStoreRig<TGoogleStore> rig;

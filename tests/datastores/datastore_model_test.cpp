@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +175,81 @@ TEST(DataStoreModel, EntityFreesItsMarkersOnceAndNothingElse) {
   }  // the store frees the copy with its marker
   EXPECT_EQ(TCountedMarker::Live, 0);
   EXPECT_EQ(foreign->ClassName(), "TObject");  // still alive (AddressSanitizer would tell)
+}
+
+// The limits of a store's queries take only values above 0 and name themselves when they
+// refuse one; a refused value leaves the setting as it was.
+TEST(DataStoreModel, QueryLimitsRefuseValuesOfZeroOrLess) {
+  auto store = MakeComponent<TProbeDataStore>();
+  EXPECT_EQ(store->MaxQueryRows(), kDefaultMaxQueryRows);
+  EXPECT_EQ(store->MaxQueryBytes(), kDefaultMaxQueryBytes);
+  EXPECT_EQ(store->MaxEmptyQueryPages(), kDefaultMaxEmptyQueryPages);
+  const struct Case {
+    const char* Name;
+    std::function<void(std::int64_t)> Set;
+    std::function<std::int64_t()> Get;
+  } cases[] = {
+      {"MaxQueryRows", [&](std::int64_t V) { store->SetMaxQueryRows(V); },
+       [&] { return store->MaxQueryRows(); }},
+      {"MaxQueryBytes", [&](std::int64_t V) { store->SetMaxQueryBytes(V); },
+       [&] { return store->MaxQueryBytes(); }},
+      {"MaxEmptyQueryPages",
+       [&](std::int64_t V) { store->SetMaxEmptyQueryPages(static_cast<int>(V)); },
+       [&] { return store->MaxEmptyQueryPages(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Set(7);
+    for (const std::int64_t bad : {std::int64_t{0}, std::int64_t{-1}}) {
+      try {
+        c.Set(bad);
+        ADD_FAILURE() << bad << " taken";
+      } catch (const EArgumentException& e) {
+        EXPECT_NE(std::string(e.Message()).find(c.Name), std::string::npos) << e.Message();
+      }
+      EXPECT_EQ(c.Get(), 7);
+    }
+    c.Set(1);
+    EXPECT_EQ(c.Get(), 1);
+  }
+}
+
+// QueryKeepingEntities gives back the very entity objects, with their change notes, when the
+// query fails, also a query of an application's store that clears the entities itself.
+TEST(DataStoreModel, AFailedQueryKeepsTheEntityObjectsAndTheirNotes) {
+  class TOwnQueryStore : public TProbeDataStore {
+   public:
+    using TProbeDataStore::TProbeDataStore;
+    enum { qFalse, qRaise, qWhole } How = qFalse;
+    bool Query() override {
+      Entities()->Clear();
+      Entities()->Add()->ID = "new";
+      if (How == qRaise) throw EListError("the service went away");
+      return How == qWhole;
+    }
+  };
+  auto store = MakeComponent<TOwnQueryStore>();
+  TDataStoreEntity* entity = store->Entities()->Add();
+  entity->ID = "old";
+  entity->Values()->Add("Ann");
+  entity->MarkChanged(0);
+
+  store->How = TOwnQueryStore::qFalse;
+  EXPECT_FALSE(store->QueryKeepingEntities());
+  ASSERT_EQ(store->Entities()->Count(), 1);
+  EXPECT_EQ(store->Entities()->Items(0), entity);
+  EXPECT_TRUE(entity->Changed(0));
+
+  store->How = TOwnQueryStore::qRaise;
+  EXPECT_THROW(store->QueryKeepingEntities(), EListError);
+  ASSERT_EQ(store->Entities()->Count(), 1);
+  EXPECT_EQ(store->Entities()->Items(0), entity);
+  EXPECT_TRUE(entity->Changed(0));
+
+  store->How = TOwnQueryStore::qWhole;
+  EXPECT_TRUE(store->QueryKeepingEntities());
+  ASSERT_EQ(store->Entities()->Count(), 1);
+  EXPECT_EQ(store->Entities()->Items(0)->ID, "new");
 }
 
 TEST(DataStoreModel, PublishedProperties) {

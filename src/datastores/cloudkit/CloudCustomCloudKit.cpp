@@ -210,7 +210,7 @@ bool TWexCustomCloudKit::Query() {
     return false;
   }
   const TRpcClient rpc = Rpc();
-  return QueryWhole([&](TQueryBound& Bound) {
+  return QueryWhole([&](TQueryTally& Tally) {
     PageThrough(
         rpc,
         [&](const std::string& Marker) {
@@ -221,13 +221,12 @@ bool TWexCustomCloudKit::Query() {
           return PostRequest("records/query", body.Text(kJSONLines));
         },
         [&](const TRpcReply& Page) {
-          const TJSONArray* records = GetJSONArrayMember(Page.Object(), "records");
-          if (records == nullptr) RaiseNotAListing(Page);
+          const std::vector<const TJSONObject*> records =
+              ListingObjects(ListingItems(Page, "records"), "The query's record list");
           std::string marker = GetJSONText(Page.Object(), "continuationMarker");
-          Bound.Take(GetArraySize(records), Page.Text.size(), !marker.empty());
-          for (int i = 0; i < GetArraySize(records); ++i)
-            if (const auto* record = dynamic_cast<const TJSONObject*>(GetArrayItem(records, i)))
-              Entities()->Add()->FromJSON(record);
+          // A page without records that names a further one is followed like any other.
+          Tally.Take(static_cast<std::int64_t>(records.size()), Page.Text.size(), !marker.empty());
+          for (const TJSONObject* record : records) Entities()->Add()->FromJSON(record);
           return marker;
         });
   });

@@ -97,12 +97,13 @@ class TWexCustomCloudKit : public TCustomDataStore {
   /// True, with no request: the developer's columns are kept.
   bool GetMetaData() override;
   /// Fills Entities with every record of the record type, following the continuation
-  /// markers; true when the query ended whole. A page refused (an error status or
-  /// "serverErrorCode"), cut short or without a record list, a marker that repeats and a
-  /// query past MaxQueryRows or MaxQueryBytes make it false with Entities as they were and
-  /// the failure in LastError, LastErrorText and QueryError: part of the record type is
-  /// never left as if it were all. False without Project or Database, with no request and
-  /// Entities cleared.
+  /// markers (a page without records that names a further one too); true when the query
+  /// ended whole. A page refused (an error status or "serverErrorCode"), cut short or without
+  /// a record list ("records", an array), a record that is no object, a marker that repeats
+  /// and a query past its TQueryLimits make it false with Entities as they were and the
+  /// failure in LastError, LastErrorText and QueryError: part of the record type is never
+  /// left as if it were all. False without Project or Database, with no request and Entities
+  /// cleared.
   bool Query() override;
   /// Creates a record of one text per column (integer, 64-bit integer, float, date-time and
   /// wide string columns are sent; others are left out) and adds each record the service

@@ -117,12 +117,12 @@ bool TWexCustomDropBoxDataStore::TestTokens() {
 }
 
 void TWexCustomDropBoxDataStore::GetDataStores() {
-  const TRpcReply reply = Rpc().Send("GET", APIBase + "list_datastores");
-  const TJSONArray* stores = GetJSONArrayMember(reply.Object(), "datastores");
-  if (stores == nullptr) return;
-  FDataStoreList->Clear();
-  for (int i = 0; i < stores->Count(); ++i)
-    FDataStoreList->Add()->FromJSON(dynamic_cast<const TJSONObject*>(stores->Items(i)));
+  FillWhole(*FDataStoreList, [&] {
+    const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", APIBase + "list_datastores"));
+    for (const TJSONObject* store :
+         ListingObjects(ListingItems(reply, "datastores"), "The datastore list"))
+      FDataStoreList->Add()->FromJSON(store);
+  });
 }
 
 TDataStore* TWexCustomDropBoxDataStore::KeepDataStore(const TJSONObject* jo) {
@@ -161,8 +161,8 @@ bool TWexCustomDropBoxDataStore::DeleteDataStore(const TDataStore* DataStore) {
   return !GetJSONText(reply.Object(), "ok").empty();
 }
 
-TRpcReply TWexCustomDropBoxDataStore::Snapshot(const TDataStore& DataStore) {
-  return Rpc().Send("GET", APIBase + "get_snapshot?handle=" + URLEncode(DataStore.ID()));
+TRpcRequest TWexCustomDropBoxDataStore::SnapshotRequest(const TDataStore& DataStore) const {
+  return TRpcRequest("GET", APIBase + "get_snapshot?handle=" + URLEncode(DataStore.ID()));
 }
 
 bool TWexCustomDropBoxDataStore::PutDelta(TDataStore* DataStore, const std::string& Changes) {
@@ -170,10 +170,18 @@ bool TWexCustomDropBoxDataStore::PutDelta(TDataStore* DataStore, const std::stri
       Rpc().Send("POST", APIBase + "put_delta?handle=" + URLEncode(DataStore->ID()) +
                              "&rev=" + IntToStr(DataStore->FRevision) + "&changes=" + Changes);
   if (reply.Status == 200) {
-    const std::string rev = GetJSONText(reply.Object(), "rev");
+    // The delta was applied only when the reply names the datastore's new revision, which
+    // the next change must be based on. A delta based on another revision is answered with
+    // a "conflict" and not applied.
     std::int32_t value = 0;
-    if (!rev.empty() && TryStrToInt(rev, value)) DataStore->FRevision = value;
-    return true;
+    if (TryStrToInt(GetJSONText(reply.Object(), "rev"), value)) {
+      DataStore->FRevision = value;
+      return true;
+    }
+    const std::string conflict = GetJSONText(reply.Object(), "conflict");
+    FLastError = ErrorTextOf(
+        *this, !conflict.empty() ? conflict : "The delta was not applied: " + reply.Text);
+    return false;
   }
   // Only the statuses whose body the service's POST reads (201, 400 to 403) bring a text.
   const bool read = reply.Status == 201 || (reply.Status >= 400 && reply.Status <= 403);

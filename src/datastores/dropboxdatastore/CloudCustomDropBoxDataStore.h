@@ -9,11 +9,12 @@
 #include <string>
 
 #include "core/signin/CloudBaseWin.h"
-#include "datastores/CloudQueryBound.h"
+#include "datastores/CloudQueryLimits.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreRecords.h"
 
 namespace nephora {
 struct TRpcReply;
+struct TRpcRequest;
 class TRpcClient;
 }  // namespace nephora
 
@@ -24,10 +25,11 @@ bool IsDropBoxDataStoreError(const TRpcReply& Reply);
 
 /// The Dropbox Datastore client. Owns DataStoreList and an internal list that keeps every
 /// store GetDataStoreByName and CreateDataStore hand out until the client is freed. Every
-/// request carries the access token as a bearer token. Failures show as nullptr, false or 0
+/// request carries the access token as a bearer token. Failures show as nullptr, false or -1
 /// (LastError holds the service's text where one came); transport errors raise as the core's
-/// routines do. A snapshot holds at most MaxQueryRows rows (TQueryBounds). Main thread only.
-class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryBounds {
+/// routines do (the snapshot answers -1 for them too), and so does a failed datastore list. A
+/// snapshot holds at most MaxQueryRows rows (TQueryLimits). Main thread only.
+class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryLimits {
  public:
   using TCloudStorageWin::TCloudStorageWin;
   ~TWexCustomDropBoxDataStore() override;
@@ -46,7 +48,9 @@ class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryBounds 
   /// False without a request for an empty access token; else true when the account
   /// information names a "uid".
   bool TestTokens() override;
-  /// Refills DataStoreList; a reply without a "datastores" array leaves it alone.
+  /// Refills DataStoreList. A reply refused (EListingError), cut short (the transport error)
+  /// or not a datastore list ("datastores", an array), or an element that is no object
+  /// (EConvertError), raises and leaves the list as it was.
   void GetDataStores();
   /// The datastore of that name, held by the client; nullptr when it is missing (LastError
   /// "Datastore not found") or the call fails.
@@ -67,9 +71,10 @@ class TWexCustomDropBoxDataStore : public TCloudStorageWin, public TQueryBounds 
  private:
   friend class TDataStore;
   TRpcClient Rpc();
-  TRpcReply Snapshot(const TDataStore& DataStore);
-  /// Sends one change of Row; true for status 200, which also gives DataStore its new
-  /// revision.
+  TRpcRequest SnapshotRequest(const TDataStore& DataStore) const;
+  /// Sends one change of Row; true when the service applied it: status 200 with the new
+  /// revision, which DataStore takes (a 200 without one, a conflict, is false with its text
+  /// in LastError).
   bool RecordOp(TDataStore* DataStore, const TDataStoreRow* Row, TOperation Operation);
   bool DeleteFields(TDataStore* DataStore, const TDataStoreRow* Row, const TStringList* FieldNames);
   /// Posts Changes (the encoded change list) to put_delta and reads the reply.

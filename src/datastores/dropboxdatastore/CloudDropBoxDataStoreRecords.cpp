@@ -1,6 +1,7 @@
 #include "datastores/dropboxdatastore/CloudDropBoxDataStoreRecords.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
@@ -161,26 +162,23 @@ void TDataStore::FromJSON(const TJSONObject* jo) {
 
 int TDataStore::GetRecords() {
   if (FOwner == nullptr) return 0;
-  const TRpcReply reply = FOwner->Snapshot(*this);
-  const TJSONArray* rows = GetJSONArrayMember(reply.Object(), "rows");
-  if (rows == nullptr) return 0;
-  // The snapshot is the query's one page.
-  try {
-    TQueryBound(*FOwner).Take(rows->Count(), reply.Text.size(), false);
-  } catch (const EListingError& e) {
-    FOwner->FLastError = ErrorTextOf(*FOwner, e.Message());
-    return 0;
-  }
-  FRows->Clear();
   int added = 0;
-  for (int i = 0; i < rows->Count(); ++i) {
-    const auto* row = dynamic_cast<const TJSONObject*>(rows->Items(i));
-    // The datastore's own info record is no record of the application.
-    if (row == nullptr || GetJSONText(row, "tid") == ":info") continue;
-    FRows->Add()->FromJSON(row);
-    ++added;
-  }
-  return added;
+  const bool whole = FOwner->FilledWhole(*FRows, [&] {
+    const TRpcReply reply = SendListingItem(FOwner->Rpc(), FOwner->SnapshotRequest(*this));
+    const std::vector<const TJSONObject*> rows =
+        ListingObjects(ListingItems(reply, "rows"), "The snapshot");
+    // The snapshot is the query's one page.
+    TQueryTally(*FOwner).Take(static_cast<std::int64_t>(rows.size()), reply.Text.size(), false);
+    for (const TJSONObject* row : rows) {
+      // The datastore's own info record is no record of the application.
+      if (GetJSONText(row, "tid") == ":info") continue;
+      FRows->Add()->FromJSON(row);
+      ++added;
+    }
+  });
+  if (whole) return added;
+  FOwner->FLastError = FOwner->LastErrorText();
+  return -1;
 }
 
 bool TDataStore::InsertRecord(const TDataStoreRow* Row) {

@@ -156,9 +156,11 @@ class TDataStore : public TPersistent {
   /// The modification time of the datastore's info, UTC; 0 when unknown.
   TDateTime DateTime() const noexcept { return FDateTime; }
 
-  /// Reads the snapshot into Rows (the ":info" record left out) and answers the number of
-  /// rows read; 0 and Rows unchanged when the reply holds no "rows" array, or more rows
-  /// than the client's MaxQueryRows (LastError then names the bound).
+  /// Replaces Rows with the snapshot's records (the ":info" record left out) and answers the
+  /// number of rows read. A reply refused, cut short or not a snapshot (no "rows" array), a
+  /// row that is no object, or more rows than the client's MaxQueryRows answer -1 with Rows
+  /// unchanged and the failure in the client's LastError (its text) and LastErrorText; 0
+  /// without a client.
   int GetRecords();
   bool InsertRecord(const TDataStoreRow* Row);
   bool UpdateRecord(const TDataStoreRow* Row);

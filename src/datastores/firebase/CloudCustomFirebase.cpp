@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
@@ -314,38 +316,49 @@ std::string TWexCustomFirebase::Query(const std::string& PropertyName, double Mi
 // --- Rules ------------------------------------------------------------------------------------
 
 bool TWexCustomFirebase::GetRules() {
-  FIndexRules->Clear();
-  FGeneralRules->Clear();
   FLastStatus = 0;
-  if (!Ready()) return false;
-  const TRpcReply reply = Send("GET", JsonURL(DatabaseURL() + ".settings/rules"));
-  if (IsFirebaseError(reply) || reply.Object() == nullptr) return false;
-  const TJSONValue* rulesValue = reply.Object()->GetValue("rules");
-  if (rulesValue == nullptr) return false;
-  const auto& rules = rulesValue->As<TJSONObject>();
-  for (int i = 0; i < rules.Count(); ++i) {
-    const TJSONPair* pair = rules.Pairs(i);
-    const std::string name = pair->JsonString()->Value();
-    const TJSONValue* value = pair->JsonValue();
-    const auto* table = dynamic_cast<const TJSONObject*>(value);
-    if (table == nullptr) {
-      FGeneralRules->Add(FirebaseQuoted(name) + "=" + value->ToString());
-      continue;
-    }
-    auto rule = std::make_unique<TIndexRule>();
-    rule->TableName = name;
-    for (int j = 0; j < table->Count(); ++j) {
-      const TJSONPair* member = table->Pairs(j);
-      const std::string memberName = member->JsonString()->Value();
-      if (memberName == kIndexOn) {
-        const auto& fields = member->JsonValue()->As<TJSONArray>();
-        for (int k = 0; k < fields.Count(); ++k) rule->Fields()->Add(fields.Items(k)->Value());
-      } else {
-        rule->Rules()->Add(FirebaseQuoted(memberName) + "=" + member->JsonValue()->ToString());
-      }
-    }
-    FIndexRules->Add(rule.release());
+  if (!Ready()) {
+    FIndexRules->Clear();
+    FGeneralRules->Clear();
+    return false;
   }
+  // Read aside, so that a reply refused, cut short or not the rules leaves both as they were.
+  std::vector<std::unique_ptr<TIndexRule>> indexRules;
+  TStringList generalRules;
+  const bool read = ListedWhole([&] {
+    const TRpcReply reply = Send("GET", JsonURL(DatabaseURL() + ".settings/rules"));
+    if (IsFirebaseError(reply)) RaiseListingRefused(reply);
+    const TJSONObject* rules = GetJSONObjectMember(reply.Object(), "rules");
+    if (rules == nullptr) RaiseNotAListing(reply);
+    for (int i = 0; i < rules->Count(); ++i) {
+      const TJSONPair* pair = rules->Pairs(i);
+      const std::string name = pair->JsonString()->Value();
+      const TJSONValue* value = pair->JsonValue();
+      const auto* table = dynamic_cast<const TJSONObject*>(value);
+      if (table == nullptr) {
+        generalRules.Add(FirebaseQuoted(name) + "=" + value->ToString());
+        continue;
+      }
+      auto rule = std::make_unique<TIndexRule>();
+      rule->TableName = name;
+      for (int j = 0; j < table->Count(); ++j) {
+        const TJSONPair* member = table->Pairs(j);
+        const std::string memberName = member->JsonString()->Value();
+        if (memberName != kIndexOn) {
+          rule->Rules()->Add(FirebaseQuoted(memberName) + "=" + member->JsonValue()->ToString());
+          continue;
+        }
+        const auto* fields = dynamic_cast<const TJSONArray*>(member->JsonValue());
+        if (fields == nullptr) RaiseNotAListing(reply);
+        for (int k = 0; k < fields->Count(); ++k) rule->Fields()->Add(fields->Items(k)->Value());
+      }
+      indexRules.push_back(std::move(rule));
+    }
+  });
+  if (!read) return false;
+  FIndexRules->Clear();
+  for (std::unique_ptr<TIndexRule>& rule : indexRules) FIndexRules->Add(rule.release());
+  FGeneralRules->Assign(&generalRules);
   return true;
 }
 

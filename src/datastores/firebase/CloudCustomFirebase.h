@@ -141,11 +141,12 @@ class TWexCustomFirebase : public TCloudGoogleWin {
                     const std::string& EndAt);
   std::string Query(const std::string& PropertyName, double MinValue, double MaxValue);
 
-  /// Empties IndexRules and GeneralRules, then reads the database's rules into them: a
-  /// table object becomes an index rule (its ".indexOn" fields, its other members kept in
-  /// the rule's Rules), any other member a line of GeneralRules. True when the rules were
-  /// read. Raises EInvalidCast for a "rules" member that is no object or an ".indexOn" that
-  /// is no array.
+  /// Replaces IndexRules and GeneralRules with the database's rules: a table object becomes
+  /// an index rule (its ".indexOn" fields, its other members kept in the rule's Rules), any
+  /// other member a line of GeneralRules. True when the rules were read. A reply refused,
+  /// cut short or not the rules (no "rules" object, an ".indexOn" that is no array) answers
+  /// false with both as they were and the failure in LastError and LastErrorText. False
+  /// without a request, both emptied, without a database name or a token.
   bool GetRules();
   /// Writes IndexRules (first) and GeneralRules as the database's rules; true when the
   /// service accepted them.

@@ -2,7 +2,9 @@
 
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
+#include "core/rpc/CloudRpc.h"
 #include "persistence/CloudPersistence.h"
 #include "persistence/CloudUtils.h"
 #include "platform/markup/Json.h"
@@ -161,18 +163,36 @@ std::unique_ptr<TFirebaseObject> TWexCustomObjectFirebase::ParseJSON(const std::
   return result;
 }
 
+void TWexCustomObjectFirebase::AppendRecords(const TJSONObject& Records, std::size_t Bytes,
+                                             TFirebaseObjectList& AList) {
+  // One reply holds the whole list: it is the query's one page.
+  TQueryTally(*this).Take(Records.Count(), Bytes, false);
+  // Every record is read before the list takes any, so that a record that cannot be read
+  // leaves the list as it was.
+  std::vector<std::unique_ptr<TFirebaseObject>> read;
+  for (int i = 0; i < Records.Count(); ++i)
+    if (std::unique_ptr<TFirebaseObject> object =
+            ParseJSON(Records.Pairs(i)->JsonValue()->ToString()))
+      read.push_back(std::move(object));
+  for (std::unique_ptr<TFirebaseObject>& object : read) AList.Add(object.release());
+}
+
 bool TWexCustomObjectFirebase::ParseJSONList(const std::string& Text, TFirebaseObjectList* AList) {
   if (AList == nullptr) return false;
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
   const auto* records = dynamic_cast<const TJSONObject*>(value.get());
   if (records == nullptr) return false;
-  // One reply holds the whole list: it is the query's one page.
-  TQueryBound(*this).Take(records->Count(), Text.size(), false);
-  for (int i = 0; i < records->Count(); ++i)
-    if (std::unique_ptr<TFirebaseObject> object =
-            ParseJSON(records->Pairs(i)->JsonValue()->ToString()))
-      AList->Add(object.release());
+  AppendRecords(*records, Text.size(), *AList);
   return true;
+}
+
+void TWexCustomObjectFirebase::ListRecords(const std::string& Text, TFirebaseObjectList& AList,
+                                           bool EmptyObject) {
+  const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
+  const auto* records = dynamic_cast<const TJSONObject*>(value.get());
+  if (records == nullptr || (records->Count() == 0 && !EmptyObject))
+    RaiseNotAListing(RpcReplyOf(LastStatus(), Text, this));
+  AppendRecords(*records, Text.size(), AList);
 }
 
 std::unique_ptr<TFirebaseObject> TWexCustomObjectFirebase::ReadObject(const std::string& ID) {
@@ -216,10 +236,19 @@ bool TWexCustomObjectFirebase::ReadList(TFirebaseObjectList* AList) {
   const std::string text = Read("");
   if (LastStatus() != 0 && !Succeeded(text)) throw Exception(kObjectQueryError);
   if (text.empty() || text == "null") return false;
-  return ParseJSONList(text, AList);
+  // The service answers "null" for an empty table, never an empty object.
+  ListRecords(text, *AList, false);
+  return true;
 }
 
 // --- Queries ----------------------------------------------------------------------------------
+
+void TWexCustomObjectFirebase::QueryRecords(const std::string& Text, TFirebaseObjectList& AList) {
+  // Nothing was asked (an empty key word), or no record matched ("{}"; "null" for a table
+  // that is not there).
+  if (Text.empty() || Text == "null") return;
+  ListRecords(Text, AList, true);
+}
 
 std::unique_ptr<TFirebaseObjectList> TWexCustomObjectFirebase::QueryList(
     const std::string& PropertyName, const std::string& KeyWord) {
@@ -258,33 +287,28 @@ std::unique_ptr<TFirebaseObjectList> TWexCustomObjectFirebase::QueryList(
 
 void TWexCustomObjectFirebase::QueryList(const std::string& PropertyName,
                                          const std::string& KeyWord, TFirebaseObjectList* AList) {
-  if (AList == nullptr) return;
-  ParseJSONList(Query(PropertyName, KeyWord), AList);
+  if (AList != nullptr) QueryRecords(Query(PropertyName, KeyWord), *AList);
 }
 
 void TWexCustomObjectFirebase::QueryList(const std::string& PropertyName, bool KeyWord,
                                          TFirebaseObjectList* AList) {
-  if (AList == nullptr) return;
-  ParseJSONList(Query(PropertyName, KeyWord), AList);
+  if (AList != nullptr) QueryRecords(Query(PropertyName, KeyWord), *AList);
 }
 
 void TWexCustomObjectFirebase::QueryList(const std::string& PropertyName, double KeyValue,
                                          TFirebaseObjectList* AList) {
-  if (AList == nullptr) return;
-  ParseJSONList(Query(PropertyName, KeyValue), AList);
+  if (AList != nullptr) QueryRecords(Query(PropertyName, KeyValue), *AList);
 }
 
 void TWexCustomObjectFirebase::QueryList(const std::string& PropertyName,
                                          const std::string& StartAt, const std::string& EndAt,
                                          TFirebaseObjectList* AList) {
-  if (AList == nullptr) return;
-  ParseJSONList(Query(PropertyName, StartAt, EndAt), AList);
+  if (AList != nullptr) QueryRecords(Query(PropertyName, StartAt, EndAt), *AList);
 }
 
 void TWexCustomObjectFirebase::QueryList(const std::string& PropertyName, double MinValue,
                                          double MaxValue, TFirebaseObjectList* AList) {
-  if (AList == nullptr) return;
-  ParseJSONList(Query(PropertyName, MinValue, MaxValue), AList);
+  if (AList != nullptr) QueryRecords(Query(PropertyName, MinValue, MaxValue), *AList);
 }
 
 }  // namespace nephora::firebase

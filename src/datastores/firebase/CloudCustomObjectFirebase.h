@@ -8,14 +8,16 @@
 // only and puts the previous key back, so documents saved elsewhere keep theirs. Records are
 // loaded without a root object: stored data binds no event handler.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "datastores/CloudQueryBound.h"
+#include "datastores/CloudQueryLimits.h"
 #include "datastores/firebase/CloudCustomFirebase.h"
 
 namespace nephora {
+class TJSONObject;
 class TMemoryStream;
 }  // namespace nephora
 
@@ -53,9 +55,10 @@ std::string StreamToHex(TMemoryStream& Stream);
 std::unique_ptr<TMemoryStream> HexToStream(const std::string& Text);
 
 /// The object database. Every operation works on the client's DatabaseName and TableName. A
-/// list read holds at most MaxQueryRows records (TQueryBounds): a reply with more raises
-/// EListingError naming the bound and adds nothing to the list.
-class TWexCustomObjectFirebase : public TWexCustomFirebase, public TQueryBounds {
+/// list read holds at most MaxQueryRows records (TQueryLimits): a reply with more raises
+/// EListingError naming the limit and adds nothing to the list. A list read adds its objects
+/// only once every record was read.
+class TWexCustomObjectFirebase : public TWexCustomFirebase, public TQueryLimits {
  public:
   explicit TWexCustomObjectFirebase(TComponent* AOwner);
   ~TWexCustomObjectFirebase() override;
@@ -85,11 +88,15 @@ class TWexCustomObjectFirebase : public TWexCustomFirebase, public TQueryBounds 
   /// The objects of the whole table; empty when the reply is an error.
   std::unique_ptr<TFirebaseObjectList> ReadList();
   /// Appends the objects of the whole table to AList (not emptied first): false for
-  /// nullptr, "null" or an empty reply; raises Exception "Error: Unauthorized or incorrect
-  /// database used" for an error reply.
+  /// nullptr, "null" or an empty reply (an empty table); raises Exception "Error:
+  /// Unauthorized or incorrect database used" for an error reply, and EListingError (not a
+  /// listing) for a reply that is no JSON object or an empty one, with AList as it was.
   bool ReadList(TFirebaseObjectList* AList);
 
-  // The client's queries (TWexCustomFirebase::Query), their records as objects.
+  // The client's queries (TWexCustomFirebase::Query), their records as objects, appended to
+  // AList (the function forms: to a new list). A query no record matches answers "{}" and
+  // adds none; a reply that is no JSON object raises EListingError (not a listing) with AList
+  // as it was.
 
   std::unique_ptr<TFirebaseObjectList> QueryList(const std::string& PropertyName,
                                                  const std::string& KeyWord);
@@ -130,6 +137,15 @@ class TWexCustomObjectFirebase : public TWexCustomFirebase, public TQueryBounds 
   /// to AList; false, with AList unchanged, when Text is no JSON object. More records than
   /// MaxQueryRows raise EListingError with AList unchanged.
   bool ParseJSONList(const std::string& Text, TFirebaseObjectList* AList);
+
+ private:
+  /// Appends the objects of Records (a reply of Bytes) to AList once all are read.
+  void AppendRecords(const TJSONObject& Records, std::size_t Bytes, TFirebaseObjectList& AList);
+  /// The records of Text, the table's or a query's reply, appended to AList; a reply that is
+  /// no JSON object, or an empty one unless EmptyObject, raises EListingError (not a listing).
+  void ListRecords(const std::string& Text, TFirebaseObjectList& AList, bool EmptyObject);
+  /// A query's reply Text appended to AList: nothing for no reply or "null".
+  void QueryRecords(const std::string& Text, TFirebaseObjectList& AList);
 };
 
 }  // namespace nephora::firebase

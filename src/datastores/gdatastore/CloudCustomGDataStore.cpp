@@ -143,6 +143,21 @@ TFieldType GDataStoreRepresentationType(const TJSONArray* Representations) {
   return ftWideString;
 }
 
+// The entity results of Page, a page of a query: a page whose "batch" is no object, or holds
+// neither "entityResults" nor "moreResults", is not a query's page, nor one whose list is not
+// an array. The service leaves an empty list out, so a batch without one has no results.
+// Every element is checked before any is read (ListingObjects).
+std::vector<const TJSONObject*> GDataStoreResults(const TRpcReply& Page,
+                                                  const TJSONObject*& Batch) {
+  Batch = GetJSONObjectMember(Page.Object(), "batch");
+  const TJSONValue* results = GetJSONMember(Batch, "entityResults");
+  if (Batch == nullptr || (results == nullptr && GetJSONMember(Batch, "moreResults") == nullptr))
+    RaiseNotAListing(Page);
+  const auto* list = dynamic_cast<const TJSONArray*>(results);
+  if (results != nullptr && list == nullptr) RaiseNotAListing(Page);
+  return ListingObjects(list, "The query's entity list");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -268,22 +283,22 @@ bool TWexCustomGDataStore::TestTokens() {
 }
 
 bool TWexCustomGDataStore::GetMetaData() {
-  MetaData()->Clear();
-  if (Project.empty() || Database.empty()) return false;
+  if (Project.empty() || Database.empty()) {
+    MetaData()->Clear();
+    return false;
+  }
   const TJSONBody query =
       TJSONBody().Add("kind", std::vector<TJSONBody>{TJSONBody().Add("name", "__property__")});
-  const std::string body =
+  TRpcRequest request("POST", MethodURL(":runQuery"));
+  request.Body =
       TJSONBody().Add("partitionId", GDataStorePartition(Database)).Add("query", query).Text();
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("POST", MethodURL(":runQuery"), body);
-  const TJSONArray* results =
-      GetJSONArrayMember(GetJSONObjectMember(reply.get(), "batch"), "entityResults");
-  if (results == nullptr) return false;
-  TGDataStoreMetaData& metaData = *MetaData();
-  metaData.BeginUpdate();
-  for (int i = 0; i < results->Count(); ++i)
-    metaData.Add()->FromJSON(dynamic_cast<const TJSONObject*>(results->Items(i)));
-  metaData.EndUpdate();
-  return true;
+  // A reply refused, cut short or not a property list leaves the columns as they were.
+  return FilledWhole(*MetaData(), [&] {
+    const TRpcReply reply = SendListingItem(Rpc(), std::move(request));
+    const TJSONObject* batch = nullptr;
+    for (const TJSONObject* result : GDataStoreResults(reply, batch))
+      MetaData()->Add()->FromJSON(result);
+  });
 }
 
 TRpcRequest TWexCustomGDataStore::QueryPageRequest(const std::string& Cursor) const {
@@ -312,52 +327,56 @@ bool TWexCustomGDataStore::Query() {
     ~TOffsetReset() { Offset = 0; }
   } const offsetReset{FOffset};
   const TRpcClient rpc = Rpc();
-  // The pager sees "c" and the end cursor, or "k" and the key of the page's last entity
-  // (the offset lives in FOffset), so that a page the service repeats ends the query with
-  // its error.
-  return QueryWhole([&](TQueryBound& Bound) {
+  // The pager sees "c" and the end cursor, or "k" and the key of the last entity read (the
+  // offset lives in FOffset), so that a page the service repeats ends the query with its
+  // error.
+  return QueryWhole([&](TQueryTally& Tally) {
     PageThrough(
         rpc,
         [this](const std::string& Next) {
           return QueryPageRequest(Next.starts_with("c") ? Next.substr(1) : std::string());
         },
         [&](const TRpcReply& Page) {
-          const TJSONObject* batch = GetJSONObjectMember(Page.Object(), "batch");
-          const TJSONArray* results = GetJSONArrayMember(batch, "entityResults");
-          if (results == nullptr) RaiseNotAListing(Page);
-          const int count = results->Count();
-          // Without a page size no offset can move past the first page.
-          const bool last = count <= 0 || GetJSONText(batch, "moreResults") == "NO_MORE_RESULTS" ||
-                            FPageSize <= 0;
-          Bound.Take(count, Page.Text.size(), !last);
+          const TJSONObject* batch = nullptr;
+          const std::vector<const TJSONObject*> results = GDataStoreResults(Page, batch);
+          const auto count = static_cast<std::int64_t>(results.size());
+          const std::string more = GetJSONText(batch, "moreResults");
+          // An empty batch that says more results follow is followed (the service may hand
+          // out empty batches while it scans); one that says nothing ends the query. Without
+          // a page size no offset can move past the first page.
+          const bool last =
+              more == "NO_MORE_RESULTS" || (count == 0 && more.empty()) || FPageSize <= 0;
+          Tally.Take(count, Page.Text.size(), !last);
           TGDataStoreEntities& entities = *Entities();
-          for (int i = 0; i < count; ++i)
-            entities.Add()->FromJSON(dynamic_cast<const TJSONObject*>(results->Items(i)));
+          for (const TJSONObject* result : results) entities.Add()->FromJSON(result);
           if (last) return std::string();
           FOffset += count;
           const std::string endCursor = GetJSONText(batch, "endCursor");
           if (!endCursor.empty()) return "c" + endCursor;
-          // A page ended early by the service moves the offset by what it held, not by a page.
-          const std::string& lastKey = entities.Items(entities.Count() - 1)->RawKey;
+          // A page ended early by the service moves the offset by what it held, not by a page;
+          // an empty one would ask for the same offset again, which its key shows.
+          const std::string lastKey =
+              entities.Count() > 0 ? entities.Items(entities.Count() - 1)->RawKey : std::string();
           return lastKey.empty() ? "o" + IntToStr(FOffset) : "k" + lastKey;
         });
   });
 }
 
-TJSONBody TWexCustomGDataStore::PropertiesBody(const TStrings& Values) const {
-  TJSONBody properties;
+TGDataStoreProperties TWexCustomGDataStore::PropertiesOf(const TStrings& Values) const {
+  TGDataStoreProperties properties;
   int index = 0;
   for (const TDataStoreMetaDataItem* column : *MetaData()) {
     if (index >= Values.Count()) break;
     if (column->Data)
-      properties.Add(column->PropertyName,
-                     GDataStoreValue(column->DataType, Values.Strings(index)));
+      properties.emplace_back(column->PropertyName,
+                              GDataStoreValue(column->DataType, Values.Strings(index)).Text());
     ++index;
   }
   return properties;
 }
 
-TJSONBody TWexCustomGDataStore::ChangedPropertiesBody(const TGDataStoreEntity& Entity) const {
+TGDataStoreProperties TWexCustomGDataStore::ChangedProperties(
+    const TGDataStoreEntity& Entity) const {
   const TStrings& values = *Entity.Values();
   // The changed data column of a property name; nullptr when it did not change.
   const auto changed = [&](const std::string& Name) -> const TDataStoreMetaDataItem* {
@@ -366,24 +385,38 @@ TJSONBody TWexCustomGDataStore::ChangedPropertiesBody(const TGDataStoreEntity& E
         return column;
     return nullptr;
   };
-  TJSONBody properties;
-  std::vector<std::string> written;
+  TGDataStoreProperties properties;
   for (const auto& [name, value] : Entity.RawProperties) {
     if (const TDataStoreMetaDataItem* column = changed(name))
-      properties.Add(name, GDataStoreValue(column->DataType, values.Strings(column->Index())));
+      properties.emplace_back(
+          name, GDataStoreValue(column->DataType, values.Strings(column->Index())).Text());
     else
-      properties.AddJSON(name, value);
-    written.push_back(name);
+      properties.emplace_back(name, value);
   }
   for (const TDataStoreMetaDataItem* column : *MetaData()) {
     if (!column->Data || !Entity.Changed(column->Index())) continue;
-    if (std::find(written.begin(), written.end(), column->PropertyName) != written.end())
+    const std::string& name = column->PropertyName;
+    if (std::any_of(properties.begin(), properties.end(),
+                    [&](const auto& Property) { return Property.first == name; }))
       continue;
-    properties.Add(column->PropertyName,
-                   GDataStoreValue(column->DataType, values.Strings(column->Index())));
-    written.push_back(column->PropertyName);
+    properties.emplace_back(
+        name, GDataStoreValue(column->DataType, values.Strings(column->Index())).Text());
   }
   return properties;
+}
+
+TJSONBody TWexCustomGDataStore::PropertiesBody(const TGDataStoreProperties& Properties) {
+  TJSONBody body;
+  for (const auto& [name, value] : Properties) body.AddJSON(name, value);
+  return body;
+}
+
+void TWexCustomGDataStore::Written(TGDataStoreEntity& Entity, TGDataStoreProperties Sent) {
+  // The service now holds exactly the properties sent (a mutation replaces the entity
+  // whole): the next change of another column sends them again as they are, never what an
+  // earlier query read.
+  Entity.RawProperties = std::move(Sent);
+  Entity.PropertiesRead = true;
 }
 
 std::unique_ptr<TJSONObject> TWexCustomGDataStore::Commit(const TJSONBody& Mutation) {
@@ -401,8 +434,9 @@ TDataStoreEntity* TWexCustomGDataStore::Insert(const TStrings& AValues) {
   const TJSONBody key = TJSONBody()
                             .Add("partitionId", GDataStorePartition(Database))
                             .Add("path", std::vector<TJSONBody>{TJSONBody().Add("kind", Table())});
+  TGDataStoreProperties sent = PropertiesOf(AValues);
   const std::unique_ptr<TJSONObject> reply = Commit(TJSONBody().Add(
-      "insert", TJSONBody().Add("key", key).Add("properties", PropertiesBody(AValues))));
+      "insert", TJSONBody().Add("key", key).Add("properties", PropertiesBody(sent))));
   const TJSONArray* keys =
       GetJSONArrayMember(GetJSONObjectMember(reply.get(), "mutationResult"), "insertAutoIdKeys");
   const TJSONObject* newKey = GDataStoreElement(keys, 0);
@@ -415,22 +449,25 @@ TDataStoreEntity* TWexCustomGDataStore::Insert(const TStrings& AValues) {
   entity->RawKey = newKey->ToString();
   // The entity keeps the values it was sent with, so that it can be edited afterwards.
   entity->Values()->AddStrings(AValues);
+  Written(*entity, std::move(sent));
   return Inserted(entity);
 }
 
 bool TWexCustomGDataStore::Update(TDataStoreEntity* AEntity) {
   if (Project.empty() || AEntity == nullptr) return false;
-  const auto* read = dynamic_cast<const TGDataStoreEntity*>(AEntity);
+  auto* read = dynamic_cast<TGDataStoreEntity*>(AEntity);
   TJSONBody mutation;
   if (read != nullptr && !read->RawKey.empty())
     mutation.AddJSON("key", read->RawKey);
   else
     mutation.Add("key", GDataStoreKey(AEntity->Namespace, AEntity->Kind, AEntity->ID));
-  if (read != nullptr && read->PropertiesRead && AEntity->HasChanges())
-    mutation.Add("properties", ChangedPropertiesBody(*read));
-  else
-    mutation.Add("properties", PropertiesBody(*AEntity->Values()));
-  return Commit(TJSONBody().Add("update", mutation)) != nullptr;
+  TGDataStoreProperties sent = read != nullptr && read->PropertiesRead && AEntity->HasChanges()
+                                   ? ChangedProperties(*read)
+                                   : PropertiesOf(*AEntity->Values());
+  mutation.Add("properties", PropertiesBody(sent));
+  if (Commit(TJSONBody().Add("update", mutation)) == nullptr) return false;
+  if (read != nullptr) Written(*read, std::move(sent));
+  return true;
 }
 
 bool TWexCustomGDataStore::Delete(const std::string& AID) {

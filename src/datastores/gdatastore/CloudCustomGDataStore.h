@@ -47,6 +47,9 @@ class TGDataStoreMetaData : public TCollectionOf<TGDataStoreMetaDataItem, TDataS
   std::string ClassName() const override { return "TGDataStoreMetaData"; }
 };
 
+/// The properties of an entity: name and value object (JSON text), in order.
+using TGDataStoreProperties = std::vector<std::pair<std::string, std::string>>;
+
 /// One entity. Values holds one line per metadata item of the store, in metadata order:
 /// the text of the property of that name (by the item's type), empty when the entity has
 /// none. ID is the last element of the key's path: its numeric id as it stands, or
@@ -62,10 +65,12 @@ class TGDataStoreEntity : public TDataStoreEntity {
 
   /// The entity's key as the service gave it (JSON text); empty for an entity made here.
   std::string RawKey;
-  /// Every property as the service gave it: name and value object (JSON text), in order.
-  /// An update of changed values sends the others back exactly so.
-  std::vector<std::pair<std::string, std::string>> RawProperties;
-  /// Whether the properties were read from the service (RawProperties is then complete).
+  /// Every property the service holds: name and value object (JSON text), in order, as read
+  /// and after each write the service accepted as written. An update of changed values sends
+  /// the others back exactly so.
+  TGDataStoreProperties RawProperties;
+  /// Whether the properties were read from or written to the service (RawProperties is then
+  /// complete).
   bool PropertiesRead = false;
 };
 
@@ -107,29 +112,38 @@ class TWexCustomGDataStore : public TCustomDataStore {
   /// MetaData.
   bool TestTokens() override;
 
-  /// Clears MetaData and fills it with the properties of every kind of the namespace; false
-  /// without a request when Project or Database is empty.
+  /// Replaces MetaData with the properties of every kind of the namespace; true when the
+  /// service answered with a property list. A reply refused, cut short or not a property list
+  /// (see Query), or an element that is no object, answers false with MetaData as it was and
+  /// the failure in LastError and LastErrorText. False without a request, MetaData cleared,
+  /// when Project or Database is empty.
   bool GetMetaData() override;
   /// Fills Entities with every entity of the kind Table, a page of FPageSize at a time,
-  /// until a page that is empty or the last one; true when the query ended whole. A page
-  /// carrying an "endCursor" is followed by that cursor; otherwise the offset moves by the
-  /// number of entities received. A page refused, cut short or without "entityResults", a
-  /// cursor that repeats an earlier one, a page that ends with the same entity as an earlier
-  /// one, and a query past MaxQueryRows or MaxQueryBytes make the query false with Entities
-  /// as they were and the failure in LastError, LastErrorText and QueryError: part of the
-  /// kind is never left as if it were all. False without a request, Entities cleared, when
-  /// Project, Database or Table is empty.
+  /// until the page that says there are no more results (or, empty, says nothing of more);
+  /// true when the query ended whole. An empty page that says more follow is followed, as
+  /// the service may hand out empty batches while it scans. A page carrying an "endCursor" is
+  /// followed by that cursor; otherwise the offset moves by the number of entities received.
+  /// A page is the query's when its "batch" holds "entityResults" (an array; the service
+  /// leaves an empty one out) or "moreResults". A page refused, cut short or not the query's,
+  /// an element that is no object, a cursor that repeats an earlier one, a page that ends
+  /// with the same entity as an earlier one, and a query past its TQueryLimits make the query
+  /// false with Entities as they were and the failure in LastError, LastErrorText and
+  /// QueryError: part of the kind is never left as if it were all. False without a request,
+  /// Entities cleared, when Project, Database or Table is empty.
   bool Query() override;
   /// Inserts an entity of the kind Table with the values of the data columns (one local
   /// text per metadata item, by position; items beyond AValues are left out) and adds the
-  /// key the service gave it to Entities as a new entity holding the values sent; nullptr
-  /// when the service gave no key; a key without an id or name raises ECloudDataStoreError.
+  /// key the service gave it to Entities as a new entity holding the values sent (and the
+  /// properties, as a later update sends them); nullptr when the service gave no key; a key
+  /// without an id or name raises ECloudDataStoreError.
   TDataStoreEntity* Insert(const TStrings& AValues) override;
   /// Stores the values of AEntity's data columns that it has a line for as the entity of
   /// its key (the key as read, else Namespace, Kind and ID); the service replaces the whole
-  /// entity, so a property without a line is dropped there. An entity read from the service
-  /// whose lines carry change notes sends its properties as read, with only the changed
-  /// columns replaced. False without a request when Project is empty or AEntity is nil.
+  /// entity, so a property without a line is dropped there. An entity read from (or written
+  /// to) the service whose lines carry change notes sends the properties the service holds,
+  /// with only the changed columns replaced. Once the service accepted the update, the entity
+  /// holds what it sent (Written). False without a request when Project is empty or AEntity
+  /// is nil.
   bool Update(TDataStoreEntity* AEntity) override;
   /// Deletes the entity AID (an id, or "name:" and a name) of the kind Table; the key as read
   /// of the entity with that ID, when Entities holds one.
@@ -151,11 +165,16 @@ class TWexCustomGDataStore : public TCustomDataStore {
  private:
   /// The request of the query's page from Cursor (or, without one, from FOffset).
   TRpcRequest QueryPageRequest(const std::string& Cursor) const;
-  /// The "properties" object of a mutation: the data columns of Values that have a line.
-  TJSONBody PropertiesBody(const TStrings& Values) const;
-  /// The "properties" of an update of Entity read from the service with change notes: its
-  /// properties as read, the changed data columns replaced (or added).
-  TJSONBody ChangedPropertiesBody(const TGDataStoreEntity& Entity) const;
+  /// The properties of a mutation: the data columns of Values that have a line.
+  TGDataStoreProperties PropertiesOf(const TStrings& Values) const;
+  /// The properties of an update of Entity read from the service with change notes: those
+  /// the service holds, the changed data columns replaced (or added).
+  TGDataStoreProperties ChangedProperties(const TGDataStoreEntity& Entity) const;
+  /// The "properties" object of a mutation.
+  static TJSONBody PropertiesBody(const TGDataStoreProperties& Properties);
+  /// Entity after a write of Sent that the service accepted: the service holds Sent, and so
+  /// do its RawProperties.
+  static void Written(TGDataStoreEntity& Entity, TGDataStoreProperties Sent);
   /// Sends a non-transactional commit of the one mutation Mutation ({"insert": ...},
   /// {"update": ...} or {"delete": ...}) and answers the reply when the rule accepts it and
   /// it holds a "mutationResult"; nullptr otherwise.

@@ -194,15 +194,18 @@ void TPryvStreamItem::Assign(const TPersistent* Source) {
 }
 
 void TPryvStreamItem::FromJSON(const TJSONObject* jo) {
+  // The children first, read whole (an element that is no object raises EConvertError), and
+  // in place of those the stream held: a stream read again holds its children once.
+  if (const auto* children = dynamic_cast<const TJSONArray*>(PryvMember(jo, "children")))
+    FillWhole(*FSubStreams, [&] {
+      for (const TJSONObject* child : ListingObjects(children, "The stream's children"))
+        FSubStreams->Add()->FromJSON(child);
+    });
   PryvText(jo, "id", ID);
   PryvText(jo, "parentId", ParentID);
   PryvText(jo, "name", Summary);
   PryvTime(jo, "created", Created);
   PryvTime(jo, "modified", Updated);
-  if (const auto* children = dynamic_cast<const TJSONArray*>(PryvMember(jo, "children")))
-    for (int i = 0; i < children->Count(); ++i)
-      if (const auto* child = dynamic_cast<const TJSONObject*>(children->Items(i)))
-        FSubStreams->Add()->FromJSON(child);
 }
 
 TPryvStreamItem* TPryvStreams::FindStreamById(std::string_view ID) const {
@@ -271,13 +274,12 @@ bool TWexCustomPryv::TestTokens() {
 
 void TWexCustomPryv::GetStreams() {
   if (!Ready()) return;
-  FStreams->Clear();
-  const TRpcReply reply = Rpc().Send("GET", "/streams");
-  const auto* streams = dynamic_cast<const TJSONArray*>(PryvMember(reply.Object(), "streams"));
-  if (streams == nullptr) return;
-  for (int i = 0; i < streams->Count(); ++i)
-    if (const auto* stream = dynamic_cast<const TJSONObject*>(streams->Items(i)))
+  FillWhole(*FStreams, [&] {
+    const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", "/streams"));
+    for (const TJSONObject* stream :
+         ListingObjects(ListingItems(reply, "streams"), "The stream list"))
       FStreams->Add()->FromJSON(stream);
+  });
 }
 
 void TWexCustomPryv::GetEvents(int MaxResults, int Page, bool SortAscending) {
@@ -314,17 +316,15 @@ void TWexCustomPryv::GetEventsInt(const TStringArray& AStreams, const TStringArr
   // Read into a list of its own: a page refused, cut short or not an event list raises and
   // leaves Events as they were.
   std::vector<std::unique_ptr<TPryvObject>> read;
-  TQueryBound bound(*this);
+  TQueryTally tally(*this);
   const std::string account = AccountURL();
   PageThrough(
       Rpc(), [&](const std::string&) { return TRpcRequest("GET", "/events" + query); },
       [&](const TRpcReply& Page) {
-        const auto* events = dynamic_cast<const TJSONArray*>(PryvMember(Page.Object(), "events"));
-        if (events == nullptr) RaiseNotAListing(Page);
-        bound.Take(events->Count(), Page.Text.size(), false);
-        for (int i = 0; i < events->Count(); ++i) {
-          const auto* jo = dynamic_cast<const TJSONObject*>(events->Items(i));
-          if (jo == nullptr) continue;
+        const std::vector<const TJSONObject*> events =
+            ListingObjects(ListingItems(Page, "events"), "The event list");
+        tally.Take(static_cast<std::int64_t>(events.size()), Page.Text.size(), false);
+        for (const TJSONObject* jo : events) {
           std::string type;
           PryvText(jo, "type", type);
           std::unique_ptr<TPryvObject> event;

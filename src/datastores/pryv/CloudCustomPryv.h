@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/signin/CloudBaseWin.h"
-#include "datastores/CloudQueryBound.h"
+#include "datastores/CloudQueryLimits.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Generics.h"
 #include "platform/values/DateUtils.h"
@@ -138,7 +138,8 @@ class TPryvStreamItem : public TCollectionItem {
   std::string GetDisplayName() const;
   /// Copies ID, ParentID, Summary, Created and Updated (not the sub-streams).
   void Assign(const TPersistent* Source) override;
-  /// Reads a stream and, recursively, its "children" into SubStreams.
+  /// Reads a stream and, recursively, its "children" into SubStreams (in place of those it
+  /// held); a child that is no object raises EConvertError before the stream changes.
   void FromJSON(const TJSONObject* jo);
 
  private:
@@ -160,8 +161,8 @@ using TPryvEvents = generics::TObjectList<TPryvObject>;
 
 /// The client. Owns Streams and Events. Main thread only; every call is synchronous. Calls
 /// send nothing unless the access token and a user name that is a host label are set. An
-/// event query holds at most MaxQueryRows events and MaxQueryBytes of reply (TQueryBounds).
-class TWexCustomPryv : public TCloudBaseWin, public TQueryBounds {
+/// event query holds at most MaxQueryRows events and MaxQueryBytes of reply (TQueryLimits).
+class TWexCustomPryv : public TCloudBaseWin, public TQueryLimits {
  public:
   explicit TWexCustomPryv(TComponent* AOwner);
   ~TWexCustomPryv() override;
@@ -179,7 +180,9 @@ class TWexCustomPryv : public TCloudBaseWin, public TQueryBounds {
 
   /// True when the public profile answers a JSON object without an "error" member.
   bool TestTokens() override;
-  /// Empties Streams, then reads the tree into it.
+  /// Replaces Streams with the account's tree. A reply refused (EListingError), cut short
+  /// (the transport error) or not a stream list ("streams", an array), or a stream that is no
+  /// object (EConvertError), raises and leaves Streams as they were.
   void GetStreams();
   void GetEvents(int MaxResults, int Page, bool SortAscending);
   void GetEvents(TDateTime FromTime, TDateTime ToTime, int MaxResults, int Page,
@@ -191,8 +194,8 @@ class TWexCustomPryv : public TCloudBaseWin, public TQueryBounds {
   /// Replaces Events with the events that pass the filters: times are local, sent as whole
   /// seconds since 1970 in UTC (0: no bound); MaxResults above 0 limits the page, Page above
   /// 0 skips MaxResults times Page events. A page refused (EListingError), cut short (the
-  /// transport error), not an event list or past MaxQueryRows raises and leaves Events as
-  /// they were.
+  /// transport error), not an event list ("events", an array), with an event that is no
+  /// object (EConvertError) or past MaxQueryRows raises and leaves Events as they were.
   void GetEventsInt(const TStringArray& AStreams, const TStringArray& ATags, TDateTime FromTime,
                     TDateTime ToTime, int MaxResults, int Page, bool SortAscending);
 

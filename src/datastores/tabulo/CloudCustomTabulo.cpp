@@ -218,23 +218,24 @@ bool TWexCustomTabulo::TestTokens() {
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+TRpcReply TWexCustomTabulo::SendList(TRpcRequest Request, bool JsonBody) {
+  TRpcReply reply = SendListingItem(Rpc(JsonBody, IsTabuloListError), std::move(Request));
+  if (reply.Array() == nullptr) RaiseNotAListing(reply);
+  return reply;
+}
+
 bool TWexCustomTabulo::GetTables() {
-  const TRpcReply reply = Rpc(false).Send("GET", "/schema/table");
-  const TJSONArray* tables = reply.Success() ? reply.Array() : nullptr;
-  if (tables == nullptr) return false;
-  FTables->BeginUpdate();
-  FTables->Clear();
-  for (int i = 0; i < tables->Count(); ++i) {
-    const auto* jo = dynamic_cast<const TJSONObject*>(tables->Items(i));
-    TTabuloTable* table = FTables->Add();
-    table->FID = StrToInt64Def(GetJSONText(jo, "tableid"), -1);
-    table->Name = GetJSONText(jo, "tablename");
-    table->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));
-    table->FOwnerID = StrToInt64Def(GetJSONText(jo, "ownerid"), -1);
-    table->FIsOwner = GetJSONTrue(jo, "isowner");
-  }
-  FTables->EndUpdate();
-  return true;
+  return FilledWhole(*FTables, [&] {
+    const TRpcReply reply = SendList(TRpcRequest("GET", "/schema/table"), false);
+    for (const TJSONObject* jo : ListingObjects(reply.Array(), "The table list")) {
+      TTabuloTable* table = FTables->Add();
+      table->FID = StrToInt64Def(GetJSONText(jo, "tableid"), -1);
+      table->Name = GetJSONText(jo, "tablename");
+      table->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));
+      table->FOwnerID = StrToInt64Def(GetJSONText(jo, "ownerid"), -1);
+      table->FIsOwner = GetJSONTrue(jo, "isowner");
+    }
+  });
 }
 
 bool TWexCustomTabulo::AddTable(TTabuloTable* ATable) {
@@ -276,19 +277,16 @@ bool TWexCustomTabulo::DeleteTable(TTabuloTable* ATable) {
 // Columns
 
 bool TWexCustomTabulo::GetMetaData() {
-  MetaData()->Clear();
   const std::string id = GetTableID();
-  if (id.empty()) return false;
-  const TRpcReply reply = Rpc(true).Send("GET", "/schema/table/field?tableid=" + id);
-  const TJSONArray* columns = reply.Success() ? reply.Array() : nullptr;
-  if (columns == nullptr) return false;
-  TTabuloMetaData& metaData = *MetaData();
-  metaData.BeginUpdate();
-  metaData.Clear();
-  for (int i = 0; i < columns->Count(); ++i)
-    metaData.Add()->FromJSON(dynamic_cast<const TJSONObject*>(columns->Items(i)));
-  metaData.EndUpdate();
-  return true;
+  if (id.empty()) {
+    MetaData()->Clear();
+    return false;
+  }
+  return FilledWhole(*MetaData(), [&] {
+    const TRpcReply reply = SendList(TRpcRequest("GET", "/schema/table/field?tableid=" + id), true);
+    for (const TJSONObject* column : ListingObjects(reply.Array(), "The column list"))
+      MetaData()->Add()->FromJSON(column);
+  });
 }
 
 bool TWexCustomTabulo::AddMetaData(const TTabuloMetaDataItem* AMetaData) {

@@ -16,6 +16,7 @@ namespace nephora {
 class TRpcClient;
 class TStream;
 struct TRpcReply;
+struct TRpcRequest;
 }  // namespace nephora
 
 namespace nephora::tabulo {
@@ -79,7 +80,9 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// True when "/users/me" answers an array holding a user with a non-empty "id".
   bool TestTokens() override;
 
-  /// Reloads Tables from the service; on any reply but an array Tables stays as it was.
+  /// Reloads Tables from the service; true when it answered with a table list. A reply
+  /// refused, cut short or not a list (an array), or an element that is no object, answers
+  /// false with Tables as they were and the failure in LastError and LastErrorText.
   bool GetTables();
   /// Creates ATable at the service and stores the identifier it got.
   bool AddTable(TTabuloTable* ATable);
@@ -93,7 +96,10 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// Deletes ATable at the service and, on success, frees it (removing it from Tables).
   bool DeleteTable(TTabuloTable* ATable);
 
-  /// Clears MetaData and loads the current table's columns into it.
+  /// Replaces MetaData with the current table's columns; true when the service answered
+  /// with a column list. A reply refused, cut short or not a list, or an element that is no
+  /// object, answers false with MetaData as it was and the failure in LastError and
+  /// LastErrorText. False without a request, MetaData cleared, when there is no current table.
   bool GetMetaData() override;
   /// Adds column AMetaData to the current table.
   bool AddMetaData(const TTabuloMetaDataItem* AMetaData);
@@ -118,8 +124,9 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// Fills Entities with the records of one page (PageSize, PageIndex) that pass AFilters
   /// (which OnGetFilter may replace), in ASortOrder, with the AFields columns (every column
   /// when nil or empty); true when the service answered with a list. A page refused, cut
-  /// short or not a list, or one past MaxQueryRows, answers false with Entities as they were
-  /// and the failure in LastError, LastErrorText and QueryError. False without a request,
+  /// short or not a list, one with a record that is no object, or one past its TQueryLimits,
+  /// answers false with Entities as they were and the failure in LastError, LastErrorText and
+  /// QueryError. False without a request,
   /// Entities cleared, when there is no current table.
   bool Query(const TStrings* AFields, TTabuloFilters* AFilters, TTabuloSortOrderList* ASortOrder);
   /// Sends a record of one local text per column and adds the record the service answers
@@ -155,15 +162,19 @@ class TWexCustomTabulo : public TCustomDataStore {
   bool Download(std::int64_t ATableID, std::int64_t AEntityId, const std::string& AFieldName,
                 TStream* AStream);
   /// Replaces ATable's lookup values with those of every lookup column (its columns loaded
-  /// first when it has none); true when at least one lookup table answered with a list.
+  /// first when it has none), one request per column; true when it has a lookup column and
+  /// every lookup table answered with a list. A reply refused, cut short or not a list, or an
+  /// element that is no object, answers false with the lookup values as they were and the
+  /// failure in LastError and LastErrorText.
   bool GetLookupData(TTabuloTable* ATable);
 
   // Users and sharing. Each reports by its result; a refused or unreadable reply leaves the
-  // collections as they were.
+  // collections as they were (a listing's failure in LastError and LastErrorText).
 
   /// Reads the signed-in account into User.
   bool GetUser();
-  /// Replaces Users with the accounts the service lists.
+  /// Replaces Users with the accounts the service lists; false when the reply is refused, cut
+  /// short or not a list, or an element is no object or holds a date out of range.
   bool GetUsers();
   /// Creates an account with AUser's names and e-mail address, every permission, level 0 and
   /// NewUserLoginCode, and adds it to Users as the service answers it (with its identifier).
@@ -177,7 +188,7 @@ class TWexCustomTabulo : public TCustomDataStore {
   /// empty address.
   bool ShareTable(const TTabuloTable* ATable, const std::string& AEmail,
                   const std::string& APermissions);
-  /// Replaces ATable's shares with those the service lists.
+  /// Replaces ATable's shares with those the service lists; false as GetUsers.
   bool GetTableShares(TTabuloTable* ATable);
 
  protected:
@@ -197,6 +208,10 @@ class TWexCustomTabulo : public TCustomDataStore {
   friend class TTabuloEntity;
   /// The single update: every value, or only the marked ones.
   bool UpdateRecord(const TDataStoreEntity& AEntity, bool MarkedOnly);
+  /// Sends Request for a listing whose reply is a JSON array (JsonBody as Rpc) and answers the
+  /// reply; raises as a refused listing (SendListingItem), or as not a listing when the reply
+  /// is no array.
+  TRpcReply SendList(TRpcRequest Request, bool JsonBody);
   /// The updates of a list of records and of all records, to Path.
   bool UpdateFields(const std::string& Path, const TStrings* AIDList, const TStrings* AFieldValues);
 

@@ -197,15 +197,15 @@ bool TWexCustomTabulo::Query(const TStrings* AFields, TTabuloFilters* AFilters,
   const TRpcClient rpc = Rpc(true, IsTabuloListError);
   TRpcRequest request("POST", "/data/tablefilter");
   request.Body = body.Text();
-  return QueryWhole([&](TQueryBound& Bound) {
+  return QueryWhole([&](TQueryTally& Tally) {
     PageThrough(
         rpc, [&](const std::string&) { return request; },
         [&](const TRpcReply& Page) {
-          const TJSONArray* records = Page.Array();
-          if (records == nullptr) RaiseNotAListing(Page);
-          Bound.Take(records->Count(), Page.Text.size(), false);
-          for (int i = 0; i < records->Count(); ++i)
-            Entities()->Add()->FromJSON(dynamic_cast<const TJSONObject*>(records->Items(i)));
+          if (Page.Array() == nullptr) RaiseNotAListing(Page);
+          const std::vector<const TJSONObject*> records =
+              ListingObjects(Page.Array(), "The record list");
+          Tally.Take(static_cast<std::int64_t>(records.size()), Page.Text.size(), false);
+          for (const TJSONObject* record : records) Entities()->Add()->FromJSON(record);
           return std::string();
         });
   });
@@ -378,29 +378,30 @@ bool TWexCustomTabulo::Download(std::int64_t ATableID, std::int64_t AEntityId,
 
 bool TWexCustomTabulo::GetLookupData(TTabuloTable* ATable) {
   if (ATable == nullptr) return false;
-  TTabuloLookupFieldList& list = *ATable->LookupFieldList();
-  list.Clear();
   if (ATable->MetaData()->Count() == 0) ATable->GetMetaData();
-  bool result = false;
-  for (const TTabuloMetaDataItem* column : *ATable->MetaData()) {
-    if (column->LookupTable <= 0 || column->LookupField.empty() || column->LookupKeyField.empty())
-      continue;
-    const TRpcReply reply = Rpc(true).Send("POST", "/data/tablefilter",
-                                           TJSONBody().Add("tableid", column->LookupTable).Text());
-    const TJSONArray* rows = reply.Success() ? reply.Array() : nullptr;
-    if (rows == nullptr) continue;
-    TTabuloLookupField* field = list.Add();
-    field->TableID = column->LookupTable;
-    field->LookupField = column->PropertyName;
-    for (int i = 0; i < rows->Count(); ++i) {
-      const auto* row = dynamic_cast<const TJSONObject*>(rows->Items(i));
-      TTabuloLookupFieldValue* value = field->LookupFieldValues()->Add();
-      value->KeyValue = Variant(GetJSONText(row, column->LookupKeyField));
-      value->LookupValue = Variant(GetJSONText(row, column->LookupField));
+  TTabuloLookupFieldList& list = *ATable->LookupFieldList();
+  bool looked = false;
+  const bool whole = FilledWhole(list, [&] {
+    for (const TTabuloMetaDataItem* column : *ATable->MetaData()) {
+      if (column->LookupTable <= 0 || column->LookupField.empty() || column->LookupKeyField.empty())
+        continue;
+      TRpcRequest request("POST", "/data/tablefilter");
+      request.Body = TJSONBody().Add("tableid", column->LookupTable).Text();
+      const TRpcReply reply = SendList(std::move(request), true);
+      const std::vector<const TJSONObject*> rows =
+          ListingObjects(reply.Array(), "The lookup table");
+      TTabuloLookupField* field = list.Add();
+      field->TableID = column->LookupTable;
+      field->LookupField = column->PropertyName;
+      for (const TJSONObject* row : rows) {
+        TTabuloLookupFieldValue* value = field->LookupFieldValues()->Add();
+        value->KeyValue = Variant(GetJSONText(row, column->LookupKeyField));
+        value->LookupValue = Variant(GetJSONText(row, column->LookupField));
+      }
+      looked = true;
     }
-    result = true;
-  }
-  return result;
+  });
+  return whole && looked;
 }
 
 // ---------------------------------------------------------------------------------------------

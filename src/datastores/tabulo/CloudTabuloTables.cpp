@@ -281,8 +281,9 @@ void TTabuloTable::Assign(const TPersistent* Source) {
 bool TTabuloTable::GetMetaData() {
   if (FStore == nullptr) return false;
   FStore->TableId = FID;
+  // A failed read leaves the store's columns of before, which may be another table's.
   const bool result = FStore->GetMetaData();
-  FMetaData->Assign(FStore->MetaData());
+  if (result) FMetaData->Assign(FStore->MetaData());
   return result;
 }
 

@@ -279,7 +279,7 @@ class TTabuloTable : public TCollectionItem {
   void Assign(const TPersistent* Source) override;
 
   /// Points the store at this table, loads its columns and copies them into MetaData; the
-  /// store's result. False without a store.
+  /// store's result (a failure leaves MetaData as it was). False without a store.
   bool GetMetaData();
   /// Adds every column of MetaData to the table at the service, going on after a failure;
   /// true only when every one was added.
@@ -304,7 +304,8 @@ class TTabuloTable : public TCollectionItem {
   bool Share(const std::string& Email, TTabuloPermissions Permissions);
   /// Withdraws the share of Email: Share with no permission.
   bool RemoveShare(const std::string& Email);
-  /// Clears Shares, reloads it from the service (GetTableShares of the store) and returns it.
+  /// Reloads Shares from the service (GetTableShares of the store; a failure leaves them as
+  /// they were) and returns it.
   TTabuloShares* GetShares();
 
  private:

@@ -12,22 +12,6 @@
 
 namespace nephora::tabulo {
 
-namespace {
-
-// The users of a reply array, read completely before any collection is touched (a date out
-// of range raises EConvertError half-way).
-std::vector<std::unique_ptr<TTabuloUser>> TabuloUsersOf(const TJSONArray& Array) {
-  std::vector<std::unique_ptr<TTabuloUser>> users;
-  users.reserve(static_cast<std::size_t>(Array.Count()));
-  for (int i = 0; i < Array.Count(); ++i) {
-    users.push_back(std::make_unique<TTabuloUser>());
-    users.back()->FromJSON(dynamic_cast<const TJSONObject*>(Array.Items(i)));
-  }
-  return users;
-}
-
-}  // namespace
-
 bool TWexCustomTabulo::GetUser() {
   const std::unique_ptr<TJSONObject> reply = Rpc(false).Call(TRpcRequest("GET", "/user"));
   if (reply == nullptr) return false;
@@ -38,15 +22,11 @@ bool TWexCustomTabulo::GetUser() {
 }
 
 bool TWexCustomTabulo::GetUsers() {
-  const TRpcReply reply = Rpc(false).Send("GET", "/users");
-  const TJSONArray* array = reply.Success() ? reply.Array() : nullptr;
-  if (array == nullptr) return false;
-  const std::vector<std::unique_ptr<TTabuloUser>> users = TabuloUsersOf(*array);
-  FUsers->BeginUpdate();
-  FUsers->Clear();
-  for (const auto& user : users) FUsers->Add()->Assign(user.get());
-  FUsers->EndUpdate();
-  return true;
+  return FilledWhole(*FUsers, [&] {
+    const TRpcReply reply = SendList(TRpcRequest("GET", "/users"), false);
+    for (const TJSONObject* user : ListingObjects(reply.Array(), "The user list"))
+      FUsers->Add()->FromJSON(user);
+  });
 }
 
 bool TWexCustomTabulo::AddUser(const TTabuloUser* AUser) {
@@ -89,21 +69,16 @@ bool TWexCustomTabulo::ShareTable(const TTabuloTable* ATable, const std::string&
 
 bool TWexCustomTabulo::GetTableShares(TTabuloTable* ATable) {
   if (ATable == nullptr) return false;
-  const TRpcReply reply =
-      Rpc(false).Send("GET", "/schema/share/table?tableid=" + IntToStr(ATable->ID()));
-  const TJSONArray* array = reply.Success() ? reply.Array() : nullptr;
-  if (array == nullptr) return false;
   TTabuloShares& shares = *ATable->Shares();
-  shares.BeginUpdate();
-  shares.Clear();
-  for (int i = 0; i < array->Count(); ++i) {
-    const auto* jo = dynamic_cast<const TJSONObject*>(array->Items(i));
-    TTabuloShare* share = shares.AddShare();
-    share->FEmail = GetJSONText(jo, "email");
-    share->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));
-  }
-  shares.EndUpdate();
-  return true;
+  return FilledWhole(shares, [&] {
+    const TRpcReply reply = SendList(
+        TRpcRequest("GET", "/schema/share/table?tableid=" + IntToStr(ATable->ID())), false);
+    for (const TJSONObject* jo : ListingObjects(reply.Array(), "The share list")) {
+      TTabuloShare* share = shares.AddShare();
+      share->FEmail = GetJSONText(jo, "email");
+      share->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +94,6 @@ bool TTabuloTable::RemoveShare(const std::string& Email) {
 }
 
 TTabuloShares* TTabuloTable::GetShares() {
-  FShares->Clear();
   if (FStore != nullptr) FStore->GetTableShares(this);
   return FShares.get();
 }

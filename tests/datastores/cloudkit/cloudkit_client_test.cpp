@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "datastores/StoreQueryTest.h"
+#include "datastores/StoreWriteConformance.h"
 #include "datastores/cloudkit/CloudCloudKit.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/system/Files.h"
@@ -251,6 +254,8 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
       {"second page has a marker but no record list", 1,
        FakeReply::Json(200, R"({"continuationMarker":"m9"})"), "not a listing"},
       {"second page cut mid-body", 1, cut, "InternetReadFile"},
+      {"second page holds a record that is no object", 1,
+       FakeReply::Json(200, R"({"records":[{"recordName":"X"},"Y"]})"), "no object: \"Y\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,6 +271,21 @@ TEST_F(CloudKitClient, AFailedLaterPageFailsTheWholeQuery) {
     EXPECT_EQ(client_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
+}
+
+// A sparse query may meet many pages in a row that bring no record but name a further page:
+// the query follows them to the records behind them.
+TEST_F(CloudKitClient, EmptyPagesThatNameAFurtherPageAreFollowed) {
+  FakeService fake(Options());
+  auto& pages = fake.On("POST", Op("records/query"));
+  for (int i = 1; i <= 10; ++i)
+    pages.Reply(FakeReply::Json(
+        200, R"({"records":[],"continuationMarker":"m)" + std::to_string(i) + R"("})"));
+  pages.Reply(FakeReply::Json(200, R"({"records":[{"recordName":"A"},{"recordName":"B"}]})"));
+  ASSERT_TRUE(client_->Query()) << client_->QueryError();
+  EXPECT_EQ(fake.RequestCount(), 11u);
+  ASSERT_EQ(client_->Entities()->Count(), 2);
+  EXPECT_EQ(client_->Entities()->Items(1)->ID, "B");
 }
 
 // Without what an operation needs, it reports failure and sends nothing; GetMetaData never
@@ -604,11 +624,61 @@ struct CloudKitPaging : test::OneRoutePaging<CloudKitPaging>, test::StoreQueryPa
                  (Next.empty() ? "" : R"(,"continuationMarker":")" + Next + "\"") + "}");
   }
   static std::string Next() { return "m2"; }
+  static constexpr const char* ItemsMember = "records";
 };
+
+// The write suite's service: one record of the type Note, whose fields the fake holds; a
+// forced update sets the fields it sends and answers the record as the service now holds it,
+// with a new change tag.
+struct CloudKitWrites {
+  static FakeService::Options Fake() { return CloudKitPreset::Options(); }
+  static std::string Record(const test::TServiceRecord& Record) {
+    std::string fields;
+    for (const auto& [name, text] : Record.Fields())
+      fields += (fields.empty() ? "\"" : ",\"") + name + R"(":{"value":")" + text + "\"}";
+    return R"({"recordName":"r1","recordType":"Note","recordChangeTag":"t)" +
+           std::to_string(Record.Revision()) + R"(","fields":{)" + fields + "}}";
+  }
+  static void Serve(FakeService& Fake, std::shared_ptr<test::TServiceRecord> Held) {
+    Fake.On("POST", Op("records/query")).Serve([Held](const test::RecordedRequest&) {
+      return FakeReply::Json(200, R"({"records":[)" + Record(*Held) + "]}");
+    });
+    Fake.On("POST", Op("records/modify")).Serve([Held](const test::RecordedRequest& Request) {
+      Held->Write(Sent(Request), true);
+      return FakeReply::Json(200, R"({"records":[)" + Record(*Held) + "]}");
+    });
+  }
+  static void Setup(Client& C) {
+    C.App()->SetKey("api token");
+    C.SetTokens(kSession);
+    C.Project = "iCloud.com.example.Notes";
+    C.Database = "Note";
+    for (const char* name : {"name", "city", "note"}) C.MetaData()->Add()->PropertyName = name;
+  }
+  // The values of the fields of a modify's record.
+  static test::TFieldTexts Sent(const test::RecordedRequest& Request) {
+    test::TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Request.Body);
+    const TJSONObject* record = GetJSONObjectMember(
+        GetJSONObjectMember(dynamic_cast<const TJSONObject*>(body.get()), "operations"), "record");
+    const TJSONObject* fields = GetJSONObjectMember(record, "fields");
+    for (int i = 0; fields != nullptr && i < fields->Count(); ++i)
+      sent[fields->Pairs(i)->JsonString()->Value()] =
+          GetJSONText(dynamic_cast<const TJSONObject*>(fields->Pairs(i)->JsonValue()), "value");
+    return sent;
+  }
+};
+struct CloudKitDataSetWrites : CloudKitWrites,
+                               test::DataSetWrites<CloudKitDataSetWrites, Client> {};
+struct CloudKitEntityWrites : CloudKitWrites, test::EntityWrites<CloudKitEntityWrites, Client> {};
 
 }  // namespace
 }  // namespace nephora::cloudkit
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(CloudKit, PagingConformance, nephora::cloudkit::CloudKitPaging);
+NEPHORA_CONFORMANCE_AS(CloudKit, StoreWriteConformance, DataSet,
+                       nephora::cloudkit::CloudKitDataSetWrites);
+NEPHORA_CONFORMANCE_AS(CloudKit, StoreWriteConformance, Store,
+                       nephora::cloudkit::CloudKitEntityWrites);
 }  // namespace nephora::test

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/StoreQueryTest.h"
+#include "datastores/StoreWriteConformance.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -148,8 +152,9 @@ TEST_F(DropBoxDataStore, ListAndDelete) {
       .Reply(FakeReply::Json(200, R"({"ok": "Deleted datastore"})"))
       .Reply(FakeReply::Json(200, R"({"notfound": "x"})"));
   client_->GetDataStores();
-  client_->GetDataStores();
-  client_->GetDataStores();
+  // A refused reply and one that is not the list raise and leave the list as it was.
+  EXPECT_THROW(client_->GetDataStores(), EListingError);
+  EXPECT_THROW(client_->GetDataStores(), EListingError);
   TDataStoreList& list = *client_->DataStoreList();
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.FindByName("other"), list.Items(1));
@@ -162,6 +167,63 @@ TEST_F(DropBoxDataStore, ListAndDelete) {
   EXPECT_FALSE(client_->DeleteDataStore(nullptr));
   EXPECT_EQ(fake_.Request(3).Target, Api("delete_datastore?handle=B"));
   EXPECT_EQ(list.Count(), 2);
+}
+
+// Both listings are one request: a reply refused, cut short, not the list or an empty object,
+// or an element that is no object, fails (the list raises, the snapshot answers -1 with
+// LastError) and leaves the collection as it was, the same items.
+TEST_F(DropBoxDataStore, ListingsOfOneRequestReportAFailureAndKeepWhatTheyHeld) {
+  TDataStore* store = OpenStore();
+  ASSERT_NE(store, nullptr);
+  const struct Listing {
+    const char* Name;
+    std::string Route;
+    std::string Whole;
+    std::string NoObject;
+    std::function<bool()> Run;  // false: failed as the listing reports it
+    std::function<const void*()> First;
+  } listings[] = {
+      {"datastores", Api("list_datastores"), R"({"datastores": [{"handle": "A"}]})",
+       R"({"datastores": [{"handle": "B"}, "C"]})",
+       [&] {
+         try {
+           client_->GetDataStores();
+           return true;
+         } catch (const Exception&) {
+           return false;
+         }
+       },
+       [&]() -> const void* {
+         return client_->DataStoreList()->Count() == 1 ? client_->DataStoreList()->Items(0)
+                                                       : nullptr;
+       }},
+      {"snapshot", Api("get_snapshot"), R"({"rows": [{"tid": "t", "rowid": "1"}]})",
+       R"({"rows": [{"tid": "t", "rowid": "2"}, 3]})",
+       [&] {
+         const int read = store->GetRecords();
+         if (read < 0) {
+           EXPECT_NE(client_->LastError(), "");
+         }
+         return read == 1;
+       },
+       [&]() -> const void* {
+         return store->Rows()->Count() == 1 ? store->Rows()->Items(0) : nullptr;
+       }},
+  };
+  for (const Listing& l : listings) {
+    std::vector<test::TOneRequestFailure> failures = test::OneRequestFailures(l.Whole);
+    failures.push_back({"an element that is no object", FakeReply::Json(200, l.NoObject)});
+    for (const test::TOneRequestFailure& f : failures) {
+      SCOPED_TRACE(std::string(l.Name) + ", " + f.Name);
+      FakeService fake(DropBoxDataStorePreset::Options());
+      fake.On("GET", l.Route).Reply(FakeReply::Json(200, l.Whole)).Reply(f.Reply);
+      ASSERT_TRUE(l.Run());
+      const void* held = l.First();
+      ASSERT_NE(held, nullptr);
+      EXPECT_FALSE(l.Run());
+      EXPECT_EQ(l.First(), held);
+    }
+  }
 }
 
 TEST_F(DropBoxDataStore, TheTokenTestAsksForTheAccount) {
@@ -317,7 +379,8 @@ TEST_F(DropBoxDataStore, PutDeltaRepliesSetTheRevisionOrTheError) {
       .Reply(FakeReply::Json(200, R"({"rev": 7})"))
       .Reply(FakeReply::Json(409, R"({"error": "conflict"})"))
       .Reply(FakeReply::Json(400, R"({"error": "bad delta"})"))
-      .Reply(FakeReply::Json(200, R"({"rev": ""})"));
+      .Reply(FakeReply::Json(200, R"({"rev": ""})"))
+      .Reply(FakeReply::Json(200, R"({"conflict": "rev 7 is not the latest"})"));
   TDataStoreRow row;
   row.TableName = "t";
   row.ID = "r";
@@ -328,9 +391,14 @@ TEST_F(DropBoxDataStore, PutDeltaRepliesSetTheRevisionOrTheError) {
   EXPECT_EQ(client_->LastError(), "");  // a 409's body is not read
   EXPECT_FALSE(store->DeleteRecord(&row));
   EXPECT_EQ(client_->LastError(), "bad delta");
-  EXPECT_TRUE(store->DeleteRecord(&row));
+  // A 200 that names no new revision is no delta applied: a later change based on the
+  // revision held would not be the latest.
+  EXPECT_FALSE(store->DeleteRecord(&row));
   EXPECT_EQ(store->Revision(), 7);
-  EXPECT_EQ(client_->LastError(), "bad delta");
+  EXPECT_EQ(client_->LastError(), R"(The delta was not applied: {"rev": ""})");
+  EXPECT_FALSE(store->DeleteRecord(&row));
+  EXPECT_EQ(store->Revision(), 7);
+  EXPECT_EQ(client_->LastError(), "rev 7 is not the latest");
   EXPECT_EQ(ChangesOf(fake_.Request(2)).size(), ChangesOf(fake_.Request(1)).size());
   EXPECT_NE(fake_.Request(2).Target.find("&rev=7&"), std::string::npos);
 }
@@ -389,31 +457,32 @@ TEST_F(DropBoxDataStore, TheSnapshotBecomesRows) {
   EXPECT_EQ(store->Rows()->Find(1), store->Rows()->Items(0));
   EXPECT_EQ(store->GetNewID(), "2");
 
-  // A reply without a rows array leaves them.
-  EXPECT_EQ(store->GetRecords(), 0);
+  // A reply without a rows array is no snapshot: it leaves them.
+  EXPECT_EQ(store->GetRecords(), -1);
+  EXPECT_NE(client_->LastError().find("not a listing"), std::string::npos) << client_->LastError();
   EXPECT_EQ(store->Rows()->Count(), 2);
 }
 
 // A snapshot is one reply: more rows than MaxQueryRows, or more text than MaxQueryBytes,
-// read nothing (0) and leave the rows as they were, with LastError naming the bound.
+// read nothing (-1) and leave the rows as they were, with LastError naming the limit.
 TEST_F(DropBoxDataStore, ASnapshotPastItsBoundReadsNothing) {
   TDataStore* store = OpenStore();
   ASSERT_NE(store, nullptr);
   const std::string snapshot = ReadFileBytes(DropBoxDataStorePreset::Data("snapshot.json"));
   auto& route = fake_.On("GET", Api("get_snapshot"));
-  for (std::size_t i = 0; i <= std::size(test::kPagePastTheBound); ++i)
+  for (std::size_t i = 0; i <= std::size(test::kPagePastTheLimit); ++i)
     route.Reply(FakeReply::Json(200, snapshot));
   store->Rows()->Add()->ID = "old";
-  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+  for (const test::TQueryLimitCase& c : test::kPagePastTheLimit) {
     SCOPED_TRACE(c.Name);
-    test::SetQueryBounds(*client_, c);
-    EXPECT_EQ(store->GetRecords(), 0);
+    test::SetQueryLimits(*client_, c);
+    EXPECT_EQ(store->GetRecords(), -1);
     EXPECT_NE(client_->LastError().find(c.Error), std::string::npos) << client_->LastError();
     ASSERT_EQ(store->Rows()->Count(), 1);
     EXPECT_EQ(store->Rows()->Items(0)->ID, "old");
   }
-  client_->MaxQueryRows = 3;
-  client_->MaxQueryBytes = kDefaultMaxQueryBytes;
+  client_->SetMaxQueryRows(3);
+  client_->SetMaxQueryBytes(kDefaultMaxQueryBytes);
   EXPECT_EQ(store->GetRecords(), 2);
 }
 
@@ -432,5 +501,80 @@ TEST(DropBoxDataStoreRecords, NewIDsAndRefusedCopies) {
   EXPECT_EQ(store.GetRecords(), 0);  // no client: nothing to ask
 }
 
+// The write suite's service: the datastore "tasks" holding one record, r1 of the table t,
+// whose fields and revision the fake holds. A delta must name the datastore's current
+// revision: one based on another is answered with a conflict and not applied, as the
+// service does; an applied one sets the fields it puts and answers the new revision.
+struct DropBoxDataStoreWrites {
+  struct Rig {
+    std::unique_ptr<Client> FClient = MakeComponent<Client>();
+    TDataStore* FStore = nullptr;
+    TDataStoreRow& Row() const { return *FStore->Rows()->Items(0); }
+  };
+  static FakeService::Options Fake() { return DropBoxDataStorePreset::Options(); }
+  static void Serve(FakeService& Fake, std::shared_ptr<test::TServiceRecord> Record) {
+    Fake.On("POST", Api("get_or_create_datastore")).Serve([Record](const test::RecordedRequest&) {
+      return FakeReply::Json(
+          200, R"({"handle": "h1", "rev": )" + std::to_string(Record->Revision()) + "}");
+    });
+    Fake.On("GET", Api("get_snapshot")).Serve([Record](const test::RecordedRequest&) {
+      std::string data;
+      for (const auto& [name, text] : Record->Fields())
+        data += (data.empty() ? "\"" : ", \"") + name + "\": \"" + text + "\"";
+      return FakeReply::Json(200, R"({"rows": [{"tid": "t", "rowid": "r1", "data": {)" + data +
+                                      R"(}}], "rev": )" + std::to_string(Record->Revision()) + "}");
+    });
+    Fake.On("POST", Api("put_delta")).Serve([Record](const test::RecordedRequest& Request) {
+      if (Request.Target.find("&rev=" + std::to_string(Record->Revision()) + "&") ==
+          std::string::npos)
+        return FakeReply::Json(200, R"({"conflict": "the delta is based on an older revision"})");
+      return FakeReply::Json(
+          200, R"({"rev": )" + std::to_string(Record->Write(Sent(Request), true)) + "}");
+    });
+  }
+  static void Open(Rig& R) {
+    R.FClient->SetTokens("T+/=");
+    R.FStore = R.FClient->CreateDataStore("Tasks");
+    ASSERT_NE(R.FStore, nullptr);
+    ASSERT_EQ(R.FStore->GetRecords(), 1);
+  }
+  static void Set(Rig& R, const std::string& Field, const std::string& Value) {
+    for (TDataStoreField* field : *R.Row().Fields())
+      if (field->FieldName == Field) field->Value = TDataStoreValue(Value);
+  }
+  static void Post(Rig& R) {
+    ASSERT_TRUE(R.FStore->UpdateRecord(&R.Row())) << R.FClient->LastError();
+  }
+  static test::TFieldTexts Shown(Rig& R) {
+    test::TFieldTexts shown;
+    for (const TDataStoreField* field : *R.Row().Fields())
+      shown[field->FieldName] = field->Value.ToString();
+    return shown;
+  }
+  // The values a delta puts into the record's fields.
+  static test::TFieldTexts Sent(const test::RecordedRequest& Request) {
+    test::TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> changes = ParseJSONValue(URLDecode(ChangesOf(Request)));
+    const auto* list = dynamic_cast<const TJSONArray*>(changes.get());
+    const auto* change = list != nullptr && list->Count() > 0
+                             ? dynamic_cast<const TJSONArray*>(list->Items(0))
+                             : nullptr;
+    const auto* fields = change != nullptr && change->Count() > 3
+                             ? dynamic_cast<const TJSONObject*>(change->Items(3))
+                             : nullptr;
+    for (int i = 0; fields != nullptr && i < fields->Count(); ++i) {
+      const auto* put = dynamic_cast<const TJSONArray*>(fields->Pairs(i)->JsonValue());
+      if (put != nullptr && put->Count() > 1)
+        sent[fields->Pairs(i)->JsonString()->Value()] = put->Items(1)->Value();
+    }
+    return sent;
+  }
+};
+
 }  // namespace
 }  // namespace nephora::dropboxdatastore
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(DropBoxDataStore, StoreWriteConformance,
+                    nephora::dropboxdatastore::DropBoxDataStoreWrites);
+}  // namespace nephora::test

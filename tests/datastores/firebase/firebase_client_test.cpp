@@ -11,6 +11,7 @@
 
 #include "FirebaseTest.h"
 #include "core/rpc/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -21,6 +22,7 @@
 namespace nephora::firebase {
 namespace {
 
+using test::FakeReply;
 using test::FirebasePreset;
 
 const std::string kQueryError = "Error: Unauthorized or incorrect database used";
@@ -411,10 +413,27 @@ TEST_F(FirebaseTest, AddIndexRuleSendsNothingWhenTheRulesCannotBeRead) {
   EXPECT_EQ(FFake.Rules(), R"({"rules":{".read":"auth != null"}})");
 }
 
-TEST_F(FirebaseTest, RulesOfTheWrongKindRaiseInvalidCast) {
-  for (const char* doc : {R"({"rules": [1]})", R"({"rules": {"users": {".indexOn": "name"}}})"}) {
-    FFake.FailNext(200, doc);
-    EXPECT_THROW(FDb->GetRules(), EInvalidCast) << doc;
+// The rules are one request: a reply refused, cut short, not the rules or an empty object,
+// or rules of the wrong kind, answer false with LastError and leave the rules as they were.
+TEST_F(FirebaseTest, RulesThatCannotBeReadLeaveTheRulesHeld) {
+  const std::string whole = R"({"rules": {".read": true, "users": {".indexOn": ["name"]}}})";
+  std::vector<test::TOneRequestFailure> failures = test::OneRequestFailures(whole);
+  failures.push_back({"rules that are no object", FakeReply::Json(200, R"({"rules": [1]})")});
+  failures.push_back({"an index that is no list",
+                      FakeReply::Json(200, R"({"rules": {"users": {".indexOn": "name"}}})")});
+  for (const test::TOneRequestFailure& f : failures) {
+    SCOPED_TRACE(f.Name);
+    test::FakeService fake(FirebasePreset::Options());
+    fake.On("GET", "/.settings/rules.json").Reply(FakeReply::Json(200, whole)).Reply(f.Reply);
+    ASSERT_TRUE(FDb->GetRules());
+    ASSERT_EQ(FDb->IndexRules()->Count(), 1);
+    const TIndexRule* users = FDb->IndexRules()->Items(0);
+    EXPECT_FALSE(FDb->GetRules());
+    EXPECT_NE(FDb->LastError(), 0);
+    ASSERT_EQ(FDb->IndexRules()->Count(), 1);
+    EXPECT_EQ(FDb->IndexRules()->Items(0), users);
+    EXPECT_EQ(users->Fields()->Text(), "name\r\n");
+    EXPECT_EQ(FDb->GeneralRules()->Text(), "\".read\"=true\r\n");
   }
 }
 

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "FirebaseTest.h"
+#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "datastores/StoreQueryTest.h"
+#include "datastores/StoreWriteConformance.h"
 #include "persistence/CloudPersistence.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Rtti.h"
 #include "platform/objects/Streams.h"
@@ -147,14 +151,45 @@ TEST_F(FirebaseObjectsTest, ReadListOfAnEmptyOrRefusedTable) {
   EXPECT_THROW(FDb->ReadList(&list), Exception);
 }
 
+// A table read and a query are one request each: a reply refused, cut short or not a record
+// list raises and leaves the list as it was. An empty object is no table (the service answers
+// "null" for an empty one) but a query that no record matches.
+TEST_F(FirebaseObjectsTest, ListsOfOneRequestRaiseAndKeepWhatTheyHeld) {
+  const std::string whole = "{\"a\": " + Record("a", "Ann", 30) + "}";
+  const struct Listing {
+    const char* Name;
+    std::function<void(TFirebaseObjectList&)> Run;
+    bool EmptyObjectMatchesNothing;
+  } listings[] = {
+      {"table", [&](TFirebaseObjectList& L) { EXPECT_TRUE(FDb->ReadList(&L)); }, false},
+      {"query", [&](TFirebaseObjectList& L) { FDb->QueryList("Name", "Ann", &L); }, true},
+  };
+  for (const Listing& l : listings) {
+    for (const test::TOneRequestFailure& f : test::OneRequestFailures(whole)) {
+      SCOPED_TRACE(std::string(l.Name) + ", " + f.Name);
+      test::FakeService fake(test::FirebasePreset::Options());
+      fake.On("GET", "/users/.json").Reply(test::FakeReply::Json(200, whole)).Reply(f.Reply);
+      TFirebaseObjectList list;
+      Person(list, "z", "Zed", 1);
+      l.Run(list);
+      ASSERT_EQ(Names(list), (std::vector<std::string>{"Zed", "Ann"}));
+      if (l.EmptyObjectMatchesNothing && f.Reply.Body == "{}")
+        EXPECT_NO_THROW(l.Run(list));
+      else
+        EXPECT_THROW(l.Run(list), Exception);
+      EXPECT_EQ(Names(list), (std::vector<std::string>{"Zed", "Ann"}));
+    }
+  }
+}
+
 // A table read is one reply: more records than MaxQueryRows, or more reply text than
 // MaxQueryBytes, raise an error that names the bound, and the list gets nothing of it.
 TEST_F(FirebaseObjectsTest, AListPastItsBoundRaisesAndAddsNothing) {
   FFake.Put("users", "{\"a\": " + Record("a", "Ann", 30) + ", \"b\": " + Record("b", "Bob", 40) +
                          ", \"c\": " + Record("c", "Cy", 50) + "}");
-  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+  for (const test::TQueryLimitCase& c : test::kPagePastTheLimit) {
     SCOPED_TRACE(c.Name);
-    test::SetQueryBounds(*FDb, c);
+    test::SetQueryLimits(*FDb, c);
     TFirebaseObjectList list;
     Person(list, "z", "Zed", 1);
     try {
@@ -166,8 +201,8 @@ TEST_F(FirebaseObjectsTest, AListPastItsBoundRaisesAndAddsNothing) {
     EXPECT_EQ(Names(list), std::vector<std::string>{"Zed"});
     EXPECT_THROW(FDb->ReadList(), EListingError);
   }
-  FDb->MaxQueryRows = 3;
-  FDb->MaxQueryBytes = kDefaultMaxQueryBytes;
+  FDb->SetMaxQueryRows(3);
+  FDb->SetMaxQueryBytes(kDefaultMaxQueryBytes);
   EXPECT_EQ(Names(*FDb->ReadList()), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
 }
 
@@ -271,5 +306,69 @@ TEST(FirebaseHexStreams, RoundTripAndErrors) {
   for (const char* bad : {"0g", "00 1", "zz00"}) EXPECT_THROW(HexToStream(bad), EConvertError) << bad;
 }
 
+/// The write suite's record class.
+class TFirebaseNote : public TFirebaseObject {
+ public:
+  std::string ClassName() const override { return "TFirebaseNote"; }
+  std::string Name, City, Note;
+};
+[[maybe_unused]] const TClass* const FirebaseNoteClass =
+    RegisterClass<TFirebaseNote, TFirebaseObject>("FirebaseTests.TFirebaseNote")
+        .Property("name", &TFirebaseNote::Name)
+        .Property("city", &TFirebaseNote::City)
+        .Property("note", &TFirebaseNote::Note);
+
+// The write suite's service: the table "users" holding one note object, r1, whose fields the
+// fake holds; a write of an object replaces its record whole.
+struct FirebaseWrites {
+  struct Rig {
+    std::unique_ptr<TFirebaseProbe> FDb = MakeComponent<TFirebaseProbe>();
+    TFirebaseNote FNote;
+  };
+  static test::FakeService::Options Fake() { return test::FirebasePreset::Options(); }
+  static void Serve(test::FakeService& Fake, std::shared_ptr<test::TServiceRecord> Record) {
+    Fake.On("GET", "/users/r1/.json").Serve([Record](const test::RecordedRequest&) {
+      std::string record = R"({"%type": "TFirebaseNote", "ID": "r1")";
+      for (const auto& [name, text] : Record->Fields())
+        record += ", \"" + name + "\": \"" + text + "\"";
+      return test::FakeReply::Json(200, record + "}");
+    });
+    Fake.On("PATCH", "/users/.json").Serve([Record](const test::RecordedRequest& Request) {
+      Record->Write(Sent(Request), false);
+      return test::FakeReply::Json(200, Request.Body);
+    });
+  }
+  static void Open(Rig& R) {
+    R.FDb->SetTokens("T0K3N", "ref");
+    R.FDb->DatabaseName = test::FirebasePreset::Database;
+    R.FDb->TableName = "users";
+    ASSERT_TRUE(R.FDb->ReadObject("r1", &R.FNote));
+  }
+  static std::string& Member(Rig& R, const std::string& Field) {
+    return Field == "name" ? R.FNote.Name : Field == "city" ? R.FNote.City : R.FNote.Note;
+  }
+  static void Set(Rig& R, const std::string& Field, const std::string& Value) {
+    Member(R, Field) = Value;
+  }
+  static void Post(Rig& R) { ASSERT_TRUE(R.FDb->WriteObject(&R.FNote)); }
+  static test::TFieldTexts Shown(Rig& R) {
+    return {{"name", R.FNote.Name}, {"city", R.FNote.City}, {"note", R.FNote.Note}};
+  }
+  // The fields of the record r1 a patch of the table writes.
+  static test::TFieldTexts Sent(const test::RecordedRequest& Request) {
+    test::TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Request.Body);
+    const TJSONObject* record =
+        GetJSONObjectMember(dynamic_cast<const TJSONObject*>(body.get()), "r1");
+    for (const char* name : {"name", "city", "note"})
+      if (GetJSONMember(record, name) != nullptr) sent[name] = GetJSONText(record, name);
+    return sent;
+  }
+};
+
 }  // namespace
 }  // namespace nephora::firebase
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(Firebase, StoreWriteConformance, nephora::firebase::FirebaseWrites);
+}  // namespace nephora::test

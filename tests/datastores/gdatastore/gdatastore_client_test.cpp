@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "datastores/StoreQueryTest.h"
+#include "datastores/StoreWriteConformance.h"
 #include "datastores/gdatastore/CloudGDataStore.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -160,29 +163,45 @@ TEST_F(GDataStoreClient, PropertyQueryReadsTheColumnsOfEveryKind) {
   }
 }
 
-TEST_F(GDataStoreClient, MetaDataRequestsFailWithoutProjectOrNamespaceOrOnAnErrorReply) {
-  struct Case {
-    const char* name;
-    std::string project, database;
-    std::optional<FakeReply> reply;
-  } const cases[] = {
-      {"no project", "", "ns", std::nullopt},
-      {"no namespace", "quarn-1", "", std::nullopt},
-      {"error member", "quarn-1", "ns",
-       FakeReply::Json(200, R"({"error": {"code": 403}, "batch": {"entityResults": []}})")},
-      {"no batch", "quarn-1", "ns", FakeReply::Json(200, R"({"entityResults": []})")},
-      {"status 500", "quarn-1", "ns", FakeReply::Json(500, R"({"batch": {"entityResults": []}})")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::FakeService fake(GDataStorePreset::Options());
-    if (c.reply) fake.On("POST", kRunQuery).Reply(*c.reply);
-    store_->Project = c.project;
-    store_->Database = c.database;
+// Without a project or namespace the columns are cleared and nothing is sent; a reply
+// refused, cut short, not a property list or an empty object, or an element that is no
+// object, answers false with LastError and the columns as they were.
+TEST_F(GDataStoreClient, MetaDataRequestsFailWithoutProjectOrNamespaceOrOnAFailedReply) {
+  for (const auto& [project, database] :
+       std::vector<std::pair<std::string, std::string>>{{"", "ns"}, {"quarn-1", ""}}) {
+    store_->Project = project;
+    store_->Database = database;
     AddColumn("stale", ftInteger);
     EXPECT_FALSE(store_->TestTokens());
     EXPECT_EQ(store_->MetaData()->Count(), 0);
-    EXPECT_EQ(fake.RequestCount(), c.reply ? 1u : 0u);
+  }
+  EXPECT_EQ(fake_.RequestCount(), 0u);
+
+  store_->Project = "quarn-1";
+  store_->Database = "ns";
+  const std::string whole =
+      R"({"batch": {"entityResults": [{"entity": {"key": {"path": [{"kind": "__kind__", )"
+      R"("name": "Orders"}, {"kind": "__property__", "name": "name"}]}}}], )"
+      R"("moreResults": "NO_MORE_RESULTS"}})";
+  std::vector<test::TOneRequestFailure> failures = test::OneRequestFailures(whole);
+  failures.push_back({"error member", FakeReply::Json(200, R"({"error": {"code": 403}, "batch": )"
+                                                           R"({"entityResults": []}})")});
+  failures.push_back({"no batch", FakeReply::Json(200, R"({"entityResults": []})")});
+  failures.push_back({"an element that is no object",
+                      FakeReply::Json(200, R"({"batch": {"entityResults": [7], "moreResults": )"
+                                           R"("NO_MORE_RESULTS"}})")});
+  for (const test::TOneRequestFailure& f : failures) {
+    SCOPED_TRACE(f.Name);
+    test::FakeService fake(GDataStorePreset::Options());
+    fake.On("POST", kRunQuery).Reply(FakeReply::Json(200, whole)).Reply(f.Reply);
+    ASSERT_TRUE(store_->GetMetaData());
+    ASSERT_EQ(store_->MetaData()->Count(), 1);
+    const TGDataStoreMetaDataItem* column = store_->MetaData()->Items(0);
+    EXPECT_FALSE(store_->GetMetaData());
+    EXPECT_NE(store_->LastError(), 0);
+    ASSERT_EQ(store_->MetaData()->Count(), 1);
+    EXPECT_EQ(store_->MetaData()->Items(0), column);
+    EXPECT_EQ(column->PropertyName, "name");
   }
 }
 
@@ -264,8 +283,16 @@ TEST_F(GDataStoreClient, AQueryStopsAtTheLastAnEmptyOrAnErrorPage) {
   } const cases[] = {
       {"no more results", FakeReply::Json(200, QueryReply(NumberedOrders(0, 3), "NO_MORE_RESULTS")),
        true, 3},
-      {"empty page", FakeReply::Json(200, QueryReply({}, "NOT_FINISHED")), true, 0},
-      {"no entity list", FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})"),
+      {"empty last page", FakeReply::Json(200, QueryReply({}, "NO_MORE_RESULTS")), true, 0},
+      // The service leaves an empty list out.
+      {"last page without a list",
+       FakeReply::Json(200, R"({"batch": {"moreResults": "NO_MORE_RESULTS"}})"), true, 0},
+      {"batch without a list or an end", FakeReply::Json(200, R"({"batch": {"endCursor": "c"}})"),
+       false, 0},
+      {"no batch", FakeReply::Json(200, R"({"entityResults": []})"), false, 0},
+      {"list of the wrong kind",
+       FakeReply::Json(200,
+                       R"({"batch": {"entityResults": {}, "moreResults": "NO_MORE_RESULTS"}})"),
        false, 0},
       {"error reply",
        FakeReply::Json(200, R"({"error": {"code": 400, "message": "bad"}, "batch": {}})"), false,
@@ -299,8 +326,11 @@ TEST_F(GDataStoreClient, AFailedLaterPageFailsTheWholeQuery) {
        12152},
       {"second page is not JSON", 1, FakeReply::Text(502, "<html>bad gateway</html>", "text/html"),
        502},
-      {"third page has no entity list", 2,
-       FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED"}})"), 12152},
+      {"third page has no batch", 2, FakeReply::Json(200, R"({"kind": "Orders"})"), 12152},
+      {"third page holds an entity that is no object", 2,
+       FakeReply::Json(200, R"({"batch": {"entityResults": [{"entity": {}}, 5], "moreResults": )"
+                            R"("NO_MORE_RESULTS"}})"),
+       12152},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,6 +348,77 @@ TEST_F(GDataStoreClient, AFailedLaterPageFailsTheWholeQuery) {
     EXPECT_EQ(store_->Entities()->Items(0)->ID, "old");
     EXPECT_EQ(fake.RequestCount(), static_cast<std::size_t>(c.goodPages + 1));
   }
+}
+
+// The service may hand out empty batches that say more results follow while it scans: the
+// query follows them to the entities behind them. An empty batch that names no way on (no
+// cursor, so the offset would ask for the same page again) fails the query.
+TEST_F(GDataStoreClient, EmptyBatchesThatSayMoreFollowAreFollowed) {
+  AddColumn("name", ftWideString);
+  const auto page = [](const std::vector<std::string>& Results, const std::string& More,
+                       const std::string& Cursor) {
+    std::string reply = QueryReply(Results, More);
+    if (!Cursor.empty()) reply.insert(reply.size() - 2, R"(, "endCursor": ")" + Cursor + "\"");
+    return FakeReply::Json(200, reply);
+  };
+  auto& pages = fake_.On("POST", kRunQuery);
+  pages.Reply(page(NumberedOrders(0, 2), "NOT_FINISHED", "c1"));
+  for (int i = 2; i < 7; ++i) pages.Reply(page({}, "NOT_FINISHED", "c" + IntToStr(i)));
+  // An empty batch may leave its list out.
+  pages.Reply(
+      FakeReply::Json(200, R"({"batch": {"moreResults": "NOT_FINISHED", "endCursor": "c7"}})"));
+  pages.Reply(page(NumberedOrders(2, 3), "NO_MORE_RESULTS", "c8"));
+  ASSERT_TRUE(store_->Query()) << store_->QueryError();
+  EXPECT_EQ(fake_.RequestCount(), 8u);
+  EXPECT_EQ(fake_.Request(7).Body, QueryBody(R"(, "limit": 200, "startCursor": "c7")"));
+  ASSERT_EQ(store_->Entities()->Count(), 5);
+  EXPECT_EQ(store_->Entities()->Items(4)->ID, "4");
+
+  // Without a cursor the next offset is the one just asked for.
+  test::FakeService stuck(GDataStorePreset::Options());
+  stuck.On("POST", kRunQuery)
+      .Reply(FakeReply::Json(200, QueryReply(NumberedOrders(0, 2), "NOT_FINISHED")))
+      .Reply(FakeReply::Json(200, QueryReply({}, "NOT_FINISHED")));
+  EXPECT_FALSE(store_->Query());
+  EXPECT_NE(store_->QueryError().find("repeats"), std::string::npos) << store_->QueryError();
+  EXPECT_EQ(store_->Entities()->Count(), 5);
+  EXPECT_EQ(stuck.RequestCount(), 2u);
+}
+
+// A query that fails keeps the very entity objects the store held, with the changes noted on
+// them: the next update of an entity read from the service still sends every property it
+// read, those without a column included, since an update replaces the entity whole.
+TEST_F(GDataStoreClient, AFailedQueryKeepsTheEntitiesAndTheirChangeNotes) {
+  AddColumn("name", ftWideString);
+  const auto page = [](const std::string& First, const std::string& Cursor) {
+    std::string reply = QueryReply(
+        {OrderResult(First, R"("name": {"stringValue": "Ann"}, "secret": {"integerValue": "7"})")},
+        Cursor.empty() ? "NO_MORE_RESULTS" : "NOT_FINISHED");
+    if (!Cursor.empty()) reply.insert(reply.size() - 2, R"(, "endCursor": ")" + Cursor + "\"");
+    return FakeReply::Json(200, reply);
+  };
+  fake_.On("POST", kRunQuery)
+      .Reply(page("1", "c1"))
+      .Reply(page("2", ""))
+      .Reply(page("1", "c1"))
+      .Reply(page("2", "c2"))
+      .Reply(FakeReply::Json(500, R"({"error": {"code": 500}})"));
+  fake_.On("POST", kCommit).Reply(FakeReply::Json(200, R"({"mutationResult": {}})"));
+  ASSERT_TRUE(store_->Query());
+  TGDataStoreEntity* entity = store_->Entities()->Items(0);
+  entity->Values()->SetStrings(0, "Anna");
+  entity->MarkChanged(0);
+
+  EXPECT_FALSE(store_->QueryKeepingEntities());
+  EXPECT_EQ(fake_.RequestCount(), 5u);
+  ASSERT_EQ(store_->Entities()->Count(), 2);
+  EXPECT_EQ(store_->Entities()->Items(0), entity);
+  EXPECT_TRUE(entity->Changed(0));
+  ASSERT_TRUE(store_->Update(entity));
+  EXPECT_EQ(test::StrictJsonBodies({fake_.Requests().back().Body}).front(),
+            R"({"mode":"NON-TRANSACTIONAL","mutations":[{"update":{"key":{"partitionId":)"
+            R"({"projectId":"quarn-1","namespaceId":"ns"},"path":[{"kind":"Orders","id":"1"}]},)"
+            R"("properties":{"name":{"stringValue":"Anna"},"secret":{"integerValue":"7"}}}}]})");
 }
 
 // Without a page size no offset moves, so the first page is the only one: the same page is
@@ -604,11 +705,77 @@ struct GDataStorePaging : test::OneRoutePaging<GDataStorePaging>, test::StoreQue
     return FakeReply::Json(200, reply);
   }
   static std::string Next() { return "c2"; }
+  // The entities sit in the page's batch: a batch whose list is an object or a text.
+  static std::vector<FakeReply> WrongKindPages() {
+    return {FakeReply::Json(
+                200, R"({"batch": {"entityResults": {}, "moreResults": "NO_MORE_RESULTS"}})"),
+            FakeReply::Json(
+                200, R"({"batch": {"entityResults": "x", "moreResults": "NO_MORE_RESULTS"}})")};
+  }
 };
+
+// The write suite's service: one entity, Orders 1, whose properties the fake holds; an update
+// replaces the entity whole with the properties it sends, as the service does.
+struct GDataStoreWrites {
+  class TStore : public test::WithTokens<TWexGDataStore> {
+   public:
+    using test::WithTokens<TWexGDataStore>::WithTokens;
+    bool GetMetaData() override { return true; }  // the columns are the test's
+  };
+  static test::FakeService::Options Fake() { return GDataStorePreset::Options(); }
+  static void Serve(test::FakeService& Fake, std::shared_ptr<test::TServiceRecord> Record) {
+    Fake.On("POST", kRunQuery).Serve([Record](const test::RecordedRequest&) {
+      std::string properties;
+      for (const auto& [name, text] : Record->Fields())
+        properties +=
+            (properties.empty() ? "\"" : ", \"") + name + R"(": {"stringValue": ")" + text + "\"}";
+      return FakeReply::Json(200, QueryReply({OrderResult("1", properties)}, "NO_MORE_RESULTS"));
+    });
+    Fake.On("POST", kCommit).Serve([Record](const test::RecordedRequest& Request) {
+      Record->Write(Sent(Request), false);
+      return FakeReply::Json(200, R"({"mutationResult": {"mutationResults": [{"version": "2"}]}})");
+    });
+  }
+  static void Setup(TStore& Store) {
+    GDataStorePaging::SignIn(Store);
+    for (const char* name : {"name", "city", "note"}) {
+      TGDataStoreMetaDataItem* item = Store.MetaData()->Add();
+      item->Kind = "Orders";
+      item->PropertyName = name;
+    }
+  }
+  // The string values of the properties of a commit's update.
+  static test::TFieldTexts Sent(const test::RecordedRequest& Request) {
+    test::TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Request.Body);
+    const TJSONArray* mutations =
+        GetJSONArrayMember(dynamic_cast<const TJSONObject*>(body.get()), "mutations");
+    const TJSONObject* update =
+        GetJSONObjectMember(mutations != nullptr && mutations->Count() > 0
+                                ? dynamic_cast<const TJSONObject*>(mutations->Items(0))
+                                : nullptr,
+                            "update");
+    const TJSONObject* properties = GetJSONObjectMember(update, "properties");
+    for (int i = 0; properties != nullptr && i < properties->Count(); ++i)
+      sent[properties->Pairs(i)->JsonString()->Value()] = GetJSONText(
+          dynamic_cast<const TJSONObject*>(properties->Pairs(i)->JsonValue()), "stringValue");
+    return sent;
+  }
+};
+struct GDataStoreDataSetWrites
+    : GDataStoreWrites,
+      test::DataSetWrites<GDataStoreDataSetWrites, GDataStoreWrites::TStore> {};
+struct GDataStoreEntityWrites
+    : GDataStoreWrites,
+      test::EntityWrites<GDataStoreEntityWrites, GDataStoreWrites::TStore> {};
 
 }  // namespace
 }  // namespace nephora::gdatastore
 
 namespace nephora::test {
 NEPHORA_CONFORMANCE(GDataStore, PagingConformance, nephora::gdatastore::GDataStorePaging);
+NEPHORA_CONFORMANCE_AS(GDataStore, StoreWriteConformance, DataSet,
+                       nephora::gdatastore::GDataStoreDataSetWrites);
+NEPHORA_CONFORMANCE_AS(GDataStore, StoreWriteConformance, Store,
+                       nephora::gdatastore::GDataStoreEntityWrites);
 }  // namespace nephora::test

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "datastores/StoreQueryTest.h"
+#include "datastores/StoreWriteConformance.h"
 #include "datastores/pryv/CloudCustomPryv.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -175,7 +179,7 @@ TEST_F(PryvTest, AnEventQueryPastItsBoundOrNotAListRaises) {
       R"( {"id": "c", "type": "note/txt"}]})";
   auto& route = FFake.On("GET", "/events")
                     .Reply(FakeReply::Json(200, R"({"events": [{"id": "held", "type": "x/y"}]})"));
-  for (std::size_t i = 0; i < std::size(test::kPagePastTheBound); ++i)
+  for (std::size_t i = 0; i < std::size(test::kPagePastTheLimit); ++i)
     route.Reply(FakeReply::Json(200, three));
   route.Reply(FakeReply::Json(200, R"({"event": {"id": "a"}})"));
   FPryv->GetEvents(0, 0, false);
@@ -187,15 +191,15 @@ TEST_F(PryvTest, AnEventQueryPastItsBoundOrNotAListRaises) {
     }
     return std::string("no error");
   };
-  for (const test::TQueryBoundCase& c : test::kPagePastTheBound) {
+  for (const test::TQueryLimitCase& c : test::kPagePastTheLimit) {
     SCOPED_TRACE(c.Name);
-    test::SetQueryBounds(*FPryv, c);
+    test::SetQueryLimits(*FPryv, c);
     const std::string raised = error();
     EXPECT_NE(raised.find(c.Error), std::string::npos) << raised;
     ASSERT_EQ(FPryv->Events()->Count(), 1);
     EXPECT_EQ(FPryv->Events()->Items(0)->ID, "held");
   }
-  test::SetQueryBounds(*FPryv, {"", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, ""});
+  test::SetQueryLimits(*FPryv, {"", kDefaultMaxQueryRows, kDefaultMaxQueryBytes, ""});
   EXPECT_NE(error().find("not a listing"), std::string::npos);
   EXPECT_EQ(FPryv->Events()->Count(), 1);
   EXPECT_EQ(FFake.RequestCount(), 4u);
@@ -343,13 +347,11 @@ TEST_F(PryvTest, DeletesAndUpdates) {
 }
 
 TEST_F(PryvTest, StreamTreeAndFindStreamById) {
-  FFake.On("GET", "/streams")
-      .Reply(FakeReply::Json(200, R"({"streams": [
+  FFake.On("GET", "/streams").Reply(FakeReply::Json(200, R"({"streams": [
         {"id": "a", "name": "A", "children": [
           {"id": "a1", "name": "A1", "parentId": "a", "children": [
             {"id": "a11", "name": "A11", "parentId": "a1"}]}]},
-        {"id": "b", "name": ""}]})"))
-      .Reply(FakeReply::Json(500, ""));
+        {"id": "b", "name": ""}]})"));
   FPryv->Streams()->Add()->ID = "stale";
   FPryv->GetStreams();
   ASSERT_EQ(FPryv->Streams()->Count(), 2);
@@ -359,8 +361,47 @@ TEST_F(PryvTest, StreamTreeAndFindStreamById) {
   EXPECT_EQ(deep->ParentID, "a1");
   EXPECT_EQ(FPryv->Streams()->Items(1)->GetDisplayName(), "Item 1");
   EXPECT_EQ(FPryv->FindStreamById("stale"), nullptr);
-  FPryv->GetStreams();
-  EXPECT_EQ(FPryv->Streams()->Count(), 0) << "emptied before the request";
+}
+
+// Both listings are one request: a reply refused, cut short, not the list or an empty object,
+// or an element that is no object (a stream's child too), raises and leaves the collection as
+// it was, the same items.
+TEST_F(PryvTest, EveryOneRequestListingRaisesAndKeepsWhatItHeld) {
+  const struct Listing {
+    const char* Name;
+    const char* Route;
+    std::string Whole;
+    std::string NoObject;
+    std::function<void(TPryvProbe&)> Run;
+    std::function<const void*(TPryvProbe&)> First;
+  } listings[] = {
+      {"streams", "/streams", R"({"streams": [{"id": "a", "name": "A"}]})",
+       R"({"streams": [{"id": "b", "children": [{"id": "b1"}, "b2"]}]})",
+       [](TPryvProbe& P) { P.GetStreams(); },
+       [](TPryvProbe& P) -> const void* {
+         return P.Streams()->Count() == 1 ? P.Streams()->Items(0) : nullptr;
+       }},
+      {"events", "/events", R"({"events": [{"id": "e", "type": "note/txt"}]})",
+       R"({"events": [{"id": "f", "type": "note/txt"}, null]})",
+       [](TPryvProbe& P) { P.GetEvents(20, 0, false); },
+       [](TPryvProbe& P) -> const void* {
+         return P.Events()->Count() == 1 ? P.Events()->Items(0) : nullptr;
+       }},
+  };
+  for (const Listing& l : listings) {
+    std::vector<test::TOneRequestFailure> failures = test::OneRequestFailures(l.Whole);
+    failures.push_back({"an element that is no object", FakeReply::Json(200, l.NoObject)});
+    for (const test::TOneRequestFailure& f : failures) {
+      SCOPED_TRACE(std::string(l.Name) + ", " + f.Name);
+      test::FakeService fake(PryvPreset::Options());
+      fake.On("GET", l.Route).Reply(FakeReply::Json(200, l.Whole)).Reply(f.Reply);
+      l.Run(*FPryv);
+      const void* held = l.First(*FPryv);
+      ASSERT_NE(held, nullptr);
+      EXPECT_THROW(l.Run(*FPryv), Exception);
+      EXPECT_EQ(l.First(*FPryv), held);
+    }
+  }
 }
 
 TEST_F(PryvTest, DownloadAcceptsOnlyAWholeSuccess) {
@@ -412,5 +453,62 @@ TEST_F(PryvTest, TestTokensAndDefaults) {
   EXPECT_EQ(FPryv->Version(), "1.0.0.0");
 }
 
+// The write suite's service: one note event, e1, whose content, description and stream the
+// fake holds; an update sets the members it sends and answers the event as it now stands.
+struct PryvWrites {
+  struct Rig {
+    std::unique_ptr<TPryvProbe> FPryv = MakeComponent<TPryvProbe>();
+    TPryvText& Event() const { return dynamic_cast<TPryvText&>(*FPryv->Events()->Items(0)); }
+  };
+  static test::FakeService::Options Fake() { return PryvPreset::Options(); }
+  static std::vector<std::string> Fields() { return {"content", "description", "streamId"}; }
+  static std::string Event(const test::TServiceRecord& Record) {
+    std::string event = R"({"id": "e1", "type": "note/txt")";
+    for (const auto& [name, text] : Record.Fields())
+      event += ", \"" + name + "\": \"" + text + "\"";
+    return event + "}";
+  }
+  static void Serve(test::FakeService& Fake, std::shared_ptr<test::TServiceRecord> Record) {
+    Fake.On("GET", "/events").Serve([Record](const test::RecordedRequest&) {
+      return FakeReply::Json(200, R"({"events": [)" + Event(*Record) + "]}");
+    });
+    Fake.On("PUT", "/events/e1").Serve([Record](const test::RecordedRequest& Request) {
+      Record->Write(Sent(Request), true);
+      return FakeReply::Json(200, R"({"event": )" + Event(*Record) + "}");
+    });
+  }
+  static void Open(Rig& R) {
+    R.FPryv->SetTokens("T0K3N");
+    R.FPryv->SetUserName(PryvPreset::User);
+    R.FPryv->GetEvents(20, 0, false);
+    ASSERT_EQ(R.FPryv->Events()->Count(), 1);
+  }
+  static void Set(Rig& R, const std::string& Field, const std::string& Value) {
+    TPryvText& event = R.Event();
+    (Field == "content"       ? event.Content
+     : Field == "description" ? event.Description
+                              : event.StreamID) = Value;
+  }
+  static void Post(Rig& R) { ASSERT_TRUE(R.FPryv->UpdateEvent(&R.Event())); }
+  static test::TFieldTexts Shown(Rig& R) {
+    const TPryvText& event = R.Event();
+    return {{"content", event.Content},
+            {"description", event.Description},
+            {"streamId", event.StreamID}};
+  }
+  static test::TFieldTexts Sent(const test::RecordedRequest& Request) {
+    test::TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Request.Body);
+    const auto* event = dynamic_cast<const TJSONObject*>(body.get());
+    for (const char* name : {"content", "description", "streamId"})
+      if (GetJSONMember(event, name) != nullptr) sent[name] = GetJSONText(event, name);
+    return sent;
+  }
+};
+
 }  // namespace
 }  // namespace nephora::pryv
+
+namespace nephora::test {
+NEPHORA_CONFORMANCE(Pryv, StoreWriteConformance, nephora::pryv::PryvWrites);
+}  // namespace nephora::test

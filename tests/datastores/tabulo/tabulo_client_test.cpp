@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/rpc/CloudRpc.h"
+#include "datastores/StoreQueryTest.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
 #include "platform/values/DateUtils.h"
@@ -291,6 +292,98 @@ TEST_F(TabuloClientTest, TableListReadAndKeptOnOtherReplies) {
   EXPECT_EQ(FTabulo->Tables()->Count(), 2);
   EXPECT_EQ(FTabulo->TableById(12), stock);
   EXPECT_EQ(FTabulo->TableById(5), nullptr);
+}
+
+// Every listing of one request (one per lookup column for the lookup values): a reply
+// refused, cut short, not a list or an empty object, or an element that is no object, answers
+// false with LastError and leaves the collection as it was, the same items.
+TEST_F(TabuloClientTest, EveryOneRequestListingReportsAFailureAndKeepsWhatItHeld) {
+  const auto names = [](const auto& Items, auto Name) {
+    std::string text;
+    for (const auto* item : Items) text += Name(*item) + ";";
+    return text;
+  };
+  const auto table7 = [](TTestTabulo& T) -> TTabuloTable* {
+    if (T.TableById(7) == nullptr) ADD_FAILURE() << "no table 7";
+    return T.TableById(7);
+  };
+  const struct Listing {
+    const char* Name;
+    const char* Method;
+    std::string Target;
+    std::string Whole;
+    std::function<bool(TTestTabulo&)> Run;
+    std::function<std::string(TTestTabulo&)> Held;
+  } listings[] = {
+      {"tables", "GET", TabuloPreset::Table, R"([{"tableid": 7, "tablename": "Orders"}])",
+       [](TTestTabulo& T) { return T.GetTables(); },
+       [&](TTestTabulo& T) {
+         return names(*T.Tables(), [](const TTabuloTable& I) { return I.Name; });
+       }},
+      {"columns", "GET", "/v2/schema/table/field?tableid=7",
+       R"([{"column_name": "Name", "data_type": "nvarchar"}])",
+       [](TTestTabulo& T) { return T.GetMetaData(); },
+       [&](TTestTabulo& T) {
+         return names(*T.MetaData(), [](const TTabuloMetaDataItem& I) { return I.PropertyName; });
+       }},
+      {"records", "POST", "/v2/data/tablefilter", R"([{"_ID": 4, "Name": "Ann"}])",
+       [](TTestTabulo& T) { return T.Query(); },
+       [&](TTestTabulo& T) {
+         return names(*T.Entities(), [](const TTabuloEntity& I) { return I.ID; });
+       }},
+      {"users", "GET", "/v2/users", R"([{"id": "3", "firstname": "Ann"}])",
+       [](TTestTabulo& T) { return T.GetUsers(); },
+       [&](TTestTabulo& T) {
+         return names(*T.Users(), [](const TTabuloUser& I) { return I.FirstName; });
+       }},
+      {"shares", "GET", "/v2/schema/share/table?tableid=7",
+       R"([{"email": "ann@example.com", "permissions": "CR"}])",
+       [&](TTestTabulo& T) { return T.GetTableShares(table7(T)); },
+       [&](TTestTabulo& T) {
+         return names(*table7(T)->Shares(), [](const TTabuloShare& I) { return I.Email(); });
+       }},
+      {"lookup values", "POST", "/v2/data/tablefilter", R"([{"_ID": 1, "Name": "Ann"}])",
+       [&](TTestTabulo& T) { return T.GetLookupData(table7(T)); },
+       [&](TTestTabulo& T) {
+         std::string held;
+         for (const TTabuloLookupField* field : *table7(T)->LookupFieldList())
+           held += field->LookupField + "=" +
+                   names(*field->LookupFieldValues(),
+                         [](const TTabuloLookupFieldValue& I) { return VarToStr(I.LookupValue); });
+         return held;
+       }},
+  };
+  for (const Listing& l : listings) {
+    std::vector<test::TOneRequestFailure> failures = test::OneRequestFailures(l.Whole);
+    failures.push_back({"an element that is no object", FakeReply::Json(200, R"([{}, 5])")});
+    for (const test::TOneRequestFailure& f : failures) {
+      SCOPED_TRACE(std::string(l.Name) + ", " + f.Name);
+      FakeService fake(TabuloPreset::Options());
+      auto tabulo = MakeComponent<TTestTabulo>();
+      tabulo->SetTokens("tok");
+      tabulo->TableId = 7;
+      tabulo->MetaData()->Add("Name", ftWideString, 40);
+      const std::string name = l.Name;
+      if (name == "shares" || name == "lookup values")
+        fake.On("GET", TabuloPreset::Table)
+            .Reply(FakeReply::Json(200, R"([{"tableid": 7, "tablename": "Orders"}])"));
+      fake.On(l.Method, l.Target).Reply(FakeReply::Json(200, l.Whole)).Reply(f.Reply);
+      if (name == "lookup values") {
+        ASSERT_NE(table7(*tabulo), nullptr);
+        TTabuloMetaDataItem* column = table7(*tabulo)->MetaData()->Add("Customer", ftInteger, 0);
+        column->LookupTable = 9;
+        column->LookupField = "Name";
+        column->LookupKeyField = "_ID";
+      }
+      ASSERT_TRUE(l.Run(*tabulo)) << tabulo->LastErrorText();
+      const std::string held = l.Held(*tabulo);
+      ASSERT_NE(held, "");
+      EXPECT_FALSE(l.Run(*tabulo));
+      EXPECT_NE(tabulo->LastError(), 0);
+      EXPECT_NE(tabulo->LastErrorText(), "");
+      EXPECT_EQ(l.Held(*tabulo), held);
+    }
+  }
 }
 
 TEST_F(TabuloClientTest, CreateRenameAndDeleteTables) {

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
+#include "datastores/StoreWriteConformance.h"
 #include "datastores/tabulo/CloudCustomTabulo.h"
 #include "datastores/tabulo/TabuloTest.h"
+#include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
@@ -541,8 +544,54 @@ struct TabuloMultipartTraits {
   static std::string FilePart() { return "file"; }
 };
 
+// The write suite's service: table 7 with the columns _ID, name, city and note, holding one
+// record (_ID 4) whose fields the fake holds; an update sets the fields it sends.
+struct TabuloWrites {
+  using Store = WithTokens<tabulo::TWexTabulo>;
+  static FakeService::Options Fake() { return TabuloPreset::Options(); }
+  static void Serve(FakeService& Fake, std::shared_ptr<TServiceRecord> Record) {
+    Fake.On("GET", "/v2/schema/table/field?tableid=7").Serve([](const RecordedRequest&) {
+      return FakeReply::Json(200, R"([{"column_name": "_ID", "data_type": "bigint"},
+              {"column_name": "name", "data_type": "nvarchar", "character_maximum_length": 40},
+              {"column_name": "city", "data_type": "nvarchar", "character_maximum_length": 40},
+              {"column_name": "note", "data_type": "nvarchar", "character_maximum_length": 40}])");
+    });
+    Fake.On("POST", "/v2/data/tablefilter").Serve([Record](const RecordedRequest&) {
+      std::string row = R"({"_ID": 4)";
+      for (const auto& [name, text] : Record->Fields())
+        row += ", \"" + name + "\": \"" + text + "\"";
+      return FakeReply::Json(200, "[" + row + "}]");
+    });
+    Fake.On("PUT", "/v2/data/table").Serve([Record](const RecordedRequest& Request) {
+      Record->Write(Sent(Request), true);
+      return FakeReply::Json(200, "{}");
+    });
+  }
+  static void Setup(Store& S) {
+    S.SetTokens("tok");
+    S.TableId = 7;
+    ASSERT_TRUE(S.GetMetaData());
+  }
+  // The fields of an update but the record's identifier.
+  static TFieldTexts Sent(const RecordedRequest& Request) {
+    TFieldTexts sent;
+    const std::unique_ptr<TJSONValue> body = ParseJSONValue(Request.Body);
+    const TJSONObject* fields =
+        GetJSONObjectMember(dynamic_cast<const TJSONObject*>(body.get()), "fields");
+    for (int i = 0; fields != nullptr && i < fields->Count(); ++i)
+      if (fields->Pairs(i)->JsonString()->Value() != "_ID")
+        sent[fields->Pairs(i)->JsonString()->Value()] = fields->Pairs(i)->JsonValue()->Value();
+    return sent;
+  }
+};
+struct TabuloDataSetWrites : TabuloWrites,
+                             DataSetWrites<TabuloDataSetWrites, TabuloWrites::Store> {};
+struct TabuloEntityWrites : TabuloWrites, EntityWrites<TabuloEntityWrites, TabuloWrites::Store> {};
+
 }  // namespace
 
 NEPHORA_CONFORMANCE(Tabulo, MultipartConformance, TabuloMultipartTraits);
+NEPHORA_CONFORMANCE_AS(Tabulo, StoreWriteConformance, DataSet, TabuloDataSetWrites);
+NEPHORA_CONFORMANCE_AS(Tabulo, StoreWriteConformance, Store, TabuloEntityWrites);
 
 }  // namespace nephora::test

@@ -204,12 +204,13 @@ TEST_F(TabuloUsersTest, RefusalsLeaveUserAndUsersAsTheyWere) {
   EXPECT_EQ(UserNames(), (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_EQ(FTabulo->User()->ID(), 7);
 
-  // A date out of range in the second element raises the conversion error before Users is
-  // touched.
+  // A date out of range in the second element fails the listing with the conversion error,
+  // Users as they were.
   FFake.On("GET", TabuloPreset::Users)
       .Reply(FakeReply::Json(200, R"([{"id": 1, "firstname": "Eve"},
                                       {"id": 2, "firstname": "Fay", "date": "2017-13-45T00:00:00"}])"));
-  EXPECT_THROW(FTabulo->GetUsers(), EConvertError);
+  EXPECT_FALSE(FTabulo->GetUsers());
+  EXPECT_NE(FTabulo->LastErrorText().find("date"), std::string::npos) << FTabulo->LastErrorText();
   EXPECT_EQ(UserNames(), (std::vector<std::string>{"Ann", "Bob"}));
 }
 
@@ -243,14 +244,14 @@ TEST_F(TabuloUsersTest, SharesAreReadWithTheirPermissionLetters) {
   EXPECT_EQ(shares.Items(1)->Permissions(), TTabuloPermissions());
   EXPECT_EQ(PermissionsToString(shares.Items(2)->Permissions()), "CRUD");
 
-  // A refused listing leaves the shares; the table's GetShares empties them first.
+  // A refused listing leaves the shares, through the table's GetShares too.
   FFake.On("GET", "/v2/schema/share/table?tableid=12")
       .Reply(FakeReply::Json(200, R"({"error": "no access"})"))
       .Repeat();
   EXPECT_FALSE(FTabulo->GetTableShares(FTable));
   EXPECT_EQ(shares.Count(), 3);
   EXPECT_EQ(FTable->GetShares(), &shares);
-  EXPECT_EQ(shares.Count(), 0);
+  EXPECT_EQ(shares.Count(), 3);
 }
 
 // The table's Share and RemoveShare report what the service answered: a refused revocation
