@@ -55,7 +55,7 @@ class TTestStorage : public TCloudStorage {
   /// its entries.
   std::vector<std::string> Listed;
   void Walk(const std::vector<std::pair<std::string, std::vector<std::string>>>& Tree,
-            TTreeLoad Load = tlRefill, const char* Failing = nullptr) {
+            TListingFill Load = lfRefill, const char* Failing = nullptr) {
     WalkFolderTree(
         *Drive(), Load,
         [&](TCloudItem* Folder, TCloudItems& Into) {
@@ -74,9 +74,6 @@ class TTestStorage : public TCloudStorage {
         [](const TCloudItem& Folder) { return Folder.FileName != "skipped"; });
   }
   using TCloudStorage::kMaxFolderTreeDepth;
-  using TCloudStorage::tlAppend;
-  using TCloudStorage::tlRefill;
-  using TCloudStorage::TTreeLoad;
 
   /// A folder listing through the base's body, into Flat as the flat list; Entries items
   /// ("e0", "e1", ...) are listed, and the listing counts as found when there are some. With
@@ -306,9 +303,8 @@ TEST_F(StorageTest, AFailingListingLeavesTheRootAsItWas) {
     const char* Failing;
   } cases[] = {{"the root", ""}, {"a folder deep down", "b1"}};
   for (const Case& c : cases)
-    for (const TTestStorage::TTreeLoad load : {TTestStorage::tlRefill, TTestStorage::tlAppend}) {
-      SCOPED_TRACE(std::string(c.Name) +
-                   (load == TTestStorage::tlRefill ? ", refill" : ", append"));
+    for (const TListingFill load : {lfRefill, lfAppend}) {
+      SCOPED_TRACE(std::string(c.Name) + (load == lfRefill ? ", refill" : ", append"));
       EXPECT_THROW(
           storage->Walk({{"", {"b", "c"}}, {"b", {"b1"}}, {"b1", {"b2"}}}, load, c.Failing),
           Exception);

@@ -92,8 +92,8 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
       {"Gmail listing and message",
        [&] {
          fake.On("GET", "/gmail/v1/users/me/messages")
-             .Reply(FakeReply::Json(
-                 200, R"({"messages": [{"id": "m1"}, null], "nextPageToken": null})"));
+             .Reply(FakeReply::Json(200, R"({"messages": [{"id": "m1"}], "resultSizeEstimate": 1,)"
+                                         R"( "nextPageToken": null})"));
          fake.On("GET", "/gmail/v1/users/me/messages/m1")
              .Reply(FakeReply::Json(200, R"({"id": "m1", "snippet": null, "payload":
                  {"headers": [{"name": "Subject", "value": null}], "mimeType": null}})"));
@@ -118,7 +118,8 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
       {"Google Calendar events and no next page",
        [&] {
          fake.On("GET", "/calendar/v3/calendars/primary/events")
-             .Reply(FakeReply::Json(200, R"({"items": [{"id": "e1", "summary": null,
+             .Reply(FakeReply::Json(
+                 200, R"({"kind": "calendar#events", "items": [{"id": "e1", "summary": null,
                  "description": null, "recurringEventId": null, "colorId": null,
                  "start": {"dateTime": null, "date": "2024-01-02"}}], "nextPageToken": null})"));
        },
@@ -133,7 +134,8 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
        [&] {
          fake.On("GET", "/tasks/v1/users/@me/lists")
              .Reply(FakeReply::Json(
-                 200, R"({"items": [{"id": "l", "title": null}, 5], "nextPageToken": null})"));
+                 200, R"({"kind": "tasks#taskLists", "items": [{"id": "l", "title": null}],)"
+                      R"( "nextPageToken": null})"));
        },
        [&] {
          s.GTasks->GetTaskListItems(10);
@@ -145,7 +147,7 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
        [&] {
          fake.On("GET", "/api/v2.0/me/events")
              .Reply(FakeReply::Json(200, R"({"value": [{"Id": "x", "Subject": null,
-                 "Location": {"DisplayName": null}}, 3]})"));
+                 "Location": {"DisplayName": null}}]})"));
        },
        [&] {
          s.OutlookCal->GetCalendar(0, 0);
@@ -157,7 +159,7 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
       {"Outlook Mail messages",
        [&] {
          fake.On("GET", "/api/v2.0/me/messages")
-             .Reply(FakeReply::Json(200, R"({"value": [{"Id": "m", "Subject": null}, null]})"));
+             .Reply(FakeReply::Json(200, R"({"value": [{"Id": "m", "Subject": null}]})"));
        },
        [&] {
          s.OutlookMail->GetMails("", 0, 0);
@@ -190,8 +192,8 @@ TEST(PimServiceEdges, AJsonNullReadsAsAnAbsentMember) {
       {"Trello cards",
        [&] {
          fake.On("GET", "/1/lists/l1/cards")
-             .Reply(FakeReply::Json(
-                 200, R"([{"id": "c1", "name": null, "due": null, "desc": null}, null])"));
+             .Reply(FakeReply::Json(200,
+                                    R"([{"id": "c1", "name": null, "due": null, "desc": null}])"));
        },
        [&] {
          s.Trello->GetCards(&list);

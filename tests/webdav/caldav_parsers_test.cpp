@@ -183,11 +183,23 @@ TEST_F(CalDavParsers, ACalendarWithA404PropstatStays) {
   EXPECT_FALSE(Calendars().Items(0)->Loaded());
 }
 
+// A listing that is no XML or no multistatus raises and keeps the calendars, the same
+// objects.
 TEST_F(CalDavParsers, MalformedListingRaisesAndKeepsTheCalendars) {
   Calendars().DispatchCalendarList(
       Multistatus(Response("/cal/x/", "<D:displayname>Work</D:displayname>" + kCalendarType)));
-  EXPECT_ANY_THROW(Calendars().DispatchCalendarList("<D:multistatus xmlns:D=\"DAV:\"><D:resp"));
-  EXPECT_EQ(Calendars().Count(), 1);
+  const TCalDavCalendar* held = Calendars().Items(0);
+  for (const std::string& reply :
+       {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:resp"),
+        std::string("<D:error xmlns:D=\"DAV:\">") +
+            Response("/cal/y/", "<D:displayname>Y</D:displayname>" + kCalendarType) + "</D:error>",
+        std::string("{}")}) {
+    SCOPED_TRACE(reply);
+    EXPECT_ANY_THROW(Calendars().DispatchCalendarList(reply));
+    ASSERT_EQ(Calendars().Count(), 1);
+    EXPECT_EQ(Calendars().Items(0), held);
+    EXPECT_EQ(held->DisplayText, "Work");
+  }
 }
 
 TEST_F(CalDavParsers, PrincipalReply) {

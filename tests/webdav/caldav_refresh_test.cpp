@@ -189,6 +189,82 @@ TEST_F(CalDavRefresh, RoutesBodiesTokensAndFailures) {
   EXPECT_EQ(personal->RefreshError(), "");
 }
 
+// A Sync in rounds whose later round fails in any way leaves the calendar as it was: the
+// same events (the same objects, with their tags and data) and its sync token. The failure
+// is reported through the calendar and the event, as any failing refresh.
+TEST_F(CalDavRefresh, ASyncWhoseRoundFailsLeavesTheCalendarAsItWas) {
+  using caldav_replies::EventResponse;
+  using caldav_replies::Multistatus;
+  const std::string a = kWork + "a.ics";
+  const std::string emptyListing = "<d:multistatus xmlns:d=\"DAV:\"/>";
+  const std::string marker = "<D:response><D:href>" + kWork +
+                             "</D:href><D:status>HTTP/1.1 507 Insufficient Storage</D:status>"
+                             "</D:response>";
+  const auto token = [](const std::string& Token) {
+    return "<D:sync-token>" + Token + "</D:sync-token>";
+  };
+  // The first round, cut short: a.ics changed and a new event.
+  const test::FakeReply firstRound =
+      Multistatus(EventResponse(a, "\"a2\"") + EventResponse(kWork + "new.ics", "\"n1\"") + marker +
+                  token("p1"));
+  test::FakeReply cut = Multistatus(EventResponse(kWork + "x.ics", "\"x1\"") + token("p2"));
+  cut.CloseAfter = 40;
+  const struct {
+    const char* Name;
+    std::vector<test::FakeReply> Later;  // what the rounds after the first one get
+  } cases[] = {
+      // The continuation refused starts over without a token, which is refused too.
+      {"Refused500", {test::FakeReply::Text(500, "down"), test::FakeReply::Text(500, "down")}},
+      {"Refused401",
+       {test::FakeReply::Challenge("Basic realm=\"dav\""),
+        test::FakeReply::Challenge("Basic realm=\"dav\""),
+        test::FakeReply::Challenge("Basic realm=\"dav\"")}},
+      {"CutShort", {cut}},
+      {"NotAMultistatus",
+       {test::FakeReply::Text(207, "<D:error xmlns:D=\"DAV:\"/>", "application/xml")}},
+      {"NotXml", {test::FakeReply::Text(207, "{}", "application/xml")}},
+      {"TheTokenRepeats", {firstRound}},
+      {"FetchRefused",
+       {Multistatus(EventResponse(kWork + "x.ics", "\"x1\"") + token("p2")),
+        test::FakeReply::Text(500, "")}},
+  };
+  // One event with its data, as a Sync brings it.
+  fake.On("REPORT", kWork)
+      .Reply(Multistatus(EventResponse(a, "\"a1\"") + token("t0")))
+      .Reply(Multistatus(EventResponse(a, "\"a1\"", "Ay")));
+  fake.On("PROPFIND", "/calendars/alice/personal/")
+      .Reply(test::FakeReply::Text(207, emptyListing, "text/xml"));
+  dav->Sync();
+  ASSERT_TRUE(work->RefreshCompleted());
+  ASSERT_EQ(work->Items()->Count(), 1);
+  TCalDavItem* held = work->Items()->Items(0);
+  const TWebdavItemState state = held->ItemState();
+  ASSERT_EQ(Summary(0), "Ay");
+  ASSERT_EQ(dav->Items()->Count(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::size_t before = fake.RequestCount();
+    fake.On("PROPFIND", "/calendars/alice/personal/")
+        .Reply(test::FakeReply::Text(207, emptyListing, "text/xml"));
+    test::FakeRoute& route = fake.On("REPORT", kWork);
+    route.Reply(firstRound);
+    for (const test::FakeReply& reply : c.Later) route.Reply(reply);
+    EXPECT_NO_THROW(dav->Sync());
+    EXPECT_GE(fake.RequestCount(), before + 3);
+    EXPECT_FALSE(work->RefreshCompleted());
+    EXPECT_NE(work->RefreshError(), "");
+    EXPECT_EQ(work->SyncToken, "t0");
+    ASSERT_EQ(work->Items()->Count(), 1);
+    EXPECT_EQ(work->Items()->Items(0), held);
+    EXPECT_EQ(held->ETag(), "\"a1\"");
+    EXPECT_EQ(held->ItemState(), state);
+    EXPECT_EQ(held->Status(), "");
+    EXPECT_EQ(Summary(0), "Ay");
+    ASSERT_EQ(dav->Items()->Count(), 1);
+    EXPECT_EQ(dav->Items()->Items(0), held);
+  }
+}
+
 // A full refresh whose calendar-query brings the data fetches no event again, and keeps the
 // sync token read before the query: the next Sync asks only for what changed since then and
 // fetches only what it names with another entity tag (a.ics changed between the token and

@@ -279,7 +279,7 @@ TEST_F(CardDavComponentTest, AnErrorInOneAddressBookPropagates) {
   EXPECT_EQ(FFake.Request(FFirst).Body, SyncBody(""));  // a Refresh reloads every member
 }
 
-TEST_F(CardDavComponentTest, AFailedRefreshGivesTheTokenBackOrDropsARefusedOne) {
+TEST_F(CardDavComponentTest, AFailedRefreshGivesTheTokenBack) {
   FakeReply dropped;
   dropped.Raw = "HTTP/1.1 2";  // the connection ends inside the status line
   const std::string x = "/dav/addressbooks/alice/contacts/x.vcf";
@@ -301,10 +301,12 @@ TEST_F(CardDavComponentTest, AFailedRefreshGivesTheTokenBackOrDropsARefusedOne) 
        false,
        "t-full",
        {"http://fake/sync/1", ""}},
+      // A refresh that failed keeps its token, refused or not: the next one meets the
+      // refusal again and starts over then.
       {"RefusedTwice",
        {FakeReply::Text(403, ""), FakeReply::Text(409, "")},
        true,
-       "",
+       "http://fake/sync/1",
        {"http://fake/sync/1", ""}},
       {"ConnectionDropped", {dropped}, true, "http://fake/sync/1", {"http://fake/sync/1"}},
   };
@@ -410,6 +412,70 @@ TEST_F(CardDavComponentTest, AFullReloadStartsOverOnlyWhenItsContinuationIsRefus
   EXPECT_THROW(FDav->Refresh(), Exception);
   EXPECT_EQ(FFake.RequestCount(), FFirst + 5);
   EXPECT_EQ(Card(0)->SyncToken, "p2");  // given back: nothing was dropped
+}
+
+// A refresh in rounds whose later round fails in any way leaves the address book as it was:
+// the same contacts (the same objects, with their tags and cards), its sync token and the
+// client's list. A full reload had taken the contacts out; a Sync had changed one in place.
+TEST_F(CardDavComponentTest, ARefreshWhoseRoundFailsLeavesTheAddressBookAsItWas) {
+  const std::string anna = std::string(kContacts) + "anna.vcf";
+  const std::string other = std::string(kContacts) + "x.vcf";
+  const std::string marker = "<d:response><d:href>" + std::string(kContacts) +
+                             "</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status>"
+                             "</d:response>";
+  // The first round, cut short: a new member (full reload) or anna changed (Sync).
+  const auto firstRound = [&](bool Full, const std::string& Token) {
+    const std::string member =
+        Full ? "<d:response><d:href>" + std::string(kContacts) + "new.vcf</d:href></d:response>"
+             : "<d:response><d:href>" + anna +
+                   "</d:href><d:propstat><d:prop><d:getetag>\"a9\"</d:getetag><cr:address-data>"
+                   "BEGIN:VCARD\nVERSION:3.0\nFN:Changed\nEND:VCARD\n</cr:address-data>"
+                   "</d:prop></d:propstat></d:response>";
+    return Xml("<d:multistatus xmlns:d=\"DAV:\" xmlns:cr=\"urn:ietf:params:xml:ns:carddav\">" +
+               member + marker + "<d:sync-token>" + Token + "</d:sync-token></d:multistatus>");
+  };
+  FakeReply cut = SyncReply({other}, "p2");
+  cut.CloseAfter = 40;
+  const struct {
+    const char* Name;
+    std::vector<FakeReply> Later;  // what the rounds after the first one get
+  } cases[] = {
+      // The continuation refused starts over without a token, which is refused too.
+      {"Refused500", {FakeReply::Text(500, "down"), FakeReply::Text(500, "down")}},
+      {"Refused401",
+       {FakeReply::Challenge("Basic realm=\"dav\""), FakeReply::Challenge("Basic realm=\"dav\""),
+        FakeReply::Challenge("Basic realm=\"dav\"")}},
+      {"CutShort", {cut}},
+      {"NotAMultistatus", {Xml("<d:error xmlns:d=\"DAV:\"><d:valid-sync-token/></d:error>")}},
+      {"NotXml", {FakeReply::Text(207, "{}", "application/xml")}},
+      {"TheTokenRepeats", {firstRound(true, "p1")}},
+      {"FetchRefused", {SyncReply({other}, "p2"), FakeReply::Text(500, "")}},
+  };
+  OpenStandard();
+  Card(1)->SetAddressBook(false);  // only the first address book
+  TCardDavItem* held = static_cast<TCardDavItem*>(Card(0)->Items()->Items(0));
+  const std::string flatBefore = Referers(*FDav->Items()).front();
+  for (const bool full : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(full ? "Refresh " : "Sync ") + c.Name);
+      Card(0)->SyncToken = "http://fake/sync/1";
+      const std::size_t before = FFake.RequestCount();
+      FakeRoute& route = FFake.On("REPORT", kContacts);
+      route.Reply(firstRound(full, "p1"));
+      for (const FakeReply& reply : c.Later) route.Reply(reply);
+      EXPECT_THROW(full ? FDav->Refresh() : FDav->Sync(), Exception);
+      EXPECT_GE(FFake.RequestCount(), before + 2);
+      EXPECT_EQ(Card(0)->SyncToken, "http://fake/sync/1");
+      EXPECT_FALSE(Card(0)->RefreshCompleted());
+      ASSERT_EQ(Card(0)->Items()->Count(), 1);
+      EXPECT_EQ(Card(0)->Items()->Items(0), held);
+      EXPECT_EQ(held->Referer(), anna);
+      EXPECT_EQ(held->ETag(), "\"a1\"");
+      EXPECT_EQ(held->DisplayText(), "Anna Müller");
+      EXPECT_EQ(Referers(*FDav->Items()).front(), flatBefore);
+      EXPECT_EQ(FDav->Items()->Items(0), held);
+    }
+  }
 }
 
 TEST_F(CardDavComponentTest, InsertPutsTheContactIntoTheAddressBookThatReceivesIt) {

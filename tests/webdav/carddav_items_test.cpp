@@ -276,6 +276,17 @@ TEST_F(CardDavParserTest, AddressBooksKeptAndDroppedAndTheRootMoved) {
   EXPECT_FALSE(cards.Items(1)->SupportSync());  // no supported-report-set
   EXPECT_EQ(FDav->BasePath(), "/alice/work/");  // the last address book's path
 
+  // A listing that is no XML or no multistatus raises and keeps the address books.
+  for (const std::string& reply :
+       {std::string("<d:multistatus xmlns:d=\"DAV:\"><d:resp"),
+        std::string("<d:error xmlns:d=\"DAV:\"><d:response><d:href>/x/</d:href></d:response>"
+                    "</d:error>")}) {
+    SCOPED_TRACE(reply);
+    EXPECT_ANY_THROW(FDav->DispatchCardHomeRequest(reply));
+    ASSERT_EQ(cards.Count(), 2);
+    EXPECT_EQ(cards.Items(0), contacts);
+  }
+
   EXPECT_EQ(cards.GetCard(""), contacts);
   EXPECT_EQ(cards.GetCard("CONTACTS"), contacts);
   EXPECT_EQ(cards.GetCard("work"), cards.Items(1));

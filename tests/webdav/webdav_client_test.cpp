@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
@@ -123,16 +124,25 @@ TEST_P(WebDavParserTest, ReadsTheSameItemsWhateverThePrefix) {
 INSTANTIATE_TEST_SUITE_P(Prefixes, WebDavParserTest, ::testing::ValuesIn(ListingCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(WebDavParserErrorTest, KeepsResultAndTheItemsReadBeforeAFailure) {
+// A listing that fails part-way (a size that is no number in its last response), that is
+// no XML or whose document is no multistatus raises and leaves the items as they were (the
+// same objects); Result keeps the reply.
+TEST(WebDavParserErrorTest, KeepsResultAndTheItemsHeldBeforeAFailure) {
   auto dav = MakeComponent<TWexWebDav>();
+  dav->DispatchPropfind(kCompactD, dav->Items());
+  ASSERT_EQ(dav->Items()->Count(), 2);
+  const TWebDavItem* held = dav->Items()->Items(1);
   const std::string bad = Rewritten(kCompactD, "1234", "12x4");
   EXPECT_THROW(dav->DispatchPropfind(bad, dav->Items()), EConvertError);
   EXPECT_EQ(dav->Result(), bad);
-  EXPECT_EQ(dav->Items()->Count(), 2);  // the second item was added before its size failed
-
   EXPECT_THROW(dav->DispatchPropfind("<D:multistatus", dav->Items()), EXmlParseError);
   EXPECT_EQ(dav->Result(), "<D:multistatus");
-  EXPECT_EQ(dav->Items()->Count(), 0);
+  EXPECT_THROW(
+      dav->DispatchPropfind("<D:error xmlns:D=\"DAV:\"><D:response/></D:error>", dav->Items()),
+      EListingError);
+  ASSERT_EQ(dav->Items()->Count(), 2);
+  EXPECT_EQ(dav->Items()->Items(1), held);
+  EXPECT_EQ(held->Size(), 1234);
 }
 
 TEST(WebDavParserErrorTest, AnUnreadableCreationDateLeavesTheDateUnset) {
@@ -429,6 +439,36 @@ TEST_F(WebDavVerbTest, ListsTheBasePathWhenActiveAndReportsWhenFiltered) {
   FDav->SetPropfindPath("/other/");
   FDav->SetBasePath("/docs2/");
   EXPECT_EQ(FDav->PropFindPath(), "/other/");
+}
+
+// The listing of the base path, its reply refused, cut short, no multistatus or no XML:
+// the refresh raises and the items stay as they were.
+TEST_F(WebDavVerbTest, AListingThatFailsKeepsTheItems) {
+  FDav->SetBasePath("/docs/");
+  FFake.On("PROPFIND", "/root/docs/").Reply(FakeReply::Text(207, kCompactD, "text/xml"));
+  Activate();
+  FDav->Refresh();
+  ASSERT_EQ(FDav->Items()->Count(), 2);
+  const TWebDavItem* held = FDav->Items()->Items(1);
+  FakeReply cut = FakeReply::Text(207, kCompactD, "text/xml");
+  cut.CloseAfter = 60;
+  const struct {
+    const char* Name;
+    FakeReply Reply;
+  } cases[] = {
+      {"Refused", FakeReply::Text(500, "down")},
+      {"Cut", cut},
+      {"NotAMultistatus", FakeReply::Text(207, "<D:error xmlns:D=\"DAV:\"/>", "text/xml")},
+      {"EmptyObject", FakeReply::Text(207, "{}", "text/xml")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FFake.On("PROPFIND", "/root/docs/").Reply(c.Reply);
+    EXPECT_THROW(FDav->Refresh(), Exception);
+    ASSERT_EQ(FDav->Items()->Count(), 2);
+    EXPECT_EQ(FDav->Items()->Items(1), held);
+    EXPECT_EQ(held->Referer(), "/dav/docs/a%20b.txt");
+  }
 }
 
 TEST_F(WebDavVerbTest, DiscoversThePrincipalOnce) {

@@ -1,5 +1,6 @@
 #include "core/accounts/CloudCustomGoogle.h"
 
+#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "core/signin/CloudOAuth2.h"
 #include "platform/markup/Json.h"
@@ -108,6 +109,19 @@ TRpcClient TCloudCustomGoogle::GoogleRpc(bool (*IsError)(const TRpcReply&), std:
 bool IsGoogleError(const TRpcReply& Reply) {
   return !Reply.Success() || Reply.Object() == nullptr ||
          Reply.Object()->GetValue("error") != nullptr;
+}
+
+TRpcRequest GooglePageRequest(const std::string& Url, const std::string& Next) {
+  if (Next.empty()) return TRpcRequest("GET", Url);
+  return TRpcRequest("GET", Url + (Url.find('?') == std::string::npos ? "?" : "&") +
+                                "pageToken=" + URLEncode(Next));
+}
+
+std::vector<const TJSONObject*> GoogleListingObjects(const TRpcReply& Page, std::string_view Kind,
+                                                     std::string_view What,
+                                                     std::string_view Member) {
+  if (GetJSONString(Page.Object(), "kind") != Kind) RaiseNotAListing(Page);
+  return ListingObjects(ListingItems(Page, Member, laNoItems), What);
 }
 
 std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view APIHost,

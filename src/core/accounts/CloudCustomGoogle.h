@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/signin/CloudBaseWin.h"
 
@@ -43,10 +44,24 @@ inline constexpr const char* kGoogleTokenResource = "/o/oauth2/token";
 std::string GoogleLocaleParam(TCloudLocale Locale);
 
 struct TRpcReply;
+struct TRpcRequest;
 class TRpcClient;
 
 /// Google's rule for its API replies: an error unless a 2xx JSON object without "error".
 bool IsGoogleError(const TRpcReply& Reply);
+
+/// The request (GET) of the page of the Google API listing at Url that Next names: Url itself
+/// for the first page (Next empty), else Url with "pageToken=" and Next (encoded) added to
+/// its query. Next is the "nextPageToken" of the page before.
+TRpcRequest GooglePageRequest(const std::string& Url, const std::string& Next);
+/// The items of Page, a page of a Google API listing whose every page names its kind (Kind:
+/// "calendar#events", say). A page that names another kind or none is not the listing
+/// (RaiseNotAListing), nor is one whose Member holds anything but an array; Member left out
+/// is a page without items, as these APIs leave an empty array out. Every element is checked
+/// before any is read (ListingObjects; What names the items in the error).
+std::vector<const TJSONObject*> GoogleListingObjects(const TRpcReply& Page, std::string_view Kind,
+                                                     std::string_view What,
+                                                     std::string_view Member = "items");
 
 /// The seconds AccessToken has left, by Google's token information on APIHost (its
 /// "expires_in"); 0 when the service answers none. Every Google service asks it so; the

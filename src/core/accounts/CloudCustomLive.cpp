@@ -15,11 +15,6 @@ bool IsLiveError(const TRpcReply& Reply) {
          (Reply.Object() != nullptr && Reply.Object()->GetValue("error") != nullptr);
 }
 
-const TJSONArray* LiveData(const TRpcReply& Reply) {
-  if (IsLiveError(Reply)) return nullptr;
-  return GetJSONArrayMember(Reply.Object(), "data");
-}
-
 void TLiveProfile::FromJSON(const TJSONObject* jo) {
   ID = GetJSONPropCheck(jo, "id");
   FirstName = GetJSONPropCheck(jo, "first_name");
@@ -63,6 +58,13 @@ TRpcClient TCloudCustomLive::LiveBearerRpc(bool JsonBody) {
   client.Bearer(FToken_Access);
   if (JsonBody) client.Header("Content-Type", "application/json");
   return client;
+}
+
+void TCloudCustomLive::ReadLiveListing(const std::string& Url,
+                                       const std::function<void(const TJSONObject& Item)>& Read) {
+  const TRpcReply reply = SendListingItem(LiveRpc(), TRpcRequest("GET", Url));
+  for (const TJSONObject* item : ListingObjects(ListingItems(reply, "data"), "Live listing"))
+    Read(*item);
 }
 
 std::string TCloudCustomLive::SignURL(const std::string& URL) const {

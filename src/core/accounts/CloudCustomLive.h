@@ -4,6 +4,7 @@
 // itself is added by TCloudLiveWin (CloudLiveWin.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,6 @@ enum TGender { geNotSpecified, geFemale, geMale };
 /// or it is a JSON object with an "error" member. A deletion's 204 without a body is a
 /// success.
 bool IsLiveError(const TRpcReply& Reply);
-/// The "data" array of a reply the rule accepts; nullptr for an error or another reply.
-/// Owned by the reply.
-const TJSONArray* LiveData(const TRpcReply& Reply);
 
 /// The signed-in user's Live profile, filled by TCloudCustomLive::GetUserInfo.
 class TLiveProfile : public TPersistent {
@@ -101,6 +99,14 @@ class TCloudCustomLive : public TCloudBaseWin {
   /// LiveRpc with the access token as a bearer token, and with JsonBody
   /// "Content-Type: application/json".
   TRpcClient LiveBearerRpc(bool JsonBody = false);
+  /// Reads the listing at Url (relative to APIBase, the token in it: SignURL), the one reply
+  /// the service gives, handing each item of its "data" array to Read; every element is
+  /// checked before any is read (one that is no object raises EConvertError). A reply
+  /// refused, cut short or without its "data" array raises (EListingError, the transport
+  /// error), so that the caller, filling its collection through FillWhole, keeps what it
+  /// held.
+  void ReadLiveListing(const std::string& Url,
+                       const std::function<void(const TJSONObject& Item)>& Read);
   /// The state of the sign-in under way, put into GetAuthURL after the redirect address.
   std::string FAuthState;
 

@@ -16,19 +16,14 @@ bool IsOutlookError(const TRpcReply& Reply) {
          (Reply.Object() != nullptr && Reply.Object()->GetValue("error") != nullptr);
 }
 
-const TJSONArray* OutlookValues(const TRpcReply& Reply) {
-  if (IsOutlookError(Reply) || Reply.Object() == nullptr) return nullptr;
-  return dynamic_cast<const TJSONArray*>(Reply.Object()->GetValue("value"));
-}
-
 namespace {
 
-// The "value" array of a listing page the rule accepted; raises as for a page that is not
-// the listing when there is none.
-const TJSONArray& OutlookListingValues(const TRpcReply& Page) {
-  const TJSONArray* values = OutlookValues(Page);
-  if (values == nullptr) RaiseNotAListing(Page);
-  return *values;
+// Hands each item of a listing page the rule accepted to Read: the page's "value" array,
+// every element checked before any is read; a page without it is not the listing.
+void ReadOutlookItems(const TRpcReply& Page,
+                      const std::function<void(const TJSONObject& Item)>& Read) {
+  for (const TJSONObject* item : ListingObjects(ListingItems(Page, "value"), "Outlook listing"))
+    Read(*item);
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ bool TCloudCustomOutlook::OutlookDelete(const std::string& Path, bool JsonBody) 
 }
 
 int TCloudCustomOutlook::ReadOutlookPages(
-    const std::string& Path, const std::function<void(const TJSONArray& Values)>& TakePage) {
+    const std::string& Path, const std::function<void(const TJSONObject& Item)>& Read) {
   const TRpcClient rpc = OutlookRpc();
   const std::string first = rpc.Prepare(TRpcRequest("GET", Path)).Url;
   // The token goes with every next link, so one is followed only on the API's origin.
@@ -139,15 +134,15 @@ int TCloudCustomOutlook::ReadOutlookPages(
       rpc, TPageTrail(first),
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
       [&](const TRpcReply& page) {
-        TakePage(outlook::OutlookListingValues(page));
+        outlook::ReadOutlookItems(page, Read);
         // Only a text names a next page (a null would read as the text "null").
         return GetJSONString(page.Object(), "@odata.nextLink");
       });
 }
 
 void TCloudCustomOutlook::ReadOutlookPage(
-    TRpcRequest Request, const std::function<void(const TJSONArray& Values)>& TakePage) {
-  TakePage(outlook::OutlookListingValues(SendListingItem(OutlookRpc(), std::move(Request))));
+    TRpcRequest Request, const std::function<void(const TJSONObject& Item)>& Read) {
+  outlook::ReadOutlookItems(SendListingItem(OutlookRpc(), std::move(Request)), Read);
 }
 
 void TCloudCustomOutlook::GetUserInfo() {

@@ -23,9 +23,6 @@ namespace outlook {
 /// 2xx or it is a JSON object with an "error" member. A deletion's 204 without a body is a
 /// success.
 bool IsOutlookError(const TRpcReply& Reply);
-/// The "value" array of a reply the rule accepts; nullptr for an error or another reply.
-/// Owned by the reply.
-const TJSONArray* OutlookValues(const TRpcReply& Reply);
 /// "$top=" and "$skip=" of a page the caller chooses: PageSize when above 0, else 100; the
 /// skip PageIndex times PageSize (the argument, not the 100) when PageIndex is 0 or more,
 /// else 0.
@@ -96,18 +93,19 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// DELETE of Path (relative to APIBase); true when the rule accepts the reply, so a 204
   /// without a body confirms the deletion.
   bool OutlookDelete(const std::string& Path, bool JsonBody = false);
-  /// Reads the listing at Path (relative to APIBase) page by page, handing each page's
-  /// "value" array to TakePage, and follows "@odata.nextLink" on the API's origin only.
-  /// A page refused, cut short or without "value", and a link elsewhere or one that repeats,
-  /// raise (PageThrough): the caller fills its collection under a TListingRefill. Answers
-  /// the number of pages read.
+  /// Reads the listing at Path (relative to APIBase) page by page, handing each item of a
+  /// page's "value" array to Read, and follows "@odata.nextLink" on the API's origin only.
+  /// Every element of a page is checked before any is read: one that is no object raises
+  /// EConvertError. A page refused, cut short or without its "value" array, and a link
+  /// elsewhere or one that repeats, raise (PageThrough): the caller fills its collection
+  /// through FillWhole. Answers the number of pages read.
   int ReadOutlookPages(const std::string& Path,
-                       const std::function<void(const TJSONArray& Values)>& TakePage);
+                       const std::function<void(const TJSONObject& Item)>& Read);
   /// Reads the one page Request names (a page the caller chose by "$top" and "$skip"),
-  /// handing its "value" array to TakePage. A page refused, cut short or without "value"
-  /// raises as in ReadOutlookPages, so that it never reads as an empty page.
+  /// handing each item of its "value" array to Read. A page refused, cut short or without
+  /// "value" raises as in ReadOutlookPages, so that it never reads as an empty page.
   void ReadOutlookPage(TRpcRequest Request,
-                       const std::function<void(const TJSONArray& Values)>& TakePage);
+                       const std::function<void(const TJSONObject& Item)>& Read);
   /// The state of the sign-in under way.
   std::string FAuthState;
 

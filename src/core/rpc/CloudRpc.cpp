@@ -569,9 +569,13 @@ void RaiseNotAListing(const TRpcReply& Reply) {
 
 const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
                                TListingAbsent Absent) {
-  const TJSONObject* page = Page.Object();
-  if (page == nullptr) RaiseNotAListing(Page);
-  const TJSONValue* items = GetJSONMember(page, Name);
+  return ListingItems(Page, Page.Object(), Name, Absent);
+}
+
+const TJSONArray* ListingItems(const TRpcReply& Page, const TJSONObject* Holder,
+                               std::string_view Name, TListingAbsent Absent) {
+  if (Holder == nullptr) RaiseNotAListing(Page);
+  const TJSONValue* items = GetJSONMember(Holder, Name);
   if (items == nullptr) {
     if (Absent == laNoItems) return nullptr;
     RaiseNotAListing(Page);

@@ -412,6 +412,10 @@ enum TListingAbsent { laNotAListing, laNoItems };
 /// unless Absent is laNoItems, when the answer is nullptr: no items.
 const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
                                TListingAbsent Absent = laNotAListing);
+/// ListingItems for items held deeper in the page: the array that the member Name of Holder
+/// holds, Holder being an object inside Page (nullptr when the page lacks it: not a listing).
+const TJSONArray* ListingItems(const TRpcReply& Page, const TJSONObject* Holder,
+                               std::string_view Name, TListingAbsent Absent = laNotAListing);
 /// The objects of a listing's Items (nil: none), in order, every element checked before any
 /// is read: one that is no object (a number, a text, null, an array) raises EConvertError
 /// "<What> holds an element that is no object: <the element>", so that a listing never adds

@@ -119,15 +119,17 @@ void WalkFolders(TCloudStorage& Storage, TCloudItems& Items, int From, int Depth
 
 }  // namespace
 
-void TCloudStorage::WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const TFolderLister& List,
+void TCloudStorage::ListFolderTree(TCloudItems& Root, const TFolderLister& List,
                                    const std::function<bool(const TCloudItem& Folder)>& Descend) {
-  // The tree is built on Root itself; a listing that raises takes it back to what it held.
-  const auto walk = [&] {
-    const int from = Root.Count();
-    List(nullptr, Root);
-    WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
-  };
-  FillWhole(Root, walk, Load == tlRefill ? lfRefill : lfAppend);
+  const int from = Root.Count();
+  List(nullptr, Root);
+  WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
+}
+
+void TCloudStorage::WalkFolderTree(TCloudItems& Root, TListingFill Fill, const TFolderLister& List,
+                                   const std::function<bool(const TCloudItem& Folder)>& Descend) {
+  FillWhole(
+      Root, [&] { ListFolderTree(Root, List, Descend); }, Fill);
 }
 
 std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {

@@ -206,32 +206,31 @@ class TCloudStorage : public TCloudBase {
   /// Lists one folder's entries into Into, appending; Folder is nullptr for the root. Raises
   /// when the listing fails (a page refused, cut short or not the listing: PageThrough).
   using TFolderLister = std::function<void(TCloudItem* Folder, TCloudItems& Into)>;
-  /// What a tree load does with what its root collection held: keep it and append the tree
-  /// to it, or replace it with the tree.
-  enum TTreeLoad { tlAppend, tlRefill };
-  /// Fills Root with the folder tree: List fills the root's entries, then each folder entry
+  /// Appends the folder tree to Root: List fills the root's entries, then each folder entry
   /// gets a sub-collection of its collection's class (listing it) and is listed the same way,
   /// depth first in collection order. Folders deeper than kMaxFolderTreeDepth, and those
-  /// Descend (when given) refuses, keep their sub-collection empty. The tree loads whole or
-  /// not at all: when a listing raises, Root holds what it held before (its former items,
-  /// with tlRefill too) and the exception goes on to the caller.
-  void WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const TFolderLister& List,
+  /// Descend (when given) refuses, keep their sub-collection empty. When a listing raises, the
+  /// exception goes on and Root holds part of the tree: call it inside FillWhole or
+  /// FilledWhole (an operation that answers a Boolean), or through WalkFolderTree.
+  void ListFolderTree(TCloudItems& Root, const TFolderLister& List,
                       const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr);
-  /// WalkFolderTree for a service whose folders are named by a text field of its item class
-  /// Item (an identifier or a path): ListInto(name, Into) lists one folder, RootName the
-  /// root's; a folder item of another class is not listed.
+  /// Fills Root with the folder tree (ListFolderTree) whole or not at all: Fill says whether
+  /// the tree replaces what Root held or follows it; when a listing raises, Root holds what it
+  /// held before (the same items) and the exception goes on to the caller.
+  void WalkFolderTree(TCloudItems& Root, TListingFill Fill, const TFolderLister& List,
+                      const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr);
+  /// The lister of a service whose folders are named by a text field of its item class Item
+  /// (an identifier or a path): ListInto(name, Into) lists one folder, RootName the root's; a
+  /// folder item of another class is not listed.
   template <class Item>
-  void WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const std::string& RootName,
-                      std::string Item::*Name,
-                      const std::function<void(const std::string&, TCloudItems&)>& ListInto,
-                      const std::function<bool(const TCloudItem& Folder)>& Descend = nullptr) {
-    WalkFolderTree(
-        Root, Load,
-        [&](TCloudItem* Folder, TCloudItems& Into) {
-          if (Folder == nullptr) return ListInto(RootName, Into);
-          if (const auto* folder = dynamic_cast<const Item*>(Folder)) ListInto(folder->*Name, Into);
-        },
-        Descend);
+  static TFolderLister NamedFolderLister(
+      std::string RootName, std::string Item::*Name,
+      std::function<void(const std::string&, TCloudItems&)> ListInto) {
+    return [RootName = std::move(RootName), Name, ListInto = std::move(ListInto)](
+               TCloudItem* Folder, TCloudItems& Into) {
+      if (Folder == nullptr) return ListInto(RootName, Into);
+      if (const auto* folder = dynamic_cast<const Item*>(Folder)) ListInto(folder->*Name, Into);
+    };
   }
 
   /// The body of both folder listings; the base lists nothing (nullptr). A service lists

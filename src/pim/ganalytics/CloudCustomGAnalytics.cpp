@@ -8,6 +8,7 @@
 #include "core/rpc/CloudRpc.h"
 #include "pim/ganalytics/CloudGAnalyticsNames_p.h"
 #include "platform/markup/Json.h"
+#include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 
@@ -414,28 +415,38 @@ std::string TWexCustomGAnalytics::GetData(const std::string& AStartDate,
 
   TRpcClient rpc(*this, IsGAnalyticsError);
   rpc.Bearer(FToken_Access).Header("Content-Type", "application/json");
-  const TRpcReply reply = rpc.Send("GET", url);
-  std::string result;
-  if (reply.Text.find("error") != std::string::npos) {
-    if (const TJSONObject* error = GetJSONObjectMember(reply.Object(), "error"))
-      result = ErrorTextOf(*this, GetJSONText(error, "message"));
-  }
-  if (!result.empty()) return result;
+  std::string message;
+  // The rows are read aside and replace Data only once the whole reply read.
+  std::vector<TGStringArray> rows;
+  const bool whole = ListedWhole([&] {
+    const TRpcReply reply = rpc.Send("GET", url);
+    if (reply.Text.find("error") != std::string::npos)
+      if (const TJSONObject* error = GetJSONObjectMember(reply.Object(), "error"))
+        message = ErrorTextOf(*this, GetJSONText(error, "message"));
+    if (!message.empty()) return;
+    if (rpc.IsError(reply)) RaiseListingRefused(reply);
+    rows = ReadRows(reply, realtime ? "analytics#realtimeData" : "analytics#gaData");
+  });
+  // A failure the service does not name is answered by the listing's own text.
+  if (!whole) return LastErrorText();
+  if (!message.empty()) return message;
   FData->Data()->Clear();
-  ReadRows(reply.Text);
+  for (const TGStringArray& row : rows) FData->Data()->Add(row);
   // The service answered: the caller still learns that selections were left out.
   return FLimitText;
 }
 
-void TWexCustomGAnalytics::ReadRows(const std::string& Reply) {
-  if (Reply.empty() || Reply.front() != '{') return;
-  const std::unique_ptr<TJSONValue> value = ParseJSONValue(Reply);
-  const TJSONArray* rows =
-      GetJSONArrayMember(dynamic_cast<const TJSONObject*>(value.get()), "rows");
-  if (rows == nullptr) return;
-  for (int r = 0; r < rows->Count(); ++r) {
+std::vector<TGStringArray> TWexCustomGAnalytics::ReadRows(const TRpcReply& Reply,
+                                                          std::string_view Kind) const {
+  // Every answer names its kind; one without rows leaves "rows" out.
+  if (GetJSONString(Reply.Object(), "kind") != Kind) RaiseNotAListing(Reply);
+  const TJSONArray* rows = ListingItems(Reply, "rows", laNoItems);
+  std::vector<TGStringArray> entries;
+  for (int r = 0; rows != nullptr && r < rows->Count(); ++r) {
     const auto* row = dynamic_cast<const TJSONArray*>(rows->Items(r));
-    if (row == nullptr) continue;
+    if (row == nullptr)
+      throw EConvertError("Analytics rows hold a row that is no array: " +
+                          JSONFound(*rows->Items(r)));
     // A row shorter than the names sent gives empty texts for what it lacks.
     const auto cell = [row](int Index) {
       return GACellText(Index < row->Count() ? row->Items(Index) : nullptr);
@@ -443,9 +454,10 @@ void TWexCustomGAnalytics::ReadRows(const std::string& Reply) {
     for (int j = DimensionCount; j < DimensionCount + MetricCount; ++j) {
       TGStringArray entry{cell(j)};
       for (int k = 0; k < DimensionCount; ++k) entry.push_back(cell(k));
-      FData->Data()->Add(entry);
+      entries.push_back(std::move(entry));
     }
   }
+  return entries;
 }
 
 }  // namespace nephora::ganalytics

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/accounts/CloudGoogleWin.h"
 #include "pim/ganalytics/CloudGAnalyticsRecords.h"
@@ -112,7 +114,11 @@ class TWexCustomGAnalytics : public TCloudGoogleWin {
   /// the service's error message, which leaves Data as it was; otherwise Data holds the
   /// rows (one entry per metric of each row: the metric's value, then the row's dimension
   /// values) and the answer is the text of a limit the selections went beyond, or empty.
-  /// Raises EListError, sending nothing, for a value its name list has no entry for.
+  /// A reply refused without a message, cut short or that is no answer of the query (its
+  /// "kind" missing or another, "rows" no array of arrays; an answer without rows leaves
+  /// "rows" out) leaves Data as it was too: the answer is then the failure's text, also in
+  /// LastError and LastErrorText. Raises EListError, sending nothing, for a value its name
+  /// list has no entry for.
   std::string GetData(const std::string& AStartDate, const std::string& AEndDate, int AMaxResults);
 
  protected:
@@ -124,7 +130,10 @@ class TWexCustomGAnalytics : public TCloudGoogleWin {
   /// Fills MetricCount and DimensionCount and answers the URL-encoded names of the query,
   /// each list joined by commas.
   void BuildNames(std::string& Metrics, std::string& Dimensions);
-  void ReadRows(const std::string& Reply);
+  /// The entries of the rows of Reply, an answer of Kind ("analytics#gaData" or
+  /// "analytics#realtimeData"); raises as for a listing that is not one (RaiseNotAListing),
+  /// and EConvertError for a row that is no array.
+  std::vector<TGStringArray> ReadRows(const TRpcReply& Reply, std::string_view Kind) const;
 
   std::array<std::unique_ptr<TStringList>, 50> FNames;
   std::unique_ptr<TGRequestData> FRequestData;

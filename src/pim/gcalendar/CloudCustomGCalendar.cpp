@@ -348,20 +348,16 @@ std::string TWexCustomGCalendar::GetCalendarData(const TGCalendar* Calendar) {
 // --- Operations -------------------------------------------------------------------------------
 
 void TWexCustomGCalendar::GetCalendars() {
-  TListingRefill refill(*FCalendars);
-  PageThrough(
-      Rpc(),
-      [](const std::string& Next) {
-        return TRpcRequest(
-            "GET", Next.empty() ? kCalendarListPath
-                                : kCalendarListPath + std::string("?pageToken=") + URLEncode(Next));
-      },
-      [&](const TRpcReply& Page) {
-        for (const TJSONObject* element : EachJSONObject(Page.Object(), "items"))
-          ParseCalendarListEntry(element, FCalendars->Add());
-        return GetJSONText(Page.Object(), "nextPageToken");
-      });
-  refill.Commit();
+  FillWhole(*FCalendars, [&] {
+    PageThrough(
+        Rpc(), [](const std::string& Next) { return GooglePageRequest(kCalendarListPath, Next); },
+        [&](const TRpcReply& Page) {
+          for (const TJSONObject* element :
+               GoogleListingObjects(Page, "calendar#calendarList", "Calendar list"))
+            ParseCalendarListEntry(element, FCalendars->Add());
+          return GetJSONText(Page.Object(), "nextPageToken");
+        });
+  });
 }
 
 void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, TDate ToDate,
@@ -377,21 +373,19 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
     FItems->Clear();
     return;
   }
-  TListingRefill refill(*FItems);
   const auto full = [this, MaxResults] { return MaxResults > 0 && FItems->Count() >= MaxResults; };
-  PageThrough(
-      Rpc(),
-      [&](const std::string& Next) {
-        return TRpcRequest("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
-      },
-      [&](const TRpcReply& Page) {
-        for (const TJSONObject* element : EachJSONObject(Page.Object(), "items")) {
-          if (full()) break;
-          ParseCalendarItem(ID, element, FItems->Add());
-        }
-        return full() ? std::string() : GetJSONText(Page.Object(), "nextPageToken");
-      });
-  refill.Commit();
+  FillWhole(*FItems, [&] {
+    PageThrough(
+        Rpc(), [&](const std::string& Next) { return GooglePageRequest(url, Next); },
+        [&](const TRpcReply& Page) {
+          for (const TJSONObject* element :
+               GoogleListingObjects(Page, "calendar#events", "Events")) {
+            if (full()) break;
+            ParseCalendarItem(ID, element, FItems->Add());
+          }
+          return full() ? std::string() : GetJSONText(Page.Object(), "nextPageToken");
+        });
+  });
 }
 
 void TWexCustomGCalendar::GetCalendar(const std::string& ID, TDate FromDate, TDate ToDate,
@@ -413,13 +407,15 @@ void TWexCustomGCalendar::GetCalendar(const std::string& ID, int MaxResults) {
 }
 
 void TWexCustomGCalendar::GetColors() {
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", "/calendar/v3/colors");
-  if (rpc.IsError(reply) || GetJSONText(reply.Object(), "kind") != "calendar#colors") return;
-  FItemColors->Clear();
-  FCalendarColors->Clear();
-  ParseColor(reply.Object(), "calendar");
-  ParseColor(reply.Object(), "event");
+  // Both palettes come from one reply: they are replaced together or not at all.
+  FillWhole(*FItemColors, [&] {
+    FillWhole(*FCalendarColors, [&] {
+      const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", "/calendar/v3/colors"));
+      if (GetJSONString(reply.Object(), "kind") != "calendar#colors") RaiseNotAListing(reply);
+      ParseColor(reply.Object(), "calendar");
+      ParseColor(reply.Object(), "event");
+    });
+  });
 }
 
 TGCalendarItem* TWexCustomGCalendar::GetItemByID(const std::string& CalendarID,

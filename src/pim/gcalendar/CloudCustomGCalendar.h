@@ -25,7 +25,9 @@ bool IsGCalendarError(const TRpcReply& Reply);
 
 /// The Google Calendar client. Owns Items, Calendars, ItemColors, CalendarColors and the
 /// record GetItemByID returns; the caller frees none of the records it fills or returns.
-/// Each listing clears and refills its own collection. Main thread only.
+/// Each listing refills its own collection whole, or raises and leaves it as it was: a page
+/// refused or cut short, one that is not the listing's (its "kind" missing or another, its
+/// "items" no array), an element that is no object (EConvertError). Main thread only.
 class TWexCustomGCalendar : public TCloudGoogleWin {
  public:
   explicit TWexCustomGCalendar(TComponent* AOwner);
@@ -54,8 +56,8 @@ class TWexCustomGCalendar : public TCloudGoogleWin {
   void GetCalendar(const std::string& ID, TDateTime ChangedSince, int MaxResults);
   /// The events of calendar ID.
   void GetCalendar(const std::string& ID, int MaxResults);
-  /// Refills ItemColors and CalendarColors when the service answers with its colour table;
-  /// otherwise both keep their entries.
+  /// Refills ItemColors and CalendarColors from the service's colour table; a reply refused,
+  /// cut short or that is no colour table raises, and both keep their entries.
   void GetColors();
   /// The event ItemID of calendar CalendarID, or nullptr. The record stays the component's
   /// until the next GetItemByID.

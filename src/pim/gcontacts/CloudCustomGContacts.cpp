@@ -1,7 +1,9 @@
 #include "pim/gcontacts/CloudCustomGContacts.h"
 
 #include <initializer_list>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/accounts/CloudCustomGoogle.h"
 #include "core/convert/CloudEncoders.h"
@@ -43,11 +45,26 @@ bool IsGDataFeed(const TXmlDocument& Doc) {
   return root.LocalName() == "feed" && root.NamespaceURI() == internal::kAtomNamespace;
 }
 
-// The feed of a listing page the service accepted; raises as for a page that is not the
-// listing when the reply is no Atom feed.
-const TXmlDocument& GDataFeed(const TRpcReply& Page) {
+// The kinds of entries the listings hold, as their feeds name them in a category of the
+// GData kind scheme.
+constexpr const char* kGDataKindScheme = "http://schemas.google.com/g/2005#kind";
+constexpr const char* kContactKind = "http://schemas.google.com/contact/2008#contact";
+constexpr const char* kGroupKind = "http://schemas.google.com/contact/2008#group";
+
+// The entries of a listing page the service accepted. The page is the listing's when it is
+// an Atom feed that names the listing's Kind and whose every entry carries its Atom
+// identifier (an entry without one is no entry); any other page is not the listing.
+std::vector<TXmlNode> GDataFeedEntries(const TRpcReply& Page, std::string_view Kind) {
   if (Page.Xml == nullptr || !IsGDataFeed(*Page.Xml)) RaiseNotAListing(Page);
-  return *Page.Xml;
+  bool named = false;
+  for (const TXmlNode& category : Page.Xml->SelectNodes("/feed/category"))
+    named = named || (category.GetAttribute("scheme") == kGDataKindScheme &&
+                      category.GetAttribute("term") == Kind);
+  if (!named) RaiseNotAListing(Page);
+  std::vector<TXmlNode> entries = Page.Xml->SelectNodes("/feed/entry");
+  for (const TXmlNode& entry : entries)
+    if (entry.ChildNode("id").IsNull()) RaiseNotAListing(Page);
+  return entries;
 }
 
 // The address of the feed's next page; empty on the last page.
@@ -106,43 +123,42 @@ bool TWexCustomGContacts::TestTokens() {
 
 void TWexCustomGContacts::GetContacts() {
   const std::string first = FAPIBase + "contacts/default/full?max-results=5000&v=3.0";
-  TListingRefill refill(*FContacts);
-  PageThrough(
-      Rpc(), TPageTrail(first),
-      [&](const std::string& Next) {
-        return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType});
-      },
-      [&](const TRpcReply& Page) {
-        const TXmlDocument& feed = GDataFeed(Page);
-        const std::string owner = feed.DocumentElement().ChildNode("id").Text();
-        for (const TXmlNode& entry : feed.SelectNodes("/feed/entry")) {
-          TGContact* contact = FContacts->Add();
-          contact->OwnerName = owner;
-          ParseContact(contact, entry);
-        }
-        return GDataNextLink(feed);
-      });
-  refill.Commit();
+  FillWhole(*FContacts, [&] {
+    PageThrough(
+        Rpc(), TPageTrail(first),
+        [&](const std::string& Next) {
+          return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType});
+        },
+        [&](const TRpcReply& Page) {
+          const std::vector<TXmlNode> entries = GDataFeedEntries(Page, kContactKind);
+          const std::string owner = Page.Xml->DocumentElement().ChildNode("id").Text();
+          for (const TXmlNode& entry : entries) {
+            TGContact* contact = FContacts->Add();
+            contact->OwnerName = owner;
+            ParseContact(contact, entry);
+          }
+          return GDataNextLink(*Page.Xml);
+        });
+  });
 }
 
 void TWexCustomGContacts::GetContactGroups() {
   const std::string first = FAPIBase + "groups/default/full?max-results=5000&v=3.0";
-  TListingRefill refill(*FGroups);
-  PageThrough(
-      Rpc(), TPageTrail(first),
-      [&](const std::string& Next) {
-        return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType, kVersion});
-      },
-      [&](const TRpcReply& Page) {
-        const TXmlDocument& feed = GDataFeed(Page);
-        for (const TXmlNode& entry : feed.SelectNodes("/feed/entry")) {
-          TGGroup* group = FGroups->Add();
-          group->ID = IDFromURL(entry.ChildNode("id").Text());
-          group->Summary = entry.ChildNode("title").Text();
-        }
-        return GDataNextLink(feed);
-      });
-  refill.Commit();
+  FillWhole(*FGroups, [&] {
+    PageThrough(
+        Rpc(), TPageTrail(first),
+        [&](const std::string& Next) {
+          return GDataRequest("GET", Next.empty() ? first : Next, {kJsonType, kVersion});
+        },
+        [&](const TRpcReply& Page) {
+          for (const TXmlNode& entry : GDataFeedEntries(Page, kGroupKind)) {
+            TGGroup* group = FGroups->Add();
+            group->ID = IDFromURL(entry.ChildNode("id").Text());
+            group->Summary = entry.ChildNode("title").Text();
+          }
+          return GDataNextLink(*Page.Xml);
+        });
+  });
 }
 
 TGContact* TWexCustomGContacts::GetContactByID(const std::string& ContactID) {

@@ -52,12 +52,14 @@ class TWexCustomGContacts : public TCloudGoogleWin {
   bool TestTokens() override;
 
   /// Refills Groups with every group of the user (every page of the feed). A page refused,
-  /// cut short or no Atom feed, and a next link off the feed's origin or one that repeats,
-  /// raise (EListingError, or the transport error) and leave Groups as it was.
+  /// cut short, or that is not a feed of groups (no Atom feed, no category naming the group
+  /// kind, an entry without its Atom identifier), and a next link off the feed's origin or
+  /// one that repeats, raise (EListingError, or the transport error) and leave Groups as it
+  /// was.
   virtual void GetContactGroups();
   /// Refills Contacts with every contact of the user (every page of the feed), each with
-  /// the feed's identifier as its OwnerName. Raises as GetContactGroups does, leaving
-  /// Contacts as it was.
+  /// the feed's identifier as its OwnerName. Raises as GetContactGroups does (a page must be
+  /// a feed of contacts), leaving Contacts as it was.
   virtual void GetContacts();
   /// Empties the component's look-up contact, fills it with contact ContactID and answers
   /// it (emptied when the service has no such contact); nullptr, and nothing sent, for an

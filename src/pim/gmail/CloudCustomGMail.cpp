@@ -109,7 +109,7 @@ TWexCustomGMail::TWexCustomGMail(TComponent* AOwner)
       FMails(std::make_unique<TGmailMessageList>(this)),
       FLabels(std::make_unique<TGmailLabelList>(this)),
       FFiles(std::make_unique<TGmailFileList>(this)),
-      FPageTrail(std::make_unique<TPageTrail>()) {}
+      FPosition(std::make_unique<TPagePosition>()) {}
 
 TWexCustomGMail::~TWexCustomGMail() = default;
 
@@ -147,48 +147,51 @@ bool TWexCustomGMail::TestTokens() {
 }
 
 void TWexCustomGMail::GetLabels() {
-  FLabels->Clear();
-  const TRpcReply reply = Rpc(true).Send("GET", kGMailLabels + KeyQuery());
-  if (IsGMailError(reply)) return;
-  for (const TJSONObject* o : EachJSONObject(reply.Object(), "labels")) {
-    TGmailLabel* label = FLabels->Add();
-    label->ID = GetJSONText(o, "id");
-    label->Name = GetJSONText(o, "name");
-    label->LabelType = GetJSONText(o, "type");
-  }
+  FillWhole(*FLabels, [&] {
+    const TRpcReply reply =
+        SendListingItem(Rpc(true), TRpcRequest("GET", kGMailLabels + KeyQuery()));
+    // Every account has its system labels: a reply without "labels" is no listing of them.
+    for (const TJSONObject* o : ListingObjects(ListingItems(reply, "labels"), "Gmail labels")) {
+      TGmailLabel* label = FLabels->Add();
+      label->ID = GetJSONText(o, "id");
+      label->Name = GetJSONText(o, "name");
+      label->LabelType = GetJSONText(o, "type");
+    }
+  });
 }
 
 bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage) {
-  const bool next = GetNextPage && !PageToken.empty();
-  std::string url = kGMailMessages + KeyQuery() + "&labelIds=" + URLEncode(Labels) +
-                    "&maxResults=" + IntToStr(AMaxResults);
-  if (next) url += "&pageToken=" + URLEncode(PageToken);
-  // The page, its token and the trail are kept only once every message of it was read.
-  TListingRefill refill(*FMails);
-  TPageTrail trail = next ? *FPageTrail : TPageTrail();
-  std::string token = PageToken;
+  const std::string list = kGMailMessages + KeyQuery() + "&labelIds=" + URLEncode(Labels) +
+                           "&maxResults=" + IntToStr(AMaxResults);
+  // The next page goes on from the position of the page before; PageToken, which the
+  // application may set, names it.
+  TPagePosition from;
+  if (GetNextPage && !PageToken.empty()) from = TPagePosition{PageToken, FPosition->Trail};
   bool listed = false;
-  if (!ListedWhole([&] {
-        const TRpcClient rpc = Rpc(true);
-        const TRpcReply page = SendListingItem(rpc, TRpcRequest("GET", url));
-        const TJSONArray* messages = GetJSONArrayMember(page.Object(), "messages");
-        if (messages == nullptr) return;
-        listed = true;
-        const TJSONObjectRange listedIds = EachJSONObject(messages);
-        if (listedIds.begin() == listedIds.end()) return;
-        // A token this listing followed before would read the same pages again, for ever.
-        token = GetJSONText(page.Object(), "nextPageToken");
-        AcceptNextPage(trail, token);
-        // Each message is read by a request of its own; one refused or cut fails the page.
-        for (const TJSONObject* message : listedIds) {
-          const std::string id = GetJSONText(message, "id");
-          if (!id.empty()) ReadMessage(SendListingItem(rpc, MessageRequest(id)));
-        }
-      }))
+  const auto readPage = [&](const std::string& Token) {
+    const TRpcClient rpc = Rpc(true);
+    const TRpcReply page = SendListingItem(
+        rpc, TRpcRequest("GET", Token.empty() ? list : list + "&pageToken=" + URLEncode(Token)));
+    // Every page carries the estimate of the listing's size; one without it is no page of
+    // it. An empty page leaves "messages" out.
+    if (GetJSONMember(page.Object(), "resultSizeEstimate") == nullptr) RaiseNotAListing(page);
+    const TJSONArray* messages = ListingItems(page, "messages", laNoItems);
+    std::string next = GetJSONText(page.Object(), "nextPageToken");
+    listed = messages != nullptr || !next.empty();
+    // Each message is read by a request of its own; one refused, cut or that is no message
+    // fails the page.
+    for (const TJSONObject* message : ListingObjects(messages, "Gmail messages")) {
+      const std::string id = GetJSONText(message, "id");
+      if (id.empty()) continue;
+      const TRpcReply reply = SendListingItem(rpc, MessageRequest(id));
+      if (ReadMessage(reply) == nullptr) RaiseNotAListing(reply);
+    }
+    return next;
+  };
+  if (!ListedWhole(
+          [&] { ReadPageWhole(*FMails, lfRefill, *FPosition, std::move(from), readPage); }))
     return false;
-  refill.Commit();
-  PageToken = std::move(token);
-  *FPageTrail = std::move(trail);
+  PageToken = FPosition->Next;
   return listed;
 }
 
@@ -197,8 +200,11 @@ TRpcRequest TWexCustomGMail::MessageRequest(const std::string& Id) const {
 }
 
 TGmailMessage* TWexCustomGMail::ReadMessage(const TRpcReply& Reply) {
+  // A message always carries its identifier: a reply without one (an empty object) is none.
+  const std::string id = GetJSONString(Reply.Object(), "id");
+  if (id.empty()) return nullptr;
   TGmailMessage* message = FMails->Add();
-  message->ID = GetJSONText(Reply.Object(), "id");
+  message->ID = id;
   message->Snippet = GetJSONText(Reply.Object(), "snippet");
   if (const TJSONObject* payload = GetJSONObjectMember(Reply.Object(), "payload")) {
     ReadHeaders(*message, payload);
@@ -248,7 +254,8 @@ bool TWexCustomGMail::UpdateMessageLabels(const std::string& AMessageId,
   if (ALabels.empty()) return true;
   // Without a message the address would name the listing's "modify", no message.
   if (AMessageId.empty()) return false;
-  if (FLabels->Count() == 0) GetLabels();
+  // Labels that cannot be listed cannot be put on the message.
+  if (FLabels->Count() == 0 && !ListedWhole([&] { GetLabels(); })) return false;
   std::string names = ALabels;
   for (std::size_t at = names.find("\r\n"); at != std::string::npos; at = names.find("\r\n", at))
     names.erase(at, 2);

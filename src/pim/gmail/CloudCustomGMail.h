@@ -12,10 +12,10 @@
 
 namespace nephora {
 class TJSONObject;
-class TPageTrail;
 class TRpcClient;
 struct TRpcReply;
 struct TRpcRequest;
+struct TPagePosition;
 }  // namespace nephora
 
 namespace nephora::gmail {
@@ -56,17 +56,22 @@ class TWexCustomGMail : public TCloudGoogleWin {
   /// True when the service lists the user's labels with the access token held.
   bool TestTokens() override;
 
-  /// Clears Labels and fills it with the user's labels; an error leaves it empty.
+  /// Refills Labels with the user's labels. A reply refused, cut short or without its
+  /// "labels" array raises (EListingError, the transport error), and a label that is no
+  /// object EConvertError; Labels then holds what it held.
   virtual void GetLabels();
   /// Refills Mails with one page of the messages under the label Labels (an identifier), at
   /// most AMaxResults, each message in full (one request for the list, one per message).
-  /// With GetNextPage and a PageToken held, the page PageToken names. True when the service
-  /// listed messages (a reply without "messages" empties Mails and answers false). PageToken
-  /// takes the service's next-page token when the page held messages. False as well when the
-  /// page or one of its messages was refused or cut short, or the page names a token this
-  /// listing followed before ("Next page repeats an earlier one"): the failure is then in
-  /// LastError and LastErrorText, and Mails and PageToken are as they were before the call.
-  /// No message is passed over: one the service no longer has (404) fails the page too.
+  /// With GetNextPage and a PageToken held, the page PageToken names. PageToken then takes
+  /// the page's next-page token (empty after the last page). True when the page listed
+  /// messages (an empty "messages" too) or names a further page; false for an empty last
+  /// page, which leaves "messages" out (Mails is then empty). False as well when the page or
+  /// one of its messages was refused, cut short or is not what was asked for (a page without
+  /// "resultSizeEstimate", which every page carries, "messages" that is no array of
+  /// objects, a message without its "id"), or when the page names a token this listing
+  /// followed before ("Next page repeats an earlier one"): the failure is then in LastError
+  /// and LastErrorText, and Mails and PageToken are as they were before the call. No message
+  /// is passed over: one the service no longer has (404) fails the page too.
   bool GetMails(const std::string& Labels, int AMaxResults, bool GetNextPage);
   /// Sends AMessage (BuildRawUpload) with the Files attached, then puts its Labels on it
   /// (UpdateMessageLabels). True when both succeeded; AMessage.ID is the sent message's
@@ -77,8 +82,9 @@ class TWexCustomGMail : public TCloudGoogleWin {
   virtual bool SendMail(TGmailMessage* AMessage);
   /// Puts on the message the labels whose names ALabels lists, separated by "," (one blank
   /// after a comma is allowed; names match exactly; unknown names are passed over). Reads
-  /// Labels first when it is empty. True without a request for an empty ALabels, else when
-  /// the service confirms.
+  /// Labels first when it is empty (false, the failure in LastError and LastErrorText, when
+  /// they cannot be listed). True without a request for an empty ALabels, else when the
+  /// service confirms.
   virtual bool UpdateMessageLabels(const std::string& AMessageId, const std::string& ALabels);
 
  protected:
@@ -93,7 +99,8 @@ class TWexCustomGMail : public TCloudGoogleWin {
   /// when one cannot be read.
   virtual std::string BuildRawUpload(const TGmailMessage* AMessage);
   /// Reads the message Id in full into a new record of Mails and answers it; nullptr (and
-  /// nothing added) when the service refuses or Id is empty (nothing is sent then).
+  /// nothing added) when the service refuses, answers no message (no "id"), or Id is empty
+  /// (nothing is sent then).
   virtual TGmailMessage* GetMessage(const std::string& Id);
   /// Reads the message AMessage.ID as above and puts the new record (or nullptr) into
   /// AMessage; nothing happens for a nullptr.
@@ -106,14 +113,15 @@ class TWexCustomGMail : public TCloudGoogleWin {
   std::string KeyQuery() const;
   /// The request of the message Id in full.
   TRpcRequest MessageRequest(const std::string& Id) const;
-  /// Adds a record of the message Reply holds to Mails and answers it.
+  /// Adds a record of the message Reply holds to Mails and answers it; nullptr, and nothing
+  /// added, when Reply holds no message (no "id").
   TGmailMessage* ReadMessage(const TRpcReply& Reply);
 
   std::unique_ptr<TGmailMessageList> FMails;
   std::unique_ptr<TGmailLabelList> FLabels;
   std::unique_ptr<TGmailFileList> FFiles;
-  /// The page tokens the current listing followed.
-  std::unique_ptr<TPageTrail> FPageTrail;
+  /// Where the listing GetMails reads stands: the next page's token and the tokens followed.
+  std::unique_ptr<TPagePosition> FPosition;
 };
 
 }  // namespace nephora::gmail

@@ -77,9 +77,10 @@ TGPlacesItem* TGPlacesItem::GetDetails(TGPlacesItem* PlaceItem) {
   TWexCustomGPlaces* places = GPlaces();
   const TRpcClient rpc = places->Rpc();
   const TRpcReply reply =
-      rpc.Send("GET", kDetailsPath + ("?placeid=" + URLEncode(PlaceItem->PlaceId)) + "&key=" +
-                          URLEncode(places->App()->Key()));
-  const TJSONObject* result = rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
+      rpc.Send("GET", kDetailsPath + ("?placeid=" + URLEncode(PlaceItem->PlaceId)) +
+                          "&key=" + URLEncode(places->App()->Key()));
+  const TJSONObject* result =
+      rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
   if (result == nullptr) return PlaceItem;
   PlaceItem->Address()->FormattedAddress = GetJSONText(result, "formatted_address");
   // A second call replaces the parts rather than repeating them.
@@ -97,7 +98,7 @@ TWexCustomGPlaces::TWexCustomGPlaces(TComponent* AOwner)
     : TCloudGoogleWin(AOwner),
       FAPIBase(std::string("https://") + kGoogleMapsAPIHost),
       FItems(std::make_unique<TGPlacesItems>(this)),
-      FTrail(std::make_unique<TPageTrail>()) {}
+      FPosition(std::make_unique<TPagePosition>()) {}
 
 TWexCustomGPlaces::~TWexCustomGPlaces() = default;
 
@@ -112,14 +113,13 @@ TRpcClient TWexCustomGPlaces::Rpc() {
   return client;
 }
 
-std::string TWexCustomGPlaces::NextPageToken(TPageTrail& Trail, const TJSONObject* Object) {
-  std::string next = GetJSONText(Object, "next_page_token");
-  AcceptNextPage(Trail, next);
-  return next;
+bool TWexCustomGPlaces::HasNextPage() const noexcept {
+  return !FPosition->Next.empty();
 }
 
-void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
-  for (const TJSONObject* result : EachJSONObject(Object, "results")) {
+std::string TWexCustomGPlaces::ReadPlacesPage(const TRpcReply& Page) {
+  for (const TJSONObject* result :
+       ListingObjects(ListingItems(Page, "results"), "Places results")) {
     TGPlacesItem* place = FItems->Add();
     place->Title = GetJSONText(result, "name");
     place->Icon = GetJSONText(result, "icon");
@@ -127,7 +127,8 @@ void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
     place->Vicinity = GetJSONText(result, "vicinity");
     place->Rating = GetJSONText(result, "rating");
     if (place->Rating.empty()) place->Rating = "/";
-    if (const TJSONObject* location = GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
+    if (const TJSONObject* location =
+            GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
       place->Lat = StrToFloat(GetJSONText(location, "lat"));
       place->Long = StrToFloat(GetJSONText(location, "lng"));
     }
@@ -141,36 +142,33 @@ void TWexCustomGPlaces::GetPlacesFromJson(const TJSONObject* Object) {
         if (!types->Items(t)->Null()) place->Types()->Add(types->Items(t)->Value());
     }
   }
+  return GetJSONText(Page.Object(), "next_page_token");
 }
 
 bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query,
                                const std::string& Tail) {
-  // A search that fails leaves the places, the token and the path of the search before.
-  TListingRefill refill(*FItems);
-  TPageTrail trail;
-  std::string next;
+  // A search that fails leaves the places, the next page and its path of the search before.
   if (!ListedWhole([&] {
-        const TRpcClient rpc = Rpc();
-        const TRpcReply reply =
-            rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
-        if (reply.Object() != nullptr)
-          LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
-        if (rpc.IsError(reply)) RaiseListingRefused(reply);
-        next = NextPageToken(trail, reply.Object());
-        GetPlacesFromJson(reply.Object());
+        ReadPageWhole(*FItems, lfRefill, *FPosition, TPagePosition(), [&](const std::string&) {
+          const TRpcClient rpc = Rpc();
+          const TRpcReply reply =
+              rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
+          if (reply.Object() != nullptr)
+            LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
+          if (rpc.IsError(reply)) RaiseListingRefused(reply);
+          return ReadPlacesPage(reply);
+        });
       }))
     return false;
-  refill.Commit();
-  FNextPageToken = std::move(next);
   FNextPagePath = Path;
-  *FTrail = std::move(trail);
   return true;
 }
 
 bool TWexCustomGPlaces::SearchNearby(double ALong, double ALat, const std::string& AType) {
   // The latitude goes first; numbers are written with "." whatever the format settings.
-  return Search(kNearbyPath, "?location=" + FloatToStr(ALat) + "," + FloatToStr(ALong) +
-                                 "&radius=500&types=" + URLEncode(AType),
+  return Search(kNearbyPath,
+                "?location=" + FloatToStr(ALat) + "," + FloatToStr(ALong) +
+                    "&radius=500&types=" + URLEncode(AType),
                 std::string());
 }
 
@@ -180,27 +178,21 @@ bool TWexCustomGPlaces::SearchByText(const std::string& ADescription, const std:
 }
 
 void TWexCustomGPlaces::GetNextPlacesPage() {
-  if (FNextPageToken.empty()) return;
-  const TRpcReply page = SendListingItem(
-      Rpc(), TRpcRequest("GET", FNextPagePath + "?pagetoken=" + URLEncode(FNextPageToken) +
-                                    "&key=" + URLEncode(App()->Key())));
-  TPageTrail trail = *FTrail;
-  std::string next = NextPageToken(trail, page.Object());
-  TListingAppend append(*FItems);
-  GetPlacesFromJson(page.Object());
-  append.Commit();
-  FNextPageToken = std::move(next);
-  *FTrail = std::move(trail);
+  if (!HasNextPage()) return;
+  ReadPageWhole(*FItems, lfAppend, *FPosition, *FPosition, [&](const std::string& Next) {
+    return ReadPlacesPage(
+        SendListingItem(Rpc(), TRpcRequest("GET", FNextPagePath + "?pagetoken=" + URLEncode(Next) +
+                                                      "&key=" + URLEncode(App()->Key()))));
+  });
 }
 
 std::string TWexCustomGPlaces::Autocomplete(const std::string& Search) {
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", kAutocompletePath + ("?input=" + URLEncode(Search)) +
-                                              "&key=" + URLEncode(App()->Key()));
-  const TJSONArray* predictions = GetJSONArrayMember(reply.Object(), "predictions");
-  if (predictions == nullptr || predictions->Count() == 0) return std::string();
-  const auto* first = dynamic_cast<const TJSONObject*>(predictions->Items(0));
-  return first != nullptr ? GetJSONText(first, "description") : std::string();
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", kAutocompletePath + ("?input=" + URLEncode(Search)) +
+                                    "&key=" + URLEncode(App()->Key())));
+  const std::vector<const TJSONObject*> predictions =
+      ListingObjects(ListingItems(reply, "predictions"), "Places predictions");
+  return predictions.empty() ? std::string() : GetJSONText(predictions.front(), "description");
 }
 
 }  // namespace nephora::gplaces

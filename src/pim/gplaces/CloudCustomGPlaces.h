@@ -11,7 +11,7 @@
 
 namespace nephora {
 class TJSONObject;
-class TPageTrail;
+struct TPagePosition;
 class TRpcClient;
 struct TRpcReply;
 class TStringList;
@@ -126,20 +126,24 @@ class TWexCustomGPlaces : public TCloudGoogleWin {
 
   /// Refills Items with the places within 500 metres of the point (longitude first) of
   /// type AType (any when empty); true when the service answered with results. False when
-  /// the service refused the search, its reply was cut short or did not read (a coordinate
-  /// that is no number): the failure is then in TCloudBase::LastError() and LastErrorText(),
-  /// and Items, the next page and its path are those of the search before.
+  /// the service refused the search, its reply was cut short, was no page of results (no
+  /// "results" array) or did not read (a result that is no object, a coordinate that is no
+  /// number): the failure is then in TCloudBase::LastError() and LastErrorText(), and Items,
+  /// the next page and its path are those of the search before.
   bool SearchNearby(double ALong, double ALat, const std::string& AType);
   /// Refills Items with the places matching ADescription, of type AType when it is set;
   /// answers as SearchNearby.
   bool SearchByText(const std::string& ADescription, const std::string& AType);
-  bool HasNextPage() const noexcept { return !FNextPageToken.empty(); }
+  bool HasNextPage() const noexcept;
   /// Appends the next page of the last search to Items, on that search's own path. A page
-  /// refused, cut short or not read, or one naming a next page the search followed before,
+  /// refused, cut short, no page of results or not read, or one naming a next page the
+  /// search followed before,
   /// raises (EListingError, the transport error or EConvertError) and leaves Items and the
   /// next page as they were.
   void GetNextPlacesPage();
-  /// The first completion of Search; empty when there is none.
+  /// The first completion of Search; empty when there is none. A reply refused, cut short
+  /// or without its "predictions" array raises (EListingError, the transport error), as does
+  /// a prediction that is no object (EConvertError).
   std::string Autocomplete(const std::string& Search);
 
  private:
@@ -147,18 +151,17 @@ class TWexCustomGPlaces : public TCloudGoogleWin {
   TRpcClient Rpc();
   /// Path, Query, the key, then Tail.
   bool Search(const std::string& Path, const std::string& Query, const std::string& Tail);
-  /// Appends the places of a page's "results".
-  void GetPlacesFromJson(const TJSONObject* Object);
-  /// The "next_page_token" of a page, which Trail must accept; raises EListingError for one
-  /// this search followed before.
-  static std::string NextPageToken(TPageTrail& Trail, const TJSONObject* Object);
+  /// Appends the places of a page of a search to Items and answers its next-page token. A
+  /// page without its "results" array is not the search's (EListingError); a result that is
+  /// no object, or a coordinate that is no number, raises EConvertError.
+  std::string ReadPlacesPage(const TRpcReply& Page);
 
   std::string FAPIBase;
   std::unique_ptr<TGPlacesItems> FItems;
-  std::string FNextPageToken;
-  /// The path of the search that gave FNextPageToken.
+  /// Where the last search's paging stands: the next page's token and the tokens followed.
+  std::unique_ptr<TPagePosition> FPosition;
+  /// The path of the search whose next page FPosition names.
   std::string FNextPagePath;
-  std::unique_ptr<TPageTrail> FTrail;
 };
 
 }  // namespace nephora::gplaces

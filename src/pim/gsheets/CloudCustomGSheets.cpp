@@ -1,6 +1,7 @@
 #include "pim/gsheets/CloudCustomGSheets.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/accounts/CloudCustomGoogle.h"
 #include "core/base/CloudJSON.h"
@@ -100,7 +101,6 @@ TGSheetsCell* TGSheetsSheet::GetCellByPos(int ACol, int ARow) const {
 
 void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol) {
   TWexCustomGSheets* sheets = GSheets();
-  FCells->Clear();
   const bool whole = AMinRow <= 0 && AMaxRow <= 0 && AMinCol <= 0 && AMaxCol <= 0;
   // The block asked for; an unset bound stands for the grid's edge.
   const int firstRow = whole || AMinRow <= 0 ? 1 : AMinRow;
@@ -108,30 +108,42 @@ void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol)
   const int firstCol = whole || AMinCol <= 0 ? 1 : AMinCol;
   const int lastCol = whole || AMaxCol <= 0 ? ColCount : AMaxCol;
   // Without a spreadsheet the address would name the collection: nothing is sent.
-  if (sheets->WorkSheetID.empty()) return;
+  if (sheets->WorkSheetID.empty()) {
+    FCells->Clear();
+    return;
+  }
   const std::string range = URLEncode(Title) + "!" +
                             TWexCustomGSheets::NumberToString(firstCol) + IntToStr(firstRow) +
                             ":" + TWexCustomGSheets::NumberToString(lastCol) + IntToStr(lastRow);
-  const TRpcReply reply = sheets->Rpc().Send("GET", sheets->SpreadsheetUrl() + "/values/" + range);
-  if (reply.Object() == nullptr) return;
-  // The returned block starts at the block's first row and column; its rows may be shorter
-  // than the block, and absent rows are empty.
-  const TJSONArray* values = GSheetArray(reply.Object()->GetValue("values"));
-  for (int r = firstRow; r <= lastRow; ++r) {
-    const int rowAt = r - firstRow;
-    const TJSONArray* row =
-        values != nullptr && rowAt < values->Count() ? GSheetArray(values->Items(rowAt)) : nullptr;
-    for (int c = firstCol; c <= lastCol; ++c) {
-      TGSheetsCell* cell = FCells->Add();
-      cell->Row = r;
-      cell->Col = c;
-      const int colAt = c - firstCol;
-      if (row != nullptr && colAt < row->Count())
-        if (const auto* text = dynamic_cast<const TJSONString*>(row->Items(colAt));
-            text != nullptr && dynamic_cast<const TJSONNumber*>(text) == nullptr)
-          cell->Content = text->Value();
+  FillWhole(*FCells, [&] {
+    const TRpcReply reply = SendListingItem(
+        sheets->Rpc(), TRpcRequest("GET", sheets->SpreadsheetUrl() + "/values/" + range));
+    // Every value range names its range; an empty block leaves "values" out.
+    if (GetJSONString(reply.Object(), "range").empty()) RaiseNotAListing(reply);
+    const TJSONArray* values = ListingItems(reply, "values", laNoItems);
+    for (int r = 0; values != nullptr && r < values->Count(); ++r)
+      if (GSheetArray(values->Items(r)) == nullptr)
+        throw EConvertError("Sheet values hold a row that is no array: " +
+                            JSONFound(*values->Items(r)));
+    // The returned block starts at the block's first row and column; its rows may be shorter
+    // than the block, and absent rows are empty.
+    for (int r = firstRow; r <= lastRow; ++r) {
+      const int rowAt = r - firstRow;
+      const TJSONArray* row = values != nullptr && rowAt < values->Count()
+                                  ? GSheetArray(values->Items(rowAt))
+                                  : nullptr;
+      for (int c = firstCol; c <= lastCol; ++c) {
+        TGSheetsCell* cell = FCells->Add();
+        cell->Row = r;
+        cell->Col = c;
+        const int colAt = c - firstCol;
+        if (row != nullptr && colAt < row->Count())
+          if (const auto* text = dynamic_cast<const TJSONString*>(row->Items(colAt));
+              text != nullptr && dynamic_cast<const TJSONNumber*>(text) == nullptr)
+            cell->Content = text->Value();
+      }
     }
-  }
+  });
 }
 
 bool TGSheetsSheet::PutValues(const std::string& Range, const std::vector<std::string>& Row) const {
@@ -269,12 +281,10 @@ std::vector<TGSheetsWorksheet> TWexCustomGSheets::GetAvailableWorkSheets() {
   std::vector<TGSheetsWorksheet> result;
   const std::string url = std::string("https://") + kGoogleAPIHost + kSpreadsheetsQuery;
   PageThrough(
-      Rpc(),
-      [&](const std::string& Next) {
-        return TRpcRequest("GET", Next.empty() ? url : url + "&pageToken=" + URLEncode(Next));
-      },
+      Rpc(), [&](const std::string& Next) { return GooglePageRequest(url, Next); },
       [&](const TRpcReply& Page) {
-        for (const TJSONObject* file : EachJSONObject(Page.Object(), "files"))
+        for (const TJSONObject* file :
+             GoogleListingObjects(Page, "drive#fileList", "Spreadsheet files", "files"))
           result.push_back({GetJSONText(file, "name"), GetJSONText(file, "id")});
         return GetJSONText(Page.Object(), "nextPageToken");
       });
@@ -291,41 +301,46 @@ std::string TWexCustomGSheets::GetWorkSheetId(const std::string& AWorkSheetTitle
 void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
   // Without a spreadsheet the address would name the collection: nothing is sent.
   if (WorkSheetID.empty()) return;
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply = rpc.Send("GET", SpreadsheetUrl() + "?includeGridData=false");
-  // An error leaves ID, Title and Sheets together as they were.
-  if (rpc.IsError(reply)) return;
-  const TJSONObject* sheetsMeta = reply.Object();
-  ID = GetJSONText(sheetsMeta, "spreadsheetId");
-  if (const TJSONObject* properties = GetJSONObjectMember(sheetsMeta, "properties"))
-    Title = GetJSONText(properties, "title");
-  const TJSONArray* list = GSheetArray(sheetsMeta->GetValue("sheets"));
-  if (list == nullptr) return;
-  FSheets->Clear();
-  // Each sheet goes where its "index" says: the sheets are ordered by it, those without
-  // one after the others, in the order of the reply.
-  std::vector<std::pair<std::int64_t, TGSheetsSheet*>> order;
-  for (const TJSONObject* entry : EachJSONObject(list)) {
-    TGSheetsSheet* sheet = FSheets->Add();
-    std::int64_t index = INT64_MAX;
-    const TJSONObject* properties = GetJSONObjectMember(entry, "properties");
-    if (properties != nullptr) {
-      sheet->ID = GetJSONText(properties, "sheetId");
-      sheet->Title = GetJSONText(properties, "title");
-      if (dynamic_cast<const TJSONNumber*>(properties->GetValue("index")) != nullptr)
-        index = GetJSONInt64(properties, "index");
-      if (const TJSONObject* grid = GetJSONObjectMember(properties, "gridProperties")) {
-        sheet->RowCount = GetJSONInt(grid, "rowCount");
-        sheet->ColCount = GetJSONInt(grid, "columnCount");
+  // ID, Title and Sheets change together, once the spreadsheet (and its cells) read whole.
+  std::string id;
+  std::optional<std::string> title;
+  FillWhole(*FSheets, [&] {
+    const TRpcReply reply =
+        SendListingItem(Rpc(), TRpcRequest("GET", SpreadsheetUrl() + "?includeGridData=false"));
+    // A spreadsheet names itself and holds its sheets.
+    id = GetJSONText(reply.Object(), "spreadsheetId");
+    if (id.empty()) RaiseNotAListing(reply);
+    const std::vector<const TJSONObject*> entries =
+        ListingObjects(ListingItems(reply, "sheets"), "Spreadsheet sheets");
+    if (const TJSONObject* properties = GetJSONObjectMember(reply.Object(), "properties"))
+      title = GetJSONText(properties, "title");
+    // Each sheet goes where its "index" says: the sheets are ordered by it, those without
+    // one after the others, in the order of the reply.
+    std::vector<std::pair<std::int64_t, TGSheetsSheet*>> order;
+    for (const TJSONObject* entry : entries) {
+      TGSheetsSheet* sheet = FSheets->Add();
+      std::int64_t index = INT64_MAX;
+      const TJSONObject* properties = GetJSONObjectMember(entry, "properties");
+      if (properties != nullptr) {
+        sheet->ID = GetJSONText(properties, "sheetId");
+        sheet->Title = GetJSONText(properties, "title");
+        if (dynamic_cast<const TJSONNumber*>(properties->GetValue("index")) != nullptr)
+          index = GetJSONInt64(properties, "index");
+        if (const TJSONObject* grid = GetJSONObjectMember(properties, "gridProperties")) {
+          sheet->RowCount = GetJSONInt(grid, "rowCount");
+          sheet->ColCount = GetJSONInt(grid, "columnCount");
+        }
       }
+      order.emplace_back(index, sheet);
     }
-    order.emplace_back(index, sheet);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& A, const auto& B) { return A.first < B.first; });
-  for (std::size_t k = 0; k < order.size(); ++k) order[k].second->SetIndex(static_cast<int>(k));
-  if (WithCells)
-    for (TGSheetsSheet* sheet : *FSheets) sheet->GetCells(0, 0, 0, 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (std::size_t k = 0; k < order.size(); ++k) order[k].second->SetIndex(static_cast<int>(k));
+    if (WithCells)
+      for (TGSheetsSheet* sheet : *FSheets) sheet->GetCells(0, 0, 0, 0);
+  });
+  ID = std::move(id);
+  if (title) Title = std::move(*title);
 }
 
 void TWexCustomGSheets::GetWorkSheetInfo() {

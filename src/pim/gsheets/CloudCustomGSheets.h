@@ -99,7 +99,9 @@ class TGSheetsSheet : public TCollectionItem {
   /// Refills Cells. All bounds 0 or less: the whole grid, RowCount times ColCount cells
   /// numbered from (1, 1). Otherwise the block AMinRow..AMaxRow by AMinCol..AMaxCol (a bound
   /// of 0 or less stands for the grid's first or last row or column), its cells numbered by
-  /// their row and column in the sheet.
+  /// their row and column in the sheet. A reply refused, cut short or that is no value range
+  /// (no "range", "values" no array) raises (EListingError, the transport error), as does a
+  /// row that is no array (EConvertError); Cells then holds what it held.
   virtual void GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol);
   /// Appends one row below the last (the sheet grows by one row first; RowCount follows),
   /// holding AValues in column order; values beyond ColCount are not sent.
@@ -163,16 +165,19 @@ class TWexCustomGSheets : public TCloudGoogleWin {
   /// True when the Drive API answers the token with the user's "name".
   bool TestTokens() override;
   /// The user's spreadsheet files, every page of the list; Sheets is cleared once the list
-  /// came whole. A page refused, cut short or not a listing raises (EListingError, or the
-  /// transport error) and leaves Sheets as it was.
+  /// came whole. A page refused, cut short or not a listing (its "kind" not the file list's,
+  /// "files" no array of objects) raises (EListingError, the transport error or
+  /// EConvertError) and leaves Sheets as it was.
   virtual std::vector<TGSheetsWorksheet> GetAvailableWorkSheets();
   /// The identifier of the first listed spreadsheet named AWorkSheetTitle exactly; empty
   /// when the whole list holds none. Sheets is cleared. Raises as GetAvailableWorkSheets.
   std::string GetWorkSheetId(const std::string& AWorkSheetTitle);
-  /// Reads ID, Title and Sheets (without cells) of WorkSheetID. An error reply changes
-  /// nothing.
+  /// Reads ID, Title and Sheets (without cells) of WorkSheetID. A reply refused, cut short
+  /// or that is no spreadsheet (no "spreadsheetId", "sheets" no array of objects) raises
+  /// (EListingError, the transport error, EConvertError) and changes none of the three.
   void GetWorkSheetInfo();
-  /// As GetWorkSheetInfo, then reads every sheet's whole grid of cells.
+  /// As GetWorkSheetInfo, then reads every sheet's whole grid of cells; a grid that fails
+  /// (GetCells) fails the whole read, which changes nothing then.
   virtual void GetWorkSheet();
   /// Creates a spreadsheet titled ATitle from a blank table, opens it (WorkSheetID), gives its
   /// first sheet 5 columns and 10 rows and reads its sheets. Raises "Upload Error: " and the

@@ -1,5 +1,8 @@
 #include "pim/gtasks/CloudCustomGTasks.h"
 
+#include <functional>
+#include <string_view>
+
 #include "core/accounts/CloudCustomGoogle.h"
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
@@ -36,19 +39,15 @@ const char* GTaskBool(bool Value) {
   return Value ? "true" : "false";
 }
 
-// One page of a listing the caller pages: sent, and its next-page token taken into Trail.
-// A page refused, cut short or naming a token the listing followed before (which would read
-// the same pages again, for ever) raises before anything of it is kept.
-struct TGTaskPage {
-  TRpcReply Reply;
-  std::string Next;
-};
-
-TGTaskPage ReadGTaskPage(const TRpcClient& Rpc, std::string Url, TPageTrail& Trail) {
-  TGTaskPage page{SendListingItem(Rpc, TRpcRequest("GET", std::move(Url))), std::string()};
-  page.Next = GetJSONText(page.Reply.Object(), "nextPageToken");
-  AcceptNextPage(Trail, page.Next);
-  return page;
+// One page of a listing of Kind that the caller pages: the page at Url, or the one Next
+// names, sent; each of its items (every element checked first) handed to Read. Answers the
+// page's next-page token. A page refused, cut short or that is not the listing's raises.
+std::string ReadGTaskPage(const TRpcClient& Rpc, const std::string& Url, const std::string& Next,
+                          std::string_view Kind, std::string_view What,
+                          const std::function<void(const TJSONObject& Item)>& Read) {
+  const TRpcReply page = SendListingItem(Rpc, GooglePageRequest(Url, Next));
+  for (const TJSONObject* item : GoogleListingObjects(page, Kind, What)) Read(*item);
+  return GetJSONText(page.Object(), "nextPageToken");
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ TGTaskItem* TGTaskItems::FindParent(const TGTaskItem* Item) const {
 TGTaskListItem::TGTaskListItem()
     : Updated(Date()),
       FTaskItems(std::make_unique<TGTaskItems>(this)),
-      FTrail(std::make_unique<TPageTrail>()) {}
+      FPosition(std::make_unique<TPagePosition>()) {}
 
 TGTaskListItem::~TGTaskListItem() = default;
 
@@ -115,7 +114,7 @@ TWexCustomGTasks* TGTaskListItem::GTasks() const {
   return CollectionOwnerAs<TWexCustomGTasks, TGTaskListItems>(this);
 }
 
-void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
+void TGTaskListItem::ReadTasks(const std::string& Url, bool Append) {
   TWexCustomGTasks* tasks = GTasks();
   // Without the list's identifier the address would name no list: nothing is sent.
   if (Id.empty()) {
@@ -123,14 +122,18 @@ void TGTaskListItem::ReadTasks(std::string Url, bool Append) {
     NextPageToken.clear();
     return;
   }
-  // The page is kept only once it was read whole, with its token and the trail it adds to.
-  TPageTrail trail = Append ? *FTrail : TPageTrail();
-  TGTaskPage page = ReadGTaskPage(tasks->Rpc(), std::move(Url), trail);
-  if (!Append) FTaskItems->Clear();
-  for (const TJSONObject* element : EachJSONObject(page.Reply.Object(), "items"))
-    TWexCustomGTasks::ReadTask(element, FTaskItems->Add());
-  NextPageToken = std::move(page.Next);
-  *FTrail = std::move(trail);
+  // The next page goes on from the position of the page before; NextPageToken, which the
+  // application may set, names it.
+  TPagePosition from;
+  if (Append) from = TPagePosition{NextPageToken, FPosition->Trail};
+  ReadPageWhole(*FTaskItems, Append ? lfAppend : lfRefill, *FPosition, std::move(from),
+                [&](const std::string& Next) {
+                  return ReadGTaskPage(tasks->Rpc(), Url, Next, "tasks#tasks", "Tasks",
+                                       [&](const TJSONObject& Task) {
+                                         TWexCustomGTasks::ReadTask(&Task, FTaskItems->Add());
+                                       });
+                });
+  NextPageToken = FPosition->Next;
 }
 
 void TGTaskListItem::GetTaskItems(int MaxResults) {
@@ -169,9 +172,7 @@ void TGTaskListItem::GetTaskItems(bool ShowCompleted, bool ShowDeleted, bool Sho
 void TGTaskListItem::GetNextTaskItems() {
   const TWexCustomGTasks* tasks = GTasks();
   if (NextPageToken.empty()) return;
-  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() +
-                "&pageToken=" + URLEncode(NextPageToken),
-            true);
+  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery(), true);
 }
 
 // A task or list without its identifier would send to the collection's address: nothing is
@@ -222,7 +223,7 @@ TWexCustomGTasks::TWexCustomGTasks(TComponent* AOwner)
     : TCloudGoogleWin(AOwner),
       FAPIBase(std::string("https://") + kGoogleAPIHost),
       FTaskLists(std::make_unique<TGTaskListItems>(this)),
-      FTrail(std::make_unique<TPageTrail>()) {}
+      FPosition(std::make_unique<TPagePosition>()) {}
 
 TWexCustomGTasks::~TWexCustomGTasks() = default;
 
@@ -271,17 +272,17 @@ void TWexCustomGTasks::ReadTask(const TJSONObject* Object, TGTaskItem* Task) {
 }
 
 void TWexCustomGTasks::ReadTaskLists(const std::string& Url, bool Append) {
-  TPageTrail trail = Append ? *FTrail : TPageTrail();
-  TGTaskPage page = ReadGTaskPage(Rpc(), Url, trail);
-  if (!Append) FTaskLists->Clear();
-  for (const TJSONObject* element : EachJSONObject(page.Reply.Object(), "items")) {
-    TGTaskListItem* list = FTaskLists->Add();
-    list->Id = GetJSONText(element, "id");
-    list->Title = GetJSONText(element, "title");
-    list->Updated = GTaskStamp(element, "updated");
-  }
-  FNextPageToken = std::move(page.Next);
-  *FTrail = std::move(trail);
+  const TPagePosition from = Append ? *FPosition : TPagePosition();
+  ReadPageWhole(*FTaskLists, Append ? lfAppend : lfRefill, *FPosition, from,
+                [&](const std::string& Next) {
+                  return ReadGTaskPage(Rpc(), Url, Next, "tasks#taskLists", "Task lists",
+                                       [&](const TJSONObject& Item) {
+                                         TGTaskListItem* list = FTaskLists->Add();
+                                         list->Id = GetJSONText(&Item, "id");
+                                         list->Title = GetJSONText(&Item, "title");
+                                         list->Updated = GTaskStamp(&Item, "updated");
+                                       });
+                });
 }
 
 void TWexCustomGTasks::GetTaskListItems(int MaxResults) {
@@ -289,15 +290,20 @@ void TWexCustomGTasks::GetTaskListItems(int MaxResults) {
 }
 
 TGTaskListItems* TWexCustomGTasks::GetNextTaskListItems() {
-  if (!FNextPageToken.empty())
-    ReadTaskLists(kTaskListsPath + KeyQuery() + "&pageToken=" + URLEncode(FNextPageToken), true);
+  if (HasNextPage()) ReadTaskLists(kTaskListsPath + KeyQuery(), true);
   return FTaskLists.get();
+}
+
+bool TWexCustomGTasks::HasNextPage() const noexcept {
+  return !FPosition->Next.empty();
 }
 
 bool TWexCustomGTasks::TestTokens() {
   try {
     GetTaskListItems(1);
   } catch (const EListingError&) {
+    return false;
+  } catch (const EConvertError&) {
     return false;
   }
   return FTaskLists->Count() > 0;

@@ -16,7 +16,7 @@
 
 namespace nephora {
 class TJSONObject;
-class TPageTrail;
+struct TPagePosition;
 class TRpcClient;
 struct TRpcReply;
 }  // namespace nephora
@@ -95,9 +95,12 @@ class TGTaskListItem : public TCollectionItem {
   /// TGTaskListItem; other sources are ignored.
   void Assign(const TPersistent* Source) override;
 
-  /// Refills TaskItems with the first page of the list's tasks. A page refused, cut short or
-  /// naming a next page this listing followed before raises (EListingError, or the transport
-  /// error) and leaves TaskItems and NextPageToken as they were; so do the forms below.
+  /// Refills TaskItems with the first page of the list's tasks. A page refused, cut short,
+  /// that is not a page of tasks (its "kind" not "tasks#tasks", "items" no array; an empty
+  /// page leaves "items" out) or naming a next page this listing followed before raises
+  /// (EListingError, or the transport error), as does a task that is no object
+  /// (EConvertError); TaskItems and NextPageToken then stay as they were. So do the forms
+  /// below.
   void GetTaskItems(int MaxResults);
   /// The same, filtered by the dates: a date of 0 sends no filter.
   void GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax, TDateTime DueMin,
@@ -122,10 +125,13 @@ class TGTaskListItem : public TCollectionItem {
 
  private:
   friend class TWexCustomGTasks;
-  void ReadTasks(std::string Url, bool Append);
+  /// Reads the page of tasks at Url (a first page), or with Append the page NextPageToken
+  /// names (Url then the list's tasks address), whole or not at all.
+  void ReadTasks(const std::string& Url, bool Append);
 
   std::unique_ptr<TGTaskItems> FTaskItems;
-  std::unique_ptr<TPageTrail> FTrail;
+  /// Where the tasks listing stands: the next page's token and the tokens followed.
+  std::unique_ptr<TPagePosition> FPosition;
 };
 
 /// The task lists; owned by the component.
@@ -149,16 +155,18 @@ class TWexCustomGTasks : public TCloudGoogleWin {
   void SetTaskLists(const TGTaskListItems* Value);
 
   /// True when the first task list of the user can be read (TaskLists then holds it); false
-  /// when the service refuses the listing.
+  /// when the service refuses the listing or answers something else.
   bool TestTokens() override;
 
   /// Refills TaskLists with the first page of the user's task lists. A page refused, cut
-  /// short or naming a next page this listing followed before raises (EListingError, or the
-  /// transport error) and leaves TaskLists and the next-page token as they were.
+  /// short, that is not a page of task lists (its "kind" not "tasks#taskLists", "items" no
+  /// array) or naming a next page this listing followed before raises (EListingError, or
+  /// the transport error), as does a list that is no object (EConvertError); TaskLists and
+  /// the next-page token then stay as they were.
   void GetTaskListItems(int MaxResults);
   /// Appends the next page of task lists; returns TaskLists. Raises as GetTaskListItems.
   TGTaskListItems* GetNextTaskListItems();
-  bool HasNextPage() const noexcept { return !FNextPageToken.empty(); }
+  bool HasNextPage() const noexcept;
   /// Creates a task list named TaskListName and adds it to TaskLists with what the service
   /// answered; nullptr, and nothing added, when the service refused.
   TGTaskListItem* AddTaskList(const std::string& TaskListName);
@@ -182,12 +190,14 @@ class TWexCustomGTasks : public TCloudGoogleWin {
   TRpcClient Rpc(bool JsonType = true);
   /// "?key=" and the application key.
   std::string KeyQuery() const;
+  /// Reads the page of task lists at Url (a first page), or with Append the page after the
+  /// last one read (Url then the lists' address), whole or not at all.
   void ReadTaskLists(const std::string& Url, bool Append);
 
   std::string FAPIBase;
   std::unique_ptr<TGTaskListItems> FTaskLists;
-  std::string FNextPageToken;
-  std::unique_ptr<TPageTrail> FTrail;
+  /// Where the task lists listing stands: the next page's token and the tokens followed.
+  std::unique_ptr<TPagePosition> FPosition;
 };
 
 }  // namespace nephora::gtasks

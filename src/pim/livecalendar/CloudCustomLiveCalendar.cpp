@@ -43,12 +43,12 @@ void TWexCustomLiveCalendar::SetItems(const TLiveCalendarItems* Value) {
 }
 
 void TWexCustomLiveCalendar::GetCalendars() {
-  const TRpcReply reply = LiveRpc().Send("GET", SignURL("me/calendars/?"));
-  const TJSONArray* data = live::LiveData(reply);
-  if (data == nullptr) return;
-  FCalendars->Clear();
+  FillWhole(*FCalendars, [&] {
+    ReadLiveListing(SignURL("me/calendars/?"),
+                    [&](const TJSONObject& Calendar) { FCalendars->Add()->FromJSON(&Calendar); });
+  });
+  // The events belong to the calendars listed before.
   FItems->Clear();
-  for (const TJSONObject* calendar : EachJSONObject(data)) FCalendars->Add()->FromJSON(calendar);
 }
 
 void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDate,
@@ -56,11 +56,9 @@ void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDa
   std::string url = SignURL(ID.empty() ? std::string("me/events?") : URLEncode(ID) + "/events?");
   if (FromDate != 0 && ToDate != 0)
     url += "&start_time=" + DateToWL(FromDate) + "&end_time=" + DateToWL(ToDate);
-  const TRpcReply reply = LiveRpc().Send("GET", url);
-  const TJSONArray* data = live::LiveData(reply);
-  if (data == nullptr) return;
-  FItems->Clear();
-  for (const TJSONObject* event : EachJSONObject(data)) FItems->Add()->FromJSON(event);
+  FillWhole(*FItems, [&] {
+    ReadLiveListing(url, [&](const TJSONObject& Event) { FItems->Add()->FromJSON(&Event); });
+  });
 }
 
 void TWexCustomLiveCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate) {

@@ -14,9 +14,9 @@ namespace nephora::livecalendar {
 
 /// The Live calendar component's logic. Owns Calendars, Items and the event GetItemByID
 /// returns. The reads and Delete carry the access token in the address (the log masks it),
-/// Add, Update and GetItemByID as a bearer token. Nothing reports success; an unusable reply
-/// leaves the collections and the item alone; transport errors raise as the core's routines
-/// do. Main thread only.
+/// Add, Update and GetItemByID as a bearer token. A listing that fails raises and leaves
+/// its collections alone; the writes report nothing; transport errors raise as the core's
+/// routines do. Main thread only.
 class TWexCustomLiveCalendar : public TCloudLiveWin {
  public:
   using TCloudLiveWin::TCloudLiveWin;
@@ -28,12 +28,13 @@ class TWexCustomLiveCalendar : public TCloudLiveWin {
   TLiveCalendarItems* Items() const noexcept { return FItems.get(); }
   void SetItems(const TLiveCalendarItems* Value);
 
-  /// Refills Calendars from the account's calendars and empties Items; a reply without a
-  /// "data" array leaves both alone.
+  /// Refills Calendars from the account's calendars and empties Items. A reply refused, cut
+  /// short or without its "data" array raises (EListingError, the transport error) and an
+  /// element that is no object EConvertError; both collections then hold what they held.
   void GetCalendars();
   /// Refills Items with the events of calendar ID (of all calendars when empty), from
-  /// FromDate to ToDate (midnight UTC of each date) when both are set. A reply without a
-  /// "data" array leaves Items alone.
+  /// FromDate to ToDate (midnight UTC of each date) when both are set. A reply that does not
+  /// list events raises as GetCalendars does, and Items holds what it held.
   void GetCalendar(const std::string& ID, TDateTime FromDate, TDateTime ToDate);
   void GetCalendar(TDateTime FromDate, TDateTime ToDate);
   void GetCalendar(const std::string& ID);

@@ -33,11 +33,10 @@ void TWexCustomLiveContacts::SetItems(const TLiveContactItems* Value) {
 }
 
 void TWexCustomLiveContacts::GetContacts() {
-  const TRpcReply reply = LiveRpc().Send("GET", SignURL("me/contacts/?"));
-  const TJSONArray* data = live::LiveData(reply);
-  if (data == nullptr) return;
-  FItems->Clear();
-  for (const TJSONObject* contact : EachJSONObject(data)) FItems->Add()->FromJSON(contact);
+  FillWhole(*FItems, [&] {
+    ReadLiveListing(SignURL("me/contacts/?"),
+                    [&](const TJSONObject& Contact) { FItems->Add()->FromJSON(&Contact); });
+  });
 }
 
 std::string TWexCustomLiveContacts::GetContactData(const TLiveContactItem& Item) {

@@ -11,9 +11,8 @@
 namespace nephora::livecontacts {
 
 /// The Live contacts component's logic. Owns Items. GetContacts carries the access token in
-/// the address (the log masks it), Add as a bearer token. Neither reports success; an
-/// unusable reply leaves Items alone; transport errors raise as the core's routines do.
-/// Main thread only.
+/// the address (the log masks it), Add as a bearer token. Add reports nothing; transport
+/// errors raise as the core's routines do. Main thread only.
 class TWexCustomLiveContacts : public TCloudLiveWin {
  public:
   using TCloudLiveWin::TCloudLiveWin;
@@ -23,8 +22,9 @@ class TWexCustomLiveContacts : public TCloudLiveWin {
   TLiveContactItems* Items() const noexcept { return FItems.get(); }
   void SetItems(const TLiveContactItems* Value);
 
-  /// Refills Items from the account's contacts; a reply without a "data" array leaves
-  /// Items alone.
+  /// Refills Items from the account's contacts. A reply refused, cut short or without its
+  /// "data" array raises (EListingError, the transport error) and an element that is no
+  /// object EConvertError; Items then holds what it held.
   void GetContacts();
   /// Creates a contact of Item's values; the reply is not read, so Items and Item->ID()
   /// stay as they were. Nothing is sent for no Item.

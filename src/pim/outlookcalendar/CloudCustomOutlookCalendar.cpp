@@ -73,12 +73,11 @@ void TWexCustomOutlookCalendar::SetItems(const TOutlookCalendarItems* Value) {
 }
 
 void TWexCustomOutlookCalendar::GetCalendars() {
-  TListingRefill refill(*FCalendars);
-  ReadOutlookPages("me/calendars", [&](const TJSONArray& Values) {
-    for (const TJSONObject* calendar : EachJSONObject(&Values))
-      FCalendars->Add()->FromJSON(calendar);
+  FillWhole(*FCalendars, [&] {
+    ReadOutlookPages("me/calendars",
+                     [&](const TJSONObject& Calendar) { FCalendars->Add()->FromJSON(&Calendar); });
   });
-  refill.Commit();
+  // The events belong to the calendars listed before.
   FItems->Clear();
 }
 
@@ -93,11 +92,10 @@ void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime Fro
   else
     request.Url = base + "/events?" + page;
   if (!TimeZone.empty()) AddHeader(request.Headers, "Prefer", PreferTimeZone(TimeZone));
-  TListingRefill refill(*FItems);
-  ReadOutlookPage(std::move(request), [&](const TJSONArray& Values) {
-    for (const TJSONObject* event : EachJSONObject(&Values)) FItems->Add()->FromJSON(event);
+  FillWhole(*FItems, [&] {
+    ReadOutlookPage(std::move(request),
+                    [&](const TJSONObject& Event) { FItems->Add()->FromJSON(&Event); });
   });
-  refill.Commit();
 }
 
 void TWexCustomOutlookCalendar::GetCalendar(TDateTime FromDate, TDateTime ToDate, int PageSize,
@@ -189,7 +187,8 @@ TOutlookCalendarItem* TWexCustomOutlookCalendar::GetItemByID(const std::string& 
   TRpcReply reply = OutlookRpc().Send("GET", "me/events/" + URLEncode(ID));
   const bool error = outlook::IsOutlookError(reply);
   jo = reply.TakeObject();
-  if (error || !jo) return nullptr;
+  // An event always carries its identifier: a reply without one (an empty object) is none.
+  if (error || !jo || GetJSONText(jo.get(), "Id").empty()) return nullptr;
   TOutlookCalendarItem* item = FLookup->Add();
   item->FromJSON(jo.get());
   return item;

@@ -33,14 +33,16 @@ class TWexCustomOutlookCalendar : public TCloudOutlookWin {
   std::string TimeZone;
 
   /// Refills Calendars with every page of the account's calendars, then empties Items. A page
-  /// refused, cut short or not a listing, and a next link off the API's origin or one that
-  /// repeats, raise (EListingError, or the transport error) and leave both as they were.
+  /// refused, cut short or not a listing (no "value" array), and a next link off the API's
+  /// origin or one that repeats, raise (EListingError, or the transport error), as does a
+  /// calendar that is no object (EConvertError); both then stay as they were.
   void GetCalendars();
   /// Refills Items with one page of events: of calendar ID (the default calendar when
   /// empty), of the period from FromDate to ToDate (midnight UTC of each date) when both are
   /// set. PageSize above 0 sets the page's size (else 100); the skip is PageIndex times
-  /// PageSize when PageIndex is 0 or more. A page refused, cut short or without "value"
-  /// raises (EListingError, or the transport error) and leaves Items alone. A TimeZone
+  /// PageSize when PageIndex is 0 or more. A page refused, cut short or without its "value"
+  /// array raises (EListingError, or the transport error), as does an event that is no
+  /// object (EConvertError), and leaves Items alone. A TimeZone
   /// holding a line break raises EArgumentException before anything is sent.
   void GetCalendar(const std::string& ID, TDateTime FromDate, TDateTime ToDate, int PageSize,
                    int PageIndex);
@@ -69,8 +71,9 @@ class TWexCustomOutlookCalendar : public TCloudOutlookWin {
   bool Delete(const TOutlookCalendarItem* Item);
 
   /// The event ID names, held by the component until the next look-up; nullptr when the
-  /// service answered an error or no object, and without a request for an empty ID. jo
-  /// receives the reply's object whenever the reply is one (an error object too).
+  /// service answered an error, no object or an object without the event's "Id", and
+  /// without a request for an empty ID. jo receives the reply's object whenever the reply is
+  /// one (an error object too).
   TOutlookCalendarItem* GetItemByID(const std::string& ID, std::unique_ptr<TJSONObject>& jo);
   TOutlookCalendarItem* GetItemByID(const std::string& ID);
 

@@ -83,13 +83,11 @@ void TWexCustomOutlookContacts::SetItems(const TOutlookContactItems* Value) {
 }
 
 void TWexCustomOutlookContacts::GetContacts(int PageSize, int PageIndex) {
-  TListingRefill refill(*FItems);
-  ReadOutlookPage(
-      TRpcRequest("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
-      [&](const TJSONArray& Values) {
-        for (const TJSONObject* contact : EachJSONObject(&Values)) FItems->Add()->FromJSON(contact);
-      });
-  refill.Commit();
+  FillWhole(*FItems, [&] {
+    ReadOutlookPage(
+        TRpcRequest("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
+        [&](const TJSONObject& Contact) { FItems->Add()->FromJSON(&Contact); });
+  });
 }
 
 std::string TWexCustomOutlookContacts::GetItemData(const TOutlookContactItem& Item) const {

@@ -25,8 +25,8 @@ class TWexCustomOutlookContacts : public TCloudOutlookWin {
 
   /// Refills Items with one page of contacts. PageSize above 0 sets the page's size (else
   /// 100); the skip is PageIndex times PageSize when PageIndex is 0 or more. A page refused,
-  /// cut short or without "value" raises (EListingError, or the transport error) and leaves
-  /// Items alone.
+  /// cut short or without its "value" array raises (EListingError, or the transport error),
+  /// as does a contact that is no object (EConvertError), and leaves Items alone.
   void GetContacts(int PageSize, int PageIndex);
   /// Creates the contact and reads the created one back into AItem (its new ID among
   /// others); true when the service made it. Items is not changed.

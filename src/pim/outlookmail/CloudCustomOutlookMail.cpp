@@ -58,33 +58,19 @@ void TWexCustomOutlookMail::AfterConstruction() {
 }
 
 bool TWexCustomOutlookMail::GetFolders() {
-  TListingRefill refill(*FFolders);
-  if (!ListedWhole([&] {
-        ReadOutlookPages("me/MailFolders", [&](const TJSONArray& Values) {
-          for (const TJSONObject* folder : EachJSONObject(&Values))
-            FFolders->Add()->FromJSON(folder);
-        });
-      }))
-    return false;
-  refill.Commit();
-  return true;
+  return FilledWhole(*FFolders, [&] {
+    ReadOutlookPages("me/MailFolders",
+                     [&](const TJSONObject& Folder) { FFolders->Add()->FromJSON(&Folder); });
+  });
 }
 
 bool TWexCustomOutlookMail::GetMails(const std::string& FolderID, int PageSize, int PageIndex) {
   const std::string path =
       FolderID.empty() ? "me/messages" : "me/MailFolders/" + URLEncode(FolderID) + "/messages";
-  TListingRefill refill(*FItems);
-  if (!ListedWhole([&] {
-        ReadOutlookPage(
-            TRpcRequest("GET", path + "?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
-            [&](const TJSONArray& Values) {
-              for (const TJSONObject* message : EachJSONObject(&Values))
-                FItems->Add()->FromJSON(message);
-            });
-      }))
-    return false;
-  refill.Commit();
-  return true;
+  return FilledWhole(*FItems, [&] {
+    ReadOutlookPage(TRpcRequest("GET", path + "?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
+                    [&](const TJSONObject& Message) { FItems->Add()->FromJSON(&Message); });
+  });
 }
 
 std::string TWexCustomOutlookMail::GetMailData(const std::string& Subject, const std::string& Body,

@@ -31,15 +31,16 @@ class TWexCustomOutlookMail : public TCloudOutlookWin {
   TOutlookMailFolders* Folders() const noexcept { return FFolders.get(); }
 
   /// Refills Folders with every page of the account's mail folders; true when the listing
-  /// ended whole. False when a page was refused, cut short or not a listing, or a next link
-  /// was off the API's origin or repeated: the failure is then in LastError and
+  /// ended whole. False when a page was refused, cut short or not a listing (no "value"
+  /// array, an element that is no object), or a next link was off the API's origin or
+  /// repeated: the failure is then in LastError and
   /// LastErrorText, and Folders holds what it held before.
   bool GetFolders();
   /// Refills Items with one page of messages: of the folder FolderID names, of the whole
   /// mailbox when it is empty. PageSize above 0 sets the page's size (else 100); the skip is
   /// PageIndex times PageSize when PageIndex is 0 or more. True when the page was read; false
-  /// when it was refused, cut short or without "value", the failure then in LastError and
-  /// LastErrorText and Items as it was.
+  /// when it was refused, cut short or without its "value" array, or held an element that is
+  /// no object, the failure then in LastError and LastErrorText and Items as it was.
   bool GetMails(const std::string& FolderID, int PageSize, int PageIndex);
 
   /// Sends a mail to the addresses of Recipients (one a line), with the Cc and Bcc

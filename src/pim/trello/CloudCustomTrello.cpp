@@ -165,13 +165,6 @@ void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
 
 namespace {
 
-// What a member holds, as an error shows it: its JSON text, cut after 80 characters.
-std::string TrelloFound(const TJSONValue& Value) {
-  const std::string text = Value.ToString();
-  const std::string shown = UTF16Prefix(text, 80);
-  return shown.size() < text.size() ? shown + "..." : shown;
-}
-
 // The value Name holds when it is a T; nullptr when it is absent or null. The caller sees
 // which member of the reply held what when it is of another kind.
 template <class T>
@@ -181,7 +174,7 @@ const T* TrelloMemberOf(const TJSONObject& O, std::string_view Name, const char*
   const auto* typed = dynamic_cast<const T*>(value);
   if (typed == nullptr)
     throw EConvertError("Trello member \"" + std::string(Name) + "\" holds no " + Kind + ": " +
-                        TrelloFound(*value));
+                        JSONFound(*value));
   return typed;
 }
 
@@ -195,15 +188,8 @@ const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name) {
   return TrelloMemberOf<TJSONArray>(O, Name, "array");
 }
 
-TJSONObjectRange TrelloObjects(const TJSONObject& O, std::string_view Name) {
-  const TJSONArray* items = TrelloArray(O, Name);
-  for (int i = 0; items != nullptr && i < items->Count(); ++i) {
-    const TJSONValue* item = items->Items(i);
-    if (!item->Null() && dynamic_cast<const TJSONObject*>(item) == nullptr)
-      throw EConvertError("Trello member \"" + std::string(Name) +
-                          "\" holds an element that is no object: " + TrelloFound(*item));
-  }
-  return EachJSONObject(items);
+std::vector<const TJSONObject*> TrelloObjects(const TJSONObject& O, std::string_view Name) {
+  return ListingObjects(TrelloArray(O, Name), "Trello member \"" + std::string(Name) + "\"");
 }
 
 // A board's label and a card's label carry the same five values.
@@ -335,11 +321,13 @@ bool TWexCustomTrello::TestTokens() {
 }
 
 void TWexCustomTrello::GetMember(const std::string& AUsername) {
-  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
-      "members/" + URLEncode(AUsername) + Credentials() +
-      "&boards=all&board_fields=all&memberships=all");
-  if (!reply) return;
-  const auto& o = reply->As<TJSONObject>();
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", "members/" + URLEncode(AUsername) + Credentials() +
+                                    "&boards=all&board_fields=all&memberships=all"));
+  // A member always names itself: a reply without its identifier is no member.
+  const TJSONObject* member = reply.Object();
+  if (GetJSONText(member, "id").empty()) RaiseNotAListing(reply);
+  const TJSONObject& o = *member;
   // Read aside: a member that does not read whole leaves the component's member as it was.
   TTrelloMember m;
   m.Username = TrelloText(o, "username");
@@ -362,46 +350,57 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
 
 void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {
   if (!TrelloNamed(ABoard)) return;
-  ABoard->Lists()->Clear();
-  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
-      "boards/" + URLEncode(ABoard->ID) + Credentials() + "&lists=all&list_fields=all");
-  if (!reply) return;
-  for (const TJSONObject* item : TrelloObjects(reply->As<TJSONObject>(), "lists"))
-    ReadTrelloList(*item, *ABoard->Lists()->Add());
+  FillWhole(*ABoard->Lists(), [&] {
+    const TRpcReply reply = SendListingItem(
+        Rpc(), TRpcRequest("GET", "boards/" + URLEncode(ABoard->ID) + Credentials() +
+                                      "&lists=all&list_fields=all"));
+    for (const TJSONObject* item : ListingObjects(ListingItems(reply, "lists"), "Trello lists"))
+      ReadTrelloList(*item, *ABoard->Lists()->Add());
+  });
+}
+
+std::vector<const TJSONObject*> TWexCustomTrello::ListingArray(const TRpcReply& Reply,
+                                                               std::string_view What) {
+  // These listings answer an array, an empty one for none.
+  const TJSONArray* items = Reply.Array();
+  if (items == nullptr) RaiseNotAListing(Reply);
+  return ListingObjects(items, What);
 }
 
 void TWexCustomTrello::GetCards(TTrelloList* AList) {
   if (!TrelloNamed(AList)) return;
-  AList->Cards()->Clear();
-  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
-      "lists/" + URLEncode(AList->ID) + "/cards" + Credentials() +
-      "&actions=commentCard&fields=all&filter=all&members=true&checklists=all"
-      "&attachments=true&attachmentfields=all");
-  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get()))) {
-    // Read whole before it is added: a member that does not read leaves no half card.
-    TTrelloCard card;
-    ReadTrelloCard(*item, card);
-    AList->Cards()->Add()->Assign(&card);
-  }
+  FillWhole(*AList->Cards(), [&] {
+    const TRpcReply reply = SendListingItem(
+        Rpc(), TRpcRequest("GET", "lists/" + URLEncode(AList->ID) + "/cards" + Credentials() +
+                                      "&actions=commentCard&fields=all&filter=all&members=true"
+                                      "&checklists=all&attachments=true&attachmentfields=all"));
+    for (const TJSONObject* item : ListingArray(reply, "Trello cards"))
+      ReadTrelloCard(*item, *AList->Cards()->Add());
+  });
 }
 
 void TWexCustomTrello::GetBoardLabels(TTrelloBoard* ABoard) {
   if (!TrelloNamed(ABoard)) return;
-  ABoard->LabelNames.clear();
-  const std::unique_ptr<TJSONValue> reply = PerformGetUrl(
-      "boards/" + URLEncode(ABoard->ID) + "/labels" + Credentials() + "&fields=all&limit=1000");
-  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get())))
-    ABoard->LabelNames.push_back(internal::ReadTrelloLabelNames(*item));
+  const TRpcReply reply =
+      SendListingItem(Rpc(), TRpcRequest("GET", "boards/" + URLEncode(ABoard->ID) + "/labels" +
+                                                    Credentials() + "&fields=all&limit=1000"));
+  // Read aside, so that the labels are replaced whole or not at all.
+  std::vector<TTrelloBoardLabelNames> labels;
+  for (const TJSONObject* item : ListingArray(reply, "Trello labels"))
+    labels.push_back(internal::ReadTrelloLabelNames(*item));
+  ABoard->LabelNames = std::move(labels);
 }
 
 void TWexCustomTrello::GetBoardMemberships(TTrelloBoard* ABoard) {
   if (!TrelloNamed(ABoard)) return;
-  ABoard->MemberShips.clear();
-  const std::unique_ptr<TJSONValue> reply =
-      PerformGetUrl("boards/" + URLEncode(ABoard->ID) + "/memberships" + Credentials() +
-                    "&member=true&member_fields=all");
-  for (const TJSONObject* item : EachJSONObject(dynamic_cast<const TJSONArray*>(reply.get())))
-    ABoard->MemberShips.push_back(internal::ReadTrelloMembership(*item, true));
+  const TRpcReply reply = SendListingItem(
+      Rpc(), TRpcRequest("GET", "boards/" + URLEncode(ABoard->ID) + "/memberships" + Credentials() +
+                                    "&member=true&member_fields=all"));
+  // Read aside, so that the memberships are replaced whole or not at all.
+  std::vector<TTrelloBoardMembership> memberships;
+  for (const TJSONObject* item : ListingArray(reply, "Trello memberships"))
+    memberships.push_back(internal::ReadTrelloMembership(*item, true));
+  ABoard->MemberShips = std::move(memberships);
 }
 
 }  // namespace nephora::trello

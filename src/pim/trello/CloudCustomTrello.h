@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/signin/CloudBaseWin.h"
 #include "pim/trello/CloudTrelloRecords.h"
 
 namespace nephora {
+class TJSONObject;
 class TJSONValue;
 class TRpcClient;
 struct TRpcReply;
@@ -48,8 +50,13 @@ class TWexCustomTrello : public TCloudBaseWin {
 
   // Reads.
 
+  // Each read replaces its branch whole or not at all: a reply refused, cut short or that is
+  // not what was asked for (no member, no board's "lists" array, no array of cards, labels
+  // or memberships) raises (EListingError, the transport error), as does a member or
+  // element of the wrong kind (EConvertError); the branch then stays as it was.
+
   /// Reads the member AUsername ("me" for the signed-in one) with its boards and their
-  /// memberships and label names; a refused read leaves Member as it was.
+  /// memberships and label names. A reply without the member's "id" is no member.
   void GetMember(const std::string& AUsername);
   /// Refills ABoard's Lists; nothing without a board.
   void GetLists(TTrelloBoard* ABoard);
@@ -135,6 +142,10 @@ class TWexCustomTrello : public TCloudBaseWin {
 
  private:
   TRpcClient Rpc();
+  /// The objects of Reply, a listing that answers an array (What names its items in the
+  /// error for one that is no object); a reply that is no array is not the listing.
+  static std::vector<const TJSONObject*> ListingArray(const TRpcReply& Reply,
+                                                      std::string_view What);
   /// "?key=" and the key, "&token=" and the access token, for the query of a resource.
   std::string Credentials() const;
   /// Sends Verb to Path with an empty body; the reply's object when it is usable.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/CloudJSON.h"
 #include "pim/trello/CloudTrelloRecords.h"
@@ -31,10 +32,10 @@ const TJSONObject* TrelloObject(const TJSONObject& O, std::string_view Name);
 /// The array Name holds; nullptr when it is absent or null. Raises EConvertError as
 /// TrelloObject does.
 const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name);
-/// Each object of the array Name holds (none when it is absent or null; null elements are
-/// passed over). Raises EConvertError as TrelloObject does, and for an element of another
-/// kind.
-TJSONObjectRange TrelloObjects(const TJSONObject& O, std::string_view Name);
+/// The objects of the array Name holds (none when it is absent or null). Raises
+/// EConvertError as TrelloObject does, and before any is read for an element that is no
+/// object (a null too).
+std::vector<const TJSONObject*> TrelloObjects(const TJSONObject& O, std::string_view Name);
 
 /// Whether Node is there and has an identifier: one without would put a collection's
 /// address where the node's belongs, so the operations send nothing for it.

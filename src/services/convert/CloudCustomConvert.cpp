@@ -160,8 +160,11 @@ std::string TWexCustomCloudConvert::ConvertFile(const std::string& FileName,
                         .Upload(std::move(upload));
   const TJSONObject* process = reply.CutObject();
   if (process == nullptr) return std::string();
-  FConvertResult->Clear();
-  FConvertResult->FromJSON(process);
+  // Read aside: a reply that cannot be read (a size that is no number) leaves the result of
+  // the last conversion, its file lists included, as it was.
+  TConvertResult read;
+  read.FromJSON(process);
+  FConvertResult->Assign(&read);
   return FConvertResult->OutputFile()->Url;
 }
 

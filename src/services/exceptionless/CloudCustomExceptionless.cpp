@@ -18,10 +18,6 @@ bool IsExceptionlessError(const TRpcReply& Reply) {
   return !Reply.Success() || Reply.Value == nullptr;
 }
 
-const TJSONObject* ExceptionlessElement(const TJSONArray* List, int Index) {
-  return dynamic_cast<const TJSONObject*>(GetArrayItem(List, Index));
-}
-
 }  // namespace
 
 // --- Items ---------------------------------------------------------------------------------
@@ -120,49 +116,60 @@ bool TWexCustomExceptionless::ReadListing(const char* Path, TRpcReply& Reply) {
   if (FToken_Access.empty()) return false;
   const std::string credential = AuthenticationMode == amAPIKey ? App()->Key() : FToken_Access;
   Reply = ExceptionlessRpc(*this, APIBase, credential).Send("GET", Path);
-  return Reply.Value != nullptr;
+  return true;
 }
 
 namespace {
 
-// Empties Items and adds one item per element of List, filled by Fill from the element
-// (nullptr for an element that is no object).
+// Adds one item to Target per element of the listing's reply, an array of objects, filled by
+// FillItem from the element; a reply refused or of another kind fails the listing.
 template <class Items, class Fill>
-void ExceptionlessRefill(Items& Target, const TJSONArray* List, Fill&& FillItem) {
-  Target.Clear();
-  for (int i = 0; i < GetArraySize(List); ++i) FillItem(*Target.Add(), ExceptionlessElement(List, i));
+void ExceptionlessRead(Items& Target, const TRpcReply& Reply, std::string_view What,
+                       Fill&& FillItem) {
+  if (IsExceptionlessError(Reply)) RaiseListingRefused(Reply);
+  if (Reply.Array() == nullptr) RaiseNotAListing(Reply);
+  for (const TJSONObject* element : ListingObjects(Reply.Array(), What))
+    FillItem(*Target.Add(), element);
 }
 
 }  // namespace
 
+// Each listing replaces its collection only with a reply read whole; a refusal stays silent
+// as before, its failure left in LastError.
 void TWexCustomExceptionless::GetProjects() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/projects", reply)) return;
-  ExceptionlessRefill(*FProjects, reply.Array(),
+  FilledWhole(*FProjects, [&] {
+    ExceptionlessRead(*FProjects, reply, "Projects",
                       [](TExceptionlessProject& P, const TJSONObject* O) {
                         P.FID = GetJSONText(O, "id");
                         P.FName = GetJSONText(O, "name");
                       });
+  });
 }
 
 void TWexCustomExceptionless::GetStacks() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/stacks", reply)) return;
-  ExceptionlessRefill(*FStacks, reply.Array(), [](TExceptionlessStack& S, const TJSONObject* O) {
-    S.FID = GetJSONText(O, "id");
-    S.FTitle = GetJSONText(O, "title");
+  FilledWhole(*FStacks, [&] {
+    ExceptionlessRead(*FStacks, reply, "Stacks", [](TExceptionlessStack& S, const TJSONObject* O) {
+      S.FID = GetJSONText(O, "id");
+      S.FTitle = GetJSONText(O, "title");
+    });
   });
 }
 
 void TWexCustomExceptionless::GetEvents() {
   TRpcReply reply;
   if (!ReadListing("/api/v2/events", reply)) return;
-  ExceptionlessRefill(*FEvents, reply.Array(), [](TExceptionlessEvent& E, const TJSONObject* O) {
-    E.FID = GetJSONText(O, "id");
-    E.FSource = GetJSONText(O, "source");
-    E.FMessage = GetJSONText(O, "message");
-    const std::string level = GetJSONText(GetJSONObjectMember(O, "data"), "@level");
-    if (!level.empty()) E.FLevel = E.GetLevel(level);  // without one it stays ellTrace
+  FilledWhole(*FEvents, [&] {
+    ExceptionlessRead(*FEvents, reply, "Events", [](TExceptionlessEvent& E, const TJSONObject* O) {
+      E.FID = GetJSONText(O, "id");
+      E.FSource = GetJSONText(O, "source");
+      E.FMessage = GetJSONText(O, "message");
+      const std::string level = GetJSONText(GetJSONObjectMember(O, "data"), "@level");
+      if (!level.empty()) E.FLevel = E.GetLevel(level);  // without one it stays ellTrace
+    });
   });
 }
 

@@ -161,8 +161,8 @@ class TWexCustomExceptionless : public TCloudBaseWin {
   TExceptionlessStacks* Stacks() const noexcept { return FStacks.get(); }
 
  private:
-  /// The listing of Path into Reply; false without an access token (nothing sent) or when
-  /// the reply is no JSON.
+  /// The reply to the listing of Path in Reply; false without an access token (nothing
+  /// sent).
   bool ReadListing(const char* Path, TRpcReply& Reply);
   void PostEvent(const std::string& AProjectID, const std::string& Body);
 

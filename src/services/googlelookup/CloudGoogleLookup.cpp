@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/CloudBase.h"
 #include "core/rpc/CloudRpc.h"
@@ -44,34 +46,45 @@ double GoogleLookupNumber(const TJSONObject* O, std::string_view Name) {
 }  // namespace
 
 void TWexGoogleLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
-  const TRpcReply reply = GoogleLookupGet(
-      *this, SuggestBase, "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
-  if (IsGoogleLookupError(reply) || reply.Text.empty() || Values == nullptr) return;
-  if (reply.Xml == nullptr) {
-    if (reply.XmlError) std::rethrow_exception(reply.XmlError);
+  TRpcReply reply = GoogleLookupGet(*this, SuggestBase,
+                                    "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
+  if (Values == nullptr) return;
+  if (reply.Success() && reply.Text.empty()) return;  // nothing suggested
+  if (reply.Success() && reply.Xml == nullptr && reply.XmlError)
+    std::rethrow_exception(reply.XmlError);
+  // Read aside: Values gets the suggestions of a reply read whole only; a refused or
+  // unreadable one adds nothing and is left in LastError.
+  std::vector<std::string> found;
+  if (!ListedWhole([&] {
+        if (IsGoogleLookupError(reply)) RaiseListingRefused(reply);
+        const TXmlNode root = reply.Xml != nullptr ? reply.Xml->DocumentElement() : TXmlNode();
+        if (root.IsNull()) RaiseNotAListing(reply);
+        for (const TXmlNode& child : root.ChildNodes()) {
+          const TXmlNodeList grandChildren = child.ChildNodes();
+          if (grandChildren.Count() == 0) continue;
+          found.push_back(grandChildren[0].GetAttribute("data"));
+        }
+      }))
     return;
-  }
-  const TXmlNode root = reply.Xml->DocumentElement();
-  if (root.IsNull()) return;
-  for (const TXmlNode& child : root.ChildNodes()) {
-    const TXmlNodeList grandChildren = child.ChildNodes();
-    if (grandChildren.Count() == 0) continue;
-    Values->Add(grandChildren[0].GetAttribute("data"));
-  }
+  for (const std::string& value : found) Values->Add(value);
 }
 
 void TWexGoogleLocationLookupProvider::Lookup(const std::string& AText, TStrings* Values) {
   const std::string path = "/maps/api/place/autocomplete/json?input=" + URLEncode(AText) +
                            "&types=geocode&language=" + URLEncode(Language) +
                            "&sensor=true&key=" + URLEncode(App()->Key());
-  const std::unique_ptr<TJSONValue> json =
-      GoogleLookupJSON(GoogleLookupGet(*this, PlacesBase, path, false));
-  const auto* object = dynamic_cast<const TJSONObject*>(json.get());
-  if (object == nullptr || Values == nullptr) return;
-  const TJSONArray* predictions = GetJSONArrayMember(object, "predictions");
-  for (int i = 0; i < GetArraySize(predictions); ++i)
-    Values->Add(GetJSONString(dynamic_cast<const TJSONObject*>(GetArrayItem(predictions, i)),
-                              "description"));
+  TRpcReply reply = GoogleLookupGet(*this, PlacesBase, path, false);
+  if (Values == nullptr) return;
+  // As the suggestions: read aside, a failure adds nothing and is left in LastError.
+  std::vector<std::string> found;
+  if (!ListedWhole([&] {
+        if (IsGoogleLookupError(reply)) RaiseListingRefused(reply);
+        const TJSONArray* predictions = ListingItems(reply, reply.CutObject(), "predictions");
+        for (const TJSONObject* prediction : ListingObjects(predictions, "Place lookup"))
+          found.push_back(GetJSONString(prediction, "description"));
+      }))
+    return;
+  for (const std::string& value : found) Values->Add(value);
 }
 
 TGeoLocation TWexGoogleLocationLookupProvider::GetGeoLocation(const std::string& AText) {

@@ -9,6 +9,7 @@
 #include "core/base/CloudUpload.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
+#include "platform/net/Http.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 
@@ -33,17 +34,22 @@ constexpr const char* kVisionAnalyze =
     "vision/v2.0/analyze?visualFeatures=Categories,Tags,Description,Faces,ImageType,Color,Adult";
 constexpr const char* kVisionOCR = "vision/v2.0/ocr";
 
-// The elements of an array that are objects, in order.
+// Calls Read for each element of the array that the member Name of O holds, in order (none
+// when it is missing): every element must be an object (ListingObjects), and a member of
+// another kind is not the reply asked for.
 template <class F>
-void ForEachVisionObject(const TJSONArray* A, F Read) {
-  for (int i = 0; i < GetArraySize(A); ++i)
-    if (const auto* e = dynamic_cast<const TJSONObject*>(GetArrayItem(A, i))) Read(e);
+void ForEachVisionObject(const TRpcReply& Reply, const TJSONObject* O, std::string_view Name,
+                         F Read) {
+  for (const TJSONObject* e : ListingObjects(ListingItems(Reply, O, Name, laNoItems), Name))
+    Read(e);
 }
 
-// Each element with a non-empty NameKey adds its name to Names and its ScoreKey to Scores.
-void ReadScoredNames(const TJSONArray* A, const char* NameKey, const char* ScoreKey,
-                     TStrings& Names, std::vector<double>& Scores) {
-  ForEachVisionObject(A, [&](const TJSONObject* e) {
+// Each element of the array Name of O with a non-empty NameKey adds its name to Names and its
+// ScoreKey to Scores.
+void ReadScoredNames(const TRpcReply& Reply, const TJSONObject* O, std::string_view Name,
+                     const char* NameKey, const char* ScoreKey, TStrings& Names,
+                     std::vector<double>& Scores) {
+  ForEachVisionObject(Reply, O, Name, [&](const TJSONObject* e) {
     const std::string name = GetJSONText(e, NameKey);
     if (name.empty()) return;
     Names.Add(name);
@@ -69,11 +75,31 @@ void ReadBoundingBox(const std::string& Box, VUZComputerVisionBounds& Bounds) {
   Bounds.Height = StrToInt(pieces[3]);
 }
 
-void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
-  ReadScoredNames(GetJSONArrayMember(O, "categories"), "name", "score", *A.Categories(),
-                  A.CategoryScores);
-  ReadScoredNames(GetJSONArrayMember(GetJSONObjectMember(O, "description"), "captions"), "text",
-                  "confidence", *A.Descriptions(), A.DescriptionScores);
+// The values of an analysis besides its lists.
+void CopyAnalysisValues(VUZComputerVisionAnalysis& Target,
+                        const VUZComputerVisionAnalysis& Source) {
+  Target.IsAdultContent = Source.IsAdultContent;
+  Target.IsRacyContent = Source.IsRacyContent;
+  Target.AdultScore = Source.AdultScore;
+  Target.RacyScore = Source.RacyScore;
+  Target.Width = Source.Width;
+  Target.Height = Source.Height;
+  Target.Format = Source.Format;
+  Target.ClipArtType = Source.ClipArtType;
+  Target.DrawingType = Source.DrawingType;
+  Target.Colors()->DominantForeground = Source.Colors()->DominantForeground;
+  Target.Colors()->DominantBackground = Source.Colors()->DominantBackground;
+  Target.Colors()->AccentColor = Source.Colors()->AccentColor;
+}
+
+// An analysis names its request ("requestId") whatever the picture holds.
+void ReadVisionAnalysis(const TRpcReply& Reply, const TJSONObject* O,
+                        VUZComputerVisionAnalysis& A) {
+  if (TCloudBase::GetJSONValue(O, "requestId") == nullptr) RaiseNotAListing(Reply);
+  ReadScoredNames(Reply, O, "categories", "name", "score", *A.Categories(), A.CategoryScores);
+  if (const TJSONObject* description = GetJSONObjectMember(O, "description"))
+    ReadScoredNames(Reply, description, "captions", "text", "confidence", *A.Descriptions(),
+                    A.DescriptionScores);
   if (const TJSONObject* adult = GetJSONObjectMember(O, "adult")) {
     A.IsAdultContent = GetJSONTrue(adult, "isAdultContent");
     A.AdultScore = TCloudBase::GetJSONDouble(adult, "adultScore");
@@ -93,8 +119,8 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
     A.DrawingType =
         TCloudBase::GetJSONInt(type, "lineDrawingType") == 1 ? cdLineDrawing : cdNonLineDrawing;
   }
-  ReadScoredNames(GetJSONArrayMember(O, "tags"), "name", "confidence", *A.Tags(), A.TagScores);
-  ForEachVisionObject(GetJSONArrayMember(O, "faces"), [&A](const TJSONObject* e) {
+  ReadScoredNames(Reply, O, "tags", "name", "confidence", *A.Tags(), A.TagScores);
+  ForEachVisionObject(Reply, O, "faces", [&A](const TJSONObject* e) {
     VUZComputerVisionFace& face = *A.Faces()->Add();
     face.Age = TCloudBase::GetJSONInt(e, "age");
     const std::string gender = GetJSONText(e, "gender");
@@ -119,15 +145,17 @@ void ReadVisionAnalysis(const TJSONObject* O, VUZComputerVisionAnalysis& A) {
   }
 }
 
-void ReadVisionOCR(const TJSONObject* O, VUZComputerVisionOCR& ocr) {
+// An OCR reply holds its "regions", empty for a picture without text.
+void ReadVisionOCR(const TRpcReply& Reply, const TJSONObject* O, VUZComputerVisionOCR& ocr) {
+  ListingItems(Reply, O, "regions");
   ocr.Language = ComputerVisionLanguage(GetJSONText(O, "language"));
-  ForEachVisionObject(GetJSONArrayMember(O, "regions"), [&ocr](const TJSONObject* r) {
+  ForEachVisionObject(Reply, O, "regions", [&](const TJSONObject* r) {
     VUZComputerVisionRegion& region = *ocr.Regions()->Add();
     ReadBoundingBox(GetJSONText(r, "boundingBox"), *region.Bounds());
-    ForEachVisionObject(GetJSONArrayMember(r, "lines"), [&region](const TJSONObject* l) {
+    ForEachVisionObject(Reply, r, "lines", [&](const TJSONObject* l) {
       VUZComputerVisionLine& line = *region.Lines()->Add();
       ReadBoundingBox(GetJSONText(l, "boundingBox"), *line.Bounds());
-      ForEachVisionObject(GetJSONArrayMember(l, "words"), [&line](const TJSONObject* w) {
+      ForEachVisionObject(Reply, l, "words", [&line](const TJSONObject* w) {
         VUZComputerVisionWord& word = *line.Words()->Add();
         ReadBoundingBox(GetJSONText(w, "boundingBox"), *word.Bounds());
         word.Text = GetJSONText(w, "text");
@@ -189,6 +217,12 @@ TRpcReply internal::SendCognitive(TCloudBase& Component, const std::string& Key,
   AddHeader(request.Headers, "Content-Type", "application/json");
   request.Body = TJSONBody().Add("url", AURL).Text();
   return client.Send(std::move(request));
+}
+
+void internal::AcceptCognitiveReply(const TCloudBase& Component, const TRpcReply& Reply) {
+  if (Component.LastRequestError() != 0)
+    throw Exception("Reply cut short: " + HttpErrorMessage(Component.LastRequestError()));
+  if (!Reply.Success() || IsCognitiveError(Reply)) RaiseListingRefused(Reply);
 }
 
 std::string internal::CognitiveAPIBase(VUZCognitiveAppLocation Location,
@@ -310,31 +344,40 @@ bool TWexCustomMSComputerVision::ProcessURL(const std::string& AURL,
 bool TWexCustomMSComputerVision::Process(const std::string& AFileName, const std::string& AURL,
                                          VUZComputerVisionType ProcessType) {
   if (App()->Key().empty() || (AFileName.empty() && AURL.empty())) return false;
-  std::string url = GetAPIBase();
-  if (ProcessType == ctAnalysis) {
-    url += kVisionAnalyze;
-    VUZComputerVisionAnalysis& a = *FAnalysis;
-    a.Categories()->Clear();
-    a.Tags()->Clear();
-    a.Descriptions()->Clear();
-    a.CategoryScores.clear();
-    a.TagScores.clear();
-    a.DescriptionScores.clear();
-    a.Faces()->Clear();
-    a.Colors()->DominantColors()->Clear();
-  } else {
-    url += kVisionOCR;
-    FOCR->Text()->Clear();
-    FOCR->Regions()->Clear();
-    FOCR->Language = clUnknown;
-  }
+  const std::string url = GetAPIBase() + (ProcessType == ctAnalysis ? kVisionAnalyze : kVisionOCR);
   const TRpcReply reply = internal::SendCognitive(*this, App()->Key(), url, AFileName, AURL);
-  const TJSONObject* o = reply.Object();
-  if (o == nullptr || IsCognitiveError(reply)) return false;
-  if (ProcessType == ctAnalysis)
-    ReadVisionAnalysis(o, *FAnalysis);
-  else
-    ReadVisionOCR(o, *FOCR);
+  // Read aside: the results change only when the reply was read whole; a failure answers
+  // false, the results as they were and the failure in LastError.
+  if (ProcessType == ctAnalysis) {
+    VUZComputerVisionAnalysis read;
+    VUZComputerVisionAnalysis& a = *FAnalysis;
+    // The values a reply may leave out keep what the last analysis gave them.
+    CopyAnalysisValues(read, a);
+    if (!ListedWhole([&] {
+          internal::AcceptCognitiveReply(*this, reply);
+          ReadVisionAnalysis(reply, reply.Object(), read);
+        }))
+      return false;
+    CopyAnalysisValues(a, read);
+    a.SetCategories(read.Categories());
+    a.SetTags(read.Tags());
+    a.SetDescriptions(read.Descriptions());
+    a.CategoryScores = std::move(read.CategoryScores);
+    a.TagScores = std::move(read.TagScores);
+    a.DescriptionScores = std::move(read.DescriptionScores);
+    a.Faces()->RestoreItems(read.Faces()->TakeItems());
+    a.Colors()->SetDominantColors(read.Colors()->DominantColors());
+    return true;
+  }
+  VUZComputerVisionOCR read;
+  if (!ListedWhole([&] {
+        internal::AcceptCognitiveReply(*this, reply);
+        ReadVisionOCR(reply, reply.Object(), read);
+      }))
+    return false;
+  FOCR->Language = read.Language;
+  FOCR->Regions()->RestoreItems(read.Regions()->TakeItems());
+  FOCR->SetText(read.Text());
   return true;
 }
 

@@ -69,6 +69,10 @@ namespace internal {
 /// or else the address AURL as the JSON body {"url": AURL} (transport failures raise).
 TRpcReply SendCognitive(TCloudBase& Component, const std::string& Key, const std::string& Url,
                         const std::string& AFileName, const std::string& AURL);
+/// Fails the reading of Reply unless it came whole and the service accepted it: a reply cut
+/// short (LastRequestError) raises Exception "Reply cut short: ...", its number staying in
+/// LastError; a refused one (an error status, the error rule) raises EListingError.
+void AcceptCognitiveReply(const TCloudBase& Component, const TRpcReply& Reply);
 /// "https://", the region of Location, ".", HostSuffix and "/".
 std::string CognitiveAPIBase(VUZCognitiveAppLocation Location, const std::string& HostSuffix);
 /// The settings a client starts with: the default region, the service's name and DevURL.

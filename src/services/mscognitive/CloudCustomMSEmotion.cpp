@@ -74,14 +74,16 @@ bool TWexCustomMSEmotion::ProcessURL(const std::string& AURL) {
 
 bool TWexCustomMSEmotion::Process(const std::string& AFileName, const std::string& AURL) {
   if (App()->Key().empty() || (AFileName.empty() && AURL.empty())) return false;
-  FEmotions->Clear();
   const TRpcReply reply =
       internal::SendCognitive(*this, App()->Key(), GetAPIBase() + kEmotionDetect, AFileName, AURL);
-  const TJSONArray* faces = reply.Array();
-  if (faces == nullptr || IsCognitiveError(reply)) return false;
-  for (int i = 0; i < GetArraySize(faces); ++i)
-    FEmotions->Add()->FromJSON(dynamic_cast<const TJSONObject*>(GetArrayItem(faces, i)));
-  return true;
+  // The faces of a reply read whole replace those held; a failure answers false, Emotions
+  // as they were and the failure in LastError.
+  return FilledWhole(*FEmotions, [&] {
+    internal::AcceptCognitiveReply(*this, reply);
+    if (reply.Array() == nullptr) RaiseNotAListing(reply);
+    for (const TJSONObject* face : ListingObjects(reply.Array(), "Emotions"))
+      FEmotions->Add()->FromJSON(face);
+  });
 }
 
 }  // namespace nephora::mscognitive

@@ -1,6 +1,8 @@
 #include "services/weather/CloudWeather.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudEncoders.h"
@@ -78,13 +80,6 @@ void ReadForecastDay(const TJSONObject* E, TWeatherForeCastItem& Item) {
   Item.AveHumidity = TCloudBase::GetJSONInt(E, "avehumidity");
   Item.MaxHumidity = TCloudBase::GetJSONInt(E, "maxhumidity");
   Item.MinHumidity = TCloudBase::GetJSONInt(E, "minhumidity");
-}
-
-// The elements of an array that are objects, in order.
-template <class F>
-void ForEachObject(const TJSONArray* A, F Read) {
-  for (int i = 0; i < GetArraySize(A); ++i)
-    if (const auto* e = dynamic_cast<const TJSONObject*>(GetArrayItem(A, i))) Read(e);
 }
 
 }  // namespace
@@ -195,18 +190,39 @@ void TWexWeather::GetConditions(const std::string& ACountry, const std::string& 
   c.Weather = GetJSONText(o, "weather");
 }
 
+namespace {
+
+// The object of a listing's reply, the service's text around it cut off; a reply refused or
+// without one fails the listing.
+const TJSONObject* WeatherPage(TRpcReply& Reply) {
+  const TJSONObject* page = Reply.CutObject();
+  if (!Reply.Success() || page == nullptr) RaiseListingRefused(Reply);
+  return page;
+}
+
+}  // namespace
+
 void TWexWeather::ReadForecast(const std::string& Feature, const std::string& ACountry,
                                const std::string& ACity) {
   TRpcReply reply = Query(Feature, true, ACountry, ACity);
-  const TJSONObject* o = reply.CutObject();
-  if (o == nullptr) return;
-  FTextForeCast->Clear();
-  FForeCast->Clear();
-  const TJSONObject* forecast = GetJSONObjectMember(o, "forecast");
-  ForEachObject(GetJSONArrayMember(GetJSONObjectMember(forecast, "txt_forecast"), "forecastday"),
-                [this](const TJSONObject* e) { ReadTextDay(e, *FTextForeCast->Add()); });
-  ForEachObject(GetJSONArrayMember(GetJSONObjectMember(forecast, "simpleforecast"), "forecastday"),
-                [this](const TJSONObject* e) { ReadForecastDay(e, *FForeCast->Add()); });
+  // Both lists change only when the reply is a forecast read whole; a failure is left in
+  // LastError.
+  FilledWhole(*FTextForeCast, [&] {
+    FillWhole(*FForeCast, [&] {
+      const TJSONObject* forecast = GetJSONObjectMember(WeatherPage(reply), "forecast");
+      const TJSONObject* text = GetJSONObjectMember(forecast, "txt_forecast");
+      const TJSONObject* simple = GetJSONObjectMember(forecast, "simpleforecast");
+      if (text == nullptr && simple == nullptr) RaiseNotAListing(reply);
+      if (text != nullptr)
+        for (const TJSONObject* e :
+             ListingObjects(ListingItems(reply, text, "forecastday", laNoItems), "Text forecast"))
+          ReadTextDay(e, *FTextForeCast->Add());
+      if (simple != nullptr)
+        for (const TJSONObject* e :
+             ListingObjects(ListingItems(reply, simple, "forecastday", laNoItems), "Forecast"))
+          ReadForecastDay(e, *FForeCast->Add());
+    });
+  });
 }
 
 void TWexWeather::GetForecast(const std::string& ACountry, const std::string& ACity) {
@@ -219,18 +235,18 @@ void TWexWeather::GetForecast10Day(const std::string& ACountry, const std::strin
 
 void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::string& ACity) {
   TRpcReply reply = Query("hourly", true, ACountry, ACity);
-  const TJSONObject* o = reply.CutObject();
-  if (o == nullptr) return;
-  FForeCastHourly->Clear();
-  ForEachObject(GetJSONArrayMember(o, "hourly_forecast"), [this](const TJSONObject* e) {
-    TWeatherForeCastHourlyItem& item = *FForeCastHourly->Add();
-    item.Condition = GetJSONText(e, "condition");
-    item.IconURL = GetJSONText(e, "icon_url");
-    item.Icon = GetJSONText(e, "icon");
-    item.Humidity = GetJSONText(e, "humidity");
-    item.UVI = WeatherNumber(e, "uvi");
-    item.WindDir = GetJSONText(GetJSONObjectMember(e, "wdir"), "dir");
-    item.Hour = GetJSONText(GetJSONObjectMember(e, "FCTTIME"), "hour");
+  FilledWhole(*FForeCastHourly, [&] {
+    const TJSONArray* hours = ListingItems(reply, WeatherPage(reply), "hourly_forecast");
+    for (const TJSONObject* e : ListingObjects(hours, "Hourly forecast")) {
+      TWeatherForeCastHourlyItem& item = *FForeCastHourly->Add();
+      item.Condition = GetJSONText(e, "condition");
+      item.IconURL = GetJSONText(e, "icon_url");
+      item.Icon = GetJSONText(e, "icon");
+      item.Humidity = GetJSONText(e, "humidity");
+      item.UVI = WeatherNumber(e, "uvi");
+      item.WindDir = GetJSONText(GetJSONObjectMember(e, "wdir"), "dir");
+      item.Hour = GetJSONText(GetJSONObjectMember(e, "FCTTIME"), "hour");
+    }
   });
 }
 
@@ -239,10 +255,16 @@ void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TString
   TRpcReply reply = TRpcClient(*this, IsWeatherError)
                         .Base(AutocompleteBase)
                         .Send("GET", "/aq?query=" + URLEncode(AText));
-  const TJSONObject* o = reply.CutObject();
-  ForEachObject(GetJSONArrayMember(o, "RESULTS"), [Values](const TJSONObject* e) {
-    Values->Add(GetJSONText(e, "name"));
-  });
+  // Read aside: Values gets the names of a reply read whole only; a failure is left in
+  // LastError, as the lookup adds nothing then.
+  std::vector<std::string> names;
+  if (!ListedWhole([&] {
+        const TJSONArray* results = ListingItems(reply, WeatherPage(reply), "RESULTS");
+        for (const TJSONObject* e : ListingObjects(results, "Location lookup"))
+          names.push_back(GetJSONText(e, "name"));
+      }))
+    return;
+  for (const std::string& name : names) Values->Add(name);
 }
 
 }  // namespace nephora::weather

@@ -64,13 +64,19 @@ class TWexCustomFacebook : public TCloudBaseWin {
   /// cleared first when Offset is 0, appended to otherwise. Since (local time, when > 0) is
   /// sent as the Unix seconds of its instant. Answers the number of items received (0: the
   /// feed has no more). A page refused (an error status, no JSON object, an "error"), cut
-  /// short or without "data" raises (EListingError, or the transport error) and leaves the
-  /// feed unchanged.
+  /// short or without a "data" array raises (EListingError, or the transport error), as does
+  /// an item that is no object (EConvertError), and leaves the feed unchanged.
   int GetFeed(TFacebookProfile* Profile, std::int32_t Count, std::int32_t Offset, TDateTime Since);
   /// The same for a page or a group, asking for Count + Offset items from Offset.
   int GetFeed(TFacebookPage* Page, std::int32_t Count, std::int32_t Offset, TDateTime Since);
   int GetFeed(TFacebookGroup* Group, std::int32_t Count, std::int32_t Offset, TDateTime Since);
-  /// Refills FeedItem's Comments; false, nothing changed, without "data".
+  // The listings that answer a Boolean (comments, likes, groups, pages, albums, pictures)
+  // refill their collection whole or not at all: false, the collection unchanged, when the
+  // reply was refused (an error status, no JSON object, an "error"), cut short, held no
+  // "data" array or an element that is no object; the failure is then in LastError and
+  // LastErrorText.
+
+  /// Refills FeedItem's Comments.
   bool GetComments(TFacebookFeedItem* FeedItem);
   /// Refills the record's Likes (objects for a user, profiles for a feed item or comment).
   bool GetLikes(TFacebookProfile* Profile);
@@ -98,9 +104,10 @@ class TWexCustomFacebook : public TCloudBaseWin {
   /// The address of ID's picture in the size asked for; sent without a token.
   std::string GetProfilePicture(const std::string& ID, TFaceBookProfilePicture ASize);
   /// Refills FriendList with the friends of UserID ("me" when empty) and sets FriendsCount
-  /// from the reply's "summary". A reply that does not begin with "{" or holds no "data"
-  /// changes nothing; a "summary" without a decimal "total_count" raises EConvertError
-  /// after the list was refilled.
+  /// from the reply's "summary", whole or not at all: a reply that is refused, cut short,
+  /// does not begin with "{", holds no "data" array or a friend that is no object, or whose
+  /// "summary" has no decimal "total_count", changes neither; the failure is then in
+  /// LastError and LastErrorText.
   void GetFriends(const std::string& UserID);
   /// Refill GroupList and PageList for Profile's ID. Raise "No profile ID set. Call
   /// GetUserInfo first" before any request when Profile has no ID.
@@ -113,7 +120,8 @@ class TWexCustomFacebook : public TCloudBaseWin {
   bool GetAlbums(TFacebookProfile* Profile);
   /// The same into the component's Albums for the user ID ("me" when empty).
   bool GetAlbums(const std::string& ID);
-  /// Refills Album's Pictures with at most 100 pictures, from one request.
+  /// Refills Album's Pictures with at most 100 pictures, from one request; elements that are
+  /// no object are passed over.
   bool GetPictures(TFacebookAlbum* Album);
   /// The source address of a picture; empty without ImageID (nothing sent) or "source".
   std::string GetImageURL(const std::string& ImageID);
@@ -150,8 +158,15 @@ class TWexCustomFacebook : public TCloudBaseWin {
   TFacebookProfile* AlbumProfile() const noexcept { return FAlbumProfile.get(); }
 
  private:
-  /// Reads the feed Query names into Feed (cleared first when Offset is 0); the number of
-  /// items received. Raises as GetFeed says, Feed unchanged.
+  /// Sends the GET of a listing's page Query with Token and answers the reply when the error
+  /// rule accepts it; raises as for a refused page otherwise (SendListingItem).
+  TRpcReply ListingPage(const std::string& Token, const std::string& Query);
+  /// Refills Into from the "data" of the listing Query names, sent with the access token, as
+  /// the Boolean listings say; What names the list in a conversion error.
+  template <class List>
+  bool RefillFromData(List& Into, const std::string& Query, std::string_view What);
+  /// Reads the feed Query names into Feed (refilled when Offset is 0, appended to
+  /// otherwise); the number of items received. Raises as GetFeed says, Feed unchanged.
   int ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset);
 
   std::unique_ptr<TFacebookProfile> FAlbumProfile;

@@ -39,29 +39,25 @@ const TJSONArray* DataArray(const TJSONObject* O) {
   return dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(O, "data"));
 }
 
-// Adds one record per element of Data to Into, read by the record's FromJSON; with
-// ObjectsOnly, elements that are not objects are skipped. At most Max records.
+// Adds one record per element of the listing page's "data" array to Into, read by the
+// record's FromJSON, and answers how many. Every element is checked first: one that is no
+// object fails the listing (EConvertError naming What), or with ObjectsOnly is passed over.
+// At most Max records.
 template <class List>
-int AddRecords(List& Into, const TJSONArray* Data, bool ObjectsOnly = false,
+int AddRecords(List& Into, const TRpcReply& Page, std::string_view What, bool ObjectsOnly = false,
                int Max = std::numeric_limits<int>::max()) {
+  const TJSONArray* data = ListingItems(Page, "data");
   int added = 0;
-  for (int i = 0; i < GetArraySize(Data) && added < Max; ++i) {
-    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(Data, i));
-    if (ObjectsOnly && element == nullptr) continue;
-    Into.Add()->FromJSON(element);
+  const auto add = [&](const TJSONObject* Element) {
+    if (added == Max) return;
+    Into.Add()->FromJSON(Element);
     ++added;
-  }
+  };
+  if (ObjectsOnly)
+    for (const TJSONObject* element : EachJSONObject(data)) add(element);
+  else
+    for (const TJSONObject* element : ListingObjects(data, What)) add(element);
   return added;
-}
-
-// Clears Into and refills it from the reply's "data" array; false, Into unchanged, without.
-template <class List>
-bool RefillFromData(List& Into, const TJSONObject* Reply) {
-  const TJSONArray* data = DataArray(Reply);
-  if (data == nullptr) return false;
-  Into.Clear();
-  AddRecords(Into, data);
-  return true;
 }
 
 // The part header of the photo in an upload. The file name is written as a quoted string in
@@ -102,12 +98,22 @@ std::string FeedQuery(const std::string& ID, const char* Fields, std::int32_t Li
 
 }  // namespace
 
+TRpcReply TWexCustomFacebook::ListingPage(const std::string& Token, const std::string& Query) {
+  return SendListingItem(Rpc(Token), TRpcRequest("GET", Query));
+}
+
+template <class List>
+bool TWexCustomFacebook::RefillFromData(List& Into, const std::string& Query,
+                                        std::string_view What) {
+  return FilledWhole(Into, [&] { AddRecords(Into, ListingPage(FToken_Access, Query), What); });
+}
+
 int TWexCustomFacebook::ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset) {
-  const TRpcReply reply = SendListingItem(Rpc(FToken_Access), TRpcRequest("GET", Query));
-  const TJSONArray* data = DataArray(reply.Object());
-  if (data == nullptr) RaiseNotAListing(reply);
-  if (Offset == 0) Feed.Clear();
-  return AddRecords(Feed, data);
+  int added = 0;
+  FillWhole(
+      Feed, [&] { added = AddRecords(Feed, ListingPage(FToken_Access, Query), "Facebook feed"); },
+      Offset == 0 ? lfRefill : lfAppend);
+  return added;
 }
 
 int TWexCustomFacebook::GetFeed(TFacebookProfile* Profile, std::int32_t Count, std::int32_t Offset,
@@ -135,32 +141,28 @@ int TWexCustomFacebook::GetFeed(TFacebookGroup* Group, std::int32_t Count, std::
 
 bool TWexCustomFacebook::GetComments(TFacebookFeedItem* FeedItem) {
   if (FeedItem == nullptr) return false;
-  const auto reply =
-      Rpc(FToken_Access)
-          .Call("GET", ObjectPath(FeedItem->ID) +
-                           "/comments?fields=id,message,created_time,user_likes,from");
-  return RefillFromData(*FeedItem->Comments(), reply.get());
+  return RefillFromData(
+      *FeedItem->Comments(),
+      ObjectPath(FeedItem->ID) + "/comments?fields=id,message,created_time,user_likes,from",
+      "Facebook comment list");
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookProfile* Profile) {
   if (Profile == nullptr) return false;
-  const auto reply =
-      Rpc(FToken_Access).Call("GET", ObjectPath(Profile->ID) + "/likes?fields=id,name");
-  return RefillFromData(*Profile->Likes(), reply.get());
+  return RefillFromData(*Profile->Likes(), ObjectPath(Profile->ID) + "/likes?fields=id,name",
+                        "Facebook like list");
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookFeedItem* FeedItem) {
   if (FeedItem == nullptr) return false;
-  const auto reply =
-      Rpc(FToken_Access).Call("GET", ObjectPath(FeedItem->ID) + "/likes?fields=id,name");
-  return RefillFromData(*FeedItem->Likes(), reply.get());
+  return RefillFromData(*FeedItem->Likes(), ObjectPath(FeedItem->ID) + "/likes?fields=id,name",
+                        "Facebook like list");
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookComment* Comment) {
   if (Comment == nullptr) return false;
-  const auto reply =
-      Rpc(FToken_Access).Call("GET", ObjectPath(Comment->ID) + "/likes?fields=id,name");
-  return RefillFromData(*Comment->Likes(), reply.get());
+  return RefillFromData(*Comment->Likes(), ObjectPath(Comment->ID) + "/likes?fields=id,name",
+                        "Facebook like list");
 }
 
 bool TWexCustomFacebook::GetLikes(TFacebookPage* Page) {
@@ -227,33 +229,31 @@ std::string TWexCustomFacebook::GetProfilePicture(const std::string& ID,
 
 void TWexCustomFacebook::GetFriends(const std::string& UserID) {
   const std::string user = UserID.empty() ? std::string("me") : UserID;
-  const TRpcReply reply =
-      Rpc(FToken_Access).Send("GET", ObjectPath(user) + "/friends?fields=id,name");
-  if (reply.Text.empty() || reply.Text.front() != '{' || IsFacebookError(reply)) return;
-  const TJSONArray* data = DataArray(reply.Object());
-  if (data == nullptr) return;
-  FFriendList->Clear();
-  for (int i = 0; i < GetArraySize(data); ++i) {
-    const auto* element = dynamic_cast<const TJSONObject*>(GetArrayItem(data, i));
-    TFacebookProfile* friendProfile = FFriendList->Add();
-    friendProfile->FullName = GetJSONText(element, "name");
-    friendProfile->ID = GetJSONText(element, "id");
-  }
-  if (const auto* summary =
-          dynamic_cast<const TJSONObject*>(GetJSONValue(reply.Object(), "summary")))
-    FriendsCount = StrToInt(GetJSONText(summary, "total_count"));
+  std::int32_t total = FriendsCount;
+  const bool whole = FilledWhole(*FFriendList, [&] {
+    const TRpcReply page = ListingPage(FToken_Access, ObjectPath(user) + "/friends?fields=id,name");
+    if (page.Text.empty() || page.Text.front() != '{') RaiseNotAListing(page);
+    for (const TJSONObject* element :
+         ListingObjects(ListingItems(page, "data"), "Facebook friend list")) {
+      TFacebookProfile* friendProfile = FFriendList->Add();
+      friendProfile->FullName = GetJSONText(element, "name");
+      friendProfile->ID = GetJSONText(element, "id");
+    }
+    if (const auto* summary =
+            dynamic_cast<const TJSONObject*>(GetJSONValue(page.Object(), "summary")))
+      total = StrToInt(GetJSONText(summary, "total_count"));
+  });
+  if (whole) FriendsCount = total;
 }
 
 bool TWexCustomFacebook::GetGroups() {
   if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
-  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(Profile()->ID) + "/groups");
-  return RefillFromData(*FGroupList, reply.get());
+  return RefillFromData(*FGroupList, ObjectPath(Profile()->ID) + "/groups", "Facebook group list");
 }
 
 bool TWexCustomFacebook::GetPages() {
   if (Profile()->ID.empty()) throw Exception("No profile ID set. Call GetUserInfo first");
-  const auto reply = Rpc(FToken_Access).Call("GET", ObjectPath(Profile()->ID) + "/accounts");
-  return RefillFromData(*FPageList, reply.get());
+  return RefillFromData(*FPageList, ObjectPath(Profile()->ID) + "/accounts", "Facebook page list");
 }
 
 // --- Albums, pictures and photo upload -----------------------------------------------------
@@ -261,12 +261,11 @@ bool TWexCustomFacebook::GetPages() {
 bool TWexCustomFacebook::GetAlbums(TFacebookProfile* Profile) {
   if (Profile == nullptr) return false;
   const std::string user = Profile->ID.empty() ? std::string("me") : Profile->ID;
-  const auto reply =
-      Rpc(FToken_Access)
-          .Call("GET", ObjectPath(user) +
-                           "/albums?fields=id,name,cover_photo,link,description,created_time,"
-                           "updated_time");
-  return RefillFromData(*Profile->Albums(), reply.get());
+  return RefillFromData(*Profile->Albums(),
+                        ObjectPath(user) +
+                            "/albums?fields=id,name,cover_photo,link,description,created_time,"
+                            "updated_time",
+                        "Facebook album list");
 }
 
 bool TWexCustomFacebook::GetAlbums(const std::string& ID) {
@@ -276,16 +275,14 @@ bool TWexCustomFacebook::GetAlbums(const std::string& ID) {
 
 bool TWexCustomFacebook::GetPictures(TFacebookAlbum* Album) {
   if (Album == nullptr) return false;
-  const auto reply = Rpc(FToken_Access)
-                         .Call("GET", ObjectPath(Album->ID) +
-                                          "/photos?fields=id,name,link,source,"
-                                          "created_time&limit=" +
-                                          IntToStr(kMaxPictures));
-  const TJSONArray* data = DataArray(reply.get());
-  if (data == nullptr) return false;
-  Album->Pictures()->Clear();
-  AddRecords(*Album->Pictures(), data, true, kMaxPictures);
-  return true;
+  TFacebookPictureList& pictures = *Album->Pictures();
+  const std::string query =
+      ObjectPath(Album->ID) +
+      "/photos?fields=id,name,link,source,created_time&limit=" + IntToStr(kMaxPictures);
+  return FilledWhole(pictures, [&] {
+    AddRecords(pictures, ListingPage(FToken_Access, query), "Facebook picture list", true,
+               kMaxPictures);
+  });
 }
 
 std::string TWexCustomFacebook::GetImageURL(const std::string& ImageID) {

@@ -1,9 +1,13 @@
 #include "social/facebook/CloudFacebookRecords.h"
 
+#include <string>
+#include <vector>
+
 #include "core/base/CloudBase.h"
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 
 namespace nephora::facebook {
@@ -30,16 +34,18 @@ void ReadZonedIsoDate(const std::string& Text, TDateTime& Field) {
 }
 
 // The elements of the "data" array of the member Name, each read into a new record of List.
-// The list is cleared only when the member exists.
+// The list is cleared only when the member exists. Every element is checked before the list
+// changes: one that is no object raises EConvertError rather than add a blank record.
 template <class List>
 void ReadDataList(const TJSONObject* O, std::string_view Name, List& Into) {
   const TJSONValue* member = TCloudBase::GetJSONValue(O, Name);
   if (member == nullptr) return;
-  Into.Clear();
   const auto* holder = dynamic_cast<const TJSONObject*>(member);
   const auto* data = dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(holder, "data"));
-  for (int i = 0; i < GetArraySize(data); ++i)
-    Into.Add()->FromJSON(dynamic_cast<const TJSONObject*>(GetArrayItem(data, i)));
+  const std::vector<const TJSONObject*> records =
+      ListingObjects(data, "Facebook " + std::string(Name) + " list");
+  Into.Clear();
+  for (const TJSONObject* record : records) Into.Add()->FromJSON(record);
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ std::unique_ptr<TJSONObject> TWexCustomFlickr::SignedCall(const std::string& AMe
   return reply.TakeObject();
 }
 
+bool TWexCustomFlickr::FillListing(TCollection& Items, const TFlickrMethod& AMethod,
+                                   const TStrings* AParameters, TListingHolder Holder,
+                                   std::string_view Array,
+                                   const std::function<void(const TJSONObject*)>& Read) {
+  return FilledWhole(Items, [&] {
+    const TRpcReply reply = SignedReply(AMethod.Name, AParameters, AMethod.Post);
+    if (IsFlickrError(reply)) RaiseListingRefused(reply);
+    // The listing's array must be there before Read reads it.
+    ListingItems(reply, Holder(reply.Object()), Array);
+    Read(reply.Object());
+  });
+}
+
 std::unique_ptr<TJSONObject> TWexCustomFlickr::PerformGetURL(const std::string& AMethod,
                                                              const TStrings* AParameters) {
   return SignedCall(AMethod, AParameters, false);

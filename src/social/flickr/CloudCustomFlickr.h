@@ -3,8 +3,10 @@
 // sign-in, with the signed call frame every REST method goes through.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/rpc/CloudRpc.h"
 #include "core/signin/CloudBaseWin.h"
@@ -84,14 +86,14 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// reply's "user"; true when a user id came back. Leaves both as they were otherwise.
   bool GetAccountInfo();
   /// Listings of the photo stream, sets and galleries of AUserID (UserID when empty; no
-  /// "user_id" when both are empty). Each clears its collection first and answers true
-  /// whenever a reply came back; none pages by itself.
+  /// "user_id" when both are empty). Each refills its collection whole or not at all (as
+  /// FillListing: elements that are no object are passed over); none pages by itself.
   bool GetPhotoStream(const std::string& AUserID);
   /// Refills PhotoStream with one page of the stream: APerPage outside 0..500 is sent as
   /// 100, APage unchanged. APages and ATotalPhotos come from the reply's "photos"; zero pages
   /// add no record. False when the page was refused (not a JSON object whose "stat" is ok),
-  /// cut short or had no "photos": the failure is then in LastError and LastErrorText, and
-  /// PhotoStream, APages and ATotalPhotos stay as they were.
+  /// cut short or had no "photos" object with a "photo" array: the failure is then in
+  /// LastError and LastErrorText, and PhotoStream, APages and ATotalPhotos stay as they were.
   bool GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage, int& APages,
                         int& ATotalPhotos);
   bool GetSets(const std::string& AUserID);
@@ -159,7 +161,11 @@ class TWexCustomFlickr : public TCloudBaseWin {
   virtual void DoAfterDownloadPhoto(TFlickrPhoto* APhoto, const std::string& AFileName);
 
  private:
-  friend class TFlickrPhoto;  // its downloads fire the download events
+  // The records' downloads fire the download events, and their lists go through
+  // FillListing.
+  friend class TFlickrPhoto;
+  friend class TFlickrSet;
+  friend class TFlickrGallery;
   /// The service's request layer: its error rule, every request signed with the access
   /// token (Where: in the query, in the header or both).
   TRpcClient Rpc(unsigned Where);
@@ -174,6 +180,14 @@ class TWexCustomFlickr : public TCloudBaseWin {
   /// SignedReply's object when the reply passes the reply test; nullptr otherwise.
   std::unique_ptr<TJSONObject> SignedCall(const std::string& AMethod, const TStrings* AParameters,
                                           bool Post);
+  /// A listing of one request: refills Items, whole or not at all, from the reply to AMethod
+  /// with AParameters, Read adding the items of the reply's object. True when it came whole.
+  /// False, Items unchanged, when the reply failed the reply test, was cut short or holds no
+  /// array Array in the object Holder finds in it (its "photos", say); the failure is then
+  /// in LastError and LastErrorText.
+  bool FillListing(TCollection& Items, const TFlickrMethod& AMethod, const TStrings* AParameters,
+                   TListingHolder Holder, std::string_view Array,
+                   const std::function<void(const TJSONObject*)>& Read);
 
   std::string FLastRequestData;
   std::unique_ptr<TFlickrGalleries> FGalleries;

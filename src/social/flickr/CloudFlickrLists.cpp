@@ -71,12 +71,13 @@ std::string UserOf(const TWexCustomFlickr& F, const std::string& AUserID) {
 }  // namespace
 
 bool TWexCustomFlickr::GetPhotoStream(const std::string& AUserID) {
-  FPhotoStream->Clear();
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  const Reply r = Perform(internal::kPeopleGetPhotos, params.get());
-  if (r == nullptr) return false;
-  internal::ReadPhotos(r.get(), "photos", FPhotoStream.get(), true, true, true);
-  return true;
+  return FillListing(
+      *FPhotoStream, internal::kPeopleGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
+      });
 }
 
 bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, int APerPage,
@@ -85,31 +86,29 @@ bool TWexCustomFlickr::GetPhotoStreamEx(const std::string& AUserID, int APage, i
   const auto params = Params({{"user_id", UserOf(*this, AUserID)},
                               {"page", IntToStr(APage)},
                               {"per_page", IntToStr(perPage)}});
-  TRpcReply reply;
-  if (!ListedWhole([&] {
-        reply = SignedReply(internal::kPeopleGetPhotos.Name, params.get(),
-                            internal::kPeopleGetPhotos.Post);
-        if (IsFlickrError(reply)) RaiseListingRefused(reply);
-        if (ObjectMember(reply.Object(), "photos") == nullptr) RaiseNotAListing(reply);
-      }))
+  int pages = 0;
+  int total = 0;
+  if (!FillListing(
+          *FPhotoStream, internal::kPeopleGetPhotos, params.get(),
+          [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+          [&](const TJSONObject* R) {
+            const TJSONObject* photos = ObjectMember(R, "photos");
+            pages = StrToIntDef(Text(photos, "pages"), 0);
+            total = StrToIntDef(Text(photos, "total"), 0);
+            if (pages != 0) internal::ReadPhotos(R, "photos", FPhotoStream.get(), true, true, true);
+          }))
     return false;
-  const TJSONObject* photos = ObjectMember(reply.Object(), "photos");
-  TListingRefill refill(*FPhotoStream);
-  APages = StrToIntDef(Text(photos, "pages"), 0);
-  ATotalPhotos = StrToIntDef(Text(photos, "total"), 0);
-  if (APages != 0)
-    internal::ReadPhotos(reply.Object(), "photos", FPhotoStream.get(), true, true, true);
-  refill.Commit();
+  APages = pages;
+  ATotalPhotos = total;
   return true;
 }
 
 bool TWexCustomFlickr::GetSets(const std::string& AUserID) {
-  FSets->Clear();
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  const Reply r = Perform(internal::kPhotosetsGetList, params.get());
-  if (r == nullptr) return false;
-  internal::ReadSets(r.get(), FSets.get());
-  return true;
+  return FillListing(
+      *FSets, internal::kPhotosetsGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photosets"); }, "photoset",
+      [this](const TJSONObject* R) { internal::ReadSets(R, FSets.get()); });
 }
 
 void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
@@ -125,12 +124,11 @@ void internal::ReadSets(const TJSONObject* R, TFlickrSets* Sets) {
 }
 
 bool TWexCustomFlickr::GetGalleries(const std::string& AUserID) {
-  FGalleries->Clear();
   const auto params = Params({{"user_id", UserOf(*this, AUserID)}});
-  const Reply r = Perform(internal::kGalleriesGetList, params.get());
-  if (r == nullptr) return false;
-  internal::ReadGalleries(r.get(), FGalleries.get());
-  return true;
+  return FillListing(
+      *FGalleries, internal::kGalleriesGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "galleries"); }, "gallery",
+      [this](const TJSONObject* R) { internal::ReadGalleries(R, FGalleries.get()); });
 }
 
 void internal::ReadGalleries(const TJSONObject* R, TFlickrGalleries* Galleries) {
@@ -253,25 +251,31 @@ bool TFlickrSet::Remove() {
 }
 
 bool TFlickrSet::GetPhotos() {
-  FPhotos->Clear();
   TWexCustomFlickr* f = Flickr();
-  if (f == nullptr || FID.empty()) return false;
+  if (f == nullptr || FID.empty()) {
+    FPhotos->Clear();
+    return false;
+  }
   const auto params = Params({{"photoset_id", FID}});
-  const Reply r = f->Perform(internal::kPhotosetsGetPhotos, params.get());
-  if (r == nullptr) return false;
-  internal::ReadPhotos(r.get(), "photoset", FPhotos.get(), true, false, true);
-  return true;
+  return f->FillListing(
+      *FPhotos, internal::kPhotosetsGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photoset"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photoset", FPhotos.get(), true, false, true);
+      });
 }
 
 bool TFlickrSet::GetComments() {
-  FComments->Clear();
   TWexCustomFlickr* f = Flickr();
-  if (f == nullptr || FID.empty()) return false;
+  if (f == nullptr || FID.empty()) {
+    FComments->Clear();
+    return false;
+  }
   const auto params = Params({{"photoset_id", FID}});
-  const Reply r = f->Perform(internal::kPhotosetsCommentsGetList, params.get());
-  if (r == nullptr) return false;
-  internal::ReadComments(r.get(), *FComments);
-  return true;
+  return f->FillListing(
+      *FComments, internal::kPhotosetsCommentsGetList, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "comments"); }, "comment",
+      [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 
 bool TFlickrSet::SetMeta() {
@@ -332,14 +336,18 @@ TWexCustomFlickr* TFlickrGallery::Flickr() const {
 }
 
 bool TFlickrGallery::GetPhotos() {
-  FPhotos->Clear();
   TWexCustomFlickr* f = Flickr();
-  if (f == nullptr || FID.empty()) return false;
+  if (f == nullptr || FID.empty()) {
+    FPhotos->Clear();
+    return false;
+  }
   const auto params = Params({{"gallery_id", FID}});
-  const Reply r = f->Perform(internal::kGalleriesGetPhotos, params.get());
-  if (r == nullptr) return false;
-  internal::ReadPhotos(r.get(), "photos", FPhotos.get(), false, true, false);
-  return true;
+  return f->FillListing(
+      *FPhotos, internal::kGalleriesGetPhotos, params.get(),
+      [](const TJSONObject* R) { return ObjectMember(R, "photos"); }, "photo",
+      [this](const TJSONObject* R) {
+        internal::ReadPhotos(R, "photos", FPhotos.get(), false, true, false);
+      });
 }
 
 TFlickrPhoto* TFlickrGallery::AddPhoto(const std::string& APhotoID, bool ACreate) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Files.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
+#include "platform/system/Files.h"
 #include "social/flickr/CloudCustomFlickr.h"
 #include "social/flickr/CloudFlickrJson_p.h"
 #include "social/flickr/CloudFlickrMethods_p.h"
@@ -27,16 +27,22 @@ TWexCustomFlickr* TFlickrPhoto::Flickr() const {
 
 namespace {
 
+/// The parameters of a call for photo P: "photo_id" plus Extra.
+std::unique_ptr<TStringList> PhotoParams(
+    const TFlickrPhoto& P, std::initializer_list<std::pair<const char*, std::string>> Extra) {
+  auto params = std::make_unique<TStringList>();
+  params->Add("photo_id=" + P.ID());
+  for (const auto& [name, value] : Extra) params->Add(std::string(name) + "=" + value);
+  return params;
+}
+
 /// The reply to AMethod for photo P ("photo_id" plus Extra), or nullptr without a request
 /// when P has no ID or no component.
 std::unique_ptr<TJSONObject> Call(const TFlickrPhoto& P, const TFlickrMethod& AMethod,
                                   std::initializer_list<std::pair<const char*, std::string>> Extra,
                                   TWexCustomFlickr* F) {
   if (F == nullptr || P.ID().empty()) return nullptr;
-  TStringList params;
-  params.Add("photo_id=" + P.ID());
-  for (const auto& [name, value] : Extra) params.Add(std::string(name) + "=" + value);
-  return F->Perform(AMethod, &params);
+  return F->Perform(AMethod, PhotoParams(P, Extra).get());
 }
 
 std::string BlankWhenEmpty(const std::string& S) {
@@ -45,19 +51,31 @@ std::string BlankWhenEmpty(const std::string& S) {
 
 }  // namespace
 
+bool TFlickrPhoto::FillPhotoListing(TCollection& Items, const TFlickrMethod& AMethod,
+                                    TListingHolder Holder, std::string_view Array,
+                                    const std::function<void(const TJSONObject*)>& Read) {
+  TWexCustomFlickr* f = Flickr();
+  if (f == nullptr || ID().empty()) {
+    Items.Clear();
+    return false;
+  }
+  return f->FillListing(Items, AMethod, PhotoParams(*this, {}).get(), Holder, Array, Read);
+}
+
 bool TFlickrPhoto::GetSizes() {
-  FSizes->Clear();
-  const auto r = Call(*this, internal::kPhotosGetSizes, {}, Flickr());
-  if (r == nullptr) return false;
-  ForEachObject(Member(r.get(), "sizes"), "size", [&](const TJSONObject* o) {
-    TFlickrSize* s = FSizes->Add();
-    Access::Width(*s) = StrToIntDef(Text(o, "width"), 0);
-    Access::Height(*s) = StrToIntDef(Text(o, "height"), 0);
-    Access::URL(*s) = Text(o, "url");
-    Access::DownloadURL(*s) = Text(o, "source");
-    Access::Size(*s) = Text(o, "label");
-  });
-  return true;
+  return FillPhotoListing(
+      *FSizes, internal::kPhotosGetSizes, [](const TJSONObject* R) { return Member(R, "sizes"); },
+      "size",
+      [this](const TJSONObject* R) {
+        ForEachObject(Member(R, "sizes"), "size", [&](const TJSONObject* o) {
+          TFlickrSize* s = FSizes->Add();
+          Access::Width(*s) = StrToIntDef(Text(o, "width"), 0);
+          Access::Height(*s) = StrToIntDef(Text(o, "height"), 0);
+          Access::URL(*s) = Text(o, "url");
+          Access::DownloadURL(*s) = Text(o, "source");
+          Access::Size(*s) = Text(o, "label");
+        });
+      });
 }
 
 bool TFlickrPhoto::GetInfo() {
@@ -70,16 +88,17 @@ bool TFlickrPhoto::GetInfo() {
 }
 
 bool TFlickrPhoto::GetTags() {
-  FTags->Clear();
-  const auto r = Call(*this, internal::kPhotosGetInfo, {}, Flickr());
-  if (r == nullptr) return false;
-  ForEachObject(Member(Member(r.get(), "photo"), "tags"), "tag", [&](const TJSONObject* o) {
-    TFlickrTag* t = FTags->Add();
-    Access::ID(*t) = Text(o, "id");
-    Access::Author(*t) = Text(o, "author");
-    t->Value = Text(o, "_content");
-  });
-  return true;
+  return FillPhotoListing(
+      *FTags, internal::kPhotosGetInfo,
+      [](const TJSONObject* R) { return Member(Member(R, "photo"), "tags"); }, "tag",
+      [this](const TJSONObject* R) {
+        ForEachObject(Member(Member(R, "photo"), "tags"), "tag", [&](const TJSONObject* o) {
+          TFlickrTag* t = FTags->Add();
+          Access::ID(*t) = Text(o, "id");
+          Access::Author(*t) = Text(o, "author");
+          t->Value = Text(o, "_content");
+        });
+      });
 }
 
 void internal::ReadComments(const TJSONObject* Reply, TFlickrComments& Comments) {
@@ -94,11 +113,10 @@ void internal::ReadComments(const TJSONObject* Reply, TFlickrComments& Comments)
 }
 
 bool TFlickrPhoto::GetComments() {
-  FComments->Clear();
-  const auto r = Call(*this, internal::kPhotosCommentsGetList, {}, Flickr());
-  if (r == nullptr) return false;
-  internal::ReadComments(r.get(), *FComments);
-  return true;
+  return FillPhotoListing(
+      *FComments, internal::kPhotosCommentsGetList,
+      [](const TJSONObject* R) { return Member(R, "comments"); }, "comment",
+      [this](const TJSONObject* R) { internal::ReadComments(R, *FComments); });
 }
 
 bool TFlickrPhoto::GetGeoLocation() {

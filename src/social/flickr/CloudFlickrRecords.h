@@ -4,15 +4,26 @@
 // a photo owns its sizes, tags and comments, a set its photos and comments, a gallery its
 // photos. Freeing a record removes it from its collection.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/objects/Classes.h"
 #include "platform/objects/Events.h"
 
+namespace nephora {
+class TJSONObject;
+}  // namespace nephora
+
 namespace nephora::flickr {
 
 class TWexCustomFlickr;
+struct TFlickrMethod;
+
+/// Finds in a reply the object that holds a listing's array (its "photos", say); nullptr when
+/// the reply has none.
+using TListingHolder = const TJSONObject* (*)(const TJSONObject* Reply);
 class TFlickrPhotos;
 class TFlickrSizes;
 class TFlickrTags;
@@ -122,7 +133,8 @@ class TFlickrPhoto : public TCollectionItem {
 
   /// Requests of a photo; they need the component whose collection holds the photo
   /// (false without one). Reads send nothing without ID and answer true whenever a reply
-  /// came back; GetSizes, GetTags and GetComments clear their collection first.
+  /// came back. GetSizes, GetTags and GetComments refill their collection whole or not at
+  /// all (the component's FillListing; emptied when nothing is sent).
   bool GetSizes();
   /// Title and Description from the reply's "photo".
   bool GetInfo();
@@ -162,6 +174,11 @@ class TFlickrPhoto : public TCollectionItem {
  private:
   friend class TWexCustomFlickr;
   TWexCustomFlickr* Flickr() const;
+  /// The component's FillListing for this photo ("photo_id"); without a component or ID,
+  /// Items emptied, nothing sent and false.
+  bool FillPhotoListing(TCollection& Items, const TFlickrMethod& AMethod, TListingHolder Holder,
+                        std::string_view Array,
+                        const std::function<void(const TJSONObject*)>& Read);
   friend struct internal::TFlickrRecordAccess;
   std::string FID;
   std::string FSecret;
@@ -195,8 +212,9 @@ class TFlickrSet : public TCollectionItem {
   void SetComments(const TFlickrComments* Value);
 
   /// Requests of a set. They need the component the set was made with (false / nullptr
-  /// without one); GetPhotos and GetComments send nothing for a set without ID.
-  /// Each listing clears its collection first; true whenever a reply came back.
+  /// without one); GetPhotos and GetComments send nothing for a set without ID (their
+  /// collection then emptied). Each listing refills its collection whole or not at all (the
+  /// component's FillListing).
   bool GetPhotos();
   bool GetComments();
   /// Sends Title and Description (a single blank for an empty description).

@@ -1,5 +1,7 @@
 #include "social/foursquare/CloudCustomFourSquare.h"
 
+#include <vector>
+
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
@@ -70,9 +72,10 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
   return std::string();
 }
 
-template <class F>
-std::string TWexCustomFourSquare::ListingQuery(const std::string& Url, TCollection& Items,
-                                               F&& Read) {
+std::string TWexCustomFourSquare::ListingQuery(
+    const std::string& Url, TCollection& Items, std::string_view Holder, std::string_view Array,
+    std::string_view What, const std::function<void(const TJSONObject*)>& Add,
+    const std::function<void(const TJSONObject*)>& Listed) {
   const TRpcReply reply = Rpc().Send("GET", Url);
   const TJSONObject* meta = GetJSONObjectMember(reply.Object(), "meta");
   if (meta == nullptr) {
@@ -81,10 +84,13 @@ std::string TWexCustomFourSquare::ListingQuery(const std::string& Url, TCollecti
   }
   if (IsFourSquareError(reply)) return ErrorTextOf(*this, MetaErrorText(meta));
   const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
-  if (response == nullptr) RaiseNotAListing(reply);
-  TListingRefill refill(Items);
-  Read(response);
-  refill.Commit();
+  const TJSONObject* holder = Holder.empty() ? response : GetJSONObjectMember(response, Holder);
+  const std::vector<const TJSONObject*> items =
+      ListingObjects(ListingItems(reply, holder, Array), What);
+  FillWhole(Items, [&] {
+    for (const TJSONObject* item : items) Add(item);
+  });
+  if (Listed) Listed(response);
   return std::string();
 }
 
@@ -92,23 +98,17 @@ std::string TWexCustomFourSquare::ListingQuery(const std::string& Url, TCollecti
 
 std::string TWexCustomFourSquare::GetCategories() {
   if (Unauthorised()) return std::string();
-  FCategories->Clear();
-  return Query(AuthURL("/v2/venues/categories?"), [this](const TJSONObject* response) {
-    for (const TJSONObject* item : EachJSONObject(response, "categories"))
-      FCategories->Add()->FromJSON(item);
-  });
+  return ListingQuery(AuthURL("/v2/venues/categories?"), *FCategories, "", "categories",
+                      "FourSquare category list",
+                      [this](const TJSONObject* Item) { FCategories->Add()->FromJSON(Item); });
 }
 
 std::string TWexCustomFourSquare::GetCheckIns() {
   TFourSquareCheckIns* checkIns = FUserProfile->CheckIns();
-  checkIns->Clear();
   const std::string url = std::string("/v2/users/self/checkins?") + kFourSquareVersion +
                           "&sort=newestfirst&oauth_token=" + URLEncode(FToken_Access);
-  return Query(url, [checkIns](const TJSONObject* response) {
-    for (const TJSONObject* item :
-         EachJSONObject(GetJSONObjectMember(response, "checkins"), "items"))
-      checkIns->Add()->FromJSON(item);
-  });
+  return ListingQuery(url, *checkIns, "checkins", "items", "FourSquare check-in list",
+                      [checkIns](const TJSONObject* Item) { checkIns->Add()->FromJSON(Item); });
 }
 
 std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longitude,
@@ -127,13 +127,13 @@ std::string TWexCustomFourSquare::GetNearbyVenues(double Latitude, double Longit
   if (Radius != -1) url += "&radius=" + IntToStr(Radius);
   if (!CategoryID.empty()) url += "&categoryId=" + URLEncode(CategoryID);
   if (!FToken_Access.empty()) url += "&intent=browse";
-  FVenues->Clear();
-  return Query(AuthURL(url + "&"), [this](const TJSONObject* response) {
-    if (const TJSONObject* geocode = GetJSONObjectMember(response, "geocode"))
-      FLocation->FromJSON(geocode);
-    for (const TJSONObject* item : EachJSONObject(response, "venues"))
-      FVenues->Add()->FromJSON(item);
-  });
+  return ListingQuery(
+      AuthURL(url + "&"), *FVenues, "", "venues", "FourSquare venue list",
+      [this](const TJSONObject* Item) { FVenues->Add()->FromJSON(Item); },
+      [this](const TJSONObject* Response) {
+        if (const TJSONObject* geocode = GetJSONObjectMember(Response, "geocode"))
+          FLocation->FromJSON(geocode);
+      });
 }
 
 std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
@@ -148,13 +148,9 @@ std::string TWexCustomFourSquare::GetVenue(TFourSquareVenue* Venue) {
 
 std::string TWexCustomFourSquare::GetSimilarVenues(const std::string& VenueID) {
   if (Unauthorised()) return std::string();
-  FVenues->Clear();
-  return Query(AuthURL("/v2/venues/" + URLEncode(VenueID) + "/similar?"),
-               [this](const TJSONObject* response) {
-                 for (const TJSONObject* item :
-                      EachJSONObject(GetJSONObjectMember(response, "similarVenues"), "items"))
-                   FVenues->Add()->FromJSON(item);
-               });
+  return ListingQuery(AuthURL("/v2/venues/" + URLEncode(VenueID) + "/similar?"), *FVenues,
+                      "similarVenues", "items", "FourSquare venue list",
+                      [this](const TJSONObject* Item) { FVenues->Add()->FromJSON(Item); });
 }
 
 std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_t ResultCount,
@@ -165,10 +161,9 @@ std::string TWexCustomFourSquare::GetPhotos(TFourSquareVenue* Venue, std::int32_
   std::string url = AuthURL("/v2/venues/" + URLEncode(Venue->ID) + "/photos?group=venue&");
   if (ResultCount >= 1 && ResultCount <= 200) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
-  return ListingQuery(url, *photos, [&](const TJSONObject* response) {
-    for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "photos"), "items"))
-      photos->Add()->FromJSON(item, Width, Height);
-  });
+  return ListingQuery(
+      url, *photos, "photos", "items", "FourSquare photo list",
+      [&](const TJSONObject* Item) { photos->Add()->FromJSON(Item, Width, Height); });
 }
 
 std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSort Sort,
@@ -180,10 +175,8 @@ std::string TWexCustomFourSquare::GetTips(TFourSquareVenue* Venue, TFourSquareSo
   if (ResultCount >= 1 && ResultCount <= 500) url += "&limit=" + IntToStr(ResultCount);
   if (ResultOffset > 0) url += "&offset=" + IntToStr(ResultOffset);
   url += Sort == ftPopular ? "&sort=popular" : Sort == ftFriends ? "&sort=friends" : "&sort=recent";
-  return ListingQuery(url, *tips, [&](const TJSONObject* response) {
-    for (const TJSONObject* item : EachJSONObject(GetJSONObjectMember(response, "tips"), "items"))
-      tips->Add()->FromJSON(item, Width, Height);
-  });
+  return ListingQuery(url, *tips, "tips", "items", "FourSquare tip list",
+                      [&](const TJSONObject* Item) { tips->Add()->FromJSON(Item, Width, Height); });
 }
 
 std::string TWexCustomFourSquare::GetUserProfile(TFourSquareUserProfile* Profile) {

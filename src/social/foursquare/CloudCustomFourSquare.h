@@ -3,8 +3,10 @@
 // logic component without the sign-in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/signin/CloudBaseWin.h"
 #include "social/foursquare/CloudFourSquareRecords.h"
@@ -27,7 +29,7 @@ std::string MetaErrorText(const TJSONObject* Meta);
 
 /// The FourSquare logic component (REST API version 2, every reply asked in the version of
 /// 6 August 2014). Owns Venues, UserProfile, Categories and Location, which its queries
-/// clear and refill. A query that needs no user works without a sign-in: it then sends the
+/// refill. A query that needs no user works without a sign-in: it then sends the
 /// application's client id and secret instead of the access token (both in the query, as
 /// the service defines it; the log masks them). Runs on the caller's thread.
 class TWexCustomFourSquare : public TCloudBaseWin {
@@ -47,10 +49,14 @@ class TWexCustomFourSquare : public TCloudBaseWin {
   /// The place the last venue search was resolved to (kept when a search reports none).
   TFourSquareLocation* Location() const noexcept { return FLocation.get(); }
 
-  // --- Queries: each answers empty text on success and when nothing was asked or nothing
-  // could be read, else the service's error text (MetaErrorText). The collection a query
-  // fills is emptied before the request. Without an access token and without App.Key, the
-  // queries that may run without a user send nothing, clear nothing and answer empty text.
+  // --- Queries: each answers empty text on success and when nothing was asked, else the
+  // service's error text (MetaErrorText). A listing (categories, check-ins, venues, photos,
+  // tips) refills its collection whole or not at all: a service error leaves it as it was,
+  // and a reply refused without "meta", cut short, or that is not the listing (no "meta", a
+  // "response" without the listing's array, an element that is no object) raises
+  // (EListingError, the transport error, EConvertError) and leaves it as it was. Without an
+  // access token and without App.Key, the queries that may run without a user send nothing,
+  // clear nothing and answer empty text.
 
   /// The service's category tree into Categories.
   std::string GetCategories();
@@ -103,11 +109,17 @@ class TWexCustomFourSquare : public TCloudBaseWin {
   /// service reports success; the answer is MetaErrorText for a service error, else empty.
   template <class F>
   std::string Query(const std::string& Url, F&& Read);
-  /// Query for a page of a listing that Read reads into Items: Items refilled only when
-  /// Read ran whole; a reply without "meta" or, on success, without "response" raises
-  /// (EListingError), Items unchanged.
-  template <class F>
-  std::string ListingQuery(const std::string& Url, TCollection& Items, F&& Read);
+  /// Query for a listing of one request: GETs Url and refills Items, whole or not at all,
+  /// with the objects of the array Array of the reply's "response" (or, when Holder is not
+  /// empty, of its object Holder), Add reading each into a new item; then Listed (when
+  /// given) reads the reply's "response". The answer is MetaErrorText for a service error,
+  /// Items unchanged, else empty. A reply refused without "meta" or cut short, one that is
+  /// not the listing (no "meta", or on success no such array) and an element that is no
+  /// object (EConvertError naming What) raise, Items unchanged.
+  std::string ListingQuery(const std::string& Url, TCollection& Items, std::string_view Holder,
+                           std::string_view Array, std::string_view What,
+                           const std::function<void(const TJSONObject*)>& Add,
+                           const std::function<void(const TJSONObject*)>& Listed = nullptr);
   /// Neither an access token nor App.Key: the queries that may run without a user refuse.
   bool Unauthorised() const;
 

@@ -25,6 +25,18 @@ std::string PhotosText(const TJSONObject* O, std::string_view Name) {
   return GetJSONText(O, Name);
 }
 
+// The items of a listing's page, the array its member Items holds; nullptr for none. The
+// service leaves an empty array out (and a next token on the last page), so an empty object
+// is an empty last page; but a page that holds members, none of them the listing's, is
+// another resource's reply and not the listing's page.
+const TJSONArray* PhotosPageItems(const TRpcReply& Page, std::string_view Items) {
+  const TJSONArray* items = ListingItems(Page, Items, laNoItems);
+  if (items == nullptr && GetObjectSize(Page.Object()) > 0 &&
+      GetJSONMember(Page.Object(), "nextPageToken") == nullptr)
+    RaiseNotAListing(Page);
+  return items;
+}
+
 // The object parsed from Text cut to its outermost braces; nullptr when that is no object.
 std::unique_ptr<TJSONValue> PhotosCutValue(const std::string& Text) {
   return ParseJSONValue(TCloudBase::CleanUpJSON(Text));
@@ -174,31 +186,25 @@ std::int32_t TWexCustomGooglePhotos::AccessTokenLifeTime() {
 }
 
 bool TWexCustomGooglePhotos::GetAlbums() {
-  bool firstPage = true;
   bool albums = false;
-  TListingRefill refill(*FAlbums);
-  if (!ListedWhole([&] {
-        PageThrough(
-            Rpc().Header("Content-Type", kJsonType),
-            [](const std::string& token) {
-              return TRpcRequest("GET", token.empty()
-                                            ? std::string(kAlbumsPath)
-                                            : kAlbumsPath + ("?pageToken=" + URLEncode(token)));
-            },
-            [&](const TRpcReply& page) {
-              const TJSONArray* items = GetJSONArrayMember(page.Object(), "albums");
-              // The library without albums answers no "albums" at all.
-              if (firstPage) albums = items != nullptr;
-              firstPage = false;
-              for (int i = 0; i < GetArraySize(items); ++i)
-                if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-                  FAlbums->Add()->FromJSON(element);
-              return PhotosText(page.Object(), "nextPageToken");
-            });
-      }))
-    return false;
-  refill.Commit();
-  return albums;
+  const bool whole = FilledWhole(*FAlbums, [&] {
+    PageThrough(
+        Rpc().Header("Content-Type", kJsonType),
+        [](const std::string& token) {
+          return TRpcRequest("GET", token.empty()
+                                        ? std::string(kAlbumsPath)
+                                        : kAlbumsPath + ("?pageToken=" + URLEncode(token)));
+        },
+        [&](const TRpcReply& page) {
+          // The library without albums answers no "albums" at all.
+          const TJSONArray* items = PhotosPageItems(page, "albums");
+          albums = albums || items != nullptr;
+          for (const TJSONObject* album : ListingObjects(items, "Google Photos album list"))
+            FAlbums->Add()->FromJSON(album);
+          return PhotosText(page.Object(), "nextPageToken");
+        });
+  });
+  return whole && albums;
 }
 
 void TWexCustomGooglePhotos::CreateAlbum(TGooglePhotosAlbum* Album) {
@@ -274,26 +280,25 @@ TGooglePhotosPhoto* TWexCustomGooglePhotos::UploadPhoto(TGooglePhotosAlbum* Albu
 }
 
 TGooglePhotosPhotos* TWexCustomGooglePhotos::SearchPhotos(const std::string& AlbumID) {
-  TListingRefill refill(*FSearchResults);
-  PageThrough(
-      Rpc().Header("Content-Type", kJsonType),
-      [&](const std::string& token) {
-        TJSONBody body;
-        body.Add("pageSize", 100);
-        if (!AlbumID.empty()) body.Add("albumId", AlbumID);
-        if (!token.empty()) body.Add("pageToken", token);
-        TRpcRequest request("POST", "/v1/mediaItems:search");
-        request.Body = body.Text();
-        return request;
-      },
-      [&](const TRpcReply& page) {
-        const TJSONArray* items = GetJSONArrayMember(page.Object(), "mediaItems");
-        for (int i = 0; i < GetArraySize(items); ++i)
-          if (const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i)))
-            FSearchResults->Add()->FromJSON(element);
-        return PhotosText(page.Object(), "nextPageToken");
-      });
-  refill.Commit();
+  FillWhole(*FSearchResults, [&] {
+    PageThrough(
+        Rpc().Header("Content-Type", kJsonType),
+        [&](const std::string& token) {
+          TJSONBody body;
+          body.Add("pageSize", 100);
+          if (!AlbumID.empty()) body.Add("albumId", AlbumID);
+          if (!token.empty()) body.Add("pageToken", token);
+          TRpcRequest request("POST", "/v1/mediaItems:search");
+          request.Body = body.Text();
+          return request;
+        },
+        [&](const TRpcReply& page) {
+          for (const TJSONObject* item :
+               ListingObjects(PhotosPageItems(page, "mediaItems"), "Google Photos media item list"))
+            FSearchResults->Add()->FromJSON(item);
+          return PhotosText(page.Object(), "nextPageToken");
+        });
+  });
   return FSearchResults.get();
 }
 

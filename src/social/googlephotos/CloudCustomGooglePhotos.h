@@ -139,10 +139,12 @@ class TWexCustomGooglePhotos : public TCloudGoogleWin {
   std::int32_t AccessTokenLifeTime();
 
   /// Refills Albums with every page of the library's albums; true when the listing ended
-  /// whole and its first page had an "albums" array. False for a library without albums
+  /// whole and a page had an "albums" array. False for a library without albums
   /// (Albums then empty), and false when a page was refused (an error status, no JSON object,
-  /// an "error" member) or cut short, or a page token repeated: the failure is then in
-  /// LastError and LastErrorText, and Albums holds what it held before.
+  /// an "error" member), cut short, or held "albums" that is no array or an album that is no
+  /// object, or a page token repeated: the failure is then in LastError and LastErrorText,
+  /// and Albums holds what it held before. A page without "albums" is an empty one (the
+  /// service leaves an empty array out); one that names a next page is followed.
   bool GetAlbums();
   /// Creates Album on the service with its Title and fills it from the reply; an error
   /// reply leaves it as it was.
@@ -161,8 +163,10 @@ class TWexCustomGooglePhotos : public TCloudGoogleWin {
                                   const std::string& Summary);
   /// Refills SearchResults with every media item of the album AlbumID (of the whole library
   /// when empty) and returns it. A page refused (an error status, no JSON object, an "error"
-  /// member) or cut short, and a page token that repeats, raise (EListingError, or the
-  /// transport error) and leave SearchResults as it was.
+  /// member), cut short, or holding "mediaItems" that is no array or an item that is no
+  /// object, and a page token that repeats, raise (EListingError, EConvertError, or the
+  /// transport error) and leave SearchResults as it was. A page without "mediaItems" is an
+  /// empty one; one that names a next page is followed.
   TGooglePhotosPhotos* SearchPhotos(const std::string& AlbumID);
   /// Downloads Photo's original to TargetFile, or, when empty, to its FileName made a
   /// plain name (ServiceFileName) in the current folder; a photo without a name is not

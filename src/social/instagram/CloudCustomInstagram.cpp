@@ -1,5 +1,8 @@
 #include "social/instagram/CloudCustomInstagram.h"
 
+#include <vector>
+
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
@@ -22,16 +25,6 @@ std::string MediaPaging(std::int32_t Count, const std::string& MaxID, const std:
   std::string query;
   if (Count > 0) query += "&count=" + IntToStr(Count);
   return query + InstaQueryPiece("max_id", MaxID) + InstaQueryPiece("min_id", MinID);
-}
-
-// The reply's "data" as an array (the rule has made sure it is there); EInvalidCast for
-// another kind.
-const TJSONArray& DataArray(const TJSONObject& Reply) {
-  return Reply.GetValue("data")->As<TJSONArray>();
-}
-
-const TJSONObject& Element(const TJSONArray& Array, int Index) {
-  return Array.Items(Index)->As<TJSONObject>();
 }
 
 }  // namespace
@@ -76,25 +69,30 @@ std::string TWexCustomInstagram::ApiPath(const std::string& Path, const std::str
 
 // --- Reads ---------------------------------------------------------------------------------
 
+void TWexCustomInstagram::ReadList(TCollection& Items, const std::string& Url,
+                                   std::string_view What,
+                                   const std::function<void(const TJSONObject*)>& Add) {
+  FillWhole(Items, [&] {
+    const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", Url));
+    for (const TJSONObject* item : ListingObjects(ListingItems(page, "data"), What)) Add(item);
+  });
+}
+
 bool TWexCustomInstagram::ReadMedia(const std::string& Url, std::string& NextTagID) {
-  const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", Url));
-  TListingRefill refill(*FPhotos);
-  const TJSONArray& data = DataArray(*reply.Object());
-  for (int i = 0; i < data.Count(); ++i) {
-    const TJSONObject& item = Element(data, i);  // before the record: a wrong kind adds none
-    FPhotos->Add()->FromJSON(&item);
-  }
   std::string tag;
   bool more = false;
-  const TJSONValue* pagination = reply.Object()->GetValue("pagination");
-  if (pagination != nullptr && !pagination->Null()) {
-    const auto& page = pagination->As<TJSONObject>();
-    if (const TJSONValue* next = page.GetValue("next_max_tag_id"); next && !next->Null())
-      tag = next->Value();
-    const TJSONValue* next = page.GetValue("next_max_id");
-    more = next != nullptr && !next->Null();
-  }
-  refill.Commit();
+  FillWhole(*FPhotos, [&] {
+    const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", Url));
+    const std::vector<const TJSONObject*> items =
+        ListingObjects(ListingItems(page, "data"), "Instagram media list");
+    // Read before the items, whose reading sends requests of its own.
+    if (const TJSONValue* pagination = GetJSONMember(page.Object(), "pagination")) {
+      const auto& paging = pagination->As<TJSONObject>();
+      if (const TJSONValue* next = GetJSONMember(&paging, "next_max_tag_id")) tag = next->Value();
+      more = GetJSONMember(&paging, "next_max_id") != nullptr;
+    }
+    for (const TJSONObject* item : items) FPhotos->Add()->FromJSON(item);
+  });
   NextTagID = tag;
   return more;
 }
@@ -135,48 +133,37 @@ std::string TWexCustomInstagram::GetMediaByTag(const std::string& HashTag,
 }
 
 void TWexCustomInstagram::ReadUsers(const std::string& Url) {
-  const std::unique_ptr<TJSONObject> reply = Rpc().Call("GET", Url);
-  if (!reply) return;
-  const TJSONArray& data = DataArray(*reply);
-  for (int i = 0; i < data.Count(); ++i) {
-    const TJSONObject& item = Element(data, i);
-    FUsers->Add()->User()->FromJSON(&item);
-  }
+  ReadList(*FUsers, Url, "Instagram user list",
+           [this](const TJSONObject* Item) { FUsers->Add()->User()->FromJSON(Item); });
 }
 
 void TWexCustomInstagram::GetFollowing(const std::string& UserID) {
-  FUsers->Clear();
-  if (!UserID.empty())
+  if (!UserID.empty()) {
+    FUsers->Clear();
     throw Exception("The UserID parameter is no longer supported by the service.");
+  }
   ReadUsers(ApiPath("users/self/follows/"));
 }
 
 void TWexCustomInstagram::GetFollowers(const std::string& UserID) {
-  FUsers->Clear();
-  if (!UserID.empty())
+  if (!UserID.empty()) {
+    FUsers->Clear();
     throw Exception("The UserID parameter is no longer supported by the service.");
+  }
   ReadUsers(ApiPath("users/self/followed-by/"));
 }
 
 void TWexCustomInstagram::SearchUsers(const std::string& Keyword) {
   if (Keyword.empty()) return;
-  FUsers->Clear();
   ReadUsers("/v1/users/search?q=" + URLEncode(Keyword) +
             "&access_token=" + URLEncode(FToken_Access));
 }
 
 void TWexCustomInstagram::SearchTags(const std::string& Keyword) {
   if (Keyword.empty()) return;
-  FTags->Clear();
-  const std::unique_ptr<TJSONObject> reply =
-      Rpc().Call("GET", "/v1/tags/search?q=" + URLEncode(Keyword) +
-                            "&access_token=" + URLEncode(FToken_Access));
-  if (!reply) return;
-  const TJSONArray& data = DataArray(*reply);
-  for (int i = 0; i < data.Count(); ++i) {
-    const TJSONObject& item = Element(data, i);
-    FTags->Add()->FromJSON(&item);
-  }
+  ReadList(*FTags,
+           "/v1/tags/search?q=" + URLEncode(Keyword) + "&access_token=" + URLEncode(FToken_Access),
+           "Instagram tag list", [this](const TJSONObject* Item) { FTags->Add()->FromJSON(Item); });
 }
 
 void TWexCustomInstagram::GetProfile(const std::string& UserID, TInstagramUser* User) {
@@ -192,28 +179,17 @@ bool TWexCustomInstagram::TestTokens() {
 
 void TWexCustomInstagram::GetLikes(TInstagramPhoto* Photo) {
   if (Photo == nullptr) return;
-  const TRpcReply reply = SendListingItem(
-      Rpc(), TRpcRequest("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/likes/")));
-  TListingRefill refill(*Photo->Likes());
-  const TJSONArray& data = DataArray(*reply.Object());
-  for (int i = 0; i < data.Count(); ++i) {
-    const TJSONObject& item = Element(data, i);
-    Photo->Likes()->Add()->User()->FromJSON(&item);
-  }
-  refill.Commit();
+  TInstagramUsers* likes = Photo->Likes();
+  ReadList(*likes, ApiPath("media/" + URLEncode(Photo->ID) + "/likes/"), "Instagram like list",
+           [likes](const TJSONObject* Item) { likes->Add()->User()->FromJSON(Item); });
 }
 
 void TWexCustomInstagram::GetComments(TInstagramPhoto* Photo) {
   if (Photo == nullptr) return;
-  const TRpcReply reply = SendListingItem(
-      Rpc(), TRpcRequest("GET", ApiPath("media/" + URLEncode(Photo->ID) + "/comments/")));
-  TListingRefill refill(*Photo->Comments());
-  const TJSONArray& data = DataArray(*reply.Object());
-  for (int i = 0; i < data.Count(); ++i) {
-    const TJSONObject& item = Element(data, i);
-    Photo->Comments()->Add()->FromJSON(&item);
-  }
-  refill.Commit();
+  TInstagramComments* comments = Photo->Comments();
+  ReadList(*comments, ApiPath("media/" + URLEncode(Photo->ID) + "/comments/"),
+           "Instagram comment list",
+           [comments](const TJSONObject* Item) { comments->Add()->FromJSON(Item); });
 }
 
 // --- Writes --------------------------------------------------------------------------------

@@ -3,8 +3,10 @@
 // component without the sign-in.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/signin/CloudBaseWin.h"
 #include "social/instagram/CloudInstagramRecords.h"
@@ -42,15 +44,15 @@ class TWexCustomInstagram : public TCloudBaseWin {
   TInstagramUser* Profile() const noexcept { return FProfile.get(); }
   TInstagramTags* Tags() const noexcept { return FTags.get(); }
 
-  // --- Reads: each clears its collection, then fills it from the reply's "data" (an error
-  // reply fills nothing). Arguments in addresses are percent-encoded. A "data" or element
-  // of another JSON kind raises EInvalidCast, with the items read so far kept.
+  // --- Reads: each refills its collection from the "data" array of the reply, whole or not
+  // at all. Arguments in addresses are percent-encoded. A reply refused (no "data") or cut
+  // short raises (EListingError, or the transport error), as does a "data" that is no array
+  // (EListingError), an element that is no object (EConvertError) or a "pagination" of
+  // another JSON kind (EInvalidCast); the collection then keeps what it held.
   //
-  // The media reads (a page of a listing the caller pages by MaxID or MaxTagID) refill
-  // Photos, each photo's comments and likes read by requests of their own: a page or one of
-  // those requests refused (no "data") or cut short raises (EListingError, or the transport
-  // error), as does a "data", element or "pagination" of another JSON kind (EInvalidCast),
-  // and Photos keeps what it held.
+  // The media reads (a page of a listing the caller pages by MaxID or MaxTagID) read each
+  // photo's comments and likes by requests of their own: one of those that fails fails the
+  // page as above.
 
   /// The signed-in user's feed into Photos: Count items when above 0, before MaxID and
   /// after MinID when given. True when the reply names a next page ("next_max_id").
@@ -101,8 +103,8 @@ class TWexCustomInstagram : public TCloudBaseWin {
   std::uint32_t GetVersionNr() const override;
 
   /// Refill a photo's Likes and Comments from requests of their own; nothing for nullptr.
-  /// Reading a photo calls them. A request refused or cut short raises (EListingError, or
-  /// the transport error) and leaves them as they were.
+  /// Reading a photo calls them. They fail as the reads above, leaving the photo's list as
+  /// it was.
   void GetLikes(TInstagramPhoto* Photo);
   void GetComments(TInstagramPhoto* Photo);
   /// POSTs the action ("follow", "unfollow") on the relationship with UserID.
@@ -121,8 +123,12 @@ class TWexCustomInstagram : public TCloudBaseWin {
   /// ("next_max_id"); NextTagID gets the next tag page's id, empty when none. Raises as the
   /// media reads say, Photos and NextTagID then as they were.
   bool ReadMedia(const std::string& Url, std::string& NextTagID);
-  /// Clears Users and reads the users of Path into it.
-  void ReadUsers(const std::string& Path);
+  /// Refills Items from the "data" array of the reply to Url (one request), as the reads say:
+  /// Add reads one element into a new item; What names the list in a conversion error.
+  void ReadList(TCollection& Items, const std::string& Url, std::string_view What,
+                const std::function<void(const TJSONObject*)>& Add);
+  /// Refills Users with the users of Url.
+  void ReadUsers(const std::string& Url);
   /// The text a write operation answers.
   std::string WriteReply(const std::string& Verb, const std::string& Path, const std::string& Body,
                          bool FormBody);

@@ -1,5 +1,6 @@
 #include "social/linkedin/CloudCustomLinkedIn.h"
 
+#include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
 #include "core/rpc/CloudRpc.h"
@@ -63,6 +64,10 @@ constexpr const char* kProfileFields[] = {"id",
 
 bool IsLinkedInError(const TRpcReply& Reply) {
   return !Reply.Object() || Reply.Object()->GetValue("errorCode") != nullptr;
+}
+
+bool IsLinkedInListError(const TRpcReply& Reply) {
+  return !Reply.Success() || IsLinkedInError(Reply);
 }
 
 TWexCustomLinkedIn::TWexCustomLinkedIn(TComponent* AOwner)
@@ -147,22 +152,23 @@ TLinkedInProfile* TWexCustomLinkedIn::GetProfile(const std::string& ID) {
 }
 
 bool TWexCustomLinkedIn::GetConnections() {
-  const TRpcReply reply = Rpc().Send("GET", ApiUrl("people/~/connections"));
-  if (!reply.Object()) return false;
-  FConnections->Clear();
-  const auto* values = dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("values"));
-  for (int i = 0; values != nullptr && i < values->Count(); ++i) {
-    const auto* item = dynamic_cast<const TJSONObject*>(values->Items(i));
-    if (item == nullptr) continue;
-    TLinkedInProfile* profile = FConnections->Add()->Profile();
-    profile->FirstName = GetJSONText(item, "firstName");
-    profile->LastName = GetJSONText(item, "lastName");
-    profile->Industry = GetJSONText(item, "industry");
-    profile->ID = GetJSONText(item, "id");
-    profile->Headline = GetJSONText(item, "headline");
-    profile->PictureURL = GetJSONText(item, "pictureUrl");
-  }
-  return true;
+  return FilledWhole(*FConnections, [&] {
+    const TRpcReply reply = SendListingItem(Rpc(IsLinkedInListError),
+                                            TRpcRequest("GET", ApiUrl("people/~/connections")));
+    // The list carries its "_total" and leaves "values" out when it is empty.
+    const auto* total = dynamic_cast<const TJSONNumber*>(GetJSONMember(reply.Object(), "_total"));
+    const TJSONArray* values = ListingItems(reply, "values", laNoItems);
+    if (total == nullptr || (values == nullptr && total->AsInt64() != 0)) RaiseNotAListing(reply);
+    for (const TJSONObject* item : EachJSONObject(values)) {
+      TLinkedInProfile* profile = FConnections->Add()->Profile();
+      profile->FirstName = GetJSONText(item, "firstName");
+      profile->LastName = GetJSONText(item, "lastName");
+      profile->Industry = GetJSONText(item, "industry");
+      profile->ID = GetJSONText(item, "id");
+      profile->Headline = GetJSONText(item, "headline");
+      profile->PictureURL = GetJSONText(item, "pictureUrl");
+    }
+  });
 }
 
 void TWexCustomLinkedIn::GetAuthToken() {

@@ -21,6 +21,9 @@ namespace nephora::linkedin {
 /// The service's error rule: a reply is an error when it is not a JSON object or the object
 /// has a top-level "errorCode" member (the word inside a profile's text is no error).
 bool IsLinkedInError(const TRpcReply& Reply);
+/// The rule of the list replies (searches, connections): the service's, and an error status
+/// too.
+bool IsLinkedInListError(const TRpcReply& Reply);
 
 /// The LinkedIn logic component (REST API version 1). Owns the profile, company, job and
 /// search records its operations fill and return, DefaultProfile (the signed-in member),
@@ -56,8 +59,11 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   /// by the component) in every case. An error reply is read like a profile, which empties
   /// its text fields. ID is percent-encoded in the address.
   TLinkedInProfile* GetProfile(const std::string& ID);
-  /// Refills Connections with the member's first-degree connections. False, Connections
-  /// unchanged, for an empty or unparsable reply; true and an empty list without "values".
+  /// Refills Connections with the member's first-degree connections, whole or not at all
+  /// (elements that are no object are passed over). False, Connections unchanged, when the
+  /// reply was refused (an error status, an "errorCode"), cut short or is not the list (no
+  /// JSON object with a number "_total", a "values" that is no array, no "values" while
+  /// "_total" is not 0): the failure is then in LastError and LastErrorText.
   bool GetConnections();
 
   /// Reads company ID into the component's company record and returns that record (owned by
@@ -71,11 +77,12 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   /// location, country and industries stay; PostingDate is never read.
   TLinkedInJob* GetJobInfo(const std::string& ID);
 
-  /// One page of ten people (Page from 0) into the component's people results. A reply with
-  /// "_total" writes it to ResultCount; one with "values" replaces the results. Returns the
-  /// results (owned by the component). A page refused (an error status, no JSON object, an
-  /// "errorCode"), cut short or without its "people" raises (EListingError, or the
-  /// transport error) and leaves the results and ResultCount as they were.
+  /// One page of ten people (Page from 0) into the component's people results. The reply's
+  /// "_total" goes to ResultCount; its "values" replace the results (a page past the last
+  /// hit has none and leaves them). Returns the results (owned by the component). A page
+  /// refused (an error status, no JSON object, an "errorCode"), cut short or that is not a
+  /// page of hits (SearchPage) raises (EListingError, or the transport error) and leaves the
+  /// results and ResultCount as they were.
   TPeopleResults* SearchPeople(const TPeopleSearchParam& SP, std::int32_t& ResultCount,
                                std::int32_t Page);
   /// As SearchPeople, for companies ("companies"); the industry and country filters go as
@@ -118,10 +125,12 @@ class TWexCustomLinkedIn : public TCloudBaseWin {
   /// The service's request layer for reads: its error rule (or IsError) and
   /// "x-li-format: json".
   TRpcClient Rpc(TRpcErrorRule IsError = IsLinkedInError);
-  /// The reply of the search page Query (path and query): raises EListingError when it is
-  /// refused (an error status, no JSON object, an "errorCode") or has no object Hits, the
-  /// transport error when it is cut short.
-  TRpcReply SearchPage(const std::string& Query, std::string_view Hits);
+  /// The reply of the search page Query (path and query), page Page (from 0): raises
+  /// EListingError when it is refused (an error status, no JSON object, an "errorCode") or is
+  /// not a page of hits (no object Hits with a number "_total", a "values" that is no array,
+  /// no "values" while "_total" says hits lie at or after the page's first), the transport
+  /// error when it is cut short.
+  TRpcReply SearchPage(const std::string& Query, std::string_view Hits, std::int32_t Page);
   /// A POST of the XML document Body to APIBase + "/v1/" + Path with the access token in the
   /// query; true exactly for the status 201.
   bool ApiPostXml(const std::string& Path, const std::string& Body);

@@ -29,35 +29,39 @@ std::string CountryFilter(TISO3166Country Country) {
   return LowerCase(GetISO3166CountryID(Country));
 }
 
-// The search's own object of the reply ("people", "companies", "jobs"): its "_total" goes to
-// ResultCount when it is a number; answers its "values" array, nullptr when it has none.
-const TJSONArray* ReadHits(const TJSONObject* Reply, std::string_view Name,
-                           std::int32_t& ResultCount) {
-  const TJSONObject* hits = GetJSONObjectMember(Reply, Name);
-  if (hits == nullptr) return nullptr;
-  if (const auto* total = dynamic_cast<const TJSONNumber*>(hits->GetValue("_total")))
-    ResultCount = total->AsInt();
-  return GetJSONArrayMember(hits, "values");
+// The "_total" of a search's own object of the reply ("people", "companies", "jobs");
+// nullptr when it is no number.
+const TJSONNumber* HitsTotal(const TJSONObject* Reply, std::string_view Name) {
+  return dynamic_cast<const TJSONNumber*>(
+      GetJSONMember(GetJSONObjectMember(Reply, Name), "_total"));
 }
 
-// Clears Results and adds one result per object element of Values, when there is an array.
+// The hits of a search reply (the object Name): Results refilled, whole, with one result per
+// object element of its "values" when it has that array, and its "_total" into ResultCount
+// when that is a number.
 template <class L, class F>
-void FillResults(const TJSONArray* Values, L* Results, F&& Fill) {
-  if (Values == nullptr) return;
-  Results->Clear();
-  for (const TJSONObject* item : EachJSONObject(Values)) Fill(Results->Add(), item);
-}
-
-// A search page's rule: the service's, and an error status too.
-bool IsLinkedInSearchError(const TRpcReply& Reply) {
-  return !Reply.Success() || IsLinkedInError(Reply);
+void ReadHits(const TJSONObject* Reply, std::string_view Name, L* Results,
+              std::int32_t& ResultCount, F&& Fill) {
+  const TJSONObject* hits = GetJSONObjectMember(Reply, Name);
+  if (const TJSONArray* values = GetJSONArrayMember(hits, "values"))
+    FillWhole(*Results, [&] {
+      for (const TJSONObject* item : EachJSONObject(values)) Fill(Results->Add(), item);
+    });
+  if (const TJSONNumber* total = HitsTotal(Reply, Name)) ResultCount = total->AsInt();
 }
 
 }  // namespace
 
-TRpcReply TWexCustomLinkedIn::SearchPage(const std::string& Query, std::string_view Hits) {
-  TRpcReply reply = SendListingItem(Rpc(IsLinkedInSearchError), TRpcRequest("GET", ApiUrl(Query)));
-  if (GetJSONObjectMember(reply.Object(), Hits) == nullptr) RaiseNotAListing(reply);
+TRpcReply TWexCustomLinkedIn::SearchPage(const std::string& Query, std::string_view Hits,
+                                         std::int32_t Page) {
+  TRpcReply reply = SendListingItem(Rpc(IsLinkedInListError), TRpcRequest("GET", ApiUrl(Query)));
+  // Every page of hits carries the search's object with its "_total". The service leaves
+  // "values" out of a page without hits, which a page before the total's end cannot be.
+  const TJSONNumber* total = HitsTotal(reply.Object(), Hits);
+  if (total == nullptr) RaiseNotAListing(reply);
+  if (ListingItems(reply, GetJSONObjectMember(reply.Object(), Hits), "values", laNoItems) == nullptr &&
+      total->AsInt64() > std::int64_t{Page} * kSearchPageSize)
+    RaiseNotAListing(reply);
   return reply;
 }
 
@@ -69,19 +73,18 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "last-name", SP.LastName);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = SearchPage(query, "people");
+  const TRpcReply reply = SearchPage(query, "people", Page);
   internal::ReadPeopleResults(reply.Object(), FPeopleResults.get(), ResultCount);
   return FPeopleResults.get();
 }
 
 void internal::ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Results,
                                  std::int32_t& ResultCount) {
-  FillResults(ReadHits(Reply, "people", ResultCount), Results,
-              [](TPeopleResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->FirstName = GetJSONText(O, "firstName");
-                R->LastName = GetJSONText(O, "lastName");
-              });
+  ReadHits(Reply, "people", Results, ResultCount, [](TPeopleResult* R, const TJSONObject* O) {
+    R->ID = GetJSONText(O, "id");
+    R->FirstName = GetJSONText(O, "firstName");
+    R->LastName = GetJSONText(O, "lastName");
+  });
 }
 
 TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP,
@@ -91,18 +94,17 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.IndustryCode > 0) AddFilter(query, "facet", "industry," + IntToStr(SP.IndustryCode));
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
-  const TRpcReply reply = SearchPage(query, "companies");
+  const TRpcReply reply = SearchPage(query, "companies", Page);
   internal::ReadCompanyResults(reply.Object(), FCompanyResults.get(), ResultCount);
   return FCompanyResults.get();
 }
 
 void internal::ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Results,
                                   std::int32_t& ResultCount) {
-  FillResults(ReadHits(Reply, "companies", ResultCount), Results,
-              [](TCompanyResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->CompanyName = GetJSONText(O, "name");
-              });
+  ReadHits(Reply, "companies", Results, ResultCount, [](TCompanyResult* R, const TJSONObject* O) {
+    R->ID = GetJSONText(O, "id");
+    R->CompanyName = GetJSONText(O, "name");
+  });
 }
 
 TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount,
@@ -115,21 +117,20 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "job-title", SP.JobTitle);
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
-  const TRpcReply reply = SearchPage(query, "jobs");
+  const TRpcReply reply = SearchPage(query, "jobs", Page);
   internal::ReadJobResults(reply.Object(), FJobResults.get(), ResultCount);
   return FJobResults.get();
 }
 
 void internal::ReadJobResults(const TJSONObject* Reply, TJobResults* Results,
                               std::int32_t& ResultCount) {
-  FillResults(ReadHits(Reply, "jobs", ResultCount), Results,
-              [](TJobResult* R, const TJSONObject* O) {
-                R->ID = GetJSONText(O, "id");
-                R->Description = GetJSONText(O, "descriptionSnippet");
-                R->Location = GetJSONText(O, "locationDescription");
-                R->Position = GetJSONText(GetJSONObjectMember(O, "position"), "title");
-                ReadCompany(GetJSONObjectMember(O, "company"), R->Company());
-              });
+  ReadHits(Reply, "jobs", Results, ResultCount, [](TJobResult* R, const TJSONObject* O) {
+    R->ID = GetJSONText(O, "id");
+    R->Description = GetJSONText(O, "descriptionSnippet");
+    R->Location = GetJSONText(O, "locationDescription");
+    R->Position = GetJSONText(GetJSONObjectMember(O, "position"), "title");
+    ReadCompany(GetJSONObjectMember(O, "company"), R->Company());
+  });
 }
 
 bool TWexCustomLinkedIn::Share(const std::string& Title, const std::string& Msg,

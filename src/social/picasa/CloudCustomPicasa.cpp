@@ -146,31 +146,23 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
   const TRpcClient rpc = Rpc();
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "?alt=json&" + KeyParam();
-  bool firstPage = true;
   bool entries = false;
-  TListingRefill refill(*FAlbums);
   // A next link goes with the token: it is followed only on the host of the first page.
-  if (!ListedWhole([&] {
-        PageThrough(
-            rpc, TPageTrail(first),
-            [&](const std::string& next) {
-              return TRpcRequest("GET", next.empty() ? first : next);
-            },
-            [&](const TRpcReply& page) {
-              const TJSONObject* feed = GetJSONObjectMember(page.Object(), "feed");
-              if (feed == nullptr) RaiseNotAListing(page);
-              const TJSONArray* items = GetJSONArrayMember(feed, "entry");
-              // The feed of a user without albums has no entries at all.
-              if (firstPage) entries = items != nullptr;
-              firstPage = false;
-              for (int i = 0; i < GetArraySize(items); ++i)
-                FAlbums->Add()->FromJSON(As<const TJSONObject>(items->Items(i)));
-              return internal::PicasaNextLink(feed);
-            });
-      }))
-    return false;
-  refill.Commit();
-  return entries;
+  const bool whole = FilledWhole(*FAlbums, [&] {
+    PageThrough(
+        rpc, TPageTrail(first),
+        [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+        [&](const TRpcReply& page) {
+          const TJSONArray* items = internal::PicasaFeedEntries(page);
+          // The feed of a user without albums has no entries at all.
+          entries = entries || items != nullptr;
+          for (const TJSONObject* entry : ListingObjects(items, "Picasa album feed"))
+            FAlbums->Add()->FromJSON(entry);
+          return GetJSONText(internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")),
+                             "href");
+        });
+  });
+  return whole && entries;
 }
 
 void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& AUserID) {
@@ -178,17 +170,12 @@ void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& A
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "/albumid/" + URLEncode(Album->ID) +
       "?imgmax=" + PicasaPhotoSizeValue(Album->MaxPhotoSize) + "&alt=json&" + KeyParam();
-  TListingRefill refill(*photos);
-  PageThrough(
-      Rpc(), TPageTrail(first),
-      [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
-      [&](const TRpcReply& page) {
-        const TJSONObject* feed = GetJSONObjectMember(page.Object(), "feed");
-        if (feed == nullptr) RaiseNotAListing(page);
-        internal::ReadPicasaPhotos(feed, photos);
-        return internal::PicasaNextLink(feed);
-      });
-  refill.Commit();
+  FillWhole(*photos, [&] {
+    PageThrough(
+        Rpc(), TPageTrail(first),
+        [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
+        [&](const TRpcReply& page) { return internal::ReadPicasaFeedPage(page, photos); });
+  });
 }
 
 void TWexCustomPicasa::CreateAlbum(TPicasaAlbum* Album) {
@@ -214,36 +201,36 @@ int TWexCustomPicasa::SearchPhotos(const std::string& Keywords, bool& MoreResult
     const std::int64_t start = std::int64_t{Page} * PageSize + 1;
     url += "&max-results=" + std::to_string(PageSize) + "&start-index=" + std::to_string(start);
   }
-  const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", url));
-  if (GetJSONObjectMember(reply.Object(), "feed") == nullptr) RaiseNotAListing(reply);
-  TListingRefill refill(*FSearchResults);
-  MoreResults = internal::ParseJSONPhotos(reply.Object(), FSearchResults.get());
-  refill.Commit();
+  // The caller pages by Page; a next link only tells whether a further page exists.
+  bool more = false;
+  FillWhole(*FSearchResults, [&] {
+    const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", url));
+    internal::ReadPicasaPhotos(internal::PicasaFeedEntries(page), FSearchResults.get());
+    more = internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")) != nullptr;
+  });
+  MoreResults = more;
   return FSearchResults->Count();
 }
 
 TPicasaComments* TWexCustomPicasa::GetComments(TPicasaPhoto* Photo) {
-  const TRpcClient rpc = Rpc();
-  const TRpcReply reply =
-      rpc.Send("GET", kUserFeed + PicasaUserSegment(Photo->Author()->ID) + "/albumid/" +
-                          URLEncode(Photo->AlbumID) + "/photoid/" + URLEncode(Photo->ID) +
-                          "?kind=comment&alt=json&" + KeyParam());
   TPicasaComments* comments = Photo->Comments();
-  comments->Clear();
-  if (rpc.IsError(reply)) return comments;
-  const TJSONArray* entries =
-      GetJSONArrayMember(GetJSONObjectMember(reply.Object(), "feed"), "entry");
-  for (int i = 0; i < GetArraySize(entries); ++i) {
-    const auto* entry = As<const TJSONObject>(entries->Items(i));
-    TPicasaComment* comment = comments->Add();
-    comment->ID = internal::PicasaText(entry, "gphoto$id");
-    comment->Title = internal::PicasaText(entry, "title");
-    comment->Text = internal::PicasaText(entry, "content");
-    comment->PublishDate = IsoToDateTime(internal::PicasaText(entry, "published"));
-    const TJSONArray* authors = GetJSONArrayMember(entry, "author");
-    for (int a = 0; a < GetArraySize(authors); ++a)
-      comment->Author()->FromJSON(As<const TJSONObject>(authors->Items(a)));
-  }
+  const std::string url = kUserFeed + PicasaUserSegment(Photo->Author()->ID) + "/albumid/" +
+                          URLEncode(Photo->AlbumID) + "/photoid/" + URLEncode(Photo->ID) +
+                          "?kind=comment&alt=json&" + KeyParam();
+  FillWhole(*comments, [&] {
+    const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", url));
+    for (const TJSONObject* entry :
+         ListingObjects(internal::PicasaFeedEntries(page), "Picasa comment feed")) {
+      TPicasaComment* comment = comments->Add();
+      comment->ID = internal::PicasaText(entry, "gphoto$id");
+      comment->Title = internal::PicasaText(entry, "title");
+      comment->Text = internal::PicasaText(entry, "content");
+      comment->PublishDate = IsoToDateTime(internal::PicasaText(entry, "published"));
+      const TJSONArray* authors = GetJSONArrayMember(entry, "author");
+      for (int a = 0; a < GetArraySize(authors); ++a)
+        comment->Author()->FromJSON(As<const TJSONObject>(authors->Items(a)));
+    }
+  });
   return comments;
 }
 

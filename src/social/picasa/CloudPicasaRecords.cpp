@@ -6,6 +6,7 @@
 #include "core/base/CloudBase.h"
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Cast.h"
 #include "platform/objects/SysUtils.h"
@@ -221,37 +222,39 @@ TPicasaPhotos* TPicasaAlbum::GetPhotos(const std::string& UserID) {
 
 // --- The photo feed ------------------------------------------------------------------------
 
-std::string internal::PicasaNextLink(const TJSONObject* Feed) {
-  std::string href;
-  bool found = false;
+const TJSONObject* internal::PicasaNextLink(const TJSONObject* Feed) {
+  const TJSONObject* next = nullptr;
   ForEachPicasaElement(Feed, "link", [&](const TJSONObject* Link) {
-    if (!found && GetJSONText(Link, "rel") == "next") {
-      found = true;
-      href = GetJSONText(Link, "href");
-    }
+    if (next == nullptr && GetJSONText(Link, "rel") == "next") next = Link;
   });
-  return href;
+  return next;
 }
 
-void internal::ReadPicasaPhotos(const TJSONObject* Feed, TPicasaPhotos* Photos) {
-  ForEachPicasaElement(Feed, "entry",
-                       [Photos](const TJSONObject* Entry) { Photos->Add()->FromJSON(Entry); });
+const TJSONArray* internal::PicasaFeedEntries(const TRpcReply& Page) {
+  // A feed without entries leaves "entry" out.
+  return ListingItems(Page, GetJSONObjectMember(Page.Object(), "feed"), "entry", laNoItems);
+}
+
+void internal::ReadPicasaPhotos(const TJSONArray* Entries, TPicasaPhotos* Photos) {
+  for (const TJSONObject* entry : ListingObjects(Entries, "Picasa photo feed"))
+    Photos->Add()->FromJSON(entry);
+}
+
+std::string internal::ReadPicasaFeedPage(const TRpcReply& Page, TPicasaPhotos* Photos) {
+  ReadPicasaPhotos(PicasaFeedEntries(Page), Photos);
+  return GetJSONText(PicasaNextLink(GetJSONObjectMember(Page.Object(), "feed")), "href");
 }
 
 bool internal::ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos) {
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
-  return ParseJSONPhotos(dynamic_cast<const TJSONObject*>(value.get()), Photos);
-}
-
-bool internal::ParseJSONPhotos(const TJSONObject* Reply, TPicasaPhotos* Photos) {
-  Photos->Clear();
-  const TJSONObject* feed = GetJSONObjectMember(Reply, "feed");
-  if (feed == nullptr) return false;
+  const TJSONObject* feed =
+      GetJSONObjectMember(dynamic_cast<const TJSONObject*>(value.get()), "feed");
   bool next = false;
-  ForEachPicasaElement(feed, "link", [&next](const TJSONObject* Link) {
-    if (GetJSONText(Link, "rel") == "next") next = true;
+  FillWhole(*Photos, [&] {
+    if (feed == nullptr) return;
+    next = PicasaNextLink(feed) != nullptr;
+    ReadPicasaPhotos(GetJSONArrayMember(feed, "entry"), Photos);
   });
-  ReadPicasaPhotos(feed, Photos);
   return next;
 }
 

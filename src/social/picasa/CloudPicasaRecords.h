@@ -14,7 +14,9 @@
 #include "platform/values/DateUtils.h"
 
 namespace nephora {
+class TJSONArray;
 class TJSONObject;
+struct TRpcReply;
 }  // namespace nephora
 
 namespace nephora::picasa {
@@ -178,8 +180,9 @@ class TPicasaAlbum : public TCollectionItem {
   std::string GetDisplayName() const;
   /// Refills Photos with every page of the album's photos at MaxPhotoSize, of the user
   /// UserID ("default", the signed-in user, when empty), and returns Photos. A page refused,
-  /// cut short or without "feed", and a next link off the first page's host or one that
-  /// repeats, raise (EListingError, or the transport error) and leave Photos as it was.
+  /// cut short or that is not a photo feed (no "feed" object, an "entry" that is no array, an
+  /// entry that is no object), and a next link off the first page's host or one that repeats,
+  /// raise (EListingError, EConvertError, or the transport error) and leave Photos as it was.
   /// Raises EInvalidCast when the album is not in a component's Albums.
   TPicasaPhotos* GetPhotos(const std::string& UserID = std::string());
 
@@ -205,16 +208,23 @@ using TOnAfterDownloadPhotoEvent = TEvent<TObject*, TPicasaPhoto*, const std::st
 
 namespace internal {
 
-/// Reads one page of a photo feed into Photos, cleared first: a photo per element of the
-/// feed's "entry". True when the feed has a "link" whose "rel" is "next"; false also for a
-/// text that is no JSON object with a "feed" object.
+/// Reads one page of a photo feed into Photos, refilled: a photo per element of the feed's
+/// "entry". True when the feed has a "link" whose "rel" is "next"; false also for a text that
+/// is no JSON object with a "feed" object (Photos then emptied). An entry that is no object
+/// or a member of the wrong kind raises, Photos left as it was.
 bool ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos);
-/// The same for a reply already parsed (nullptr: none).
-bool ParseJSONPhotos(const TJSONObject* Reply, TPicasaPhotos* Photos);
-/// The "href" of the first "link" of Feed whose "rel" is "next"; empty when none.
-std::string PicasaNextLink(const TJSONObject* Feed);
-/// Appends a photo per element of Feed's "entry".
-void ReadPicasaPhotos(const TJSONObject* Feed, TPicasaPhotos* Photos);
+/// The first "link" of Feed whose "rel" is "next"; nullptr when none.
+const TJSONObject* PicasaNextLink(const TJSONObject* Feed);
+/// The "entry" array of a feed page that the service accepted: nullptr for a feed without
+/// entries. A page without a "feed" object, or whose "entry" is no array, is not a listing
+/// (RaiseNotAListing).
+const TJSONArray* PicasaFeedEntries(const TRpcReply& Page);
+/// Appends a photo per element of Entries (nil: none); every element is checked before any
+/// is added (ListingObjects).
+void ReadPicasaPhotos(const TJSONArray* Entries, TPicasaPhotos* Photos);
+/// Appends the photos of a photo feed page that the service accepted (PicasaFeedEntries) and
+/// answers the address of its next page, empty for the last.
+std::string ReadPicasaFeedPage(const TRpcReply& Page, TPicasaPhotos* Photos);
 /// The text of Key in O: the "$t" of the object stored under it; empty when absent. Raises
 /// EInvalidCast when the member is no object.
 std::string PicasaText(const TJSONObject* O, std::string_view Key);

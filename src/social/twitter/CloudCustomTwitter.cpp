@@ -78,13 +78,8 @@ TRpcReply TWexCustomTwitter::SendSigned(const TSignedCall& Call) {
   return Rpc().Send(SignedRequest(Call));
 }
 
-bool TWexCustomTwitter::ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError,
-                                        TRpcReply& Page,
-                                        const std::function<void(const TRpcReply&)>& Check) {
-  return ListedWhole([&] {
-    Page = SendListingItem(Rpc(IsError), SignedRequest(Call));
-    if (Check) Check(Page);
-  });
+TRpcReply TWexCustomTwitter::SendListingPage(const TSignedCall& Call, TRpcErrorRule IsError) {
+  return SendListingItem(Rpc(IsError), SignedRequest(Call));
 }
 
 std::string TWexCustomTwitter::CallForID(const TSignedCall& Call, std::string_view Key) {

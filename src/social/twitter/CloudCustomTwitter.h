@@ -96,8 +96,8 @@ class TWexCustomTwitter : public TCloudBaseWin {
 
   /// Appends a page of the home timeline (of the user timeline with UserID > 0 or a
   /// UserName) to Statuses; the number of statuses in the list. -1 on failure: no user, or
-  /// a page refused (no JSON array) or cut short, whose failure is then in LastError and
-  /// LastErrorText; the list stays as it was.
+  /// a page refused (no JSON array), cut short or holding an element that is no status
+  /// object, whose failure is then in LastError and LastErrorText; the list stays as it was.
   std::int32_t GetStatuses(std::int32_t Count, std::int64_t SinceID, std::int64_t MaxID,
                            std::int64_t UserID, const std::string& UserName);
   /// Appends a page of the mentions to Mentions; as GetStatuses.
@@ -108,8 +108,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
                               std::int64_t SinceID, std::int64_t MaxID, std::int64_t UserID,
                               const std::string& UserName);
   /// The search results from StartIndexOverride (when 0 or more) on, refilling the list
-  /// (owned by the component). A page refused, cut short or without "statuses" raises
-  /// (EListingError, or the transport error) and leaves the list as it was.
+  /// (owned by the component). A page refused, cut short or without a "statuses" array
+  /// raises (EListingError, or the transport error), as does an element that is no status
+  /// object (EConvertError), and leaves the list as it was.
   TStatusList* Search(const std::string& Query, std::int32_t Count, std::int64_t SinceID,
                       std::int64_t MaxID, std::int32_t StartIndexOverride);
   std::string Tweet(const std::string& Msg);
@@ -129,8 +130,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
   // Friends and followers share one cursor (NextCursor).
 
   /// The first page of friend IDs into Friends (refilled); the list's count. -1 on failure:
-  /// no user, or a page refused or cut short, whose failure is then in LastError and
-  /// LastErrorText; the list stays as it was and the paging ends (HasNext false).
+  /// no user, or a page refused, cut short, without an "ids" array or naming a cursor
+  /// followed before, whose failure is then in LastError and LastErrorText; the list stays
+  /// as it was and the paging ends (HasNext false).
   std::int32_t GetFriends();
   /// The next page appended; fails as GetFriends.
   std::int32_t GetNextFriends();
@@ -167,9 +169,11 @@ class TWexCustomTwitter : public TCloudBaseWin {
 
   // --- Direct messages and media (CloudTwitterMessages.cpp) ---------------------------------
 
-  /// The first page of 20 message events into DirectMessages (cleared); true when the reply
-  /// had "events". False too when the page was refused or cut short: the failure is then in
-  /// LastError and LastErrorText, the messages stay as they were and the paging ends.
+  /// The first page of 20 message events into DirectMessages (refilled); true when the page
+  /// came whole, also when its "events" are empty while it names a next page. False when the
+  /// page was refused, cut short, had no "events" array or an event that is no object, or
+  /// named a cursor followed before: the failure is then in LastError and LastErrorText, the
+  /// messages stay as they were and the paging ends.
   bool GetDirectMessages();
   /// The next page appended; false without a cursor (nothing sent), else as above.
   bool GetNextDirectMessages();
@@ -206,12 +210,9 @@ class TWexCustomTwitter : public TCloudBaseWin {
   static TRpcRequest SignedRequest(const TSignedCall& Call);
   /// Sends Call through Rpc; the reply whatever its status.
   TRpcReply SendSigned(const TSignedCall& Call);
-  /// Sends Call, a page of a listing, into Page; true when the rule IsError accepted the
-  /// reply and Check (when given) did not raise for it. False when the reply was refused,
-  /// cut short, or Check raised (not the listing, a cursor that repeats): the failure is
-  /// then in LastError and LastErrorText (ListedWhole).
-  bool ReadListingPage(const TSignedCall& Call, TRpcErrorRule IsError, TRpcReply& Page,
-                       const std::function<void(const TRpcReply&)>& Check = nullptr);
+  /// Sends Call, a page of a listing, and answers the reply when the rule IsError accepts
+  /// it; raises as for a refused page otherwise (SendListingItem).
+  TRpcReply SendListingPage(const TSignedCall& Call, TRpcErrorRule IsError = IsTwitterError);
   /// The reply's "id_str" when the error rule accepts it; empty otherwise.
   std::string CallForID(const TSignedCall& Call, std::string_view Key = "id_str");
   /// Uploads a local file as the part after the form's text parts, signed as a POST to Url
@@ -224,24 +225,25 @@ class TWexCustomTwitter : public TCloudBaseWin {
 
   /// The API host's address with "/1.1/"; operation paths are appended to it.
   std::string APIBase;
-  /// Cursor of the next page of direct messages; empty when there is none.
-  std::string DMCursor;
-  /// The cursors the direct-message paging and the friends and followers paging followed
-  /// since their first page: a cursor that repeats ends the paging.
-  TPageTrail DMTrail;
-  TPageTrail IDTrail;
+  /// Where the direct-message paging stands: Next is the cursor of the next page (empty when
+  /// there is none), Trail the cursors followed since the first page (one that repeats ends
+  /// the paging).
+  TPagePosition DMPosition;
+  /// Where the friends and followers paging stands (one cursor for both): Next is the last
+  /// page's "next_cursor_str" ("0": no next page; empty before the first page), Trail the
+  /// cursors followed since the first page.
+  TPagePosition IDPosition;
   std::unique_ptr<TStatusList> SearchList;
-  /// Cursors of the last friends or followers page (one cursor for both).
+  /// The "previous_cursor_str" of the last friends or followers page.
   std::string PrevCursor;
-  std::string NextCursor;
 
  private:
-  /// A page of friend or follower IDs into List (cleared first for the first page, once the
-  /// page came).
+  /// A page of friend or follower IDs into List (refilled by the first page, appended to by
+  /// the next), whole or not at all (ReadPageWhole).
   std::int32_t ReadIDPage(const char* Path, TProfileList& List, bool First);
-  /// A page of direct-message events, appended (into DirectMessages cleared first for the
-  /// first page, once the page came).
-  bool ReadDirectMessages(const std::string& Cursor, bool First);
+  /// A page of direct-message events into DirectMessages (refilled by the first page,
+  /// appended to by the next), whole or not at all (ReadPageWhole).
+  bool ReadDirectMessages(bool First);
 
   std::unique_ptr<TTwitterProfile> FProfile;
   std::unique_ptr<TProfileList> FFollowerList;

@@ -2,7 +2,6 @@
 
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
-#include "platform/objects/Cast.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "social/twitter/CloudCustomTwitter.h"
@@ -30,46 +29,39 @@ std::string OneLineMessage(const std::string& Msg) {
 
 }  // namespace
 
-bool TWexCustomTwitter::ReadDirectMessages(const std::string& Cursor, bool First) {
-  TSignedCall call;
-  call.Url = APIBase + "direct_messages/events/list.json";
-  call.Query = {{"count", kTwitterDMPageSize}};
-  if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
-  TRpcReply reply;
-  std::string next;
-  // A page refused, cut short, or naming a cursor followed before (which would read the
-  // same pages again, for ever) is a failure (false, LastError set) that leaves the messages
-  // as they were; it also ends the paging, so that a loop over HasNext ends.
-  DMCursor.clear();
-  if (!ReadListingPage(call, IsTwitterError, reply, [&](const TRpcReply& Page) {
-        next = GetJSONText(Page.Object(), "next_cursor");
-        AcceptNextPage(DMTrail, next);
+bool TWexCustomTwitter::ReadDirectMessages(bool First) {
+  const TPagePosition from = First ? TPagePosition() : DMPosition;
+  const auto read = [&](const std::string& Cursor) {
+    TSignedCall call;
+    call.Url = APIBase + "direct_messages/events/list.json";
+    call.Query = {{"count", kTwitterDMPageSize}};
+    if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
+    const TRpcReply page = SendListingPage(call);
+    for (const TJSONObject* event :
+         ListingObjects(ListingItems(page, "events"), "Twitter direct messages"))
+      FDirectMessages->Add()->FromJSON(event);
+    return GetJSONText(page.Object(), "next_cursor");
+  };
+  if (ListedWhole([&] {
+        ReadPageWhole(*FDirectMessages, First ? lfRefill : lfAppend, DMPosition, from, read);
       }))
-    return false;
-  if (First) FDirectMessages->Clear();
-  DMCursor = next;
-  // A page without events answers false; its cursor still names the next page.
-  const TJSONValue* events = reply.Object()->GetValue("events");
-  if (events == nullptr) return false;
-  if (const auto* items = dynamic_cast<const TJSONArray*>(events))
-    for (int i = 0; i < items->Count(); ++i)
-      FDirectMessages->Add()->FromJSON(
-          As<const TJSONObject>(static_cast<const TJSONValue*>(items->Items(i))));
-  return true;
+    return true;
+  // The failed page also ends the paging, so that a loop over HasNext ends.
+  DMPosition.Next.clear();
+  return false;
 }
 
 bool TWexCustomTwitter::GetDirectMessages() {
-  DMTrail.Restart();
-  return ReadDirectMessages(std::string(), true);
+  return ReadDirectMessages(true);
 }
 
 bool TWexCustomTwitter::GetNextDirectMessages() {
-  if (DMCursor.empty()) return false;
-  return ReadDirectMessages(DMCursor, false);
+  if (DMPosition.Next.empty()) return false;
+  return ReadDirectMessages(false);
 }
 
 bool TWexCustomTwitter::HasNextDirectMessages() const {
-  return !DMCursor.empty();
+  return !DMPosition.Next.empty();
 }
 
 std::string TWexCustomTwitter::DirectMessage(const std::string& Msg,

@@ -1,10 +1,10 @@
 // Timelines, search and tweets of TWexCustomTwitter.
 
 #include <algorithm>
+#include <vector>
 
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
-#include "platform/objects/Cast.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -23,10 +23,12 @@ std::int32_t TwitterCount(std::int32_t Count) {
   return Count < 0 || Count > kTwitterMaxCount ? kTwitterMaxCount : Count;
 }
 
-/// Appends the statuses of Items from Start on to List.
-void AppendStatuses(TStatusList& List, const TJSONArray& Items, int Start) {
-  for (int i = std::max(Start, 0); i < Items.Count(); ++i)
-    List.Add()->FromJSON(As<const TJSONObject>(static_cast<const TJSONValue*>(Items.Items(i))));
+/// Appends the statuses of Items, a page of What, from Start on to List. Every element is
+/// checked before any is added: one that is no object fails the page (EConvertError).
+void AppendStatuses(TStatusList& List, const TJSONArray* Items, std::size_t Start,
+                    std::string_view What) {
+  const std::vector<const TJSONObject*> statuses = ListingObjects(Items, What);
+  for (std::size_t i = Start; i < statuses.size(); ++i) List.Add()->FromJSON(statuses[i]);
 }
 
 int CountOccurrences(const std::string& Text, std::string_view What) {
@@ -99,10 +101,14 @@ std::int32_t TWexCustomTwitter::GetStatusesInt(TStatusList* List, TTwitterStatus
   if (UserID >= 0) call.Query.emplace_back("user_id", IntToStr(UserID));
   if (!UserName.empty()) call.Query.emplace_back("screen_name", UserName);
   call.Query.emplace_back("tweet_mode", "extended");
-  TRpcReply reply;
-  if (!ReadListingPage(call, IsTwitterArrayError, reply)) return -1;
-  AppendStatuses(*List, *reply.Array(), MaxID >= 0 ? 1 : 0);
-  return List->Count();
+  const bool whole = FilledWhole(
+      *List,
+      [&] {
+        AppendStatuses(*List, SendListingPage(call, IsTwitterArrayError).Array(),
+                       MaxID >= 0 ? 1 : 0, "Twitter timeline");
+      },
+      lfAppend);
+  return whole ? List->Count() : -1;
 }
 
 TStatusList* TWexCustomTwitter::Search(const std::string& Query, std::int32_t Count,
@@ -120,12 +126,10 @@ TStatusList* TWexCustomTwitter::Search(const std::string& Query, std::int32_t Co
   // The status reader takes "full_text", which only the extended mode gives.
   call.Query.emplace_back("tweet_mode", "extended");
   const int start = StartIndexOverride >= 0 ? StartIndexOverride : (MaxID >= 0 ? 1 : 0);
-  const TRpcReply reply = SendListingItem(Rpc(), SignedRequest(call));
-  const auto* statuses = dynamic_cast<const TJSONArray*>(reply.Object()->GetValue("statuses"));
-  if (statuses == nullptr) RaiseNotAListing(reply);
-  TListingRefill refill(*SearchList);
-  AppendStatuses(*SearchList, *statuses, start);
-  refill.Commit();
+  FillWhole(*SearchList, [&] {
+    AppendStatuses(*SearchList, ListingItems(SendListingPage(call), "statuses"),
+                   static_cast<std::size_t>(start), "Twitter search");
+  });
   return SearchList.get();
 }
 

@@ -18,32 +18,29 @@ constexpr int kTwitterLookupBatch = 40;
 
 std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List, bool First) {
   if (FProfile->ScreenName.empty()) return -1;
-  if (First) IDTrail.Restart();
-  TSignedCall call;
-  call.Url = APIBase + Path;
-  call.Query = {{"cursor", First ? std::string("-1") : NextCursor},
-                {"screen_name", FProfile->ScreenName}};
-  TRpcReply reply;
-  std::string next;
-  // A page refused, cut short, without "ids", or naming a cursor followed before (which
-  // would read the same pages again, for ever) is a failure (-1, LastError set) that leaves
-  // the list as it was; it also ends the paging ("0": no next page), so that a loop over
-  // HasNext ends.
-  if (!ReadListingPage(call, IsTwitterError, reply, [&](const TRpcReply& Page) {
-        if (GetJSONArrayMember(Page.Object(), "ids") == nullptr) RaiseNotAListing(Page);
-        next = GetJSONText(Page.Object(), "next_cursor_str");
-        if (next != "0") AcceptNextPage(IDTrail, next);
-      })) {
-    NextCursor = "0";
+  const TPagePosition from = First ? TPagePosition() : IDPosition;
+  std::string previous;
+  const auto read = [&](const std::string& Cursor) {
+    TSignedCall call;
+    call.Url = APIBase + Path;
+    call.Query = {{"cursor", First ? std::string("-1") : Cursor},
+                  {"screen_name", FProfile->ScreenName}};
+    const TRpcReply page = SendListingPage(call);
+    const TJSONArray* ids = ListingItems(page, "ids");
+    for (int i = 0; i < ids->Count(); ++i)
+      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
+        List.Add()->ID = id;
+    previous = GetJSONText(page.Object(), "previous_cursor_str");
+    return GetJSONText(page.Object(), "next_cursor_str");
+  };
+  if (!ListedWhole(
+          [&] { ReadPageWhole(List, First ? lfRefill : lfAppend, IDPosition, from, read); })) {
+    // The failed page also ends the paging ("0": no next page), so that a loop over HasNext
+    // ends.
+    IDPosition.Next = "0";
     return -1;
   }
-  const TJSONObject* page = reply.Object();
-  if (First) List.Clear();
-  NextCursor = next;
-  PrevCursor = GetJSONText(page, "previous_cursor_str");
-  const TJSONArray* ids = GetJSONArrayMember(page, "ids");
-  for (int i = 0; i < ids->Count(); ++i)
-    if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0) List.Add()->ID = id;
+  PrevCursor = previous;
   return List.Count();
 }
 
@@ -54,7 +51,7 @@ std::int32_t TWexCustomTwitter::GetNextFriends() {
   return ReadIDPage("friends/ids.json", *FFriendList, false);
 }
 bool TWexCustomTwitter::HasNextFriends() const {
-  return NextCursor != "0";
+  return IDPosition.Next != "0";
 }
 std::int32_t TWexCustomTwitter::GetFollowers() {
   return ReadIDPage("followers/ids.json", *FFollowerList, true);
@@ -63,7 +60,7 @@ std::int32_t TWexCustomTwitter::GetNextFollowers() {
   return ReadIDPage("followers/ids.json", *FFollowerList, false);
 }
 bool TWexCustomTwitter::HasNextFollowers() const {
-  return NextCursor != "0";
+  return IDPosition.Next != "0";
 }
 
 bool TWexCustomTwitter::GetProfileInfo(std::int64_t ID, TTwitterProfile* Profile) {

@@ -1,6 +1,5 @@
 #include "social/youtube/CloudCustomYouTube.h"
 
-#include <functional>
 #include <utility>
 
 #include "core/accounts/CloudCustomGoogle.h"
@@ -21,6 +20,8 @@ constexpr const char* kYouTubeDevURL = "https://developers.google.com/youtube/";
 constexpr const char* kYouTubeShortLink = "http://youtu.be/";
 // The stored page token after the last page.
 constexpr const char* kYouTubeLastPage = "nil";
+// The "kind" of a page of the video list (a search's reply).
+constexpr const char* kYouTubeSearchKind = "youtube#searchListResponse";
 constexpr int kYouTubeAllPageSize = 50;
 
 constexpr const char* kYouTubeRatingTexts[] = {"dislike", "like", "none", "unspecified"};
@@ -140,58 +141,47 @@ TRpcRequest TWexCustomYouTube::VideoPageRequest(int MaxResults, const std::strin
   return TRpcRequest("GET", url + "&alt=json" + KeyParam());
 }
 
-void TWexCustomYouTube::TakeVideoPage(const TRpcReply& Page) {
-  const TJSONObject* page = Page.Object();
-  std::string next;
-  const std::string token = YouTubeMember(page, "nextPageToken", next) ? next : kYouTubeLastPage;
-  if (const TJSONArray* items = GetJSONArrayMember(page, "items"))
-    for (int i = 0; i < items->Count(); ++i)
-      if (const auto* item = dynamic_cast<const TJSONObject*>(items->Items(i)))
-        FVideos->Add()->FromJSON(item);
-  FVideos->FNextPageToken = token;
+std::string TWexCustomYouTube::TakeVideoPage(const TRpcReply& Page) {
+  // Every page of the list names its kind and carries "pageInfo" and "items": a page
+  // without them is not the list, whatever its status.
+  const TJSONArray* items = ListingItems(Page, "items");
+  if (GetJSONText(Page.Object(), "kind") != kYouTubeSearchKind ||
+      GetJSONObjectMember(Page.Object(), "pageInfo") == nullptr)
+    RaiseNotAListing(Page);
+  for (const TJSONObject* item : ListingObjects(items, "YouTube video list"))
+    FVideos->Add()->FromJSON(item);
+  return GetJSONText(Page.Object(), "nextPageToken");
 }
 
-void TWexCustomYouTube::ReadVideoPage(int MaxResults) {
-  const std::string& token = FVideos->FNextPageToken;
-  if (token == kYouTubeLastPage) return;
-  TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, token)));
-}
-
-void TWexCustomYouTube::RefillVideos(const std::function<void()>& Read) {
-  TListingRefill refill(*FVideos);
-  const std::string held = std::exchange(FVideos->FNextPageToken, std::string());
-  try {
-    Read();
-  } catch (...) {
-    FVideos->FNextPageToken = held;
-    throw;
-  }
-  refill.Commit();
+void TWexCustomYouTube::ReadVideoPage(int MaxResults, TListingFill Fill, TPagePosition From) {
+  ReadPageWhole(*FVideos, Fill, FVideos->FNextPage, std::move(From), [&](const std::string& Token) {
+    const std::string next =
+        TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, Token)));
+    return next.empty() ? std::string(kYouTubeLastPage) : next;
+  });
 }
 
 int TWexCustomYouTube::GetFirstVideos(int MaxResults) {
-  RefillVideos([&] { ReadVideoPage(MaxResults); });
+  ReadVideoPage(MaxResults, lfRefill, TPagePosition());
   return FVideos->Count();
 }
 
 int TWexCustomYouTube::GetNextVideos(int MaxResults) {
+  const TPagePosition& at = FVideos->FNextPage;
   // Without a token the next page is the first one, which replaces what is held rather than
   // appending it a second time.
-  if (FVideos->FNextPageToken.empty()) return GetFirstVideos(MaxResults);
-  ReadVideoPage(MaxResults);
+  if (at.Next.empty()) return GetFirstVideos(MaxResults);
+  if (at.Next != kYouTubeLastPage) ReadVideoPage(MaxResults, lfAppend, at);
   return FVideos->Count();
 }
 
 int TWexCustomYouTube::GetAllVideos() {
-  RefillVideos([&] {
+  FillWhole(*FVideos, [&] {
     PageThrough(
         Rpc(), [&](const std::string& next) { return VideoPageRequest(kYouTubeAllPageSize, next); },
-        [&](const TRpcReply& page) {
-          TakeVideoPage(page);
-          const std::string& token = FVideos->FNextPageToken;
-          return token == kYouTubeLastPage ? std::string() : token;
-        });
+        [&](const TRpcReply& page) { return TakeVideoPage(page); });
   });
+  FVideos->FNextPage = TPagePosition{kYouTubeLastPage, TPageTrail()};
   return FVideos->Count();
 }
 

@@ -6,21 +6,14 @@
 // application key as "key".
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/accounts/CloudGoogleWin.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Events.h"
 #include "platform/values/DateUtils.h"
-
-namespace nephora {
-class TJSONObject;
-class TRpcClient;
-struct TRpcReply;
-struct TRpcRequest;
-}  // namespace nephora
 
 namespace nephora::youtube {
 
@@ -71,9 +64,10 @@ class TYouTubeVideos : public TCollectionOf<TYouTubeVideo> {
 
  private:
   friend class TWexCustomYouTube;
-  // Empty before the first page, the service's "nextPageToken" after a page that had one,
-  // "nil" after the last page.
-  std::string FNextPageToken;
+  // Where the video list stands: Next is empty before the first page, the service's
+  // "nextPageToken" after a page that had one, "nil" after the last page; Trail holds the
+  // tokens followed since the first page.
+  TPagePosition FNextPage;
 };
 
 /// Before an upload: the component, the file, and whether the upload may go on (true on
@@ -102,9 +96,11 @@ class TWexCustomYouTube : public TCloudGoogleWin {
   /// object without "error").
   bool TestTokens() override;
 
-  // The video list: a page refused (an error status, no JSON object, an "error" member) or
-  // cut short raises (EListingError, or the transport error) and leaves Videos and the
-  // stored page token as they were, so that the same page can be asked again.
+  // The video list: a page refused (an error status, no JSON object, an "error" member), cut
+  // short or that is not the list's page (its "kind", "pageInfo" or "items" array missing, an
+  // item that is no object) raises (EListingError, EConvertError, or the transport error)
+  // and leaves Videos and the stored page token as they were, so that the same page can be
+  // asked again.
 
   /// Refills Videos with the first page of the user's videos; the number of videos held.
   int GetFirstVideos(int MaxResults);
@@ -148,14 +144,13 @@ class TWexCustomYouTube : public TCloudGoogleWin {
   std::string KeyParam() const;
   /// The request of the video list's page that Token names (empty: the first).
   TRpcRequest VideoPageRequest(int MaxResults, const std::string& Token) const;
-  /// Appends the videos of Page, a page the service accepted, and stores its next token.
-  void TakeVideoPage(const TRpcReply& Page);
-  /// Appends the page of the stored token (nothing after the last page); a page refused or
-  /// cut short raises, Videos and the token unchanged.
-  void ReadVideoPage(int MaxResults);
-  /// Runs Read, which fills Videos from the first page on: Videos and the stored token are
-  /// emptied first, and put back as they were when Read raises.
-  void RefillVideos(const std::function<void()>& Read);
+  /// Appends the videos of Page, a page the service accepted, and answers its next token
+  /// (empty for the last page). A page that is not the list's raises.
+  std::string TakeVideoPage(const TRpcReply& Page);
+  /// Reads the page that From names (its Next: empty for the first) into Videos, refilled
+  /// (Fill lfRefill) or appended to, whole or not at all; the stored position moves on only
+  /// when it came whole.
+  void ReadVideoPage(int MaxResults, TListingFill Fill, TPagePosition From);
 
   std::string FAPIBase;
   std::unique_ptr<TYouTubeVideos> FVideos;

@@ -145,16 +145,15 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
   PageThrough(
       Rpc(), [&](const std::string& token) { return TRpcRequest("GET", PageURL(Url, token)); },
       [&](const TRpcReply& Page) {
-        const TJSONArray* data = GetJSONArrayMember(Page.Object(), "data");
-        if (data == nullptr) RaiseNotAListing(Page);
-        for (const TJSONObject* node : EachJSONObject(data))
+        for (const TJSONObject* node :
+             ListingObjects(ListingItems(Page, "data"), "Amazon Cloud Drive \"data\""))
           if (!Take(node)) return std::string();
         return GetJSONText(Page.Object(), "nextToken");
       });
 }
 
 void TWexCustomAmazonCloudDrive::GetDriveInfo() {
-  WalkFolderTree(*Drive(), tlRefill, [&](TCloudItem* Folder, TCloudItems& Into) {
+  WalkFolderTree(*Drive(), lfRefill, [&](TCloudItem* Folder, TCloudItems& Into) {
     if (Folder != nullptr) {
       ListNodesInto(ChildrenPath(As<TAmazonCloudDriveItem>(Folder)->ID), Into, false);
       return;
@@ -199,9 +198,7 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bo
     const std::string rootID = ListNodesInto(path, *listed, true);
     if (!rootID.empty()) {
       // The account's root node: its children are the drive, refilled once they came whole.
-      TListingRefill refill(*Drive());
-      ListNodesInto(ChildrenPath(rootID), *Drive(), false);
-      refill.Commit();
+      FillWhole(*Drive(), [&] { ListNodesInto(ChildrenPath(rootID), *Drive(), false); });
       listed = Drive();
     }
     return true;

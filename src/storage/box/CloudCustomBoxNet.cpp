@@ -41,6 +41,12 @@ std::vector<std::string> SplitBoxText(std::string_view Text, char Delimiter) {
   }
 }
 
+// The count O holds in Name; -1 when Name is missing or holds no number.
+std::int64_t BoxCount(const TJSONObject* O, std::string_view Name) {
+  const auto* count = O != nullptr ? dynamic_cast<const TJSONNumber*>(O->GetValue(Name)) : nullptr;
+  return count != nullptr ? static_cast<std::int64_t>(StrToInt64T(count->Value())) : -1;
+}
+
 // Calls Take for each object element of the array Name of O.
 template <class F>
 void EachBoxEntry(const TJSONObject* O, std::string_view Name, F Take) {
@@ -222,20 +228,23 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
         const TJSONObject* page =
             first ? BoxObjectOf(Reply.Object(), "item_collection") : Reply.Object();
         first = false;
+        // A page is the listing's when it holds its entries and the count of the whole
+        // listing, and starts where the listing asked (not at a page read before).
         const TJSONArray* entries = BoxArrayOf(page, "entries");
-        // A page that starts elsewhere than the listing asked (one read before) is not it.
+        const std::int64_t total = BoxCount(page, "total_count");
         const std::string offset = GetJSONText(page, "offset");
-        if (entries == nullptr ||
+        if (entries == nullptr || total < 0 ||
             (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
           RaiseNotAListing(Reply);
-        std::int64_t taken = 0;
-        for (const TJSONObject* O : EachJSONObject(entries)) {
-          ++taken;
-          Take(O);
-        }
+        const std::vector<const TJSONObject*> objects =
+            ListingObjects(entries, "Box listing \"entries\"");
+        for (const TJSONObject* O : objects) Take(O);
+        const auto taken = static_cast<std::int64_t>(objects.size());
         read += taken;
-        const std::int64_t total = StrToInt64T(GetJSONText(page, "total_count"));
-        if (taken == 0 || read >= total) return std::string();
+        if (read >= total) return std::string();
+        // An empty page short of the count it gave is not the listing it promised: the next
+        // page would start where this one did.
+        if (taken == 0) RaiseNotAListing(Reply);
         std::int64_t limit = StrToInt64T(GetJSONText(page, "limit"));
         if (limit <= 0) limit = taken;
         return folder + "/items?offset=" + std::to_string(read) + "&limit=" + std::to_string(limit);
@@ -249,12 +258,13 @@ void TWexCustomBoxNetDrive::GetDriveInfo() {
 void TWexCustomBoxNetDrive::GetFolderInfo(const std::string& FolderName, TBoxNetItems* Items) {
   if (Items == nullptr) return;
   const std::string id = FolderName.empty() ? std::string("0") : ResolveID(FolderName);
-  WalkFolderTree(*Items, tlRefill, id, &TBoxNetItem::ID,
-                 [&](const std::string& ID, TCloudItems& Into) {
-                   ReadFolder(ID, [&](const TJSONObject* O) {
-                     static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O);
-                   });
-                 });
+  WalkFolderTree(
+      *Items, lfRefill,
+      NamedFolderLister(id, &TBoxNetItem::ID, [&](const std::string& ID, TCloudItems& Into) {
+        ReadFolder(ID, [&](const TJSONObject* O) {
+          static_cast<TBoxNetItem*>(Into.Add())->LoadFileInfo(O);
+        });
+      }));
 }
 
 TCloudItems* TWexCustomBoxNetDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -407,12 +417,11 @@ TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*
   // The service's first page of matches only.
   const TRpcReply reply =
       SendListingItem(Rpc(), TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query)));
-  const TJSONArray* entries = BoxArrayOf(reply.Object(), "entries");
-  if (entries == nullptr) RaiseNotAListing(reply);
-  TListingRefill refill(*FSearchResults);
-  for (const TJSONObject* O : EachJSONObject(entries))
-    static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
-  refill.Commit();
+  FillWhole(*FSearchResults, [&] {
+    for (const TJSONObject* O :
+         ListingObjects(ListingItems(reply, "entries"), "Box search \"entries\""))
+      static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
+  });
   return FSearchResults.get();
 }
 

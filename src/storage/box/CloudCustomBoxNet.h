@@ -84,8 +84,10 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
 
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
   /// Refills BoxNetDrive with the whole drive as a tree, one listing (every page) per folder.
-  /// A page refused, cut short, not a listing or not at the offset asked raises
-  /// (EListingError, or the transport error) and leaves BoxNetDrive as it was.
+  /// A page refused, cut short, not a listing (without "entries" or "total_count", empty
+  /// while short of that count) or not at the offset asked raises (EListingError, or the
+  /// transport error), and an entry that is no object raises EConvertError; BoxNetDrive then
+  /// stays as it was.
   void GetDriveInfo() override;
   /// Refills Items with the tree of FolderName (an identifier or a name path resolved
   /// against BoxNetDrive; the root when empty); a failed listing raises as GetDriveInfo and
@@ -108,7 +110,8 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   TCloudItem* Upload(TCloudItem* Folder, const std::string& FileName) override;
   /// The search-results collection refilled with the service's first page of matches. A
   /// reply refused, cut short or without "entries" raises (EListingError, or the transport
-  /// error) and leaves the results as they were. ExactMatch and Folder are not used.
+  /// error), and an entry that is no object EConvertError; the results then stay as they
+  /// were. ExactMatch and Folder are not used.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
   /// Item's Share; empty for nil.
   std::string GetShare(TBoxNetItem* Item);

@@ -185,8 +185,9 @@ void TWexCustomDropBox::ReadEntry(const TJSONObject* O, TCloudItem* Item) {
   Item->ItemType = GetJSONText(O, ".tag") == "folder" ? ciFolder : ciFile;
 }
 
-void TWexCustomDropBox::ListFolderPages(const std::string& Path,
-                                        const std::function<void(const TJSONArray&)>& TakePage) {
+void TWexCustomDropBox::ListFolderPages(
+    const std::string& Path,
+    const std::function<void(const std::vector<const TJSONObject*>&)>& TakePage) {
   PageThrough(
       Rpc(),
       [&](const std::string& Cursor) {
@@ -201,9 +202,8 @@ void TWexCustomDropBox::ListFolderPages(const std::string& Path,
       },
       [&](const TRpcReply& Page) {
         // A reply about a deleted entry, or one without entries, is not the folder's listing.
-        const TJSONArray* entries = ArrayOf(Page.Object(), "entries");
-        if (IsDeletedEntry(Page.Object()) || entries == nullptr) RaiseNotAListing(Page);
-        TakePage(*entries);
+        if (IsDeletedEntry(Page.Object())) RaiseNotAListing(Page);
+        TakePage(ListingObjects(ListingItems(Page, "entries"), "Dropbox listing \"entries\""));
         return NextCursor(Page.Object());
       });
 }
@@ -218,41 +218,40 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
   return ListFolder(
       folder, Hierarchical, *FFolder,
       [&](TFolderListTarget& Into) {
-        bool firstPageHadEntries = false;
-        bool first = true;
-        ListFolderPages(path, [&](const TJSONArray& Entries) {
-          if (first) firstPageHadEntries = Entries.Count() > 0;
-          first = false;
-          for (const TJSONObject* entry : EachJSONObject(&Entries)) {
+        // The service may answer empty pages before the entries: any page counts.
+        bool listed = false;
+        ListFolderPages(path, [&](const std::vector<const TJSONObject*>& Entries) {
+          listed = listed || !Entries.empty();
+          for (const TJSONObject* entry : Entries) {
             TCloudItem* item = Into.Add();
             ReadEntry(entry, item);
             if (auto* dbItem = dynamic_cast<TDropBoxItem*>(item))
               dbItem->Path = WithLeadingSlash(dbItem->Path);
           }
         });
-        return firstPageHadEntries;
+        return listed;
       },
       IsRootFolder);
 }
 
 void TWexCustomDropBox::GetDriveInfo() {
-  LoadTree("", *DDrive(), tlRefill);
+  FillWhole(*DDrive(), [&] { ListTree("", *DDrive()); });
 }
 
 bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
   if (Items == nullptr) return false;
-  return ListedWhole([&] { LoadTree(FolderName, *Items, tlAppend); });
+  return FilledWhole(
+      *Items, [&] { ListTree(FolderName, *Items); }, lfAppend);
 }
 
-void TWexCustomDropBox::LoadTree(const std::string& FolderName, TDropBoxItems& Items,
-                                 TTreeLoad Load) {
-  WalkFolderTree(Items, Load, FolderName, &TDropBoxItem::Path,
-                 [&](const std::string& Path, TCloudItems& Into) {
-                   ListFolderPages(Path, [&](const TJSONArray& Entries) {
-                     for (const TJSONObject* entry : EachJSONObject(&Entries))
-                       ReadEntry(entry, Into.Add());
-                   });
-                 });
+void TWexCustomDropBox::ListTree(const std::string& FolderName, TDropBoxItems& Items) {
+  ListFolderTree(Items, NamedFolderLister(FolderName, &TDropBoxItem::Path,
+                                          [&](const std::string& Path, TCloudItems& Into) {
+                                            ListFolderPages(Path, [&](const auto& Entries) {
+                                              for (const TJSONObject* entry : Entries)
+                                                ReadEntry(entry, Into.Add());
+                                            });
+                                          }));
 }
 
 TDropBoxItem* TWexCustomDropBox::GetFolderInfo(const std::string& FolderName) {
@@ -379,15 +378,15 @@ TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const st
           .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
           .Text();
   const TRpcReply reply = SendListingItem(Rpc(), std::move(request));
-  const TJSONArray* matches = ArrayOf(reply.Object(), "matches");
-  if (matches == nullptr) RaiseNotAListing(reply);
-  TListingRefill refill(*FSearchResults);
-  for (const TJSONObject* match : EachJSONObject(matches)) {
-    const TJSONObject* outer = ObjectOf(match, "metadata");
-    const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
-    if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
-  }
-  refill.Commit();
+  FillWhole(*FSearchResults, [&] {
+    for (const TJSONObject* match :
+         ListingObjects(ListingItems(reply, "matches"), "Dropbox search \"matches\"")) {
+      // A match that describes no file or folder is skipped.
+      const TJSONObject* outer = ObjectOf(match, "metadata");
+      const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;
+      if (inner != nullptr) ReadEntry(inner, FSearchResults->Add());
+    }
+  });
   return FSearchResults.get();
 }
 

@@ -150,7 +150,8 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TCloudItem* Upload(const std::string& FolderName, const std::string& FileName) override;
   /// The search-results collection refilled with the first page of file-name matches (at
   /// most 1000) under FolderName. A reply refused, cut short or without "matches" raises
-  /// (EListingError, or the transport error) and leaves the results as they were.
+  /// (EListingError, or the transport error), and a match that is no object EConvertError;
+  /// the results then stay as they were. A match without its entry's metadata is skipped.
   TDropBoxItems* Search(const std::string& FolderName, const std::string& Query);
   /// Search under Folder's Path (the whole drive without one); ExactMatch is not used.
   TCloudItems* SearchList(const std::string& Query, bool ExactMatch, TCloudItem* Folder) override;
@@ -191,12 +192,14 @@ class TWexCustomDropBox : public TCloudStorageWin {
 
  private:
   /// Sends the listing of the folder Path page by page (its cursor while "has_more"),
-  /// handing each page's "entries" to TakePage. A page refused, cut short, without "entries"
-  /// or about a deleted entry raises (PageThrough).
-  void ListFolderPages(const std::string& Path,
-                       const std::function<void(const TJSONArray& Entries)>& TakePage);
+  /// handing the objects of each page's "entries" to TakePage. A page refused, cut short,
+  /// without "entries" or about a deleted entry raises (PageThrough); one whose entries hold
+  /// an element that is no object raises EConvertError before TakePage sees the page.
+  void ListFolderPages(
+      const std::string& Path,
+      const std::function<void(const std::vector<const TJSONObject*>& Entries)>& TakePage);
   /// GetFolderList: the folder's entries (the root without a folder) over all continuation pages,
-  /// in the storage's folder-list collection, refilled; nullptr when the first page is empty.
+  /// in the storage's folder-list collection, refilled; nullptr when no page held an entry.
   /// Raises "Missing Folder Path" for a folder item without Path, before any request.
   /// GetFolderListHierarchical: the same into Drive (refilled) when IsRootFolder or without a
   /// folder; otherwise appended to the folder's sub-collection, which is made when absent and never
@@ -205,9 +208,10 @@ class TWexCustomDropBox : public TCloudStorageWin {
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   TCloudItem* UploadInt(TCloudItem* Folder, const std::string& FolderPath,
                         const std::string& FileName);
-  /// The tree under FolderName into Items (WalkFolderTree), every page of every folder; raises
-  /// as ListFolderPages.
-  void LoadTree(const std::string& FolderName, TDropBoxItems& Items, TTreeLoad Load);
+  /// Appends the tree under FolderName to Items (ListFolderTree), every page of every folder;
+  /// raises as ListFolderPages, Items then holding part of it: the callers run it inside
+  /// FillWhole or FilledWhole.
+  void ListTree(const std::string& FolderName, TDropBoxItems& Items);
 
   std::unique_ptr<TDropBoxItem> FFileInfo;
   std::unique_ptr<TDropBoxItems> FSearchResults;

@@ -253,11 +253,13 @@ bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target) 
       Rpc(), TPageTrail(first),
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
       [&](const TRpcReply& Page) {
+        // A page is the listing's when it holds the array "items".
         const TJSONArray* items = GDriveArrayOf(Page.Object(), "items");
-        if (items == nullptr) throw EListingError(kNoDriveInfo, kInvalidServerResponse);
-        for (int i = 0; i < items->Count(); ++i) {
-          const auto* element = dynamic_cast<const TJSONObject*>(items->Items(i));
-          if (element == nullptr || !IsLiveFile(element)) continue;
+        if (items == nullptr)
+          throw EListingError(std::string(kNoDriveInfo) + " (the reply is not a listing)",
+                              kInvalidServerResponse);
+        for (const TJSONObject* element : ListingObjects(items, "Google Drive \"items\"")) {
+          if (!IsLiveFile(element)) continue;
           taken = true;
           auto* item = static_cast<TGDriveItem*>(Target->Add());
           item->FromJSON(element);
@@ -279,16 +281,15 @@ TCloudItems* TWexCustomGDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarc
 }
 
 bool TWexCustomGDrive::GetFileList(const std::string& Query) {
-  // The listing goes to a list of its own: GDrive changes only once it came whole.
+  // The listing goes to a list of its own, whose tree is then built in GDrive.
   TGDriveItems list(this, nullptr);
   const bool taken = ListPages(Query, &list);
-  GDrive()->Clear();
   RestructureInfo(&list, !Query.empty());
   return taken;
 }
 
 void TWexCustomGDrive::GetDriveInfo() {
-  GetFileList(std::string());
+  FillWhole(*GDrive(), [&] { GetFileList(std::string()); });
 }
 
 void TWexCustomGDrive::RestructureInfo(TGDriveItems* List, bool AllAtRoot) {
@@ -333,15 +334,15 @@ TCloudItems* TWexCustomGDrive::SearchList(const std::string& Query, bool ExactMa
   std::string query;
   if (folder != nullptr) query = URLEncode(InParents(id) + " and ");
   query += TitleCondition(Query, ExactMatch);
-  TListingRefill refill(*FSearchResults);
-  ListPages(query, FSearchResults.get());
-  refill.Commit();
+  FillWhole(*FSearchResults, [&] { ListPages(query, FSearchResults.get()); });
   return FSearchResults.get();
 }
 
 bool TWexCustomGDrive::SearchFile(const std::string& FileName, bool ExactMatch) {
   bool found = false;
-  return ListedWhole([&] { found = GetFileList(TitleCondition(FileName, ExactMatch)); }) && found;
+  return FilledWhole(*GDrive(),
+                     [&] { found = GetFileList(TitleCondition(FileName, ExactMatch)); }) &&
+         found;
 }
 
 bool TWexCustomGDrive::SearchFolder(const std::string& FileName, bool ExactMatch) {

@@ -141,7 +141,8 @@ class TWexCustomGDrive : public TCloudStorageWin {
   std::unique_ptr<TCloudItems> CreateCloudItems() override;
   /// Refills GDrive with the whole drive as a tree, once every page was read. A page refused
   /// or cut short raises (EListingError, or the transport error), one without "items" raises
-  /// EListingError "No drive info returned. ...": GDrive then stays as it was.
+  /// EListingError "No drive info returned. ... (the reply is not a listing)": GDrive then
+  /// stays as it was.
   void GetDriveInfo() override;
   /// Empties GDrive, then refills the search-results collection with the title matches
   /// (under Folder when given) and answers it. A failed listing raises as GetDriveInfo and
@@ -230,9 +231,11 @@ class TWexCustomGDrive : public TCloudStorageWin {
   /// failed listing raises as GetDriveInfo and leaves the collection as it was.
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// Lists Query (the URL-encoded "q" value, empty for all) into Target page by page; true
-  /// when an item was taken. A page refused, cut short or without "items" raises.
+  /// when an item was taken. A page refused, cut short or without "items" raises, and so does
+  /// an element of "items" that is no object (EConvertError), before the page adds anything.
   bool ListPages(const std::string& Query, TCloudItems* Target);
-  /// Refills GDrive with the tree of Query's listing once it came whole; raises as ListPages.
+  /// Adds the tree of Query's listing to GDrive; raises as ListPages, GDrive then holding
+  /// part of it: the callers run it inside FillWhole or FilledWhole on GDrive.
   bool GetFileList(const std::string& Query);
   void RestructureInfo(TGDriveItems* List, bool AllAtRoot);
   /// The permission request of the PublicShare setter.

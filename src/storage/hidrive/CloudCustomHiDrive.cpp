@@ -150,9 +150,9 @@ void TWexCustomHiDrive::ListDir(const std::string& Path,
   // One request lists the whole directory.
   const TRpcReply reply = SendListingItem(
       Rpc(), TRpcRequest("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields));
-  const TJSONArray* members = GetJSONArrayMember(reply.Object(), "members");
-  if (members == nullptr) RaiseNotAListing(reply);
-  for (const TJSONObject* member : EachJSONObject(members)) Take(member);
+  for (const TJSONObject* member :
+       ListingObjects(ListingItems(reply, "members"), "HiDrive directory \"members\""))
+    Take(member);
 }
 
 TCloudItems* TWexCustomHiDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -182,29 +182,30 @@ void TWexCustomHiDrive::GetDriveInfo() {
     HiDrive()->Clear();
     return;
   }
-  LoadTree("", *HiDrive(), tlRefill);
+  FillWhole(*HiDrive(), [&] { ListTree("", *HiDrive()); });
 }
 
 bool TWexCustomHiDrive::GetFolderInfo(const std::string& FolderName, THiDriveItems* Items) {
   if (FToken_Access.empty() || Items == nullptr) return false;
-  return ListedWhole([&] { LoadTree(FolderName, *Items, tlAppend); });
+  return FilledWhole(
+      *Items, [&] { ListTree(FolderName, *Items); }, lfAppend);
 }
 
-void TWexCustomHiDrive::LoadTree(const std::string& FolderName, THiDriveItems& Items,
-                                 TTreeLoad Load) {
-  WalkFolderTree(
-      Items, Load, FolderName, &THiDriveItem::Path,
-      [&](const std::string& Path, TCloudItems& Into) {
-        ListDir(Path, [&](const TJSONObject* member) {
-          static_cast<THiDriveItem*>(Into.Add())->FromJSON(member);
-        });
-      },
-      [&](const TCloudItem& Folder) {
-        // A folder that names itself would be read for ever.
-        const auto* parent = dynamic_cast<const THiDriveItem*>(Folder.ParentFolder());
-        const auto* folder = dynamic_cast<const THiDriveItem*>(&Folder);
-        return folder != nullptr && folder->Path != (parent != nullptr ? parent->Path : FolderName);
-      });
+void TWexCustomHiDrive::ListTree(const std::string& FolderName, THiDriveItems& Items) {
+  ListFolderTree(Items,
+                 NamedFolderLister(FolderName, &THiDriveItem::Path,
+                                   [&](const std::string& Path, TCloudItems& Into) {
+                                     ListDir(Path, [&](const TJSONObject* member) {
+                                       static_cast<THiDriveItem*>(Into.Add())->FromJSON(member);
+                                     });
+                                   }),
+                 [&](const TCloudItem& Folder) {
+                   // A folder that names itself would be read for ever.
+                   const auto* parent = dynamic_cast<const THiDriveItem*>(Folder.ParentFolder());
+                   const auto* folder = dynamic_cast<const THiDriveItem*>(&Folder);
+                   return folder != nullptr &&
+                          folder->Path != (parent != nullptr ? parent->Path : FolderName);
+                 });
 }
 
 TCloudItem* TWexCustomHiDrive::CreateFolder(TCloudItem* ci, const std::string& FolderName) {

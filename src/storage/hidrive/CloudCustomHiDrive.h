@@ -143,7 +143,8 @@ class TWexCustomHiDrive : public TCloudStorageWin {
 
  private:
   /// Lists the directory Path (empty: the root) in one request, handing each member to Take;
-  /// raises as GetDriveInfo tells.
+  /// raises as GetDriveInfo tells, and EConvertError for a member that is no object before
+  /// Take sees any.
   void ListDir(const std::string& Path, const std::function<void(const TJSONObject*)>& Take);
   /// GetFolderList: the members of Folder (nil: the root) in the storage's folder-list collection,
   /// refilled; nullptr for an empty folder or without a token. Raises "Missing Folder Path" for a
@@ -154,8 +155,9 @@ class TWexCustomHiDrive : public TCloudStorageWin {
   TCloudItems* GetFolderListInt(TCloudItem* Folder, bool Hierarchical, bool IsRootFolder) override;
   /// GET of "file?" + Query into TargetFile; true only for a whole 2xx reply.
   bool DownloadFile(const std::string& Query, const std::string& TargetFile, std::int64_t Size);
-  /// The tree under FolderName into Items (WalkFolderTree); raises as ListDir.
-  void LoadTree(const std::string& FolderName, THiDriveItems& Items, TTreeLoad Load);
+  /// Appends the tree under FolderName to Items (ListFolderTree); raises as ListDir, Items
+  /// then holding part of it: the callers run it inside FillWhole or FilledWhole.
+  void ListTree(const std::string& FolderName, THiDriveItems& Items);
 
   std::string FAPIHost;
   std::unique_ptr<THiDriveItems> FFolder;

@@ -162,11 +162,10 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
       Rpc(), TPageTrail(Url),
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? Url : next); },
       [&](const TRpcReply& Page) {
-        const TJSONArray* values = GetJSONArrayMember(Page.Object(), "value");
-        if (values == nullptr) RaiseNotAListing(Page);
-        for (int i = 0; i < values->Count(); ++i) {
+        for (const TJSONObject* value :
+             ListingObjects(ListingItems(Page, "value"), "OneDrive listing \"value\"")) {
           ++elements;
-          Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
+          Take(value);
         }
         return GetJSONText(Page.Object(), "@odata.nextLink");
       });
@@ -175,21 +174,24 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
 
 void TWexCustomSkyDrive::GetDriveInfo() {
   FFolderID = "root";
-  LoadTree("root", *SkyDrive(), tlRefill);
+  LoadTree("root", *SkyDrive(), lfRefill);
 }
 
 void TWexCustomSkyDrive::GetSkyDriveFolder(const std::string& folderid, TSkyDriveItems* Items) {
-  if (Items != nullptr) LoadTree(folderid, *Items, tlAppend);
+  if (Items != nullptr) LoadTree(folderid, *Items, lfAppend);
 }
 
 void TWexCustomSkyDrive::LoadTree(const std::string& folderid, TSkyDriveItems& Items,
-                                  TTreeLoad Load) {
-  WalkFolderTree(Items, Load, folderid, &TSkyDriveItem::ID,
-                 [&](const std::string& ID, TCloudItems& Into) {
-                   ReadPages(ItemsURL() + URLEncode(ID) + "/children", [&](const TJSONObject* O) {
-                     if (IsListedEntry(O)) internal::ReadEntry(O, Into.Add());
-                   });
-                 });
+                                  TListingFill Fill) {
+  WalkFolderTree(Items, Fill,
+                 NamedFolderLister(folderid, &TSkyDriveItem::ID,
+                                   [&](const std::string& ID, TCloudItems& Into) {
+                                     ReadPages(ItemsURL() + URLEncode(ID) + "/children",
+                                               [&](const TJSONObject* O) {
+                                                 if (IsListedEntry(O))
+                                                   internal::ReadEntry(O, Into.Add());
+                                               });
+                                   }));
 }
 
 TCloudItems* TWexCustomSkyDrive::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,
@@ -213,13 +215,13 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
   const TSkyDriveItem* folder = As<TSkyDriveItem>(Folder);
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   const std::string id = folder != nullptr ? folder->ID : std::string("root");
-  TListingRefill refill(*FSearchResults);
-  const int elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
-                                 [&](const TJSONObject* O) {
-                                   if (IsListedEntry(O))
-                                     internal::ReadEntry(O, FSearchResults->Add());
-                                 });
-  refill.Commit();
+  int elements = 0;
+  FillWhole(*FSearchResults, [&] {
+    elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
+                         [&](const TJSONObject* O) {
+                           if (IsListedEntry(O)) internal::ReadEntry(O, FSearchResults->Add());
+                         });
+  });
   return elements > 0 ? FSearchResults.get() : nullptr;
 }
 

@@ -167,10 +167,11 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   /// The service's request layer: its error rule and the bearer token.
   TRpcClient Rpc();
   /// Reads every page from Url on, handing each element of "value" to Take; answers the
-  /// number of elements seen. Raises as GetDriveInfo tells.
+  /// number of elements seen. Raises as GetDriveInfo tells, and EConvertError for a page
+  /// whose "value" holds an element that is no object, before Take sees that page.
   int ReadPages(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
-  /// The subtree of folderid into Items (WalkFolderTree); raises as ReadPages.
-  void LoadTree(const std::string& folderid, TSkyDriveItems& Items, TTreeLoad Load);
+  /// The subtree of folderid into Items (WalkFolderTree with Fill); raises as ReadPages.
+  void LoadTree(const std::string& folderid, TSkyDriveItems& Items, TListingFill Fill);
   /// GetFolderList: the folder's items (the root without one) in the folder-list collection,
   /// refilled; nullptr when nothing was listed. Raises "Missing Folder ID" for a folder
   /// without ID, before any request.

@@ -177,35 +177,37 @@ void TWexCustomOpenStack::GetDriveInfo() {
     return;
   }
 
+  // The objects are read into a list of their own, whose tree is then built in Drive.
   std::unique_ptr<TCloudItems> scratch = CreateCloudItems();
   auto* items = dynamic_cast<TOpenStackItems*>(scratch.get());
   if (items == nullptr) return;
   const std::string listing =
       FOpenStackEndpoint + "/" + EncodeSegment(FOpenStackContainer) + "?format=json";
-  // The server answers at most its listing limit of objects per request: the next page
-  // starts after the last name of the previous one, and an empty page ends the listing (a
-  // marker that does not move on ends it with an error).
-  PageThrough(
-      TRpcClient(*this, IsOpenStackError).Header("X-Auth-Token", FOpenStackToken),
-      [&](const std::string& marker) {
-        return TRpcRequest("GET",
-                           marker.empty() ? listing : listing + "&marker=" + URLEncode(marker));
-      },
-      [&](const TRpcReply& Page) {
-        if (Page.Status == 204) return std::string();  // an empty container, older servers
-        const TJSONArray* array = Page.Array();
-        if (array == nullptr) RaiseNotAListing(Page);
-        std::string last;
-        for (const TJSONObject* o : EachJSONObject(array)) {
-          auto* item = dynamic_cast<TOpenStackItem*>(items->Add());
-          item->LoadFileInfo(o);
-          last = item->ID;
-        }
-        return last;
-      });
-  // Drive changes only once the whole container was read.
-  Drive()->Clear();
-  RestructureInfo(items);
+  FillWhole(*Drive(), [&] {
+    // The server answers at most its listing limit of objects per request: the next page
+    // starts after the last name of the previous one, and an empty page ends the listing (a
+    // marker that does not move on ends it with an error).
+    PageThrough(
+        TRpcClient(*this, IsOpenStackError).Header("X-Auth-Token", FOpenStackToken),
+        [&](const std::string& marker) {
+          return TRpcRequest("GET",
+                             marker.empty() ? listing : listing + "&marker=" + URLEncode(marker));
+        },
+        [&](const TRpcReply& Page) {
+          if (Page.Status == 204) return std::string();  // an empty container, older servers
+          // A page is the listing's when it is an array of objects.
+          const TJSONArray* array = Page.Array();
+          if (array == nullptr) RaiseNotAListing(Page);
+          std::string last;
+          for (const TJSONObject* o : ListingObjects(array, "OpenStack container listing")) {
+            auto* item = dynamic_cast<TOpenStackItem*>(items->Add());
+            item->LoadFileInfo(o);
+            last = item->ID;
+          }
+          return last;
+        });
+    RestructureInfo(items);
+  });
 }
 
 void TWexCustomOpenStack::RestructureInfo(TOpenStackItems* Items) {

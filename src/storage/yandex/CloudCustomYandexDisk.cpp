@@ -140,32 +140,34 @@ std::string TWexCustomYandexDisk::TransferAddress(const std::string& Verb, const
 
 void TWexCustomYandexDisk::GetDriveInfo() {
   FFolderID = "disk:/";
-  LoadTree(FFolderID, *YandexDisk(), tlRefill);
+  LoadTree(FFolderID, *YandexDisk(), lfRefill);
 }
 
 void TWexCustomYandexDisk::GetYandexDiskFolder(const std::string& FolderPath,
                                                TYandexDiskItems* Items) {
-  if (Items != nullptr) LoadTree(FolderPath, *Items, tlAppend);
+  if (Items != nullptr) LoadTree(FolderPath, *Items, lfAppend);
 }
 
 void TWexCustomYandexDisk::LoadTree(const std::string& FolderPath, TYandexDiskItems& Items,
-                                    TTreeLoad Load) {
-  WalkFolderTree(Items, Load, FolderPath, &TYandexDiskItem::Path,
-                 [&](const std::string& Path, TCloudItems& Into) {
-                   ListResources(ResourceURL(Path) + kLimit, [&](const TJSONObject* O) {
-                     internal::ReadResource(O, Into.Add());
-                   });
-                 });
+                                    TListingFill Fill) {
+  WalkFolderTree(
+      Items, Fill,
+      NamedFolderLister(
+          FolderPath, &TYandexDiskItem::Path, [&](const std::string& Path, TCloudItems& Into) {
+            ListResources(ResourceURL(Path) + kLimit,
+                          [&](const TJSONObject* O) { internal::ReadResource(O, Into.Add()); });
+          }));
 }
 
 void TWexCustomYandexDisk::ListResources(const std::string& Url,
                                          const std::function<void(const TJSONObject*)>& Take) {
   // One request lists the folder, up to the limit its address asks.
   const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", Url));
+  // A folder's resource holds its listing in "_embedded"; a file's has none.
   const TJSONArray* items =
       GetJSONArrayMember(GetJSONObjectMember(reply.Object(), "_embedded"), "items");
   if (items == nullptr) RaiseNotAListing(reply);
-  for (const TJSONObject* O : EachJSONObject(items)) Take(O);
+  for (const TJSONObject* O : ListingObjects(items, "Yandex.Disk listing \"items\"")) Take(O);
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,

@@ -125,10 +125,11 @@ class TWexCustomYandexDisk : public TCloudStorageWin {
   TRpcClient Rpc();
   /// The "href" of a GET or PUT of Url; empty when the service answers none.
   std::string TransferAddress(const std::string& Verb, const std::string& Url);
-  /// The tree under FolderPath into Items (WalkFolderTree); raises as ListResources.
-  void LoadTree(const std::string& FolderPath, TYandexDiskItems& Items, TTreeLoad Load);
+  /// The tree under FolderPath into Items (WalkFolderTree with Fill); raises as ListResources.
+  void LoadTree(const std::string& FolderPath, TYandexDiskItems& Items, TListingFill Fill);
   /// Lists the folder that Url names in one request, handing each resource of its
-  /// "_embedded"."items" to Take; raises as GetDriveInfo tells.
+  /// "_embedded"."items" to Take; raises as GetDriveInfo tells, and EConvertError for an
+  /// element that is no object before Take sees any.
   void ListResources(const std::string& Url, const std::function<void(const TJSONObject*)>& Take);
   /// GetFolderList: the folder's resources (the root without one) in the folder-list collection,
   /// refilled; nullptr when none came. Raises "Missing Folder Path" for a folder without Path.

@@ -215,7 +215,8 @@ class TCustomCalDav : public TCustomWebDav {
 
  private:
   friend class TCalDavCalendar;
-  /// The refresh of one calendar (TCalDavCalendar::Refresh).
+  /// The refresh of one calendar (TCalDavCalendar::Refresh): its listing and the fetch of
+  /// what it marked, whole or not at all.
   void RefreshCalendar(TCalDavCalendar* Calendar);
   /// The listing of one calendar, following a sync-collection reply cut short. A token the
   /// server refuses is dropped (TokenDropped) and the listing starts over without it, once.

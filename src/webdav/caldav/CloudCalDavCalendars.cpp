@@ -5,12 +5,14 @@
 #include <exception>
 
 #include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/caldav/CloudCalDav.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
 #include "webdav/protocol/CloudWebDavBase.h"
+#include "webdav/protocol/CloudWebDav_p.h"
 #include "webdav/storage/CloudDavSync_p.h"
 
 namespace nephora::webdav {
@@ -94,49 +96,52 @@ void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXM
   FCalDav->Log(WebDavXMLData);
   TXmlDocument doc;
   doc.LoadFromXML(WebDavXMLData);
-  FCalDav->Items()->Clear();  // points at the events about to be freed
-  Clear();
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    TCalDavCalendar* calendar = Add();
-    for (const TXmlNode& part : response.ChildNodes()) {
-      if (part.LocalName() == "href") {
-        calendar->Referer = part.Text();
-        continue;
-      }
-      if (part.LocalName() != "propstat") continue;
-      for (const TXmlNode& p : part.ChildNodes()) {
-        if (p.LocalName() == "status") {
-          calendar->Status = p.Text();
+  internal::RequireMultistatus(doc.DocumentElement());
+  // The calendars are replaced only by a listing read whole.
+  FillWhole(*this, [&] {
+    for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
+      TCalDavCalendar* calendar = Add();
+      for (const TXmlNode& part : response.ChildNodes()) {
+        if (part.LocalName() == "href") {
+          calendar->Referer = part.Text();
           continue;
         }
-        if (p.LocalName() != "prop") continue;
-        for (const TXmlNode& x : p.ChildNodes()) {
-          const std::string name = x.LocalName();
-          if (name == "displayname") {
-            if (calendar->DisplayText.empty()) {
-              calendar->DisplayText = x.Text();
-              calendar->Name = x.Text();
+        if (part.LocalName() != "propstat") continue;
+        for (const TXmlNode& p : part.ChildNodes()) {
+          if (p.LocalName() == "status") {
+            calendar->Status = p.Text();
+            continue;
+          }
+          if (p.LocalName() != "prop") continue;
+          for (const TXmlNode& x : p.ChildNodes()) {
+            const std::string name = x.LocalName();
+            if (name == "displayname") {
+              if (calendar->DisplayText.empty()) {
+                calendar->DisplayText = x.Text();
+                calendar->Name = x.Text();
+              }
+            } else if (name == "calendar-color") {
+              calendar->Color = HtmlToColor(x.Text(), clWhite);
+            } else if (name == "supported-calendar-component-set") {
+              calendar->CompName.clear();
+              for (const TXmlNode& comp : x.ChildNodes()) {
+                if (comp.LocalName() != "comp") continue;
+                for (const TXmlAttribute& attribute : comp.Attributes())
+                  if (attribute.LocalName == "name") calendar->CompName += "/" + attribute.Value;
+              }
+            } else if (name == "resourcetype") {
+              for (const TXmlNode& kind : x.ChildNodes())
+                if (kind.LocalName() == "calendar") calendar->FCalendarMark = true;
+            } else if (name == "supported-report-set") {
+              calendar->Options()->SetSupportedReports(internal::ReadSupportedReports(x));
             }
-          } else if (name == "calendar-color") {
-            calendar->Color = HtmlToColor(x.Text(), clWhite);
-          } else if (name == "supported-calendar-component-set") {
-            calendar->CompName.clear();
-            for (const TXmlNode& comp : x.ChildNodes()) {
-              if (comp.LocalName() != "comp") continue;
-              for (const TXmlAttribute& attribute : comp.Attributes())
-                if (attribute.LocalName == "name") calendar->CompName += "/" + attribute.Value;
-            }
-          } else if (name == "resourcetype") {
-            for (const TXmlNode& kind : x.ChildNodes())
-              if (kind.LocalName() == "calendar") calendar->FCalendarMark = true;
-          } else if (name == "supported-report-set") {
-            calendar->Options()->SetSupportedReports(internal::ReadSupportedReports(x));
           }
         }
       }
+      if (!calendar->FCalendarMark) Delete(calendar->Index());
     }
-    if (!calendar->FCalendarMark) Delete(calendar->Index());
-  }
+    FCalDav->Items()->Clear();  // points at the events freed now
+  });
 }
 
 }  // namespace nephora::webdav

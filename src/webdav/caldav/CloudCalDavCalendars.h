@@ -51,9 +51,8 @@ class TCalDavCalendar : public TCollectionItem {
   /// Loads the calendar's events: a listing (sync-collection or calendar-query REPORT, or a
   /// PROPFIND), then one calendar-multiget of the items it marked. A sync token the server
   /// refuses is dropped and the listing starts over without it, once. Errors are not raised:
-  /// the calendar keeps what it reached, RefreshError() holds the text, the client's
-  /// OnRefreshError fires, and a sync token whose changes were not all fetched goes back to
-  /// the one it had (empty when the server refused it).
+  /// the calendar keeps the events and the sync token it had before the refresh,
+  /// RefreshError() holds the text and the client's OnRefreshError fires.
   void Refresh();
   /// True when the last Refresh brought both the listing and the data.
   bool RefreshCompleted() const noexcept { return FRefreshCompleted; }

@@ -71,6 +71,15 @@ void TCalDavItem::SetStringData(const std::string& Value) {
   if (!Value.empty()) vCalendar()->LoadFromStream(*FContentStream);
 }
 
+void TCalDavItem::RestoreContent(const std::string& Text) {
+  TWebDavItem::RestoreContent(Text);
+  if (Text.empty()) {
+    FvCalendar.reset();
+    return;
+  }
+  vCalendar()->LoadFromStream(*FContentStream);
+}
+
 std::string TCalDavItem::GetDisplayText() {
   if (!FvCalendar) return FDisplayText;
   if (FvCalendar->vEvents()->Count() == 0) return {};
@@ -224,25 +233,25 @@ void TCustomCalDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
 }
 
 void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
-  const std::string before = Calendar->SyncToken;
   Calendar->SetRefreshCompleted(false);
   Calendar->SetRefreshError(std::string());
   std::string path = Calendar->Referer;
   if (path.empty() || path.back() != '/') path += '/';
   TCalDavItemCollection* items = Calendar->Items();
-  bool tokenDropped = false;
   try {
-    ListCalendar(Calendar, path, tokenDropped);
-    // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
-    // calendar-multiget needs at least one href (RFC 4791, 7.9).
-    if (internal::AnyMarkedForFetch(items))
-      DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
+    // A refresh that fails leaves the calendar and its token as they were: the next sync
+    // asks for the same changes again.
+    internal::RefreshFolderWhole(*items, FCalDavItems.get(), Calendar->SyncToken, [&] {
+      bool tokenDropped = false;
+      ListCalendar(Calendar, path, tokenDropped);
+      // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
+      // calendar-multiget needs at least one href (RFC 4791, 7.9).
+      if (internal::AnyMarkedForFetch(items))
+        DispatchReport(Report(path, ProvideItemDataRequest(items), -1), items);
+    });
     Calendar->SetRefreshCompleted(true);
   } catch (...) {
-    // One calendar's failure does not stop the others, but the application hears of it. A
-    // token whose changes were not all fetched is not kept; one the server refused is
-    // dropped, so the next sync starts over.
-    Calendar->SyncToken = tokenDropped ? std::string() : before;
+    // One calendar's failure does not stop the others, but the application hears of it.
     std::string text = "Unknown error";
     try {
       throw;
@@ -360,6 +369,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
     // event, also when this refresh fails later on. An application's change not yet on the
     // server stays.
     doc.LoadFromXML(Reply);
+    internal::RequireMultistatus(doc.DocumentElement());
     internal::ClearServerItems(FCalDavItems.get(), AItems);
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);

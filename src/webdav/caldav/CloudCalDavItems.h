@@ -67,6 +67,7 @@ class TCalDavItem : public TWebDavItem {
 
  protected:
   std::unique_ptr<TWebDavOptions> CreateOptions() override;
+  void RestoreContent(const std::string& Text) override;
 
  private:
   std::unique_ptr<TWexvCalendar> FvCalendar;

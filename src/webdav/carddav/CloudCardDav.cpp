@@ -2,12 +2,14 @@
 
 #include "webdav/carddav/CloudCardDav.h"
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/carddav/CloudCardDavFilter.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
 #include "webdav/protocol/CloudWebDavFilters_p.h"
+#include "webdav/protocol/CloudWebDav_p.h"
 #include "webdav/storage/CloudDavSync_p.h"
 
 namespace nephora::webdav {
@@ -220,53 +222,56 @@ void TCustomCardDav::DispatchAddressBookHomeSet(const std::string& Reply) {
 }
 
 void TCustomCardDav::DispatchCardHomeRequest(const std::string& Reply) {
-  FCardItems->Clear();  // it would point into the address books freed here
-  FCards->Clear();
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
+  internal::RequireMultistatus(doc.DocumentElement());
   FResult = Reply;
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    if (response.LocalName() != "response") continue;
-    TCardDavCard* card = FCards->Add();
-    for (const TXmlNode& c : response.ChildNodes()) {
-      const std::string name = c.LocalName();
-      if (name == "href") {
-        card->Referer = c.Text();
-      } else if (name == "status") {
-        card->Status = c.Text();
-      } else if (name == "propstat") {
-        bool propRead = false;
-        for (const TXmlNode& part : c.ChildNodes()) {
-          if (part.LocalName() == "status") {
-            card->Status = part.Text();
-            continue;
-          }
-          if (part.LocalName() != "prop" || propRead) continue;
-          propRead = true;
-          for (const TXmlNode& p : part.ChildNodes()) {
-            const std::string prop = p.LocalName();
-            if (prop == "displayname") {
-              card->Name = p.Text();
-            } else if (prop == "resourcetype") {
-              for (const TXmlNode& t : p.ChildNodes())
-                if (t.LocalName() == "addressbook") card->SetAddressBook(true);
-            } else if (prop == "supported-address-data") {
-              for (const TXmlNode& data : p.ChildNodes()) {
-                if (data.LocalName() != "address-data") continue;
-                for (const TXmlNode& d : data.ChildNodes()) {
-                  if (d.LocalName() == "content-type") card->ContentType = d.Text();
-                  if (d.LocalName() == "version") card->Version = d.Text();
+  // The address books are replaced only by a listing read whole.
+  FillWhole(*FCards, [&] {
+    for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
+      if (response.LocalName() != "response") continue;
+      TCardDavCard* card = FCards->Add();
+      for (const TXmlNode& c : response.ChildNodes()) {
+        const std::string name = c.LocalName();
+        if (name == "href") {
+          card->Referer = c.Text();
+        } else if (name == "status") {
+          card->Status = c.Text();
+        } else if (name == "propstat") {
+          bool propRead = false;
+          for (const TXmlNode& part : c.ChildNodes()) {
+            if (part.LocalName() == "status") {
+              card->Status = part.Text();
+              continue;
+            }
+            if (part.LocalName() != "prop" || propRead) continue;
+            propRead = true;
+            for (const TXmlNode& p : part.ChildNodes()) {
+              const std::string prop = p.LocalName();
+              if (prop == "displayname") {
+                card->Name = p.Text();
+              } else if (prop == "resourcetype") {
+                for (const TXmlNode& t : p.ChildNodes())
+                  if (t.LocalName() == "addressbook") card->SetAddressBook(true);
+              } else if (prop == "supported-address-data") {
+                for (const TXmlNode& data : p.ChildNodes()) {
+                  if (data.LocalName() != "address-data") continue;
+                  for (const TXmlNode& d : data.ChildNodes()) {
+                    if (d.LocalName() == "content-type") card->ContentType = d.Text();
+                    if (d.LocalName() == "version") card->Version = d.Text();
+                  }
                 }
+              } else if (prop == "supported-report-set") {
+                card->Options()->SetSupportedReports(internal::ReadSupportedReports(p));
               }
-            } else if (prop == "supported-report-set") {
-              card->Options()->SetSupportedReports(internal::ReadSupportedReports(p));
             }
           }
         }
       }
+      if (!card->IsCardFolder()) FCards->Delete(card->Index());
     }
-    if (!card->IsCardFolder()) FCards->Delete(card->Index());
-  }
+    FCardItems->Clear();  // it would point into the address books freed now
+  });
   for (int i = 0; i < FCards->Count(); ++i) FBasePath = MoveRootTo(FCards->Items(i)->Referer);
 }
 

@@ -170,6 +170,8 @@ class TCustomCardDav : public TCustomWebDav {
   /// Makes Href's scheme and host the server root when it holds a scheme (never moving from
   /// https to http); gives its path.
   std::string MoveRootTo(const std::string& Href);
+  /// The refresh of one address book: its listing and the fetch of what it marked, whole or
+  /// not at all (a failure leaves its contacts and sync token as they were, and raises).
   void RefreshCard(TCardDavCard* Card);
   /// The listing of one address book, following a sync-collection reply cut short. A token
   /// the server refuses is dropped (TokenDropped) and the listing starts over without it,

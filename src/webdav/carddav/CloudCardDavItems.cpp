@@ -105,6 +105,16 @@ void TCardDavItem::SetStringData(const std::string& Value) {
   GetvCard()->LoadFromStream(text);
 }
 
+void TCardDavItem::RestoreContent(const std::string& Text) {
+  TWebDavItem::RestoreContent(Text);
+  if (Text.empty()) {
+    FvCard.reset();
+    return;
+  }
+  GetvCard()->LoadFromStream(*FContentStream);
+  FContentStream->SetPosition(0);
+}
+
 void TCardDavItem::SaveToStream() {
   TWexvCard* card = GetvCard();
   for (TvContact* contact : *card->vContacts()) {
@@ -221,23 +231,19 @@ void TCustomCardDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection
 }
 
 void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
-  const std::string before = Card->SyncToken;
   Card->SetRefreshCompleted(false);
-  bool tokenDropped = false;
-  try {
+  TCardDavItemCollection* items = Card->Items();
+  // A refresh that fails leaves the address book and its token as they were: the next
+  // synchronisation asks for the same changes again.
+  internal::RefreshFolderWhole(*items, FCardItems.get(), Card->SyncToken, [&] {
+    bool tokenDropped = false;
     ListCard(Card, tokenDropped);
-    TCardDavItemCollection* items = Card->Items();
     // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
     // multiget needs at least one href (RFC 6352, 8.7).
     if (internal::AnyMarkedForFetch(items))
       DispatchReportData(Report(Card->Referer, ProvideItemDataRequest(items), 0), items);
-    Card->SetRefreshCompleted(true);
-  } catch (...) {
-    // A token whose changes were not all fetched must not be kept; a refused one is dropped
-    // so that the next synchronisation starts over.
-    Card->SyncToken = tokenDropped ? std::string() : before;
-    throw;
-  }
+  });
+  Card->SetRefreshCompleted(true);
 }
 
 void TCustomCardDav::ListCard(TCardDavCard* Card, bool& TokenDropped) {
@@ -294,7 +300,10 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   FListingTruncated = false;
   TXmlDocument doc;
   const bool whole = !FSynching;
-  if (whole) doc.LoadFromXML(Reply);  // an error leaves the items as they were
+  if (whole) {
+    doc.LoadFromXML(Reply);  // an error leaves the items as they were
+    internal::RequireMultistatus(doc.DocumentElement());
+  }
   if (!FSynching && !FListingContinues) {
     // Items must never point at a freed contact, also when this refresh fails later on. An
     // application's change not yet on the server stays.

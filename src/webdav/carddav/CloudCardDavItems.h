@@ -59,6 +59,7 @@ class TCardDavItem : public TWebDavItem {
 
  protected:
   std::unique_ptr<TWebDavOptions> CreateOptions() override;
+  void RestoreContent(const std::string& Text) override;
 
  private:
   std::unique_ptr<TWexvCard> FvCard;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/rpc/CloudRpc.h"
 #include "formats/CloudvCal.h"
 #include "formats/CloudvCalRecords.h"
 #include "formats/CloudvCard.h"
@@ -511,10 +512,9 @@ void TCustomWebDavDataSet::RecreateTable() {
 void TCustomWebDavDataSet::Refresh() {
   if (!Active()) return;
   RecreateTable();
-  if (FStorage != nullptr) {
-    FUsers->Clear();
-    FStorage->QueryUsersAndFolder(FUsers.get());
-  }
+  // The accounts are replaced only by a query read whole.
+  if (FStorage != nullptr)
+    FillWhole(*FUsers, [this] { FStorage->QueryUsersAndFolder(FUsers.get()); });
   Fillitems();
 }
 

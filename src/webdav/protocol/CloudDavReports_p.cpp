@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/SysUtils.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
@@ -178,6 +179,39 @@ std::string SyncTokenOf(const std::string& Reply) {
   return {};
 }
 
+void ListInRounds(bool Incremental, std::string& Token, bool& TokenDropped,
+                  const std::function<std::string(bool Continues)>& Send,
+                  const std::function<bool(const std::string& Reply)>& Read,
+                  const std::function<void()>& StartOver) {
+  TPageTrail trail;  // the tokens the rounds continued from
+  bool continues = false;
+  for (int round = 0; round < kMaxListingRounds; ++round) {
+    const bool carriesToken = (Incremental || continues) && !Token.empty();
+    std::string reply;
+    try {
+      reply = Send(continues);
+    } catch (const EWebDavHttpError&) {
+      if (!carriesToken || TokenDropped) throw;
+      TokenDropped = true;
+      Token.clear();
+      continues = false;
+      trail.Restart();
+      StartOver();
+      continue;
+    }
+    if (!Read(reply)) return;
+    if (Token.empty())
+      throw EListingError("Listing reply cut short names no sync token to continue from",
+                          kInvalidServerResponse);
+    std::string next = Token;
+    AcceptNextPage(trail, next);
+    continues = true;
+  }
+  throw EListingError(
+      "Listing stopped: it would read more than " + std::to_string(kMaxListingRounds) + " rounds",
+      kInvalidServerResponse);
+}
+
 bool TFetchMark::DataCurrent(const TWebDavItem* Item) noexcept {
   return Item->FDataCurrent;
 }
@@ -276,12 +310,17 @@ TWebDavItem* THrefIndex::Find(const std::string& Href) {
   // Servers answer in a steady order, mostly the order of the items or its reverse: the
   // neighbours of the last item found are tried first, which spares the index and keeps
   // to memory near the last item.
-  if (TWebDavItem* item = Neighbour(path)) return item;
-  if (!FBuilt) Build();
-  const TSlot& slot = SlotOf(path, MemberPathHash(path));
-  if (slot.Index < 0) return nullptr;
-  FLast = slot.Index;
-  return FItems->Items(slot.Index);
+  TWebDavItem* item = Neighbour(path);
+  if (item == nullptr) {
+    if (!FBuilt) Build();
+    const TSlot& slot = SlotOf(path, MemberPathHash(path));
+    if (slot.Index < 0) return nullptr;
+    FLast = slot.Index;
+    item = FItems->Items(slot.Index);
+  }
+  // The caller changes what it finds.
+  if (TDavFolderBefore* before = TDavFolderBefore::Of(FItems)) before->Noting(item);
+  return item;
 }
 
 TWebDavItem* THrefIndex::FindOrAdd(const std::string& Href) {
@@ -309,6 +348,10 @@ void EndListed(TWebDavItem* Item, const TListedState& Before) {
 }
 
 void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items) {
+  if (TDavFolderBefore* before = TDavFolderBefore::Of(Items)) {
+    before->TakeOut([](const TWebDavItem* Item) { return !HoldsClientChange(Item); });
+    return;
+  }
   if (List != nullptr) {
     ForgetItemsIf(List, [Items](const TWebDavItem* Item) {
       return Item->Collection() == Items && !HoldsClientChange(Item);
@@ -364,9 +407,109 @@ std::string MultigetBody(const std::string& Head, const std::string& Element,
 TWebDavItem* MultigetTarget(TWebDavItemCollection* Items, THrefIndex& Index, int Position,
                             const std::string& Href, bool AddMissing) {
   if (Position < Items->Count() && Items->Items(Position)->Referer() == Href &&
-      !HoldsClientChange(Items->Items(Position)) && Index.Origin().Names(Href))
+      !HoldsClientChange(Items->Items(Position)) && Index.Origin().Names(Href)) {
+    if (TDavFolderBefore* before = TDavFolderBefore::Of(Items))
+      before->Noting(Items->Items(Position));
     return Items->Items(Position);
+  }
   return AddMissing ? Index.FindOrAdd(Href) : Index.Find(Href);
+}
+
+TDavFolderBefore::TDavFolderBefore(TWebDavItemCollection& Items, TWebDavItemList* Flat,
+                                   std::string& Token)
+    : FItems(Items), FFlat(Flat), FToken(Token), FTokenBefore(Token) {
+  FOrder.assign(Items.begin(), Items.end());
+  FHeld.reserve(FOrder.size());
+  FHeld.insert(FOrder.begin(), FOrder.end());
+  FItems.FBefore = this;
+}
+
+TDavFolderBefore::~TDavFolderBefore() {
+  if (!FStands) PutBack();
+  FItems.FBefore = nullptr;
+}
+
+TDavFolderBefore* TDavFolderBefore::Of(const TWebDavItemCollection* Items) noexcept {
+  return Items != nullptr ? Items->FBefore : nullptr;
+}
+
+void TDavFolderBefore::Noting(TWebDavItem* Item) {
+  if (FHeld.count(Item) == 0 || FChanged.count(Item) > 0) return;
+  FChanged.emplace(
+      Item, TItemBefore{Item->FItemState, Item->FStatus, Item->FContentTag, Item->FDisplayText,
+                        Item->FContentType, Item->FStringData, Item->FSize, Item->FCreationDate,
+                        Item->FModifiedDate, Item->FDataCurrent, Item->FLoaded});
+}
+
+void TDavFolderBefore::TakeOut(const std::function<bool(const TWebDavItem*)>& Gone) {
+  std::vector<std::unique_ptr<TCollectionItem>> items = FItems.TakeItems();
+  std::vector<std::unique_ptr<TCollectionItem>> staying;
+  staying.reserve(items.size());
+  for (std::unique_ptr<TCollectionItem>& item : items) {
+    if (!Gone(static_cast<const TWebDavItem*>(item.get())))
+      staying.push_back(std::move(item));
+    else if (FHeld.count(item.get()) > 0)
+      FTakenOut.push_back(std::move(item));
+    // An item the refresh added is freed with items.
+  }
+  FItems.RestoreItems(std::move(staying));
+}
+
+void TDavFolderBefore::Stand() {
+  if (FFlat != nullptr && !FTakenOut.empty()) {
+    std::unordered_set<const TWebDavItem*> gone;
+    for (const std::unique_ptr<TCollectionItem>& item : FTakenOut)
+      gone.insert(static_cast<const TWebDavItem*>(item.get()));
+    ForgetItemsIf(FFlat, [&gone](const TWebDavItem* Item) { return gone.count(Item) > 0; });
+  }
+  FStands = true;
+  FTakenOut.clear();
+  FChanged.clear();
+}
+
+void TDavFolderBefore::PutBack() noexcept {
+  FToken = FTokenBefore;
+  for (auto& [item, before] : FChanged) {
+    try {
+      if (item->FStringData != before.StringData) item->RestoreContent(before.StringData);
+    } catch (...) {
+      // Text it read before reads again; should it not, the rest still goes back.
+    }
+    item->FItemState = before.State;
+    item->FStatus = std::move(before.Status);
+    item->FContentTag = std::move(before.ETag);
+    item->FDisplayText = std::move(before.DisplayText);
+    item->FContentType = std::move(before.ContentType);
+    item->FSize = before.Size;
+    item->FCreationDate = before.Created;
+    item->FModifiedDate = before.Modified;
+    item->FDataCurrent = before.DataCurrent;
+    item->FLoaded = before.Loaded;
+  }
+  try {
+    std::vector<std::unique_ptr<TCollectionItem>> now = FItems.TakeItems();
+    std::unordered_map<const TCollectionItem*, std::unique_ptr<TCollectionItem>> pool;
+    pool.reserve(now.size() + FTakenOut.size());
+    for (std::unique_ptr<TCollectionItem>& item : now) pool.emplace(item.get(), std::move(item));
+    for (std::unique_ptr<TCollectionItem>& item : FTakenOut)
+      pool.emplace(item.get(), std::move(item));
+    std::vector<std::unique_ptr<TCollectionItem>> back;
+    back.reserve(FOrder.size());
+    for (TCollectionItem* item : FOrder) {
+      const auto at = pool.find(item);
+      if (at != pool.end()) back.push_back(std::move(at->second));
+    }
+    FItems.RestoreItems(std::move(back));  // what the refresh added goes with the pool
+  } catch (...) {
+    // A change hook that refuses, or no memory: the refresh's own error is the one to report.
+  }
+}
+
+void RefreshFolderWhole(TWebDavItemCollection& Items, TWebDavItemList* Flat, std::string& Token,
+                        const std::function<void()>& Refresh) {
+  TDavFolderBefore before(Items, Flat, Token);
+  Refresh();
+  before.Stand();
 }
 
 void ForgetItemsOf(TWebDavItemList* List, const TWebDavItemCollection* Items) {

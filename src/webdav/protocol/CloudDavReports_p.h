@@ -5,8 +5,12 @@
 // Not part of the public API.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,35 +28,74 @@ inline constexpr int kMaxListingRounds = 100;
 
 /// The listing of a folder (a calendar or address book) by sync-collection REPORTs, in rounds
 /// while the server cuts its replies short (507): each round continues from the token the
-/// last one brought, at most kMaxListingRounds. Send(Continues) sends one REPORT (Continues:
-/// after a reply cut short) and gives its reply; Read reads a reply and answers true when it
-/// was cut short. A request carries the folder's Token when it is Incremental, or continues.
-/// A server that no longer knows the token (restored from a backup, say) answers with any
-/// status: 403 or 409 as RFC 6578 says, 500 from some. So when a request carrying a token
-/// fails with a status, the token is dropped (Token cleared, TokenDropped set), StartOver
-/// empties the folder and the listing starts over without it, once. A failure to reach the
-/// server, or a failing request without a token, passes on and keeps the token.
-template <class SendFn, class ReadFn, class StartOverFn>
-void ListInRounds(bool Incremental, std::string& Token, bool& TokenDropped, SendFn&& Send,
-                  ReadFn&& Read, StartOverFn&& StartOver) {
-  bool continues = false;
-  for (int round = 0; round < kMaxListingRounds; ++round) {
-    const bool carriesToken = (Incremental || continues) && !Token.empty();
-    std::string reply;
-    try {
-      reply = Send(continues);
-    } catch (const EWebDavHttpError&) {
-      if (!carriesToken || TokenDropped) throw;
-      TokenDropped = true;
-      Token.clear();
-      continues = false;
-      StartOver();
-      continue;
-    }
-    if (!Read(reply)) return;
-    continues = true;
-  }
-}
+/// last one brought. Send(Continues) sends one REPORT (Continues: after a reply cut short) and
+/// gives its reply; Read reads a reply and answers true when it was cut short. A request
+/// carries the folder's Token when it is Incremental, or continues. A server that no longer
+/// knows the token (restored from a backup, say) answers with any status: 403 or 409 as RFC
+/// 6578 says, 500 from some. So when a request carrying a token fails with a status, the
+/// token is dropped (Token cleared, TokenDropped set), StartOver empties the folder and the
+/// listing starts over without it, once. A failure to reach the server, or a failing request
+/// without a token, passes on and keeps the token.
+///
+/// A listing that cannot end raises EListingError: a reply cut short that names no token to
+/// continue from, or one it named before ("Next page repeats an earlier one"), or more than
+/// kMaxListingRounds rounds.
+void ListInRounds(bool Incremental, std::string& Token, bool& TokenDropped,
+                  const std::function<std::string(bool Continues)>& Send,
+                  const std::function<bool(const std::string& Reply)>& Read,
+                  const std::function<void()>& StartOver);
+
+/// What a folder (a calendar or an address book) held before its refresh: its items, in
+/// order, and its sync token. While it lives, the refresh's readers note each item they are
+/// about to change (Noting: THrefIndex and MultigetTarget do) and hand it the items they take
+/// out (TakeOut: ClearServerItems and StartDavFolderOver do) instead of freeing them. When
+/// the refresh came whole (Stand), the items taken out are freed, after the flat list let go
+/// of them; otherwise the folder gets back its items, the same objects with what they held,
+/// in their order, and its token, and what the refresh added is freed. Putting back never
+/// raises.
+class TDavFolderBefore {
+ public:
+  TDavFolderBefore(TWebDavItemCollection& Items, TWebDavItemList* Flat, std::string& Token);
+  ~TDavFolderBefore();
+  TDavFolderBefore(const TDavFolderBefore&) = delete;
+  TDavFolderBefore& operator=(const TDavFolderBefore&) = delete;
+
+  /// The one of the refresh that Items is in; nullptr outside a refresh.
+  static TDavFolderBefore* Of(const TWebDavItemCollection* Items) noexcept;
+  /// Notes what Item holds, before the refresh changes it (once per item; nothing for an item
+  /// the refresh added).
+  void Noting(TWebDavItem* Item);
+  /// Takes the items for which Gone answers true out of the folder: those it held before are
+  /// kept until the refresh ended, the others are freed.
+  void TakeOut(const std::function<bool(const TWebDavItem*)>& Gone);
+  /// The refresh came whole: the folder keeps what it holds now.
+  void Stand();
+
+ private:
+  struct TItemBefore {
+    TWebdavItemState State;
+    std::string Status, ETag, DisplayText, ContentType, StringData;
+    std::int64_t Size;
+    TDateTime Created, Modified;
+    bool DataCurrent, Loaded;
+  };
+  void PutBack() noexcept;
+  TWebDavItemCollection& FItems;
+  TWebDavItemList* FFlat;
+  std::string& FToken;
+  std::string FTokenBefore;
+  std::vector<TCollectionItem*> FOrder;
+  std::unordered_set<const TCollectionItem*> FHeld;
+  std::unordered_map<TWebDavItem*, TItemBefore> FChanged;
+  std::vector<std::unique_ptr<TCollectionItem>> FTakenOut;
+  bool FStands = false;
+};
+
+/// Runs Refresh, the listing and fetch of one folder, whole or not at all: when it raises,
+/// the folder's Items and Token are as they were before it (TDavFolderBefore) and the
+/// exception goes on. Flat is the client's flat list, which points into Items (nullptr: none).
+void RefreshFolderWhole(TWebDavItemCollection& Items, TWebDavItemList* Flat, std::string& Token,
+                        const std::function<void()>& Refresh);
 
 /// The Depth 1 PROPFIND body that lists a collection without sync-collection support.
 inline constexpr const char* kListingPropfindBody =
@@ -180,7 +223,8 @@ TListedState BeginListed(TWebDavItem* Item);
 /// multiget fetches it.
 void EndListed(TWebDavItem* Item, const TListedState& Before);
 
-/// Frees the items of Items that hold no client change, after List let go of them.
+/// Frees the items of Items that hold no client change, after List let go of them. In a
+/// refresh, they are handed to its TDavFolderBefore instead.
 void ClearServerItems(TWebDavItemList* List, TWebDavItemCollection* Items);
 
 /// The status code of a status line ("HTTP/1.1 507 Insufficient Storage"); 0 when none.

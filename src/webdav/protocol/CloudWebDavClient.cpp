@@ -12,6 +12,7 @@
 
 #include "core/convert/CloudDates.h"
 #include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
@@ -207,6 +208,13 @@ bool internal::SliceMultistatus(std::string_view Xml, std::size_t PieceSize,
   return false;
 }
 
+void internal::RequireMultistatus(const TXmlNode& Root) {
+  // By its local name, as the readers take every element of a reply.
+  if (Root.LocalName() == "multistatus") return;
+  throw EListingError("Listing reply is not a listing: its root is <" + Root.NodeName() + ">",
+                      kInvalidServerResponse);
+}
+
 void internal::ReadMultistatus(std::string_view Reply,
                                const std::function<void(const TXmlNode& Root)>& Read) {
   TXmlDocument doc;
@@ -215,11 +223,13 @@ void internal::ReadMultistatus(std::string_view Reply,
       SliceMultistatus(Reply, kListingPiece, slices)) {
     for (std::size_t i = 0; i < slices.Children.size(); ++i) {
       doc.LoadFromXML(slices.Document(i));
+      RequireMultistatus(doc.DocumentElement());
       Read(doc.DocumentElement());
     }
     return;
   }
   doc.LoadFromXML(Reply);
+  RequireMultistatus(doc.DocumentElement());
   Read(doc.DocumentElement());
 }
 
@@ -409,8 +419,10 @@ void TCustomWebDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
 
 void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
-  AItems->Clear();
-  internal::ReadMultistatus(Reply, [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
+  // The folder's items are replaced only by a listing read whole.
+  FillWhole(*AItems, [&] {
+    internal::ReadMultistatus(Reply, [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
+  });
 }
 
 void TCustomWebDav::DispatchReport(const std::string& Reply, TWebDavItemCollection* /*AItems*/) {

@@ -102,6 +102,14 @@ void TWebDavItem::SetStringData(const std::string& Value) {
   FDataCurrent = !Value.empty();
 }
 
+void TWebDavItem::RestoreContent(const std::string& Text) {
+  FStringData = Text;
+  if (Text.empty())
+    FContentStream.reset();
+  else
+    FContentStream = std::make_unique<TStringStream>(Text);
+}
+
 std::string TWebDavItem::GetDisplayText() {
   return FDisplayText.empty() ? FFileName : FDisplayText;
 }

@@ -21,6 +21,7 @@ class TWebDavOptions;
 class TWebDavItemCollection;
 namespace internal {
 struct TFetchMark;
+class TDavFolderBefore;
 }
 
 /// What is still to be done with an item.
@@ -167,6 +168,10 @@ class TWebDavItem : public TCollectionItem {
  protected:
   friend class TWebDavItemCollection;
   friend struct internal::TFetchMark;
+  friend class internal::TDavFolderBefore;
+  /// Puts back the content that a refresh replaced: Text, as the item held it (empty: none),
+  /// and what the item reads from it.
+  virtual void RestoreContent(const std::string& Text);
   /// Makes the item's options object; CalDAV and CardDAV items make their own class.
   virtual std::unique_ptr<TWebDavOptions> CreateOptions();
   /// The preconditions of a write of this item: its state, entity tag and date.
@@ -243,7 +248,10 @@ class TWebDavItemCollection : public TCollection {
   std::unique_ptr<TCollectionItem> CreateItem() const final;
 
  private:
+  friend class internal::TDavFolderBefore;
   std::string FBasePath;
+  // What the collection held before the refresh it is in; nullptr outside one.
+  internal::TDavFolderBefore* FBefore = nullptr;
 };
 
 /// A non-owning list of items with a cursor, through which an application inserts, changes

@@ -48,13 +48,20 @@ bool LoadDavFolder(TWebDavSyncStorageBase& Storage, const std::string& Username,
 
 void StartDavFolderOver(const TDavSyncFolder& Folder, bool KeepStored) {
   // The stored items themselves are cleared only once the folder's refresh completed.
+  const auto drops = [KeepStored](const TWebDavItem* Item) {
+    const TWebdavItemState state = Item->ItemState();
+    if (state == wdisDoneInServer || HoldsClientChange(Item)) return false;
+    return !(KeepStored && state == wdisNone);
+  };
+  if (TDavFolderBefore* before = TDavFolderBefore::Of(Folder.Items)) {
+    before->TakeOut(drops);
+    return;
+  }
   std::vector<int> dropped;  // indexes, from the last
   std::set<const TWebDavItem*> gone;
   for (int i = Folder.Items->Count() - 1; i >= 0; --i) {
     const TWebDavItem* item = Folder.Items->Items(i);
-    const TWebdavItemState state = item->ItemState();
-    if (state == wdisDoneInServer || HoldsClientChange(item)) continue;
-    if (KeepStored && state == wdisNone) continue;
+    if (!drops(item)) continue;
     dropped.push_back(i);
     gone.insert(item);
   }

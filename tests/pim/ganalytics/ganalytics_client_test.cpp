@@ -9,6 +9,7 @@
 
 #include "GAnalyticsSelections.h"
 #include "GAnalyticsTest.h"
+#include "pim/OneRequestListing.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 
@@ -43,7 +44,7 @@ TEST_F(GAnalyticsTest, QueryAddressAndRowExpansion) {
                      "ga%3Asessions,ga%3Abounces&dimensions=ga%3Acountry,ga%3Adate&max-results=25")
       .Reply(FakeReply::Json(200, R"({"kind": "analytics#gaData", "rows": [)"
                                   R"(["Belgi\u00eb", "20160101", "1", 2, "3.5"],)"
-                                  R"( "not a row", ["say \"hi\"", "20160102", "4", "5", "6"]]})"));
+                                  R"( ["say \"hi\"", "20160102", "4", "5", "6"]]})"));
   TGRequestData* r = FGA->RequestData();
   r->UserMetrics = {umUsers};
   r->SessionMetrics = {smSessions, smBounces};
@@ -60,7 +61,12 @@ TEST_F(GAnalyticsTest, QueryAddressAndRowExpansion) {
 }
 
 TEST_F(GAnalyticsTest, RealtimeQueriesAndNoDimension) {
-  GAnswerAll(FFake, R"({"rows": [["7"], ["8"]]})");
+  FFake.OnPrefix("GET", "/analytics/v3/data/").Serve([](const test::RecordedRequest& R) {
+    const bool realtime = R.Target.find("/realtime?") != std::string::npos;
+    return FakeReply::Json(200, std::string(R"({"kind": "analytics#)") +
+                                    (realtime ? "realtimeData" : "gaData") +
+                                    R"(", "rows": [["7"], ["8"]]})");
+  });
   const struct Case {
     const char* name;
     void (*select)(TGRequestData&);
@@ -94,7 +100,7 @@ TEST_F(GAnalyticsTest, RealtimeQueriesAndNoDimension) {
 // Every selection is named from its own group's list, in particular the nine whose list has
 // another name; a changed list entry is what the next query sends.
 TEST_F(GAnalyticsTest, EachSelectionIsNamedFromItsGroupsList) {
-  GAnswerAll(FFake, "{}");
+  GAnswerAll(FFake, R"({"kind": "analytics#gaData"})");
   for (const TGSelectionCase& c : kGSelectionCases) {
     SCOPED_TRACE(c.Name);
     *FGA->RequestData() = TGRequestData();
@@ -118,7 +124,7 @@ TEST_F(GAnalyticsTest, EachSelectionIsNamedFromItsGroupsList) {
 // Beyond ten metrics or seven dimensions the first ones in walk order are sent, and the
 // answer tells which limit was passed; the next query starts without it.
 TEST_F(GAnalyticsTest, LimitsOfTenMetricsAndSevenDimensions) {
-  GAnswerAll(FFake, R"({"rows": []})");
+  GAnswerAll(FFake, R"({"kind": "analytics#gaData", "rows": []})");
   TGRequestData* r = FGA->RequestData();
   r->UserMetrics = {umUsers, umNewUsers, umPercentNewSessions, umSessionsPerUser};
   r->SessionMetrics = {smSessions,           smBounces, smBounceRate, smSessionDuration,
@@ -147,20 +153,35 @@ TEST_F(GAnalyticsTest, LimitsOfTenMetricsAndSevenDimensions) {
 }
 
 // The service's error message is the answer and the rows of the last query stay; "error"
-// inside a value is data; a reply that is no JSON gives no rows and no message.
+// inside a value is data. A failure the service names no message for (a reply refused, cut
+// short, no answer of the query, a row that is no array) is answered by its text, and the
+// rows stay too; an answer without rows empties them.
 TEST_F(GAnalyticsTest, ErrorsAndRepliesWithoutRows) {
   const std::string target = kGACore + "&start-date=a&end-date=b&metrics=ga%3Ausers&max-results=3";
   FFake.On("GET", target)
-      .Reply(FakeReply::Json(200, R"({"rows": [["1"]]})"))
+      .Reply(FakeReply::Json(200, R"({"kind": "analytics#gaData", "rows": [["1"]]})"))
       .Reply(FakeReply::Json(400, R"({"error": {"code": 400, "message": "Invalid value 'x'"}})"))
-      .Reply(FakeReply::Json(200, R"({"rows": [["error page", "2"]], "note": "no error"})"))
-      .Reply(FakeReply::Text(502, "<html>Bad gateway</html>", "text/html"));
+      .Reply(FakeReply::Json(200, R"({"kind": "analytics#gaData", "rows": [["error page", "2"]],)"
+                                  R"( "note": "no error"})"));
   FGA->RequestData()->UserMetrics = {umUsers};
   EXPECT_EQ(FGA->GetData("a", "b", 3), "");
   EXPECT_EQ(FGA->GetData("a", "b", 3), "Invalid value 'x'");
   EXPECT_EQ(GARows(*FGA), (std::vector<TGStringArray>{{"1"}})) << "kept on an error";
   EXPECT_EQ(FGA->GetData("a", "b", 3), "");
   EXPECT_EQ(GARows(*FGA), (std::vector<TGStringArray>{{"error page"}}));
+
+  auto failures = test::FailedListingReplies();
+  failures.push_back({"the answer of a realtime query",
+                      FakeReply::Json(200, R"({"kind": "analytics#realtimeData"})")});
+  failures.push_back({"a row that is no array",
+                      FakeReply::Json(200, R"({"kind": "analytics#gaData", "rows": [["3"], 4]})")});
+  for (const test::FailedListingReply& f : failures) {
+    SCOPED_TRACE(f.Name);
+    FFake.On("GET", target).Reply(f.Reply);
+    EXPECT_FALSE(FGA->GetData("a", "b", 3).empty());
+    EXPECT_EQ(GARows(*FGA), (std::vector<TGStringArray>{{"error page"}}));
+  }
+  FFake.On("GET", target).Reply(FakeReply::Json(200, R"({"kind": "analytics#gaData"})"));
   EXPECT_EQ(FGA->GetData("a", "b", 3), "");
   EXPECT_EQ(FGA->Data()->Data()->Count(), 0);
 
@@ -168,7 +189,7 @@ TEST_F(GAnalyticsTest, ErrorsAndRepliesWithoutRows) {
   FGA->UserMetrics()->Delete(umUsers);
   FGA->RequestData()->UserMetrics = {umSessionsPerUser};
   EXPECT_THROW(FGA->GetData("a", "b", 3), EListError);
-  EXPECT_EQ(FFake.RequestCount(), 4u);
+  EXPECT_EQ(FFake.RequestCount(), 10u);
 }
 
 // The token test reads today's users of the view: an answer of the service passes, whatever

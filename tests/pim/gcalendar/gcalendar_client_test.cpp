@@ -13,6 +13,7 @@
 
 #include "GCalendarTest.h"
 #include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"
 #include "support/FixedClock.h"
@@ -126,27 +127,61 @@ TEST_F(GCalendarTest, EventsQueryAddresses) {
   }
 }
 
-// A listing refused or answered with other text raises and keeps the events held before;
-// an "items" that is no array is an empty page.
-TEST_F(GCalendarTest, ListingsFailWholeOnErrorsAndOtherText) {
-  const std::string path = "/calendar/v3/calendars/c/events";
-  FFake.On("GET", path)
-      .Reply(FakeReply::Json(404, R"({"error": {"code": 404, "message": "Not Found"}})"))
-      .Reply(FakeReply::Text(200, "<html><body>Service unavailable</body></html>", "text/html"))
-      .Reply(FakeReply::Json(200, R"({"items": "not an array"})"));
+// A first page, or the colour table, refused, cut short, or answered with something other
+// than the listing's page (another text, no "kind" or another, "items" that is no array, an
+// element that is no object) raises and keeps what the collection held.
+TEST_F(GCalendarTest, ListingsFailWholeOnTheirFirstReply) {
+  const auto ids = [](const TCollection& Items) {
+    std::string held;
+    for (int i = 0; i < Items.Count(); ++i)
+      if (const auto* event = dynamic_cast<const TGCalendarItem*>(Items.Items(i)))
+        held += event->ID + ";";
+      else if (const auto* calendar = dynamic_cast<const TGCalendar*>(Items.Items(i)))
+        held += calendar->ID + ";";
+      else if (const auto* color = dynamic_cast<const TGColor*>(Items.Items(i)))
+        held += IntToStr(color->ID) + ";";
+    return held;
+  };
+  using Listing = test::OneRequestListing<TGCalendarProbe>;
+  const std::vector<Listing> listings = {
+      {"calendar list", "GET", GCalendarPreset::CalendarList,
+       [](TGCalendarProbe& C) { return test::ListingError([&] { C.GetCalendars(); }); },
+       [&](TGCalendarProbe& C) { return ids(*C.Calendars()); }},
+      {"events", "GET", "/calendar/v3/calendars/c/events",
+       [](TGCalendarProbe& C) { return test::ListingError([&] { C.GetCalendar("c", 10); }); },
+       [&](TGCalendarProbe& C) { return ids(*C.Items()); }},
+      {"colours", "GET", GCalendarPreset::Colors,
+       [](TGCalendarProbe& C) { return test::ListingError([&] { C.GetColors(); }); },
+       [&](TGCalendarProbe& C) { return ids(*C.ItemColors()) + "|" + ids(*C.CalendarColors()); }},
+  };
+  FCal->Calendars()->Add()->ID = "held";
   FCal->Items()->Add()->ID = "held";
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_THROW(FCal->GetCalendar("c", 10), nephora::EListingError);
-    ASSERT_EQ(FCal->Items()->Count(), 1);
-    EXPECT_EQ(FCal->Items()->Items(0)->ID, "held");
+  FCal->ItemColors()->Add()->ID = 4;
+  FCal->CalendarColors()->Add()->ID = 5;
+  test::ExpectOneRequestListingsFailWhole(*FCal, FFake, listings);
+
+  // Pages of the listing's kind whose items are not an array of objects.
+  const std::string path = "/calendar/v3/calendars/c/events";
+  const char* const pages[] = {
+      R"({"kind": "calendar#events", "items": "not an array"})",
+      R"({"kind": "calendar#events", "items": {"id": "x"}})",
+      R"({"kind": "calendar#events", "items": [{"id": "x"}, 5]})",
+      R"({"kind": "calendar#calendarList", "items": [{"id": "x"}]})",
+  };
+  for (const char* page : pages) FFake.On("GET", path).Reply(FakeReply::Json(200, page));
+  for (const char* page : pages) {
+    SCOPED_TRACE(page);
+    EXPECT_FALSE(test::ListingError([&] { FCal->GetCalendar("c", 10); }).empty());
+    EXPECT_EQ(ids(*FCal->Items()), "held;");
   }
+  // A page of the listing without items is an empty page.
+  FFake.On("GET", path).Reply(FakeReply::Json(200, R"({"kind": "calendar#events"})"));
   FCal->GetCalendar("c", 10);
   EXPECT_EQ(FCal->Items()->Count(), 0);
 }
 
 // The colour table is read whatever the blanks in its text, every key 1 to 24 in numeric
-// order; a reply that is not the table leaves both palettes as they were.
+// order; a reply that is not the table raises and leaves both palettes as they were.
 TEST_F(GCalendarTest, ColourPalettes) {
   FFake.On("GET", GCalendarPreset::Colors)
       .Reply(FakeReply::Json(
@@ -174,7 +209,7 @@ TEST_F(GCalendarTest, ColourPalettes) {
 
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    FCal->GetColors();
+    EXPECT_THROW(FCal->GetColors(), Exception);
     EXPECT_EQ(FCal->CalendarColors()->Count(), 3);
     EXPECT_EQ(FCal->ItemColors()->Count(), 3);
   }
@@ -397,9 +432,14 @@ struct GCalendarPaging : test::OneRoutePaging<GCalendarPaging> {
   static void SignIn(Component& C) { C.SetTokens("T"); }
   static constexpr const char* Method = "GET";
   static std::string Route() { return GCalendarPreset::CalendarList; }
+  static constexpr const char* ItemsMember = "items";
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(
-        200, R"({"items": [{"id": ")" + Id + R"("}], "nextPageToken": ")" + Next + "\"}");
+    return KindPage("calendar#calendarList", Id, Next);
+  }
+  static FakeReply KindPage(const std::string& Kind, const std::string& Id,
+                            const std::string& Next) {
+    return FakeReply::Json(200, R"({"kind": ")" + Kind + R"(", "items": [{"id": ")" + Id +
+                                    R"("}], "nextPageToken": ")" + Next + "\"}");
   }
   static std::string Held(Component& C) {
     std::string ids;
@@ -419,9 +459,12 @@ struct GCalendarEventsPaging : test::OneRoutePaging<GCalendarEventsPaging> {
   static void SignIn(Component& C) { C.SetTokens("T"); }
   static constexpr const char* Method = "GET";
   static std::string Route() { return std::string(GCalendarPreset::Calendars) + "c/events"; }
+  static constexpr const char* ItemsMember = "items";
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return GCalendarPaging::Page(Id, Next);
+    return GCalendarPaging::KindPage("calendar#events", Id, Next);
   }
+  // A page of the calendar list is not a page of events.
+  static FakeReply OtherPage() { return GCalendarPaging::Page("x", ""); }
   static std::string Held(Component& C) {
     std::string ids;
     for (const TGCalendarItem* event : *C.Items()) ids += event->ID + ";";

@@ -249,20 +249,38 @@ struct GContactsFeedPaging : test::OneRoutePaging<Listing> {
   static test::FakeService::Options Fake() { return GContactsPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T"); }
   static constexpr const char* Method = "GET";
-  static FakeReply Page(const std::string& Id, const std::string& Next) {
+  // A feed of Kind holding Entries, with a link to Next when there is one.
+  static FakeReply Feed(const std::string& Kind, const std::string& Next,
+                        const std::string& Entries) {
     return AtomReply(200,
-                     "<feed xmlns='http://www.w3.org/2005/Atom'>" +
+                     "<feed xmlns='http://www.w3.org/2005/Atom'>"
+                     "<category scheme='http://schemas.google.com/g/2005#kind' "
+                     "term='http://schemas.google.com/contact/2008#" +
+                         Kind + "'/>" +
                          (Next.empty() ? std::string()
                                        : "<link rel='next' href='" + XmlEscapeText(Next) + "'/>") +
-                         "<entry><id>http://www.google.com/m8/feeds/x/ann%40x.test/base/" + Id +
-                         "</id></entry></feed>");
+                         Entries + "</feed>");
+  }
+  static FakeReply Page(const std::string& Id, const std::string& Next) {
+    return Feed(
+        Listing::Kind, Next,
+        "<entry><id>http://www.google.com/m8/feeds/x/ann%40x.test/base/" + Id + "</id></entry>");
   }
   static std::string Next() {
     return "https://www.google.com" + Listing::Route() + "?start-index=2&v=3.0";
   }
+  // A feed of the other listing's kind is not a page of this one.
+  static FakeReply OtherPage() { return Feed(Listing::OtherKind, "", ""); }
+  // A text, and an element without the Atom identifier, where an entry belongs.
+  static std::vector<FakeReply> WrongKindPages() {
+    return {Feed(Listing::Kind, "", "<entry>x</entry>"),
+            Feed(Listing::Kind, "", "<entry><title>x</title></entry>")};
+  }
 };
 
 struct GContactsPaging : GContactsFeedPaging<GContactsPaging> {
+  static constexpr const char* Kind = "contact";
+  static constexpr const char* OtherKind = "group";
   static std::string Route() { return GContactsPreset::Contacts; }
   static std::string List(Component& C) {
     return test::ListingError([&] { C.GetContacts(); });
@@ -275,6 +293,8 @@ struct GContactsPaging : GContactsFeedPaging<GContactsPaging> {
 };
 
 struct GContactGroupsPaging : GContactsFeedPaging<GContactGroupsPaging> {
+  static constexpr const char* Kind = "group";
+  static constexpr const char* OtherKind = "contact";
   static std::string Route() { return GContactsPreset::Groups; }
   static std::string List(Component& C) {
     return test::ListingError([&] { C.GetContactGroups(); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "pim/gmail/CloudGMail.h"
 #include "pim/gmail/CloudGMailMime_p.h"
 #include "pim/gmail/GMailTest.h"
@@ -42,10 +43,8 @@ std::vector<std::string> GMailLines(const TStrings* List) {
 
 using GMailClientTest = GMailTest;
 
-TEST_F(GMailClientTest, GetLabelsFillsTheListAndAnErrorLeavesItEmpty) {
-  FFake.On("GET", GMailPreset::Labels)
-      .Reply(FakeReply::Json(200, kLabelsReply))
-      .Reply(FakeReply::Json(401, R"({"error": {"code": 401}})"));
+TEST_F(GMailClientTest, GetLabelsFillsTheList) {
+  FFake.On("GET", GMailPreset::Labels).Reply(FakeReply::Json(200, kLabelsReply));
   FMail->GetLabels();
   ASSERT_EQ(FMail->Labels()->Count(), 4);
   const TGmailLabel* work = FMail->Labels()->Items(1);
@@ -56,9 +55,32 @@ TEST_F(GMailClientTest, GetLabelsFillsTheListAndAnErrorLeavesItEmpty) {
   EXPECT_EQ(r.Method, "GET");
   EXPECT_EQ(r.Target, std::string(GMailPreset::Labels) + kKey);
   EXPECT_EQ(r.Header("Content-Type"), "application/json; charset=UTF-8");
+}
 
-  FMail->GetLabels();
-  EXPECT_EQ(FMail->Labels()->Count(), 0);
+// The listings of one request, refused, cut short, not a listing or an empty object, report
+// the failure and keep what they held: the labels (raised), the first page of messages (false
+// with LastError).
+TEST_F(GMailClientTest, OneRequestListingsFailWhole) {
+  using Listing = test::OneRequestListing<TTestGMail>;
+  const auto held = [](const auto& Items) {
+    return test::HeldTexts(Items, [](const auto& I) { return I.ID; });
+  };
+  const std::vector<Listing> listings = {
+      {"labels", "GET", GMailPreset::Labels,
+       [](TTestGMail& C) { return test::ListingError([&] { C.GetLabels(); }); },
+       [&](TTestGMail& C) { return held(*C.Labels()); }},
+      {"messages", "GET", GMailPreset::Messages,
+       [](TTestGMail& C) {
+         const bool listed = C.GetMails("INBOX", 10, false);
+         EXPECT_TRUE(listed || C.LastError() != 0);
+         return test::FalseListingError(C, listed);
+       },
+       [&](TTestGMail& C) { return held(*C.Mails()) + "|" + C.PageToken; }},
+  };
+  FMail->Labels()->Add()->ID = "held";
+  FMail->Mails()->Add()->ID = "held";
+  FMail->PageToken = "token";
+  test::ExpectOneRequestListingsFailWhole(*FMail, FFake, listings);
 }
 
 TEST_F(GMailClientTest, TestTokensWantsALabelsArray) {
@@ -82,7 +104,7 @@ TEST_F(GMailClientTest, TestTokensWantsALabelsArray) {
   }
 }
 
-TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndKeepsTheTokenOnEmptyPages) {
+TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndFollowsEmptyPages) {
   FFake.Play(GMailPreset::Script("listing-pages.txt"));
   // The first page, whatever GetNextPage says while no token is held.
   EXPECT_TRUE(FMail->GetMails("INBOX", 2, true));
@@ -92,11 +114,13 @@ TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndKeepsTheTokenOnEmptyPages)
   EXPECT_EQ(FMail->Mails()->Items(1)->Body, "B");
   EXPECT_EQ(FMail->PageToken, "p2");
 
-  EXPECT_TRUE(FMail->GetMails("INBOX", 2, true)) << "an empty page lists messages";
+  // Empty pages that name a further page do not end the listing.
+  EXPECT_TRUE(FMail->GetMails("INBOX", 2, true)) << "an empty page";
   EXPECT_EQ(FMail->Mails()->Count(), 0);
-  EXPECT_EQ(FMail->PageToken, "p2");
-  EXPECT_FALSE(FMail->GetMails("INBOX", 2, true)) << "no \"messages\"";
-  EXPECT_EQ(FMail->PageToken, "p2");
+  EXPECT_EQ(FMail->PageToken, "p3");
+  EXPECT_TRUE(FMail->GetMails("INBOX", 2, true)) << "no \"messages\", but a further page";
+  EXPECT_EQ(FMail->Mails()->Count(), 0);
+  EXPECT_EQ(FMail->PageToken, "p4");
 
   EXPECT_TRUE(FMail->GetMails("INBOX", 2, true));
   ASSERT_EQ(FMail->Mails()->Count(), 1);
@@ -108,6 +132,13 @@ TEST_F(GMailClientTest, GetMailsReadsOnePagePerCallAndKeepsTheTokenOnEmptyPages)
   EXPECT_EQ(FMail->LastError(), 401);
   ASSERT_EQ(FMail->Mails()->Count(), 1);
   EXPECT_EQ(FMail->Mails()->Items(0)->ID, "c");
+
+  // A label without messages: its one page leaves "messages" out and names no further page.
+  FMail->PageToken = "p9";
+  EXPECT_FALSE(FMail->GetMails("INBOX", 2, false));
+  EXPECT_EQ(FMail->LastError(), 401) << "no failure reported";
+  EXPECT_EQ(FMail->Mails()->Count(), 0);
+  EXPECT_EQ(FMail->PageToken, "");
   for (const test::RecordedRequest& r : FFake.Requests())
     EXPECT_EQ(r.Header("Content-Type"), "application/json; charset=UTF-8") << r.Target;
 }
@@ -116,8 +147,9 @@ TEST_F(GMailClientTest, GetMailsEndsThePagingWhenATokenRepeatsAndEncodesItsValue
   const std::string list =
       std::string(GMailPreset::Messages) + kKey + "&labelIds=Label%201%26x&maxResults=1";
   const auto page = [](const std::string& Next) {
-    return FakeReply::Json(200,
-                           R"({"messages": [{"id": "m/1"}], "nextPageToken": ")" + Next + "\"}");
+    return FakeReply::Json(200, R"({"messages": [{"id": "m/1"}], "resultSizeEstimate": 3,)"
+                                R"( "nextPageToken": ")" +
+                                    Next + "\"}");
   };
   FFake.On("GET", list).Reply(page("p+2"));
   FFake.On("GET", list + "&pageToken=p%2B2").Reply(page("p3"));
@@ -129,19 +161,19 @@ TEST_F(GMailClientTest, GetMailsEndsThePagingWhenATokenRepeatsAndEncodesItsValue
   EXPECT_EQ(FMail->PageToken, "p+2");
   EXPECT_TRUE(FMail->GetMails("Label 1&x", 1, true));
   EXPECT_EQ(FMail->PageToken, "p3");
-  // The page that names p+2 again fails before its messages are asked for; Mails and the
-  // token stay those of the page before.
+  // The page that names p+2 again fails; Mails and the token stay those of the page before.
   EXPECT_FALSE(FMail->GetMails("Label 1&x", 1, true));
   EXPECT_EQ(FMail->LastErrorText(), "Next page repeats an earlier one");
   EXPECT_EQ(FMail->LastError(), kInvalidServerResponse);
   EXPECT_EQ(FMail->Mails()->Count(), 1);
   EXPECT_EQ(FMail->PageToken, "p3");
-  EXPECT_EQ(FFake.RequestCount(), 5u);
+  EXPECT_EQ(FFake.RequestCount(), 6u);
 }
 
 // Each message of a page is read by a request of its own: one the service refuses (a 404
 // too: the service does not say that a listed message may be gone by the time it is read),
-// one cut short or one that is no message fails the whole page. GetMails answers false with
+// one cut short or one that is no message (another text, an empty object) fails the whole
+// page; so does an element of the page that is no object. GetMails answers false with
 // the failure in LastError and LastErrorText, the messages after it are not asked for, and
 // Mails and PageToken hold what they held before the call.
 TEST_F(GMailClientTest, GetMailsFailsWholeWhenAMessageFails) {
@@ -165,10 +197,12 @@ TEST_F(GMailClientTest, GetMailsFailsWholeWhenAMessageFails) {
       {"cut short", cut, 0, ""},
       {"not a message", FakeReply::Text(200, "<html>sign in</html>", "text/html"),
        kInvalidServerResponse, "Listing refused (HTTP 200): <html>"},
+      {"an empty object", FakeReply::Json(200, "{}"), kInvalidServerResponse,
+       "Listing reply is not a listing (HTTP 200): {}"},
   };
   FFake.On("GET", list + "&pageToken=held")
       .Reply(FakeReply::Json(200, R"({"messages": [{"id": "m1"}, {"id": "m2"}, {"id": "m3"}],)"
-                                  R"( "nextPageToken": "p2"})"))
+                                  R"( "nextPageToken": "p2", "resultSizeEstimate": 3})"))
       .Repeat();
   FFake.On("GET", std::string(GMailPreset::Messages) + "/m1").Reply(message("m1")).Repeat();
   auto& m2 = FFake.On("GET", std::string(GMailPreset::Messages) + "/m2");
@@ -190,6 +224,24 @@ TEST_F(GMailClientTest, GetMailsFailsWholeWhenAMessageFails) {
     ASSERT_EQ(FMail->Mails()->Count(), 1);
     EXPECT_EQ(FMail->Mails()->Items(0)->ID, "held");
     EXPECT_EQ(FMail->PageToken, "held");
+  }
+
+  // An element that is no object: nothing of the page is asked for or kept.
+  FMail->PageToken = "odd";
+  for (const char* element : {"5", "\"m1\"", "null", "[]"}) {
+    SCOPED_TRACE(element);
+    FFake.On("GET", list + "&pageToken=odd")
+        .Reply(FakeReply::Json(200, std::string(R"({"messages": [{"id": "m1"}, )") + element +
+                                        R"(], "resultSizeEstimate": 2})"));
+    const std::size_t sent = FFake.RequestCount();
+    EXPECT_FALSE(FMail->GetMails("INBOX", 3, true));
+    EXPECT_EQ(FFake.RequestCount(), sent + 1);
+    EXPECT_EQ(
+        FMail->LastErrorText().rfind("Gmail messages holds an element that is no object: ", 0), 0u)
+        << FMail->LastErrorText();
+    ASSERT_EQ(FMail->Mails()->Count(), 1);
+    EXPECT_EQ(FMail->Mails()->Items(0)->ID, "held");
+    EXPECT_EQ(FMail->PageToken, "odd");
   }
 }
 
@@ -260,11 +312,13 @@ TEST_F(GMailClientTest, GetMessageTheServiceRefusesAddsNothing) {
       .Reply(FakeReply::Json(404, R"({"error": {"code": 404}})"))
       .Reply(FakeReply::Text(200, ""))
       .Reply(FakeReply::Json(200, R"({"error": {"code": 500}})"))
+      .Reply(FakeReply::Json(200, "{}"))
       .Reply(FakeReply::Json(200, R"({"id": "kept"})"));
   EXPECT_EQ(FMail->GetMessage(""), nullptr) << "nothing sent without an identifier";
   EXPECT_EQ(FMail->GetMessage("gone"), nullptr);
   EXPECT_EQ(FMail->GetMessage("empty"), nullptr);
   EXPECT_EQ(FMail->GetMessage("error"), nullptr);
+  EXPECT_EQ(FMail->GetMessage("no message"), nullptr);
   EXPECT_EQ(FMail->Mails()->Count(), 0);
 
   TGmailMessage* none = nullptr;
@@ -277,7 +331,7 @@ TEST_F(GMailClientTest, GetMessageTheServiceRefusesAddsNothing) {
   ASSERT_NE(message, &asked);
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->ID, "kept");
-  EXPECT_EQ(FFake.Request(3).Path(), std::string(GMailPreset::Messages) + "/kept");
+  EXPECT_EQ(FFake.Request(4).Path(), std::string(GMailPreset::Messages) + "/kept");
 }
 
 TEST_F(GMailClientTest, UpdateMessageLabelsSendsTheKnownIdentifiers) {
@@ -449,8 +503,17 @@ struct GMailPaging {
     Gathered.clear();
   }
   static FakeReply Page(const std::string& Next) {
-    return FakeReply::Json(
-        200, R"({"messages": [{"threadId": "t"}], "nextPageToken": ")" + Next + "\"}");
+    return FakeReply::Json(200, R"({"messages": [{"threadId": "t"}], "resultSizeEstimate": 9,)"
+                                R"( "nextPageToken": ")" +
+                                    Next + "\"}");
+  }
+  // A page that names no estimate is no page of the listing, even with its "messages".
+  static FakeReply OtherPage() {
+    return FakeReply::Json(200, R"({"messages": [{"threadId": "t"}]})");
+  }
+  static std::vector<FakeReply> WrongKindPages() {
+    return {FakeReply::Json(200, R"({"messages": {"id": "x"}, "resultSizeEstimate": 1})"),
+            FakeReply::Json(200, R"({"messages": "x", "resultSizeEstimate": 1})")};
   }
   static void ScriptPages(test::FakeService& F, const std::string& Next, bool Repeat) {
     test::FakeRoute& route = F.On("GET", GMailPreset::Messages);
@@ -464,7 +527,7 @@ struct GMailPaging {
   }
   static void ScriptWhole(test::FakeService& F) {
     F.On("GET", GMailPreset::Messages)
-        .Reply(FakeReply::Json(200, R"({"messages": [{"id": "kept"}]})"));
+        .Reply(FakeReply::Json(200, R"({"messages": [{"id": "kept"}], "resultSizeEstimate": 1})"));
     F.On("GET", std::string(GMailPreset::Messages) + "/kept")
         .Reply(FakeReply::Json(200, R"({"id": "kept"})"));
   }

@@ -11,6 +11,7 @@
 
 #include "core/rpc/CloudRpc.h"
 #include "pim/DeclaredDefaults.h"
+#include "pim/OneRequestListing.h"
 #include "pim/PimRequests.h"
 #include "pim/gplaces/CloudGPlaces.h"
 #include "platform/objects/Exceptions.h"
@@ -265,10 +266,42 @@ TEST_F(GPlacesTest, AutocompleteGivesTheFirstDescription) {
       .Reply(FakeReply::Json(200, R"({"predictions": [{"description": "pizza near Paris"},)"
                                   R"( {"description": "pizza near Parma"}]})"))
       .Reply(FakeReply::Json(200, R"({"predictions": [], "status": "ZERO_RESULTS"})"))
-      .Reply(FakeReply::Text(200, "not json"));
+      .Reply(FakeReply::Json(200, R"({"predictions": [{"description": "x"}, 7]})"));
   EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "pizza near Paris");
   EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "");
-  EXPECT_EQ(FPlaces->Autocomplete("pizza near par"), "");
+  EXPECT_THROW(FPlaces->Autocomplete("pizza near par"), EConvertError);
+}
+
+// The requests that read one reply report a reply refused, cut short, no listing or an empty
+// object: the search answers false with LastError and keeps the places, the next page and its
+// path; the completion raises.
+TEST_F(GPlacesTest, OneRequestListingsFailWhole) {
+  using Listing = test::OneRequestListing<TWexGPlaces>;
+  const std::vector<Listing> listings = {
+      {"search", "GET", GPlacesPreset::Text,
+       [](TWexGPlaces& C) {
+         const bool listed = C.SearchByText("q", "");
+         EXPECT_TRUE(listed || C.TCloudBase::LastError() != 0);
+         return test::FalseListingError(C, listed);
+       },
+       [](TWexGPlaces& C) {
+         std::string held = C.HasNextPage() ? "more:" : "";
+         for (const TGPlacesItem* place : *C.Items()) held += place->Title + ";";
+         return held;
+       }},
+      {"completion", "GET", GPlacesPreset::Autocomplete,
+       [](TWexGPlaces& C) { return test::ListingError([&] { C.Autocomplete("q"); }); },
+       [](TWexGPlaces&) { return std::string("nothing held"); }},
+  };
+  FFake.On("GET", std::string(GPlacesPreset::Nearby) + "?location=2,1&radius=500&types=&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"next_page_token": "n", "results": [{"name": "held"}]})"));
+  ASSERT_TRUE(FPlaces->SearchNearby(1, 2, ""));
+  test::ExpectOneRequestListingsFailWhole(*FPlaces, FFake, listings);
+  // The next page is still that of the search before, on its path.
+  FFake.On("GET", std::string(GPlacesPreset::Nearby) + "?pagetoken=n&key=k%26y")
+      .Reply(FakeReply::Json(200, R"({"results": [{"name": "next"}]})"));
+  FPlaces->GetNextPlacesPage();
+  EXPECT_EQ(FPlaces->Items()->Count(), 2);
 }
 
 TEST(GPlacesRecords, CopiesOfPlacesAndWritingItems) {
@@ -329,6 +362,7 @@ struct GPlacesPaging : test::OneRoutePaging<GPlacesPaging> {
   static test::FakeService::Options Fake() { return GPlacesPreset::Options(); }
   static void SignIn(Component&) {}
   static constexpr const char* Method = "GET";
+  static constexpr const char* ItemsMember = "results";
   static std::string Route() { return GPlacesPreset::Text; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
     return FakeReply::Json(

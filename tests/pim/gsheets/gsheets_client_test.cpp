@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "GSheetsTest.h"
+#include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "platform/objects/Exceptions.h"
+#include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "support/GoogleSignIn.h"
 #include "support/Multipart.h"
@@ -40,9 +43,10 @@ TEST_F(GSheetsTest, SpreadsheetListOverTwoPages) {
 
 TEST_F(GSheetsTest, WorkSheetIdTakesTheFirstOfEqualNamesAndMatchesCase) {
   for (int i = 0; i < 3; ++i) FFake.Play(GSheetsPreset::Script("files-two-pages.txt"));
-  FFake.On("GET", std::string(GSheetsPreset::Files) +
-                      "?q=mimeType%3D'application%2Fvnd.google-apps.spreadsheet'")
-      .Reply(FakeReply::Json(200, R"({"files": []})"));
+  FFake
+      .On("GET", std::string(GSheetsPreset::Files) +
+                     "?q=mimeType%3D'application%2Fvnd.google-apps.spreadsheet'")
+      .Reply(FakeReply::Json(200, R"({"kind": "drive#fileList", "files": []})"));
   EXPECT_EQ(FSheets->GetWorkSheetId("Budget"), "s1");
   EXPECT_EQ(FSheets->GetWorkSheetId("budget"), "");
   EXPECT_EQ(FSheets->GetWorkSheetId("Caf\xC3\xA9"), "s2");
@@ -67,8 +71,8 @@ TEST_F(GSheetsTest, WorkSheetIdRaisesWhenALaterPageFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FFake.On("GET", list)
-        .Reply(FakeReply::Json(
-            200, R"({"nextPageToken": "p2", "files": [{"id": "s1", "name": "First"}]})"));
+        .Reply(FakeReply::Json(200, R"({"kind": "drive#fileList", "nextPageToken": "p2",)"
+                                    R"( "files": [{"id": "s1", "name": "First"}]})"));
     FFake.On("GET", list + "&pageToken=p2").Reply(c.later);
     EXPECT_THROW(FSheets->GetWorkSheetId("Later"), Exception);
     EXPECT_EQ(FSheets->Sheets()->Count(), 1);
@@ -97,22 +101,56 @@ TEST_F(GSheetsTest, MetadataOrdersTheSheetsByIndex) {
             std::vector<std::string>{"Authorization: Bearer T0K3N"});
 }
 
-// An error object or a reply that is no JSON changes none of ID, Title and Sheets.
-TEST_F(GSheetsTest, MetadataErrorChangesNothing) {
-  FFake.On("GET", "/v4/spreadsheets/s%201")
-      .Reply(FakeReply::Json(404, R"({"error": {"code": 404, "message": "not found"}})"))
-      .Reply(FakeReply::Json(200, R"({"error": {"code": 404}})"))
-      .Reply(FakeReply::Text(502, "<html>bad gateway</html>", "text/html"));
+// A reply that is refused, cut short or no spreadsheet raises and changes none of ID, Title
+// and Sheets; so does a grid of cells that fails while the spreadsheet is read with its cells.
+TEST_F(GSheetsTest, MetadataFailuresChangeNothing) {
+  const auto held = [](test::WithTokens<TWexGSheets>& C) {
+    std::string text = C.ID + "|" + C.Title + "|";
+    for (const TGSheetsSheet* sheet : *C.Sheets()) text += sheet->Title + ";";
+    return text;
+  };
+  using Listing = test::OneRequestListing<test::WithTokens<TWexGSheets>>;
+  const std::vector<Listing> listings = {
+      {"metadata", "GET", "/v4/spreadsheets/s%201",
+       [](auto& C) { return test::ListingError([&] { C.GetWorkSheetInfo(); }); }, held},
+      {"metadata with cells", "GET", "/v4/spreadsheets/s%201",
+       [](auto& C) { return test::ListingError([&] { C.GetWorkSheet(); }); }, held},
+      {"cells", "GET", "/v4/spreadsheets/s%201/values/kept!A1:B2",
+       [](auto& C) {
+         return test::ListingError([&] { C.Sheets()->Items(0)->GetCells(0, 0, 0, 0); });
+       },
+       [](auto& C) { return IntToStr(C.Sheets()->Items(0)->Cells()->Count()); }},
+  };
   FSheets->ID = "before";
   FSheets->Title = "Before";
-  Sheet("kept", 2, 2);
-  for (int i = 0; i < 3; ++i) {
-    FSheets->GetWorkSheet();
-    EXPECT_EQ(FSheets->ID, "before");
-    EXPECT_EQ(FSheets->Title, "Before");
-    ASSERT_EQ(FSheets->Sheets()->Count(), 1);
-    EXPECT_EQ(FSheets->Sheets()->Items(0)->Title, "kept");
+  Sheet("kept", 2, 2)->Cells()->Add();
+  test::ExpectOneRequestListingsFailWhole(*FSheets, FFake, listings);
+
+  const char* const others[] = {
+      R"({"error": {"code": 404}})",
+      R"({"spreadsheetId": "s 1", "sheets": {"properties": {}}})",
+      R"({"spreadsheetId": "s 1", "sheets": [{"properties": {}}, 3]})",
+      R"({"properties": {"title": "New"}, "sheets": []})",
+  };
+  for (const char* other : others) {
+    SCOPED_TRACE(other);
+    FFake.On("GET", "/v4/spreadsheets/s%201").Reply(FakeReply::Json(200, other));
+    EXPECT_THROW(FSheets->GetWorkSheetInfo(), Exception);
+    EXPECT_EQ(held(*FSheets), "before|Before|kept;");
   }
+  // The second sheet's grid is refused: the read with cells keeps what was held.
+  FFake.On("GET", "/v4/spreadsheets/s%201")
+      .Reply(FakeReply::Json(
+          200, R"({"spreadsheetId": "s 1", "properties": {"title": "New"},)"
+               R"( "sheets": [{"properties": {"title": "A", "index": 0, "gridProperties":)"
+               R"( {"rowCount": 1, "columnCount": 1}}}, {"properties":)"
+               R"( {"title": "B", "index": 1}}]})"));
+  FFake.On("GET", "/v4/spreadsheets/s%201/values/A!A1:A1")
+      .Reply(FakeReply::Json(200, R"({"range": "A!A1:A1", "values": [["a"]]})"));
+  FFake.On("GET", "/v4/spreadsheets/s%201/values/B!A1:0")
+      .Reply(FakeReply::Json(403, R"({"error": {"code": 403}})"));
+  EXPECT_THROW(FSheets->GetWorkSheet(), EListingError);
+  EXPECT_EQ(held(*FSheets), "before|Before|kept;");
 }
 
 TEST_F(GSheetsTest, TestTokensAsksTheDriveAboutWithABearerToken) {
@@ -156,7 +194,7 @@ void ScriptCreation(test::FakeService& Fake) {
   Fake.On("GET", "/v4/spreadsheets/n%2F1/values/Sheet1!A1:Z1000")
       .Reply(FakeReply::Json(200, R"({"range": "Sheet1!A1:Z1000", "majorDimension": "ROWS"})"));
   Fake.On("GET", "/v4/spreadsheets/n%2F1/values/Sheet1!A1:E10")
-      .Reply(FakeReply::Json(200, R"({"values": [["x"]]})"));
+      .Reply(FakeReply::Json(200, R"({"range": "Sheet1!A1:E10", "values": [["x"]]})"));
   Fake.On("POST", "/v4/spreadsheets/n%2F1:batchUpdate")
       .Reply(FakeReply::Json(200, R"({"spreadsheetId": "n/1", "replies": [{}]})"));
 }
@@ -241,10 +279,11 @@ struct GSheetsPaging : test::OneRoutePaging<GSheetsPaging> {
   }
   static constexpr const char* Method = "GET";
   static std::string Route() { return GSheetsPreset::Files; }
+  static constexpr const char* ItemsMember = "files";
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"files": [{"id": ")" + Id + R"(", "name": "n"}])" +
-                                    (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") +
-                                    "}");
+    return FakeReply::Json(
+        200, R"({"kind": "drive#fileList", "files": [{"id": ")" + Id + R"(", "name": "n"}])" +
+                 (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") + "}");
   }
   static std::string Next() { return "p2"; }
   static std::string List(Component& C) {

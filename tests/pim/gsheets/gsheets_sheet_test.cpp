@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GSheetsTest.h"
+#include "core/rpc/CloudRpc.h"
 #include "pim/DeclaredDefaults.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -41,24 +42,30 @@ std::vector<std::string> CellTexts(const TGSheetsSheet& Sheet) {
 
 TEST_F(GSheetsTest, WholeGridIsFilledFromShorterRows) {
   FFake.On("GET", "/v4/spreadsheets/s%201/values/Data!A1:B3")
-      .Reply(FakeReply::Json(200, R"({"values": [["a", "b"], ["c"]]})"))
-      .Reply(FakeReply::Json(200, R"({"values": [[1, "b", true], [null, {"x": 1}], "row"]})"))
-      .Reply(FakeReply::Json(400, R"({"error": {"code": 400}})"))
-      .Reply(FakeReply::Text(500, "oops"));
+      .Reply(FakeReply::Json(200, R"({"range": "Data!A1:B3", "values": [["a", "b"], ["c"]]})"))
+      .Reply(FakeReply::Json(200, R"({"range": "Data!A1:B3", "values": [[1, "b", true],)"
+                                  R"( [null, {"x": 1}]]})"))
+      .Reply(FakeReply::Json(200, R"({"range": "Data!A1:B3"})"))
+      .Reply(FakeReply::Json(200, R"({"range": "Data!A1:B3", "values": [["a"], "row"]})"))
+      .Reply(FakeReply::Json(200, R"({"values": [["a"]]})"));
   TGSheetsSheet* sheet = Sheet("Data", 3, 2);
   sheet->GetCells(0, 0, 0, 0);
   EXPECT_EQ(CellTexts(*sheet), (std::vector<std::string>{"1,1=a", "1,2=b", "2,1=c", "2,2=",
                                                          "3,1=", "3,2="}));
   EXPECT_EQ(sheet->GetCell(2, 1)->Content, "b");
   EXPECT_EQ(sheet->GetCellByPos(3, 1), nullptr);
-  sheet->GetCells(0, 0, 0, 0);  // non-string elements give empty cells
+  sheet->GetCells(0, 0, 0, 0);  // values other than texts give empty cells
   EXPECT_EQ(CellTexts(*sheet), (std::vector<std::string>{"1,1=", "1,2=b", "2,1=", "2,2=",
                                                          "3,1=", "3,2="}));
-  sheet->GetCells(0, 0, 0, 0);  // an error object: the grid of empty cells
+  sheet->GetCells(0, 0, 0, 0);  // an empty block leaves "values" out: the grid of empty cells
   EXPECT_EQ(sheet->Cells()->Count(), 6);
   EXPECT_EQ(sheet->GetCell(1, 1)->Content, "");
-  sheet->GetCells(0, 0, 0, 0);  // no JSON: no cells
-  EXPECT_EQ(sheet->Cells()->Count(), 0);
+  // A row that is no array, and a reply that names no range, fail; the cells stay.
+  sheet->GetCell(1, 1)->Content = "held";
+  EXPECT_THROW(sheet->GetCells(0, 0, 0, 0), EConvertError);
+  EXPECT_THROW(sheet->GetCells(0, 0, 0, 0), EListingError);
+  EXPECT_EQ(sheet->Cells()->Count(), 6);
+  EXPECT_EQ(sheet->GetCell(1, 1)->Content, "held");
   for (const test::RecordedRequest& r : FFake.Requests())
     EXPECT_EQ(ServiceHeaders(r), std::vector<std::string>{"Authorization: Bearer T0K3N"});
 }
@@ -88,7 +95,7 @@ TEST_F(GSheetsTest, BlockCellsAreNumberedByTheirPlaceInTheSheet) {
 
 TEST_F(GSheetsTest, TitleWithABlankIsEncodedInTheRange) {
   FFake.On("GET", "/v4/spreadsheets/s%201/values/My%20Sheet!A1:Z1000")
-      .Reply(FakeReply::Json(200, R"({"values": []})"));
+      .Reply(FakeReply::Json(200, R"({"range": "'My Sheet'!A1:Z1000", "values": []})"));
   Sheet("My Sheet", 1000, 26)->GetCells(0, 0, 0, 0);
   EXPECT_EQ(FFake.RequestCount(), 1u);
 }

@@ -27,6 +27,12 @@ using test::GTasksPreset;
 const std::vector<std::string> kJsonHeaders = {"Authorization: Bearer T0K3N",
                                                "Content-Type: application/json"};
 
+// A page of task lists holding Items (JSON objects joined by ","), naming Next when set.
+std::string ListsPage(const std::string& Next, const std::string& Items) {
+  return R"({"kind": "tasks#taskLists", "items": [)" + Items + "]" +
+         (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") + "}";
+}
+
 TEST_F(GTasksTest, TaskListsPageByPage) {
   FFake.Play(GTasksPreset::Script("lists-two-pages.txt"));
   FTasks->TaskLists()->Add()->Id = "from before";
@@ -43,6 +49,40 @@ TEST_F(GTasksTest, TaskListsPageByPage) {
   for (const test::RecordedRequest& r : FFake.Requests()) EXPECT_EQ(ServiceHeaders(r), kJsonHeaders);
 }
 
+// An empty page that names a further page does not end the paging; a page that is not a page
+// of task lists (no "kind" or another, "items" no array, an element that is no object)
+// raises and keeps the lists and the token.
+TEST_F(GTasksTest, EmptyPagesAreFollowedAndOtherPagesFail) {
+  const std::string first = std::string(GTasksPreset::Lists) + "?key=k%26y&maxResults=5";
+  const std::string lists = std::string(GTasksPreset::Lists) + "?key=k%26y&pageToken=";
+  FFake.On("GET", first).Reply(FakeReply::Json(200, ListsPage("p2", R"({"id": "A"})")));
+  FFake.On("GET", lists + "p2")
+      .Reply(FakeReply::Json(200, R"({"kind": "tasks#taskLists", "nextPageToken": "p3"})"));
+  const char* const others[] = {
+      R"({"items": [{"id": "B"}]})",
+      R"({"kind": "tasks#tasks", "items": [{"id": "B"}]})",
+      R"({"kind": "tasks#taskLists", "items": {"id": "B"}})",
+      R"({"kind": "tasks#taskLists", "items": [{"id": "B"}, "C"]})",
+  };
+  for (const char* other : others) FFake.On("GET", lists + "p3").Reply(FakeReply::Json(200, other));
+  FFake.On("GET", lists + "p3").Reply(FakeReply::Json(200, ListsPage("", R"({"id": "B"})")));
+
+  FTasks->GetTaskListItems(5);
+  FTasks->GetNextTaskListItems();
+  EXPECT_EQ(FTasks->TaskLists()->Count(), 1);
+  ASSERT_TRUE(FTasks->HasNextPage()) << "the empty page names a further one";
+  for (const char* other : others) {
+    SCOPED_TRACE(other);
+    EXPECT_THROW(FTasks->GetNextTaskListItems(), Exception);
+    EXPECT_EQ(FTasks->TaskLists()->Count(), 1);
+    EXPECT_TRUE(FTasks->HasNextPage());
+  }
+  FTasks->GetNextTaskListItems();
+  ASSERT_EQ(FTasks->TaskLists()->Count(), 2);
+  EXPECT_EQ(FTasks->TaskLists()->Items(1)->Id, "B");
+  EXPECT_FALSE(FTasks->HasNextPage());
+}
+
 // A page token that comes back a second time and a page the service refuses both raise
 // instead of reading as the last page; the lists and the token stay as they were before the
 // call, so a caller looping while HasNextPage stops at the exception.
@@ -50,10 +90,10 @@ TEST_F(GTasksTest, PagingRaisesOnARepeatedTokenOrARefusedPage) {
   const std::string first = std::string(GTasksPreset::Lists) + "?key=k%26y&maxResults=5";
   const std::string next = std::string(GTasksPreset::Lists) + "?key=k%26y&pageToken=again";
   FFake.On("GET", first)
-      .Reply(FakeReply::Json(200, R"({"nextPageToken": "again", "items": [{"id": "A"}]})"))
-      .Reply(FakeReply::Json(200, R"({"nextPageToken": "again", "items": [{"id": "A"}]})"));
+      .Reply(FakeReply::Json(200, ListsPage("again", R"({"id": "A"})")))
+      .Reply(FakeReply::Json(200, ListsPage("again", R"({"id": "A"})")));
   FFake.On("GET", next)
-      .Reply(FakeReply::Json(200, R"({"nextPageToken": "again", "items": [{"id": "B"}]})"))
+      .Reply(FakeReply::Json(200, ListsPage("again", R"({"id": "B"})")))
       .Reply(FakeReply::Json(500, R"({"error": {"code": 500, "message": "Backend Error"}})"));
   const struct Case {
     const char* name;
@@ -84,12 +124,14 @@ TEST_F(GTasksTest, PagingRaisesOnARepeatedTokenOrARefusedPage) {
 TEST_F(GTasksTest, TestTokensReadsAtMostOneList) {
   const std::string target = std::string(GTasksPreset::Lists) + "?key=k%26y&maxResults=1";
   FFake.On("GET", target)
-      .Reply(FakeReply::Json(200, R"({"items": [{"id": "L1", "title": "Mine"}]})"))
+      .Reply(FakeReply::Json(200, ListsPage("", R"({"id": "L1", "title": "Mine"})")))
       .Reply(FakeReply::Json(200, R"({"kind": "tasks#taskLists"})"))
+      .Reply(FakeReply::Json(200, R"({"items": [{"id": "L1", "title": "Mine"}]})"))
       .Reply(FakeReply::Json(401, R"({"error": {"code": 401}})"));
   EXPECT_TRUE(FTasks->TestTokens());
   EXPECT_EQ(FTasks->TaskLists()->Count(), 1);
   EXPECT_FALSE(FTasks->TestTokens()) << "an account without task lists";
+  EXPECT_FALSE(FTasks->TestTokens()) << "no page of task lists";
   EXPECT_FALSE(FTasks->TestTokens());
   EXPECT_EQ(FTasks->TaskLists()->Count(), 0);
 }
@@ -101,7 +143,7 @@ TEST_F(GTasksTest, ConnectWithStoredTokensAndTheKeyMaskedInTheLog) {
   FTasks->Logging = true;
   FTasks->App()->SetKey("s3cretkey");
   FFake.On("GET", std::string(GTasksPreset::Lists) + "?key=s3cretkey&maxResults=1")
-      .Reply(FakeReply::Json(200, R"({"items": [{"id": "L1"}]})"));
+      .Reply(FakeReply::Json(200, ListsPage("", R"({"id": "L1"})")));
   int connected = 0;
   FTasks->OnConnected = [&](TObject*) { ++connected; };
   EXPECT_TRUE(FTasks->Connect());
@@ -358,10 +400,11 @@ struct GTasksPaging : test::OneRoutePaging<Listing> {
   static test::FakeService::Options Fake() { return GTasksPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T"); }
   static constexpr const char* Method = "GET";
+  static constexpr const char* ItemsMember = "items";
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200, R"({"items": [{"id": ")" + Id + R"("}])" +
-                                    (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") +
-                                    "}");
+    return FakeReply::Json(
+        200, R"({"kind": ")" + std::string(Listing::Kind) + R"(", "items": [{"id": ")" + Id +
+                 R"("}])" + (Next.empty() ? "" : R"(, "nextPageToken": ")" + Next + "\"") + "}");
   }
   static void ScriptLaterPage(test::FakeService& F, const std::string& Next, FakeReply Later) {
     F.On(Method, Listing::Route()).Reply(Page("kept", Next)).Reply(std::move(Later));
@@ -370,6 +413,7 @@ struct GTasksPaging : test::OneRoutePaging<Listing> {
 };
 
 struct GTaskListsPaging : GTasksPaging<GTaskListsPaging> {
+  static constexpr const char* Kind = "tasks#taskLists";
   static std::string Route() { return GTasksPreset::Lists; }
   static std::string List(Component& C) {
     return test::ListingError([&] {
@@ -385,6 +429,7 @@ struct GTaskListsPaging : GTasksPaging<GTaskListsPaging> {
 };
 
 struct GTaskItemsPaging : GTasksPaging<GTaskItemsPaging> {
+  static constexpr const char* Kind = "tasks#tasks";
   static void SignIn(Component& C) {
     C.SetTokens("T");
     C.TaskLists()->Add()->Id = "L1";

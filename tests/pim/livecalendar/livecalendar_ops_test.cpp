@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/convert/CloudDates.h"
+#include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/PimRequests.h"
 #include "pim/livecalendar/CloudLiveCalendar.h"
@@ -110,33 +112,44 @@ TEST_F(LiveCalendar, GetCalendarsRefillsTheCalendarsAndEmptiesTheEvents) {
   EXPECT_EQ(fake_.Request(0).Target, Api("me/calendars/?") + kQueryToken);
 }
 
-// A reply without a "data" array of an accepted reply changes neither collection.
+// A listing refused, cut short, not a listing or an empty object raises and changes neither
+// collection; so does a reply whose "data" is no array of objects, or that carries an error.
 TEST_F(LiveCalendar, UnusableListingRepliesKeepTheCollections) {
+  const auto held = [](Calendar& C) {
+    std::string ids;
+    for (const TLiveCalendar* calendar : *C.Calendars()) ids += calendar->ID + ";";
+    ids += "|";
+    for (const TLiveCalendarItem* event : *C.Items()) ids += event->ID + ";";
+    return ids;
+  };
+  using Listing = test::OneRequestListing<Calendar>;
+  const std::vector<Listing> listings = {
+      {"calendars", "GET", Api("me/calendars/"),
+       [](Calendar& C) { return test::ListingError([&] { C.GetCalendars(); }); }, held},
+      {"events", "GET", Api("me/events"),
+       [](Calendar& C) { return test::ListingError([&] { C.GetCalendar(); }); }, held},
+  };
+  cal_->Calendars()->Add()->ID = "kept calendar";
+  cal_->Items()->Add()->ID = "kept event";
+  test::ExpectOneRequestListingsFailWhole(*cal_, fake_, listings);
   struct Case {
     const char* name;
     FakeReply reply;
   } const cases[] = {
-      {"an error object",
-       FakeReply::Json(401, R"({"error": {"code": "request_token_expired", "message": "x"}})")},
       {"an error with a data array", FakeReply::Json(500, R"({"data": []})")},
       {"an error member in a 200", FakeReply::Json(200, R"({"data": [], "error": {}})")},
       {"no data array", FakeReply::Json(200, R"({"data": {"id": "x"}})")},
+      {"an element that is no object", FakeReply::Json(200, R"({"data": [{"id": "x"}, []]})")},
       {"an array", FakeReply::Json(200, R"([{"id": "x"}])")},
-      {"not JSON", FakeReply::Text(200, "<html>")},
   };
-  cal_->Calendars()->Add()->ID = "kept calendar";
-  cal_->Items()->Add()->ID = "kept event";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeService fake(LiveCalendarPreset::Options());
     fake.On("GET", Api("me/calendars/")).Reply(c.reply);
     fake.On("GET", Api("me/events")).Reply(c.reply);
-    cal_->GetCalendars();
-    cal_->GetCalendar();
-    ASSERT_EQ(cal_->Calendars()->Count(), 1);
-    ASSERT_EQ(cal_->Items()->Count(), 1);
-    EXPECT_EQ(cal_->Calendars()->Items(0)->ID, "kept calendar");
-    EXPECT_EQ(cal_->Items()->Items(0)->ID, "kept event");
+    EXPECT_THROW(cal_->GetCalendars(), Exception);
+    EXPECT_THROW(cal_->GetCalendar(), Exception);
+    EXPECT_EQ(held(*cal_), "kept calendar;|kept event;");
     ExpectTokenPlacement(fake);
   }
 }

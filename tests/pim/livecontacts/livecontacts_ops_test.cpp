@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/PimRequests.h"
 #include "pim/livecontacts/CloudLiveContacts.h"
@@ -86,13 +88,31 @@ TEST_F(LiveContacts, GetContactsRefillsTheItemsWithTheTokenInTheAddress) {
   EXPECT_TRUE(second.IsFavorite);
   EXPECT_EQ(contacts_->Items()->GetOwner(), contacts_.get());
 
-  // Replies that are not a listing leave the contacts alone.
-  for (int i = 0; i < 3; ++i) contacts_->GetContacts();
+  // Replies that are not a listing raise and leave the contacts alone.
+  for (int i = 0; i < 3; ++i) EXPECT_THROW(contacts_->GetContacts(), EListingError);
   EXPECT_EQ(contacts_->Items()->Count(), 2);
   for (const auto& r : fake.Requests()) {
     EXPECT_EQ(r.Target, ContactsApi("me/contacts/?access_token=T%2B%2F%3D"));
     EXPECT_FALSE(r.HasHeader("Authorization"));
   }
+}
+
+// The listing, refused, cut short, not a listing, an empty object or holding an element that
+// is no object, raises and keeps the contacts.
+TEST_F(LiveContacts, GetContactsFailsWhole) {
+  const auto held = [](Contacts& C) {
+    return test::HeldTexts(*C.Items(), [](const TLiveContactItem& I) { return I.LastName; });
+  };
+  contacts_->Items()->Add()->LastName = "kept";
+  FakeService fake(LiveContactsPreset::Options());
+  test::ExpectOneRequestListingsFailWhole<Contacts>(
+      *contacts_, fake,
+      {{"contacts", "GET", ContactsApi("me/contacts/"),
+        [](Contacts& C) { return test::ListingError([&] { C.GetContacts(); }); }, held}});
+  fake.On("GET", ContactsApi("me/contacts/"))
+      .Reply(FakeReply::Json(200, R"({"data": [{"id": "c1"}, 7]})"));
+  EXPECT_THROW(contacts_->GetContacts(), EConvertError);
+  EXPECT_EQ(held(*contacts_), "kept;");
 }
 
 TEST_F(LiveContacts, AddSendsTheContactAndChangesNothingHere) {

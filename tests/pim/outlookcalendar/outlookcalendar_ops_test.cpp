@@ -7,6 +7,7 @@
 
 #include "core/convert/CloudDates.h"
 #include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcalendar/CloudOutlookCalendar.h"
 #include "platform/markup/Json.h"
@@ -178,26 +179,33 @@ TEST_F(OutlookCalendar, GetCalendarAsksForThePageItIsGiven) {
   }
 }
 
-// A page the service refuses or that is no listing raises, never reading as a page without
-// events, and the events held stay.
+// The one page of events, refused, cut short, not a listing or an empty object, raises and
+// never reads as a page without events; so does a page whose "value" is no array or holds an
+// element that is no object. The events held stay.
 TEST_F(OutlookCalendar, GetCalendarRaisesAndKeepsTheEventsWhenThePageIsNotRead) {
+  const auto held = [](Calendar& C) {
+    return test::HeldTexts(*C.Items(), [](const TOutlookCalendarItem& I) { return I.ID; });
+  };
+  cal_->Items()->Add()->ID = "kept";
+  test::ExpectOneRequestListingsFailWhole<Calendar>(
+      *cal_, fake_,
+      {{"events", "GET", Api("me/events"),
+        [](Calendar& C) { return test::ListingError([&] { C.GetCalendar(10, 0); }); }, held}});
   struct Case {
     const char* name;
     FakeReply reply;
   } const cases[] = {
       {"no value array", FakeReply::Json(200, R"({"values": []})")},
-      {"an error object", FakeReply::Json(403, R"({"error": {"code": "ErrorAccessDenied"}})")},
+      {"a value that is no array", FakeReply::Json(200, R"({"value": {"Id": "x"}})")},
+      {"an element that is no object", FakeReply::Json(200, R"({"value": [{"Id": "x"}, 3]})")},
       {"an error with a value array", FakeReply::Json(500, R"({"value": []})")},
-      {"not JSON", FakeReply::Text(200, "<html>")},
   };
-  cal_->Items()->Add()->ID = "kept";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeService fake(OutlookCalendarPreset::Options());
     fake.On("GET", Api("me/events")).Reply(c.reply);
-    EXPECT_THROW(cal_->GetCalendar(10, 0), EListingError);
-    ASSERT_EQ(cal_->Items()->Count(), 1);
-    EXPECT_EQ(cal_->Items()->Items(0)->ID, "kept");
+    EXPECT_THROW(cal_->GetCalendar(10, 0), Exception);
+    EXPECT_EQ(held(*cal_), "kept;");
   }
 }
 
@@ -441,7 +449,8 @@ TEST_F(OutlookCalendar, GetItemByIDHandsTheObjectOverAndKeepsTheEvent) {
       .Reply(FakeReply::Json(200, EventJSON("AA+b", "2016-03-01T08:00:00", "UTC")))
       .Reply(FakeReply::Json(404, R"({"error": {"code": "ErrorItemNotFound"}})"))
       .Reply(FakeReply::Text(200, "not JSON"))
-      .Reply(FakeReply::Json(404, R"({"error": {"code": "ErrorItemNotFound"}})"));
+      .Reply(FakeReply::Json(404, R"({"error": {"code": "ErrorItemNotFound"}})"))
+      .Reply(FakeReply::Json(200, "{}"));
   std::unique_ptr<TJSONObject> jo;
   TOutlookCalendarItem* found = cal_->GetItemByID("AA+b", jo);
   ASSERT_NE(found, nullptr);
@@ -461,8 +470,12 @@ TEST_F(OutlookCalendar, GetItemByIDHandsTheObjectOverAndKeepsTheEvent) {
   EXPECT_EQ(cal_->GetItemByID("AA+b", jo), nullptr);
   EXPECT_EQ(jo, nullptr);
   EXPECT_EQ(cal_->GetItemByID("AA+b"), nullptr);
+  // An object that is no event (no "Id") is handed over, but gives no event either.
+  EXPECT_EQ(cal_->GetItemByID("AA+b", jo), nullptr);
+  ASSERT_NE(jo, nullptr);
+  EXPECT_EQ(jo->Count(), 0);
   EXPECT_EQ(cal_->GetItemByID("", jo), nullptr);
-  EXPECT_EQ(fake_.RequestCount(), 5u);
+  EXPECT_EQ(fake_.RequestCount(), 6u);
 }
 
 // GetCalendars pages by next link.
@@ -473,6 +486,7 @@ struct OutlookCalendarPaging : test::OneRoutePaging<OutlookCalendarPaging> {
   static void SignIn(Component& C) { C.SetTokens("T+/="); }
   static std::string Next() { return "https://outlook.office.com" + Api("me/calendars?$skip=1"); }
   static constexpr const char* Method = "GET";
+  static constexpr const char* ItemsMember = "value";
   static std::string Route() { return Api("me/calendars"); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
     return FakeReply::Json(

@@ -9,6 +9,7 @@
 #include "core/base/CloudJSON.h"
 #include "core/convert/CloudDates.h"
 #include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "pim/OutlookJsonObject.h"
 #include "pim/outlookcontacts/CloudOutlookContacts.h"
 #include "platform/markup/Json.h"
@@ -124,18 +125,24 @@ TEST_F(OutlookContacts, GetContactsAsksForThePageItIsGiven) {
   EXPECT_EQ(fake_.RequestCount(), 4u);
 }
 
-// A page the service refuses or that is no listing raises, never reading as a page without
-// contacts, and the contacts held stay.
+// The one page of contacts, refused, cut short, not a listing or an empty object, raises and
+// never reads as a page without contacts; so does a page without its "value" array or with
+// an element that is no object. The contacts held stay.
 TEST_F(OutlookContacts, GetContactsRaisesAndKeepsTheContactsWhenThePageIsNotRead) {
-  fake_.On("GET", ContactsApi("me/contacts?$top=100&$skip=0"))
-      .Reply(FakeReply::Json(401, R"({"error": {"code": "InvalidAuthenticationToken"}})"))
-      .Reply(FakeReply::Json(200, R"({"values": []})"))
-      .Reply(FakeReply::Text(200, "<html>"));
+  const auto held = [](Contacts& C) {
+    return test::HeldTexts(*C.Items(), [](const TOutlookContactItem& I) { return I.ID(); });
+  };
   contacts_->Items()->Add()->FromJSON(test::JsonObjectOf(R"({"Id": "kept"})").get());
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_THROW(contacts_->GetContacts(0, 0), EListingError);
-    ASSERT_EQ(contacts_->Items()->Count(), 1);
-    EXPECT_EQ(contacts_->Items()->Items(0)->ID(), "kept");
+  test::ExpectOneRequestListingsFailWhole<Contacts>(
+      *contacts_, fake_,
+      {{"contacts", "GET", ContactsApi("me/contacts"),
+        [](Contacts& C) { return test::ListingError([&] { C.GetContacts(0, 0); }); }, held}});
+  fake_.On("GET", ContactsApi("me/contacts?$top=100&$skip=0"))
+      .Reply(FakeReply::Json(200, R"({"values": []})"))
+      .Reply(FakeReply::Json(200, R"({"value": [null]})"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_THROW(contacts_->GetContacts(0, 0), Exception);
+    EXPECT_EQ(held(*contacts_), "kept;");
   }
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
+#include "pim/OutlookJsonObject.h"
 #include "pim/outlookmail/CloudOutlookMail.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
@@ -135,27 +137,40 @@ TEST_F(OutlookMail, GetMailsAsksForThePageItIsGiven) {
   }
 }
 
-// A page the service refuses or that is no listing answers false with the failure in
-// LastError and LastErrorText, never reading as a page without messages; the messages held
-// stay.
+// The one page of messages, refused, cut short, not a listing or an empty object, answers
+// false with the failure in LastError and LastErrorText, never reading as a page without
+// messages; so does a page without its "value" array or with an element that is no object.
+// The messages held stay.
 TEST_F(OutlookMail, GetMailsKeepsTheItemsWhenThePageIsNotRead) {
+  const auto held = [](Mail& C) {
+    return test::HeldTexts(*C.Items(), [](const TOutlookMailItem& I) { return I.ID(); });
+  };
+  mail_->Items()->Add()->FromJSON(test::JsonObjectOf(R"({"Id": "kept"})").get());
+  test::ExpectOneRequestListingsFailWhole<Mail>(*mail_, fake_,
+                                                {{"messages", "GET", MailApi("me/messages"),
+                                                  [](Mail& C) {
+                                                    const bool listed = C.GetMails("", 0, 0);
+                                                    EXPECT_TRUE(listed || C.LastError() != 0);
+                                                    return test::FalseListingError(C, listed);
+                                                  },
+                                                  held}});
   fake_.On("GET", MailApi("me/messages"))
       .Reply(FakeReply::Json(401, R"({"error": {"code": "InvalidAuthenticationToken"}})"))
       .Reply(FakeReply::Json(200, R"({"values": []})"))
-      .Reply(FakeReply::Text(200, "<html>"));
+      .Reply(FakeReply::Json(200, R"({"value": [{"Id": "x"}, "y"]})"));
   const struct {
     int error;
     const char* text;
-  } failures[] = {{401, "Listing refused (HTTP 401)"},
-                  {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"},
-                  {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"}};
-  mail_->Items()->Add();
+  } failures[] = {
+      {401, "Listing refused (HTTP 401)"},
+      {kInvalidServerResponse, "Listing reply is not a listing (HTTP 200)"},
+      {kInvalidServerResponse, "Outlook listing holds an element that is no object: \"y\""}};
   for (const auto& f : failures) {
     SCOPED_TRACE(f.text);
     EXPECT_FALSE(mail_->GetMails("", 0, 0));
     EXPECT_EQ(mail_->LastError(), f.error);
     EXPECT_EQ(mail_->LastErrorText().rfind(f.text, 0), 0u) << mail_->LastErrorText();
-    EXPECT_EQ(mail_->Items()->Count(), 1);
+    EXPECT_EQ(held(*mail_), "kept;");
   }
 }
 
@@ -274,6 +289,7 @@ struct OutlookMailPaging : test::OneRoutePaging<OutlookMailPaging> {
     return "https://outlook.office.com" + MailApi("me/MailFolders?$skip=1");
   }
   static constexpr const char* Method = "GET";
+  static constexpr const char* ItemsMember = "value";
   static std::string Route() { return MailApi("me/MailFolders"); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
     return FakeReply::Json(

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TrelloTest.h"
 #include "core/convert/CloudDates.h"
+#include "core/rpc/CloudRpc.h"
+#include "pim/OneRequestListing.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/SysUtils.h"
@@ -25,7 +28,7 @@ namespace {
 using test::FakeReply;
 using test::TrelloPreset;
 
-// The replies every read turns into nothing.
+// Replies that refuse a read, beyond those of OneRequestListing.h.
 struct RefusedReply {
   const char* name;
   FakeReply reply;
@@ -108,17 +111,15 @@ TEST_F(TrelloTest, ARefusedGetMemberLeavesTheMemberAsItWas) {
   FTrello->Member()->Boards()->Add()->ID = "b0";
   auto replies = RefusedReplies();
   replies.push_back({"not JSON", FakeReply::Text(200, "{\"id\": ")});
+  replies.push_back({"a member that is no object", FakeReply::Json(200, R"([{"id": "m1"}])")});
+  replies.push_back({"a member without its identifier", FakeReply::Json(200, R"({"id": ""})")});
   for (const RefusedReply& r : replies) {
     SCOPED_TRACE(r.name);
     FFake.On("GET", "/1/members/me").Reply(r.reply);
-    FTrello->GetMember("me");
+    EXPECT_THROW(FTrello->GetMember("me"), EListingError);
     EXPECT_EQ(FTrello->Member()->Username, "kept");
     EXPECT_EQ(FTrello->Member()->Boards()->Count(), 1);
   }
-  // A member that is no object is a reply of the wrong kind.
-  FFake.On("GET", "/1/members/me").Reply(FakeReply::Json(200, R"([{"id": "m1"}])"));
-  EXPECT_THROW(FTrello->GetMember("me"), EInvalidCast);
-  EXPECT_EQ(FTrello->Member()->Username, "kept");
 
   // A member that does not read whole changes nothing of it either, whichever part fails.
   FTrello->Member()->IDBoards()->Add("b0");
@@ -126,10 +127,12 @@ TEST_F(TrelloTest, ARefusedGetMemberLeavesTheMemberAsItWas) {
     const char* name;
     const char* reply;
   } unread[] = {
-      {"board identifiers of the wrong kind", R"({"username": "new", "idBoards": "b1"})"},
-      {"boards of the wrong kind", R"({"username": "new", "idBoards": ["b1"], "boards": {}})"},
+      {"board identifiers of the wrong kind",
+       R"({"id": "m9", "username": "new", "idBoards": "b1"})"},
+      {"boards of the wrong kind",
+       R"({"id": "m9", "username": "new", "idBoards": ["b1"], "boards": {}})"},
       {"a later board with a bad date",
-       R"({"username": "new", "idBoards": ["b1", "b2"], "boards": [{"id": "b1"},)"
+       R"({"id": "m9", "username": "new", "idBoards": ["b1", "b2"], "boards": [{"id": "b1"},)"
        R"( {"id": "b2", "dateLastView": "2015-13-01T12:00:00.000Z"}]})"},
   };
   for (const Case& c : unread) {
@@ -147,8 +150,9 @@ TEST_F(TrelloTest, NamesAndIdentifiersArePercentEncodedInPaths) {
   TTrelloMember other;  // GetMember replaces the component's boards
   TTrelloBoard* board = other.Boards()->Add();
   board->ID = "b/1?x#y";
-  FFake.On("GET", "/1/members/a%20b%2F%C3%BC").Reply(FakeReply::Json(200, "{}"));
-  FFake.On("GET", "/1/boards/b%2F1%3Fx%23y").Reply(FakeReply::Json(200, "{}"));
+  FFake.On("GET", "/1/members/a%20b%2F%C3%BC").Reply(FakeReply::Json(200, R"({"id": "m"})"));
+  FFake.On("GET", "/1/boards/b%2F1%3Fx%23y")
+      .Reply(FakeReply::Json(200, R"({"id": "b", "lists": []})"));
   FFake.On("GET", "/1/boards/b%2F1%3Fx%23y/labels").Reply(FakeReply::Json(200, "[]"));
   FFake.On("GET", "/1/boards/b%2F1%3Fx%23y/memberships").Reply(FakeReply::Json(200, "[]"));
   FTrello->GetMember("a b/\xC3\xBC");
@@ -281,11 +285,13 @@ TEST_F(TrelloTest, GetCardsReadsEveryPartOfACard) {
   EXPECT_EQ(list->GetCardById("c2"), &second);
 }
 
-// A card that does not read is not added half read: the cards before it stay, and the error
-// names the member and the text it held.
+// A card that does not read fails the listing: the list keeps the cards it held before (none
+// of the reply's is added, half read or whole), and the error names the member and the text
+// it held.
 TEST_F(TrelloTest, ACardWithABadDateIsNotAddedAndTheErrorNamesTheMember) {
   TTrelloList list;
   list.ID = "l1";
+  list.Cards()->Add()->ID = "held";
   FFake.On("GET", "/1/lists/l1/cards")
       .Reply(FakeReply::Json(200, R"([{"id": "c1", "name": "ok", "due": "2015-04-01T12:00:00.000Z"},
           {"id": "c2", "name": "bad", "due": "2015-13-01T12:00:00.000Z",
@@ -298,7 +304,7 @@ TEST_F(TrelloTest, ACardWithABadDateIsNotAddedAndTheErrorNamesTheMember) {
     EXPECT_NE(e.Message().find("2015-13-01T12:00:00.000Z"), std::string::npos) << e.Message();
   }
   ASSERT_EQ(list.Cards()->Count(), 1);
-  EXPECT_EQ(list.Cards()->Items(0)->ID, "c1");
+  EXPECT_EQ(list.Cards()->Items(0)->ID, "held");
 }
 
 // A nested member of another JSON kind than the reader needs (an object or an array, or an
@@ -309,6 +315,7 @@ TEST_F(TrelloTest, ANestedMemberOfTheWrongKindRaisesAConversionErrorNamingIt) {
   board.ID = "b1";
   TTrelloList list;
   list.ID = "l1";
+  list.Cards()->Add()->ID = "held";
   const auto card = [](const std::string& Members) {
     return R"([{"id": "c0", "name": "read before"}, {"id": "c1", )" + Members + "}]";
   };
@@ -329,12 +336,17 @@ TEST_F(TrelloTest, ANestedMemberOfTheWrongKindRaisesAConversionErrorNamingIt) {
       {"the memberships of a board", "/1/members/me",
        R"({"id": "m1", "boards": [{"id": "b1", "memberships": true}]})",
        R"(Trello member "memberships" holds no array: true)"},
-      {"the lists of a board", "/1/boards/b1", R"({"id": "b1", "lists": {"id": "l1"}})",
-       R"(Trello member "lists" holds no array: {"id":"l1"})"},
+      {"a list that is no object", "/1/boards/b1", R"({"id": "b1", "lists": [{"id": "l1"}, 2]})",
+       R"(Trello lists holds an element that is no object: 2)"},
+      {"a card that is no object", "/1/lists/l1/cards", R"([{"id": "c0"}, "c1"])",
+       R"(Trello cards holds an element that is no object: "c1")"},
       {"the attachments of a card", "/1/lists/l1/cards", card(R"("attachments": {"id": "a1"})"),
        R"(Trello member "attachments" holds no array: {"id":"a1"})"},
-      {"an attachment that is no object", "/1/lists/l1/cards", card(R"("attachments": [null, 5])"),
+      {"an attachment that is no object", "/1/lists/l1/cards",
+       card(R"("attachments": [{"id": "a0"}, 5])"),
        R"(Trello member "attachments" holds an element that is no object: 5)"},
+      {"a null attachment", "/1/lists/l1/cards", card(R"("attachments": [null])"),
+       R"(Trello member "attachments" holds an element that is no object: null)"},
       {"the members of a card", "/1/lists/l1/cards", card(R"("members": "ann")"),
        R"(Trello member "members" holds no array: "ann")"},
       {"the checklists of a card", "/1/lists/l1/cards", card(R"("checklists": 1.5)"),
@@ -374,9 +386,9 @@ TEST_F(TrelloTest, ANestedMemberOfTheWrongKindRaisesAConversionErrorNamingIt) {
       EXPECT_EQ(e.Message(), c.error);
     }
     if (route == "/1/lists/l1/cards") {
-      // The card that does not read is not added half read.
+      // The cards that do not read whole are not added, not even those read before.
       ASSERT_EQ(list.Cards()->Count(), 1);
-      EXPECT_EQ(list.Cards()->Items(0)->ID, "c0");
+      EXPECT_EQ(list.Cards()->Items(0)->ID, "held");
     }
   }
   // Null members read as absent.
@@ -388,29 +400,65 @@ TEST_F(TrelloTest, ANestedMemberOfTheWrongKindRaisesAConversionErrorNamingIt) {
   EXPECT_EQ(list.Cards()->Items(1)->Actions()->Count(), 1);
 }
 
-TEST_F(TrelloTest, RefusedOrEmptyListingsLeaveTheirCollectionEmpty) {
+// Every read, refused, cut short, answered with something other than what it asked for or
+// with an empty object, raises and leaves its branch as it was; an empty array empties it.
+TEST_F(TrelloTest, RefusedReadsRaiseAndKeepTheirBranch) {
   TTrelloBoard* board = FTrello->Member()->Boards()->Add();
   board->ID = "b1";
   TTrelloList* list = board->Lists()->Add();
   list->ID = "l1";
-  auto replies = RefusedReplies();
-  replies.push_back({"empty array", FakeReply::Json(200, "[]")});
-  replies.push_back({"not JSON", FakeReply::Text(200, "[{\"id\": \"c1\"")});
-  for (const RefusedReply& r : replies) {
+  list->Cards()->Add()->ID = "c0";
+  board->LabelNames.push_back({"old", "", "", "", 0});
+  board->MemberShips.push_back({"old", "", "", "", "", false, false});
+  FTrello->Member()->Username = "ann";
+  const auto held = [board, list](TTrelloProbe& C) {
+    std::string text = C.Member()->Username + "|";
+    for (const TTrelloBoard* b : *C.Member()->Boards()) text += b->ID + ";";
+    for (const TTrelloList* l : *board->Lists()) text += l->ID + ";";
+    for (const TTrelloCard* c : *list->Cards()) text += c->ID + ";";
+    text += IntToStr(static_cast<int>(board->LabelNames.size())) + ";" +
+            IntToStr(static_cast<int>(board->MemberShips.size()));
+    return text;
+  };
+  const auto raised = [](std::function<void()> Read) { return test::ListingError(Read); };
+  using Listing = test::OneRequestListing<TTrelloProbe>;
+  const std::vector<Listing> listings = {
+      {"member", "GET", "/1/members/me",
+       [&](TTrelloProbe& C) { return raised([&] { C.GetMember("me"); }); }, held},
+      {"lists", "GET", "/1/boards/b1",
+       [&](TTrelloProbe& C) { return raised([&] { C.GetLists(board); }); }, held},
+      {"cards", "GET", "/1/lists/l1/cards",
+       [&](TTrelloProbe& C) { return raised([&] { C.GetCards(list); }); }, held},
+      {"labels", "GET", "/1/boards/b1/labels",
+       [&](TTrelloProbe& C) { return raised([&] { C.GetBoardLabels(board); }); }, held},
+      {"memberships", "GET", "/1/boards/b1/memberships",
+       [&](TTrelloProbe& C) { return raised([&] { C.GetBoardMemberships(board); }); }, held},
+  };
+  test::ExpectOneRequestListingsFailWhole(*FTrello, FFake, listings);
+  for (const RefusedReply& r : RefusedReplies()) {
     SCOPED_TRACE(r.name);
-    list->Cards()->Add()->ID = "old";
-    board->LabelNames.push_back({"old", "", "", "", 0});
-    board->MemberShips.push_back({"old", "", "", "", "", false, false});
     FFake.On("GET", "/1/lists/l1/cards").Reply(r.reply);
     FFake.On("GET", "/1/boards/b1/labels").Reply(r.reply);
     FFake.On("GET", "/1/boards/b1/memberships").Reply(r.reply);
-    FTrello->GetCards(list);
-    FTrello->GetBoardLabels(board);
-    FTrello->GetBoardMemberships(board);
-    EXPECT_EQ(list->Cards()->Count(), 0);
-    EXPECT_TRUE(board->LabelNames.empty());
-    EXPECT_TRUE(board->MemberShips.empty());
+    EXPECT_THROW(FTrello->GetCards(list), EListingError);
+    EXPECT_THROW(FTrello->GetBoardLabels(board), EListingError);
+    EXPECT_THROW(FTrello->GetBoardMemberships(board), EListingError);
+    EXPECT_EQ(held(*FTrello), "ann|b1;l1;c0;1;1");
   }
+  // A board whose "lists" is missing or no array is no listing of its lists.
+  for (const char* reply : {R"({"id": "b1"})", R"({"id": "b1", "lists": {"id": "l1"}})"}) {
+    SCOPED_TRACE(reply);
+    FFake.On("GET", "/1/boards/b1").Reply(FakeReply::Json(200, reply));
+    EXPECT_THROW(FTrello->GetLists(board), EListingError);
+    EXPECT_EQ(held(*FTrello), "ann|b1;l1;c0;1;1");
+  }
+  FFake.On("GET", "/1/lists/l1/cards").Reply(FakeReply::Json(200, "[]"));
+  FFake.On("GET", "/1/boards/b1/labels").Reply(FakeReply::Json(200, "[]"));
+  FFake.On("GET", "/1/boards/b1/memberships").Reply(FakeReply::Json(200, "[]"));
+  FTrello->GetCards(list);
+  FTrello->GetBoardLabels(board);
+  FTrello->GetBoardMemberships(board);
+  EXPECT_EQ(held(*FTrello), "ann|b1;l1;0;0");
 }
 
 TEST_F(TrelloTest, GetBoardLabelsAndMembershipsReadTheirRecords) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/FormFiles.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
@@ -163,6 +164,62 @@ TEST_F(ExceptionlessTest, ListingsCarryTheModesCredential) {
                                                             ellTrace}));
     EXPECT_EQ(texts, (std::vector<std::string>{"e1|app|m1", "e2||", "e3||m3", "e4||"}));
   }
+}
+
+// Each listing, its reply refused, cut short, not a listing, an empty object or holding an
+// element that is no object: the collection keeps what it held and the failure is in
+// LastError (a reply cut short raises the transport's error, as every transport failure).
+TEST_F(ExceptionlessTest, AListingThatFailsKeepsItsCollection) {
+  el_->SetToken("T0k3n");
+  const struct {
+    const char* Path;
+    std::function<void()> Get;
+    std::function<std::string()> Held;
+    const char* Good;
+  } listings[] = {
+      {ExceptionlessPreset::Projects, [this] { el_->GetProjects(); },
+       [this] { return el_->Projects()->Items(0)->Name(); }, R"([{"id":"p1","name":"Web"}])"},
+      {ExceptionlessPreset::Stacks, [this] { el_->GetStacks(); },
+       [this] { return el_->Stacks()->Items(0)->Title(); }, R"([{"id":"s1","title":"Web"}])"},
+      {ExceptionlessPreset::Events, [this] { el_->GetEvents(); },
+       [this] { return el_->Events()->Items(0)->Message(); }, R"([{"id":"e1","message":"Web"}])"},
+  };
+  FakeReply cut = FakeReply::Json(200, R"([{"id":"x1","name":"Cut"},{"id":"x2","name":"Cut"}])");
+  cut.CloseAfter = 12;
+  const struct {
+    const char* Name;
+    FakeReply Reply;
+    int Error;  // 0: raises
+  } failures[] = {
+      {"Refused", FakeReply::Json(500, R"({"message":"down"})"), 500},
+      {"Cut", cut, 0},
+      {"NotAListing", FakeReply::Json(200, R"({"message":"Unauthorized"})"),
+       kInvalidServerResponse},
+      {"EmptyObject", FakeReply::Json(200, "{}"), kInvalidServerResponse},
+      {"AnElementIsNoObject", FakeReply::Json(200, R"([{"id":"x1","name":"Half"},5])"),
+       kInvalidServerResponse},
+  };
+  for (const auto& l : listings) {
+    SCOPED_TRACE(l.Path);
+    fake_.On("GET", l.Path).Reply(FakeReply::Json(200, l.Good));
+    l.Get();
+    for (const auto& f : failures) {
+      SCOPED_TRACE(f.Name);
+      fake_.On("GET", l.Path).Reply(f.Reply);
+      if (f.Error == 0) {
+        EXPECT_THROW(l.Get(), Exception);
+      } else {
+        EXPECT_NO_THROW(l.Get());
+        EXPECT_EQ(el_->LastError(), f.Error);
+      }
+      EXPECT_EQ(l.Held(), "Web");
+    }
+  }
+  EXPECT_EQ(el_->Projects()->Count(), 1);
+  EXPECT_EQ(el_->Stacks()->Count(), 1);
+  EXPECT_EQ(el_->Events()->Count(), 1);
+  EXPECT_NE(el_->LastErrorText().find("holds an element that is no object: 5"), std::string::npos)
+      << el_->LastErrorText();
 }
 
 // The token test asks for the signed-in user: only an object with an "id" passes.

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/Rtti.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Xml.h"
+#include "platform/objects/Rtti.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/objects/TypInfo.h"
@@ -152,6 +153,66 @@ TEST_F(GooglePlacesTest, PredictionsAreAddedInOrderWithTheirOwnLetters) {
     TStringList none;
     EXPECT_NO_THROW(Provider->Lookup("M", &none));
     EXPECT_EQ(none.Count(), 0);
+  }
+}
+
+// Each lookup, its reply refused, cut short, not the list asked for or an empty object:
+// Values keeps what it held and the failure is in LastError (a reply cut short raises the
+// transport's error, as every transport failure).
+TEST_F(GooglePlacesTest, ALookupThatFailsAddsNothing) {
+  auto suggestions = MakeComponent<TWexGoogleLookupProvider>();
+  FakeReply cutPlaces = FakeReply::Json(200, R"({"predictions": [{"description": "Cut"}]})");
+  cutPlaces.CloseAfter = 10;
+  FakeReply cutSuggestions = FakeReply::Text(
+      200,
+      "<toplevel><CompleteSuggestion><suggestion data=\"cut\"/></CompleteSuggestion></toplevel>",
+      "text/xml");
+  cutSuggestions.CloseAfter = 10;
+  const struct {
+    const char* Name;
+    bool Places;
+    FakeReply Reply;
+    int Error;  // 0: raises
+  } cases[] = {
+      {"PlacesRefused", true, FakeReply::Json(500, R"({"predictions": [{"description": "x"}]})"),
+       500},
+      {"PlacesCut", true, cutPlaces, 0},
+      {"PlacesNotAList", true, FakeReply::Json(200, R"({"predictions": {"description": "x"}})"),
+       kInvalidServerResponse},
+      {"PlacesEmptyObject", true, FakeReply::Json(200, "{}"), kInvalidServerResponse},
+      {"PlacesAnElementIsNoObject", true,
+       FakeReply::Json(200, R"({"predictions": [{"description": "x"}, "y"]})"),
+       kInvalidServerResponse},
+      {"SuggestionsRefused", false,
+       FakeReply::Text(500,
+                       "<toplevel><CompleteSuggestion><suggestion data=\"x\"/>"
+                       "</CompleteSuggestion></toplevel>",
+                       "text/xml"),
+       500},
+      {"SuggestionsCut", false, cutSuggestions, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCloudBase& provider = c.Places ? static_cast<TCloudBase&>(*Provider) : *suggestions;
+    if (c.Places)
+      Secure.On("GET", GoogleLookupPreset::Places).Reply(c.Reply);
+    else
+      Plain.On("GET", GoogleLookupPreset::Suggest).Reply(c.Reply);
+    TStringList values;
+    values.Add("kept");
+    const auto lookup = [&] {
+      if (c.Places)
+        Provider->Lookup("M", &values);
+      else
+        suggestions->Lookup("M", &values);
+    };
+    if (c.Error == 0) {
+      EXPECT_THROW(lookup(), Exception);
+    } else {
+      EXPECT_NO_THROW(lookup());
+      EXPECT_EQ(provider.LastError(), c.Error);
+    }
+    EXPECT_EQ(Lines(values), (std::vector<std::string>{"kept"}));
   }
 }
 

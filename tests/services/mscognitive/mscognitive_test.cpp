@@ -238,9 +238,12 @@ TEST_F(Cognitive, OCRReadsBoxesLinesAndLanguage) {
   EXPECT_EQ(ocr.Regions()->Count(), 0);
   EXPECT_EQ(ocr.Text()->Count(), 0);
 
-  // A box piece that is no integer raises the conversion error while the reply is read.
+  // A box piece that is no integer fails the reading: false, the conversion error in
+  // LastErrorText and the results as they were.
   fake_.Play(CognitivePreset::Script("ocr-bad-box.txt"));
-  EXPECT_THROW(vision_->ProcessURL("https://pics.example/sign.png", ctOCR), EConvertError);
+  EXPECT_FALSE(vision_->ProcessURL("https://pics.example/sign.png", ctOCR));
+  EXPECT_NE(vision_->LastErrorText().find("twenty"), std::string::npos) << vision_->LastErrorText();
+  EXPECT_EQ(ocr.Regions()->Count(), 0);
 }
 
 TEST(CognitiveLanguages, CodesOfTheTable) {
@@ -259,33 +262,78 @@ TEST(CognitiveLanguages, CodesOfTheTable) {
 }
 
 // The error form (and a reply of another kind) gives false with the results emptied.
-TEST_F(Cognitive, ServiceErrorsGiveFalseWithTheResultsEmptied) {
+// A reply refused (the service's error form, an error status), not the result asked for,
+// an empty object or holding an element that is no object gives false with the failure in
+// LastError; one cut short raises. Every result keeps what the last reply read whole gave
+// it.
+TEST_F(Cognitive, AFailedReplyGivesFalseAndKeepsTheResults) {
   fake_.Play(CognitivePreset::Script("analysis.txt"));
   fake_.Play(CognitivePreset::Script("ocr.txt"));
+  fake_.Play(CognitivePreset::Script("emotion-two-faces.txt"));
   const std::string picture = Picture();
   ASSERT_TRUE(vision_->ProcessFile(picture, ctAnalysis));
   ASSERT_TRUE(vision_->ProcessFile(picture, ctOCR));
+  ASSERT_TRUE(emotion_->ProcessFile(picture));
+  const VUZComputerVisionAnalysis& a = *vision_->Analysis();
+  const auto held = [&] {
+    return std::vector<int>{a.Tags()->Count(),
+                            static_cast<int>(a.TagScores.size()),
+                            a.Categories()->Count(),
+                            a.Faces()->Count(),
+                            a.Colors()->DominantColors()->Count(),
+                            vision_->OCR()->Regions()->Count(),
+                            vision_->OCR()->Text()->Count(),
+                            emotion_->Emotions()->Count()};
+  };
+  const std::vector<int> before = held();
+  ASSERT_EQ(before, (std::vector<int>{3, 3, 2, 3, 2, 2, 3, 2}));
 
   fake_.Play(CognitivePreset::Script("analysis-error.txt"));
   EXPECT_FALSE(vision_->ProcessFile(picture, ctAnalysis));
-  const VUZComputerVisionAnalysis& a = *vision_->Analysis();
-  EXPECT_EQ(a.Tags()->Count(), 0);
-  EXPECT_TRUE(a.TagScores.empty());
-  EXPECT_EQ(a.Categories()->Count(), 0);
-  EXPECT_EQ(a.Faces()->Count(), 0);
-  EXPECT_EQ(a.Colors()->DominantColors()->Count(), 0);
-
   fake_.Play(CognitivePreset::Script("ocr-error.txt"));
   EXPECT_FALSE(vision_->ProcessURL("https://pics.example/a.txt", ctOCR));
-  EXPECT_EQ(vision_->OCR()->Regions()->Count(), 0);
-  EXPECT_EQ(vision_->OCR()->Text()->Count(), 0);
-  EXPECT_EQ(vision_->OCR()->Language, clUnknown);
+  EXPECT_EQ(vision_->LastError(), 400);
+  fake_.Play(CognitivePreset::Script("emotion-error.txt"));
+  EXPECT_FALSE(emotion_->ProcessFile(picture));
+  EXPECT_NE(emotion_->LastError(), 0);
+  EXPECT_EQ(held(), before);
 
-  for (const test::FakeReply& reply :
-       {test::FakeReply::Json(200, "[]"), test::FakeReply::Text(200, "")}) {
-    SCOPED_TRACE(reply.Body);
-    fake_.On("POST", CognitivePreset::OCR).Reply(reply);
+  // A reply cut short raises the transport's error, as every transport failure.
+  test::FakeReply cut = test::FakeReply::Json(200, R"({"requestId": "r9", "regions": []})");
+  cut.CloseAfter = 10;
+  fake_.On("POST", CognitivePreset::Analyze).Reply(cut);
+  fake_.On("POST", CognitivePreset::OCR).Reply(cut);
+  fake_.On("POST", CognitivePreset::Detect).Reply(cut);
+  EXPECT_THROW(vision_->ProcessFile(picture, ctAnalysis), Exception);
+  EXPECT_THROW(vision_->ProcessFile(picture, ctOCR), Exception);
+  EXPECT_THROW(emotion_->ProcessFile(picture), Exception);
+  EXPECT_EQ(held(), before);
+
+  const struct {
+    const char* Name;
+    test::FakeReply Reply;
+  } cases[] = {
+      {"Refused", test::FakeReply::Json(500, R"({"error": {"code": "x", "message": "down"}})")},
+      {"EmptyObject", test::FakeReply::Json(200, "{}")},
+      {"ItemsOfAnotherKind",
+       test::FakeReply::Json(200, R"({"requestId": "r9", "tags": {"name": "x"}, "regions": 5})")},
+      {"AnElementIsNoObject",
+       test::FakeReply::Json(200, R"({"requestId": "r9", "faces": [{}, 5], "regions": [5]})")},
+      {"AnArray", test::FakeReply::Json(200, "[]")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fake_.On("POST", CognitivePreset::Analyze).Reply(c.Reply);
+    fake_.On("POST", CognitivePreset::OCR).Reply(c.Reply);
+    EXPECT_FALSE(vision_->ProcessFile(picture, ctAnalysis));
+    EXPECT_NE(vision_->LastError(), 0);
     EXPECT_FALSE(vision_->ProcessFile(picture, ctOCR));
+    if (std::string(c.Name) != "AnArray") {  // an array is the emotion's listing
+      fake_.On("POST", CognitivePreset::Detect).Reply(c.Reply);
+      EXPECT_FALSE(emotion_->ProcessFile(picture));
+      EXPECT_NE(emotion_->LastError(), 0);
+    }
+    EXPECT_EQ(held(), before);
   }
 }
 
@@ -324,14 +372,6 @@ TEST_F(Cognitive, EmotionsOfEachFace) {
   fake_.Play(CognitivePreset::Script("emotion-none.txt"));
   EXPECT_TRUE(emotion_->ProcessURL("https://pics.example/landscape.jpg"));
   EXPECT_EQ(faces.Count(), 0);
-}
-
-TEST_F(Cognitive, EmotionRefusalGivesFalseAndNoFaces) {
-  fake_.Play(CognitivePreset::Script("emotion-no-attributes.txt"));
-  ASSERT_TRUE(emotion_->ProcessURL("https://pics.example/a.jpg"));
-  fake_.Play(CognitivePreset::Script("emotion-error.txt"));
-  EXPECT_FALSE(emotion_->ProcessFile(Picture()));
-  EXPECT_EQ(emotion_->Emotions()->Count(), 0);
 }
 
 // The file form reports a connection that fails in LastError; the address form raises.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -148,9 +149,75 @@ TEST_F(WeatherTest, ForecastListsAndAnErrorReply) {
   EXPECT_EQ(second.SnowDay()->Inch, 0);
   EXPECT_DOUBLE_EQ(days.Items(2)->Date, EncodeDate(2026, 12, 16));
 
+  // The service's error reply is no forecast: both lists keep what they held.
   weather_->GetForecast("CH", "Zurich");
-  EXPECT_EQ(weather_->TextForeCast()->Count(), 0);
-  EXPECT_EQ(weather_->ForeCast()->Count(), 0);
+  EXPECT_EQ(weather_->LastError(), kInvalidServerResponse);
+  EXPECT_EQ(weather_->TextForeCast()->Count(), 2);
+  EXPECT_EQ(weather_->ForeCast()->Count(), 3);
+}
+
+// Each forecast listing, its reply refused, cut short, not a forecast, an empty object, an
+// array where its items belong or an element that is no object: the failure is in LastError
+// (a reply cut short raises the transport's error) and the lists keep what they held. A
+// forecast without its simple part is one: that list becomes empty.
+TEST_F(WeatherTest, AForecastThatFailsKeepsTheListsItHeld) {
+  const std::string forecast = "/api/K3Y%2Fx/forecast/lang:EN/q/CH/Zurich.json";
+  const std::string hourly = "/api/K3Y%2Fx/hourly/lang:EN/q/CH/Zurich.json";
+  fake_.On("GET", forecast).Reply(WeatherFixture("forecast.json"));
+  fake_.On("GET", hourly).Reply(WeatherFixture("hourly.json"));
+  weather_->GetForecast("CH", "Zurich");
+  weather_->GetForecastHourly("CH", "Zurich");
+  const auto held = [this] {
+    return std::vector<int>{weather_->TextForeCast()->Count(), weather_->ForeCast()->Count(),
+                            weather_->ForeCastHourly()->Count()};
+  };
+  ASSERT_EQ(held(), (std::vector<int>{2, 3, 3}));
+  FakeReply cut = WeatherFixture("forecast.json");
+  cut.CloseAfter = 30;
+  const struct {
+    const char* Name;
+    FakeReply Reply;
+    int Error;  // 0: raises
+  } failures[] = {
+      {"Refused", FakeReply::Json(500, R"({"response": {"error": {"type": "down"}}})"), 500},
+      {"Cut", cut, 0},
+      {"NotAForecast", WeatherFixture("error.json"), kInvalidServerResponse},
+      {"EmptyObject", FakeReply::Json(200, "{}"), kInvalidServerResponse},
+      {"ItemsOfAnotherKind",
+       FakeReply::Json(200, R"({"forecast": {"txt_forecast": {"forecastday": {"a": 1}}},)"
+                            R"( "hourly_forecast": "none"})"),
+       kInvalidServerResponse},
+      {"AnElementIsNoObject",
+       FakeReply::Json(200, R"({"forecast": {"simpleforecast": {"forecastday": [{}, 5]}},)"
+                            R"( "hourly_forecast": [{}, 5]})"),
+       kInvalidServerResponse},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.Name);
+    for (const bool daily : {true, false}) {
+      fake_.On("GET", daily ? forecast : hourly).Reply(f.Reply);
+      const auto get = [&] {
+        if (daily)
+          weather_->GetForecast("CH", "Zurich");
+        else
+          weather_->GetForecastHourly("CH", "Zurich");
+      };
+      if (f.Error == 0) {
+        EXPECT_THROW(get(), Exception);
+      } else {
+        EXPECT_NO_THROW(get());
+        EXPECT_EQ(weather_->LastError(), f.Error);
+      }
+      EXPECT_EQ(held(), (std::vector<int>{2, 3, 3}));
+    }
+  }
+  EXPECT_NE(weather_->LastErrorText().find("holds an element that is no object: 5"),
+            std::string::npos)
+      << weather_->LastErrorText();
+  fake_.On("GET", forecast)
+      .Reply(FakeReply::Json(200, R"({"forecast": {"txt_forecast": {"forecastday": [{}]}}})"));
+  weather_->GetForecast("CH", "Zurich");
+  EXPECT_EQ(held(), (std::vector<int>{1, 0, 3}));
 }
 
 // Two hourly forecasts of the same place leave one set; missing objects give empty texts.
@@ -204,9 +271,11 @@ TEST(WeatherLookup, PlaceNames) {
   EXPECT_EQ(values.Strings(0), "Zürich, Switzerland");
   EXPECT_EQ(values.Strings(1), "Zürichberg, Switzerland");
   EXPECT_EQ(values.Strings(2), "");
+  // Nothing is added from the error reply; the failure is in LastError.
   values.Clear();
   provider->Lookup("Zürich & more", &values);
   EXPECT_EQ(values.Count(), 0);
+  EXPECT_EQ(provider->LastError(), kInvalidServerResponse);
 }
 
 TEST(WeatherComponent, DefaultsAndVersion) {

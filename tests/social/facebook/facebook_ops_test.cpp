@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FacebookGraphFake.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/values/DateUtils.h"
@@ -260,6 +262,78 @@ TEST_F(FacebookOps, AFailedFeedPageRaisesAndKeepsTheFeed) {
   }
 }
 
+// Every listing of one request fails whole: a reply refused, cut short or that is not the
+// listing (an empty object, a "data" that is no array, an element that is no object; the
+// pictures pass such an element over) is reported (raised, false, or in LastError for the
+// friends), and the collection keeps what the listing before left in it.
+TEST_F(FacebookOps, EveryListingFailsWholeAndKeepsItsItems) {
+  TFacebookFeedItem item;
+  item.ID = "f1";
+  TFacebookComment comment;
+  comment.ID = "c1";
+  TFacebookAlbum album;
+  album.ID = "a1";
+  struct Listing {
+    const char* name;
+    const char* path;
+    // Reads the listing: true when it ended whole.
+    std::function<bool(FacebookTestComponent&)> read;
+    std::function<int(FacebookTestComponent&)> count;
+    bool skipsOtherElements = false;
+  } const listings[] = {
+      {"feed", "/42/feed", [](auto& c) { return c.GetFeed(c.Profile(), 1, 0, 0) >= 0; },
+       [](auto& c) { return c.Profile()->Feed()->Count(); }},
+      {"comments", "/f1/comments", [&](auto& c) { return c.GetComments(&item); },
+       [&](auto&) { return item.Comments()->Count(); }},
+      {"likes of a user", "/42/likes", [](auto& c) { return c.GetLikes(c.Profile()); },
+       [](auto& c) { return c.Profile()->Likes()->Count(); }},
+      {"likes of a feed item", "/f1/likes", [&](auto& c) { return c.GetLikes(&item); },
+       [&](auto&) { return item.Likes()->Count(); }},
+      {"likes of a comment", "/c1/likes", [&](auto& c) { return c.GetLikes(&comment); },
+       [&](auto&) { return comment.Likes()->Count(); }},
+      {"friends", "/me/friends",
+       [](auto& c) {
+         c.GetFriends("");
+         return c.LastError() == 0;
+       },
+       [](auto& c) { return c.FriendList()->Count(); }},
+      {"groups", "/42/groups", [](auto& c) { return c.GetGroups(); },
+       [](auto& c) { return c.GroupList()->Count(); }},
+      {"pages", "/42/accounts", [](auto& c) { return c.GetPages(); },
+       [](auto& c) { return c.PageList()->Count(); }},
+      {"albums", "/me/albums", [](auto& c) { return c.GetAlbums(""); },
+       [](auto& c) { return c.Albums()->Count(); }},
+      {"pictures", "/a1/photos", [&](auto& c) { return c.GetPictures(&album); },
+       [&](auto&) { return album.Pictures()->Count(); }, true},
+  };
+  std::vector<test::FailingPage> replies = test::FailingPages();
+  replies.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+  replies.push_back({"data as an object", FakeReply::Json(200, R"({"data":{"id":"x"}})"), 0});
+  replies.push_back(
+      {"an element that is no object", FakeReply::Json(200, R"({"data":[{"id":"x"},7]})"), 0});
+  for (const Listing& listing : listings) {
+    for (const test::FailingPage& reply : replies) {
+      if (listing.skipsOtherElements && reply.Reply.Body.find(",7]") != std::string::npos) continue;
+      SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);
+      auto fb = MakeComponent<FacebookTestComponent>();
+      fb->SetTokens("UT");
+      fb->Profile()->ID = "42";
+      FacebookGraphFake graph;
+      graph.OnJson("GET", listing.path, R"({"data":[{"id":"kept"}]})");
+      graph.On("GET", listing.path, reply.Reply);
+      bool whole = false;
+      ASSERT_TRUE(listing.read(*fb));
+      ASSERT_EQ(listing.count(*fb), 1);
+      try {
+        whole = listing.read(*fb);
+      } catch (const Exception&) {
+      }
+      EXPECT_FALSE(whole) << "a failed listing read as a whole one";
+      EXPECT_EQ(listing.count(*fb), 1);
+    }
+  }
+}
+
 TEST_F(FacebookOps, CallsThatSendNothing) {
   FacebookGraphFake graph;
   EXPECT_EQ(fb_->GetAlbums(static_cast<TFacebookProfile*>(nullptr)), false);
@@ -311,14 +385,16 @@ TEST_F(FacebookOps, ErrorRepliesChangeNothing) {
     fb_->GetFriends("");
     EXPECT_EQ(fb_->FriendList()->Count(), 1);
     EXPECT_EQ(fb_->FriendsCount, 3);
+    EXPECT_EQ(fb_->LastError(), kInvalidServerResponse);
   }
-  // A summary without a decimal total raises once the list was refilled.
+  // A summary without a decimal total fails the listing whole: the friends stay too.
   graph.On(
       "GET", "/me/friends",
       FakeReply::Json(200, R"({"data":[{"id":"1"},{"id":"2"}],"summary":{"total_count":"x"}})"));
-  EXPECT_THROW(fb_->GetFriends(""), EConvertError);
-  EXPECT_EQ(fb_->FriendList()->Count(), 2);
+  fb_->GetFriends("");
+  EXPECT_EQ(fb_->FriendList()->Count(), 1);
   EXPECT_EQ(fb_->FriendsCount, 3);
+  EXPECT_NE(fb_->LastErrorText().find("x"), std::string::npos) << fb_->LastErrorText();
 
   // A page-fan value that is not a decimal integer raises as well.
   graph.On("GET", "/p1/insights/page_fans",

@@ -124,6 +124,15 @@ TEST(FacebookRecords, FeedItemsReadTheirListsOnlyWhenPresent) {
   EXPECT_EQ(item.Comments()->Count(), 0);
   EXPECT_EQ(item.Text, "");
   EXPECT_EQ(item.CreatedTime, EncodeDateTime(2021, 6, 1, 12, 0, 0, 0));  // absent: kept
+
+  // An element that is no object is not read as a blank record: the list stays as it was.
+  try {
+    item.FromJSON(FacebookJson(R"({"likes":{"data":[{"id":"9"},5]}})").get());
+    ADD_FAILURE() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Facebook likes list holds an element that is no object: 5");
+  }
+  EXPECT_EQ(item.Likes()->Count(), 2);
 }
 
 TEST(FacebookRecords, AlbumsPicturesCommentsPagesAndGroups) {

@@ -175,11 +175,12 @@ TEST_F(FlickrLists, EachOperationSendsItsMethodVerbAndParameters) {
   }
 
   flickr_->UserID.clear();
+  Answer("flickr.people.getPhotos", R"({"photos":{"photo":[]},"stat":"ok"})");
   ASSERT_TRUE(flickr_->GetPhotoStream(""));
   EXPECT_EQ(Last().second.count("user_id"), 0u);  // no user at all: none is sent
 }
 
-TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
+TEST_F(FlickrLists, ListingsSkipNonObjectsAndReadContentObjects) {
   fake_.Play(FlickrPreset::Script("listings.txt"));
   AddPhoto(flickr_->PhotoStream(), "old");
   ASSERT_TRUE(flickr_->GetPhotoStream(""));
@@ -203,12 +204,14 @@ TEST_F(FlickrLists, ListingsClearFirstSkipNonObjectsAndReadContentObjects) {
                 {g->ID(), g->URL(), g->Owner(), g->DateCreate(), g->Title, g->Description}),
             std::vector<std::string>({"G", "u", "o", "17", "Best", ""}));
 
-  // A failed reply: false, and the collection stays cleared.
+  // A failed reply, and a reply without the listing's object: false, the failure in
+  // LastError, and the collection as it was.
   EXPECT_FALSE(flickr_->GetPhotoStream(""));
-  EXPECT_EQ(flickr_->PhotoStream()->Count(), 0);
-  // A reply without the object: true, nothing listed.
-  EXPECT_TRUE(flickr_->GetSets(""));
-  EXPECT_EQ(flickr_->Sets()->Count(), 0);
+  EXPECT_EQ(flickr_->PhotoStream()->Count(), 2);
+  EXPECT_EQ(flickr_->LastErrorText().rfind("Listing refused (HTTP 200)", 0), 0u);
+  EXPECT_FALSE(flickr_->GetSets(""));
+  EXPECT_EQ(flickr_->Sets()->Count(), 1);
+  EXPECT_NE(flickr_->LastErrorText().find("not a listing"), std::string::npos);
   EXPECT_EQ(Methods(),
             (std::vector<std::string>{"flickr.people.getPhotos", "flickr.photosets.getlist",
                                       "flickr.galleries.getlist", "flickr.people.getPhotos",
@@ -298,8 +301,10 @@ TEST_F(FlickrLists, PagingOfThePhotoStream) {
 // failure in LastError and LastErrorText, the stream and the counts as the page before left
 // them.
 TEST_F(FlickrLists, AFailedPageOfTheStreamChangesNothing) {
-  for (const test::FailingPage& failing :
-       test::FailingPages(FakeReply::Json(200, R"({"stat":"ok"})"))) {
+  std::vector<test::FailingPage> pages =
+      test::FailingPages(FakeReply::Json(200, R"({"stat":"ok"})"));
+  pages.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+  for (const test::FailingPage& failing : pages) {
     SCOPED_TRACE(failing.Name);
     fake_.On("GET", FlickrPreset::Rest)
         .Reply(FakeReply::Json(
@@ -317,6 +322,71 @@ TEST_F(FlickrLists, AFailedPageOfTheStreamChangesNothing) {
     EXPECT_EQ(total, 41);
     ASSERT_EQ(flickr_->PhotoStream()->Count(), 1);
     EXPECT_EQ(flickr_->PhotoStream()->Items(0)->ID(), "1");
+  }
+}
+
+// Every listing (one request each) fails whole: a reply refused (an error status, "stat"
+// fail), cut short or that is not the listing (an empty object, no listing object, its array
+// of the wrong kind) answers false with LastError, and the collection keeps what the listing
+// before left in it.
+TEST_F(FlickrLists, EveryListingFailsWholeAndKeepsItsItems) {
+  TFlickrSet* set = nullptr;
+  TFlickrGallery* gallery = nullptr;
+  TFlickrPhoto* photo = nullptr;
+  struct Listing {
+    const char* name;
+    const char* page;  // the reply, its array written where "@" stands
+    std::function<bool()> read;
+    std::function<int()> count;
+  } const listings[] = {
+      {"stream", R"({"photos":{"pages":1,"total":1,"photo":@},"stat":"ok"})",
+       [&] { return flickr_->GetPhotoStream(""); },
+       [&] { return flickr_->PhotoStream()->Count(); }},
+      {"sets", R"({"photosets":{"photoset":@},"stat":"ok"})", [&] { return flickr_->GetSets(""); },
+       [&] { return flickr_->Sets()->Count(); }},
+      {"galleries", R"({"galleries":{"gallery":@},"stat":"ok"})",
+       [&] { return flickr_->GetGalleries(""); }, [&] { return flickr_->Galleries()->Count(); }},
+      {"a set's photos", R"({"photoset":{"photo":@},"stat":"ok"})",
+       [&] { return set->GetPhotos(); }, [&] { return set->Photos()->Count(); }},
+      {"a set's comments", R"({"comments":{"comment":@},"stat":"ok"})",
+       [&] { return set->GetComments(); }, [&] { return set->Comments()->Count(); }},
+      {"a gallery's photos", R"({"photos":{"photo":@},"stat":"ok"})",
+       [&] { return gallery->GetPhotos(); }, [&] { return gallery->Photos()->Count(); }},
+      {"a photo's sizes", R"({"sizes":{"size":@},"stat":"ok"})", [&] { return photo->GetSizes(); },
+       [&] { return photo->Sizes()->Count(); }},
+      {"a photo's tags", R"({"photo":{"tags":{"tag":@}},"stat":"ok"})",
+       [&] { return photo->GetTags(); }, [&] { return photo->Tags()->Count(); }},
+      {"a photo's comments", R"({"comments":{"comment":@},"stat":"ok"})",
+       [&] { return photo->GetComments(); }, [&] { return photo->Comments()->Count(); }},
+  };
+  for (const Listing& listing : listings) {
+    const auto with = [&](const std::string& Array) {
+      std::string page = listing.page;
+      return page.replace(page.find('@'), 1, Array);
+    };
+    std::vector<test::FailingPage> replies = test::FailingPages(
+        FakeReply::Json(200, R"({"stat":"fail","code":1,"message":"Not found"})"));
+    replies.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+    replies.push_back({"no listing object", FakeReply::Json(200, R"({"stat":"ok"})"), 0});
+    replies.push_back({"the array as an object", FakeReply::Json(200, with(R"({"id":"x"})")), 0});
+    for (const test::FailingPage& reply : replies) {
+      SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);
+      set = AddSet("s1");
+      gallery = flickr_->Galleries()->Add();
+      Access::ID(*gallery) = "g1";
+      photo = AddPhoto(flickr_->PhotoStream(), "p1");
+      fake_.On("GET", FlickrPreset::Rest)
+          .Reply(FakeReply::Json(200, with(R"([{"id":"k","label":"k"}])")))
+          .Reply(reply.Reply);
+      ASSERT_TRUE(listing.read());
+      ASSERT_EQ(listing.count(), 1);
+      EXPECT_FALSE(listing.read());
+      EXPECT_NE(flickr_->LastError(), 0);
+      if (reply.Status != 0) {
+        EXPECT_EQ(flickr_->LastError(), reply.Status);
+      }
+      EXPECT_EQ(listing.count(), 1);
+    }
   }
 }
 
@@ -565,9 +635,9 @@ TEST_F(FlickrLists, PhotoReads) {
   EXPECT_THROW(p->GetGeoLocation(), EConvertError);
   EXPECT_DOUBLE_EQ(p->Latitude, 48.85837);
 
-  // A failed reply: false; the listing stays cleared.
+  // A failed reply: false; the listing stays as it was.
   EXPECT_FALSE(p->GetSizes());
-  EXPECT_EQ(p->Sizes()->Count(), 0);
+  EXPECT_EQ(p->Sizes()->Count(), 2);
 
   // Without an ID nothing is sent.
   TFlickrPhoto* blank = flickr_->PhotoStream()->Add();

@@ -14,6 +14,7 @@
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
 #include "support/FormatScope.h"
+#include "support/PagingConformance.h"
 #include "support/TempFolder.h"
 #include "support/WithTokens.h"
 
@@ -23,7 +24,11 @@ namespace {
 using test::FakeReply;
 using FsqProbe = test::WithTokens<TWexCustomFourSquare>;
 
-constexpr const char* kFsqEmpty = R"({"meta":{"code":200},"response":{}})";
+// A reply that every query reads as empty: each listing's array is there, without items.
+constexpr const char* kFsqEmpty =
+    R"({"meta":{"code":200},"response":{"categories":[],"venues":[],"venue":{},
+        "similarVenues":{"items":[]},"photos":{"items":[]},"tips":{"items":[]},
+        "checkins":{"items":[]}}})";
 
 class FourSquareClient : public ::testing::Test {
  protected:
@@ -142,14 +147,14 @@ TEST_F(FourSquareClient, TheGuardSendsNothing) {
   EXPECT_EQ(venue_->Tips()->Count(), 1);
 }
 
-// The reply rule: a "meta" code other than 200 answers the error text with its lone CR and
-// fills nothing; no JSON or no "meta" answers empty text; the collection is emptied before
-// the request either way. JSON that is no object raises.
+// The reply rule: a "meta" code other than 200 answers the error text with its lone CR; no
+// "meta" (no JSON, JSON that is no object) is no listing and raises. Either way the venues
+// and the place stay as they were.
 TEST_F(FourSquareClient, TheReplyRule) {
   struct Case {
     const char* name;
     FakeReply reply;
-    const char* answer;
+    const char* answer;  // nullptr: raises "not a listing"
   } const cases[] = {
       {"meta 400", FakeReply::Json(400, R"({"meta":{"code":400,"errorType":"param_error",
                                   "errorDetail":"Must provide ll"},"response":{}})"),
@@ -157,20 +162,26 @@ TEST_F(FourSquareClient, TheReplyRule) {
       {"meta 500 without details", FakeReply::Json(500, R"({"meta":{"code":500}})"),
        "Error 500 (): \r"},
       {"meta code as text", FakeReply::Json(200, R"({"meta":{"code":"403"}})"), "Error 403 (): \r"},
-      {"no meta", FakeReply::Json(200, R"({"response":{"venues":[{"id":"x"}]}})"), ""},
-      {"not JSON", FakeReply::Text(200, "<html>busy</html>"), ""},
-      {"empty", FakeReply::Text(200, ""), ""},
+      {"no meta", FakeReply::Json(200, R"({"response":{"venues":[{"id":"x"}]}})"), nullptr},
+      {"not JSON", FakeReply::Text(200, "<html>busy</html>"), nullptr},
+      {"empty", FakeReply::Text(200, ""), nullptr},
+      {"JSON that is no object", FakeReply::Json(200, "[1]"), nullptr},
   };
+  fsq_->Venues()->Add()->ID = "held";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fsq_->Venues()->Add();
     fake_.On("GET", "/v2/venues/search").Reply(c.reply);
-    EXPECT_EQ(fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10), c.answer);
-    EXPECT_EQ(fsq_->Venues()->Count(), 0);
+    if (c.answer != nullptr) {
+      EXPECT_EQ(fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10), c.answer);
+    } else {
+      const std::string error =
+          test::ListingError([&] { fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10); });
+      EXPECT_NE(error.find("not a listing"), std::string::npos) << error;
+    }
+    ASSERT_EQ(fsq_->Venues()->Count(), 1);
+    EXPECT_EQ(fsq_->Venues()->Items(0)->ID, "held");
   }
   EXPECT_EQ(MetaErrorText(nullptr), "Error  (): \r");
-  fake_.On("GET", "/v2/venues/search").Reply(FakeReply::Json(200, "[1]"));
-  EXPECT_THROW(fsq_->GetNearbyVenues(1, 2, "", "", "", -1, 10), EInvalidCast);
 }
 
 // What each query reads from "response": the search with its geocode (kept when a later
@@ -232,44 +243,73 @@ TEST_F(FourSquareClient, ResponsesFillTheirRecords) {
   EXPECT_EQ(fsq_->UserProfile()->CheckIns()->Items(0)->Venue()->Summary, "Cafe");
 }
 
-// A later page of a venue's photos or tips (from an offset) is no page when the service
-// refuses it: its error text is answered, a reply without the service's answer or one cut
-// short raises, and either way the collection keeps the page before.
-TEST_F(FourSquareClient, AFailedVenuePageKeepsTheItems) {
+// Every listing (one request each; photos and tips from an offset) fails whole: a reply
+// refused, cut short, that is not the listing (no "meta", an empty object, a "response"
+// without the listing's array or with an object where the array belongs) or that holds an
+// element that is no object raises, the service's error answers its text, and the
+// collection keeps what the listing before left in it.
+TEST_F(FourSquareClient, EveryListingFailsWholeAndKeepsItsItems) {
   venue_->ID = "v";
-  std::vector<test::FailingPage> pages =
-      test::FailingPages(FakeReply::Json(200, R"({"meta":{"code":200}})"));
-  pages.push_back({"the service's error",
-                   FakeReply::Json(200, R"({"meta":{"code":500,"errorType":"server_error"}})"), 0});
+  fsq_->SetTokens("T");
   struct Listing {
     const char* route;
-    const char* page;
-    std::function<std::string(TWexCustomFourSquare&, TFourSquareVenue*, int)> read;
-    std::function<int(const TFourSquareVenue*)> count;
+    const char* member;  // the listing's member of "response"
+    const char* page;    // a "response" holding one item
+    std::function<std::string(TWexCustomFourSquare&, TFourSquareVenue*)> read;
+    std::function<int(const TWexCustomFourSquare&, const TFourSquareVenue*)> count;
   } const listings[] = {
-      {"/v2/venues/v/photos", R"({"photos":{"count":9,"items":[{"id":"p"}]}})",
-       [](auto& c, auto* v, int offset) { return c.GetPhotos(v, 1, offset, fs36px, fs36px); },
-       [](const TFourSquareVenue* v) { return v->Photos()->Count(); }},
-      {"/v2/venues/v/tips", R"({"tips":{"count":9,"items":[{"id":"t"}]}})",
-       [](auto& c, auto* v, int offset) {
-         return c.GetTips(v, ftRecent, 1, offset, fs36px, fs36px);
-       },
-       [](const TFourSquareVenue* v) { return v->Tips()->Count(); }},
+      {"/v2/venues/categories", "categories", R"({"categories":[{"id":"c"}]})",
+       [](auto& c, auto*) { return c.GetCategories(); },
+       [](const auto& c, const auto*) { return c.Categories()->Count(); }},
+      {"/v2/users/self/checkins", "checkins", R"({"checkins":{"items":[{"id":"k"}]}})",
+       [](auto& c, auto*) { return c.GetCheckIns(); },
+       [](const auto& c, const auto*) { return c.UserProfile()->CheckIns()->Count(); }},
+      {"/v2/venues/search", "venues", R"({"venues":[{"id":"a"}]})",
+       [](auto& c, auto*) { return c.GetNearbyVenues(1, 2, "", "", "", -1, 10); },
+       [](const auto& c, const auto*) { return c.Venues()->Count(); }},
+      {"/v2/venues/v/similar", "similarVenues", R"({"similarVenues":{"items":[{"id":"s"}]}})",
+       [](auto& c, auto*) { return c.GetSimilarVenues("v"); },
+       [](const auto& c, const auto*) { return c.Venues()->Count(); }},
+      {"/v2/venues/v/photos", "photos", R"({"photos":{"count":9,"items":[{"id":"p"}]}})",
+       [](auto& c, auto* v) { return c.GetPhotos(v, 1, 1, fs36px, fs36px); },
+       [](const auto&, const auto* v) { return v->Photos()->Count(); }},
+      {"/v2/venues/v/tips", "tips", R"({"tips":{"count":9,"items":[{"id":"t"}]}})",
+       [](auto& c, auto* v) { return c.GetTips(v, ftRecent, 1, 1, fs36px, fs36px); },
+       [](const auto&, const auto* v) { return v->Tips()->Count(); }},
   };
   for (const Listing& listing : listings) {
+    const std::string member = listing.member;
+    // The member as a "response" holding Value where the listing's array (or the object
+    // holding it) belongs.
+    const auto with = [&](const std::string& Value) {
+      return Ok("{\"" + member + "\":" + Value + "}");
+    };
+    const bool nested =
+        member == "checkins" || member == "similarVenues" || member == "photos" || member == "tips";
+    std::vector<test::FailingPage> pages =
+        test::FailingPages(FakeReply::Json(200, R"({"meta":{"code":200}})"));
+    pages.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+    pages.push_back({"an empty response", Ok("{}"), 0});
+    pages.push_back(
+        {"the array as an object", with(nested ? R"({"items":{"id":"x"}})" : R"({"id":"x"})"), 0});
+    pages.push_back({"an element that is no object",
+                     with(nested ? R"({"items":[{"id":"x"},5]})" : R"([{"id":"x"},5])"), 0});
+    pages.push_back({"the service's error",
+                     FakeReply::Json(200, R"({"meta":{"code":500,"errorType":"server_error"}})"),
+                     0});
     for (const test::FailingPage& page : pages) {
       SCOPED_TRACE(std::string(listing.route) + ", " + page.Name);
       fake_.On("GET", listing.route).Reply(Ok(listing.page)).Reply(page.Reply);
-      ASSERT_EQ(listing.read(*fsq_, venue_, 0), "");
+      ASSERT_EQ(listing.read(*fsq_, venue_), "");
+      ASSERT_EQ(listing.count(*fsq_, venue_), 1);
       std::string answer;
       try {
-        answer = listing.read(*fsq_, venue_, 1);
+        answer = listing.read(*fsq_, venue_);
       } catch (const Exception& e) {
         answer = e.Message();
       }
-      EXPECT_FALSE(answer.empty()) << "a failed page read as a page";
-      EXPECT_NE(fake_.Requests().back().Target.find("&offset=1"), std::string::npos);
-      EXPECT_EQ(listing.count(venue_), 1);
+      EXPECT_FALSE(answer.empty()) << "a failed listing read as a whole one";
+      EXPECT_EQ(listing.count(*fsq_, venue_), 1);
     }
   }
 }

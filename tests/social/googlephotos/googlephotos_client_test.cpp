@@ -62,6 +62,25 @@ TEST_F(GooglePhotosTest, GetAlbumsIsFalseForAnErrorOrAnEmptyLibrary) {
   EXPECT_EQ(FPhotos->Albums()->Count(), 0);
 }
 
+// The service may answer empty pages (no items member) that name a next page: they are
+// followed to the items behind them, for the albums and for the search.
+TEST_F(GooglePhotosTest, EmptyPagesThatNameANextPageAreFollowed) {
+  FFake.On("GET", GooglePhotosPreset::Albums)
+      .Reply(FakeReply::Json(200, R"({"nextPageToken": "a2"})"))
+      .Reply(FakeReply::Json(200, R"({"albums": [], "nextPageToken": "a3"})"))
+      .Reply(FakeReply::Json(200, R"({"albums": [{"id": "A1"}]})"));
+  FFake.On("POST", GooglePhotosPreset::Search)
+      .Reply(FakeReply::Json(200, R"({"nextPageToken": "t2"})"))
+      .Reply(FakeReply::Json(200, R"({"mediaItems": [{"id": "m1"}]})"));
+  EXPECT_TRUE(FPhotos->GetAlbums());
+  ASSERT_EQ(FPhotos->Albums()->Count(), 1);
+  EXPECT_EQ(FPhotos->Albums()->Items(0)->ID, "A1");
+  ASSERT_EQ(FPhotos->SearchPhotos("")->Count(), 1);
+  EXPECT_EQ(FPhotos->SearchResults()->Items(0)->ID, "m1");
+  EXPECT_EQ(FFake.RequestCount(), 5u);
+  EXPECT_EQ(FFake.Request(2).Target, std::string(GooglePhotosPreset::Albums) + "?pageToken=a3");
+}
+
 TEST_F(GooglePhotosTest, CreateAlbumSendsTheTitleEscapedAndReadsTheNewAlbum) {
   FFake
       .On("POST", GooglePhotosPreset::Albums)
@@ -346,9 +365,19 @@ FakeReply GooglePhotosPage(const char* Member, const std::string& Id, const std:
   return FakeReply::Json(200, page.Text());
 }
 
+// The service leaves an empty array out, so that "{}" is an empty last page and no member
+// is on every page; a reply whose members are none of the listing's (an album where the page
+// belongs) is not its page.
+struct GooglePhotosPaging {
+  static FakeReply OtherPage() {
+    return FakeReply::Json(200, R"({"id": "a2", "title": "Trip", "productUrl": "https://p/a2"})");
+  }
+};
+
 // GetAlbums pages by token and answers a Boolean.
-struct GooglePhotosAlbumPaging : test::OneRoutePaging<GooglePhotosAlbumPaging> {
+struct GooglePhotosAlbumPaging : GooglePhotosPaging, test::OneRoutePaging<GooglePhotosAlbumPaging> {
   using Component = TTestGooglePhotos;
+  static constexpr const char* ItemsMember = "albums";
   static constexpr bool Boolean = true;
   static constexpr const char* Method = "GET";
   static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
@@ -367,8 +396,10 @@ struct GooglePhotosAlbumPaging : test::OneRoutePaging<GooglePhotosAlbumPaging> {
 };
 
 // SearchPhotos pages by a token in its POST body and raises.
-struct GooglePhotosSearchPaging : test::OneRoutePaging<GooglePhotosSearchPaging> {
+struct GooglePhotosSearchPaging : GooglePhotosPaging,
+                                  test::OneRoutePaging<GooglePhotosSearchPaging> {
   using Component = TTestGooglePhotos;
+  static constexpr const char* ItemsMember = "mediaItems";
   static constexpr const char* Method = "POST";
   static test::FakeService::Options Fake() { return GooglePhotosPreset::Options(); }
   static void SignIn(Component& C) { C.SetTokens("T", "ref"); }

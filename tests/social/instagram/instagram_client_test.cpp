@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
@@ -24,7 +25,13 @@ namespace {
 
 using test::FakeReply;
 using test::InstagramPreset;
-using InstaProbe = test::WithTokens<TWexCustomInstagram>;
+// The client with the reads of a photo's comments and likes opened for the tests.
+class InstaProbe : public test::WithTokens<TWexCustomInstagram> {
+ public:
+  using TWexCustomInstagram::GetComments;
+  using TWexCustomInstagram::GetLikes;
+  using WithTokens::WithTokens;
+};
 
 constexpr const char* kNoMedia = R"({"meta":{"code":200},"data":[]})";
 constexpr const char* kAUser = R"({"meta":{"code":200},"data":{"id":"42","username":"ann"}})";
@@ -145,38 +152,75 @@ TEST_F(InstagramClient, PagingFlagsAndTheNextTagPage) {
   }
 }
 
-// Error objects (any status), bodies that are not JSON and a "data" of the wrong shape fill
-// nothing; the media listing raises for them and keeps its photos, as it does for a "data" or
-// element of another kind.
+// Error objects (any status) and bodies that are not JSON fill nothing: the profile and the
+// token test read nothing from them.
 TEST_F(InstagramClient, ErrorRepliesFillNothing) {
   const char* error =
       R"({"meta":{"error_type":"OAuthAccessTokenException","code":400,"error_message":"bad"}})";
-  ig_->Photos()->Add()->ID = "held";
   for (const FakeReply& reply :
        {FakeReply::Json(400, error), FakeReply::Text(200, "<html>oops</html>"),
         FakeReply::Json(200, R"({"data":null})"), FakeReply::Json(200, R"([1,2])")}) {
     SCOPED_TRACE(reply.Body);
-    ig_->Users()->Add();
     ig_->Profile()->ID = "kept";
-    fake_.On("GET", "/v1/users/self/feed").Reply(reply);
-    fake_.On("GET", "/v1/users/self/follows/").Reply(reply);
     fake_.On("GET", "/v1/users/self/").Reply(reply).Reply(reply);
-    EXPECT_THROW(ig_->GetFeed(0, "", ""), EListingError);
-    ig_->GetFollowing("");
-    EXPECT_EQ(ig_->Users()->Count(), 0);
     EXPECT_FALSE(ig_->TestTokens());
     ig_->GetProfile("", ig_->Profile());
     EXPECT_EQ(ig_->Profile()->ID, "kept");
   }
-  fake_.On("GET", "/v1/users/self/feed")
-      .Reply(FakeReply::Json(200, R"({"data":{"id":"m"}})"))
-      .Reply(FakeReply::Json(200, R"({"data":[{"id":"m"},"m2"]})"));
-  EXPECT_THROW(ig_->GetFeed(0, "", ""), EInvalidCast);
-  EXPECT_THROW(ig_->GetFeed(0, "", ""), EInvalidCast);
-  ASSERT_EQ(ig_->Photos()->Count(), 1);
-  EXPECT_EQ(ig_->Photos()->Items(0)->ID, "held");
   fake_.On("GET", "/v1/users/self/").Reply(FakeReply::Json(200, R"({"data":[]})"));
   EXPECT_FALSE(ig_->TestTokens());
+}
+
+// Every listing of one request fails whole: a reply refused (an error object, any status),
+// cut short, that is not the listing (no "data", an empty object, a "data" that is no array)
+// or that holds an element that is no object raises, and the collection keeps what the
+// listing before left in it.
+TEST_F(InstagramClient, EveryListingFailsWholeAndKeepsItsItems) {
+  const auto one = [](const char* Id) {
+    return FakeReply::Json(200, R"({"meta":{"code":200},"data":[{"id":")" + std::string(Id) +
+                                    R"(","name":")" + Id + R"("}]})");
+  };
+  TInstagramPhoto* photo = nullptr;
+  struct Listing {
+    const char* name;
+    const char* route;
+    std::function<void()> read;
+    std::function<int()> count;
+  } const listings[] = {
+      {"feed", "/v1/users/self/feed", [&] { ig_->GetFeed(0, "", ""); },
+       [&] { return ig_->Photos()->Count(); }},
+      {"media by place", "/v1/media/search/", [&] { ig_->GetMediaByLocation(1, 2); },
+       [&] { return ig_->Photos()->Count(); }},
+      {"following", "/v1/users/self/follows/", [&] { ig_->GetFollowing(""); },
+       [&] { return ig_->Users()->Count(); }},
+      {"followers", "/v1/users/self/followed-by/", [&] { ig_->GetFollowers(""); },
+       [&] { return ig_->Users()->Count(); }},
+      {"user search", "/v1/users/search", [&] { ig_->SearchUsers("ann"); },
+       [&] { return ig_->Users()->Count(); }},
+      {"tag search", "/v1/tags/search", [&] { ig_->SearchTags("sea"); },
+       [&] { return ig_->Tags()->Count(); }},
+      {"a photo's comments", "/v1/media/p/comments/", [&] { ig_->GetComments(photo); },
+       [&] { return photo->Comments()->Count(); }},
+      {"a photo's likes", "/v1/media/p/likes/", [&] { ig_->GetLikes(photo); },
+       [&] { return photo->Likes()->Count(); }},
+  };
+  std::vector<test::FailingPage> replies = test::FailingPages();
+  replies.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+  replies.push_back({"data as an object", FakeReply::Json(200, R"({"data":{"id":"x"}})"), 0});
+  replies.push_back(
+      {"an element that is no object", FakeReply::Json(200, R"({"data":[{"id":"x"},"x2"]})"), 0});
+  for (const Listing& listing : listings) {
+    for (const test::FailingPage& reply : replies) {
+      SCOPED_TRACE(std::string(listing.name) + ", " + reply.Name);
+      photo = ig_->Photos()->Add();
+      photo->ID = "p";
+      fake_.On("GET", listing.route).Reply(one("a")).Reply(reply.Reply);
+      listing.read();
+      ASSERT_EQ(listing.count(), 1);
+      EXPECT_ANY_THROW(listing.read());
+      EXPECT_EQ(listing.count(), 1);
+    }
+  }
 }
 
 // A later page of the feed, or the comments or likes of one of its photos, that is refused,

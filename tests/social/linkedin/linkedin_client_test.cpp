@@ -5,12 +5,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/base/CloudApp.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/values/DateUtils.h"
+#include "social/SocialPaging.h"
 #include "social/linkedin/CloudCustomLinkedIn.h"
 #include "social/linkedin/LinkedInTestFiles.h"
 #include "support/FakePresets.h"
@@ -299,6 +301,31 @@ TEST_F(LinkedInClient, GetConnections) {
   EXPECT_EQ(li_->Connections()->Count(), 1);
   EXPECT_TRUE(li_->GetConnections());
   EXPECT_EQ(li_->Connections()->Count(), 0);
+}
+
+// The connections fail whole: a reply refused (an error status, an "errorCode"), cut short
+// or that is not the list (an empty object, "values" left out while "_total" is not 0,
+// "values" of the wrong kind) answers false with LastError, the connections as they were.
+TEST_F(LinkedInClient, GetConnectionsFailsWhole) {
+  std::vector<test::FailingPage> replies =
+      test::FailingPages(FakeReply::Json(200, R"({"values":[]})"));
+  for (const char* page : {R"({"errorCode":0,"message":"Throttle","status":403})", "{}",
+                           R"({"_total":2})", R"({"_total":1,"values":{"id":"c2"}})"})
+    replies.push_back({page, FakeReply::Json(200, page), 0});
+  for (const test::FailingPage& reply : replies) {
+    SCOPED_TRACE(reply.Name);
+    fake_.On("GET", LinkedInPreset::Connections)
+        .Reply(FakeReply::Json(200, R"({"_total":1,"values":[{"id":"c1"}]})"))
+        .Reply(reply.Reply);
+    ASSERT_TRUE(li_->GetConnections());
+    EXPECT_FALSE(li_->GetConnections());
+    EXPECT_NE(li_->LastError(), 0);
+    if (reply.Status != 0) {
+      EXPECT_EQ(li_->LastError(), reply.Status);
+    }
+    ASSERT_EQ(li_->Connections()->Count(), 1);
+    EXPECT_EQ(li_->Connections()->Items(0)->Profile()->ID, "c1");
+  }
 }
 
 TEST_F(LinkedInClient, AuthTokenExchangeIsSignedAndEncoded) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
@@ -81,8 +82,9 @@ TEST_F(LinkedInSearchPost, SearchQueries) {
     SCOPED_TRACE(c.name);
     test::FakeService fake{LinkedInPreset::Options()};
     fake.On("GET", c.path)
-        .Reply(FakeReply::Json(200, R"({"people": {"_total": 3}, "companies": {"_total": 3},
-                                        "jobs": {"_total": 3}})"))
+        .Reply(FakeReply::Json(200, R"({"people": {"_total": 3, "values": []},
+                                        "companies": {"_total": 3, "values": []},
+                                        "jobs": {"_total": 3, "values": []}})"))
         .Repeat();
     std::int32_t count = 7;
     c.search(*li_, count);
@@ -126,31 +128,41 @@ TEST_F(LinkedInSearchPost, PeopleResults) {
   }
 }
 
-// A search page refused, cut short or without the search's object is no page of hits: the
-// search raises, and the results and the count stay as the page before left them.
+// A search page refused, cut short or that is no page of hits (an empty object, the search's
+// object without its "_total", its "values" of the wrong kind, or left out while "_total"
+// says hits lie on the page) raises, and the results and the count stay as the page before
+// left them.
 TEST_F(LinkedInSearchPost, AFailedSearchPageChangesNothing) {
   struct Search {
     const char* path;
+    const char* hits;
     const char* page;
     std::function<TCollection*(TWexCustomLinkedIn&, std::int32_t&, std::int32_t)> run;
   } const searches[] = {
-      {LinkedInPreset::PeopleSearch, R"({"people":{"_total":11,"values":[{"id":"p1"}]}})",
+      {LinkedInPreset::PeopleSearch, "people", R"({"people":{"_total":11,"values":[{"id":"p1"}]}})",
        [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
          return li.SearchPeople({}, n, page);
        }},
-      {LinkedInPreset::CompanySearch, R"({"companies":{"_total":11,"values":[{"id":1}]}})",
+      {LinkedInPreset::CompanySearch, "companies",
+       R"({"companies":{"_total":11,"values":[{"id":1}]}})",
        [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
          return li.SearchCompany({}, n, page);
        }},
-      {LinkedInPreset::JobSearch, R"({"jobs":{"_total":11,"values":[{"id":1}]}})",
+      {LinkedInPreset::JobSearch, "jobs", R"({"jobs":{"_total":11,"values":[{"id":1}]}})",
        [](TWexCustomLinkedIn& li, std::int32_t& n, std::int32_t page) {
          return li.SearchJob({}, n, page);
        }},
   };
   for (const Search& search : searches) {
-    for (const test::FailingPage& failing :
-         test::FailingPages(FakeReply::Json(200, R"({"_total": 11})"))) {
-      SCOPED_TRACE(std::string(search.path) + ", " + failing.Name);
+    std::vector<test::FailingPage> pages =
+        test::FailingPages(FakeReply::Json(200, R"({"_total": 11})"));
+    const std::string hits = search.hits;
+    for (const std::string& page :
+         {std::string("{}"), "{\"" + hits + "\":{\"_total\":11}}",
+          "{\"" + hits + "\":{\"values\":[]}}", "{\"" + hits + "\":{\"_total\":11,\"values\":{}}}"})
+      pages.push_back({"not a page of hits", FakeReply::Json(200, page), 0});
+    for (const test::FailingPage& failing : pages) {
+      SCOPED_TRACE(std::string(search.path) + ", " + failing.Name + ": " + failing.Reply.Body);
       fake_.On("GET", search.path).Reply(FakeReply::Json(200, search.page)).Reply(failing.Reply);
       std::int32_t count = 0;
       const TCollection* results = search.run(*li_, count, 0);

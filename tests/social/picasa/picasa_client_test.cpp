@@ -176,22 +176,36 @@ TEST_F(PicasaTest, SearchPhotosAsksForOnePage) {
   }
 }
 
-// A page the service refuses, or one without a feed, is no last page: the search raises and
-// keeps the results and the paging flag it had.
-TEST_F(PicasaTest, ARefusedSearchPageRaisesAndKeepsTheResults) {
-  const std::string target =
+// The listings of one request, a page of a search and a photo's comments, fail whole: a reply
+// refused, cut short or that is not a feed (no JSON, an empty object, "entry" of the wrong
+// kind, an entry that is no object) raises, and the results, the paging flag and the
+// comments stay as they were.
+TEST_F(PicasaTest, AOneRequestListingFailsWhole) {
+  const std::string search =
       "/data/feed/api/all?alt=json&kind=photo&q=red&max-results=1&start-index=2";
-  FFake.On("GET", target)
-      .Reply(FakeReply::Json(500, R"({"feed": {"entry": [{}]}})"))
-      .Reply(FakeReply::Json(200, R"({"entries": [{}]})"));
+  const std::string comments = std::string(PicasaPreset::UserFeed) +
+                               "default/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y";
+  TPicasaPhoto* photo = Album("A1")->Photos()->Add();
+  photo->AlbumID = "A1";
+  photo->ID = "P1";
+  photo->Comments()->Add()->Title = "held";
   FPicasa->SearchResults()->Add()->ID = "held";
-  for (const char* page : {"refused", "no feed"}) {
-    SCOPED_TRACE(page);
+  std::vector<test::FailingPage> replies = test::FailingPages();
+  for (const char* page : {"{}", R"({"feed": {"entry": {"title": {"$t": "x"}}}})",
+                           R"({"feed": {"entry": "x"}})", R"({"feed": {"entry": [{}, 5]}})"})
+    replies.push_back({page, FakeReply::Json(200, page), 0});
+  for (const test::FailingPage& reply : replies) {
+    SCOPED_TRACE(reply.Name);
+    FFake.On("GET", search).Reply(reply.Reply);
+    FFake.On("GET", comments).Reply(reply.Reply);
     bool more = true;
-    EXPECT_THROW(FPicasa->SearchPhotos("red", more, 1, 1), EListingError);
+    EXPECT_ANY_THROW(FPicasa->SearchPhotos("red", more, 1, 1));
     EXPECT_TRUE(more);
     ASSERT_EQ(FPicasa->SearchResults()->Count(), 1);
     EXPECT_EQ(FPicasa->SearchResults()->Items(0)->ID, "held");
+    EXPECT_ANY_THROW(FPicasa->GetComments(photo));
+    ASSERT_EQ(photo->Comments()->Count(), 1);
+    EXPECT_EQ(photo->Comments()->Items(0)->Title, "held");
   }
 }
 
@@ -219,12 +233,12 @@ TEST_F(PicasaTest, GetCommentsReadsThePhotosComments) {
   EXPECT_EQ(c->Author()->FullName, "Ann");
   EXPECT_EQ(c->Author()->ID, "ann");
 
-  // The photo's author names the user segment; an error page leaves no comments.
+  // The photo's author names the user segment; a feed without entries has no comments.
   photo->Author()->ID = "bob smith";
   FFake
       .On("GET", std::string(PicasaPreset::UserFeed) +
                      "bob%20smith/albumid/A1/photoid/P1?kind=comment&alt=json&key=k%26y")
-      .Reply(FakeReply::Text(404, "<html>No photo</html>", "text/html"));
+      .Reply(FakeReply::Json(200, R"({"feed": {"title": {"$t": "P1"}}})"));
   EXPECT_EQ(FPicasa->GetComments(photo)->Count(), 0);
 }
 
@@ -405,6 +419,12 @@ struct PicasaPagingBase {
   static test::FakeService::Options Fake() { return PicasaPreset::Options(); }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
     return PicasaFeedPage(Id, Next);
+  }
+  // The entries lie in the feed: an object or a text there, or a feed that is no object.
+  static std::vector<FakeReply> WrongKindPages() {
+    return {FakeReply::Json(200, R"({"feed": {"entry": {"gphoto$id": {"$t": "x"}}}})"),
+            FakeReply::Json(200, R"({"feed": {"entry": "x"}})"),
+            FakeReply::Json(200, R"({"feed": [{"entry": []}]})")};
   }
 };
 

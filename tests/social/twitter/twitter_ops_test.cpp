@@ -315,13 +315,14 @@ TEST_F(TwitterOps, DirectMessagePagesFollowTheCursor) {
   fake_.On("GET", "/1.1/direct_messages/events/list.json")
       .Reply(
           FakeReply::Json(200, "{\"events\":[" + event + "," + event + "],\"next_cursor\":\"C1\"}"))
-      .Reply(FakeReply::Json(200, R"({"next_cursor":"C2"})"))
+      .Reply(FakeReply::Json(200, R"({"events":[],"next_cursor":"C2"})"))
       .Reply(FakeReply::Json(200, "{\"events\":[" + event + "]}"));
   EXPECT_TRUE(c.HasNextDirectMessages() == false);
   EXPECT_TRUE(c.GetDirectMessages());
   EXPECT_EQ(c.DirectMessages()->Count(), 2);
   EXPECT_EQ(c.DirectMessages()->Items(0)->DirectMessage()->Sender()->ID, 5000000000u);
-  EXPECT_FALSE(c.GetNextDirectMessages());  // a cursor but no events
+  EXPECT_TRUE(c.GetNextDirectMessages());  // an empty page that names a next one
+  EXPECT_EQ(c.DirectMessages()->Count(), 2);
   EXPECT_TRUE(c.HasNextDirectMessages());
   EXPECT_TRUE(c.GetNextDirectMessages());
   EXPECT_EQ(c.DirectMessages()->Count(), 3);
@@ -491,6 +492,7 @@ struct TwitterCursorPaging {
 
 struct TwitterMessagePaging : TwitterCursorPaging<TwitterMessagePaging> {
   static constexpr const char* Route = "/1.1/direct_messages/events/list.json";
+  static constexpr const char* ItemsMember = "events";
   static constexpr const char* LastCursor = "";
   static std::string Next() { return "C1"; }
   static FakeReply Page(const std::string& Next) {
@@ -514,6 +516,7 @@ template <class Traits>
 struct TwitterIDPaging : TwitterCursorPaging<Traits> {
   using Component = TwitterFrameProbe;
   static constexpr const char* LastCursor = "0";
+  static constexpr const char* ItemsMember = "ids";
   static FakeReply Page(const std::string& Next) {
     return FakeReply::Json(200, R"({"ids":[7],"next_cursor_str":")" + Next + "\"}");
   }
@@ -548,11 +551,14 @@ struct TwitterFollowerPaging : TwitterIDPaging<TwitterFollowerPaging> {
 };
 
 // A timeline page (max_id) and a search page the caller asks for: a page refused, cut short
-// or not the listing is reported (-1 with LastError, or raised) and leaves the list as it was.
+// or not the listing (an empty object too) is reported (-1 with LastError, or raised) and
+// leaves the list as it was.
 TEST_F(TwitterOps, AFailedTimelineOrSearchPageLeavesTheList) {
   auto& c = *client_;
   c.Profile()->ScreenName = "me";
-  for (const FailingPage& page : FailingPages(FakeReply::Json(200, R"({"data":[]})"))) {
+  std::vector<FailingPage> pages = FailingPages(FakeReply::Json(200, R"({"data":[]})"));
+  pages.push_back({"an empty object", FakeReply::Json(200, "{}"), 0});
+  for (const FailingPage& page : pages) {
     SCOPED_TRACE(page.Name);
     fake_.On("GET", "/1.1/statuses/home_timeline.json")
         .Reply(FakeReply::Json(200, "[" + TwitterStatusJson(1) + "]"))
@@ -572,6 +578,48 @@ TEST_F(TwitterOps, AFailedTimelineOrSearchPageLeavesTheList) {
     ASSERT_EQ(found->Count(), 1);
     EXPECT_ANY_THROW(c.Search("q", 5, -1, 2, -1));
     EXPECT_EQ(found->Count(), 1);
+  }
+}
+
+// A page holding an element that is no status object, whatever its kind, fails whole before
+// any status is added: the timeline answers -1 with LastError naming what it found, the
+// search and the direct messages report it as well, and each list stays as it was.
+TEST_F(TwitterOps, AnElementOfAnotherKindFailsThePage) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  const std::string status = TwitterStatusJson(1);
+  for (const char* element : {"5", "\"x\"", "null", "[]"}) {
+    SCOPED_TRACE(element);
+    fake_.On("GET", "/1.1/statuses/home_timeline.json")
+        .Reply(FakeReply::Json(200, "[" + status + "]"))
+        .Reply(FakeReply::Json(200, "[" + TwitterStatusJson(2) + "," + element + "]"));
+    c.Statuses()->Clear();
+    ASSERT_EQ(c.GetStatuses(5, -1, -1, -1, ""), 1);
+    EXPECT_EQ(c.GetStatuses(5, -1, 1, -1, ""), -1);
+    EXPECT_EQ(c.LastError(), kInvalidServerResponse);
+    EXPECT_EQ(c.LastErrorText(),
+              std::string("Twitter timeline holds an element that is no object: ") + element);
+    ASSERT_EQ(c.Statuses()->Count(), 1);
+    EXPECT_EQ(c.Statuses()->Items(0)->Text, "s1");
+
+    fake_.On("GET", "/1.1/search/tweets.json")
+        .Reply(FakeReply::Json(200, "{\"statuses\":[" + status + "]}"))
+        .Reply(FakeReply::Json(200, "{\"statuses\":[" + status + "," + element + "]}"));
+    const twitter::TStatusList* found = c.Search("q", 5, -1, -1, -1);
+    ASSERT_EQ(found->Count(), 1);
+    EXPECT_THROW(c.Search("q", 5, -1, -1, -1), EConvertError);
+    EXPECT_EQ(found->Count(), 1);
+
+    fake_.On("GET", "/1.1/direct_messages/events/list.json")
+        .Reply(FakeReply::Json(200, R"({"events":[{"id":"m1"}]})"))
+        .Reply(FakeReply::Json(200, std::string(R"({"events":[{"id":"m2"},)") + element + "]}"));
+    ASSERT_TRUE(c.GetDirectMessages());
+    EXPECT_FALSE(c.GetDirectMessages());
+    EXPECT_EQ(
+        c.LastErrorText(),
+        std::string("Twitter direct messages holds an element that is no object: ") + element);
+    ASSERT_EQ(c.DirectMessages()->Count(), 1);
+    EXPECT_EQ(c.DirectMessages()->Items(0)->DirectMessage()->ID, "m1");
   }
 }
 

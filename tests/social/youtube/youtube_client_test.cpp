@@ -30,11 +30,17 @@ std::string YouTubeSearchItem(int N) {
          std::to_string(N) + R"("}, "snippet": {"title": "Video )" + std::to_string(N) + "\"}}";
 }
 
+// A page of the list: its kind, the next token when Next is not empty, "pageInfo" and Items.
+std::string YouTubeListPage(const std::string& Items, const std::string& Next) {
+  return R"({"kind": "youtube#searchListResponse", )" +
+         (Next.empty() ? std::string() : "\"nextPageToken\": \"" + Next + "\", ") +
+         R"("pageInfo": {"totalResults": 120, "resultsPerPage": 50}, "items": [)" + Items + "]}";
+}
+
 std::string YouTubeSearchPage(int From, int To, const std::string& Next) {
   std::string items;
   for (int n = From; n < To; ++n) items += (items.empty() ? "" : ", ") + YouTubeSearchItem(n);
-  return "{" + (Next.empty() ? std::string() : "\"nextPageToken\": \"" + Next + "\", ") +
-         "\"items\": [" + items + "]}";
+  return YouTubeListPage(items, Next);
 }
 
 // An account with 120 videos: pages of 50, 50 and 20; the last has no next token, after which
@@ -121,6 +127,44 @@ TEST_F(YouTubeTest, AllVideosFailWholeOnARefusedPageOrARepeatedToken) {
   EXPECT_EQ(FFake.RequestCount(), 4u);
   ASSERT_EQ(FTube->Videos()->Count(), 1);
   EXPECT_EQ(FTube->Videos()->Items(0)->ID, "held");
+}
+
+// A page that is not the list's (no "kind", "pageInfo" or "items", another resource's kind,
+// "items" of the wrong kind, an item that is no object) is no last page: GetNextVideos
+// raises, keeps the videos and the token, and asks the same page again; GetAllVideos fails
+// whole with page 2 so answered.
+TEST_F(YouTubeTest, APageThatIsNotTheListsFailsAndKeepsTheToken) {
+  const std::string item = YouTubeSearchItem(2);
+  const std::string pages[] = {
+      "{}",
+      R"({"kind": "youtube#searchListResponse", "items": [)" + item + "]}",
+      R"({"kind": "youtube#videoListResponse", "pageInfo": {}, "items": [)" + item + "]}",
+      R"({"pageInfo": {}, "items": [)" + item + "]}",
+      R"({"kind": "youtube#searchListResponse", "pageInfo": {}, "items": {"id": "v2"}})",
+      R"({"kind": "youtube#searchListResponse", "pageInfo": {}, "items": "v2"})",
+      R"({"kind": "youtube#searchListResponse", "pageInfo": {}, "items": [)" + item + ", 7]}",
+  };
+  const std::string first = kYouTubeSearch + "5&alt=json&key=k%26y";
+  const std::string second = kYouTubeSearch + "5&pageToken=t2&alt=json&key=k%26y";
+  FFake.On("GET", first).Reply(FakeReply::Json(200, YouTubeSearchPage(1, 2, "t2")));
+  ASSERT_EQ(FTube->GetFirstVideos(5), 1);
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    FFake.On("GET", second).Reply(FakeReply::Json(200, page));
+    const std::string error = test::ListingError([&] { FTube->GetNextVideos(5); });
+    EXPECT_FALSE(error.empty()) << "a page that is not the list's read as its last page";
+    ASSERT_EQ(FTube->Videos()->Count(), 1);
+    EXPECT_EQ(FTube->Videos()->Items(0)->ID, "v1");
+  }
+  FFake.On("GET", second).Reply(FakeReply::Json(200, YouTubeSearchPage(2, 3, "")));
+  EXPECT_EQ(FTube->GetNextVideos(5), 2) << "the same page asked again";
+
+  const std::string all = kYouTubeSearch + "50&alt=json&key=k%26y";
+  FFake.On("GET", all).Reply(FakeReply::Json(200, YouTubeSearchPage(5, 6, "t2")));
+  FFake.On("GET", kYouTubeSearch + "50&pageToken=t2&alt=json&key=k%26y")
+      .Reply(FakeReply::Json(200, "{}"));
+  EXPECT_THROW(FTube->GetAllVideos(), EListingError);
+  EXPECT_EQ(FTube->Videos()->Count(), 2);
 }
 
 TEST_F(YouTubeTest, DetailsAndRatings) {
@@ -443,10 +487,9 @@ struct YouTubePaging : test::OneRoutePaging<YouTubePaging> {
   static std::string Route() { return YouTubePreset::Search; }
   static std::string Next() { return "p2"; }
   static FakeReply Page(const std::string& Id, const std::string& Next) {
-    return FakeReply::Json(200,
-                           "{" + (Next.empty() ? "" : R"("nextPageToken": ")" + Next + R"(", )") +
-                               R"("items": [{"id": {"videoId": ")" + Id + R"("}}]})");
+    return FakeReply::Json(200, YouTubeListPage(R"({"id": {"videoId": ")" + Id + R"("}})", Next));
   }
+  static constexpr const char* ItemsMember = "items";
   static std::string Held(Component& C) {
     std::string ids;
     for (const TYouTubeVideo* video : *C.Videos()) ids += video->ID + ";";

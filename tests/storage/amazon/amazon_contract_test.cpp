@@ -82,6 +82,7 @@ struct AmazonPages : OneRoutePaging<AmazonPages> {
   }
   // An answer of the service without "data".
   static FakeReply NotAListing() { return FakeReply::Json(200, R"({"count": 0})"); }
+  static constexpr const char* ItemsMember = "data";
 };
 
 NEPHORA_CONFORMANCE(Amazon, PagingConformance, FolderListPaging<AmazonPages>);

@@ -10,6 +10,7 @@
 #include "platform/objects/Streams.h"
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"
+#include "storage/StoragePaging.h"
 #include "storage/amazon/AmazonTest.h"
 #include "support/Multipart.h"
 #include "support/PythonScript.h"
@@ -181,6 +182,52 @@ TEST_F(Amazon, ListingsFailAtThePageBound) {
   });
   EXPECT_THROW(drive_->GetFolderList(nullptr), EListingError);
   EXPECT_EQ(fake_.RequestCount(), 3u);
+}
+
+// A listing whose page holds a node that is no object fails whole; the collection keeps what
+// it held.
+TEST_F(Amazon, ANodeThatIsNoObjectFailsTheListing) {
+  TCloudItems* listed = nullptr;
+  const auto listing = [&](const char* Name, std::function<void()> List,
+                           std::function<std::string()> Held) {
+    return nephora::test::ListingUnderTest{
+        Name,
+        "GET",
+        "/nodes",
+        [](const std::string& Nodes) {
+          return FakeReply::Json(200, "{\"data\": [" + Nodes + "]}");
+        },
+        Node("1", "one"),
+        [List = std::move(List)] { return nephora::test::ListingError(List); },
+        std::move(Held)};
+  };
+  nephora::test::ExpectWrongElementsFail(
+      fake_, {listing(
+                  "GetFolderList", [&] { listed = drive_->GetFolderList(nullptr); },
+                  [&] { return nephora::test::HeldNames(listed); }),
+              listing(
+                  "GetDriveInfo", [&] { drive_->GetDriveInfo(); },
+                  [&] { return nephora::test::HeldNames(drive_->Drive()); })});
+}
+
+// A root listing that names the account's root node refills Drive with the root's children
+// once they came whole: when a page of them fails, Drive keeps what it held, whichever
+// collection the listing filled.
+TEST_F(Amazon, AFailingListingOfTheRootsChildrenKeepsDrive) {
+  Folder("kept");
+  for (const bool hierarchical : {false, true}) {
+    SCOPED_TRACE(hierarchical);
+    fake_.On("GET", "/nodes")
+        .Reply(FakeReply::Json(200,
+                               Page({Node("1", "one"), "{\"id\": \"R\", \"kind\": \"FOLDER\"}"})));
+    fake_.On("GET", "/nodes/R/children")
+        .Reply(FakeReply::Json(200, Page({Node("4", "four")}, "n1")));
+    fake_.On("GET", "/nodes/R/children?startToken=n1").Reply(FakeReply::Json(500, "{}"));
+    EXPECT_THROW(hierarchical ? drive_->GetFolderListHierarchical(nullptr, false)
+                              : drive_->GetFolderList(nullptr),
+                 EListingError);
+    EXPECT_EQ(Names(drive_->Drive()), std::vector<std::string>{"Fkept"});
+  }
 }
 
 TEST_F(Amazon, TreeLoadReadsEveryFolderToItsEnd) {

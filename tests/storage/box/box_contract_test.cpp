@@ -138,6 +138,11 @@ struct BoxPages {
   }
   // An answer of the service without "entries".
   static FakeReply NotAListing() { return FakeReply::Json(200, R"({"total_count": 2})"); }
+  // A later page with its "entries" of the wrong kind, beside the count every page carries.
+  static std::vector<FakeReply> WrongKindPages() {
+    return {FakeReply::Json(200, R"({"total_count": 2, "offset": 1, "entries": {"id": "x"}})"),
+            FakeReply::Json(200, R"({"total_count": 2, "offset": 1, "entries": "x"})")};
+  }
 };
 
 NEPHORA_CONFORMANCE(Box, PagingConformance, FolderListPaging<BoxPages>);

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/values/DateUtils.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
+#include "platform/values/DateUtils.h"
+#include "storage/StoragePaging.h"
 #include "storage/box/CloudBoxNet.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -366,6 +367,73 @@ TEST_F(Box, AFailedSearchKeepsTheResults) {
     EXPECT_EQ(BoxNames(results), (std::vector<std::string>{"c.txt"}));
   }
   EXPECT_EQ(fake_.RequestCount(), 3u);
+}
+
+// The search reads one reply, the folder listing each of its pages: a reply refused, cut,
+// not a listing, an empty object, or one with an entry that is no object fails the listing,
+// and the collection keeps what it held.
+TEST_F(Box, AListingReplyThatIsNotWholeKeepsTheCollection) {
+  TCloudItems* results = nullptr;
+  TCloudItems* folder = nullptr;
+  const std::string entry = R"({"type": "file", "id": "2", "name": "c.txt"})";
+  const test::ListingUnderTest search{
+      "SearchList",
+      "GET",
+      "/2.0/search?query=c",
+      [](const std::string& Entries) { return FakeReply::Json(200, BoxEntries(Entries)); },
+      entry,
+      [&] {
+        return test::ListingError([&] { results = drive_->SearchList("c", false, nullptr); });
+      },
+      [&] { return test::HeldNames(results); }};
+  const test::ListingUnderTest list{
+      "GetFolderList",
+      "GET",
+      "/2.0/folders/0",
+      [](const std::string& Entries) {
+        return FakeReply::Json(200, R"({"type": "folder", "id": "0", "item_collection": )" +
+                                        BoxEntries(Entries) + "}");
+      },
+      entry,
+      [&] { return test::ListingError([&] { folder = drive_->GetFolderList(nullptr); }); },
+      [&] { return test::HeldNames(folder); }};
+  test::ExpectListingRepliesFail(fake_, {search});
+  test::ExpectWrongElementsFail(fake_, {search, list});
+}
+
+// A page is the listing's when it carries the count of the whole listing; an empty page short
+// of that count is not the listing it promised, on the folder's first page or a later one.
+TEST_F(Box, APageWithoutTheCountOrEmptyShortOfItFailsTheListing) {
+  const auto folder = [](const std::string& Collection) {
+    return FakeReply::Json(
+        200, R"({"type": "folder", "id": "0", "item_collection": )" + Collection + "}");
+  };
+  const std::string one =
+      R"({"total_count": 3, "offset": 0, "limit": 1, "entries": [{"id": "1", "name": "a"}]})";
+  struct Case {
+    const char* name;
+    FakeReply first;
+    const char* later;  // the page at offset 1, nullptr: none asked
+  } const cases[] = {
+      {"an empty first page", folder(R"({"total_count": 2, "offset": 0, "entries": []})"), nullptr},
+      {"a first page without the count", folder(R"({"entries": [{"id": "1", "name": "a"}]})"),
+       nullptr},
+      {"an empty later page", folder(one), R"({"total_count": 3, "offset": 1, "entries": []})"},
+      {"a later page without the count", folder(one),
+       R"({"offset": 1, "entries": [{"id": "2", "name": "b"}]})"},
+  };
+  Item("kept", ciFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t sent = fake_.RequestCount();
+    fake_.On("GET", "/2.0/folders/0").Reply(c.first);
+    if (c.later != nullptr)
+      fake_.On("GET", "/2.0/folders/0/items?offset=1&limit=1").Reply(FakeReply::Json(200, c.later));
+    const std::string error = test::ListingError([&] { drive_->GetDriveInfo(); });
+    EXPECT_NE(error.find("not a listing"), std::string::npos) << error;
+    EXPECT_EQ(fake_.RequestCount(), sent + (c.later != nullptr ? 2 : 1));
+    EXPECT_EQ(BoxNames(drive_->BoxNetDrive()), std::vector<std::string>{"kept"});
+  }
 }
 
 TEST_F(Box, CreateFolder) {

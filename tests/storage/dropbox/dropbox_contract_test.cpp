@@ -112,6 +112,7 @@ struct DropBoxPages {
   static FakeReply NotAListing() {
     return FakeReply::Json(200, "{\"cursor\": \"c\", \"has_more\": false}");
   }
+  static constexpr const char* ItemsMember = "entries";
 };
 
 struct DropBoxFolderInfoPaging : DropBoxPages {

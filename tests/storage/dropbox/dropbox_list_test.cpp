@@ -95,6 +95,21 @@ TEST_F(DropBoxListTest, ListingFollowsContinuationPagesAndEscapesTheBody) {
   EXPECT_EQ(FFake.Request(1).Body, "{\"cursor\": \"c1\"}");
 }
 
+// The service may answer empty pages that say more are coming: they are followed, and the
+// entries behind them are the listing.
+TEST_F(DropBoxListTest, EmptyPagesThatNameMoreAreFollowed) {
+  FFake.On("POST", "/2/files/list_folder")
+      .Reply(FakeReply::Json(200, R"({"entries": [], "cursor": "c1", "has_more": true})"));
+  FFake.On("POST", "/2/files/list_folder/continue")
+      .Reply(FakeReply::Json(200, R"({"entries": [], "cursor": "c2", "has_more": true})"))
+      .Reply(FakeReply::Json(200, "{\"entries\": [" + Entry("file", "b", "/b") +
+                                      "], \"cursor\": \"c3\", \"has_more\": false}"));
+  TCloudItems* items = FBox->GetFolderList(nullptr);
+  ASSERT_NE(items, nullptr) << "a listing with entries answered as empty";
+  EXPECT_EQ(Names(items), std::vector<std::string>{"b"});
+  EXPECT_EQ(FFake.Request(2).Body, "{\"cursor\": \"c2\"}");
+}
+
 TEST_F(DropBoxListTest, FolderPathIsSentAsProperJson) {
   FFake.On("POST", "/2/files/list_folder")
       .Reply(FakeReply::Json(200, "{\"entries\": [" + Entry("file", "x", "/a\\\"b/x") + "]}"));

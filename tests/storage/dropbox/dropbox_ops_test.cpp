@@ -8,6 +8,7 @@
 #include "platform/markup/Json.h"
 #include "platform/objects/TypInfo.h"
 #include "platform/values/DateUtils.h"
+#include "storage/StoragePaging.h"
 #include "storage/dropbox/CloudCustomDropBox.h"
 #include "support/FakePresets.h"
 #include "support/FakeService.h"
@@ -128,6 +129,37 @@ TEST_F(DropBoxOpsTest, SearchKeepsOnlyTheLatestMatches) {
   EXPECT_THROW(FBox->Search("x", "q"), EListingError);
   ASSERT_EQ(second->Count(), 1);
   EXPECT_EQ(second->Items(0)->FileName, "two");
+}
+
+// The search reads one reply, the folder listing each of its pages: a reply refused, cut,
+// not a listing, an empty object, or one with an element that is no object fails the listing,
+// and the collection keeps what it held.
+TEST_F(DropBoxOpsTest, AListingReplyThatIsNotWholeKeepsTheCollection) {
+  TCloudItems* results = nullptr;
+  TCloudItems* folder = nullptr;
+  const test::ListingUnderTest search{
+      "Search",
+      "POST",
+      "/2/files/search_v2",
+      [](const std::string& Matches) {
+        return FakeReply::Json(200, "{\"matches\": [" + Matches + "], \"has_more\": false}");
+      },
+      R"({"metadata": {".tag": "metadata", "metadata": {".tag": "file", "name": "found",
+          "path_display": "/found"}}})",
+      [&] { return test::ListingError([&] { results = FBox->Search("", "q"); }); },
+      [&] { return test::HeldNames(results); }};
+  const test::ListingUnderTest list{
+      "GetFolderList",
+      "POST",
+      "/2/files/list_folder",
+      [](const std::string& Entries) {
+        return FakeReply::Json(200, "{\"entries\": [" + Entries + "], \"has_more\": false}");
+      },
+      R"({".tag": "file", "name": "listed", "path_display": "/listed"})",
+      [&] { return test::ListingError([&] { folder = FBox->GetFolderList(nullptr); }); },
+      [&] { return test::HeldNames(folder); }};
+  test::ExpectListingRepliesFail(FFake, {search});
+  test::ExpectWrongElementsFail(FFake, {search, list});
 }
 
 TEST_F(DropBoxOpsTest, LinksAreFetchedOnceAndSharedLinksReused) {

@@ -123,6 +123,10 @@ struct GDrivePages : test::OneRoutePaging<GDrivePages> {
   }
   // An answer of the service without "items" (the Drive API is not on).
   static FakeReply NotAListing() { return FakeReply::Json(200, R"({"kind": "drive#fileList"})"); }
+  static std::vector<FakeReply> WrongKindPages() {
+    return {FakeReply::Json(200, R"({"kind": "drive#fileList", "items": {"id": "x"}})"),
+            FakeReply::Json(200, R"({"kind": "drive#fileList", "items": "x"})")};
+  }
 };
 
 struct GDriveSearchPaging : GDrivePages {

@@ -7,6 +7,7 @@
 
 #include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
+#include "storage/StoragePaging.h"
 #include "storage/gdrive/CloudCustomGDrive.h"
 #include "storage/gdrive/GDriveTest.h"
 
@@ -120,7 +121,7 @@ TEST_F(GDriveListTest, FailuresRaiseTheirTexts) {
       "Listing refused (HTTP 403): {\"error\": {\"code\": 403, \"message\": \"Access Not "
       "Configured\"}}",
       "No drive info returned. Verify that the Drive API is turned on in the Google services "
-      "panel"};
+      "panel (the reply is not a listing)"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     try {
@@ -131,6 +132,40 @@ TEST_F(GDriveListTest, FailuresRaiseTheirTexts) {
     }
     EXPECT_EQ(GDriveNames(FDrive->GDrive()), std::vector<std::string>{"kept.txt"});
   }
+}
+
+// A page whose "items" hold an element that is no object fails the listing whole, whichever
+// collection it fills; the collection keeps what it held.
+TEST_F(GDriveListTest, AnItemThatIsNoObjectFailsTheListing) {
+  TCloudItems* listed = nullptr;
+  const auto listing = [&](const char* Name, std::function<std::string()> List,
+                           std::function<std::string()> Held) {
+    return test::ListingUnderTest{
+        Name,
+        "GET",
+        GDrivePreset::Files,
+        [](const std::string& Items) {
+          return FakeReply::Json(200, "{\"kind\": \"drive#fileList\", \"items\": [" + Items + "]}");
+        },
+        Resource("f1", "one", R"("parents": [{"id": "r0", "isRoot": true}])"),
+        std::move(List),
+        std::move(Held)};
+  };
+  std::vector<test::ListingUnderTest> listings = {
+      listing(
+          "GetFolderList",
+          [&] { return test::ListingError([&] { listed = FDrive->GetFolderList(nullptr); }); },
+          [&] { return test::HeldNames(listed); }),
+      listing(
+          "GetDriveInfo", [&] { return test::ListingError([&] { FDrive->GetDriveInfo(); }); },
+          [&] { return test::HeldNames(FDrive->GDrive()); }),
+      listing(
+          "SearchFile",
+          [&] { return test::FalseListingError(*FDrive, FDrive->SearchFile("o", false)); },
+          [&] { return test::HeldNames(FDrive->GDrive()); }),
+  };
+  listings.back().LastError = [&] { return static_cast<int>(FDrive->LastError()); };
+  test::ExpectWrongElementsFail(FFake, listings);
 }
 
 // Every value placed in a Drive query gets "\" and "'" escaped with a backslash and is then

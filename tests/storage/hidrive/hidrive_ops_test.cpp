@@ -12,6 +12,7 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/system/Files.h"
 #include "platform/values/DateUtils.h"
+#include "storage/StoragePaging.h"
 #include "storage/hidrive/CloudCustomHiDrive.h"
 #include "storage/hidrive/HiDriveTestSupport.h"
 #include "support/FakePresets.h"
@@ -129,6 +130,49 @@ TEST_F(HiDriveOpsTest, ListingsGiveNilForEmptyFoldersAndFailOnErrorReplies) {
   EXPECT_EQ(FDrive->GetFolderList(nullptr), nullptr);
   EXPECT_FALSE(FDrive->GetFolderInfo("", FDrive->HiDrive()));
   EXPECT_EQ(FFake.RequestCount(), 10u);
+}
+
+// Every listing reads a directory in one request: a reply refused, cut, not a listing, an
+// empty object, or one with a member that is no object fails it (raised, or false with
+// LastError), and its collection keeps what it held.
+TEST_F(HiDriveOpsTest, AListingReplyThatIsNotWholeKeepsTheCollection) {
+  TCloudItems* flat = nullptr;
+  THiDriveItems tree(FDrive.get(), nullptr);
+  const auto listing = [&](const char* Name, std::function<std::string()> List,
+                           std::function<std::string()> Held) {
+    return test::ListingUnderTest{Name,
+                                  "GET",
+                                  kRootListing,
+                                  [](const std::string& Members) {
+                                    return FakeReply::Json(
+                                        200, R"({"id": "b1", "members": [)" + Members + "]}");
+                                  },
+                                  testing::HiDriveEntry("file", "a", "a1"),
+                                  std::move(List),
+                                  std::move(Held)};
+  };
+  std::vector<test::ListingUnderTest> listings = {
+      listing(
+          "GetFolderList",
+          [&] { return test::ListingError([&] { flat = FDrive->GetFolderList(nullptr); }); },
+          [&] { return test::HeldNames(flat); }),
+      listing(
+          "GetFolderListHierarchical",
+          [&] {
+            return test::ListingError([&] { FDrive->GetFolderListHierarchical(nullptr, false); });
+          },
+          [&] { return test::HeldNames(FDrive->HiDrive()); }),
+      listing(
+          "GetDriveInfo", [&] { return test::ListingError([&] { FDrive->GetDriveInfo(); }); },
+          [&] { return test::HeldNames(FDrive->HiDrive()); }),
+      listing(
+          "GetFolderInfo",
+          [&] { return test::FalseListingError(*FDrive, FDrive->GetFolderInfo("", &tree)); },
+          [&] { return test::HeldNames(&tree); }),
+  };
+  listings.back().LastError = [&] { return static_cast<int>(FDrive->LastError()); };
+  test::ExpectListingRepliesFail(FFake, listings);
+  test::ExpectWrongElementsFail(FFake, listings);
 }
 
 TEST_F(HiDriveOpsTest, AFolderWithoutPathRaisesBeforeAnyRequest) {

@@ -106,6 +106,37 @@ TEST_F(OneDrive, GetDriveInfoLoadsEveryFolderOverAllPages) {
   EXPECT_EQ(fake_.Request(1).Target, "/v1.0/drive/items/root/children?$skiptoken=2");
 }
 
+// A page whose "value" holds an element that is no object fails the listing whole; the
+// collection keeps what it held.
+TEST_F(OneDrive, AnElementThatIsNoObjectFailsTheListing) {
+  TCloudItems* listed = nullptr;
+  TCloudItems* found = nullptr;
+  const auto listing = [&](const char* Name, std::string Route, std::function<void()> List,
+                           std::function<std::string()> Held) {
+    return test::ListingUnderTest{Name,
+                                  "GET",
+                                  std::move(Route),
+                                  [](const std::string& Values) {
+                                    return FakeReply::Json(200, "{\"value\": [" + Values + "]}");
+                                  },
+                                  Entry("file", "f.txt", "F1"),
+                                  [List = std::move(List)] { return test::ListingError(List); },
+                                  std::move(Held)};
+  };
+  test::ExpectWrongElementsFail(
+      fake_,
+      {listing(
+           "GetFolderList", Children("root"), [&] { listed = drive_->GetFolderList(nullptr); },
+           [&] { return test::HeldNames(listed); }),
+       listing(
+           "GetDriveInfo", Children("root"), [&] { drive_->GetDriveInfo(); },
+           [&] { return test::HeldNames(drive_->SkyDrive()); }),
+       listing(
+           "SearchList", std::string(OneDrivePreset::Items) + "root/view.search",
+           [&] { found = drive_->SearchList("f", false, nullptr); },
+           [&] { return test::HeldNames(found); })});
+}
+
 TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
   const std::string next = "https://api.onedrive.com/v1.0/drive/items/X/children?$skiptoken=n";
   struct Case {
@@ -427,6 +458,7 @@ struct OneDrivePages : test::OneRoutePaging<Traits> {
   }
   // An answer of the service without "value".
   static FakeReply NotAListing() { return FakeReply::Json(200, R"({"id": "root"})"); }
+  static constexpr const char* ItemsMember = "value";
 };
 
 // The folder listings of the root: "root/children".

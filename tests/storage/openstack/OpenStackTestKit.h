@@ -81,6 +81,11 @@ struct ContainerPaging {
     Fake.On("GET", Traits::Listing() + "&marker=kept")
         .Reply(nephora::test::FakeReply::Json(200, "[]"));
   }
+  // The listing is an array: an object or a text in its place.
+  static std::vector<nephora::test::FakeReply> WrongKindPages() {
+    return {nephora::test::FakeReply::Json(200, R"({"name": "x"})"),
+            nephora::test::FakeReply::Json(200, R"("x")")};
+  }
 };
 
 /// A standalone item naming the object Name: a handle for Download and Delete by name.

@@ -106,8 +106,8 @@ TEST_F(OpenStackOpsTest, WalkAndClimb) {
   EXPECT_EQ(x->GetPrev(FStorage->OpenStackDrive()->Items(1)), nullptr);
 }
 
-// A page refused, or one that is not a JSON array, fails the whole listing: it raises and
-// the drive keeps the tree it held.
+// A page refused, one that is not a JSON array, or one with an element that is no object,
+// fails the whole listing: it raises and the drive keeps the tree it held.
 TEST_F(OpenStackOpsTest, ListingFailuresRaiseAndKeepTheDrive) {
   struct Case {
     const char* name;
@@ -124,6 +124,18 @@ TEST_F(OpenStackOpsTest, ListingFailuresRaiseAndKeepTheDrive) {
       {"the second page fails",
        {FakeReply::Json(200, "[{\"name\": \"a\"}]"), FakeReply::Text(503, "busy")},
        "Listing refused (HTTP 503): busy"},
+      {"a number among the objects",
+       {FakeReply::Json(200, "[{\"name\": \"a\"}, 5]")},
+       "OpenStack container listing holds an element that is no object: 5"},
+      {"a text among the objects",
+       {FakeReply::Json(200, "[{\"name\": \"a\"}, \"b\"]")},
+       "OpenStack container listing holds an element that is no object: \"b\""},
+      {"null among the objects",
+       {FakeReply::Json(200, "[{\"name\": \"a\"}, null]")},
+       "OpenStack container listing holds an element that is no object: null"},
+      {"an array among the objects",
+       {FakeReply::Json(200, "[{\"name\": \"a\"}, [1]]")},
+       "OpenStack container listing holds an element that is no object: [1]"},
   };
   FStorage->Drive()->Add()->FileName = "kept";
   for (auto& c : cases) {
@@ -133,7 +145,7 @@ TEST_F(OpenStackOpsTest, ListingFailuresRaiseAndKeepTheDrive) {
     try {
       FStorage->GetDriveInfo();
       ADD_FAILURE() << "no error";
-    } catch (const EListingError& e) {
+    } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.error);
     }
     ASSERT_EQ(FStorage->Drive()->Count(), 1);

@@ -7,6 +7,7 @@
 
 #include "core/convert/CloudEncoders.h"
 #include "platform/system/Files.h"
+#include "storage/StoragePaging.h"
 #include "storage/yandex/CloudYandexDisk.h"
 #include "support/AccountBaseTest.h"
 #include "support/FakePresets.h"
@@ -153,6 +154,44 @@ TEST_F(YandexDisk, FolderListings) {
     EXPECT_EQ(Names(list), c.names);
     EXPECT_EQ(fake.Request(0).Target, "/v1/disk/resources?path=disk%3A%2FD&limit=10000");
   }
+}
+
+// Every listing reads a folder in one request: a reply refused, cut, not a listing, an empty
+// object, or one with a resource that is no object fails it, and its collection keeps what it
+// held.
+TEST_F(YandexDisk, AListingReplyThatIsNotWholeKeepsTheCollection) {
+  TCloudItems* flat = nullptr;
+  TYandexDiskItems tree(disk_.get(), nullptr);
+  const auto listing = [&](const char* Name, std::function<void()> List,
+                           std::function<std::string()> Held) {
+    return test::ListingUnderTest{
+        Name,
+        "GET",
+        YandexPreset::Resources,
+        [](const std::string& Items) {
+          return FakeReply::Json(
+              200, R"({"path": "disk:/", "type": "dir", "_embedded": {"items": [)" + Items + "]}}");
+        },
+        R"({"name": "a.txt", "path": "disk:/a.txt", "type": "file"})",
+        [List = std::move(List)] { return test::ListingError(List); },
+        std::move(Held)};
+  };
+  const std::vector<test::ListingUnderTest> listings = {
+      listing(
+          "GetFolderList", [&] { flat = disk_->GetFolderList(nullptr); },
+          [&] { return test::HeldNames(flat); }),
+      listing(
+          "GetFolderListHierarchical", [&] { disk_->GetFolderListHierarchical(nullptr, false); },
+          [&] { return test::HeldNames(disk_->YandexDisk()); }),
+      listing(
+          "GetDriveInfo", [&] { disk_->GetDriveInfo(); },
+          [&] { return test::HeldNames(disk_->YandexDisk()); }),
+      listing(
+          "GetYandexDiskFolder", [&] { disk_->GetYandexDiskFolder("disk:/", &tree); },
+          [&] { return test::HeldNames(&tree); }),
+  };
+  test::ExpectListingRepliesFail(fake_, listings);
+  test::ExpectWrongElementsFail(fake_, listings);
 }
 
 TEST_F(YandexDisk, HierarchicalListingsAppendToTheFolder) {
