@@ -2,7 +2,10 @@
 // - a JSON string of ill-formed UTF-8 bytes (0xFF) before an escape, read by the pull reader
 //   (10,000 to 1,000,000 bytes);
 // - one card with a property on many lines: CATEGORIES lines (2,000 to 200,000) and ADR
-//   lines each with its LABEL line (800 to 80,000 pairs), read, asked for and written.
+//   lines each with its LABEL line (800 to 80,000 pairs), read, asked for and written;
+// - a logged reply (10,000 to 1,000,000 bytes: JSON with escapes, percent escapes, XML
+//   references, short lines) echoing secrets now and then, masked by the values of 8 and of
+//   48 secrets held.
 // After the runs it prints how the CPU time of each family grows per tenfold size (the goal:
 // at most x15, so nothing quadratic). Each size is read once before the timed runs, and the
 // allocator is told to keep the memory freed between runs: otherwise the larger sizes time
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "bench_tools.h"
+#include "core/base/CloudLog.h"
 #include "formats/CloudvCard.h"
 #include "persistence/CloudJSONReader.h"
 #include "platform/objects/Classes.h"
@@ -105,6 +109,54 @@ BENCHMARK(BM_vCardAddressLabelPairs)
     ->Arg(800)
     ->Arg(8000)
     ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+
+// A reply of about Bytes bytes in lines of about 70, escapes of every kind the masking reads,
+// and one of Secrets, percent-encoded, every 10,000 bytes.
+std::string LoggedReply(std::int64_t Bytes, const std::vector<std::string>& Secrets) {
+  static const std::string kLine =
+      "{\"name\":\"a\\/b \\u003cc\\u003e\",\"href\":\"%2Fx%20y\",\"t\":\"&amp;&#43;\"},\r\n";
+  std::string text;
+  std::size_t next = 0;
+  while (text.size() < static_cast<std::size_t>(Bytes)) {
+    text += kLine;
+    if (text.size() / 10000 > next) {
+      const std::string& secret = Secrets[next++ % Secrets.size()];
+      for (const char c : secret) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        text += '%';
+        text += kHex[static_cast<unsigned char>(c) >> 4];
+        text += kHex[c & 15];
+      }
+    }
+  }
+  return text;
+}
+
+void BM_LogMaskSecretValues(benchmark::State& state, int Held) {
+  std::vector<std::string> secrets;
+  for (int i = 0; i < Held; ++i)
+    secrets.push_back("ya29.S3cret/" + std::to_string(i) + "+Tok=en<&>" + std::to_string(i * 7));
+  const std::string text = LoggedReply(state.range(0), secrets);
+  const auto run = [&] {
+    const std::string masked = internal::MaskSecretValues(text, secrets);
+    if (masked.find("S3cret") != std::string::npos) state.SkipWithError("a secret left");
+    benchmark::DoNotOptimize(masked.data());
+  };
+  run();
+  for (auto _ : state) run();
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_LogMaskSecretValues, 8_held, 8)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LogMaskSecretValues, 48_held, 48)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,15 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/EchoForms.h"
 #include "core/base/CloudBase.h"
 #include "core/base/CloudLog.h"
 #include "core/convert/CloudEncoders.h"
 #include "platform/objects/Streams.h"
+#include "platform/objects/SysUtils.h"
 #include "platform/system/Files.h"
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
@@ -23,6 +26,15 @@
 
 namespace nephora {
 namespace {
+
+using test::EchoForm;
+using test::EchoForms;
+using test::EverySecret;
+using test::HeldSecret;
+using test::JsonEscapedAll;
+using test::LowerPercent;
+using test::RunLeftInClear;
+using test::UrlSafeBase64;
 
 class TLoggingService : public TCloudBase {
  public:
@@ -179,51 +191,18 @@ class TEchoService : public TCloudBase {
   void AfterConstruction() override {
     TCloudBase::AfterConstruction();
     internal::AddLogSecret(*this, Session);
+    internal::AddLogSecret(*this, Password);
+    internal::AddLogSecret(*this, Passphrase);
   }
   void SetTokens(const std::string& Access, const std::string& Refresh) {
     FToken_Access = Access;
     FToken_Refresh = Refresh;
   }
+  using TCloudBase::Log;
   std::string Session;
+  std::string Password;
+  std::string Passphrase;
 };
-
-// Percent-encodes every byte but letters and digits, with lower-case hex digits.
-std::string LowerPercent(std::string_view Text) {
-  std::string out;
-  for (const char c : Text) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      out += c;
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02x", static_cast<unsigned char>(c));
-      out += escape;
-    }
-  }
-  return out;
-}
-
-// JSON-escaped as writers do that escape "<", ">", "&" (and "/", "+", "=", non-ASCII).
-std::string JsonEscapedAll(std::string_view Text) {
-  std::string out;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    unsigned code = c;
-    if ((c & 0xE0) == 0xC0 && i + 1 < Text.size()) {  // two-byte UTF-8 is all the tests use
-      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Text[++i]) & 0x3Fu);
-    } else if (c == '/' || c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      continue;
-    } else if (std::isalnum(c) || c == ' ' || c == '.' || c == ':') {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, code == '+' ? "\\u%04X" : "\\u%04x", code);
-    out += escape;
-  }
-  return out;
-}
 
 // The lines of a log, each without its time stamp (the lines that continue an entry have none).
 std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
@@ -240,6 +219,18 @@ std::vector<std::string> LinesWithoutStamps(const std::string& Log) {
   return lines;
 }
 
+// Gives Service every secret of EverySecret.
+std::vector<HeldSecret> HoldEverySecret(TEchoService& Service) {
+  const std::vector<HeldSecret> secrets = EverySecret();
+  Service.App()->SetKey(secrets[0].value);
+  Service.App()->SetSecret(secrets[1].value);
+  Service.SetTokens(secrets[2].value, secrets[3].value);
+  Service.Session = secrets[4].value;
+  Service.Password = secrets[5].value;
+  Service.Passphrase = secrets[6].value;
+  return secrets;
+}
+
 // Each secret a component holds, echoed by a reply logged at llDetail in each form a reply
 // may echo it in, is masked: no run of 8 of its characters (or of the form's) stays in the
 // log, and the text around it on the same lines does.
@@ -250,28 +241,14 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
   service->Logging = true;
   service->LogLevel = llDetail;
   service->LogFileName = temp.Path("echo.log");
-  const std::string key = "K3y/with+plus=and more";
-  const std::string secret = "S3cr3t<&>value\xC3\xA9/2";
-  service->App()->SetKey(key);
-  service->App()->SetSecret(secret);
-  service->SetTokens("ya29.Acc/ess+Tok=en<&>", "1//Refr<esh>&T0ken+end");
-  service->Session = "Sess:ion/Tok+en=<&>99";
-  struct Secret {
-    const char* name;
-    std::string value;
-  } const secrets[] = {
-      {"key", key},
-      {"secret", secret},
-      {"access token", "ya29.Acc/ess+Tok=en<&>"},
-      {"refresh token", "1//Refr<esh>&T0ken+end"},
-      {"session token", service->Session},
-  };
+  const std::vector<HeldSecret> secrets = HoldEverySecret(*service);
+  const std::string key = secrets[0].value, secret = secrets[1].value;
 
   // A form: the secret as the reply writes it (a cut one with its line break), the reply
   // around it, and the lines the log holds of the reply.
   using Text = std::function<std::string(const std::string&)>;
   struct Form {
-    const char* name;
+    std::string name;
     Text encode;
     Text reply;
     std::vector<std::string> lines;
@@ -282,24 +259,15 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
   const auto cut = [](const std::string& f, std::size_t at) {
     return f.substr(0, at) + "\r\n" + f.substr(at);
   };
-  const auto urlSafeBase64 = [](const std::string& s) {
-    std::string b = Base64Encode(s);
-    for (char& c : b) c = c == '+' ? '-' : c == '/' ? '_' : c;
-    return b.substr(0, b.find('='));
-  };
-  const Form forms[] = {
-      {"as written", [](const std::string& s) { return s; }, echo, masked},
-      {"percent, upper-case hex", [](const std::string& s) { return URLEncode(s); }, echo, masked},
-      {"percent, lower-case hex", LowerPercent, echo, masked},
+  std::vector<Form> forms;
+  for (const EchoForm& f : EchoForms()) forms.push_back({f.name, f.encode, echo, masked});
+  const Form inContext[] = {
       {"percent, lower-case hex, in a Location line",
        LowerPercent,
        [](const std::string& f) {
          return "HTTP/1.1 302 Found\r\nLocation: https://cb.example/done?state=" + f + "&keep=1";
        },
        {"HTTP/1.1 302 Found", "Location: https://cb.example/done?state=***&keep=1"}},
-      {"form-encoded", [](const std::string& s) { return HTTPEncode(s); }, echo, masked},
-      {"percent-encoded twice", [](const std::string& s) { return LowerPercent(URLEncode(s)); },
-       echo, masked},
       {"JSON-escaped, \\u003c too",
        JsonEscapedAll,
        [](const std::string& f) { return "{\"echo\":\"" + f + "\",\"n\":1}"; },
@@ -313,8 +281,6 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        },
        [](const std::string& f) { return "{\"next\":\"https:\\/\\/cb.example\\/?s=" + f + "\"}"; },
        {"{\"next\":\"https:\\/\\/cb.example\\/?s=***\"}"}},
-      {"base64", [](const std::string& s) { return Base64Encode(s); }, echo, masked},
-      {"URL-safe base64", urlSafeBase64, echo, masked},
       {"cut in the middle", [&](const std::string& s) { return cut(s, s.size() / 2); }, echo,
        maskedCut},
       {"cut after its first 8", [&](const std::string& s) { return cut(s, 8); }, echo, maskedCut},
@@ -331,6 +297,7 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        },
        echo, maskedCut},
   };
+  forms.insert(forms.end(), std::begin(inContext), std::end(inContext));
 
   struct Echo {
     std::string name;
@@ -349,13 +316,14 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
        {"echo: Basic *** :end"}},
       {"URL-safe base64 of key:secret",
        {key, secret},
-       urlSafeBase64(pair),
-       echo(urlSafeBase64(pair)),
+       UrlSafeBase64(pair),
+       echo(UrlSafeBase64(pair)),
        masked},
   };
-  for (const Secret& s : secrets) {
+  for (const HeldSecret& s : secrets) {
     for (const Form& f : forms) {
       const std::string form = f.encode(s.value);
+      if (form.empty()) continue;  // not a form of this secret
       echoes.push_back(
           {std::string(s.name) + ", " + f.name, {s.value}, form, f.reply(form), f.lines});
     }
@@ -376,15 +344,73 @@ TEST(LogEchoTest, EverySecretHeldIsMaskedInEachFormAReplyEchoes) {
     const std::string log = ReadFileBytes(service->LogFileName);
     std::vector<std::string> texts = e.secrets;
     texts.push_back(e.form);
-    for (const std::string& text : texts) {
-      for (std::size_t at = 0; at + 8 <= text.size(); ++at) {
-        const std::string run = text.substr(at, 8);
-        if (run.find_first_of("\r\n") == std::string::npos) {
-          EXPECT_EQ(log.find(run), std::string::npos) << run << "\n" << log;
+    EXPECT_EQ(RunLeftInClear(log, texts), "") << log;
+  }
+}
+
+// Each form of each secret, cut over two lines at every byte (inside an escape, a UTF-8
+// character, a base64 quartet), is masked on both lines; so is a secret's base64 inside a
+// longer base64 text, at each alignment ("user:token" too), cut or not.
+TEST(LogEchoTest, EachFormCutOverTwoLinesAtEveryByteIsMasked) {
+  test::TempFolder temp{"nephora-log-cut"};
+  auto service = MakeComponent<TEchoService>();
+  service->Logging = true;
+  service->LogFileName = temp.Path("cut.log");
+  using Text = std::function<std::string(const std::string&)>;
+  struct Form {
+    std::string name;
+    Text encode;
+    std::size_t margin;  // bytes at each end of the form that may stand for other text
+  };
+  std::vector<Form> forms;
+  for (const EchoForm& f : EchoForms()) forms.push_back({f.name, f.encode, 0});
+  const Form inBase64[] = {
+      {"base64 of it and more", [](const std::string& s) { return Base64Encode(s + "!!"); }, 8},
+      {"base64 of it one byte in", [](const std::string& s) { return Base64Encode("<" + s + ">"); },
+       8},
+      {"URL-safe base64 of it two bytes in",
+       [](const std::string& s) { return UrlSafeBase64("<<" + s); }, 8},
+      {"base64 of user:it", [](const std::string& s) { return Base64Encode("user:" + s); }, 8},
+  };
+  forms.insert(forms.end(), std::begin(inBase64), std::end(inBase64));
+
+  int failures = 0;
+  for (const HeldSecret& s : HoldEverySecret(*service)) {
+    for (const Form& f : forms) {
+      const std::string form = f.encode(s.value);
+      if (form.empty()) continue;  // not a form of this secret
+      const std::vector<std::string> texts = {s.value,
+                                              form.substr(f.margin, form.size() - 2 * f.margin)};
+      for (std::size_t at = 0; at < form.size() && failures < 10; ++at) {
+        // at 0: not cut.
+        const std::string echoed = at == 0 ? form : form.substr(0, at) + "\r\n" + form.substr(at);
+        DeleteFile(service->LogFileName);
+        service->Log("echo: " + echoed + " :end");
+        const std::string log = ReadFileBytes(service->LogFileName);
+        const std::vector<std::string> lines = LinesWithoutStamps(log);
+        const std::string run = RunLeftInClear(log, texts);
+        const bool aroundKept = lines.size() == (at == 0 ? 1u : 2u) &&
+                                lines.front().rfind("echo: ", 0) == 0 && lines.back().size() >= 5 &&
+                                lines.back().compare(lines.back().size() - 5, 5, " :end") == 0 &&
+                                log.find("***") != std::string::npos;
+        if (!run.empty() || !aroundKept) {
+          ++failures;
+          ADD_FAILURE() << s.name << ", " << f.name << ", cut after " << at << ": "
+                        << (run.empty() ? "the text around it changed" : run) << "\n"
+                        << log;
         }
       }
     }
   }
+}
+
+// Held values are masked before names: a name's value ends at a blank, a held one need not.
+TEST_F(LogTest, HeldValuesAreMaskedBeforeNames) {
+  auto service = MakeComponent<TLoggingService>();
+  service->Logging = true;
+  service->SetTokens("abcd efghijklmnopq", "");
+  service->Log("GET /cb?code=abcd efghijklmnopq&x=1");
+  EXPECT_EQ(Read("TLoggingService.LOG"), "20150308T070509:GET /cb?code=***&x=1\r\n");
 }
 
 TEST_F(LogTest, TwoThreadsOnOneFileWriteWholeLines) {
@@ -505,8 +531,9 @@ TEST(LogMasking, SecretValuesAndWhereTheirMaskingStops) {
   } const cases[] = {
       {"hex digits of either case in one text", "k=K3y%2fwith%2Bplus%3Dand%20more;", "k=***;"},
       {"a token held in URL form, echoed decoded", "{\"s\":\"Sess+ion/tok99\"}", "{\"s\":\"***\"}"},
-      {"a piece shorter than 8 at a line end", "x K3y/wit\r\nh+plus=and more y",
-       "x K3y/wit\r\n*** y"},
+      {"a secret cut over two lines, a piece shorter than 8 on one",
+       "x K3y/wit\r\nh+plus=and more y", "x ***\r\n*** y"},
+      {"a piece shorter than 8 at a line end", "x K3y/wit\r\nplain", "x K3y/wit\r\nplain"},
       {"a start that goes on with other text", "K3y/with+ more\r\nplain",
        "K3y/with+ more\r\nplain"},
       {"values shorter than four bytes", "abc", "abc"},

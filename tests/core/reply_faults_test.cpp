@@ -461,18 +461,18 @@ TEST_F(ReplyFaultsTest, ACancelFromAnotherThreadEndsAWaitingDownload) {
 // An error text kept from a reply is cut to 64 KiB, at a character boundary, with a mark;
 // Twilio's LastError keeps no more of a huge error page.
 TEST_F(ReplyFaultsTest, ErrorTextsFromAReplyAreBounded) {
-  EXPECT_EQ(ErrorTextOf("short"), "short");
-  EXPECT_EQ(ErrorTextOf(std::string(kMaxErrorText, 'a')), std::string(kMaxErrorText, 'a'));
+  auto twilio = MakeComponent<sms::TWexTwilio>();
+  twilio->App()->SetKey("k");
+  EXPECT_EQ(ErrorTextOf(*twilio, "short"), "short");
+  EXPECT_EQ(ErrorTextOf(*twilio, std::string(kMaxErrorText, 'a')), std::string(kMaxErrorText, 'a'));
   // "é" (two bytes) straddles the limit: it goes whole.
   const std::string straddling = std::string(kMaxErrorText - 1, 'a') + "\xC3\xA9" + "tail";
-  EXPECT_EQ(ErrorTextOf(straddling),
+  EXPECT_EQ(ErrorTextOf(*twilio, straddling),
             std::string(kMaxErrorText - 1, 'a') + std::string(kErrorTextCut));
 
   FakeService fake(test::SMSPreset::Options());
   const std::string page(1 << 20, 'e');
   fake.On("POST", "/2010-04-01/Accounts/k/Messages.json").Reply(FakeReply::Text(400, page));
-  auto twilio = MakeComponent<sms::TWexTwilio>();
-  twilio->App()->SetKey("k");
   EXPECT_FALSE(twilio->SendSMS("+1666", "Hi"));
   EXPECT_EQ(twilio->LastError(),
             "HTTP result 400:" + page.substr(0, kMaxErrorText) + std::string(kErrorTextCut));

@@ -118,6 +118,11 @@ class TCloudBase : public TComponent {
   /// Text of the last failure ListedWhole reported in LastError (the service's error text,
   /// the transport error, a next link refused); empty until then; never reset.
   const std::string& LastErrorText() const noexcept { return FLastErrorText; }
+  /// Text with every credential masked as log lines are (CloudLog.h): by the value of each
+  /// secret the component holds (the application's key and secret, the tokens, what
+  /// AddLogSecret named) in every form a reply may echo it in, then by name. Every error text
+  /// made of a service's words passes through it (ErrorTextOf, CloudRpc.h).
+  std::string MaskedText(std::string_view Text) const;
   /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
   /// or ":" is placed in the user's documents folder.
   std::string LogFileName;
@@ -240,8 +245,8 @@ class TCloudBase : public TComponent {
   /// dots; empty for a number without text.
   static std::string HttpError(std::uint32_t ErrorCode);
 
-  /// GET of a full address; the reply's bytes. Raises "Cannot open URL <address>" (with
-  /// credential parameters masked) when the address cannot be opened.
+  /// GET of a full address; the reply's bytes. Raises "Cannot open URL <address>" (its
+  /// credentials masked, MaskedText) when the address cannot be opened.
   std::string HttpsGet(const std::string& Url);
   std::string HttpsGet(const std::string& Url, const TCoreCloudHeaders& Headers);
   /// Writes the reply to Stream at its position; answers Stream's size afterwards. With a
@@ -489,11 +494,12 @@ class TCloudBase : public TComponent {
   std::unique_ptr<TStringList> FRequestParams;
   std::unique_ptr<TStringList> FScopes;
   std::int32_t FLastError = 0;
-  std::string FLastErrorText;
   /// Port of the request in progress.
   std::int32_t FPort = 0;
 
  private:
+  /// Set only by ListedWhole, masked (ErrorTextOf).
+  std::string FLastErrorText;
   void PumpMessages();
   void WriteLogLine(const std::string& Text);
   int FWithheldLogBodies = 0;

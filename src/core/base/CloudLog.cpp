@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -295,6 +296,8 @@ namespace {
 
 // A piece of a secret at the end or the start of a line is masked from this length on.
 constexpr std::size_t kShortestCutPiece = 8;
+// The shortest run of base64 that stands for a secret inside a longer base64 text.
+constexpr std::size_t kShortestBase64Run = 6;
 
 // An Aho-Corasick automaton of a set of byte strings: read a text one byte at a time, it
 // tells at each position the longest string of the set that ends there and the longest
@@ -404,122 +407,327 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns) {
   }
 }
 
-// The value of four hex digits at At; -1 when there are none.
-long Hex4(std::string_view Text, std::size_t At) {
-  if (At + 4 > Text.size()) return -1;
-  long value = 0;
-  for (std::size_t k = At; k < At + 4; ++k) {
-    const int digit = HexValue(Text[k]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
+// Named character references a reply may echo a secret in: XML's five, and HTML's names of
+// the Latin-1 characters, from U+00A0 on in code order.
+constexpr std::string_view kXmlNames[] = {"amp", "lt", "gt", "quot", "apos"};
+constexpr char kXmlChars[] = {'&', '<', '>', '"', '\''};
+constexpr std::string_view kLatin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+static_assert(std::size(kLatin1Names) == 96);
+// The longest name above.
+constexpr std::size_t kLongestReferenceName = 6;
+
+// The code point a named reference stands for; 0 when the name is none of the above.
+char32_t NamedReference(std::string_view Name) {
+  for (std::size_t k = 0; k < std::size(kXmlNames); ++k)
+    if (Name == kXmlNames[k]) return static_cast<unsigned char>(kXmlChars[k]);
+  for (std::size_t k = 0; k < std::size(kLatin1Names); ++k)
+    if (Name == kLatin1Names[k]) return static_cast<char32_t>(0xA0 + k);
+  return 0;
 }
 
-// The JSON escape at At ("\n", "\/", "\u003c", a surrogate pair): its length, with what it
-// stands for in Out (UTF-8); 0 when none stands there.
-std::size_t JsonEscapeAt(std::string_view Text, std::size_t At, std::string& Out) {
-  if (At + 1 >= Text.size()) return 0;
-  static constexpr std::string_view kNamed = "\"\"\\\\//b\bf\fn\nr\rt\t";
-  for (std::size_t k = 0; k < kNamed.size(); k += 2) {
-    if (Text[At + 1] == kNamed[k]) {
-      Out = kNamed[k + 1];
-      return 2;
-    }
-  }
-  if (Text[At + 1] != 'u') return 0;
-  const long unit = Hex4(Text, At + 2);
-  if (unit < 0 || (unit >= 0xDC00 && unit < 0xE000)) return 0;
-  auto code = static_cast<char32_t>(unit);
-  std::size_t length = 6;
-  if (unit >= 0xD800 && unit < 0xDC00) {
-    if (At + 7 >= Text.size() || Text[At + 6] != '\\' || Text[At + 7] != 'u') return 0;
-    const long low = Hex4(Text, At + 8);
-    if (low < 0xDC00 || low >= 0xE000) return 0;
-    code = 0x10000 + ((code - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
-    length = 12;
-  }
-  Out.clear();
-  AppendUTF8(Out, code);
-  return length;
+bool IsLineBreak(char c) {
+  return c == '\r' || c == '\n';
 }
 
-// The escape at At, percent ("%2f") or JSON ("\u003c"): its length, with what it stands
-// for in Out; 0 when none stands there. A percent sign an escape stands for that is followed
-// by two hex digits begins an escape itself: "%252F" (percent-encoded twice) and "\u00252F"
-// (percent-encoded, then JSON-escaped) stand for "/".
-std::size_t EscapeAt(std::string_view Text, std::size_t At, std::string& Out) {
-  std::size_t length = 0;
-  if (Text[At] == '%') {
-    if (!IsPercentEscape(Text, At)) return 0;
-    Out = static_cast<char>(HexValue(Text[At + 1]) * 16 + HexValue(Text[At + 2]));
-    length = 3;
-  } else if (Text[At] == '\\') {
-    length = JsonEscapeAt(Text, At, Out);
-  }
-  while (length > 0 && Out == "%" && At + length + 1 < Text.size() &&
-         HexValue(Text[At + length]) >= 0 && HexValue(Text[At + length + 1]) >= 0) {
-    Out = static_cast<char>(HexValue(Text[At + length]) * 16 + HexValue(Text[At + length + 1]));
-    length += 2;
-  }
-  return length;
-}
-
-// Calls Piece(SourceLength, Output, Plain) for the pieces of Source in order: a run of plain
-// text (Output is that text) or one escape (Output is what it stands for).
-template <class TPiece>
-void ForEachPiece(std::string_view Source, TPiece&& Piece) {
-  std::string decoded;
-  std::size_t i = 0;
-  while (i < Source.size()) {
-    if (const std::size_t length = EscapeAt(Source, i, decoded)) {
-      Piece(length, std::string_view(decoded), false);
-      i += length;
-      continue;
-    }
-    std::size_t next = i + 1;
-    while (next < Source.size() && Source[next] != '%' && Source[next] != '\\') ++next;
-    Piece(next - i, Source.substr(i, next - i), true);
-    i = next;
-  }
-}
-
-// Source with its percent and JSON escapes resolved.
-std::string DecodeEscapes(std::string_view Source) {
-  std::string out;
-  out.reserve(Source.size());
-  ForEachPiece(Source, [&out](std::size_t, std::string_view Output, bool) { out.append(Output); });
-  return out;
-}
-
-struct TRange {
-  std::size_t Begin, End;
+// A byte as masking by value reads a text, and the bytes of the text it stands for.
+struct TUnit {
+  std::size_t Begin = 0, End = 0;
+  char Byte = 0;
+  // A line break stands between the unit before and this one (or this is the first).
+  bool LineStart = false;
 };
 
-// Ranges of DecodeEscapes(Source) become ranges of Source (an escape is masked whole).
-void MapToSource(std::string_view Source, std::vector<TRange>& Ranges) {
-  std::vector<std::size_t> points;  // first and last byte of each range
-  points.reserve(2 * Ranges.size());
-  for (const TRange& r : Ranges) {
-    points.push_back(r.Begin);
-    points.push_back(r.End - 1);
-  }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  std::vector<TRange> spans(points.size());  // in Source, of each point
-  std::size_t q = 0, at = 0, from = 0;
-  ForEachPiece(Source, [&](std::size_t Length, std::string_view Output, bool Plain) {
-    for (; q < points.size() && points[q] < at + Output.size(); ++q) {
-      const std::size_t offset = points[q] - at;
-      spans[q] = Plain ? TRange{from + offset, from + offset + 1} : TRange{from, from + Length};
+// Reads a text as masking by value compares it, a unit at a time:
+// - a line break does not count, nor the blanks around it: a secret cut over two lines reads
+//   whole, also when the cut is inside an escape ("%2" and "F") or a UTF-8 character;
+// - an escape counts as what it stands for: percent escapes (hex digits in either case),
+//   JSON escapes ("\/", "\u003c", a surrogate pair), XML and HTML character references
+//   ("&amp;", "&#43;", "&#x2B;", "&auml;"). What an escape stands for is read again with the
+//   text after it, so that escapes of escapes resolve too ("%252F", "\u00252F", "&amp;lt;")
+//   and a secret holding escapes of its own reads alike however many layers an echo adds;
+// - blanks and "+" (a form-encoded blank) do not count, wherever they come from.
+// Each step costs a bounded amount of work: an escape is shorter than the text it stands
+// in, and none is longer than 12 bytes.
+class TViewReader {
+ public:
+  explicit TViewReader(std::string_view Text) : FText(Text) {}
+
+  // The next unit; false at the end of the text.
+  bool Next(TUnit& Unit) {
+    for (;;) {
+      if (At(0) == nullptr) return false;
+      const TUnit unit = *At(0);
+      const char c = unit.Byte;
+      if (c == '%' || c == '\\' || c == '&') {
+        TDecoded decoded;
+        if (const std::size_t length = Escape(decoded)) {
+          // What the escape stands for goes back in front, to be read with what follows.
+          TUnit stands{unit.Begin, At(length - 1)->End, 0, false};
+          Drop(length);
+          for (std::size_t k = decoded.Size; k-- > 0;) {
+            stands.Byte = decoded.Bytes[k];
+            stands.LineStart = k == 0 && unit.LineStart;
+            PushFront(stands);
+          }
+          continue;
+        }
+      }
+      Drop(1);
+      const bool lineStart = unit.LineStart || FLineStartCarried;
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '+') {
+        FLineStartCarried = lineStart;
+        continue;
+      }
+      FLineStartCarried = false;
+      Unit = unit;
+      Unit.LineStart = lineStart;
+      return true;
     }
-    at += Output.size();
-    from += Length;
-  });
-  const auto span = [&](std::size_t Point) {
-    return spans[std::lower_bound(points.begin(), points.end(), Point) - points.begin()];
+  }
+
+ private:
+  static constexpr std::size_t kRing = 32;  // holds the longest escape and what it stands for
+
+  struct TDecoded {
+    char Bytes[4];
+    std::size_t Size = 0;
+    // Code as UTF-8.
+    void Set(char32_t Code) {
+      const auto byte = [](char32_t Bits) { return static_cast<char>(Bits); };
+      if (Code < 0x80) {
+        Bytes[0] = byte(Code);
+        Size = 1;
+      } else if (Code < 0x800) {
+        Bytes[0] = byte(0xC0 | (Code >> 6));
+        Size = 2;
+      } else if (Code < 0x10000) {
+        Bytes[0] = byte(0xE0 | (Code >> 12));
+        Size = 3;
+      } else {
+        Bytes[0] = byte(0xF0 | (Code >> 18));
+        Size = 4;
+      }
+      for (std::size_t k = 1; k < Size; ++k)
+        Bytes[k] = byte(0x80 | ((Code >> (6 * (Size - 1 - k))) & 0x3F));
+    }
   };
-  for (TRange& r : Ranges) r = {span(r.Begin).Begin, span(r.End - 1).End};
+
+  // The unit K places ahead (the text's units are read on demand); nullptr past the end.
+  const TUnit* At(std::size_t K) {
+    while (FCount <= K && FPos < FText.size()) ReadText();
+    return K < FCount ? &FAhead[(FHead + K) % kRing] : nullptr;
+  }
+  int HexAt(std::size_t K) {
+    const TUnit* unit = At(K);
+    return unit != nullptr ? HexValue(unit->Byte) : -1;
+  }
+  char ByteAt(std::size_t K) {
+    const TUnit* unit = At(K);
+    return unit != nullptr ? unit->Byte : '\0';
+  }
+  void Drop(std::size_t Count) {
+    FHead = (FHead + Count) % kRing;
+    FCount -= Count;
+  }
+  void PushFront(const TUnit& Unit) {
+    FHead = (FHead + kRing - 1) % kRing;
+    FAhead[FHead] = Unit;
+    ++FCount;
+  }
+
+  // Takes the next byte of the text as a unit, or skips a run of blanks that holds a line
+  // break (the unit after it starts a line).
+  void ReadText() {
+    const char c = FText[FPos];
+    if ((c == ' ' || c == '\t') && FPos >= FBlanksEnd) {
+      // Where this run of blanks ends, and whether a line break ends it.
+      FBlanksEnd = FPos;
+      while (FBlanksEnd < FText.size() && (FText[FBlanksEnd] == ' ' || FText[FBlanksEnd] == '\t'))
+        ++FBlanksEnd;
+      FBlanksBreak = FBlanksEnd < FText.size() && IsLineBreak(FText[FBlanksEnd]);
+    }
+    if (IsLineBreak(c) || ((c == ' ' || c == '\t') && FBlanksBreak)) {
+      FBreak = true;
+      ++FPos;
+      return;
+    }
+    // Blanks after a line break belong to it.
+    if (FBreak && (c == ' ' || c == '\t')) {
+      ++FPos;
+      return;
+    }
+    FAhead[(FHead + FCount) % kRing] = {FPos, FPos + 1, c, FBreak};
+    ++FCount;
+    ++FPos;
+    FBreak = false;
+  }
+
+  // The escape at the front: its length in units, with what it stands for in Out; 0 when
+  // none stands there.
+  std::size_t Escape(TDecoded& Out) {
+    switch (ByteAt(0)) {
+      case '%': {
+        const int high = HexAt(1), low = HexAt(2);
+        if (high < 0 || low < 0) return 0;
+        Out.Bytes[0] = static_cast<char>(high * 16 + low);
+        Out.Size = 1;
+        return 3;
+      }
+      case '\\':
+        return JsonEscape(Out);
+      case '&':
+        return Reference(Out);
+      default:
+        return 0;
+    }
+  }
+
+  // Four hex digits from K on: their value, -1 when there are none.
+  long Hex4(std::size_t K) {
+    long value = 0;
+    for (std::size_t k = K; k < K + 4; ++k) {
+      const int digit = HexAt(k);
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+
+  std::size_t JsonEscape(TDecoded& Out) {
+    static constexpr std::string_view kNamed = "\"\"\\\\//b\bf\fn\nr\rt\t";
+    const char c = ByteAt(1);
+    for (std::size_t k = 0; k < kNamed.size(); k += 2) {
+      if (c == kNamed[k]) {
+        Out.Bytes[0] = kNamed[k + 1];
+        Out.Size = 1;
+        return 2;
+      }
+    }
+    if (c != 'u') return 0;
+    const long unit = Hex4(2);
+    if (unit < 0 || (unit >= 0xDC00 && unit < 0xE000)) return 0;
+    if (unit < 0xD800 || unit >= 0xDC00) {
+      Out.Set(static_cast<char32_t>(unit));
+      return 6;
+    }
+    if (ByteAt(6) != '\\' || ByteAt(7) != 'u') return 0;
+    const long low = Hex4(8);
+    if (low < 0xDC00 || low >= 0xE000) return 0;
+    Out.Set(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+            static_cast<char32_t>(low - 0xDC00));
+    return 12;
+  }
+
+  // "&name;", "&#N;" or "&#xH;".
+  std::size_t Reference(TDecoded& Out) {
+    char32_t code = 0;
+    std::size_t k = 1;
+    if (ByteAt(1) == '#') {
+      const bool hex = ByteAt(2) == 'x' || ByteAt(2) == 'X';
+      const std::size_t first = hex ? 3 : 2;
+      for (k = first; k < first + (hex ? 6 : 7); ++k) {
+        const char c = ByteAt(k);
+        const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (digit < 0) break;
+        code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+      }
+      if (k == first || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
+    } else {
+      char name[kLongestReferenceName];
+      for (; k <= kLongestReferenceName; ++k) {
+        const char c = ByteAt(k);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) break;
+        name[k - 1] = c;
+      }
+      code = NamedReference(std::string_view(name, k - 1));
+      if (code == 0) return 0;
+    }
+    if (ByteAt(k) != ';') return 0;
+    Out.Set(code);
+    return k + 1;
+  }
+
+  std::string_view FText;
+  std::size_t FPos = 0;  // the next byte of the text not yet read
+  std::array<TUnit, kRing> FAhead{};
+  std::size_t FHead = 0, FCount = 0;
+  bool FBreak = true;  // a line break before the next unit of the text (the text starts one)
+  std::size_t FBlanksEnd = 0;      // the end of the run of blanks being read
+  bool FBlanksBreak = false;       // a line break ends that run
+  bool FLineStartCarried = false;  // a unit that did not count started a line
+};
+
+// Text as masking by value reads it.
+std::string ViewOf(std::string_view Text) {
+  std::string view;
+  view.reserve(Text.size());
+  TViewReader reader(Text);
+  TUnit unit;
+  while (reader.Next(unit)) view += unit.Byte;
+  return view;
+}
+
+// Whether Tail (from an escape's first byte to the end of a form) could begin an escape with
+// the text that follows the form in a reply ("%4" before "1", "\" before "n", "&am").
+bool IsOpenEscape(std::string_view Tail) {
+  const auto all = [](std::string_view Text, auto Is) {
+    return std::all_of(Text.begin(), Text.end(), Is);
+  };
+  const auto hex = [](char c) { return HexValue(c) >= 0; };
+  const auto alnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  switch (Tail.front()) {
+    case '%':
+      return Tail.size() <= 2 && all(Tail.substr(1), hex);
+    case '\\':
+      return Tail.size() == 1 || (Tail[1] == 'u' && Tail.size() <= 5 && all(Tail.substr(2), hex));
+    case '&':
+      if (Tail.size() > 1 && Tail[1] == '#') {
+        if (Tail.size() > 2 && (Tail[2] == 'x' || Tail[2] == 'X')) return all(Tail.substr(3), hex);
+        return all(Tail.substr(2), [](char c) { return c >= '0' && c <= '9'; });
+      }
+      return all(Tail.substr(1), alnum);
+    default:
+      return false;
+  }
+}
+
+// A form without the tail that could begin an escape with the text after it in a reply: read
+// with that text, such a tail would stand for something else. What is cut is shorter than 8.
+void CutOpenEscape(std::string& Form) {
+  const std::size_t from =
+      Form.size() > kShortestCutPiece - 1 ? Form.size() - (kShortestCutPiece - 1) : 0;
+  const std::size_t at = Form.find_last_of("%\\&");
+  if (at != std::string::npos && at >= from && IsOpenEscape(std::string_view(Form).substr(at)))
+    Form.resize(at);
+}
+
+// The non-ASCII characters of a UTF-8 text as Latin-1 bytes ("p\u00e4ss" in Latin-1, as
+// "%E4" or a Latin-1 reply echoes it); empty when the text holds none, or one beyond Latin-1.
+std::string Latin1Of(std::string_view Text) {
+  std::string latin1;
+  bool wide = false;
+  std::size_t pos = 0;
+  while (pos < Text.size()) {
+    const char32_t code = DecodeUTF8Char(Text, pos);
+    if (code > 0xFF) return std::string();
+    if (code >= 0x80) wide = true;
+    latin1 += static_cast<char>(code);
+  }
+  return wide ? latin1 : std::string();
 }
 
 // Eight bytes as one number: the runs of 8 a line may start with.
@@ -529,9 +737,9 @@ std::uint64_t Gram(const char* Bytes) {
   return gram;
 }
 
-// The forms a reply may echo the secrets in, other than escaped (a logged text is searched
-// with its escapes resolved as well), and what finds them: automata forwards and backwards,
-// and every run of 8 bytes of a form.
+// The forms a reply may echo the secrets in, as TViewReader reads them (escaped forms read as
+// the secret itself), and what finds them: automata forwards and backwards, and every run of
+// 8 bytes of a form.
 struct TSecretForms {
   TSecretForms(const std::vector<std::string>& Secrets,
                const std::vector<std::pair<std::string, std::string>>& Pairs)
@@ -543,40 +751,54 @@ struct TSecretForms {
     }
     std::sort(Grams.begin(), Grams.end());
     Grams.erase(std::unique(Grams.begin(), Grams.end()), Grams.end());
+    while (Ring <= Longest) Ring *= 2;
   }
 
   static std::vector<std::string> FormsOf(
       const std::vector<std::string>& Secrets,
       const std::vector<std::pair<std::string, std::string>>& Pairs) {
     std::vector<std::string> forms;
-    const auto addBase64 = [&forms](std::string_view Bytes) {
+    const auto add = [&forms](std::string Form) {
+      CutOpenEscape(Form);
+      if (Form.size() >= kShortestMaskedValue) forms.push_back(std::move(Form));
+    };
+    const auto urlSafe = [](std::string Text) {
+      for (char& c : Text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+      return Text;
+    };
+    // Base64 of Bytes alone, with and without padding, in both alphabets.
+    const auto addBase64 = [&](std::string_view Bytes) {
       std::string text = Base64Encode(Bytes);
-      forms.push_back(text);
+      add(ViewOf(text));
       while (!text.empty() && text.back() == '=') text.pop_back();
-      forms.push_back(text);
-      for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
-      forms.push_back(text);
+      add(ViewOf(text));
+      add(ViewOf(urlSafe(text)));
+    };
+    // Inside a longer base64 text, Bytes stand at one of three alignments; the characters
+    // whose six bits all come from Bytes are the same whatever surrounds them ("user:token").
+    const auto addBase64Runs = [&](std::string_view Bytes) {
+      for (std::size_t offset = 0; offset < 3; ++offset) {
+        const std::string text = Base64Encode(std::string(offset, '\0') + std::string(Bytes));
+        const std::size_t first = (8 * offset + 5) / 6, last = 8 * (offset + Bytes.size()) / 6;
+        if (last < first + kShortestBase64Run) continue;
+        add(ViewOf(text.substr(first, last - first)));
+        add(ViewOf(urlSafe(text.substr(first, last - first))));
+      }
     };
     for (const std::string& secret : Secrets) {
       if (secret.size() < kShortestMaskedValue) continue;
-      forms.push_back(secret);
-      // A token kept in URL form (a session token as a sign-in page hands it over) is
-      // echoed decoded.
-      forms.push_back(DecodeEscapes(secret));
-      // Form-encoded blanks, and percent-encoded UTF-16 units ("%E9" for an e with an acute
-      // accent) as the decoded text holds them.
-      std::string blanks = secret;
-      std::replace(blanks.begin(), blanks.end(), ' ', '+');
-      forms.push_back(blanks);
-      forms.push_back(DecodeEscapes(URLEncodeTilde(secret)));
+      std::string view = ViewOf(secret);
+      std::string latin1 = Latin1Of(view);
+      add(std::move(view));
+      if (!latin1.empty()) add(std::move(latin1));
       addBase64(secret);
+      addBase64Runs(secret);
     }
     for (const auto& [first, second] : Pairs) {
       if (first.empty() || second.empty()) continue;
       addBase64(first + ':' + second);                          // a Basic credential
       addBase64(HTTPEncode(first) + ':' + HTTPEncode(second));  // of form-encoded parts
     }
-    std::erase_if(forms, [](const std::string& f) { return f.size() < kShortestMaskedValue; });
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     return forms;
@@ -591,74 +813,91 @@ struct TSecretForms {
   TPatternSet Forward, Backward;
   std::size_t Longest = 0;
   std::vector<std::uint64_t> Grams;  // sorted
+  std::size_t Ring = 16;             // a power of two above Longest: the units kept in view
 };
 
-bool IsLineBreak(char c) {
-  return c == '\r' || c == '\n';
+struct TRange {
+  std::size_t Begin, End;
+};
+
+// The ranges of Text that hold a form of a secret, and those that hold a piece of one at the
+// end of a line (its first 8 or more bytes) or at the start (its last 8 or more). One pass
+// over the text's units, keeping the last Forms.Ring of them.
+std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms) {
+  using TState = TPatternSet::TState;
+  std::vector<TRange> found;
+  std::vector<TUnit> ring(Forms.Ring);
+  const auto unit = [&](std::size_t Index) -> const TUnit& {
+    return ring[Index & (Forms.Ring - 1)];
+  };
+  std::size_t count = 0;  // units read
+  TState state = TPatternSet::kStart;
+  // A line ends after the last unit read: the longest start of a form it ends with.
+  const auto lineEnd = [&] {
+    const std::size_t piece = Forms.Forward.Depth(state);
+    if (piece >= kShortestCutPiece)
+      found.push_back({unit(count - piece).Begin, unit(count - 1).End});
+  };
+  // A line starts at unit First, with the units up to End read: the longest end of a form
+  // it starts with, read backwards; only when its first 8 bytes stand in a form.
+  const auto lineStart = [&](std::size_t First, std::size_t End) {
+    if (End - First < kShortestCutPiece) return;
+    char gram[kShortestCutPiece];
+    for (std::size_t k = 0; k < kShortestCutPiece; ++k) gram[k] = unit(First + k).Byte;
+    if (!std::binary_search(Forms.Grams.begin(), Forms.Grams.end(), Gram(gram))) return;
+    TState back = TPatternSet::kStart;
+    for (std::size_t k = End; k > First; --k) back = Forms.Backward.Step(back, unit(k - 1).Byte);
+    const std::size_t piece = Forms.Backward.Depth(back);
+    if (piece >= kShortestCutPiece)
+      found.push_back({unit(First).Begin, unit(First + piece - 1).End});
+  };
+  std::vector<std::size_t> starts;  // lines whose start is checked once Longest units follow
+  std::size_t checked = 0;          // starts checked
+  TViewReader reader(Text);
+  TUnit next;
+  while (reader.Next(next)) {
+    if (next.LineStart) {
+      if (count > 0) lineEnd();
+      starts.push_back(count);
+    }
+    ring[count & (Forms.Ring - 1)] = next;
+    ++count;
+    state = Forms.Forward.Step(state, next.Byte);
+    if (const std::size_t match = Forms.Forward.Match(state))
+      found.push_back({unit(count - match).Begin, next.End});
+    for (; checked < starts.size() && starts[checked] + Forms.Longest <= count; ++checked)
+      lineStart(starts[checked], count);
+  }
+  if (count > 0) lineEnd();
+  for (; checked < starts.size(); ++checked) lineStart(starts[checked], count);
+  return found;
 }
 
-// Adds the ranges of Text that hold a form of a secret, and those that hold a piece of one
-// at the end of a line (its first 8 or more bytes) or at the start (its last 8 or more).
-// Blanks and tabs around a line do not count.
-void FindSecrets(std::string_view Text, const TSecretForms& Forms, std::vector<TRange>& Found) {
-  using TState = TPatternSet::TState;
-  // The line that starts at Begin: the longest end of a form that it starts with, read
-  // backwards; only when its first 8 bytes stand in a form.
-  const auto lineStart = [&](std::size_t Begin) {
-    if (Begin + kShortestCutPiece > Text.size() ||
-        !std::binary_search(Forms.Grams.begin(), Forms.Grams.end(), Gram(Text.data() + Begin)))
-      return;
-    const std::size_t limit = std::min(Text.size(), Begin + Forms.Longest);
-    std::size_t stop = Begin;
-    while (stop < limit && !IsLineBreak(Text[stop])) ++stop;
-    TState back = TPatternSet::kStart;
-    for (std::size_t k = stop; k > Begin; --k) back = Forms.Backward.Step(back, Text[k - 1]);
-    const std::size_t piece = Forms.Backward.Depth(back);
-    if (piece >= kShortestCutPiece) Found.push_back({Begin, Begin + piece});
-  };
-  TState state = TPatternSet::kStart;
-  TState lastState = TPatternSet::kStart;  // after the line's last byte other than a blank
-  std::size_t lastEnd = 0;                 // just after that byte
-  bool blankSoFar = true;                  // the line holds only blanks so far
-  const auto lineEnd = [&] {
-    const std::size_t piece = Forms.Forward.Depth(lastState);
-    if (!blankSoFar && piece >= kShortestCutPiece) Found.push_back({lastEnd - piece, lastEnd});
-    blankSoFar = true;
-  };
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
-    const bool blank = c == ' ' || c == '\t';
-    if (IsLineBreak(c)) {
-      lineEnd();
-    } else if (!blank && blankSoFar) {
-      lineStart(i);
+// Appends "***" for Range, a part of a text that holds a secret: one for each of its lines,
+// the line breaks and the blanks around them kept.
+void AppendMask(std::string& Out, std::string_view Range) {
+  bool masked = false;  // "***" stands for the line's part already
+  for (std::size_t i = 0; i < Range.size();) {
+    if (!IsBlank(Range[i])) {
+      if (!masked) Out.append(kMask);
+      masked = true;
+      ++i;
+      continue;
     }
-    state = Forms.Forward.Step(state, c);
-    if (const std::size_t match = Forms.Forward.Match(state))
-      Found.push_back({i + 1 - match, i + 1});
-    if (!blank && !IsLineBreak(c)) {
-      blankSoFar = false;
-      lastState = state;
-      lastEnd = i + 1;
+    std::size_t end = i;
+    bool lineBreak = false;
+    while (end < Range.size() && IsBlank(Range[end])) lineBreak |= IsLineBreak(Range[end++]);
+    if (lineBreak) {
+      Out.append(Range.substr(i, end - i));
+      masked = false;
     }
+    i = end;
   }
-  lineEnd();
 }
 
 std::string MaskForms(std::string_view Text, const TSecretForms& Forms) {
   if (Forms.Forms.empty()) return std::string(Text);
-  std::vector<TRange> found;
-  FindSecrets(Text, Forms, found);
-  // Percent-encoded (in either case, also twice) and JSON-escaped.
-  if (Text.find_first_of("%\\") != std::string_view::npos) {
-    const std::string decoded = DecodeEscapes(Text);
-    if (decoded.size() < Text.size()) {  // every escape is shorter decoded
-      std::vector<TRange> inDecoded;
-      FindSecrets(decoded, Forms, inDecoded);
-      MapToSource(Text, inDecoded);
-      found.insert(found.end(), inDecoded.begin(), inDecoded.end());
-    }
-  }
+  std::vector<TRange> found = FindSecrets(Text, Forms);
   if (found.empty()) return std::string(Text);
   std::sort(found.begin(), found.end(),
             [](const TRange& a, const TRange& b) { return a.Begin < b.Begin; });
@@ -670,7 +909,7 @@ std::string MaskForms(std::string_view Text, const TSecretForms& Forms) {
     std::size_t end = found[k].End;
     for (++k; k < found.size() && found[k].Begin <= end; ++k) end = std::max(end, found[k].End);
     out.append(Text.substr(copied, begin - copied));
-    out.append(kMask);
+    AppendMask(out, Text.substr(begin, end - begin));
     copied = end;
   }
   out.append(Text.substr(copied));
@@ -802,17 +1041,25 @@ void TCloudBase::LogBody(const std::string& Prefix, std::string_view Body) {
                                       : Prefix + std::string(Body));
 }
 
+std::string TCloudBase::MaskedText(std::string_view Text) const {
+  std::vector<std::string> secrets = {FToken_Access,        FToken_Auth,    FToken_Auth_Secret,
+                                      FToken_Access_Secret, FToken_Refresh, FOAuth_Verifier};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (FApp) {
+    secrets.push_back(FApp->Key());
+    secrets.push_back(FApp->Secret());
+    pairs.emplace_back(FApp->Key(), FApp->Secret());
+  }
+  internal::AppendLogSecrets(*this, secrets);
+  // Values first: a name's value ends at a blank, and a held value may hold one.
+  return internal::MaskCredentials(
+      internal::MaskSecretsOf(*this, Text, std::move(secrets), std::move(pairs)));
+}
+
 void TCloudBase::WriteLogLine(const std::string& Text) {
   try {
-    std::vector<std::string> secrets;
-    secrets = {FApp->Key(),        FApp->Secret(),       FToken_Access,  FToken_Auth,
-               FToken_Auth_Secret, FToken_Access_Secret, FToken_Refresh, FOAuth_Verifier};
-    internal::AppendLogSecrets(*this, secrets);
-    const std::string line =
-        DateTimeToIso(Now()) + ':' +
-        internal::MaskSecretsOf(*this, internal::MaskCredentials(SanitizeUTF8(Text)),
-                                std::move(secrets), {{FApp->Key(), FApp->Secret()}}) +
-        "\r\n";
+    // Masked before invalid bytes are replaced: a secret need not be valid UTF-8.
+    const std::string line = DateTimeToIso(Now()) + ':' + SanitizeUTF8(MaskedText(Text)) + "\r\n";
     const std::string path = LogFilePath(LogFileName);
     std::lock_guard lock(gLogLock);
     // Appending with one write per line keeps lines whole even across processes.

@@ -1,6 +1,7 @@
 #pragma once
-// Credential masking for log lines and for texts (exception messages) that carry an address.
-// The component's log itself is TCloudBase::Log (CloudBase.h).
+// Credential masking for log lines and error texts (exception messages, error fields). A
+// component masks a text with TCloudBase::MaskedText (by value, then by name); its log is
+// TCloudBase::Log (CloudBase.h).
 
 #include <string>
 #include <string_view>
@@ -24,13 +25,19 @@ namespace nephora::internal {
 std::string MaskCredentials(std::string_view Text);
 
 /// Text with each of Secrets replaced by "***" wherever it stands, in the forms a reply may
-/// echo it in: as it is, percent-encoded (hex digits in either case, also twice, "+" for a
-/// blank), JSON-escaped ("\u003c" too, also around percent escapes), in base64 (standard or
-/// URL-safe, with or without padding) alone or, for each of Pairs, as base64 of
-/// "first:second" (a Basic credential). A line that ends with the first 8 or more bytes of
-/// such a form, or starts with its last 8 or more (blanks around the line aside), is masked
-/// there too: a secret cut across two lines. Values shorter than four bytes are left to the
-/// names. The cost grows linearly with the text.
+/// echo it in. Text and secrets are compared as read with their escapes resolved: percent
+/// escapes (hex digits in either case), JSON escapes ("\u003c" too), XML and HTML character
+/// references ("&amp;", "&#43;", "&#x2B;", "&auml;"), layer upon layer in any order that
+/// wraps one escape in another ("%252F", "\u00252F", "&amp;lt;"), a secret's own escapes
+/// alike; blanks and "+" (a form-encoded blank) do not count. A non-ASCII secret is found in
+/// Latin-1 too ("p%E4ss"). Base64 (standard or URL-safe, with or without padding) is found
+/// alone, inside a longer base64 text at any alignment ("user:token"), and for each of Pairs
+/// as base64 of "first:second" (a Basic credential). Line breaks and the blanks around them
+/// do not count either: a secret cut over lines is masked on each line it stands on, also
+/// when the cut falls inside an escape or a UTF-8 character. A line that ends with the first
+/// 8 or more bytes of such a form (as read), or starts with its last 8 or more, is masked
+/// there too: a piece of a secret whose rest is elsewhere. Values shorter than four bytes are
+/// left to the names. Text need not be valid UTF-8. The cost grows linearly with the text.
 std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets,
                              const std::vector<std::pair<std::string, std::string>>& Pairs = {});
 

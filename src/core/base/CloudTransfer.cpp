@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/base/CloudBase.h"
-#include "core/base/CloudLog.h"
 #include "core/base/CloudTransfer_p.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Streams.h"
@@ -114,7 +113,7 @@ std::unique_ptr<THttpRequest> TCloudTransfer::OpenUrl(TCloudBase& c, const std::
                                        hfNoCacheWrite | hfHyperlink | hfPragmaNoCache, error);
   if (!request) {
     c.FLastRequestError = error;
-    throw Exception("Cannot open URL " + MaskCredentials(Url));
+    throw Exception("Cannot open URL " + c.MaskedText(Url));
   }
   return request;
 }

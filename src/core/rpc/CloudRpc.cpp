@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/base/CloudBase.h"
+#include "core/base/CloudLog.h"
 #include "core/base/CloudTransfer_p.h"
 #include "core/base/CloudUpload_p.h"
 #include "platform/markup/Json.h"
@@ -191,14 +192,30 @@ std::string TRpcReply::Header(std::string_view Name) const {
   return std::string();
 }
 
-std::string ErrorTextOf(std::string_view Text) {
-  if (Text.size() <= kMaxErrorText) return std::string(Text);
+namespace {
+
+// Text, masked already, as an error text: at most kMaxErrorText bytes.
+std::string CutErrorText(std::string Text) {
+  if (Text.size() <= kMaxErrorText) return Text;
   std::size_t end = kMaxErrorText;
   // Back to the start of a UTF-8 character (past continuation bytes, at most three).
   for (int i = 0; i < 3 && (static_cast<unsigned char>(Text[end]) & 0xC0) == 0x80; ++i) --end;
-  std::string cut(Text.substr(0, end));
-  cut += kErrorTextCut;
-  return cut;
+  Text.resize(end);
+  Text += kErrorTextCut;
+  return Text;
+}
+
+// The error text of a reply, masked by its component's secrets (by name without one).
+std::string ReplyErrorText(const TRpcReply& Reply) {
+  if (Reply.Component != nullptr) return ErrorTextOf(*Reply.Component, Reply.Text);
+  return CutErrorText(internal::MaskCredentials(Reply.Text));
+}
+
+}  // namespace
+
+std::string ErrorTextOf(const TCloudBase& Component, std::string_view Text) {
+  // Masked whole before it is cut: a cut could leave a secret's start unrecognised.
+  return CutErrorText(Component.MaskedText(Text));
 }
 
 // --- Requests and uploads -------------------------------------------------------------------
@@ -226,6 +243,7 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   }
 
   TRpcReply reply;
+  reply.Component = &Component;
   reply.Status = TCloudTransfer::Status(*frame.Request);
   TCloudTransfer::Log(Component, "HTTPS POST RES:" + IntToStr(reply.Status));
   std::string body;
@@ -237,8 +255,9 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   return reply;
 }
 
-TRpcReply RpcReplyOf(int Status, std::string_view Body) {
+TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase* Component) {
   TRpcReply reply;
+  reply.Component = Component;
   reply.Status = Status;
   DecodeReply(reply, Body, false);
   return reply;
@@ -247,6 +266,7 @@ TRpcReply RpcReplyOf(int Status, std::string_view Body) {
 TRpcReply UploadRpc(TCloudBase& Component, const TRpcUpload& Upload) {
   TCloudTransfer::Log(Component, "HTTPS PUT: " + Upload.Url);
   TRpcReply reply;
+  reply.Component = &Component;
   std::unique_ptr<TFileStream> file;
   TStream* body = Upload.Stream;
   std::string progress = Upload.ProgressName;
@@ -537,13 +557,13 @@ void TPageTrail::Restart() {
 
 void RaiseListingRefused(const TRpcReply& Reply) {
   throw EListingError(
-      "Listing refused (HTTP " + IntToStr(Reply.Status) + "): " + ErrorTextOf(Reply.Text),
+      "Listing refused (HTTP " + IntToStr(Reply.Status) + "): " + ReplyErrorText(Reply),
       Reply.Status >= 400 ? Reply.Status : kInvalidServerResponse);
 }
 
 void RaiseNotAListing(const TRpcReply& Reply) {
   throw EListingError("Listing reply is not a listing (HTTP " + IntToStr(Reply.Status) +
-                          "): " + ErrorTextOf(Reply.Text),
+                          "): " + ReplyErrorText(Reply),
                       kInvalidServerResponse);
 }
 
@@ -707,11 +727,12 @@ bool TCloudBase::ListedWhole(const std::function<void()>& List) {
     return true;
   } catch (const EListingError& e) {
     FLastError = e.Code();
-    FLastErrorText = e.Message();
+    FLastErrorText = ErrorTextOf(*this, e.Message());
   } catch (const Exception& e) {
     // A transport error (no reply, or one cut short) left its number in LastError already.
     if (LastRequestError() == 0) FLastError = kInvalidServerResponse;
-    FLastErrorText = e.Message();
+    // Whatever raised it, what the listing read may be in its text.
+    FLastErrorText = ErrorTextOf(*this, e.Message());
   }
   return false;
 }

@@ -98,6 +98,9 @@ struct TRpcReply {
   /// object, the part of Text from its first "{" to its last "}" (TCloudBase::CleanUpJSON)
   /// is parsed and becomes Value when it is one. Answers Object().
   const TJSONObject* CutObject();
+  /// The component whose request this reply answers (SendRpc, UploadRpc, RpcReplyOf): every
+  /// error text the kit makes of the reply masks that component's secrets. Not owned.
+  const TCloudBase* Component = nullptr;
   /// A 2xx status.
   bool Success() const noexcept { return Status >= 200 && Status < 300; }
   /// The value of a header asked for; empty when it did not come.
@@ -106,10 +109,13 @@ struct TRpcReply {
 
 /// The most bytes of a reply's text an error text keeps (64 KiB).
 inline constexpr std::size_t kMaxErrorText = 64 * 1024;
-/// Text of a reply as an error text a component keeps or raises: at most kMaxErrorText
-/// bytes, cut at a character boundary and then followed by kErrorTextCut, so that a huge
-/// error page is not held (or shown) whole.
-std::string ErrorTextOf(std::string_view Text);
+/// A service's words (a reply's text, a message read from it) as an error text Component
+/// keeps or raises (an exception's message, an error field): every credential masked as log
+/// lines are (TCloudBase::MaskedText: each secret Component holds, in every form a reply may
+/// echo it in, and the values of credential names), then at most kMaxErrorText bytes, cut at
+/// a character boundary and followed by kErrorTextCut, so that a huge error page is not held
+/// (or shown) whole. The one way the library makes an error text of what a service wrote.
+std::string ErrorTextOf(const TCloudBase& Component, std::string_view Text);
 /// What follows an error text that was cut.
 inline constexpr std::string_view kErrorTextCut = " [...cut]";
 
@@ -127,8 +133,8 @@ using TRpcErrorRule = bool (*)(const TRpcReply& Reply);
 TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
 /// The reply of a body that another routine of the core read (DoRequest, say): Status, and
-/// Body decoded once as SendRpc decodes it.
-TRpcReply RpcReplyOf(int Status, std::string_view Body);
+/// Body decoded once as SendRpc decodes it; Component is the one that read it.
+TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase* Component = nullptr);
 
 /// An upload through the core's transfer engine (HttpsPut's: the local file or a stream sent
 /// in 4096-byte blocks with upload progress events, memory flat), answered with the reply.
@@ -389,10 +395,11 @@ class EListingError : public Exception {
 };
 
 /// Raises EListingError for Reply, a page or item the service refused: "Listing refused
-/// (HTTP <status>): <its error text>".
+/// (HTTP <status>): <its error text>" (ErrorTextOf with the reply's Component; without one,
+/// credential names are masked).
 [[noreturn]] void RaiseListingRefused(const TRpcReply& Reply);
 /// Raises EListingError for Reply, a page that is not the listing the service promised (its
-/// items missing, say): "Listing reply is not a listing (HTTP <status>): <its text>".
+/// items missing, say): "Listing reply is not a listing (HTTP <status>): <its error text>".
 [[noreturn]] void RaiseNotAListing(const TRpcReply& Reply);
 /// Whether a listing's page that lacks its items member is not the listing, or a page
 /// without items (for services that leave an empty array out, as APIs written from protocol

@@ -179,13 +179,14 @@ bool TWexCustomDropBoxDataStore::PutDelta(TDataStore* DataStore, const std::stri
       return true;
     }
     const std::string conflict = GetJSONText(reply.Object(), "conflict");
-    FLastError =
-        ErrorTextOf(!conflict.empty() ? conflict : "The delta was not applied: " + reply.Text);
+    FLastError = ErrorTextOf(
+        *this, !conflict.empty() ? conflict : "The delta was not applied: " + reply.Text);
     return false;
   }
   // Only the statuses whose body the service's POST reads (201, 400 to 403) bring a text.
   const bool read = reply.Status == 201 || (reply.Status >= 400 && reply.Status <= 403);
-  if (read && reply.Object() != nullptr) FLastError = ErrorTextOf(GetJSONText(reply.Object(), "error"));
+  if (read && reply.Object() != nullptr)
+    FLastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error"));
   return false;
 }
 

@@ -191,7 +191,7 @@ void TWexCustomObjectFirebase::ListRecords(const std::string& Text, TFirebaseObj
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
   const auto* records = dynamic_cast<const TJSONObject*>(value.get());
   if (records == nullptr || (records->Count() == 0 && !EmptyObject))
-    RaiseNotAListing(RpcReplyOf(LastStatus(), Text));
+    RaiseNotAListing(RpcReplyOf(LastStatus(), Text, this));
   AppendRecords(*records, Text.size(), AList);
 }
 

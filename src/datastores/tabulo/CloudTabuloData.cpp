@@ -259,7 +259,7 @@ bool TWexCustomTabulo::UpdateRecord(const TDataStoreEntity& AEntity, bool Marked
       Rpc(true).Send("PUT", "/data/table",
                      TJSONBody().Add("tableid", StrToInt64(id)).Add("fields", fields).Text());
   // The one operation that reports the service's answer, by raising it.
-  if (IsTabuloError(reply)) throw Exception(ErrorTextOf(reply.Text));
+  if (IsTabuloError(reply)) throw Exception(ErrorTextOf(*this, reply.Text));
   return true;
 }
 

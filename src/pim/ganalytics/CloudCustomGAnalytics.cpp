@@ -422,7 +422,7 @@ std::string TWexCustomGAnalytics::GetData(const std::string& AStartDate,
     const TRpcReply reply = rpc.Send("GET", url);
     if (reply.Text.find("error") != std::string::npos)
       if (const TJSONObject* error = GetJSONObjectMember(reply.Object(), "error"))
-        message = GetJSONText(error, "message");
+        message = ErrorTextOf(*this, GetJSONText(error, "message"));
     if (!message.empty()) return;
     if (rpc.IsError(reply)) RaiseListingRefused(reply);
     rows = ReadRows(reply, realtime ? "analytics#realtimeData" : "analytics#gaData");

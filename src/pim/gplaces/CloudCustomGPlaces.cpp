@@ -77,9 +77,10 @@ TGPlacesItem* TGPlacesItem::GetDetails(TGPlacesItem* PlaceItem) {
   TWexCustomGPlaces* places = GPlaces();
   const TRpcClient rpc = places->Rpc();
   const TRpcReply reply =
-      rpc.Send("GET", kDetailsPath + ("?placeid=" + URLEncode(PlaceItem->PlaceId)) + "&key=" +
-                          URLEncode(places->App()->Key()));
-  const TJSONObject* result = rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
+      rpc.Send("GET", kDetailsPath + ("?placeid=" + URLEncode(PlaceItem->PlaceId)) +
+                          "&key=" + URLEncode(places->App()->Key()));
+  const TJSONObject* result =
+      rpc.IsError(reply) ? nullptr : GetJSONObjectMember(reply.Object(), "result");
   if (result == nullptr) return PlaceItem;
   PlaceItem->Address()->FormattedAddress = GetJSONText(result, "formatted_address");
   // A second call replaces the parts rather than repeating them.
@@ -126,7 +127,8 @@ std::string TWexCustomGPlaces::ReadPlacesPage(const TRpcReply& Page) {
     place->Vicinity = GetJSONText(result, "vicinity");
     place->Rating = GetJSONText(result, "rating");
     if (place->Rating.empty()) place->Rating = "/";
-    if (const TJSONObject* location = GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
+    if (const TJSONObject* location =
+            GetJSONObjectMember(GetJSONObjectMember(result, "geometry"), "location")) {
       place->Lat = StrToFloat(GetJSONText(location, "lat"));
       place->Long = StrToFloat(GetJSONText(location, "lng"));
     }
@@ -151,7 +153,8 @@ bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query
           const TRpcClient rpc = Rpc();
           const TRpcReply reply =
               rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
-          if (reply.Object() != nullptr) LastError = GetJSONText(reply.Object(), "error_message");
+          if (reply.Object() != nullptr)
+            LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
           if (rpc.IsError(reply)) RaiseListingRefused(reply);
           return ReadPlacesPage(reply);
         });
@@ -163,8 +166,9 @@ bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query
 
 bool TWexCustomGPlaces::SearchNearby(double ALong, double ALat, const std::string& AType) {
   // The latitude goes first; numbers are written with "." whatever the format settings.
-  return Search(kNearbyPath, "?location=" + FloatToStr(ALat) + "," + FloatToStr(ALong) +
-                                 "&radius=500&types=" + URLEncode(AType),
+  return Search(kNearbyPath,
+                "?location=" + FloatToStr(ALat) + "," + FloatToStr(ALong) +
+                    "&radius=500&types=" + URLEncode(AType),
                 std::string());
 }
 

@@ -370,7 +370,7 @@ void TWexCustomGSheets::CreateWorkbook(const std::string& ATitle) {
                          .Add("convert", "true")
                          .Text());
   const std::string id = created.Object() != nullptr ? GetJSONText(created.Object(), "id") : "";
-  if (id.empty()) throw Exception("Upload Error: " + ErrorTextOf(created.Text));
+  if (id.empty()) throw Exception("Upload Error: " + ErrorTextOf(*this, created.Text));
   WorkSheetID = id;
 
   TRpcUpload upload;

@@ -257,8 +257,9 @@ bool TWexCustomPayPal::GetPaymentAccess() {
   FPaymentToken = tokens.Access;
   if (!FPaymentToken.empty()) return true;
   if (!tokens.Error.empty()) {
-    FPaymentError->FErrorName = tokens.Error;
-    if (!tokens.ErrorDescription.empty()) FPaymentError->FErrorMessage = tokens.ErrorDescription;
+    FPaymentError->FErrorName = ErrorTextOf(*this, tokens.Error);
+    if (!tokens.ErrorDescription.empty())
+      FPaymentError->FErrorMessage = ErrorTextOf(*this, tokens.ErrorDescription);
   }
   return false;
 }
@@ -343,7 +344,7 @@ bool TWexCustomPayPal::CreatePayment() {
       FPaymentURL = GetJSONText(link, "href");
   }
   if (!FPaymentID.empty() && !FPaymentURL.empty()) return true;
-  FPaymentError->FromJSON(o);
+  ReadPaymentError(o);
   return false;
 }
 
@@ -370,7 +371,7 @@ bool TWexCustomPayPal::ExecutePayment() {
   }
   FPayment->FromJSON(o);
   if (FPayment->ID().empty()) {
-    FPaymentError->FromJSON(o);
+    ReadPaymentError(o);
     OnPaymentFailed(this);
     return false;
   }
@@ -380,8 +381,15 @@ bool TWexCustomPayPal::ExecutePayment() {
 
 void TWexCustomPayPal::PaymentFailed(const std::string& Why) {
   FPaymentError->Clear();
-  FPaymentError->FErrorMessage = Why;
+  FPaymentError->FErrorMessage = ErrorTextOf(*this, Why);
   OnPaymentFailed(this);
+}
+
+void TWexCustomPayPal::ReadPaymentError(const TJSONObject* Object) {
+  FPaymentError->FromJSON(Object);
+  for (std::string* text : {&FPaymentError->FErrorMessage, &FPaymentError->FErrorName,
+                            &FPaymentError->FErrorDescription, &FPaymentError->FErrorDetails})
+    *text = ErrorTextOf(*this, *text);
 }
 
 }  // namespace nephora::paypal

@@ -250,6 +250,8 @@ class TWexCustomPayPal : public TCloudBaseWin {
   /// Fills PaymentError with Why alone and fires OnPaymentFailed (which may free the
   /// component).
   void PaymentFailed(const std::string& Why);
+  /// Fills PaymentError from the service's error object, its texts masked (ErrorTextOf).
+  void ReadPaymentError(const TJSONObject* Object);
   /// Shows the approval page; nothing here.
   virtual void ApprovePayment();
 

@@ -124,7 +124,7 @@ bool TWexPushOver::Send(const std::string& User, const std::string& Form) {
       const auto* s = dynamic_cast<const TJSONString*>(e);
       errors += s != nullptr ? s->Value() : e->ToString();
     }
-    FLastError = ErrorTextOf(errors);
+    FLastError = ErrorTextOf(*this, errors);
   }
   return false;
 }

@@ -108,7 +108,7 @@ bool TCloudBaseSMS::Dispatch(TRpcRequest Request, bool (*IsError)(const TRpcRepl
   const TRpcClient client(*this, IsError);
   const TRpcReply reply = client.Send(std::move(Request));
   FLastError = "HTTP result " + IntToStr(reply.Status) + ":" +
-               (PostReadsReplyBody(reply.Status) ? ErrorTextOf(reply.Text) : std::string());
+               (PostReadsReplyBody(reply.Status) ? ErrorTextOf(*this, reply.Text) : std::string());
   return !client.IsError(reply);
 }
 

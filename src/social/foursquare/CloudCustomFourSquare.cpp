@@ -67,7 +67,7 @@ std::string TWexCustomFourSquare::Query(const std::string& Url, F&& Read) {
   const TJSONObject& object = reply.Value->As<TJSONObject>();  // other JSON raises
   const TJSONObject* meta = GetJSONObjectMember(&object, "meta");
   if (meta == nullptr) return std::string();
-  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  if (IsFourSquareError(reply)) return ErrorTextOf(*this, MetaErrorText(meta));
   if (const TJSONObject* response = GetJSONObjectMember(&object, "response")) Read(response);
   return std::string();
 }
@@ -82,7 +82,7 @@ std::string TWexCustomFourSquare::ListingQuery(
     if (!reply.Success()) RaiseListingRefused(reply);
     RaiseNotAListing(reply);
   }
-  if (IsFourSquareError(reply)) return MetaErrorText(meta);
+  if (IsFourSquareError(reply)) return ErrorTextOf(*this, MetaErrorText(meta));
   const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
   const TJSONObject* holder = Holder.empty() ? response : GetJSONObjectMember(response, Holder);
   const std::vector<const TJSONObject*> items =

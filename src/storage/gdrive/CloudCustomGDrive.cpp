@@ -484,7 +484,7 @@ std::string TWexCustomGDrive::CreateFileResource(const std::string& Metadata) {
       Rpc().Header("Content-Type", "application/json").Send("POST", FilesURL(), Metadata);
   if (!reply.Object()) return std::string();
   const TJSONValue* id = reply.Object()->GetValue("id");
-  if (id == nullptr) throw Exception("Upload Error: " + ErrorTextOf(reply.Text));
+  if (id == nullptr) throw Exception("Upload Error: " + ErrorTextOf(*this, reply.Text));
   return id->Value();
 }
 
@@ -595,7 +595,7 @@ TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
   } else {
     Item->StartRange = file.Position();
   }
-  const TRpcReply reply = RpcReplyOf(status, response);
+  const TRpcReply reply = RpcReplyOf(status, response, this);
   if (!IsGDriveError(reply) && reply.Object()->GetValue("id") != nullptr)
     ReadUploadReply(Item, reply.Object());
   return Item;

@@ -281,7 +281,7 @@ TCloudItem* TWexCustomSkyDrive::Upload(TCloudItem* Folder, const std::string& Fi
   AddHeader(upload.Headers, "Content-Type", "text/plain");
   const TRpcReply stored = Rpc().Upload(std::move(upload));
   if (const TJSONObject* error = ObjectOf(stored.Object(), "error"))
-    throw Exception("Error uploading file: " + GetJSONText(error, "message"));
+    throw Exception("Error uploading file: " + ErrorTextOf(*this, GetJSONText(error, "message")));
   if (IsOneDriveError(stored)) return nullptr;
   const std::string newID = GetJSONText(stored.Object(), "id");
   const std::unique_ptr<TJSONObject> meta = Rpc().Call("GET", ItemsURL() + URLEncode(newID));

@@ -241,9 +241,11 @@ TCloudItem* TWexCustomYandexDisk::Upload(TCloudItem* Folder, const std::string& 
     const TJSONValue* error =
         reply.Object() != nullptr ? reply.Object()->GetValue("error") : nullptr;
     if (const auto* object = dynamic_cast<const TJSONObject*>(error))
-      throw Exception("Error uploading file: " + GetJSONText(object, "message"));
+      throw Exception("Error uploading file: " +
+                      ErrorTextOf(*this, GetJSONText(object, "message")));
     if (error != nullptr)
-      throw Exception("Error uploading file: " + GetJSONText(reply.Object(), "error"));
+      throw Exception("Error uploading file: " +
+                      ErrorTextOf(*this, GetJSONText(reply.Object(), "error")));
     return nullptr;
   }
   // An empty reply is success only when the transfer went through with a 2xx status.

@@ -172,7 +172,8 @@ TEST_F(OneDrive, FolderListingsFollowTheNextLinkWithinABound) {
        false,
        {},
        1,
-       R"(Listing refused (HTTP 401): {"error":{"code":"unauthenticated"}})"},
+       // The value of a credential name ("code") is masked, as in the log.
+       R"(Listing refused (HTTP 401): {"error":{"code":"***"}})"},
   };
   drive_->MaxListingPages = 3;
   TSkyDriveItem* folder = Folder("X");
