@@ -21,6 +21,7 @@
 #include "support/FormatScope.h"
 #include "support/Multipart.h"
 #include "support/OAuth1Oracle.h"
+#include "support/ServiceTest.h"
 #include "support/TempFolder.h"
 
 namespace nephora {
@@ -190,8 +191,8 @@ TEST_F(RpcTest, APlainHttpBaseGoesWithoutTLS) {
   const std::string secureUrl = FFake.Url("/w3");
   ASSERT_EQ(secureUrl.rfind("https://", 0), 0u);
   FFake.On("GET", "/w3").Reply(FakeReply::Json(200, R"({"a":3})"));
-  EXPECT_EQ(
-      TCloudBase::GetJSONInt(client.Call("GET", "http://" + secureUrl.substr(8)).get(), "a"), 3);
+  EXPECT_EQ(TCloudBase::GetJSONInt(client.Call("GET", "http://" + secureUrl.substr(8)).get(), "a"),
+            3);
   ASSERT_EQ(FFake.RequestCount(), 2u);
   EXPECT_TRUE(FFake.Request(1).Tls);
   EXPECT_EQ(plain.RequestCount(), 1u);
@@ -377,7 +378,8 @@ TEST(JSONBody, WritesRowsOfStrings) {
           .Add("values", std::vector<std::vector<std::string>>{{"a\"", ""}, {}, {"\x01"}})
           .Add("none", std::vector<std::vector<std::string>>{});
   EXPECT_EQ(body.Text(), "{\"values\": [[\"a\\\"\", \"\"], [], [\"\\u0001\"]], \"none\": []}");
-  EXPECT_EQ(body.Text(kJSONCompact), "{\"values\":[[\"a\\\"\",\"\"],[],[\"\\u0001\"]],\"none\":[]}");
+  EXPECT_EQ(body.Text(kJSONCompact),
+            "{\"values\":[[\"a\\\"\",\"\"],[],[\"\\u0001\"]],\"none\":[]}");
   EXPECT_NE(ParseJSONValue(body.Text()), nullptr);
 }
 
@@ -460,6 +462,7 @@ TEST(PageTrail, NextLinksStayOnTheServiceAndNeverRepeat) {
 
 class TListingProbe : public TRpcProbe {
  public:
+  using TCloudBase::FilledWhole;
   using TCloudBase::ListedWhole;
   using TRpcProbe::TRpcProbe;
 };
@@ -471,24 +474,25 @@ class PagerTest : public RpcTest {
     return FakeReply::Json(200, "{\"entries\": [\"" + Name + "\"]" +
                                     (Next.empty() ? "" : ", \"cursor\": \"" + Next + "\"") + "}");
   }
-  // Lists /list into FItems (under a refill), the cursor sent as "?cursor=".
-  void List(int MaxPages = kMaxListingPages) {
-    TListingRefill refill(FItems);
-    const TRpcClient rpc(*FProbe, IsProbeError);
-    FPages = PageThrough(
-        rpc,
-        [&](const std::string& Next) {
-          return TRpcRequest("GET", FFake.Url(Next.empty() ? "/list" : "/list?cursor=" + Next));
-        },
-        [&](const TRpcReply& P) {
-          const TJSONArray* entries = GetJSONArrayMember(P.Object(), "entries");
-          if (entries == nullptr) RaiseNotAListing(P);
-          for (int i = 0; i < entries->Count(); ++i)
-            FItems.Add()->DisplayName = entries->Items(i)->Value();
-          return GetJSONText(P.Object(), "cursor");
-        },
-        MaxPages);
-    refill.Commit();
+  // Lists /list into FItems, the cursor sent as "?cursor=".
+  void List() {
+    FillWhole(FItems, [&] {
+      FPages = PageThrough(
+          Rpc(), [&](const std::string& Next) { return PageRequest(Next); },
+          [&](const TRpcReply& P) { return ReadPage(P); });
+    });
+  }
+  const TRpcClient Rpc() const { return TRpcClient(*FProbe, IsProbeError); }
+  TRpcRequest PageRequest(const std::string& Next) const {
+    return TRpcRequest("GET", FFake.Url(Next.empty() ? "/list" : "/list?cursor=" + Next));
+  }
+  // The entries of page P into FItems; answers its cursor.
+  std::string ReadPage(const TRpcReply& P) {
+    const TJSONArray* entries = GetJSONArrayMember(P.Object(), "entries");
+    if (entries == nullptr) RaiseNotAListing(P);
+    for (int i = 0; i < entries->Count(); ++i)
+      FItems.Add()->DisplayName = entries->Items(i)->Value();
+    return GetJSONText(P.Object(), "cursor");
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -500,7 +504,15 @@ class PagerTest : public RpcTest {
   struct TNamed : TCollectionItem {
     std::string DisplayName;
   };
-  struct TNamedItems : TCollectionOf<TNamed> {};
+  // Items whose change hook refuses while Refuse is set.
+  struct TNamedItems : TCollectionOf<TNamed> {
+    bool Refuse = false;
+    int Updates = 0;
+    void Update(TCollectionItem*) override {
+      ++Updates;
+      if (Refuse) throw Exception("hook refused");
+    }
+  };
   TNamedItems FItems;
   int FPages = 0;
 };
@@ -516,14 +528,15 @@ TEST_F(PagerTest, FollowsTheCursorsAndStopsAtTheBound) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 
   // A listing whose last page is the bound's ends whole; one that would go on fails.
+  FProbe->MaxListingPages = 2;
   FFake.On("GET", "/list").Reply(Page("a", "c1"));
   FFake.On("GET", "/list?cursor=c1").Reply(Page("b", ""));
-  List(2);
+  List();
   EXPECT_EQ(FPages, 2);
   FFake.On("GET", "/list").Reply(Page("x", "c1"));
   FFake.On("GET", "/list?cursor=c1").Reply(Page("y", "c2"));
   try {
-    List(2);
+    List();
     ADD_FAILURE() << "no error";
   } catch (const EListingError& e) {
     EXPECT_EQ(e.Message(), "Listing stopped: it would read more than 2 pages");
@@ -590,6 +603,153 @@ TEST_F(PagerTest, AnItemRefusedFailsTheListing) {
   } catch (const EListingError& e) {
     EXPECT_EQ(e.Code(), 404);
     EXPECT_EQ(e.Message(), "Listing refused (HTTP 404): {\"error\": \"gone\"}");
+  }
+}
+
+// A listing that fails gives back the very objects the collection held, in their order, and
+// the collection hears of the listing once; the Boolean form reports the failure.
+TEST_F(PagerTest, AFailedFillKeepsTheSameObjects) {
+  for (const char* name : {"one", "two"}) FItems.Add()->DisplayName = name;
+  const std::vector<TNamed*> held(FItems.begin(), FItems.end());
+  for (const TListingFill fill : {lfRefill, lfAppend}) {
+    SCOPED_TRACE(fill == lfRefill ? "refill" : "append");
+    FItems.Updates = 0;
+    EXPECT_FALSE(FProbe->FilledWhole(
+        FItems,
+        [&] {
+          FItems.Add()->DisplayName = "listed";
+          throw EListingError("Listing refused (HTTP 503): busy", 503);
+        },
+        fill));
+    EXPECT_EQ(FProbe->LastError(), 503);
+    EXPECT_EQ(FProbe->LastErrorText(), "Listing refused (HTTP 503): busy");
+    EXPECT_EQ(std::vector<TNamed*>(FItems.begin(), FItems.end()), held);
+    EXPECT_EQ(FItems.Updates, 1);
+  }
+  // A whole listing stands: refilled, or appended after what was held.
+  EXPECT_TRUE(FProbe->FilledWhole(
+      FItems, [&] { FItems.Add()->DisplayName = "three"; }, lfAppend));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"one", "two", "three"}));
+  FillWhole(FItems, [&] { FItems.Add()->DisplayName = "new"; });
+  EXPECT_EQ(Names(), std::vector<std::string>{"new"});
+}
+
+// Putting the items back never raises, even when the collection's change hook does: the
+// listing's own error is the one that goes on, and nothing held is lost.
+TEST_F(PagerTest, AChangeHookThatRaisesWhileAFillFailsIsNotHeard) {
+  for (const TListingFill fill : {lfRefill, lfAppend}) {
+    SCOPED_TRACE(fill == lfRefill ? "refill" : "append");
+    FItems.Clear();
+    FItems.Add()->DisplayName = "held";
+    try {
+      FillWhole(
+          FItems,
+          [&] {
+            FItems.Add()->DisplayName = "listed";
+            FItems.Refuse = true;
+            throw EListingError("Listing refused (HTTP 500): x", 500);
+          },
+          fill);
+      ADD_FAILURE() << "no error";
+    } catch (const EListingError& e) {
+      EXPECT_EQ(e.Code(), 500);
+    }
+    FItems.Refuse = false;
+    EXPECT_EQ(Names(), std::vector<std::string>{"held"});
+  }
+}
+
+// A listing the caller pages one call at a time: each page read whole moves the position on;
+// a page that fails leaves the items, the cursor and the trail as they were, so that the
+// same call can be made again.
+TEST_F(PagerTest, APageReadOneCallAtATimeMovesOnOnlyWhenWhole) {
+  TPagePosition position;
+  const auto read = [&](TListingFill Fill, TPagePosition From) {
+    ReadPageWhole(FItems, Fill, position, std::move(From), [&](const std::string& Next) {
+      return ReadPage(SendListingItem(Rpc(), PageRequest(Next)));
+    });
+  };
+  FFake.On("GET", "/list").Reply(Page("a", "c1"));
+  read(lfRefill, TPagePosition());
+  EXPECT_EQ(position.Next, "c1");
+  FFake.On("GET", "/list?cursor=c1").Reply(FakeReply::Json(500, "{\"error\": \"busy\"}"));
+  EXPECT_THROW(read(lfAppend, position), EListingError);
+  EXPECT_EQ(position.Next, "c1");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+  // A page naming a cursor this listing followed before would read the same pages for ever.
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", "c1"));
+  EXPECT_THROW(read(lfAppend, position), EListingError);
+  EXPECT_EQ(position.Next, "c1");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+  FFake.On("GET", "/list?cursor=c1").Reply(Page("b", ""));
+  read(lfAppend, position);
+  EXPECT_EQ(position.Next, "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  // The first page again, with a trail of its own; a failing first page keeps the position.
+  FFake.On("GET", "/list").Reply(FakeReply::Json(401, "{\"error\": \"token\"}"));
+  EXPECT_THROW(read(lfRefill, TPagePosition()), EListingError);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  FFake.On("GET", "/list").Reply(Page("c", "c1"));
+  read(lfRefill, TPagePosition());
+  EXPECT_EQ(position.Next, "c1");
+  EXPECT_EQ(Names(), std::vector<std::string>{"c"});
+}
+
+// A listing whose request gets no reply at all reports the transport's number, not a made-up
+// one.
+TEST_F(PagerTest, ARequestWithoutAReplyReportsTheTransportError) {
+  const int port = test::ClosedLoopbackPort();
+  FItems.Add()->DisplayName = "held";
+  EXPECT_FALSE(FProbe->FilledWhole(FItems, [&] {
+    SendListingItem(Rpc(), TRpcRequest("GET", "https://127.0.0.1:" + IntToStr(port) + "/list"));
+  }));
+  EXPECT_EQ(FProbe->LastError(), 12029);
+  EXPECT_EQ(FProbe->LastRequestError(), 12029u);
+  EXPECT_NE(FProbe->LastErrorText().find("12029"), std::string::npos) << FProbe->LastErrorText();
+  EXPECT_EQ(Names(), std::vector<std::string>{"held"});
+}
+
+// A page's items member: an array, or (where the service leaves an empty array out) nothing;
+// anything else is not a listing. An element that is no object fails the listing by name.
+TEST(ListingItemsTest, APageIsTheListingsOnlyWithAnArrayOfObjects) {
+  struct Case {
+    const char* name;
+    const char* page;
+    TListingAbsent absent;
+    const char* error;  // what the error names; nullptr: read, giving Ids
+    const char* ids;
+  } const cases[] = {
+      {"two items", R"({"items": [{"id": "a"}, {"id": "b"}]})", laNotAListing, nullptr, "a,b"},
+      {"an empty array", R"({"items": []})", laNotAListing, nullptr, ""},
+      {"no member", "{}", laNotAListing, "not a listing", nullptr},
+      {"no member, left out when empty", R"({"next": "x"})", laNoItems, nullptr, ""},
+      {"null", R"({"items": null})", laNotAListing, "not a listing", nullptr},
+      {"an object", R"({"items": {"id": "a"}})", laNoItems, "not a listing", nullptr},
+      {"a text", R"({"items": "a"})", laNoItems, "not a listing", nullptr},
+      {"no object", R"([{"id": "a"}])", laNoItems, "not a listing", nullptr},
+      {"a number among them", R"({"items": [{"id": "a"}, 5]})", laNotAListing,
+       "Probe items holds an element that is no object: 5", nullptr},
+      {"null among them", R"({"items": [null]})", laNotAListing,
+       "Probe items holds an element that is no object: null", nullptr},
+      {"an array among them", R"({"items": [[1]]})", laNotAListing,
+       "Probe items holds an element that is no object: [1]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRpcReply page = RpcReplyOf(200, c.page);
+    std::string ids;
+    try {
+      for (const TJSONObject* o :
+           ListingObjects(ListingItems(page, "items", c.absent), "Probe items"))
+        ids += (ids.empty() ? "" : ",") + GetJSONText(o, "id");
+      EXPECT_EQ(c.error, nullptr) << "read as " << ids;
+      if (c.ids != nullptr) {
+        EXPECT_EQ(ids, c.ids);
+      }
+    } catch (const Exception& e) {
+      ASSERT_NE(c.error, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
+    }
   }
 }
 

@@ -87,6 +87,50 @@ void PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing() {
   }
 }
 
+FakeReply PagingConformanceBase::OtherPage() const {
+  return FakeReply::Json(200, "{}");
+}
+
+std::vector<FakeReply> JsonWrongKindPages(const std::string& Items) {
+  return {FakeReply::Json(200, "{\"" + Items + "\": {\"id\": \"x\"}}"),
+          FakeReply::Json(200, "{\"" + Items + "\": \"x\"}")};
+}
+
+void PagingConformanceBase::ExpectNotAListing(FakeReply Later) {
+  ScriptWhole();
+  ASSERT_EQ(List(), "") << "the whole listing failed";
+  const std::string before = Held();
+  ASSERT_FALSE(before.empty()) << "the whole listing held nothing";
+  const std::size_t sent = FFake.RequestCount();
+
+  ScriptLaterPage(Next(), std::move(Later));
+  const std::string error = List();
+  EXPECT_NE(error.find("not a listing"), std::string::npos)
+      << "not reported as not a listing: " << (error.empty() ? "no error" : error);
+  EXPECT_EQ(FFake.RequestCount(), sent + 2);
+  EXPECT_EQ(Held(), before) << "the collection does not hold what it held before";
+  if (FBoolean) {
+    EXPECT_NE(LastError(), 0) << "false without LastError";
+  }
+}
+
+// A later page in the listing's own format, status 200, that is not the listing's page (the
+// members every page of it carries missing) is not taken as an empty last page.
+void PagingConformanceBase::RunALaterPageThatIsNotTheListingsPageFailsIt() {
+  ExpectNotAListing(OtherPage());
+}
+
+// A later page whose items member holds an object or a text where the array belongs.
+void PagingConformanceBase::RunAnItemsMemberOfTheWrongKindFailsTheListing() {
+  const std::vector<FakeReply> pages = WrongKindPages();
+  ASSERT_FALSE(pages.empty()) << "the traits give no page with its items of the wrong kind "
+                                 "(ItemsMember or WrongKindPages)";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1) + ": " + pages[i].Body);
+    ExpectNotAListing(pages[i]);
+  }
+}
+
 void PagingConformanceBase::RegisterTests(const ConformanceSite& Site,
                                           PagingConformanceBase* (*Make)()) {
   RegisterConformanceCases<PagingConformanceBase>(
@@ -98,6 +142,10 @@ void PagingConformanceBase::RegisterTests(const ConformanceSite& Site,
            &PagingConformanceBase::RunARepeatingNextPageEndsTheListing},
           {"AFailingLaterPageFailsTheWholeListing",
            &PagingConformanceBase::RunAFailingLaterPageFailsTheWholeListing},
+          {"ALaterPageThatIsNotTheListingsPageFailsIt",
+           &PagingConformanceBase::RunALaterPageThatIsNotTheListingsPageFailsIt},
+          {"AnItemsMemberOfTheWrongKindFailsTheListing",
+           &PagingConformanceBase::RunAnItemsMemberOfTheWrongKindFailsTheListing},
       });
 }
 

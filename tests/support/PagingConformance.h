@@ -30,6 +30,15 @@
 //     // Optional: a reply of the service's kind that is not its listing (an HTML page by
 //     // default).
 //     static FakeReply NotAListing();
+//     // Optional: a 200 page of the listing's own format (JSON or XML) that is not the
+//     // listing's page: "{}" by default, for a JSON listing.
+//     static FakeReply OtherPage();
+//     // The listing's page with its items member of the wrong kind, for the row below: a JSON
+//     // listing names the member (ItemsMember, whose pages "{member: {}}" and
+//     // "{member: "text"}" then are), any listing may give the pages itself (WrongKindPages,
+//     // an object or a text where the array belongs, each status 200).
+//     static constexpr const char* ItemsMember = "items";
+//     static std::vector<FakeReply> WrongKindPages();
 //     // Optional: the service's listings page by next links (addresses); default false.
 //     static constexpr bool NextLinks = true;
 //     // Optional: the listing answers a Boolean (false with LastError set); default false.
@@ -45,6 +54,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/objects/Classes.h"
 #include "platform/objects/Exceptions.h"
@@ -60,6 +70,9 @@ inline constexpr const char* kForeignPagingHost = "evil.test";
 /// A route's handler that answers Page for the first pages and then a 500 page, so that a
 /// listing that would follow a repeating page for ever still ends (with more requests).
 std::function<FakeReply(const RecordedRequest&)> RepeatedPage(FakeReply Page);
+
+/// A JSON listing's page whose member Items holds an object, and one where it holds a text.
+std::vector<FakeReply> JsonWrongKindPages(const std::string& Items);
 
 /// Runs a listing that may raise: the exception's text, empty when it ended without one.
 template <class F>
@@ -125,6 +138,9 @@ class PagingConformanceBase : public ConformanceFixture<::testing::Test> {
   virtual void ScriptWhole() = 0;
   virtual std::string Held() = 0;
   virtual FakeReply NotAListing() const;
+  virtual FakeReply OtherPage() const;
+  /// The pages of the wrong-kind row; empty when the traits give none (the row then fails).
+  virtual std::vector<FakeReply> WrongKindPages() const = 0;
   /// The component's LastError (0 for a component without one).
   virtual int LastError() const = 0;
 
@@ -132,6 +148,11 @@ class PagingConformanceBase : public ConformanceFixture<::testing::Test> {
   void RunANextLinkToAnotherHostIsNotFollowed();
   void RunARepeatingNextPageEndsTheListing();
   void RunAFailingLaterPageFailsTheWholeListing();
+  void RunALaterPageThatIsNotTheListingsPageFailsIt();
+  void RunAnItemsMemberOfTheWrongKindFailsTheListing();
+  /// Lists whole, then again with the later page answered Later: the listing must fail as not
+  /// a listing, the collection holding what it held.
+  void ExpectNotAListing(FakeReply Later);
 
   /// The service's listings page by next links (set by PagingConformance<Traits>).
   bool FNextLinks = false;
@@ -163,6 +184,20 @@ class PagingConformance : public PagingConformanceBase {
       return Traits::NotAListing();
     else
       return PagingConformanceBase::NotAListing();
+  }
+  FakeReply OtherPage() const override {
+    if constexpr (requires { Traits::OtherPage(); })
+      return Traits::OtherPage();
+    else
+      return PagingConformanceBase::OtherPage();
+  }
+  std::vector<FakeReply> WrongKindPages() const override {
+    if constexpr (requires { Traits::WrongKindPages(); })
+      return Traits::WrongKindPages();
+    else if constexpr (requires { Traits::ItemsMember; })
+      return JsonWrongKindPages(Traits::ItemsMember);
+    else
+      return {};
   }
   int LastError() const override {
     if constexpr (requires { FComponent->LastError(); })

@@ -49,9 +49,7 @@ void TOutlookProfile::FromJSON(const TJSONObject* jo) {
 }  // namespace outlook
 
 TCloudCustomOutlook::TCloudCustomOutlook(TComponent* AOwner)
-    : TCloudBaseWin(AOwner),
-      MaxListingPages(kMaxListingPages),
-      FProfile(std::make_unique<outlook::TOutlookProfile>()) {}
+    : TCloudBaseWin(AOwner), FProfile(std::make_unique<outlook::TOutlookProfile>()) {}
 
 TCloudCustomOutlook::~TCloudCustomOutlook() {
   FProfile.reset();
@@ -144,8 +142,7 @@ int TCloudCustomOutlook::ReadOutlookPages(
         TakePage(outlook::OutlookListingValues(page));
         // Only a text names a next page (a null would read as the text "null").
         return GetJSONString(page.Object(), "@odata.nextLink");
-      },
-      MaxListingPages);
+      });
 }
 
 void TCloudCustomOutlook::ReadOutlookPage(

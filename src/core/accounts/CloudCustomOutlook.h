@@ -85,10 +85,6 @@ class TCloudCustomOutlook : public TCloudBaseWin {
   /// "&mkt=" and the language code of Locale; empty for lcDefault.
   std::string GetLocaleParam() const;
 
-  /// Listings that follow "@odata.nextLink" read at most this many pages; one that would
-  /// read more fails there (EListingError).
-  int MaxListingPages;
-
  protected:
   void AfterConstruction() override;
   std::uint32_t GetVersionNr() const override;

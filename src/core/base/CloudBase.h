@@ -28,6 +28,7 @@
 #include "core/base/CloudCountries.h"
 #include "core/base/CloudHttp.h"
 #include "core/base/CloudJSON.h"
+#include "core/base/CloudListing.h"
 #include "core/base/CloudTokens.h"
 #include "core/base/CloudUpload.h"
 #include "core/convert/CloudDates.h"
@@ -127,6 +128,9 @@ class TCloudBase : public TComponent {
   /// error (12152) instead of growing without bound. Downloads to a file or a caller's stream
   /// have no limit. 0 or less: none.
   std::int64_t MaxReplyBytes = kDefaultMaxReplyBytes;
+  /// Listings are read to their end, but never beyond this many pages: a listing that names
+  /// a page after this one fails ("Listing stopped: ...") rather than end quietly.
+  int MaxListingPages = kMaxListingPages;
   TCloudLocale Locale = lcDefault;
   /// Pump the message queue (ProcessMessagesHook) after each progress event.
   bool DoProcessMessages = true;
@@ -434,6 +438,11 @@ class TCloudBase : public TComponent {
   /// next link refused), the failure then in LastError (the refused reply's status, the
   /// transport error's number, else kInvalidServerResponse) and LastErrorText.
   bool ListedWhole(const std::function<void()>& List);
+  /// FillWhole (CloudRpc.h) for an operation that answers a Boolean: true when List filled
+  /// Items whole; false, Items holding what it held before (the same objects) and the failure
+  /// in LastError and LastErrorText as ListedWhole reports it, when List raised.
+  bool FilledWhole(TCollection& Items, const std::function<void()>& List,
+                   TListingFill Fill = lfRefill);
 
   /// Logging is on and LogFileName is not empty.
   bool CheckLog() const;

@@ -212,6 +212,12 @@ std::string GetJSONText(const TJSONObject* O, std::string_view Name) {
   return TCloudBase::GetJSONProp(O, Name);
 }
 
+std::string JSONFound(const TJSONValue& Value) {
+  const std::string text = Value.ToString();
+  const std::string shown = UTF16Prefix(text, 80);
+  return shown.size() < text.size() ? shown + "..." : shown;
+}
+
 const TJSONValue* GetJSONMember(const TJSONObject* O, std::string_view Name) {
   const TJSONValue* value = TCloudBase::GetJSONValue(O, Name);
   return value != nullptr && !value->Null() ? value : nullptr;

@@ -59,6 +59,10 @@ void ReadJSONNumber(const TJSONObject* O, std::string_view Name, double& Into);
 /// The member's text as Unix seconds, converted to a UTC date-time.
 void ReadJSONUnixTime(const TJSONObject* O, std::string_view Name, TDateTime& Into);
 
+/// What a value holds, as an error text shows it: its compact JSON, cut after 80 characters
+/// (then "...").
+std::string JSONFound(const TJSONValue& Value);
+
 /// Number of pairs; 0 for a nil object.
 int GetObjectSize(const TJSONObject* O);
 /// The pair at Index (from 0), owned by the object; raises as GetArrayItem.

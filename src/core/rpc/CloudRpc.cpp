@@ -219,7 +219,11 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   std::uint32_t error = frame.Request->Send(headerText, Request.Body);
   // As HttpsPost: one send refused for want of a client certificate is repeated.
   if (error == hecClientAuthCertNeeded) error = frame.Request->Send(headerText, Request.Body);
-  if (error != 0) throw Exception(internal::HttpStepError("HttpSendRequest", error));
+  if (error != 0) {
+    // No reply at all: the transport's number is the failure callers read in LastError.
+    TCloudTransfer::RecordFailure(Component, error);
+    throw Exception(internal::HttpStepError("HttpSendRequest", error));
+  }
 
   TRpcReply reply;
   reply.Status = TCloudTransfer::Status(*frame.Request);
@@ -543,6 +547,35 @@ void RaiseNotAListing(const TRpcReply& Reply) {
                       kInvalidServerResponse);
 }
 
+const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
+                               TListingAbsent Absent) {
+  const TJSONObject* page = Page.Object();
+  if (page == nullptr) RaiseNotAListing(Page);
+  const TJSONValue* items = GetJSONMember(page, Name);
+  if (items == nullptr) {
+    if (Absent == laNoItems) return nullptr;
+    RaiseNotAListing(Page);
+  }
+  const auto* array = dynamic_cast<const TJSONArray*>(items);
+  if (array == nullptr) RaiseNotAListing(Page);
+  return array;
+}
+
+std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What) {
+  std::vector<const TJSONObject*> objects;
+  if (Items == nullptr) return objects;
+  objects.reserve(static_cast<std::size_t>(Items->Count()));
+  for (int i = 0; i < Items->Count(); ++i) {
+    const TJSONValue* item = Items->Items(i);
+    const auto* object = dynamic_cast<const TJSONObject*>(item);
+    if (object == nullptr)
+      throw EConvertError(std::string(What) +
+                          " holds an element that is no object: " + JSONFound(*item));
+    objects.push_back(object);
+  }
+  return objects;
+}
+
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
   TRpcReply reply = Rpc.Send(std::move(Request));
   if (Rpc.IsError(reply)) RaiseListingRefused(reply);
@@ -555,7 +588,8 @@ void AcceptNextPage(TPageTrail& Trail, std::string& Next) {
 }
 
 int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
-                const TPageReader& Read, int MaxPages) {
+                const TPageReader& Read) {
+  const int maxPages = Rpc.Component().MaxListingPages;
   std::string next;
   int pages = 0;
   for (;;) {
@@ -563,37 +597,77 @@ int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Req
     next = Read(SendListingItem(Rpc, Request(next)));
     if (next.empty()) return pages;
     // A listing that would go on past its bound is not whole either.
-    if (pages >= MaxPages)
+    if (pages >= maxPages)
       throw EListingError(
-          "Listing stopped: it would read more than " + IntToStr(MaxPages) + " pages",
+          "Listing stopped: it would read more than " + IntToStr(maxPages) + " pages",
           kInvalidServerResponse);
     AcceptNextPage(Trail, next);
   }
 }
 
-int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
-                int MaxPages) {
-  return PageThrough(Rpc, TPageTrail(), Request, Read, MaxPages);
+int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read) {
+  return PageThrough(Rpc, TPageTrail(), Request, Read);
 }
 
-TListingRefill::TListingRefill(TCollection& Items) : FItems(Items), FHeld(Items.TakeItems()) {}
+// --- Filling a collection -------------------------------------------------------------------
+
+TListingRefill::TListingRefill(TCollection& Items, TListingFill Fill) : FItems(Items), FFill(Fill) {
+  if (Fill == lfRefill)
+    FHeldItems = Items.TakeItems();
+  else
+    FHeldCount = Items.Count();
+}
 
 TListingRefill::~TListingRefill() {
-  if (!FCommitted) FItems.RestoreItems(std::move(FHeld));
+  if (FCommitted) return;
+  // Usually run while the listing's error unwinds: nothing here may raise. Putting the items
+  // back takes no memory (the collection keeps its room); a change hook that raises is not
+  // heard, as the listing's own error is the one to report.
+  try {
+    if (FFill == lfRefill) {
+      FItems.RestoreItems(std::move(FHeldItems));
+    } else {
+      const internal::TUpdateScope<TCollection> update(FItems);
+      while (FItems.Count() > FHeldCount) FItems.Delete(FItems.Count() - 1);
+    }
+  } catch (...) {
+  }
 }
 
 void TListingRefill::Commit() noexcept {
   FCommitted = true;
-  FHeld.clear();
+  FHeldItems.clear();
 }
 
-TListingAppend::TListingAppend(TCollection& Items) : FItems(Items), FHeld(Items.Count()) {}
+void FillWhole(TCollection& Items, const std::function<void()>& List, TListingFill Fill) {
+  Items.BeginUpdate();
+  try {
+    TListingRefill held(Items, Fill);
+    List();
+    held.Commit();
+  } catch (...) {
+    try {
+      Items.EndUpdate();
+    } catch (...) {
+      // The listing's own error is the one to report.
+    }
+    throw;
+  }
+  Items.EndUpdate();
+}
 
-TListingAppend::~TListingAppend() {
-  if (FCommitted) return;
-  FItems.BeginUpdate();
-  while (FItems.Count() > FHeld) FItems.Delete(FItems.Count() - 1);
-  FItems.EndUpdate();
+void ReadPageWhole(TCollection& Items, TListingFill Fill, TPagePosition& Position,
+                   TPagePosition From,
+                   const std::function<std::string(const std::string& Next)>& Read) {
+  FillWhole(
+      Items,
+      [&] {
+        std::string next = Read(From.Next);
+        AcceptNextPage(From.Trail, next);
+        From.Next = std::move(next);
+      },
+      Fill);
+  Position = std::move(From);
 }
 
 bool TCloudBase::ListedWhole(const std::function<void()>& List) {
@@ -604,11 +678,16 @@ bool TCloudBase::ListedWhole(const std::function<void()>& List) {
     FLastError = e.Code();
     FLastErrorText = e.Message();
   } catch (const Exception& e) {
-    // The transport error of a page cut short left its number in LastError already.
+    // A transport error (no reply, or one cut short) left its number in LastError already.
     if (LastRequestError() == 0) FLastError = kInvalidServerResponse;
     FLastErrorText = e.Message();
   }
   return false;
+}
+
+bool TCloudBase::FilledWhole(TCollection& Items, const std::function<void()>& List,
+                             TListingFill Fill) {
+  return ListedWhole([&] { FillWhole(Items, List, Fill); });
 }
 
 }  // namespace nephora

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/base/CloudHttp.h"
+#include "core/base/CloudListing.h"
 #include "core/base/CloudUpload.h"
 #include "platform/objects/Exceptions.h"
 
@@ -219,6 +220,8 @@ class TRpcClient {
   /// Send of a request made of Verb, Url and Body.
   TRpcReply Send(std::string_view Verb, std::string_view Url, std::string Body = {}) const;
   bool IsError(const TRpcReply& Reply) const { return FIsError(Reply); }
+  /// The component the requests go through.
+  TCloudBase& Component() const noexcept { return FComponent; }
   /// The reply's object when the rule accepts the reply; nullptr for a service error.
   std::unique_ptr<TJSONObject> Call(TRpcRequest Request) const;
   std::unique_ptr<TJSONObject> Call(std::string_view Verb, std::string_view Url,
@@ -341,9 +344,6 @@ class TJSONBody {
   std::vector<TMember> FMembers;
 };
 
-/// Listings are read to their end, but never beyond this many pages.
-inline constexpr int kMaxListingPages = 100000;
-
 /// The next links or cursors one listing has followed. A cursor (an opaque text the service
 /// takes back) must not repeat one followed before; a next link must besides stay on the
 /// scheme, host and port of the listing's first page (a relative link is resolved against
@@ -394,6 +394,23 @@ class EListingError : public Exception {
 /// Raises EListingError for Reply, a page that is not the listing the service promised (its
 /// items missing, say): "Listing reply is not a listing (HTTP <status>): <its text>".
 [[noreturn]] void RaiseNotAListing(const TRpcReply& Reply);
+/// Whether a listing's page that lacks its items member is not the listing, or a page
+/// without items (for services that leave an empty array out, as APIs written from protocol
+/// buffers do).
+enum TListingAbsent { laNotAListing, laNoItems };
+
+/// The items of the listing's page Page: the array that the member Name of its object holds.
+/// A page that is no object, or whose Name holds anything but an array (an object or a text
+/// where the array belongs), is not a listing (RaiseNotAListing); a missing or null Name too,
+/// unless Absent is laNoItems, when the answer is nullptr: no items.
+const TJSONArray* ListingItems(const TRpcReply& Page, std::string_view Name,
+                               TListingAbsent Absent = laNotAListing);
+/// The objects of a listing's Items (nil: none), in order, every element checked before any
+/// is read: one that is no object (a number, a text, null, an array) raises EConvertError
+/// "<What> holds an element that is no object: <the element>", so that a listing never adds
+/// a blank item for it.
+std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What);
+
 /// Sends Request through Rpc for one item of a listing (an item fetched by a request of its
 /// own) and answers the reply when Rpc's rule accepts it; raises as for a refused page
 /// otherwise, so that the listing fails whole.
@@ -417,25 +434,58 @@ using TPageReader = std::function<std::string(const TRpcReply& Page)>;
 /// (RaiseListingRefused), one cut short the transport error, so that a listing either ends
 /// whole or raises. Every next link or cursor goes through Trail first: one it refuses
 /// raises EListingError with its text, before anything is sent. A listing that names a page
-/// after its MaxPages-th raises EListingError too ("Listing stopped: it would read more than
-/// <MaxPages> pages"). Answers the number of pages read.
+/// after the component's MaxListingPages-th raises EListingError too ("Listing stopped: it
+/// would read more than <n> pages"). An empty page that names a further page is followed like
+/// any other. Answers the number of pages read.
 ///
-/// The caller fills its collection only once the listing ended whole (TListingRefill), and
-/// an operation that answers a Boolean runs the listing through TCloudBase::ListedWhole.
+/// The caller reads the pages into its collection through FillWhole (or the Boolean
+/// TCloudBase::FilledWhole), so that the collection changes only when the listing ended whole.
 int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
-                const TPageReader& Read, int MaxPages = kMaxListingPages);
+                const TPageReader& Read);
 /// A listing of cursors (TPageTrail()).
-int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read,
-                int MaxPages = kMaxListingPages);
+int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read);
 
-/// Keeps what a collection held while a listing refills it, so that a listing that fails
-/// leaves the collection as it was. Made before the listing, it takes the collection's items
-/// out (the collection is then empty and the listing adds to it); Commit, once the listing
-/// ended whole, frees them. A guard that ends without Commit (the listing raised or failed)
-/// frees what the listing added and puts the former items back, in their order.
+/// Fills Items from a listing whole or not at all. List reads the listing (one request or
+/// many: PageThrough, SendListingItem, ...) and adds its items to Items, which for lfRefill
+/// is empty while List runs and for lfAppend holds what it held. When List returns, the
+/// listing stands (for lfRefill the former items are freed). When List raises, Items gets back
+/// exactly what it held before, the same objects in their order, what List added is freed,
+/// and the exception goes on. Items hears of the change once, when the listing has ended.
+///
+/// An operation that keeps more than the items (a cursor, a count) keeps it only once
+/// FillWhole returned. A listing that reads its items aside and fills a collection only at the
+/// end needs no FillWhole.
+void FillWhole(TCollection& Items, const std::function<void()>& List, TListingFill Fill = lfRefill);
+
+/// Where a listing that the caller pages one call at a time stands: the cursor or next link
+/// of the page to read next (empty: none) and the trail of those it followed.
+struct TPagePosition {
+  std::string Next;
+  TPageTrail Trail;
+};
+
+/// Reads the page of such a listing whole or not at all. Read sends the request of the page
+/// that From.Next names (From: the stored position for the next page, or a new position for
+/// the first), adds the page's items to Items and answers the cursor or link of the page
+/// after it, empty for the last. Once Read returned and the cursor passed From's trail
+/// (AcceptNextPage), Items holds the page (FillWhole with Fill) and Position becomes From
+/// moved on to that cursor. When Read raises or the trail refuses the cursor, Items and
+/// Position stay as they were and the exception goes on.
+void ReadPageWhole(TCollection& Items, TListingFill Fill, TPagePosition& Position,
+                   TPagePosition From,
+                   const std::function<std::string(const std::string& Next)>& Read);
+
+/// What a collection held before a listing, put back unless the listing ended whole. Made
+/// before the listing, it takes the collection's items out (lfRefill) or notes how many it
+/// holds (lfAppend); Commit, once the listing ended whole, lets the listing stand. A guard
+/// that ends without Commit frees what the listing added and puts the former items back, in
+/// their order; that never raises.
+///
+/// FillWhole and ReadPageWhole are the way to fill a collection; the guard is what they use,
+/// public only while code moves onto them.
 class TListingRefill {
  public:
-  explicit TListingRefill(TCollection& Items);
+  explicit TListingRefill(TCollection& Items, TListingFill Fill = lfRefill);
   ~TListingRefill();
   TListingRefill(const TListingRefill&) = delete;
   TListingRefill& operator=(const TListingRefill&) = delete;
@@ -443,25 +493,18 @@ class TListingRefill {
 
  private:
   TCollection& FItems;
-  std::vector<std::unique_ptr<TCollectionItem>> FHeld;
+  TListingFill FFill;
+  /// lfRefill: the items the collection held, taken out.
+  std::vector<std::unique_ptr<TCollectionItem>> FHeldItems;
+  /// lfAppend: how many items the collection held.
+  int FHeldCount = 0;
   bool FCommitted = false;
 };
 
-/// TListingRefill's counterpart for a listing that appends to a collection (a folder's
-/// sub-collection, say): made before the listing, it notes how many items the collection
-/// holds; a guard that ends without Commit frees what the listing appended.
-class TListingAppend {
+/// TListingRefill for a listing that appends.
+class TListingAppend : public TListingRefill {
  public:
-  explicit TListingAppend(TCollection& Items);
-  ~TListingAppend();
-  TListingAppend(const TListingAppend&) = delete;
-  TListingAppend& operator=(const TListingAppend&) = delete;
-  void Commit() noexcept { FCommitted = true; }
-
- private:
-  TCollection& FItems;
-  int FHeld;
-  bool FCommitted = false;
+  explicit TListingAppend(TCollection& Items) : TListingRefill(Items, lfAppend) {}
 };
 
 }  // namespace nephora

@@ -127,15 +127,7 @@ void TCloudStorage::WalkFolderTree(TCloudItems& Root, TTreeLoad Load, const TFol
     List(nullptr, Root);
     WalkFolders(*this, Root, from, 0, List, Descend, kMaxFolderTreeDepth);
   };
-  if (Load == tlRefill) {
-    TListingRefill refill(Root);
-    walk();
-    refill.Commit();
-  } else {
-    TListingAppend kept(Root);
-    walk();
-    kept.Commit();
-  }
+  FillWhole(Root, walk, Load == tlRefill ? lfRefill : lfAppend);
 }
 
 std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {
@@ -189,9 +181,8 @@ TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TC
   if (!Hierarchical || AsRoot || Folder == nullptr) {
     TCloudItems& items = !Hierarchical ? Flat : *Drive();
     target.FItems = &items;
-    TListingRefill refill(items);
-    const bool found = Fill(target);
-    refill.Commit();
+    bool found = false;
+    FillWhole(items, [&] { found = Fill(target); });
     return found ? &items : nullptr;
   }
   target.FFolder = Folder;
@@ -208,9 +199,9 @@ TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TC
     return found ? target.FItems : nullptr;
   }
   target.FItems = Folder->Folder();
-  TListingAppend kept(*target.FItems);
-  const bool found = Fill(target);
-  kept.Commit();
+  bool found = false;
+  FillWhole(
+      *target.FItems, [&] { found = Fill(target); }, lfAppend);
   return found ? target.FItems : nullptr;
 }
 

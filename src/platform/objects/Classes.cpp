@@ -529,19 +529,28 @@ std::vector<std::unique_ptr<TCollectionItem>> TCollection::TakeItems() {
     taken.emplace_back(item);
   }
   FItems.clear();
-  Changed();
+  try {
+    Changed();
+  } catch (...) {
+    // A change hook that refuses: the items stay where they were.
+    for (std::unique_ptr<TCollectionItem>& item : taken) {
+      item->FCollection = this;
+      FItems.push_back(item.release());
+    }
+    throw;
+  }
   return taken;
 }
 
 void TCollection::RestoreItems(std::vector<std::unique_ptr<TCollectionItem>> Items) {
-  BeginUpdate();
-  Clear();
+  const internal::TUpdateScope<TCollection> update(*this);
+  while (!FItems.empty()) delete FItems.back();
+  // TakeItems left the room for the items, so this normally takes no memory.
   FItems.reserve(Items.size());
   for (std::unique_ptr<TCollectionItem>& item : Items) {
     item->FCollection = this;
     FItems.push_back(item.release());
   }
-  EndUpdate();
 }
 
 void TCollection::Assign(const TPersistent* Source) {

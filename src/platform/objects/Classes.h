@@ -396,10 +396,12 @@ class TCollection : public TPersistent {
   const TClass* ItemClass() const;
   /// Assigns Value into the existing item at Index (the item stays the same object).
   void SetItem(int Index, const TCollectionItem* Value);
-  /// Takes every item out, in order, leaving the collection empty; the items keep their state
-  /// and belong to no collection until RestoreItems gives them back (or they are freed).
+  /// Takes every item out, in order, leaving the collection empty (with room for as many
+  /// items); the items keep their state and belong to no collection until RestoreItems gives
+  /// them back (or they are freed).
   std::vector<std::unique_ptr<TCollectionItem>> TakeItems();
-  /// Frees the items the collection holds and puts Items (taken by TakeItems) back, in order.
+  /// Frees the items the collection holds and puts Items (taken by TakeItems) back, in order;
+  /// Update runs once, after they are back.
   void RestoreItems(std::vector<std::unique_ptr<TCollectionItem>> Items);
 
   /// From another collection: clears this one, then adds an item per source item and

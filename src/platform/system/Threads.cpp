@@ -182,10 +182,18 @@ bool TThread::Synchronize(const void* AOwner, TThreadProcedure AProc) {
       ticket->State->Ran = true;  // published by the ticket's lock when it is destroyed
     });
   }
-  std::unique_lock<std::mutex> guard(state->Lock);
-  state->Done.wait(guard, [&state] { return state->Finished; });
-  if (state->Failure) std::rethrow_exception(state->Failure);
-  return state->Ran;
+  std::exception_ptr failure;
+  bool ran = false;
+  {
+    std::unique_lock<std::mutex> guard(state->Lock);
+    state->Done.wait(guard, [&state] { return state->Finished; });
+    // Taken out under the lock: the state may be freed on the main thread while this thread
+    // raises the step's exception and its caller reads it.
+    failure = std::move(state->Failure);
+    ran = state->Ran;
+  }
+  if (failure) std::rethrow_exception(failure);
+  return ran;
 }
 
 bool CheckSynchronize(int Timeout) {

@@ -150,8 +150,7 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
         for (const TJSONObject* node : EachJSONObject(data))
           if (!Take(node)) return std::string();
         return GetJSONText(Page.Object(), "nextToken");
-      },
-      MaxListingPages);
+      });
 }
 
 void TWexCustomAmazonCloudDrive::GetDriveInfo() {

@@ -67,9 +67,6 @@ class TWexCustomAmazonCloudDrive : public TCloudStorageWin {
   std::string TokenHost = "api.amazon.com";
   /// The host of the consent page.
   std::string SignInHost = "www.amazon.com";
-  /// Listings and each folder of the tree load read at most this many pages; one that
-  /// would read more fails there (EListingError).
-  int MaxListingPages = kMaxListingPages;
 
   TAmazonCloudDriveItemCollection* AmazonDrive() const noexcept;
   const std::string& MetadataUrl() const noexcept { return FMetadataUrl; }

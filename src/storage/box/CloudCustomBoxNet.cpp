@@ -239,8 +239,7 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
         std::int64_t limit = StrToInt64T(GetJSONText(page, "limit"));
         if (limit <= 0) limit = taken;
         return folder + "/items?offset=" + std::to_string(read) + "&limit=" + std::to_string(limit);
-      },
-      MaxListingPages);
+      });
 }
 
 void TWexCustomBoxNetDrive::GetDriveInfo() {

@@ -79,9 +79,6 @@ class TWexCustomBoxNetDrive : public TCloudStorageWin {
   std::string UploadHost = "upload.box.com";
   /// The host of the token refresh.
   std::string WebHost = "www.box.com";
-  /// Listings read at most this many pages per folder; one that would read more fails
-  /// there (EListingError).
-  int MaxListingPages = kMaxListingPages;
 
   TBoxNetItems* BoxNetDrive() const noexcept;
 

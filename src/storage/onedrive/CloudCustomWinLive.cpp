@@ -169,8 +169,7 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
           Take(dynamic_cast<const TJSONObject*>(values->Items(i)));
         }
         return GetJSONText(Page.Object(), "@odata.nextLink");
-      },
-      MaxListingPages);
+      });
   return elements;
 }
 

@@ -107,9 +107,6 @@ class TWexCustomSkyDrive : public TCloudStorageWin {
   std::string AccountHost = "login.live.com";
   /// The host whose "/desktop" address the refresh names as redirect address.
   std::string OAuthHost = "oauth.live.com";
-  /// Listings and the whole-drive load read at most this many pages per folder; one that
-  /// would read more fails there (EListingError).
-  int MaxListingPages = kMaxListingPages;
 
   TSkyDriveItems* SkyDrive() const noexcept;
   /// The folder last loaded by GetDriveInfo.
