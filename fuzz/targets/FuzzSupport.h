@@ -58,6 +58,27 @@ inline void CheckNothingLost(std::string_view First, std::string_view Second, co
   }
 }
 
+/// Aborts when the second writing differs from the first, showing the first line that
+/// differs: what was written once must read back to what writes the same bytes again.
+inline void CheckSameWriting(std::string_view First, std::string_view Second, const char* What) {
+  if (First == Second) return;
+  CheckNothingLost(First, Second, What);
+  std::size_t at = 0;
+  while (at < First.size() && at < Second.size() && First[at] == Second[at]) ++at;
+  auto lineAt = [at](std::string_view text) {
+    const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t from = start == std::string_view::npos || at == 0 ? 0 : start + 1;
+    return text.substr(from, text.find('\n', at) - from);
+  };
+  const std::string_view first = lineAt(First), second = lineAt(Second);
+  std::fprintf(
+      stderr,
+      "%s: the second writing differs from the first at byte %zu:\n  \"%.*s\"\n  \"%.*s\"\n", What,
+      at, static_cast<int>(first.size()), first.data(), static_cast<int>(second.size()),
+      second.data());
+  std::abort();
+}
+
 /// Runs F; the library's own exception (a reader refusing what it was given) ends it quietly,
 /// anything else reaches the fuzzer.
 template <class F>

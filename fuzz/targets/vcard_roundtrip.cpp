@@ -1,6 +1,6 @@
 // The card reader and writer: any text is read without an exception, and what the writer
-// puts out reads back to as many contacts that, written again, lose none of the lines of
-// the first writing.
+// puts out is a fixed point: read back, it gives as many contacts, which written again give
+// the same bytes as the first writing.
 
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
@@ -18,5 +18,5 @@ NEPHORA_FUZZ_TARGET(vcard_roundtrip, "vcard", "icaljs", "fuzz/seeds/vcard") {
   TStringStream written(first);
   again->LoadFromStream(written);
   FUZZ_CHECK(again->vContacts()->Count() == card->vContacts()->Count());
-  fuzz::CheckNothingLost(first, again->SaveToString(), "cards");
+  fuzz::CheckSameWriting(first, again->SaveToString(), "cards");
 }

@@ -260,6 +260,15 @@ namespace {
 
 // --- the line loop ---------------------------------------------------------------------------
 
+// Text that goes into a stored line, which the writer may put back as it stands: a line
+// break in it (a charset such as UTF-7 or EBCDIC decodes bytes other than CR and LF to one)
+// becomes the escape "\n". Written unescaped, it would end the line there, and the rest would
+// read as a line of its own: the start of a card, or the continuation of the line before.
+std::string OneLine(std::string text) {
+  if (text.find_first_of("\r\n") == std::string::npos) return text;
+  return internal::EscapeText(text, "\\;,");
+}
+
 // The line made valid UTF-8 where it is not: a plain value is decoded by its CHARSET (which
 // then says UTF-8), the 8-bit bytes of a quoted-printable value become "=XX" escapes (they are
 // bytes of its charset), and other invalid bytes become U+FFFD. A quoted-printable value that
@@ -286,7 +295,7 @@ std::string_view CleanLine(std::string_view line, TContentLine& cl, std::string&
       }
       value = escaped;
     } else {
-      value = internal::CharsetToUTF8(value, cl.Charset());
+      value = OneLine(internal::CharsetToUTF8(value, cl.Charset()));
       const std::size_t at = UpperCase(head).find("CHARSET=");
       if (at != std::string::npos) {
         std::size_t end = at + 8;
@@ -359,6 +368,7 @@ class TCardReader {
   // buffers here keep their room for the next card).
   void Finish() {
     if (FContact) {
+      DataUriHeader(*FContact);
       FContact->DecodePhoto();
       internal::TvContactOrigin& card = *FCard;
       card.Text.swap(FText);
@@ -475,35 +485,38 @@ class TCardReader {
     if (index != kNone) FOrigins[index].Whole = false;
   }
 
+  // A line that adds nothing to the value (control characters only) leaves its line whole:
+  // the line alone still holds the value, and is written as read.
   void Continue(std::string_view line) {
-    if (!FContact) return;
+    if (!FContact || FOpen == ovNone) return;
+    const std::string text = ContinuationText(line);
     switch (FOpen) {
-      case ovPhotoData:
-        AppendBase64(internal::TvContactAccess::PhotoText(*FContact), ContinuationText(line));
-        NotWhole(internal::okPhoto);
+      case ovPhotoData: {
+        std::string& photo = internal::TvContactAccess::PhotoText(*FContact);
+        const std::size_t size = photo.size();
+        internal::AppendData(photo, text);
+        if (photo.size() != size) NotWhole(internal::okPhoto);
         break;
+      }
       case ovPhotoLink:
-        FContact->PhotoURL += ContinuationText(line);
+        if (text.empty()) break;
+        FContact->PhotoURL += text;
         NotWhole(internal::okPhoto);
         break;
       case ovSocial:
-        if (FOpenItem != kNone) {
-          static_cast<TvSocialItem&>(*FRecords[FOpenItem]).URI += ContinuationText(line);
+        if (FOpenItem != kNone && !text.empty()) {
+          static_cast<TvSocialItem&>(*FRecords[FOpenItem]).URI += text;
           FOrigins[FOpenItem].Whole = false;
         }
         break;
       case ovKept:
-        // Base64 data or a link of a kept line, written on lines of its own (2.1): joined.
-        Extend(FKept.back(), ContinuationText(line));
+        // Base64 data or a link of a kept line, written on lines of its own (2.1): joined,
+        // and kept on one line as the line itself.
+        Extend(FKept.back(), OneLine(text));
         break;
       case ovNone:
         break;
     }
-  }
-
-  static void AppendBase64(std::string& target, std::string_view data) {
-    for (const char c : data)
-      if (static_cast<unsigned char>(c) > ' ') target += c;
   }
 
   // The line of a property the record does not hold, kept to be written back. A BEGIN or
@@ -668,34 +681,39 @@ class TCardReader {
       c.PhotoType = itGIF;
     else if (params.find("PNG") != std::string::npos)
       c.PhotoType = itPNG;
-    std::string& photo = internal::TvContactAccess::PhotoText(c);
     const std::string value = Trim(cl.Value);
-
-    // A data URI of vCard 4.0: the media type gives the picture type, the rest is the data.
-    if (const std::size_t size = internal::Base64DataUriHeader(value)) {
-      const std::string header = UpperCase(value.substr(0, size));
-      if (header.find("JPEG") != std::string::npos || header.find("JPG") != std::string::npos)
-        c.PhotoType = itJPEG;
-      else if (header.find("GIF") != std::string::npos)
-        c.PhotoType = itGIF;
-      else if (header.find("PNG") != std::string::npos)
-        c.PhotoType = itPNG;
-      c.PhotoEncoding = feInternalBase64;
-      photo.clear();
-      AppendBase64(photo, std::string_view(value).substr(size));
-      FOpen = ovPhotoData;
-      return;
-    }
-    if (internal::IsPhotoLinkLine(cl, c.vCardVersion == vv40)) {
+    // A data URI of vCard 4.0 is data whatever the line says; its header goes once the data
+    // is complete (DataUriHeader).
+    if (!internal::Base64DataUriHeader(value) &&
+        internal::IsPhotoLinkLine(cl, c.vCardVersion == vv40)) {
       c.PhotoEncoding = feExternalURL;
       c.PhotoURL = internal::UnescapeText(Decoded(cl, value));
       FOpen = ovPhotoLink;
       return;
     }
     c.PhotoEncoding = feInternalBase64;
+    std::string& photo = internal::TvContactAccess::PhotoText(c);
     photo.clear();
-    AppendBase64(photo, value);
+    internal::AppendData(photo, value);
     FOpen = ovPhotoData;
+  }
+
+  // The header of a base64 data URI that starts the photo data: the media type gives the
+  // picture type, the rest is the data. Taken from the data as a whole (without its blanks,
+  // with the lines that continue it), which is what the writer puts back: a header that only
+  // these make would otherwise be read from the writing, and the data change on each round.
+  static void DataUriHeader(TvContact& c) {
+    std::string& photo = internal::TvContactAccess::PhotoText(c);
+    const std::size_t size = internal::Base64DataUriHeader(photo);
+    if (!size) return;
+    const std::string header = UpperCase(photo.substr(0, size));
+    if (header.find("JPEG") != std::string::npos || header.find("JPG") != std::string::npos)
+      c.PhotoType = itJPEG;
+    else if (header.find("GIF") != std::string::npos)
+      c.PhotoType = itGIF;
+    else if (header.find("PNG") != std::string::npos)
+      c.PhotoType = itPNG;
+    photo.erase(0, size);
   }
 
   TvContactsCollection& FContacts;

@@ -167,6 +167,11 @@ bool IsPhotoLink(std::string_view Text) {
   return StartsText("http://", Text) || StartsText("https://", Text);
 }
 
+void AppendData(std::string& Data, std::string_view Text) {
+  for (const char c : Text)
+    if (static_cast<unsigned char>(c) > ' ' && c != 0x7F) Data += c;
+}
+
 std::size_t Base64DataUriHeader(std::string_view Value) {
   if (!StartsText("data:", Value)) return 0;
   const std::size_t comma = Value.find(',');

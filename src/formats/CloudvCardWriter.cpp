@@ -43,8 +43,7 @@ std::string Quoted(std::string_view s) {
 
 std::string WithoutControls(std::string_view s) {
   std::string out;
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) > 0x20 && c != 0x7F) out += c;
+  internal::AppendData(out, s);
   return out;
 }
 
@@ -184,6 +183,14 @@ class TCardWriter {
   // as part of the value, and a line read with soft breaks and written as read must give
   // the same text as the writer's own (several readers do not join soft breaks either).
   void Line(std::string_view text) {
+    // A line break inside a line would start a line of its own (the start of a card, or the
+    // continuation of the line before): the reader keeps none in its lines, nor does the
+    // writer in the values it escapes.
+    std::string joined;
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+      joined = WithoutLineBreaks(text);
+      text = joined;
+    }
     // A line that starts with a blank would read back as the continuation of the one before.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     const bool quotedPrintable = internal::IsQuotedPrintableLine(text);
@@ -696,7 +703,8 @@ class TCardWriter {
       return true;
     }
     std::string head(line.Text().substr(0, line.Text().size() - parsed.Value.size()));
-    const std::string value = TrimLeft(parsed.Value);
+    // The header of a data URI as the reader found it: in the data without its blanks.
+    const std::string value = WithoutControls(parsed.Value);
     const std::size_t dataUri = internal::Base64DataUriHeader(value);
     // A 4.0 photo line without an encoding reads as a link: the data goes in the writer's
     // own form then (the file may have said its version after the photo).

@@ -257,6 +257,10 @@ bool IsPhotoLink(std::string_view Text);
 /// the version: VALUE=uri or url, an http(s) address, or in 4.0 a line without ENCODING.
 bool IsPhotoLinkLine(const TContentLine& Line, bool Version40);
 
+/// Appends base64 data (a photo's) as a card holds it: Text without its blanks, line breaks
+/// and other control characters.
+void AppendData(std::string& Data, std::string_view Text);
+
 /// The length of the header of a base64 data URI ("data:image/png;base64,") that starts a
 /// PHOTO value; 0 when the value does not start with one.
 std::size_t Base64DataUriHeader(std::string_view Value);

@@ -519,9 +519,11 @@ TEST(vCardLossless, ContinuationLinesAreCleaned) {
   }
 }
 
-// Odd input is written so that reading it back gives the same: each later cycle writes the
-// same bytes as the first.
+// Odd input is written so that reading it back gives the same: as many contacts, and each
+// later cycle writes the same bytes as the first.
 TEST(vCardLossless, OddInputSettles) {
+  using namespace std::string_literals;
+  const std::string picture = "AAAB" + std::string(55, 'A');  // an icon's first 44 bytes
   struct Case {
     const char* name;
     std::string text;
@@ -548,11 +550,31 @@ TEST(vCardLossless, OddInputSettles) {
        "\nPHOTO;VALUE=URL:R0lGODlhAB\n"},
       {"a data URI without base64, read as base64 text",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO:data:,\r\nEND:VCARD\r\n", "\nPHOTO:\r\n data:,\r\n"},
+      {"a kept line whose charset decodes to a line break before BEGIN:VCARD",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n"
+       "X-A;CHARSET=UTF-7:\xFF+AAoAAAAAAAEAQgBFAEcASQBOADoAVgBDAEEAUgBE-\r\nEND:VCARD\r\n",
+       "\nX-A;CHARSET=UTF-8:\xEF\xBF\xBD\\n\0\0\x01"
+       "BEGIN:VCARD\n"s},
+      {"a 2.1 base64 photo whose data URI header ends on a line of its own",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64:data:\r\n;base64," + picture +
+           "\r\n\r\nEND:VCARD\r\n",
+       "\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n " + picture},
+      {"a 2.1 base64 photo with a blank in its data URI header",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64:data:image/gif;base64 ," + picture +
+           "\r\n\r\nEND:VCARD\r\n",
+       "\nPHOTO;ENCODING=BASE64:data:image/gif;base64,\r\n " + picture},
+      {"an empty photo continued by control characters, then a second photo",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:\r\n\x01\r\nPHOTO;ENCODING=b:AAAA\r\n"
+       "END:VCARD\r\n",
+       "\nPHOTO;ENCODING=b:\nPHOTO;ENCODING=b:AAAA\nEND:VCARD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string first = Load(c.text)->SaveToString();
-    EXPECT_EQ(Load(first)->SaveToString(), first);
+    const auto card = Load(c.text);
+    const std::string first = card->SaveToString();
+    const auto again = Load(first);
+    EXPECT_EQ(again->vContacts()->Count(), card->vContacts()->Count());
+    EXPECT_EQ(again->SaveToString(), first);
     EXPECT_NE(first.find(c.kept), std::string::npos) << first;
   }
   // The kept LABEL does not become the label of the address after it.
