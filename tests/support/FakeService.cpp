@@ -514,6 +514,8 @@ struct FakeService::Impl {
       out.swap(buffer);
       out.resize(n);
       buffer.swap(rest);
+      // A small body kept with the request need not keep the room read ahead for it.
+      if (out.capacity() - n > n / 8 + 4096) out.shrink_to_fit();
     } else {
       out.append(buffer, 0, n);
       buffer.erase(0, n);

@@ -726,6 +726,9 @@ std::unique_ptr<TJSONValue> ParseJSONValue(std::string_view Text) {
 std::string TJSONValue::ToString() const {
   std::string out;
   WriteTo(out);
+  // The writer grows its text ahead of what it writes; a text that is kept (a record's raw
+  // values, one for each of many thousands of rows) should not carry that room along.
+  if (out.capacity() - out.size() > 16 + out.size() / 8) out.shrink_to_fit();
   return out;
 }
 
