@@ -264,9 +264,20 @@ namespace {
 // break in it (a charset such as UTF-7 or EBCDIC decodes bytes other than CR and LF to one)
 // becomes the escape "\n". Written unescaped, it would end the line there, and the rest would
 // read as a line of its own: the start of a card, or the continuation of the line before.
+// Only the breaks are escaped: the value's own escapes and separators stay as they were.
 std::string OneLine(std::string text) {
   if (text.find_first_of("\r\n") == std::string::npos) return text;
-  return internal::EscapeText(text, "\\;,");
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;  // CR LF: one break
+    out += "\\n";
+  }
+  return out;
 }
 
 // The line made valid UTF-8 where it is not: a plain value is decoded by its CHARSET (which

@@ -555,6 +555,9 @@ TEST(vCardLossless, OddInputSettles) {
        "X-A;CHARSET=UTF-7:\xFF+AAoAAAAAAAEAQgBFAEcASQBOADoAVgBDAEEAUgBE-\r\nEND:VCARD\r\n",
        "\nX-A;CHARSET=UTF-8:\xEF\xBF\xBD\\n\0\0\x01"
        "BEGIN:VCARD\n"s},
+      {"a kept line whose charset decodes to a line break keeps its separators",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\nX-B;CHARSET=UTF-7:\xFF,b;c+AAo-d\r\nEND:VCARD\r\n",
+       "\nX-B;CHARSET=UTF-8:\xEF\xBF\xBD,b;c\\nd\n"},
       {"a 2.1 base64 photo whose data URI header ends on a line of its own",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO;ENCODING=BASE64:data:\r\n;base64," + picture +
            "\r\n\r\nEND:VCARD\r\n",
