@@ -83,15 +83,15 @@ void LinkedIn(TLinkedInReader& Reader, const TJSONObject* O) {
   std::int32_t count = 0;
   Refused([&] {
     TPeopleResults people;
-    linkedin::internal::ReadPeopleResults(O, &people, count);
+    linkedin::internal::ReadPeopleResults(NoSecretsHeld(), O, &people, count);
   });
   Refused([&] {
     TCompanyResults companies;
-    linkedin::internal::ReadCompanyResults(O, &companies, count);
+    linkedin::internal::ReadCompanyResults(NoSecretsHeld(), O, &companies, count);
   });
   Refused([&] {
     TJobResults jobs;
-    linkedin::internal::ReadJobResults(O, &jobs, count);
+    linkedin::internal::ReadJobResults(NoSecretsHeld(), O, &jobs, count);
   });
 }
 

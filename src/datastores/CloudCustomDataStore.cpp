@@ -174,7 +174,7 @@ bool TCustomDataStore::QueryKeepingEntities() {
   struct TNotWhole {};
   bool read = false;
   try {
-    FillWhole(*FEntities, [&] {
+    FillWhole(*this, *FEntities, [&] {
       read = Query();
       if (!read) throw TNotWhole();
     });

@@ -476,7 +476,7 @@ class PagerTest : public RpcTest {
   }
   // Lists /list into FItems, the cursor sent as "?cursor=".
   void List() {
-    FillWhole(FItems, [&] {
+    FillWhole(*FProbe, FItems, [&] {
       FPages = PageThrough(
           Rpc(), [&](const std::string& Next) { return PageRequest(Next); },
           [&](const TRpcReply& P) { return ReadPage(P); });
@@ -504,13 +504,18 @@ class PagerTest : public RpcTest {
   struct TNamed : TCollectionItem {
     std::string DisplayName;
   };
-  // Items whose change hook refuses while Refuse is set.
+  // Items whose change hook refuses while Refuse is set, or at the notifications RefuseAt
+  // counts (1: the first after RefuseAt was set).
   struct TNamedItems : TCollectionOf<TNamed> {
     bool Refuse = false;
     int Updates = 0;
+    std::vector<int> RefuseAt;
+    int Heard = 0;
     void Update(TCollectionItem*) override {
       ++Updates;
-      if (Refuse) throw Exception("hook refused");
+      ++Heard;
+      if (Refuse || std::find(RefuseAt.begin(), RefuseAt.end(), Heard) != RefuseAt.end())
+        throw Exception("hook refused");
     }
   };
   TNamedItems FItems;
@@ -630,7 +635,7 @@ TEST_F(PagerTest, AFailedFillKeepsTheSameObjects) {
   EXPECT_TRUE(FProbe->FilledWhole(
       FItems, [&] { FItems.Add()->DisplayName = "three"; }, lfAppend));
   EXPECT_EQ(Names(), (std::vector<std::string>{"one", "two", "three"}));
-  FillWhole(FItems, [&] { FItems.Add()->DisplayName = "new"; });
+  FillWhole(*FProbe, FItems, [&] { FItems.Add()->DisplayName = "new"; });
   EXPECT_EQ(Names(), std::vector<std::string>{"new"});
 }
 
@@ -643,7 +648,7 @@ TEST_F(PagerTest, AChangeHookThatRaisesWhileAFillFailsIsNotHeard) {
     FItems.Add()->DisplayName = "held";
     try {
       FillWhole(
-          FItems,
+          *FProbe, FItems,
           [&] {
             FItems.Add()->DisplayName = "listed";
             FItems.Refuse = true;
@@ -659,13 +664,162 @@ TEST_F(PagerTest, AChangeHookThatRaisesWhileAFillFailsIsNotHeard) {
   }
 }
 
+// The application's change hook may refuse any notification a fill sends: the listing's end
+// (success), or the items put back (failure). Whatever it does, the collection, the listing's
+// position and the answer agree: a raise or false means the very objects held before (and the
+// position where it was), true or a return means the listing stands.
+TEST_F(PagerTest, AChangeHookThatRefusesLeavesCollectionPositionAndAnswerAgreeing) {
+  enum TCall { cFill, cFilled, cPage };
+  struct Case {
+    const char* name;
+    TCall call;
+    TListingFill fill;
+    bool listingFails;
+    std::vector<int> refuseAt;
+    bool stands;        // the listing's items and position stand
+    const char* error;  // the exception that reaches the caller, or LastErrorText; "" for none
+  };
+  const Case cases[] = {
+      {"fill, listing whole, hook quiet", cFill, lfRefill, false, {}, true, ""},
+      {"fill, listing whole, hook refuses the end",
+       cFill,
+       lfRefill,
+       false,
+       {1},
+       false,
+       "hook refused"},
+      {"fill, listing whole, hook refuses the end and the way back",
+       cFill,
+       lfRefill,
+       false,
+       {1, 2},
+       false,
+       "hook refused"},
+      {"append, listing whole, hook refuses the end",
+       cFill,
+       lfAppend,
+       false,
+       {1},
+       false,
+       "hook refused"},
+      {"fill, listing fails, hook refuses the way back",
+       cFill,
+       lfRefill,
+       true,
+       {1},
+       false,
+       "Listing refused (HTTP 503): busy"},
+      {"append, listing fails, hook refuses the way back",
+       cFill,
+       lfAppend,
+       true,
+       {1},
+       false,
+       "Listing refused (HTTP 503): busy"},
+      {"filled, listing whole, hook refuses the end",
+       cFilled,
+       lfRefill,
+       false,
+       {1},
+       false,
+       "hook refused"},
+      {"filled, listing whole, hook refuses the end and the way back",
+       cFilled,
+       lfAppend,
+       false,
+       {1, 2},
+       false,
+       "hook refused"},
+      {"filled, listing fails, hook refuses the way back",
+       cFilled,
+       lfRefill,
+       true,
+       {1},
+       false,
+       "Listing refused (HTTP 503): busy"},
+      {"page, page whole, hook quiet", cPage, lfAppend, false, {}, true, ""},
+      {"page, page whole, hook refuses the end",
+       cPage,
+       lfAppend,
+       false,
+       {1},
+       false,
+       "hook refused"},
+      {"page, page whole, hook refuses the end and the way back",
+       cPage,
+       lfRefill,
+       false,
+       {1, 2},
+       false,
+       "hook refused"},
+      {"page, page fails, hook refuses the way back",
+       cPage,
+       lfAppend,
+       true,
+       {1},
+       false,
+       "Listing refused (HTTP 503): busy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FItems.RefuseAt.clear();
+    FItems.Clear();
+    for (const char* name : {"one", "two"}) FItems.Add()->DisplayName = name;
+    const std::vector<TNamed*> held(FItems.begin(), FItems.end());
+    TPagePosition position{"c1", TPageTrail()};
+    const auto list = [&] {
+      FItems.Add()->DisplayName = "listed";
+      if (c.listingFails) throw EListingError("Listing refused (HTTP 503): busy", 503);
+    };
+    FItems.Heard = 0;
+    FItems.RefuseAt = c.refuseAt;
+    std::string error;
+    bool answer = true;
+    try {
+      switch (c.call) {
+        case cFill:
+          FillWhole(*FProbe, FItems, list, c.fill);
+          break;
+        case cFilled:
+          answer = FProbe->FilledWhole(FItems, list, c.fill);
+          if (!answer) error = FProbe->LastErrorText();
+          break;
+        case cPage:
+          ReadPageWhole(*FProbe, FItems, c.fill, position, position, [&](const std::string& Next) {
+            EXPECT_EQ(Next, "c1");
+            list();
+            return std::string("c2");
+          });
+          break;
+      }
+    } catch (const Exception& e) {
+      answer = false;
+      error = e.Message();
+    }
+    FItems.RefuseAt.clear();
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(answer, c.stands);
+    if (c.stands) {
+      EXPECT_EQ(Names().back(), "listed");
+      EXPECT_EQ(static_cast<int>(Names().size()), c.fill == lfRefill ? 1 : 3);
+      if (c.call == cPage) {
+        EXPECT_EQ(position.Next, "c2");
+      }
+    } else {
+      EXPECT_EQ(std::vector<TNamed*>(FItems.begin(), FItems.end()), held);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"one", "two"}));
+      EXPECT_EQ(position.Next, "c1");
+    }
+  }
+}
+
 // A listing the caller pages one call at a time: each page read whole moves the position on;
 // a page that fails leaves the items, the cursor and the trail as they were, so that the
 // same call can be made again.
 TEST_F(PagerTest, APageReadOneCallAtATimeMovesOnOnlyWhenWhole) {
   TPagePosition position;
   const auto read = [&](TListingFill Fill, TPagePosition From) {
-    ReadPageWhole(FItems, Fill, position, std::move(From), [&](const std::string& Next) {
+    ReadPageWhole(*FProbe, FItems, Fill, position, std::move(From), [&](const std::string& Next) {
       return ReadPage(SendListingItem(Rpc(), PageRequest(Next)));
     });
   };
@@ -740,7 +894,7 @@ TEST(ListingItemsTest, APageIsTheListingsOnlyWithAnArrayOfObjects) {
     std::string ids;
     try {
       for (const TJSONObject* o :
-           ListingObjects(ListingItems(page, "items", c.absent), "Probe items"))
+           ListingObjects(page.Masker(), ListingItems(page, "items", c.absent), "Probe items"))
         ids += (ids.empty() ? "" : ",") + GetJSONText(o, "id");
       EXPECT_EQ(c.error, nullptr) << "read as " << ids;
       if (c.ids != nullptr) {

@@ -121,7 +121,7 @@ std::vector<const TJSONObject*> GoogleListingObjects(const TRpcReply& Page, std:
                                                      std::string_view What,
                                                      std::string_view Member) {
   if (GetJSONString(Page.Object(), "kind") != Kind) RaiseNotAListing(Page);
-  return ListingObjects(ListingItems(Page, Member, laNoItems), What);
+  return ListingObjects(Page.Masker(), ListingItems(Page, Member, laNoItems), What);
 }
 
 std::int32_t GoogleAccessTokenLifeTime(TCloudBase& Component, std::string_view APIHost,

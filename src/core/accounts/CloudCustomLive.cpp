@@ -63,7 +63,7 @@ TRpcClient TCloudCustomLive::LiveBearerRpc(bool JsonBody) {
 void TCloudCustomLive::ReadLiveListing(const std::string& Url,
                                        const std::function<void(const TJSONObject& Item)>& Read) {
   const TRpcReply reply = SendListingItem(LiveRpc(), TRpcRequest("GET", Url));
-  for (const TJSONObject* item : ListingObjects(ListingItems(reply, "data"), "Live listing"))
+  for (const TJSONObject* item : ListingObjects(*this, ListingItems(reply, "data"), "Live listing"))
     Read(*item);
 }
 

@@ -22,7 +22,8 @@ namespace {
 // every element checked before any is read; a page without it is not the listing.
 void ReadOutlookItems(const TRpcReply& Page,
                       const std::function<void(const TJSONObject& Item)>& Read) {
-  for (const TJSONObject* item : ListingObjects(ListingItems(Page, "value"), "Outlook listing"))
+  for (const TJSONObject* item :
+       ListingObjects(Page.Masker(), ListingItems(Page, "value"), "Outlook listing"))
     Read(*item);
 }
 

@@ -29,6 +29,7 @@
 #include "core/base/CloudHttp.h"
 #include "core/base/CloudJSON.h"
 #include "core/base/CloudListing.h"
+#include "core/base/CloudMasking.h"
 #include "core/base/CloudTokens.h"
 #include "core/base/CloudUpload.h"
 #include "core/convert/CloudDates.h"
@@ -83,7 +84,7 @@ inline constexpr std::int64_t kDefaultMaxReplyBytes = std::int64_t{64} << 20;
 /// most derived class (LogFileName) are set in AfterConstruction. A service sets its own
 /// defaults in its AfterConstruction override, after calling the inherited one.
 /// Everything runs on the caller's thread.
-class TCloudBase : public TComponent {
+class TCloudBase : public TComponent, public TSecretMasker {
  public:
   explicit TCloudBase(TComponent* AOwner);
   ~TCloudBase() override;
@@ -122,7 +123,7 @@ class TCloudBase : public TComponent {
   /// secret the component holds (the application's key and secret, the tokens, what
   /// AddLogSecret named) in every form a reply may echo it in, then by name. Every error text
   /// made of a service's words passes through it (ErrorTextOf, CloudRpc.h).
-  std::string MaskedText(std::string_view Text) const;
+  std::string MaskedText(std::string_view Text) const override;
   /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
   /// or ":" is placed in the user's documents folder.
   std::string LogFileName;

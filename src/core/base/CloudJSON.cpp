@@ -212,8 +212,8 @@ std::string GetJSONText(const TJSONObject* O, std::string_view Name) {
   return TCloudBase::GetJSONProp(O, Name);
 }
 
-std::string JSONFound(const TJSONValue& Value) {
-  const std::string text = Value.ToString();
+std::string JSONFound(const TSecretMasker& Component, const TJSONValue& Value) {
+  const std::string text = Component.MaskedText(Value.ToString());
   const std::string shown = UTF16Prefix(text, 80);
   return shown.size() < text.size() ? shown + "..." : shown;
 }

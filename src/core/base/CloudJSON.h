@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/CloudMasking.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
 #include "platform/values/DateUtils.h"
@@ -59,9 +60,10 @@ void ReadJSONNumber(const TJSONObject* O, std::string_view Name, double& Into);
 /// The member's text as Unix seconds, converted to a UTC date-time.
 void ReadJSONUnixTime(const TJSONObject* O, std::string_view Name, TDateTime& Into);
 
-/// What a value holds, as an error text shows it: its compact JSON, cut after 80 characters
-/// (then "...").
-std::string JSONFound(const TJSONValue& Value);
+/// What a value of a reply holds, as an error text shows it: its compact JSON with the
+/// secrets Component holds masked (masked before it is cut, so that a secret standing across
+/// the cut is masked too), cut after 80 characters (then "...").
+std::string JSONFound(const TSecretMasker& Component, const TJSONValue& Value);
 
 /// Number of pairs; 0 for a nil object.
 int GetObjectSize(const TJSONObject* O);

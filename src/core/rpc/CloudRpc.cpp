@@ -186,6 +186,11 @@ const TJSONObject* TRpcReply::CutObject() {
   return Object();
 }
 
+const TSecretMasker& TRpcReply::Masker() const noexcept {
+  if (Component != nullptr) return *Component;
+  return NoSecretsHeld();
+}
+
 std::string TRpcReply::Header(std::string_view Name) const {
   for (const TCoreCloudHeader& h : Headers)
     if (SameText(h.header, Name)) return h.value;
@@ -207,13 +212,23 @@ std::string CutErrorText(std::string Text) {
 
 // The error text of a reply, masked by its component's secrets (by name without one).
 std::string ReplyErrorText(const TRpcReply& Reply) {
-  if (Reply.Component != nullptr) return ErrorTextOf(*Reply.Component, Reply.Text);
-  return CutErrorText(internal::MaskCredentials(Reply.Text));
+  return ErrorTextOf(Reply.Masker(), Reply.Text);
 }
 
 }  // namespace
 
-std::string ErrorTextOf(const TCloudBase& Component, std::string_view Text) {
+const TSecretMasker& NoSecretsHeld() {
+  class TNamesOnly final : public TSecretMasker {
+   public:
+    std::string MaskedText(std::string_view Text) const override {
+      return internal::MaskCredentials(Text);
+    }
+  };
+  static const TNamesOnly masker;
+  return masker;
+}
+
+std::string ErrorTextOf(const TSecretMasker& Component, std::string_view Text) {
   // Masked whole before it is cut: a cut could leave a secret's start unrecognised.
   return CutErrorText(Component.MaskedText(Text));
 }
@@ -255,9 +270,16 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request) {
   return reply;
 }
 
-TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase* Component) {
+TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase& Component) {
   TRpcReply reply;
-  reply.Component = Component;
+  reply.Component = &Component;
+  reply.Status = Status;
+  DecodeReply(reply, Body, false);
+  return reply;
+}
+
+TRpcReply RpcReplyOf(int Status, std::string_view Body) {
+  TRpcReply reply;
   reply.Status = Status;
   DecodeReply(reply, Body, false);
   return reply;
@@ -585,7 +607,8 @@ const TJSONArray* ListingItems(const TRpcReply& Page, const TJSONObject* Holder,
   return array;
 }
 
-std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What) {
+std::vector<const TJSONObject*> ListingObjects(const TSecretMasker& Component,
+                                               const TJSONArray* Items, std::string_view What) {
   std::vector<const TJSONObject*> objects;
   if (Items == nullptr) return objects;
   objects.reserve(static_cast<std::size_t>(Items->Count()));
@@ -594,16 +617,35 @@ std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::str
     const auto* object = dynamic_cast<const TJSONObject*>(item);
     if (object == nullptr)
       throw EConvertError(std::string(What) +
-                          " holds an element that is no object: " + JSONFound(*item));
+                          " holds an element that is no object: " + JSONFound(Component, *item));
     objects.push_back(object);
   }
   return objects;
 }
 
+namespace {
+
+// Runs Body; an exception of the library that leaves it carries a message masked by
+// Component's secrets, whatever made it (a reader quoting a page, a conversion error, a
+// service's own text), so that no listing call lets a held secret out in clear.
+template <class F>
+decltype(auto) MaskingErrors(const TSecretMasker& Component, F&& Body) {
+  try {
+    return Body();
+  } catch (Exception& e) {
+    e.SetMessage(ErrorTextOf(Component, e.Message()));
+    throw;
+  }
+}
+
+}  // namespace
+
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
-  TRpcReply reply = Rpc.Send(std::move(Request));
-  if (Rpc.IsError(reply)) RaiseListingRefused(reply);
-  return reply;
+  return MaskingErrors(Rpc.Component(), [&] {
+    TRpcReply reply = Rpc.Send(std::move(Request));
+    if (Rpc.IsError(reply)) RaiseListingRefused(reply);
+    return reply;
+  });
 }
 
 void AcceptNextPage(TPageTrail& Trail, std::string& Next) {
@@ -613,20 +655,22 @@ void AcceptNextPage(TPageTrail& Trail, std::string& Next) {
 
 int PageThrough(const TRpcClient& Rpc, TPageTrail Trail, const TPageRequest& Request,
                 const TPageReader& Read) {
-  const int maxPages = Rpc.Component().MaxListingPages;
-  std::string next;
-  int pages = 0;
-  for (;;) {
-    ++pages;
-    next = Read(SendListingItem(Rpc, Request(next)));
-    if (next.empty()) return pages;
-    // A listing that would go on past its bound is not whole either.
-    if (pages >= maxPages)
-      throw EListingError(
-          "Listing stopped: it would read more than " + IntToStr(maxPages) + " pages",
-          kInvalidServerResponse);
-    AcceptNextPage(Trail, next);
-  }
+  return MaskingErrors(Rpc.Component(), [&] {
+    const int maxPages = Rpc.Component().MaxListingPages;
+    std::string next;
+    int pages = 0;
+    for (;;) {
+      ++pages;
+      next = Read(SendListingItem(Rpc, Request(next)));
+      if (next.empty()) return pages;
+      // A listing that would go on past its bound is not whole either.
+      if (pages >= maxPages)
+        throw EListingError(
+            "Listing stopped: it would read more than " + IntToStr(maxPages) + " pages",
+            kInvalidServerResponse);
+      AcceptNextPage(Trail, next);
+    }
+  });
 }
 
 int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageReader& Read) {
@@ -639,16 +683,18 @@ namespace {
 
 /// What a collection held before a listing, put back unless the listing ended whole. Made
 /// before the listing, it takes the collection's items out (lfRefill) or notes how many it
-/// holds (lfAppend); Commit, once the listing ended whole, lets the listing stand. A guard
-/// that ends without Commit frees what the listing added and puts the former items back, in
-/// their order; that never raises.
+/// holds (lfAppend); Commit, once the listing ended whole and the collection heard of it, lets
+/// the listing stand and frees the former items. Rollback (and a guard that ends without
+/// Commit) frees what the listing added and puts the former items back, in their order; that
+/// never raises.
 class TListingRefill {
  public:
   explicit TListingRefill(TCollection& Items, TListingFill Fill);
-  ~TListingRefill();
+  ~TListingRefill() { Rollback(); }
   TListingRefill(const TListingRefill&) = delete;
   TListingRefill& operator=(const TListingRefill&) = delete;
   void Commit() noexcept;
+  void Rollback() noexcept;
 
  private:
   TCollection& FItems;
@@ -657,7 +703,7 @@ class TListingRefill {
   std::vector<std::unique_ptr<TCollectionItem>> FHeldItems;
   /// lfAppend: how many items the collection held.
   int FHeldCount = 0;
-  bool FCommitted = false;
+  bool FDone = false;
 };
 
 TListingRefill::TListingRefill(TCollection& Items, TListingFill Fill) : FItems(Items), FFill(Fill) {
@@ -667,11 +713,12 @@ TListingRefill::TListingRefill(TCollection& Items, TListingFill Fill) : FItems(I
     FHeldCount = Items.Count();
 }
 
-TListingRefill::~TListingRefill() {
-  if (FCommitted) return;
-  // Usually run while the listing's error unwinds: nothing here may raise. Putting the items
-  // back takes no memory (the collection keeps its room); a change hook that raises is not
-  // heard, as the listing's own error is the one to report.
+void TListingRefill::Rollback() noexcept {
+  if (FDone) return;
+  FDone = true;
+  // Run while an error unwinds: nothing here may raise. Putting the items back takes no
+  // memory (the collection keeps its room); a change hook that raises is not heard, as the
+  // error under way is the one to report.
   try {
     if (FFill == lfRefill) {
       FItems.RestoreItems(std::move(FHeldItems));
@@ -684,34 +731,51 @@ TListingRefill::~TListingRefill() {
 }
 
 void TListingRefill::Commit() noexcept {
-  FCommitted = true;
+  FDone = true;
   FHeldItems.clear();
+}
+
+// Ends the update FillWhole began without a word from the change hooks: an error is under way.
+void EndUpdateQuietly(TCollection& Items) noexcept {
+  try {
+    Items.EndUpdate();
+  } catch (...) {
+  }
 }
 
 }  // namespace
 
-void FillWhole(TCollection& Items, const std::function<void()>& List, TListingFill Fill) {
+void FillWhole(const TSecretMasker& Component, TCollection& Items,
+               const std::function<void()>& List, TListingFill Fill) {
   Items.BeginUpdate();
+  std::optional<TListingRefill> held;
   try {
-    TListingRefill held(Items, Fill);
-    List();
-    held.Commit();
+    held.emplace(Items, Fill);
+    MaskingErrors(Component, List);
   } catch (...) {
-    try {
-      Items.EndUpdate();
-    } catch (...) {
-      // The listing's own error is the one to report.
-    }
+    if (held) held->Rollback();
+    EndUpdateQuietly(Items);
     throw;
   }
-  Items.EndUpdate();
+  // The listing ended whole: the collection hears of it once, here. A change hook that
+  // refuses the new items gets the former ones back (the same objects), and its exception
+  // goes on, so that a raise always means the collection is as it was.
+  try {
+    Items.EndUpdate();
+  } catch (...) {
+    Items.BeginUpdate();
+    held->Rollback();
+    EndUpdateQuietly(Items);
+    throw;
+  }
+  held->Commit();
 }
 
-void ReadPageWhole(TCollection& Items, TListingFill Fill, TPagePosition& Position,
-                   TPagePosition From,
+void ReadPageWhole(const TSecretMasker& Component, TCollection& Items, TListingFill Fill,
+                   TPagePosition& Position, TPagePosition From,
                    const std::function<std::string(const std::string& Next)>& Read) {
   FillWhole(
-      Items,
+      Component, Items,
       [&] {
         std::string next = Read(From.Next);
         AcceptNextPage(From.Trail, next);
@@ -739,7 +803,7 @@ bool TCloudBase::ListedWhole(const std::function<void()>& List) {
 
 bool TCloudBase::FilledWhole(TCollection& Items, const std::function<void()>& List,
                              TListingFill Fill) {
-  return ListedWhole([&] { FillWhole(Items, List, Fill); });
+  return ListedWhole([&] { FillWhole(*this, Items, List, Fill); });
 }
 
 }  // namespace nephora

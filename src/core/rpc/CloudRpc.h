@@ -22,6 +22,7 @@
 
 #include "core/base/CloudHttp.h"
 #include "core/base/CloudListing.h"
+#include "core/base/CloudMasking.h"
 #include "core/base/CloudUpload.h"
 #include "platform/objects/Exceptions.h"
 
@@ -101,6 +102,9 @@ struct TRpcReply {
   /// The component whose request this reply answers (SendRpc, UploadRpc, RpcReplyOf): every
   /// error text the kit makes of the reply masks that component's secrets. Not owned.
   const TCloudBase* Component = nullptr;
+  /// What masks an error text made of this reply: Component, or credential names alone for a
+  /// reply without one (NoSecretsHeld).
+  const TSecretMasker& Masker() const noexcept;
   /// A 2xx status.
   bool Success() const noexcept { return Status >= 200 && Status < 300; }
   /// The value of a header asked for; empty when it did not come.
@@ -111,11 +115,14 @@ struct TRpcReply {
 inline constexpr std::size_t kMaxErrorText = 64 * 1024;
 /// A service's words (a reply's text, a message read from it) as an error text Component
 /// keeps or raises (an exception's message, an error field): every credential masked as log
-/// lines are (TCloudBase::MaskedText: each secret Component holds, in every form a reply may
-/// echo it in, and the values of credential names), then at most kMaxErrorText bytes, cut at
-/// a character boundary and followed by kErrorTextCut, so that a huge error page is not held
-/// (or shown) whole. The one way the library makes an error text of what a service wrote.
-std::string ErrorTextOf(const TCloudBase& Component, std::string_view Text);
+/// lines are (TSecretMasker::MaskedText: each secret Component holds, in every form a reply
+/// may echo it in, and the values of credential names), then at most kMaxErrorText bytes, cut
+/// at a character boundary and followed by kErrorTextCut, so that a huge error page is not
+/// held (or shown) whole. The one way the library makes an error text of what a service wrote.
+std::string ErrorTextOf(const TSecretMasker& Component, std::string_view Text);
+/// The masker of a listing that holds no secret and reads no service (rows of a local
+/// database): credential names only (their values masked, CloudLog.h).
+const TSecretMasker& NoSecretsHeld();
 /// What follows an error text that was cut.
 inline constexpr std::string_view kErrorTextCut = " [...cut]";
 
@@ -134,7 +141,10 @@ TRpcReply SendRpc(TCloudBase& Component, const TRpcRequest& Request);
 
 /// The reply of a body that another routine of the core read (DoRequest, say): Status, and
 /// Body decoded once as SendRpc decodes it; Component is the one that read it.
-TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase* Component = nullptr);
+TRpcReply RpcReplyOf(int Status, std::string_view Body, const TCloudBase& Component);
+/// The same for a body no component read (a service's error rule checked on its own): its
+/// error texts mask credential names only.
+TRpcReply RpcReplyOf(int Status, std::string_view Body);
 
 /// An upload through the core's transfer engine (HttpsPut's: the local file or a stream sent
 /// in 4096-byte blocks with upload progress events, memory flat), answered with the reply.
@@ -418,13 +428,15 @@ const TJSONArray* ListingItems(const TRpcReply& Page, const TJSONObject* Holder,
                                std::string_view Name, TListingAbsent Absent = laNotAListing);
 /// The objects of a listing's Items (nil: none), in order, every element checked before any
 /// is read: one that is no object (a number, a text, null, an array) raises EConvertError
-/// "<What> holds an element that is no object: <the element>", so that a listing never adds
-/// a blank item for it.
-std::vector<const TJSONObject*> ListingObjects(const TJSONArray* Items, std::string_view What);
+/// "<What> holds an element that is no object: <the element>" (the element as JSONFound shows
+/// it, masked by Component's secrets), so that a listing never adds a blank item for it.
+std::vector<const TJSONObject*> ListingObjects(const TSecretMasker& Component,
+                                               const TJSONArray* Items, std::string_view What);
 
 /// Sends Request through Rpc for one item of a listing (an item fetched by a request of its
 /// own) and answers the reply when Rpc's rule accepts it; raises as for a refused page
-/// otherwise, so that the listing fails whole.
+/// otherwise, so that the listing fails whole. Whatever it raises carries a message masked by
+/// Rpc's component, as every listing call's does.
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request);
 
 /// For a listing the caller pages itself (one page a call, the caller passing the cursor
@@ -447,7 +459,8 @@ using TPageReader = std::function<std::string(const TRpcReply& Page)>;
 /// raises EListingError with its text, before anything is sent. A listing that names a page
 /// after the component's MaxListingPages-th raises EListingError too ("Listing stopped: it
 /// would read more than <n> pages"). An empty page that names a further page is followed like
-/// any other. Answers the number of pages read.
+/// any other. Answers the number of pages read. An exception of the library that leaves it
+/// (Read's own included) carries a message masked by Rpc's component (ErrorTextOf).
 ///
 /// The caller reads the pages into its collection through FillWhole (or the Boolean
 /// TCloudBase::FilledWhole), so that the collection changes only when the listing ended whole.
@@ -465,8 +478,10 @@ int PageThrough(const TRpcClient& Rpc, const TPageRequest& Request, const TPageR
 ///
 /// An operation that keeps more than the items (a cursor, a count) keeps it only once
 /// FillWhole returned. A listing that reads its items aside and fills a collection only at the
-/// end needs no FillWhole.
-void FillWhole(TCollection& Items, const std::function<void()>& List, TListingFill Fill = lfRefill);
+/// end needs no FillWhole. An exception of the library that leaves FillWhole carries a message
+/// masked by Component's secrets (ErrorTextOf), whatever raised it inside List.
+void FillWhole(const TSecretMasker& Component, TCollection& Items,
+               const std::function<void()>& List, TListingFill Fill = lfRefill);
 
 /// Where a listing that the caller pages one call at a time stands: the cursor or next link
 /// of the page to read next (empty: none) and the trail of those it followed.
@@ -481,9 +496,10 @@ struct TPagePosition {
 /// after it, empty for the last. Once Read returned and the cursor passed From's trail
 /// (AcceptNextPage), Items holds the page (FillWhole with Fill) and Position becomes From
 /// moved on to that cursor. When Read raises or the trail refuses the cursor, Items and
-/// Position stay as they were and the exception goes on.
-void ReadPageWhole(TCollection& Items, TListingFill Fill, TPagePosition& Position,
-                   TPagePosition From,
+/// Position stay as they were and the exception goes on, its message masked by Component's
+/// secrets as FillWhole masks.
+void ReadPageWhole(const TSecretMasker& Component, TCollection& Items, TListingFill Fill,
+                   TPagePosition& Position, TPagePosition From,
                    const std::function<std::string(const std::string& Next)>& Read);
 
 }  // namespace nephora

@@ -129,7 +129,7 @@ void TCloudStorage::ListFolderTree(TCloudItems& Root, const TFolderLister& List,
 void TCloudStorage::WalkFolderTree(TCloudItems& Root, TListingFill Fill, const TFolderLister& List,
                                    const std::function<bool(const TCloudItem& Folder)>& Descend) {
   FillWhole(
-      Root, [&] { ListFolderTree(Root, List, Descend); }, Fill);
+      *this, Root, [&] { ListFolderTree(Root, List, Descend); }, Fill);
 }
 
 std::unique_ptr<TCloudItems> TCloudStorage::CreateCloudItems() {
@@ -184,7 +184,7 @@ TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TC
     TCloudItems& items = !Hierarchical ? Flat : *Drive();
     target.FItems = &items;
     bool found = false;
-    FillWhole(items, [&] { found = Fill(target); });
+    FillWhole(*this, items, [&] { found = Fill(target); });
     return found ? &items : nullptr;
   }
   target.FFolder = Folder;
@@ -203,7 +203,7 @@ TCloudItems* TCloudStorage::ListFolder(TCloudItem* Folder, bool Hierarchical, TC
   target.FItems = Folder->Folder();
   bool found = false;
   FillWhole(
-      *target.FItems, [&] { found = Fill(target); }, lfAppend);
+      *this, *target.FItems, [&] { found = Fill(target); }, lfAppend);
   return found ? target.FItems : nullptr;
 }
 

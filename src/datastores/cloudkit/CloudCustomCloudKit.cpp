@@ -222,7 +222,7 @@ bool TWexCustomCloudKit::Query() {
         },
         [&](const TRpcReply& Page) {
           const std::vector<const TJSONObject*> records =
-              ListingObjects(ListingItems(Page, "records"), "The query's record list");
+              ListingObjects(*this, ListingItems(Page, "records"), "The query's record list");
           std::string marker = GetJSONText(Page.Object(), "continuationMarker");
           // A page without records that names a further one is followed like any other.
           Tally.Take(static_cast<std::int64_t>(records.size()), Page.Text.size(), !marker.empty());
@@ -252,12 +252,12 @@ TDataStoreEntity* TWexCustomCloudKit::Insert(const TStrings& AValues) {
 
 bool TWexCustomCloudKit::Update(TDataStoreEntity* AEntity) {
   if (Project.empty() || Database.empty() || AEntity == nullptr) return false;
-  const TJSONBody record = TJSONBody()
-                               .Add("recordType", Database)
-                               .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values(),
-                                                             AEntity->HasChanges() ? AEntity
-                                                                                   : nullptr))
-                               .Add("recordName", AEntity->ID);
+  const TJSONBody record =
+      TJSONBody()
+          .Add("recordType", Database)
+          .Add("fields", CloudKitFields(*MetaData(), *AEntity->Values(),
+                                        AEntity->HasChanges() ? AEntity : nullptr))
+          .Add("recordName", AEntity->ID);
   const std::unique_ptr<TJSONObject> reply =
       PostJSON("records/modify", QuarnUTF8Encode(CloudKitModifyBody("forceUpdate", record)));
   const TJSONArray* records = GetJSONArrayMember(reply.get(), "records");

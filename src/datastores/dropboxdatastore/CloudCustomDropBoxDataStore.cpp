@@ -117,10 +117,10 @@ bool TWexCustomDropBoxDataStore::TestTokens() {
 }
 
 void TWexCustomDropBoxDataStore::GetDataStores() {
-  FillWhole(*FDataStoreList, [&] {
+  FillWhole(*this, *FDataStoreList, [&] {
     const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", APIBase + "list_datastores"));
     for (const TJSONObject* store :
-         ListingObjects(ListingItems(reply, "datastores"), "The datastore list"))
+         ListingObjects(*this, ListingItems(reply, "datastores"), "The datastore list"))
       FDataStoreList->Add()->FromJSON(store);
   });
 }

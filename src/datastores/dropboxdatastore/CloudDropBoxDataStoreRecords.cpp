@@ -166,7 +166,7 @@ int TDataStore::GetRecords() {
   const bool whole = FOwner->FilledWhole(*FRows, [&] {
     const TRpcReply reply = SendListingItem(FOwner->Rpc(), FOwner->SnapshotRequest(*this));
     const std::vector<const TJSONObject*> rows =
-        ListingObjects(ListingItems(reply, "rows"), "The snapshot");
+        ListingObjects(reply.Masker(), ListingItems(reply, "rows"), "The snapshot");
     // The snapshot is the query's one page.
     TQueryTally(*FOwner).Take(static_cast<std::int64_t>(rows.size()), reply.Text.size(), false);
     for (const TJSONObject* row : rows) {

@@ -112,15 +112,13 @@ bool TWexCustomObjectFirebase::ObjectToFirebase(TFirebaseObject* AObject,
 }
 
 bool TWexCustomObjectFirebase::InsertObject(TFirebaseObject* AObject) {
-  return ObjectToFirebase(AObject, [this](const std::string& ID, const std::string& Data) {
-    return Insert(ID, Data);
-  });
+  return ObjectToFirebase(
+      AObject, [this](const std::string& ID, const std::string& Data) { return Insert(ID, Data); });
 }
 
 bool TWexCustomObjectFirebase::WriteObject(TFirebaseObject* AObject) {
-  return ObjectToFirebase(AObject, [this](const std::string& ID, const std::string& Data) {
-    return Update(ID, Data);
-  });
+  return ObjectToFirebase(
+      AObject, [this](const std::string& ID, const std::string& Data) { return Update(ID, Data); });
 }
 
 bool TWexCustomObjectFirebase::InsertList(TFirebaseObjectList* AList) {
@@ -191,7 +189,7 @@ void TWexCustomObjectFirebase::ListRecords(const std::string& Text, TFirebaseObj
   const std::unique_ptr<TJSONValue> value = ParseJSONValue(Text);
   const auto* records = dynamic_cast<const TJSONObject*>(value.get());
   if (records == nullptr || (records->Count() == 0 && !EmptyObject))
-    RaiseNotAListing(RpcReplyOf(LastStatus(), Text, this));
+    RaiseNotAListing(RpcReplyOf(LastStatus(), Text, *this));
   AppendRecords(*records, Text.size(), AList);
 }
 

@@ -155,7 +155,7 @@ std::vector<const TJSONObject*> GDataStoreResults(const TRpcReply& Page,
     RaiseNotAListing(Page);
   const auto* list = dynamic_cast<const TJSONArray*>(results);
   if (results != nullptr && list == nullptr) RaiseNotAListing(Page);
-  return ListingObjects(list, "The query's entity list");
+  return ListingObjects(Page.Masker(), list, "The query's entity list");
 }
 
 }  // namespace

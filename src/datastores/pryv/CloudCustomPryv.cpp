@@ -79,8 +79,8 @@ std::string PryvAttachment(const TJSONObject* jo, const std::string& EventID,
   FileName.clear();
   PryvText(first, "fileName", FileName);
   if (id.empty()) return std::string();
-  return "/events/" + URLEncode(EventID) + "/" + URLEncode(id) + "?readToken=" +
-         URLEncode(readToken);
+  return "/events/" + URLEncode(EventID) + "/" + URLEncode(id) +
+         "?readToken=" + URLEncode(readToken);
 }
 
 // An attachment's address read as a path becomes a whole address on the account host.
@@ -197,8 +197,10 @@ void TPryvStreamItem::FromJSON(const TJSONObject* jo) {
   // The children first, read whole (an element that is no object raises EConvertError), and
   // in place of those the stream held: a stream read again holds its children once.
   if (const auto* children = dynamic_cast<const TJSONArray*>(PryvMember(jo, "children")))
-    FillWhole(*FSubStreams, [&] {
-      for (const TJSONObject* child : ListingObjects(children, "The stream's children"))
+    // A record reads without its component: the listing that reads it masks by value.
+    FillWhole(NoSecretsHeld(), *FSubStreams, [&] {
+      for (const TJSONObject* child :
+           ListingObjects(NoSecretsHeld(), children, "The stream's children"))
         FSubStreams->Add()->FromJSON(child);
     });
   PryvText(jo, "id", ID);
@@ -274,10 +276,10 @@ bool TWexCustomPryv::TestTokens() {
 
 void TWexCustomPryv::GetStreams() {
   if (!Ready()) return;
-  FillWhole(*FStreams, [&] {
+  FillWhole(*this, *FStreams, [&] {
     const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", "/streams"));
     for (const TJSONObject* stream :
-         ListingObjects(ListingItems(reply, "streams"), "The stream list"))
+         ListingObjects(*this, ListingItems(reply, "streams"), "The stream list"))
       FStreams->Add()->FromJSON(stream);
   });
 }
@@ -322,7 +324,7 @@ void TWexCustomPryv::GetEventsInt(const TStringArray& AStreams, const TStringArr
       Rpc(), [&](const std::string&) { return TRpcRequest("GET", "/events" + query); },
       [&](const TRpcReply& Page) {
         const std::vector<const TJSONObject*> events =
-            ListingObjects(ListingItems(Page, "events"), "The event list");
+            ListingObjects(*this, ListingItems(Page, "events"), "The event list");
         tally.Take(static_cast<std::int64_t>(events.size()), Page.Text.size(), false);
         for (const TJSONObject* jo : events) {
           std::string type;
@@ -416,9 +418,10 @@ bool TWexCustomPryv::AddAttached(TPryvObject* Event, const std::string& FileName
   upload.Url = "/events";
   upload.Command = hcPostMultiPart;
   upload.FileName = FileName;
-  upload.Form.Part("Content-Disposition: form-data; name=\"message\"\r\n"
-                   "Content-Type: application/json\r\n",
-                   EventBody(Event, true));
+  upload.Form.Part(
+      "Content-Disposition: form-data; name=\"message\"\r\n"
+      "Content-Type: application/json\r\n",
+      EventBody(Event, true));
   upload.Form.FileHeader(FormDataPartHeader("source", ExtractFileName(FileName), ContentType));
   return ReadInto(Rpc().Upload(std::move(upload)), "event", Event);
 }

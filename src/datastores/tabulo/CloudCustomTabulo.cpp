@@ -227,7 +227,7 @@ TRpcReply TWexCustomTabulo::SendList(TRpcRequest Request, bool JsonBody) {
 bool TWexCustomTabulo::GetTables() {
   return FilledWhole(*FTables, [&] {
     const TRpcReply reply = SendList(TRpcRequest("GET", "/schema/table"), false);
-    for (const TJSONObject* jo : ListingObjects(reply.Array(), "The table list")) {
+    for (const TJSONObject* jo : ListingObjects(*this, reply.Array(), "The table list")) {
       TTabuloTable* table = FTables->Add();
       table->FID = StrToInt64Def(GetJSONText(jo, "tableid"), -1);
       table->Name = GetJSONText(jo, "tablename");
@@ -284,7 +284,7 @@ bool TWexCustomTabulo::GetMetaData() {
   }
   return FilledWhole(*MetaData(), [&] {
     const TRpcReply reply = SendList(TRpcRequest("GET", "/schema/table/field?tableid=" + id), true);
-    for (const TJSONObject* column : ListingObjects(reply.Array(), "The column list"))
+    for (const TJSONObject* column : ListingObjects(*this, reply.Array(), "The column list"))
       MetaData()->Add()->FromJSON(column);
   });
 }

@@ -203,7 +203,7 @@ bool TWexCustomTabulo::Query(const TStrings* AFields, TTabuloFilters* AFilters,
         [&](const TRpcReply& Page) {
           if (Page.Array() == nullptr) RaiseNotAListing(Page);
           const std::vector<const TJSONObject*> records =
-              ListingObjects(Page.Array(), "The record list");
+              ListingObjects(*this, Page.Array(), "The record list");
           Tally.Take(static_cast<std::int64_t>(records.size()), Page.Text.size(), false);
           for (const TJSONObject* record : records) Entities()->Add()->FromJSON(record);
           return std::string();
@@ -389,7 +389,7 @@ bool TWexCustomTabulo::GetLookupData(TTabuloTable* ATable) {
       request.Body = TJSONBody().Add("tableid", column->LookupTable).Text();
       const TRpcReply reply = SendList(std::move(request), true);
       const std::vector<const TJSONObject*> rows =
-          ListingObjects(reply.Array(), "The lookup table");
+          ListingObjects(*this, reply.Array(), "The lookup table");
       TTabuloLookupField* field = list.Add();
       field->TableID = column->LookupTable;
       field->LookupField = column->PropertyName;

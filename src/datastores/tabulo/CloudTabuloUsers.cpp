@@ -24,7 +24,7 @@ bool TWexCustomTabulo::GetUser() {
 bool TWexCustomTabulo::GetUsers() {
   return FilledWhole(*FUsers, [&] {
     const TRpcReply reply = SendList(TRpcRequest("GET", "/users"), false);
-    for (const TJSONObject* user : ListingObjects(reply.Array(), "The user list"))
+    for (const TJSONObject* user : ListingObjects(*this, reply.Array(), "The user list"))
       FUsers->Add()->FromJSON(user);
   });
 }
@@ -73,7 +73,7 @@ bool TWexCustomTabulo::GetTableShares(TTabuloTable* ATable) {
   return FilledWhole(shares, [&] {
     const TRpcReply reply = SendList(
         TRpcRequest("GET", "/schema/share/table?tableid=" + IntToStr(ATable->ID())), false);
-    for (const TJSONObject* jo : ListingObjects(reply.Array(), "The share list")) {
+    for (const TJSONObject* jo : ListingObjects(*this, reply.Array(), "The share list")) {
       TTabuloShare* share = shares.AddShare();
       share->FEmail = GetJSONText(jo, "email");
       share->FPermissions = StringToPermissions(GetJSONText(jo, "permissions"));

@@ -446,7 +446,7 @@ std::vector<TGStringArray> TWexCustomGAnalytics::ReadRows(const TRpcReply& Reply
     const auto* row = dynamic_cast<const TJSONArray*>(rows->Items(r));
     if (row == nullptr)
       throw EConvertError("Analytics rows hold a row that is no array: " +
-                          JSONFound(*rows->Items(r)));
+                          JSONFound(*this, *rows->Items(r)));
     // A row shorter than the names sent gives empty texts for what it lacks.
     const auto cell = [row](int Index) {
       return GACellText(Index < row->Count() ? row->Items(Index) : nullptr);

@@ -162,7 +162,9 @@ std::string NotificationsQuery(const TGCalendarItem* Item) {
 
 }  // namespace
 
-bool IsGCalendarError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
+bool IsGCalendarError(const TRpcReply& Reply) {
+  return IsGoogleError(Reply);
+}
 
 // --- The component ----------------------------------------------------------------------------
 
@@ -306,8 +308,7 @@ std::string TWexCustomGCalendar::GetCalendarData(const TGCalendarItem* Item) {
   body.Add("summary", Item->Summary)
       .Add("description", Item->Description)
       .Add("id", Item->ID)
-      .Add("start",
-           GCalWhenBody(Item->StartTime, Item->IsAllDay, Item->TimeZone, Item->FStartRead))
+      .Add("start", GCalWhenBody(Item->StartTime, Item->IsAllDay, Item->TimeZone, Item->FStartRead))
       .Add("end", GCalWhenBody(Item->EndTime, Item->IsAllDay, Item->TimeZone, Item->FEndRead))
       .Add("location", Item->Location)
       .Add("sequence", IntToStr(Item->Sequence + 1))
@@ -348,7 +349,7 @@ std::string TWexCustomGCalendar::GetCalendarData(const TGCalendar* Calendar) {
 // --- Operations -------------------------------------------------------------------------------
 
 void TWexCustomGCalendar::GetCalendars() {
-  FillWhole(*FCalendars, [&] {
+  FillWhole(*this, *FCalendars, [&] {
     PageThrough(
         Rpc(), [](const std::string& Next) { return GooglePageRequest(kCalendarListPath, Next); },
         [&](const TRpcReply& Page) {
@@ -374,7 +375,7 @@ void TWexCustomGCalendar::GetCalendarInt(const std::string& ID, TDate FromDate, 
     return;
   }
   const auto full = [this, MaxResults] { return MaxResults > 0 && FItems->Count() >= MaxResults; };
-  FillWhole(*FItems, [&] {
+  FillWhole(*this, *FItems, [&] {
     PageThrough(
         Rpc(), [&](const std::string& Next) { return GooglePageRequest(url, Next); },
         [&](const TRpcReply& Page) {
@@ -408,8 +409,8 @@ void TWexCustomGCalendar::GetCalendar(const std::string& ID, int MaxResults) {
 
 void TWexCustomGCalendar::GetColors() {
   // Both palettes come from one reply: they are replaced together or not at all.
-  FillWhole(*FItemColors, [&] {
-    FillWhole(*FCalendarColors, [&] {
+  FillWhole(*this, *FItemColors, [&] {
+    FillWhole(*this, *FCalendarColors, [&] {
       const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", "/calendar/v3/colors"));
       if (GetJSONString(reply.Object(), "kind") != "calendar#colors") RaiseNotAListing(reply);
       ParseColor(reply.Object(), "calendar");

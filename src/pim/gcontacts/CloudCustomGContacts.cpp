@@ -123,7 +123,7 @@ bool TWexCustomGContacts::TestTokens() {
 
 void TWexCustomGContacts::GetContacts() {
   const std::string first = FAPIBase + "contacts/default/full?max-results=5000&v=3.0";
-  FillWhole(*FContacts, [&] {
+  FillWhole(*this, *FContacts, [&] {
     PageThrough(
         Rpc(), TPageTrail(first),
         [&](const std::string& Next) {
@@ -144,7 +144,7 @@ void TWexCustomGContacts::GetContacts() {
 
 void TWexCustomGContacts::GetContactGroups() {
   const std::string first = FAPIBase + "groups/default/full?max-results=5000&v=3.0";
-  FillWhole(*FGroups, [&] {
+  FillWhole(*this, *FGroups, [&] {
     PageThrough(
         Rpc(), TPageTrail(first),
         [&](const std::string& Next) {

@@ -20,14 +20,12 @@ constexpr const char* kGMailSend = "/upload/gmail/v1/users/me/messages/send?uplo
 
 // A part's type decides where its text goes: text/plain is the plain text, anything else HTML.
 void TypeFromPart(TGmailMessage& Message, const TJSONObject* Part) {
-  Message.MessageType =
-      GetJSONText(Part, "mimeType") == "text/plain" ? mtPlainText : mtHTML;
+  Message.MessageType = GetJSONText(Part, "mimeType") == "text/plain" ? mtPlainText : mtHTML;
 }
 
 // The base64url "data" of a body, as text, into Body or HTMLBody as the type says.
 void DecodeBody(TGmailMessage& Message, const TJSONObject* Body) {
-  const std::string text =
-      SanitizeUTF8(Base64URLDecodeBytes(GetJSONText(Body, "data")));
+  const std::string text = SanitizeUTF8(Base64URLDecodeBytes(GetJSONText(Body, "data")));
   if (Message.MessageType == mtPlainText)
     Message.Body = text;
   else
@@ -81,8 +79,7 @@ void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
         continue;
       }
       for (const TJSONObject* sub : EachJSONObject(part, "parts"))
-        if (GetJSONText(sub, "mimeType") == "multipart/alternative")
-          ReadAlternatives(Message, sub);
+        if (GetJSONText(sub, "mimeType") == "multipart/alternative") ReadAlternatives(Message, sub);
     }
     // Other parts (attachments and the like) hold no text of the message.
   }
@@ -90,7 +87,9 @@ void ReadTexts(TGmailMessage& Message, const TJSONObject* Payload) {
 
 }  // namespace
 
-bool IsGMailError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
+bool IsGMailError(const TRpcReply& Reply) {
+  return IsGoogleError(Reply);
+}
 
 TStrArray SplitToArray(std::string_view Text, char Delimiter) {
   TStrArray pieces;
@@ -147,11 +146,12 @@ bool TWexCustomGMail::TestTokens() {
 }
 
 void TWexCustomGMail::GetLabels() {
-  FillWhole(*FLabels, [&] {
+  FillWhole(*this, *FLabels, [&] {
     const TRpcReply reply =
         SendListingItem(Rpc(true), TRpcRequest("GET", kGMailLabels + KeyQuery()));
     // Every account has its system labels: a reply without "labels" is no listing of them.
-    for (const TJSONObject* o : ListingObjects(ListingItems(reply, "labels"), "Gmail labels")) {
+    for (const TJSONObject* o :
+         ListingObjects(*this, ListingItems(reply, "labels"), "Gmail labels")) {
       TGmailLabel* label = FLabels->Add();
       label->ID = GetJSONText(o, "id");
       label->Name = GetJSONText(o, "name");
@@ -180,7 +180,7 @@ bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool 
     listed = messages != nullptr || !next.empty();
     // Each message is read by a request of its own; one refused, cut or that is no message
     // fails the page.
-    for (const TJSONObject* message : ListingObjects(messages, "Gmail messages")) {
+    for (const TJSONObject* message : ListingObjects(*this, messages, "Gmail messages")) {
       const std::string id = GetJSONText(message, "id");
       if (id.empty()) continue;
       const TRpcReply reply = SendListingItem(rpc, MessageRequest(id));
@@ -189,7 +189,7 @@ bool TWexCustomGMail::GetMails(const std::string& Labels, int AMaxResults, bool 
     return next;
   };
   if (!ListedWhole(
-          [&] { ReadPageWhole(*FMails, lfRefill, *FPosition, std::move(from), readPage); }))
+          [&] { ReadPageWhole(*this, *FMails, lfRefill, *FPosition, std::move(from), readPage); }))
     return false;
   PageToken = FPosition->Next;
   return listed;

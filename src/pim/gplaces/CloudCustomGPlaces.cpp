@@ -119,7 +119,7 @@ bool TWexCustomGPlaces::HasNextPage() const noexcept {
 
 std::string TWexCustomGPlaces::ReadPlacesPage(const TRpcReply& Page) {
   for (const TJSONObject* result :
-       ListingObjects(ListingItems(Page, "results"), "Places results")) {
+       ListingObjects(*this, ListingItems(Page, "results"), "Places results")) {
     TGPlacesItem* place = FItems->Add();
     place->Title = GetJSONText(result, "name");
     place->Icon = GetJSONText(result, "icon");
@@ -149,15 +149,16 @@ bool TWexCustomGPlaces::Search(const std::string& Path, const std::string& Query
                                const std::string& Tail) {
   // A search that fails leaves the places, the next page and its path of the search before.
   if (!ListedWhole([&] {
-        ReadPageWhole(*FItems, lfRefill, *FPosition, TPagePosition(), [&](const std::string&) {
-          const TRpcClient rpc = Rpc();
-          const TRpcReply reply =
-              rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
-          if (reply.Object() != nullptr)
-            LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
-          if (rpc.IsError(reply)) RaiseListingRefused(reply);
-          return ReadPlacesPage(reply);
-        });
+        ReadPageWhole(
+            *this, *FItems, lfRefill, *FPosition, TPagePosition(), [&](const std::string&) {
+              const TRpcClient rpc = Rpc();
+              const TRpcReply reply =
+                  rpc.Send("GET", Path + Query + "&key=" + URLEncode(App()->Key()) + Tail);
+              if (reply.Object() != nullptr)
+                LastError = ErrorTextOf(*this, GetJSONText(reply.Object(), "error_message"));
+              if (rpc.IsError(reply)) RaiseListingRefused(reply);
+              return ReadPlacesPage(reply);
+            });
       }))
     return false;
   FNextPagePath = Path;
@@ -179,7 +180,7 @@ bool TWexCustomGPlaces::SearchByText(const std::string& ADescription, const std:
 
 void TWexCustomGPlaces::GetNextPlacesPage() {
   if (!HasNextPage()) return;
-  ReadPageWhole(*FItems, lfAppend, *FPosition, *FPosition, [&](const std::string& Next) {
+  ReadPageWhole(*this, *FItems, lfAppend, *FPosition, *FPosition, [&](const std::string& Next) {
     return ReadPlacesPage(
         SendListingItem(Rpc(), TRpcRequest("GET", FNextPagePath + "?pagetoken=" + URLEncode(Next) +
                                                       "&key=" + URLEncode(App()->Key()))));
@@ -191,7 +192,7 @@ std::string TWexCustomGPlaces::Autocomplete(const std::string& Search) {
       Rpc(), TRpcRequest("GET", kAutocompletePath + ("?input=" + URLEncode(Search)) +
                                     "&key=" + URLEncode(App()->Key())));
   const std::vector<const TJSONObject*> predictions =
-      ListingObjects(ListingItems(reply, "predictions"), "Places predictions");
+      ListingObjects(*this, ListingItems(reply, "predictions"), "Places predictions");
   return predictions.empty() ? std::string() : GetJSONText(predictions.front(), "description");
 }
 

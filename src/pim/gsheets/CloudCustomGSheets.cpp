@@ -47,7 +47,9 @@ bool GSheetsCellsUpdated(const TRpcReply& Reply) {
 
 }  // namespace
 
-bool IsGSheetsError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
+bool IsGSheetsError(const TRpcReply& Reply) {
+  return IsGoogleError(Reply);
+}
 
 // --- Cells ------------------------------------------------------------------------------------
 
@@ -112,10 +114,10 @@ void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol)
     FCells->Clear();
     return;
   }
-  const std::string range = URLEncode(Title) + "!" +
-                            TWexCustomGSheets::NumberToString(firstCol) + IntToStr(firstRow) +
-                            ":" + TWexCustomGSheets::NumberToString(lastCol) + IntToStr(lastRow);
-  FillWhole(*FCells, [&] {
+  const std::string range = URLEncode(Title) + "!" + TWexCustomGSheets::NumberToString(firstCol) +
+                            IntToStr(firstRow) + ":" + TWexCustomGSheets::NumberToString(lastCol) +
+                            IntToStr(lastRow);
+  FillWhole(*sheets, *FCells, [&] {
     const TRpcReply reply = SendListingItem(
         sheets->Rpc(), TRpcRequest("GET", sheets->SpreadsheetUrl() + "/values/" + range));
     // Every value range names its range; an empty block leaves "values" out.
@@ -124,7 +126,7 @@ void TGSheetsSheet::GetCells(int AMinRow, int AMaxRow, int AMinCol, int AMaxCol)
     for (int r = 0; values != nullptr && r < values->Count(); ++r)
       if (GSheetArray(values->Items(r)) == nullptr)
         throw EConvertError("Sheet values hold a row that is no array: " +
-                            JSONFound(*values->Items(r)));
+                            JSONFound(*sheets, *values->Items(r)));
     // The returned block starts at the block's first row and column; its rows may be shorter
     // than the block, and absent rows are empty.
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -156,9 +158,9 @@ bool TGSheetsSheet::PutValues(const std::string& Range, const std::vector<std::s
 }
 
 bool TGSheetsSheet::UpdateCell(TGSheetsCell* ACell) {
-  return PutValues(URLEncode(Title) + "!" + TWexCustomGSheets::NumberToString(ACell->Col) +
-                       IntToStr(ACell->Row),
-                   {ACell->Content});
+  return PutValues(
+      URLEncode(Title) + "!" + TWexCustomGSheets::NumberToString(ACell->Col) + IntToStr(ACell->Row),
+      {ACell->Content});
 }
 
 bool TGSheetsSheet::UpdateCell(int ACol, int ARow, const std::string& AValue) {
@@ -194,11 +196,11 @@ bool TGSheetsSheet::RemoveRow(int ARowIndex) {
                               .Add("dimension", "ROWS")
                               .Add("startIndex", ARowIndex)
                               .Add("endIndex", ARowIndex + 1);
-  const bool removed = BatchUpdate(
-      TJSONBody()
-          .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
-                               "deleteDimension", TJSONBody().Add("range", range))})
-          .Text());
+  const bool removed =
+      BatchUpdate(TJSONBody()
+                      .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
+                                           "deleteDimension", TJSONBody().Add("range", range))})
+                      .Text());
   // The grid is one row shorter: a later AddRow resizes from the new count.
   if (removed && RowCount > 0) --RowCount;
   return removed;
@@ -206,17 +208,18 @@ bool TGSheetsSheet::RemoveRow(int ARowIndex) {
 
 bool TGSheetsSheet::SetWorkSheetSize(int AColCount, int ARowCount) {
   const TJSONBody properties =
-      TJSONBody().Add("sheetId", ID).Add(
-          "gridProperties",
-          TJSONBody().Add("rowCount", ARowCount).Add("columnCount", AColCount));
-  return BatchUpdate(TJSONBody()
-                         .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
-                                              "updateSheetProperties",
-                                              TJSONBody()
-                                                  .Add("properties", properties)
-                                                  .Add("fields",
-                                                       "gridProperties(rowCount,columnCount)"))})
-                         .Text());
+      TJSONBody()
+          .Add("sheetId", ID)
+          .Add("gridProperties",
+               TJSONBody().Add("rowCount", ARowCount).Add("columnCount", AColCount));
+  return BatchUpdate(
+      TJSONBody()
+          .Add("requests", std::vector<TJSONBody>{TJSONBody().Add(
+                               "updateSheetProperties",
+                               TJSONBody()
+                                   .Add("properties", properties)
+                                   .Add("fields", "gridProperties(rowCount,columnCount)"))})
+          .Text());
 }
 
 TGSheetsSheetList::TGSheetsSheetList(TWexCustomGSheets* AOwner) : TCollectionOf(AOwner) {}
@@ -304,14 +307,14 @@ void TWexCustomGSheets::ReadWorkSheet(bool WithCells) {
   // ID, Title and Sheets change together, once the spreadsheet (and its cells) read whole.
   std::string id;
   std::optional<std::string> title;
-  FillWhole(*FSheets, [&] {
+  FillWhole(*this, *FSheets, [&] {
     const TRpcReply reply =
         SendListingItem(Rpc(), TRpcRequest("GET", SpreadsheetUrl() + "?includeGridData=false"));
     // A spreadsheet names itself and holds its sheets.
     id = GetJSONText(reply.Object(), "spreadsheetId");
     if (id.empty()) RaiseNotAListing(reply);
     const std::vector<const TJSONObject*> entries =
-        ListingObjects(ListingItems(reply, "sheets"), "Spreadsheet sheets");
+        ListingObjects(*this, ListingItems(reply, "sheets"), "Spreadsheet sheets");
     if (const TJSONObject* properties = GetJSONObjectMember(reply.Object(), "properties"))
       title = GetJSONText(properties, "title");
     // Each sheet goes where its "index" says: the sheets are ordered by it, those without

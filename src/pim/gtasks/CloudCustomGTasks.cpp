@@ -52,7 +52,9 @@ std::string ReadGTaskPage(const TRpcClient& Rpc, const std::string& Url, const s
 
 }  // namespace
 
-bool IsGTasksError(const TRpcReply& Reply) { return IsGoogleError(Reply); }
+bool IsGTasksError(const TRpcReply& Reply) {
+  return IsGoogleError(Reply);
+}
 
 // --- Tasks ------------------------------------------------------------------------------------
 
@@ -126,7 +128,7 @@ void TGTaskListItem::ReadTasks(const std::string& Url, bool Append) {
   // application may set, names it.
   TPagePosition from;
   if (Append) from = TPagePosition{NextPageToken, FPosition->Trail};
-  ReadPageWhole(*FTaskItems, Append ? lfAppend : lfRefill, *FPosition, std::move(from),
+  ReadPageWhole(*tasks, *FTaskItems, Append ? lfAppend : lfRefill, *FPosition, std::move(from),
                 [&](const std::string& Next) {
                   return ReadGTaskPage(tasks->Rpc(), Url, Next, "tasks#tasks", "Tasks",
                                        [&](const TJSONObject& Task) {
@@ -143,9 +145,8 @@ void TGTaskListItem::GetTaskItems(int MaxResults) {
             false);
 }
 
-void TGTaskListItem::GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax,
-                                  TDateTime DueMin, TDateTime DueMax, TDateTime UpdatedMin,
-                                  int MaxResults) {
+void TGTaskListItem::GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax, TDateTime DueMin,
+                                  TDateTime DueMax, TDateTime UpdatedMin, int MaxResults) {
   const TWexCustomGTasks* tasks = GTasks();
   std::string url = kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery();
   // A zero date is no filter: sent, it would shut out every task.
@@ -162,10 +163,9 @@ void TGTaskListItem::GetTaskItems(TDateTime CompletedMin, TDateTime CompletedMax
 void TGTaskListItem::GetTaskItems(bool ShowCompleted, bool ShowDeleted, bool ShowHidden,
                                   int MaxResults) {
   const TWexCustomGTasks* tasks = GTasks();
-  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() +
-                "&showCompleted=" + GTaskBool(ShowCompleted) +
-                "&showDeleted=" + GTaskBool(ShowDeleted) + "&showHidden=" + GTaskBool(ShowHidden) +
-                "&maxResults=" + IntToStr(MaxResults),
+  ReadTasks(kListsPath + URLEncode(Id) + "/tasks" + tasks->KeyQuery() + "&showCompleted=" +
+                GTaskBool(ShowCompleted) + "&showDeleted=" + GTaskBool(ShowDeleted) +
+                "&showHidden=" + GTaskBool(ShowHidden) + "&maxResults=" + IntToStr(MaxResults),
             false);
 }
 
@@ -197,10 +197,10 @@ bool TGTaskListItem::UpdateTask(TGTaskItem* TaskItem) {
   TWexCustomGTasks* tasks = list->GTasks();
   if (list->Id.empty() || TaskItem->Id.empty()) return false;
   const TRpcClient rpc = tasks->Rpc();
-  return !rpc.IsError(rpc.Send("PUT",
-                               kListsPath + URLEncode(list->Id) + "/tasks/" +
-                                   URLEncode(TaskItem->Id) + tasks->KeyQuery(),
-                               TWexCustomGTasks::GetFullTaskData(TaskItem, true)));
+  return !rpc.IsError(rpc.Send(
+      "PUT",
+      kListsPath + URLEncode(list->Id) + "/tasks/" + URLEncode(TaskItem->Id) + tasks->KeyQuery(),
+      TWexCustomGTasks::GetFullTaskData(TaskItem, true)));
 }
 
 bool TGTaskListItem::DeleteTask(TGTaskItem* TaskItem) {
@@ -273,7 +273,7 @@ void TWexCustomGTasks::ReadTask(const TJSONObject* Object, TGTaskItem* Task) {
 
 void TWexCustomGTasks::ReadTaskLists(const std::string& Url, bool Append) {
   const TPagePosition from = Append ? *FPosition : TPagePosition();
-  ReadPageWhole(*FTaskLists, Append ? lfAppend : lfRefill, *FPosition, from,
+  ReadPageWhole(*this, *FTaskLists, Append ? lfAppend : lfRefill, *FPosition, from,
                 [&](const std::string& Next) {
                   return ReadGTaskPage(Rpc(), Url, Next, "tasks#taskLists", "Task lists",
                                        [&](const TJSONObject& Item) {
@@ -324,12 +324,12 @@ TGTaskListItem* TWexCustomGTasks::AddTaskList(const std::string& TaskListName) {
 bool TWexCustomGTasks::UpdateTaskList(TGTaskListItem* TaskListItem) {
   if (TaskListItem == nullptr || TaskListItem->Id.empty()) return false;
   const TRpcClient rpc = Rpc();
-  return !rpc.IsError(
-      rpc.Send("PUT", kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery(),
-               TJSONBody()
-                   .Add("id", TaskListItem->Id)
-                   .Add("title", TaskListItem->Title)
-                   .Text(kGTasksLayout)));
+  return !rpc.IsError(rpc.Send("PUT",
+                               kTaskListsPath + ("/" + URLEncode(TaskListItem->Id)) + KeyQuery(),
+                               TJSONBody()
+                                   .Add("id", TaskListItem->Id)
+                                   .Add("title", TaskListItem->Title)
+                                   .Text(kGTasksLayout)));
 }
 
 bool TWexCustomGTasks::DeleteTaskList(TGTaskListItem* TaskListItem) {

@@ -43,7 +43,7 @@ void TWexCustomLiveCalendar::SetItems(const TLiveCalendarItems* Value) {
 }
 
 void TWexCustomLiveCalendar::GetCalendars() {
-  FillWhole(*FCalendars, [&] {
+  FillWhole(*this, *FCalendars, [&] {
     ReadLiveListing(SignURL("me/calendars/?"),
                     [&](const TJSONObject& Calendar) { FCalendars->Add()->FromJSON(&Calendar); });
   });
@@ -56,7 +56,7 @@ void TWexCustomLiveCalendar::GetCalendar(const std::string& ID, TDateTime FromDa
   std::string url = SignURL(ID.empty() ? std::string("me/events?") : URLEncode(ID) + "/events?");
   if (FromDate != 0 && ToDate != 0)
     url += "&start_time=" + DateToWL(FromDate) + "&end_time=" + DateToWL(ToDate);
-  FillWhole(*FItems, [&] {
+  FillWhole(*this, *FItems, [&] {
     ReadLiveListing(url, [&](const TJSONObject& Event) { FItems->Add()->FromJSON(&Event); });
   });
 }

@@ -33,7 +33,7 @@ void TWexCustomLiveContacts::SetItems(const TLiveContactItems* Value) {
 }
 
 void TWexCustomLiveContacts::GetContacts() {
-  FillWhole(*FItems, [&] {
+  FillWhole(*this, *FItems, [&] {
     ReadLiveListing(SignURL("me/contacts/?"),
                     [&](const TJSONObject& Contact) { FItems->Add()->FromJSON(&Contact); });
   });

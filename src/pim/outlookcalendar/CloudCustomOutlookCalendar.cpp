@@ -73,7 +73,7 @@ void TWexCustomOutlookCalendar::SetItems(const TOutlookCalendarItems* Value) {
 }
 
 void TWexCustomOutlookCalendar::GetCalendars() {
-  FillWhole(*FCalendars, [&] {
+  FillWhole(*this, *FCalendars, [&] {
     ReadOutlookPages("me/calendars",
                      [&](const TJSONObject& Calendar) { FCalendars->Add()->FromJSON(&Calendar); });
   });
@@ -92,7 +92,7 @@ void TWexCustomOutlookCalendar::GetCalendar(const std::string& ID, TDateTime Fro
   else
     request.Url = base + "/events?" + page;
   if (!TimeZone.empty()) AddHeader(request.Headers, "Prefer", PreferTimeZone(TimeZone));
-  FillWhole(*FItems, [&] {
+  FillWhole(*this, *FItems, [&] {
     ReadOutlookPage(std::move(request),
                     [&](const TJSONObject& Event) { FItems->Add()->FromJSON(&Event); });
   });

@@ -83,7 +83,7 @@ void TWexCustomOutlookContacts::SetItems(const TOutlookContactItems* Value) {
 }
 
 void TWexCustomOutlookContacts::GetContacts(int PageSize, int PageIndex) {
-  FillWhole(*FItems, [&] {
+  FillWhole(*this, *FItems, [&] {
     ReadOutlookPage(
         TRpcRequest("GET", "me/contacts?" + outlook::OutlookPageQuery(PageSize, PageIndex)),
         [&](const TJSONObject& Contact) { FItems->Add()->FromJSON(&Contact); });

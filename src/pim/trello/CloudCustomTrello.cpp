@@ -30,32 +30,33 @@ bool TrelloErrorObject(const TJSONValue* Value) {
   return object != nullptr && object->GetValue("error") != nullptr;
 }
 
-void ReadTrelloStrings(const TJSONObject& O, std::string_view Name, TStrings& Lines) {
+void ReadTrelloStrings(const TSecretMasker& M, const TJSONObject& O, std::string_view Name,
+                       TStrings& Lines) {
   Lines.Clear();
-  if (const TJSONArray* items = TrelloArray(O, Name))
+  if (const TJSONArray* items = TrelloArray(M, O, Name))
     for (int i = 0; i < items->Count(); ++i)
       if (!items->Items(i)->Null()) Lines.Add(items->Items(i)->Value());
 }
 
-void ReadTrelloBoard(const TJSONObject& O, TTrelloBoard& Board) {
+void ReadTrelloBoard(const TSecretMasker& M, const TJSONObject& O, TTrelloBoard& Board) {
   Board.Name = TrelloText(O, "name");
   Board.Desc = TrelloText(O, "desc");
   Board.Closed = TrelloTrue(O, "closed");
   Board.IDOrganization = TrelloText(O, "idOrganization");
   Board.Invitations = TrelloText(O, "invitations");
   Board.ShortLink = TrelloText(O, "shortLink");
-  TrelloDate(O, "dateLastActivity", Board.DateLastActivity);
+  TrelloDate(M, O, "dateLastActivity", Board.DateLastActivity);
   Board.ID = TrelloText(O, "id");
   Board.Invited = TrelloTrue(O, "invited");
   Board.Starred = TrelloTrue(O, "starred");
   Board.Url = TrelloText(O, "url");
   Board.Subscribed = TrelloTrue(O, "subscribed");
-  TrelloDate(O, "dateLastView", Board.DateLastView);
+  TrelloDate(M, O, "dateLastView", Board.DateLastView);
   Board.ShortUrl = TrelloText(O, "shortUrl");
 
   Board.MemberShips.clear();
-  for (const TJSONObject* item : TrelloObjects(O, "memberships"))
-    Board.MemberShips.push_back(internal::ReadTrelloMembership(*item, false));
+  for (const TJSONObject* item : TrelloObjects(M, O, "memberships"))
+    Board.MemberShips.push_back(internal::ReadTrelloMembership(M, *item, false));
 
   // A label name given as text names its colour too; one given as an object carries its
   // fields.
@@ -83,32 +84,32 @@ void ReadTrelloList(const TJSONObject& O, TTrelloList& List) {
   List.Subscribed = TrelloTrue(O, "subscribed");
 }
 
-void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
+void ReadTrelloCard(const TSecretMasker& M, const TJSONObject& O, TTrelloCard& Card) {
   Card.ID = TrelloText(O, "id");
   Card.Name = TrelloText(O, "name");
   Card.Closed = TrelloTrue(O, "closed");
   Card.Position = TrelloPos(O, "pos");
   Card.Subscribed = TrelloTrue(O, "subscribed");
-  TrelloDate(O, "dateLastActivity", Card.DateLastActivity);
+  TrelloDate(M, O, "dateLastActivity", Card.DateLastActivity);
   Card.Desc = TrelloText(O, "desc");
   Card.IDShort = TrelloInt(O, "idShort");
   Card.ShortLink = TrelloText(O, "shortLink");
   Card.Due = 0;
-  TrelloDate(O, "due", Card.Due);
+  TrelloDate(M, O, "due", Card.Due);
   Card.Email = TrelloText(O, "email");
   Card.ShortUrl = TrelloText(O, "shortUrl");
   Card.Url = TrelloText(O, "url");
 
-  for (const TJSONObject* item : TrelloObjects(O, "attachments"))
-    Card.Attachments.push_back(internal::ReadTrelloAttachment(*item));
-  for (const TJSONObject* item : TrelloObjects(O, "members"))
+  for (const TJSONObject* item : TrelloObjects(M, O, "attachments"))
+    Card.Attachments.push_back(internal::ReadTrelloAttachment(M, *item));
+  for (const TJSONObject* item : TrelloObjects(M, O, "members"))
     Card.Members.push_back(internal::ReadTrelloCardMember(*item));
-  for (const TJSONObject* c : TrelloObjects(O, "checklists")) {
+  for (const TJSONObject* c : TrelloObjects(M, O, "checklists")) {
     TTrelloCardCheckList* list = Card.CheckLists()->Add();
     list->ID = TrelloText(*c, "id");
     list->Name = TrelloText(*c, "name");
     list->Position = TrelloPos(*c, "pos");
-    for (const TJSONObject* e : TrelloObjects(*c, "checkItems")) {
+    for (const TJSONObject* e : TrelloObjects(M, *c, "checkItems")) {
       TTrelloCardCheckListItem* entry = list->CheckItems()->Add();
       entry->ID = TrelloText(*e, "id");
       entry->Name = TrelloText(*e, "name");
@@ -116,10 +117,10 @@ void ReadTrelloCard(const TJSONObject& O, TTrelloCard& Card) {
       entry->State = TrelloText(*e, "state");
     }
   }
-  for (const TJSONObject* item : TrelloObjects(O, "labels"))
+  for (const TJSONObject* item : TrelloObjects(M, O, "labels"))
     Card.Labels.push_back(internal::ReadTrelloCardLabel(*item));
-  for (const TJSONObject* item : TrelloObjects(O, "actions"))
-    internal::ReadTrelloAction(*item, *Card.Actions()->Add());
+  for (const TJSONObject* item : TrelloObjects(M, O, "actions"))
+    internal::ReadTrelloAction(M, *item, *Card.Actions()->Add());
 }
 
 }  // namespace
@@ -151,15 +152,16 @@ float TrelloPos(const TJSONObject& O, std::string_view Name) {
   return static_cast<float>(value);
 }
 
-void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value) {
+void TrelloDate(const TSecretMasker& M, const TJSONObject& O, std::string_view Name,
+                TDateTime& Value) {
   const std::string text = TrelloText(O, Name);
   if (text.empty()) return;
   try {
     Value = IsoToDateTime(text, false);
   } catch (const EConvertError&) {
     // The caller sees which member of the reply held what.
-    throw EConvertError("Trello member \"" + std::string(Name) + "\" holds no date: \"" +
-                        text + "\"");
+    throw EConvertError(ErrorTextOf(
+        M, "Trello member \"" + std::string(Name) + "\" holds no date: \"" + text + "\""));
   }
 }
 
@@ -168,28 +170,31 @@ namespace {
 // The value Name holds when it is a T; nullptr when it is absent or null. The caller sees
 // which member of the reply held what when it is of another kind.
 template <class T>
-const T* TrelloMemberOf(const TJSONObject& O, std::string_view Name, const char* Kind) {
+const T* TrelloMemberOf(const TSecretMasker& M, const TJSONObject& O, std::string_view Name,
+                        const char* Kind) {
   const TJSONValue* value = O.GetValue(Name);
   if (value == nullptr || value->Null()) return nullptr;
   const auto* typed = dynamic_cast<const T*>(value);
   if (typed == nullptr)
     throw EConvertError("Trello member \"" + std::string(Name) + "\" holds no " + Kind + ": " +
-                        JSONFound(*value));
+                        JSONFound(M, *value));
   return typed;
 }
 
 }  // namespace
 
-const TJSONObject* TrelloObject(const TJSONObject& O, std::string_view Name) {
-  return TrelloMemberOf<TJSONObject>(O, Name, "object");
+const TJSONObject* TrelloObject(const TSecretMasker& M, const TJSONObject& O,
+                                std::string_view Name) {
+  return TrelloMemberOf<TJSONObject>(M, O, Name, "object");
 }
 
-const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name) {
-  return TrelloMemberOf<TJSONArray>(O, Name, "array");
+const TJSONArray* TrelloArray(const TSecretMasker& M, const TJSONObject& O, std::string_view Name) {
+  return TrelloMemberOf<TJSONArray>(M, O, Name, "array");
 }
 
-std::vector<const TJSONObject*> TrelloObjects(const TJSONObject& O, std::string_view Name) {
-  return ListingObjects(TrelloArray(O, Name), "Trello member \"" + std::string(Name) + "\"");
+std::vector<const TJSONObject*> TrelloObjects(const TSecretMasker& M, const TJSONObject& O,
+                                              std::string_view Name) {
+  return ListingObjects(M, TrelloArray(M, O, Name), "Trello member \"" + std::string(Name) + "\"");
 }
 
 // A board's label and a card's label carry the same five values.
@@ -208,7 +213,8 @@ TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O) {
   return ReadTrelloLabel<TTrelloBoardLabelNames>(O);
 }
 
-TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember) {
+TTrelloBoardMembership ReadTrelloMembership(const TSecretMasker& M, const TJSONObject& O,
+                                            bool WithMember) {
   TTrelloBoardMembership membership;
   membership.IDMember = TrelloText(O, "idMember");
   membership.ID = TrelloText(O, "id");
@@ -216,18 +222,18 @@ TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMembe
   membership.Unconfirmed = TrelloTrue(O, "unconfirmed");
   membership.Deactivated = TrelloTrue(O, "deactivated");
   if (!WithMember) return membership;
-  if (const TJSONObject* member = TrelloObject(O, "member")) {
+  if (const TJSONObject* member = TrelloObject(M, O, "member")) {
     membership.FullName = TrelloText(*member, "fullName");
     membership.UserName = TrelloText(*member, "username");
   }
   return membership;
 }
 
-TTrelloCardAttachment ReadTrelloAttachment(const TJSONObject& O) {
+TTrelloCardAttachment ReadTrelloAttachment(const TSecretMasker& M, const TJSONObject& O) {
   TTrelloCardAttachment attachment;
   attachment.ID = TrelloText(O, "id");
   attachment.Bytes = TrelloInt(O, "bytes");
-  TrelloDate(O, "date", attachment.Date);
+  TrelloDate(M, O, "date", attachment.Date);
   attachment.EdgeColor = TrelloText(O, "edgeColor");
   attachment.IDMember = TrelloText(O, "idMember");
   attachment.IsUpload = TrelloTrue(O, "isUpload");
@@ -250,12 +256,12 @@ TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O) {
   return ReadTrelloLabel<TTrelloCardLabel>(O);
 }
 
-void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action) {
+void ReadTrelloAction(const TSecretMasker& M, const TJSONObject& O, TTrelloCardAction& Action) {
   Action.ID = TrelloText(O, "id");
   Action.IDMemberCreator = TrelloText(O, "idMemberCreator");
   Action.ActionType = TrelloText(O, "type");
-  TrelloDate(O, "date", Action.Date);
-  if (const TJSONObject* data = TrelloObject(O, "data")) Action.Text = TrelloText(*data, "text");
+  TrelloDate(M, O, "date", Action.Date);
+  if (const TJSONObject* data = TrelloObject(M, O, "data")) Action.Text = TrelloText(*data, "text");
 }
 
 }  // namespace internal
@@ -341,20 +347,21 @@ void TWexCustomTrello::GetMember(const std::string& AUsername) {
   m.Url = TrelloText(o, "url");
   m.Email = TrelloText(o, "email");
   m.GravatarHash = TrelloText(o, "gravatarHash");
-  ReadTrelloStrings(o, "idBoards", *m.IDBoards());
-  ReadTrelloStrings(o, "idOrganizations", *m.IDOrganizations());
-  for (const TJSONObject* item : TrelloObjects(o, "boards"))
-    ReadTrelloBoard(*item, *m.Boards()->Add());
+  ReadTrelloStrings(*this, o, "idBoards", *m.IDBoards());
+  ReadTrelloStrings(*this, o, "idOrganizations", *m.IDOrganizations());
+  for (const TJSONObject* item : TrelloObjects(*this, o, "boards"))
+    ReadTrelloBoard(*this, *item, *m.Boards()->Add());
   FMember->Assign(&m);
 }
 
 void TWexCustomTrello::GetLists(TTrelloBoard* ABoard) {
   if (!TrelloNamed(ABoard)) return;
-  FillWhole(*ABoard->Lists(), [&] {
+  FillWhole(*this, *ABoard->Lists(), [&] {
     const TRpcReply reply = SendListingItem(
         Rpc(), TRpcRequest("GET", "boards/" + URLEncode(ABoard->ID) + Credentials() +
                                       "&lists=all&list_fields=all"));
-    for (const TJSONObject* item : ListingObjects(ListingItems(reply, "lists"), "Trello lists"))
+    for (const TJSONObject* item :
+         ListingObjects(*this, ListingItems(reply, "lists"), "Trello lists"))
       ReadTrelloList(*item, *ABoard->Lists()->Add());
   });
 }
@@ -364,18 +371,18 @@ std::vector<const TJSONObject*> TWexCustomTrello::ListingArray(const TRpcReply& 
   // These listings answer an array, an empty one for none.
   const TJSONArray* items = Reply.Array();
   if (items == nullptr) RaiseNotAListing(Reply);
-  return ListingObjects(items, What);
+  return ListingObjects(Reply.Masker(), items, What);
 }
 
 void TWexCustomTrello::GetCards(TTrelloList* AList) {
   if (!TrelloNamed(AList)) return;
-  FillWhole(*AList->Cards(), [&] {
+  FillWhole(*this, *AList->Cards(), [&] {
     const TRpcReply reply = SendListingItem(
         Rpc(), TRpcRequest("GET", "lists/" + URLEncode(AList->ID) + "/cards" + Credentials() +
                                       "&actions=commentCard&fields=all&filter=all&members=true"
                                       "&checklists=all&attachments=true&attachmentfields=all"));
     for (const TJSONObject* item : ListingArray(reply, "Trello cards"))
-      ReadTrelloCard(*item, *AList->Cards()->Add());
+      ReadTrelloCard(*this, *item, *AList->Cards()->Add());
   });
 }
 
@@ -399,7 +406,7 @@ void TWexCustomTrello::GetBoardMemberships(TTrelloBoard* ABoard) {
   // Read aside, so that the memberships are replaced whole or not at all.
   std::vector<TTrelloBoardMembership> memberships;
   for (const TJSONObject* item : ListingArray(reply, "Trello memberships"))
-    memberships.push_back(internal::ReadTrelloMembership(*item, true));
+    memberships.push_back(internal::ReadTrelloMembership(*this, *item, true));
   ABoard->MemberShips = std::move(memberships);
 }
 

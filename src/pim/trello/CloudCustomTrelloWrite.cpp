@@ -18,8 +18,8 @@ namespace nephora::trello {
 namespace {
 
 using internal::TrelloDate;
-using internal::TrelloNamed;
 using internal::TrelloInt;
+using internal::TrelloNamed;
 using internal::TrelloPos;
 using internal::TrelloText;
 using internal::TrelloTrue;
@@ -90,7 +90,7 @@ std::string TWexCustomTrello::AddCard(TTrelloList* AList, const std::string& ANa
   card->Name = TrelloText(*reply, "name");
   card->Due = 0;
   card->Position = TrelloPos(*reply, "pos");
-  TrelloDate(*reply, "dateLastActivity", card->DateLastActivity);
+  TrelloDate(*this, *reply, "dateLastActivity", card->DateLastActivity);
   card->Email = TrelloText(*reply, "email");
   card->IDShort = TrelloInt(*reply, "idShort");
   card->ShortUrl = TrelloText(*reply, "shortUrl");
@@ -106,7 +106,7 @@ void TWexCustomTrello::AddCardComment(TTrelloCard* ACard, const std::string& ACo
   action->ID = TrelloText(*reply, "id");
   action->IDMemberCreator = TrelloText(*reply, "idMemberCreator");
   action->ActionType = TrelloText(*reply, "type");
-  TrelloDate(*reply, "date", action->Date);
+  TrelloDate(*this, *reply, "date", action->Date);
   action->Text = AComment;
 }
 
@@ -141,7 +141,7 @@ void TWexCustomTrello::AddCardAttachmentUrl(TTrelloCard* ACard, const std::strin
   if (!TrelloNamed(ACard)) return;
   const auto reply = Change("POST", "cards/" + TrelloSegment(ACard->ID) + "/attachments" +
                                         Credentials() + "&url=" + URLEncode(AUrl));
-  if (reply) ACard->Attachments.push_back(internal::ReadTrelloAttachment(*reply));
+  if (reply) ACard->Attachments.push_back(internal::ReadTrelloAttachment(*this, *reply));
 }
 
 void TWexCustomTrello::AddCardAttachment(TTrelloCard* ACard, const std::string& AFileName) {
@@ -155,7 +155,7 @@ void TWexCustomTrello::AddCardAttachment(TTrelloCard* ACard, const std::string& 
   upload.Form.FileHeader(FormDataPartHeader("file", name, "application/octet-stream"));
   const TRpcReply reply = Rpc().Upload(std::move(upload));
   if (!IsTrelloError(reply) && reply.Object() != nullptr)
-    ACard->Attachments.push_back(internal::ReadTrelloAttachment(*reply.Object()));
+    ACard->Attachments.push_back(internal::ReadTrelloAttachment(*this, *reply.Object()));
 }
 
 void TWexCustomTrello::AddBoardMember(TTrelloBoard* ABoard, const std::string& AMemberEmail) {
@@ -180,13 +180,13 @@ bool TWexCustomTrello::AddCardMember(TTrelloBoard* ABoard, TTrelloCard* ACard,
   if (!TrelloNamed(ABoard) || !TrelloNamed(ACard)) return false;
   GetBoardMemberships(ABoard);
   const auto& memberships = ABoard->MemberShips;
-  const auto found =
-      std::find_if(memberships.begin(), memberships.end(),
-                   [&AUsername](const TTrelloBoardMembership& m) { return m.UserName == AUsername; });
+  const auto found = std::find_if(
+      memberships.begin(), memberships.end(),
+      [&AUsername](const TTrelloBoardMembership& m) { return m.UserName == AUsername; });
   if (found == memberships.end()) return false;
-  const TRpcReply reply = Rpc().Send("POST", "cards/" + TrelloSegment(ACard->ID) + "/idMembers" +
-                                                 Credentials() + "&value=" +
-                                                 URLEncode(found->IDMember));
+  const TRpcReply reply =
+      Rpc().Send("POST", "cards/" + TrelloSegment(ACard->ID) + "/idMembers" + Credentials() +
+                             "&value=" + URLEncode(found->IDMember));
   const TJSONArray* members = reply.Array();
   if (IsTrelloError(reply) || members == nullptr || members->Count() == 0) return false;
   const auto* first = dynamic_cast<const TJSONObject*>(members->Items(0));
@@ -223,7 +223,7 @@ void TWexCustomTrello::UpdateCardDescription(TTrelloCard* ACard, const std::stri
                                        "&value=" + URLEncode(ADescription));
   if (!reply) return;
   ACard->Desc = ADescription;
-  TrelloDate(*reply, "dateLastActivity", ACard->DateLastActivity);
+  TrelloDate(*this, *reply, "dateLastActivity", ACard->DateLastActivity);
 }
 
 void TWexCustomTrello::UpdateCardDueDate(TTrelloCard* ACard, TDateTime ADateTime) {
@@ -233,7 +233,7 @@ void TWexCustomTrello::UpdateCardDueDate(TTrelloCard* ACard, TDateTime ADateTime
                                        "&value=" + DateTimeToIsoDelimited(LocalToUTC(ADateTime)));
   if (!reply) return;
   ACard->Due = ADateTime;
-  TrelloDate(*reply, "dateLastActivity", ACard->DateLastActivity);
+  TrelloDate(*this, *reply, "dateLastActivity", ACard->DateLastActivity);
 }
 
 void TWexCustomTrello::UpdateCardCheckListName(TTrelloCardCheckList* ACheckList,
@@ -252,9 +252,8 @@ void TWexCustomTrello::UpdateCardCheckListItemName(TTrelloCard* ACard,
   const std::string list = TrelloSegment(ACheckList->ID);
   const std::string item = TrelloSegment(AChecklistItem->ID);
   if (Change("PUT", "cards/" + TrelloSegment(ACard->ID) + "/checklist/" + list + "/checkItem/" +
-                        item + "/name" + Credentials() + "&value=" +
-                        URLEncode(AChecklistItemName) + "&idChecklist=" + list +
-                        "&idCheckItem=" + item))
+                        item + "/name" + Credentials() + "&value=" + URLEncode(AChecklistItemName) +
+                        "&idChecklist=" + list + "&idCheckItem=" + item))
     AChecklistItem->Name = AChecklistItemName;
 }
 
@@ -280,8 +279,8 @@ void TWexCustomTrello::UpdateCardLabel(TTrelloBoard* ABoard, TTrelloCard* ACard,
 
 void TWexCustomTrello::SetBoardClosed(TTrelloBoard* ABoard, bool IsClosed) {
   if (!TrelloNamed(ABoard)) return;
-  Rpc().Send("PUT", "boards/" + TrelloSegment(ABoard->ID) + "/closed?value=" + TrelloFlag(IsClosed) +
-                        "&" + Credentials().substr(1));
+  Rpc().Send("PUT", "boards/" + TrelloSegment(ABoard->ID) +
+                        "/closed?value=" + TrelloFlag(IsClosed) + "&" + Credentials().substr(1));
 }
 
 void TWexCustomTrello::SetListClosed(TTrelloList* AList, bool IsClosed) {
@@ -337,8 +336,8 @@ void TWexCustomTrello::DeleteCardAttachment(TTrelloCard* ACard,
 // --- Sign-in --------------------------------------------------------------------------------
 
 void TWexCustomTrello::GetAuthToken() {
-  const std::string reply = OAuth1TokenLeg(*this, MainHost + "/1/OAuthGetAccessToken",
-                                           FToken_Auth, FToken_Auth_Secret);
+  const std::string reply =
+      OAuth1TokenLeg(*this, MainHost + "/1/OAuthGetAccessToken", FToken_Auth, FToken_Auth_Secret);
   // A reply cut short (the leg's deadline, a broken connection) is a failed leg, not a
   // refusal: the sign-in kit ends it as denied.
   if (LastRequestError() != 0) throw Exception("The access-token reply was cut short");

@@ -16,6 +16,9 @@ class TJSONObject;
 
 namespace nephora::trello::internal {
 
+// The readers that raise name what the reply held: M, the component that read it, masks its
+// secrets in those messages.
+
 /// The value text of Name; empty when absent or the JSON null.
 std::string TrelloText(const TJSONObject& O, std::string_view Name);
 /// True exactly when Name holds the literal true.
@@ -25,17 +28,20 @@ int TrelloInt(const TJSONObject& O, std::string_view Name);
 /// The number Name holds, read with "." whatever the format settings; 0 when none.
 float TrelloPos(const TJSONObject& O, std::string_view Name);
 /// Value becomes the local date-time of Name's ISO 8601 text when that is not empty.
-void TrelloDate(const TJSONObject& O, std::string_view Name, TDateTime& Value);
+void TrelloDate(const TSecretMasker& M, const TJSONObject& O, std::string_view Name,
+                TDateTime& Value);
 /// The object Name holds; nullptr when it is absent or null. Raises EConvertError naming the
 /// member and what it holds when that is of another JSON kind.
-const TJSONObject* TrelloObject(const TJSONObject& O, std::string_view Name);
+const TJSONObject* TrelloObject(const TSecretMasker& M, const TJSONObject& O,
+                                std::string_view Name);
 /// The array Name holds; nullptr when it is absent or null. Raises EConvertError as
 /// TrelloObject does.
-const TJSONArray* TrelloArray(const TJSONObject& O, std::string_view Name);
+const TJSONArray* TrelloArray(const TSecretMasker& M, const TJSONObject& O, std::string_view Name);
 /// The objects of the array Name holds (none when it is absent or null). Raises
 /// EConvertError as TrelloObject does, and before any is read for an element that is no
 /// object (a null too).
-std::vector<const TJSONObject*> TrelloObjects(const TJSONObject& O, std::string_view Name);
+std::vector<const TJSONObject*> TrelloObjects(const TSecretMasker& M, const TJSONObject& O,
+                                              std::string_view Name);
 
 /// Whether Node is there and has an identifier: one without would put a collection's
 /// address where the node's belongs, so the operations send nothing for it.
@@ -46,11 +52,12 @@ bool TrelloNamed(const Node* N) {
 
 TTrelloBoardLabelNames ReadTrelloLabelNames(const TJSONObject& O);
 /// With FullName and UserName from the "member" object when WithMember and there is one.
-TTrelloBoardMembership ReadTrelloMembership(const TJSONObject& O, bool WithMember);
-TTrelloCardAttachment ReadTrelloAttachment(const TJSONObject& O);
+TTrelloBoardMembership ReadTrelloMembership(const TSecretMasker& M, const TJSONObject& O,
+                                            bool WithMember);
+TTrelloCardAttachment ReadTrelloAttachment(const TSecretMasker& M, const TJSONObject& O);
 TTrelloCardMember ReadTrelloCardMember(const TJSONObject& O);
 TTrelloCardLabel ReadTrelloCardLabel(const TJSONObject& O);
 /// ID, IDMemberCreator, ActionType, Date and Text (the "text" of "data").
-void ReadTrelloAction(const TJSONObject& O, TTrelloCardAction& Action);
+void ReadTrelloAction(const TSecretMasker& M, const TJSONObject& O, TTrelloCardAction& Action);
 
 }  // namespace nephora::trello::internal

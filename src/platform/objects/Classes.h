@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -29,17 +30,33 @@ namespace internal {
 [[noreturn]] void RaiseListIndexError(int Index);
 
 /// Keeps a BeginUpdate/EndUpdate pair (of a collection, a string list) balanced when the work
-/// in between raises.
+/// in between raises. EndUpdate runs the target's change hooks, which are the application's:
+/// when the work ended normally, a hook that raises there raises to the caller of the scope's
+/// function; while another exception unwinds, the hook's is not heard (that one goes on), so
+/// that a hook never ends the process.
 template <class T>
 class TUpdateScope {
  public:
-  explicit TUpdateScope(T& Target) : FTarget(Target) { FTarget.BeginUpdate(); }
-  ~TUpdateScope() { FTarget.EndUpdate(); }
+  explicit TUpdateScope(T& Target) : FTarget(Target), FUnwinding(std::uncaught_exceptions()) {
+    FTarget.BeginUpdate();
+  }
+  ~TUpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FTarget.EndUpdate();
+      return;
+    }
+    try {
+      FTarget.EndUpdate();
+    } catch (...) {
+      // The exception already under way is the one to report.
+    }
+  }
   TUpdateScope(const TUpdateScope&) = delete;
   TUpdateScope& operator=(const TUpdateScope&) = delete;
 
  private:
   T& FTarget;
+  int FUnwinding;
 };
 }  // namespace internal
 

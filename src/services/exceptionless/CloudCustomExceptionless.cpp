@@ -28,15 +28,15 @@ void TExceptionlessProject::Assign(const TPersistent* Source) {
 
 void TExceptionlessProject::LogMessage(const std::string& AMessage, const std::string& ASource,
                                        TExceptionlessLogLevel ALevel) {
-  auto* owner = dynamic_cast<TWexCustomExceptionless*>(Collection() ? Collection()->Owner()
-                                                                    : nullptr);
+  auto* owner =
+      dynamic_cast<TWexCustomExceptionless*>(Collection() ? Collection()->Owner() : nullptr);
   if (owner != nullptr) owner->LogMessage(AMessage, ASource, FID, ALevel);
 }
 
 void TExceptionlessProject::LogException(const std::string& AMessage, const std::string& AType,
                                          const std::string& AStackTrace) {
-  auto* owner = dynamic_cast<TWexCustomExceptionless*>(Collection() ? Collection()->Owner()
-                                                                    : nullptr);
+  auto* owner =
+      dynamic_cast<TWexCustomExceptionless*>(Collection() ? Collection()->Owner() : nullptr);
   if (owner != nullptr) owner->LogException(AMessage, AType, AStackTrace, FID);
 }
 
@@ -108,7 +108,8 @@ void TWexCustomExceptionless::DoAuth() {
 bool TWexCustomExceptionless::TestTokens() {
   if (FToken_Access.empty()) return false;
   const std::string credential = AuthenticationMode == amAPIKey ? App()->Key() : FToken_Access;
-  const TRpcReply reply = ExceptionlessRpc(*this, APIBase, credential).Send("GET", "/api/v2/users/me");
+  const TRpcReply reply =
+      ExceptionlessRpc(*this, APIBase, credential).Send("GET", "/api/v2/users/me");
   return !GetJSONText(reply.Object(), "id").empty();
 }
 
@@ -128,7 +129,7 @@ void ExceptionlessRead(Items& Target, const TRpcReply& Reply, std::string_view W
                        Fill&& FillItem) {
   if (IsExceptionlessError(Reply)) RaiseListingRefused(Reply);
   if (Reply.Array() == nullptr) RaiseNotAListing(Reply);
-  for (const TJSONObject* element : ListingObjects(Reply.Array(), What))
+  for (const TJSONObject* element : ListingObjects(Reply.Masker(), Reply.Array(), What))
     FillItem(*Target.Add(), element);
 }
 

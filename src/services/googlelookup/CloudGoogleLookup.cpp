@@ -80,7 +80,7 @@ void TWexGoogleLocationLookupProvider::Lookup(const std::string& AText, TStrings
   if (!ListedWhole([&] {
         if (IsGoogleLookupError(reply)) RaiseListingRefused(reply);
         const TJSONArray* predictions = ListingItems(reply, reply.CutObject(), "predictions");
-        for (const TJSONObject* prediction : ListingObjects(predictions, "Place lookup"))
+        for (const TJSONObject* prediction : ListingObjects(*this, predictions, "Place lookup"))
           found.push_back(GetJSONString(prediction, "description"));
       }))
     return;

@@ -40,7 +40,8 @@ constexpr const char* kVisionOCR = "vision/v2.0/ocr";
 template <class F>
 void ForEachVisionObject(const TRpcReply& Reply, const TJSONObject* O, std::string_view Name,
                          F Read) {
-  for (const TJSONObject* e : ListingObjects(ListingItems(Reply, O, Name, laNoItems), Name))
+  for (const TJSONObject* e :
+       ListingObjects(Reply.Masker(), ListingItems(Reply, O, Name, laNoItems), Name))
     Read(e);
 }
 
@@ -188,8 +189,7 @@ VUZComputerVisionLanguage ComputerVisionLanguage(const std::string& Code) noexce
 
 bool IsCognitiveError(const TRpcReply& Reply) {
   if (const TJSONObject* o = Reply.Object())
-    return !GetJSONText(o, "code").empty() ||
-           !GetJSONText(o, "message").empty();
+    return !GetJSONText(o, "code").empty() || !GetJSONText(o, "message").empty();
   return Reply.Array() == nullptr;
 }
 

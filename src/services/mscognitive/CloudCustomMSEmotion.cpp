@@ -81,7 +81,7 @@ bool TWexCustomMSEmotion::Process(const std::string& AFileName, const std::strin
   return FilledWhole(*FEmotions, [&] {
     internal::AcceptCognitiveReply(*this, reply);
     if (reply.Array() == nullptr) RaiseNotAListing(reply);
-    for (const TJSONObject* face : ListingObjects(reply.Array(), "Emotions"))
+    for (const TJSONObject* face : ListingObjects(*this, reply.Array(), "Emotions"))
       FEmotions->Add()->FromJSON(face);
   });
 }

@@ -208,18 +208,18 @@ void TWexWeather::ReadForecast(const std::string& Feature, const std::string& AC
   // Both lists change only when the reply is a forecast read whole; a failure is left in
   // LastError.
   FilledWhole(*FTextForeCast, [&] {
-    FillWhole(*FForeCast, [&] {
+    FillWhole(*this, *FForeCast, [&] {
       const TJSONObject* forecast = GetJSONObjectMember(WeatherPage(reply), "forecast");
       const TJSONObject* text = GetJSONObjectMember(forecast, "txt_forecast");
       const TJSONObject* simple = GetJSONObjectMember(forecast, "simpleforecast");
       if (text == nullptr && simple == nullptr) RaiseNotAListing(reply);
       if (text != nullptr)
-        for (const TJSONObject* e :
-             ListingObjects(ListingItems(reply, text, "forecastday", laNoItems), "Text forecast"))
+        for (const TJSONObject* e : ListingObjects(
+                 *this, ListingItems(reply, text, "forecastday", laNoItems), "Text forecast"))
           ReadTextDay(e, *FTextForeCast->Add());
       if (simple != nullptr)
-        for (const TJSONObject* e :
-             ListingObjects(ListingItems(reply, simple, "forecastday", laNoItems), "Forecast"))
+        for (const TJSONObject* e : ListingObjects(
+                 *this, ListingItems(reply, simple, "forecastday", laNoItems), "Forecast"))
           ReadForecastDay(e, *FForeCast->Add());
     });
   });
@@ -237,7 +237,7 @@ void TWexWeather::GetForecastHourly(const std::string& ACountry, const std::stri
   TRpcReply reply = Query("hourly", true, ACountry, ACity);
   FilledWhole(*FForeCastHourly, [&] {
     const TJSONArray* hours = ListingItems(reply, WeatherPage(reply), "hourly_forecast");
-    for (const TJSONObject* e : ListingObjects(hours, "Hourly forecast")) {
+    for (const TJSONObject* e : ListingObjects(*this, hours, "Hourly forecast")) {
       TWeatherForeCastHourlyItem& item = *FForeCastHourly->Add();
       item.Condition = GetJSONText(e, "condition");
       item.IconURL = GetJSONText(e, "icon_url");
@@ -260,7 +260,7 @@ void TWexWeatherLocationLookupProvider::Lookup(const std::string& AText, TString
   std::vector<std::string> names;
   if (!ListedWhole([&] {
         const TJSONArray* results = ListingItems(reply, WeatherPage(reply), "RESULTS");
-        for (const TJSONObject* e : ListingObjects(results, "Location lookup"))
+        for (const TJSONObject* e : ListingObjects(*this, results, "Location lookup"))
           names.push_back(GetJSONText(e, "name"));
       }))
     return;

@@ -56,7 +56,7 @@ int AddRecords(List& Into, const TRpcReply& Page, std::string_view What, bool Ob
   if (ObjectsOnly)
     for (const TJSONObject* element : EachJSONObject(data)) add(element);
   else
-    for (const TJSONObject* element : ListingObjects(data, What)) add(element);
+    for (const TJSONObject* element : ListingObjects(Page.Masker(), data, What)) add(element);
   return added;
 }
 
@@ -111,7 +111,8 @@ bool TWexCustomFacebook::RefillFromData(List& Into, const std::string& Query,
 int TWexCustomFacebook::ReadFeed(TFeed& Feed, const std::string& Query, std::int32_t Offset) {
   int added = 0;
   FillWhole(
-      Feed, [&] { added = AddRecords(Feed, ListingPage(FToken_Access, Query), "Facebook feed"); },
+      *this, Feed,
+      [&] { added = AddRecords(Feed, ListingPage(FToken_Access, Query), "Facebook feed"); },
       Offset == 0 ? lfRefill : lfAppend);
   return added;
 }
@@ -234,7 +235,7 @@ void TWexCustomFacebook::GetFriends(const std::string& UserID) {
     const TRpcReply page = ListingPage(FToken_Access, ObjectPath(user) + "/friends?fields=id,name");
     if (page.Text.empty() || page.Text.front() != '{') RaiseNotAListing(page);
     for (const TJSONObject* element :
-         ListingObjects(ListingItems(page, "data"), "Facebook friend list")) {
+         ListingObjects(*this, ListingItems(page, "data"), "Facebook friend list")) {
       TFacebookProfile* friendProfile = FFriendList->Add();
       friendProfile->FullName = GetJSONText(element, "name");
       friendProfile->ID = GetJSONText(element, "id");

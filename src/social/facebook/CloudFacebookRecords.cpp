@@ -43,7 +43,8 @@ void ReadDataList(const TJSONObject* O, std::string_view Name, List& Into) {
   const auto* holder = dynamic_cast<const TJSONObject*>(member);
   const auto* data = dynamic_cast<const TJSONArray*>(TCloudBase::GetJSONValue(holder, "data"));
   const std::vector<const TJSONObject*> records =
-      ListingObjects(data, "Facebook " + std::string(Name) + " list");
+      // A record reads without its component: the listing that reads it masks by value.
+      ListingObjects(NoSecretsHeld(), data, "Facebook " + std::string(Name) + " list");
   Into.Clear();
   for (const TJSONObject* record : records) Into.Add()->FromJSON(record);
 }

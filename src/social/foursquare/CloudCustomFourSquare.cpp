@@ -86,8 +86,8 @@ std::string TWexCustomFourSquare::ListingQuery(
   const TJSONObject* response = GetJSONObjectMember(reply.Object(), "response");
   const TJSONObject* holder = Holder.empty() ? response : GetJSONObjectMember(response, Holder);
   const std::vector<const TJSONObject*> items =
-      ListingObjects(ListingItems(reply, holder, Array), What);
-  FillWhole(Items, [&] {
+      ListingObjects(*this, ListingItems(reply, holder, Array), What);
+  FillWhole(*this, Items, [&] {
     for (const TJSONObject* item : items) Add(item);
   });
   if (Listed) Listed(response);

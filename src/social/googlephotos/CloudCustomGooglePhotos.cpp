@@ -199,7 +199,7 @@ bool TWexCustomGooglePhotos::GetAlbums() {
           // The library without albums answers no "albums" at all.
           const TJSONArray* items = PhotosPageItems(page, "albums");
           albums = albums || items != nullptr;
-          for (const TJSONObject* album : ListingObjects(items, "Google Photos album list"))
+          for (const TJSONObject* album : ListingObjects(*this, items, "Google Photos album list"))
             FAlbums->Add()->FromJSON(album);
           return PhotosText(page.Object(), "nextPageToken");
         });
@@ -280,7 +280,7 @@ TGooglePhotosPhoto* TWexCustomGooglePhotos::UploadPhoto(TGooglePhotosAlbum* Albu
 }
 
 TGooglePhotosPhotos* TWexCustomGooglePhotos::SearchPhotos(const std::string& AlbumID) {
-  FillWhole(*FSearchResults, [&] {
+  FillWhole(*this, *FSearchResults, [&] {
     PageThrough(
         Rpc().Header("Content-Type", kJsonType),
         [&](const std::string& token) {
@@ -293,8 +293,8 @@ TGooglePhotosPhotos* TWexCustomGooglePhotos::SearchPhotos(const std::string& Alb
           return request;
         },
         [&](const TRpcReply& page) {
-          for (const TJSONObject* item :
-               ListingObjects(PhotosPageItems(page, "mediaItems"), "Google Photos media item list"))
+          for (const TJSONObject* item : ListingObjects(*this, PhotosPageItems(page, "mediaItems"),
+                                                        "Google Photos media item list"))
             FSearchResults->Add()->FromJSON(item);
           return PhotosText(page.Object(), "nextPageToken");
         });

@@ -72,19 +72,20 @@ std::string TWexCustomInstagram::ApiPath(const std::string& Path, const std::str
 void TWexCustomInstagram::ReadList(TCollection& Items, const std::string& Url,
                                    std::string_view What,
                                    const std::function<void(const TJSONObject*)>& Add) {
-  FillWhole(Items, [&] {
+  FillWhole(*this, Items, [&] {
     const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", Url));
-    for (const TJSONObject* item : ListingObjects(ListingItems(page, "data"), What)) Add(item);
+    for (const TJSONObject* item : ListingObjects(*this, ListingItems(page, "data"), What))
+      Add(item);
   });
 }
 
 bool TWexCustomInstagram::ReadMedia(const std::string& Url, std::string& NextTagID) {
   std::string tag;
   bool more = false;
-  FillWhole(*FPhotos, [&] {
+  FillWhole(*this, *FPhotos, [&] {
     const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", Url));
     const std::vector<const TJSONObject*> items =
-        ListingObjects(ListingItems(page, "data"), "Instagram media list");
+        ListingObjects(*this, ListingItems(page, "data"), "Instagram media list");
     // Read before the items, whose reading sends requests of its own.
     if (const TJSONValue* pagination = GetJSONMember(page.Object(), "pagination")) {
       const auto& paging = pagination->As<TJSONObject>();

@@ -8,7 +8,8 @@
 
 namespace nephora {
 class TJSONObject;
-}
+class TSecretMasker;
+}  // namespace nephora
 
 namespace nephora::linkedin::internal {
 
@@ -18,10 +19,11 @@ void ReadCompanyInfo(const TJSONObject* O, TLinkedInCompany* C);
 void ReadJobInfo(const TJSONObject* O, TLinkedInJob* J);
 /// The hits of a search reply: the list is replaced when the reply carries one, and its
 /// "_total" goes to ResultCount when it is a number.
-void ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Results,
-                       std::int32_t& ResultCount);
-void ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Results,
-                        std::int32_t& ResultCount);
-void ReadJobResults(const TJSONObject* Reply, TJobResults* Results, std::int32_t& ResultCount);
+void ReadPeopleResults(const TSecretMasker& Client, const TJSONObject* Reply,
+                       TPeopleResults* Results, std::int32_t& ResultCount);
+void ReadCompanyResults(const TSecretMasker& Client, const TJSONObject* Reply,
+                        TCompanyResults* Results, std::int32_t& ResultCount);
+void ReadJobResults(const TSecretMasker& Client, const TJSONObject* Reply, TJobResults* Results,
+                    std::int32_t& ResultCount);
 
 }  // namespace nephora::linkedin::internal

@@ -40,11 +40,11 @@ const TJSONNumber* HitsTotal(const TJSONObject* Reply, std::string_view Name) {
 // object element of its "values" when it has that array, and its "_total" into ResultCount
 // when that is a number.
 template <class L, class F>
-void ReadHits(const TJSONObject* Reply, std::string_view Name, L* Results,
-              std::int32_t& ResultCount, F&& Fill) {
+void ReadHits(const TSecretMasker& Client, const TJSONObject* Reply, std::string_view Name,
+              L* Results, std::int32_t& ResultCount, F&& Fill) {
   const TJSONObject* hits = GetJSONObjectMember(Reply, Name);
   if (const TJSONArray* values = GetJSONArrayMember(hits, "values"))
-    FillWhole(*Results, [&] {
+    FillWhole(Client, *Results, [&] {
       for (const TJSONObject* item : EachJSONObject(values)) Fill(Results->Add(), item);
     });
   if (const TJSONNumber* total = HitsTotal(Reply, Name)) ResultCount = total->AsInt();
@@ -59,7 +59,8 @@ TRpcReply TWexCustomLinkedIn::SearchPage(const std::string& Query, std::string_v
   // "values" out of a page without hits, which a page before the total's end cannot be.
   const TJSONNumber* total = HitsTotal(reply.Object(), Hits);
   if (total == nullptr) RaiseNotAListing(reply);
-  if (ListingItems(reply, GetJSONObjectMember(reply.Object(), Hits), "values", laNoItems) == nullptr &&
+  if (ListingItems(reply, GetJSONObjectMember(reply.Object(), Hits), "values", laNoItems) ==
+          nullptr &&
       total->AsInt64() > std::int64_t{Page} * kSearchPageSize)
     RaiseNotAListing(reply);
   return reply;
@@ -74,17 +75,18 @@ TPeopleResults* TWexCustomLinkedIn::SearchPeople(const TPeopleSearchParam& SP,
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
   const TRpcReply reply = SearchPage(query, "people", Page);
-  internal::ReadPeopleResults(reply.Object(), FPeopleResults.get(), ResultCount);
+  internal::ReadPeopleResults(*this, reply.Object(), FPeopleResults.get(), ResultCount);
   return FPeopleResults.get();
 }
 
-void internal::ReadPeopleResults(const TJSONObject* Reply, TPeopleResults* Results,
-                                 std::int32_t& ResultCount) {
-  ReadHits(Reply, "people", Results, ResultCount, [](TPeopleResult* R, const TJSONObject* O) {
-    R->ID = GetJSONText(O, "id");
-    R->FirstName = GetJSONText(O, "firstName");
-    R->LastName = GetJSONText(O, "lastName");
-  });
+void internal::ReadPeopleResults(const TSecretMasker& Client, const TJSONObject* Reply,
+                                 TPeopleResults* Results, std::int32_t& ResultCount) {
+  ReadHits(Client, Reply, "people", Results, ResultCount,
+           [](TPeopleResult* R, const TJSONObject* O) {
+             R->ID = GetJSONText(O, "id");
+             R->FirstName = GetJSONText(O, "firstName");
+             R->LastName = GetJSONText(O, "lastName");
+           });
 }
 
 TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP,
@@ -95,16 +97,17 @@ TCompanyResults* TWexCustomLinkedIn::SearchCompany(const TCompanySearchParam& SP
   if (SP.CountryCode != icNone)
     AddFilter(query, "facet", "location," + CountryFilter(SP.CountryCode));
   const TRpcReply reply = SearchPage(query, "companies", Page);
-  internal::ReadCompanyResults(reply.Object(), FCompanyResults.get(), ResultCount);
+  internal::ReadCompanyResults(*this, reply.Object(), FCompanyResults.get(), ResultCount);
   return FCompanyResults.get();
 }
 
-void internal::ReadCompanyResults(const TJSONObject* Reply, TCompanyResults* Results,
-                                  std::int32_t& ResultCount) {
-  ReadHits(Reply, "companies", Results, ResultCount, [](TCompanyResult* R, const TJSONObject* O) {
-    R->ID = GetJSONText(O, "id");
-    R->CompanyName = GetJSONText(O, "name");
-  });
+void internal::ReadCompanyResults(const TSecretMasker& Client, const TJSONObject* Reply,
+                                  TCompanyResults* Results, std::int32_t& ResultCount) {
+  ReadHits(Client, Reply, "companies", Results, ResultCount,
+           [](TCompanyResult* R, const TJSONObject* O) {
+             R->ID = GetJSONText(O, "id");
+             R->CompanyName = GetJSONText(O, "name");
+           });
 }
 
 TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32_t& ResultCount,
@@ -118,13 +121,13 @@ TJobResults* TWexCustomLinkedIn::SearchJob(const TJobSearchParam& SP, std::int32
   AddFilter(query, "company-name", SP.CompanyName);
   AddFilter(query, "country-code", CountryFilter(SP.CountryCode));
   const TRpcReply reply = SearchPage(query, "jobs", Page);
-  internal::ReadJobResults(reply.Object(), FJobResults.get(), ResultCount);
+  internal::ReadJobResults(*this, reply.Object(), FJobResults.get(), ResultCount);
   return FJobResults.get();
 }
 
-void internal::ReadJobResults(const TJSONObject* Reply, TJobResults* Results,
-                              std::int32_t& ResultCount) {
-  ReadHits(Reply, "jobs", Results, ResultCount, [](TJobResult* R, const TJSONObject* O) {
+void internal::ReadJobResults(const TSecretMasker& Client, const TJSONObject* Reply,
+                              TJobResults* Results, std::int32_t& ResultCount) {
+  ReadHits(Client, Reply, "jobs", Results, ResultCount, [](TJobResult* R, const TJSONObject* O) {
     R->ID = GetJSONText(O, "id");
     R->Description = GetJSONText(O, "descriptionSnippet");
     R->Location = GetJSONText(O, "locationDescription");

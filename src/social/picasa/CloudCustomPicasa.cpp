@@ -156,7 +156,7 @@ bool TWexCustomPicasa::GetAlbums(const std::string& AUserID) {
           const TJSONArray* items = internal::PicasaFeedEntries(page);
           // The feed of a user without albums has no entries at all.
           entries = entries || items != nullptr;
-          for (const TJSONObject* entry : ListingObjects(items, "Picasa album feed"))
+          for (const TJSONObject* entry : ListingObjects(*this, items, "Picasa album feed"))
             FAlbums->Add()->FromJSON(entry);
           return GetJSONText(internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")),
                              "href");
@@ -170,7 +170,7 @@ void TWexCustomPicasa::ReadAlbumPhotos(TPicasaAlbum* Album, const std::string& A
   const std::string first =
       FAPIBase + kUserFeed + PicasaUserSegment(AUserID) + "/albumid/" + URLEncode(Album->ID) +
       "?imgmax=" + PicasaPhotoSizeValue(Album->MaxPhotoSize) + "&alt=json&" + KeyParam();
-  FillWhole(*photos, [&] {
+  FillWhole(*this, *photos, [&] {
     PageThrough(
         Rpc(), TPageTrail(first),
         [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? first : next); },
@@ -203,9 +203,9 @@ int TWexCustomPicasa::SearchPhotos(const std::string& Keywords, bool& MoreResult
   }
   // The caller pages by Page; a next link only tells whether a further page exists.
   bool more = false;
-  FillWhole(*FSearchResults, [&] {
+  FillWhole(*this, *FSearchResults, [&] {
     const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", url));
-    internal::ReadPicasaPhotos(internal::PicasaFeedEntries(page), FSearchResults.get());
+    internal::ReadPicasaPhotos(*this, internal::PicasaFeedEntries(page), FSearchResults.get());
     more = internal::PicasaNextLink(GetJSONObjectMember(page.Object(), "feed")) != nullptr;
   });
   MoreResults = more;
@@ -217,10 +217,10 @@ TPicasaComments* TWexCustomPicasa::GetComments(TPicasaPhoto* Photo) {
   const std::string url = kUserFeed + PicasaUserSegment(Photo->Author()->ID) + "/albumid/" +
                           URLEncode(Photo->AlbumID) + "/photoid/" + URLEncode(Photo->ID) +
                           "?kind=comment&alt=json&" + KeyParam();
-  FillWhole(*comments, [&] {
+  FillWhole(*this, *comments, [&] {
     const TRpcReply page = SendListingItem(Rpc(), TRpcRequest("GET", url));
     for (const TJSONObject* entry :
-         ListingObjects(internal::PicasaFeedEntries(page), "Picasa comment feed")) {
+         ListingObjects(*this, internal::PicasaFeedEntries(page), "Picasa comment feed")) {
       TPicasaComment* comment = comments->Add();
       comment->ID = internal::PicasaText(entry, "gphoto$id");
       comment->Title = internal::PicasaText(entry, "title");

@@ -235,13 +235,14 @@ const TJSONArray* internal::PicasaFeedEntries(const TRpcReply& Page) {
   return ListingItems(Page, GetJSONObjectMember(Page.Object(), "feed"), "entry", laNoItems);
 }
 
-void internal::ReadPicasaPhotos(const TJSONArray* Entries, TPicasaPhotos* Photos) {
-  for (const TJSONObject* entry : ListingObjects(Entries, "Picasa photo feed"))
+void internal::ReadPicasaPhotos(const TSecretMasker& Client, const TJSONArray* Entries,
+                                TPicasaPhotos* Photos) {
+  for (const TJSONObject* entry : ListingObjects(Client, Entries, "Picasa photo feed"))
     Photos->Add()->FromJSON(entry);
 }
 
 std::string internal::ReadPicasaFeedPage(const TRpcReply& Page, TPicasaPhotos* Photos) {
-  ReadPicasaPhotos(PicasaFeedEntries(Page), Photos);
+  ReadPicasaPhotos(Page.Masker(), PicasaFeedEntries(Page), Photos);
   return GetJSONText(PicasaNextLink(GetJSONObjectMember(Page.Object(), "feed")), "href");
 }
 
@@ -250,10 +251,11 @@ bool internal::ParseJSONPhotos(std::string_view Text, TPicasaPhotos* Photos) {
   const TJSONObject* feed =
       GetJSONObjectMember(dynamic_cast<const TJSONObject*>(value.get()), "feed");
   bool next = false;
-  FillWhole(*Photos, [&] {
+  // Stored text, read by no component: only credential names to mask.
+  FillWhole(NoSecretsHeld(), *Photos, [&] {
     if (feed == nullptr) return;
     next = PicasaNextLink(feed) != nullptr;
-    ReadPicasaPhotos(GetJSONArrayMember(feed, "entry"), Photos);
+    ReadPicasaPhotos(NoSecretsHeld(), GetJSONArrayMember(feed, "entry"), Photos);
   });
   return next;
 }

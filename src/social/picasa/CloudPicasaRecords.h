@@ -15,6 +15,7 @@
 
 namespace nephora {
 class TJSONArray;
+class TSecretMasker;
 class TJSONObject;
 struct TRpcReply;
 }  // namespace nephora
@@ -221,7 +222,8 @@ const TJSONObject* PicasaNextLink(const TJSONObject* Feed);
 const TJSONArray* PicasaFeedEntries(const TRpcReply& Page);
 /// Appends a photo per element of Entries (nil: none); every element is checked before any
 /// is added (ListingObjects).
-void ReadPicasaPhotos(const TJSONArray* Entries, TPicasaPhotos* Photos);
+void ReadPicasaPhotos(const TSecretMasker& Client, const TJSONArray* Entries,
+                      TPicasaPhotos* Photos);
 /// Appends the photos of a photo feed page that the service accepted (PicasaFeedEntries) and
 /// answers the address of its next page, empty for the last.
 std::string ReadPicasaFeedPage(const TRpcReply& Page, TPicasaPhotos* Photos);

@@ -38,12 +38,12 @@ bool TWexCustomTwitter::ReadDirectMessages(bool First) {
     if (!Cursor.empty()) call.Query.emplace_back("cursor", Cursor);
     const TRpcReply page = SendListingPage(call);
     for (const TJSONObject* event :
-         ListingObjects(ListingItems(page, "events"), "Twitter direct messages"))
+         ListingObjects(*this, ListingItems(page, "events"), "Twitter direct messages"))
       FDirectMessages->Add()->FromJSON(event);
     return GetJSONText(page.Object(), "next_cursor");
   };
   if (ListedWhole([&] {
-        ReadPageWhole(*FDirectMessages, First ? lfRefill : lfAppend, DMPosition, from, read);
+        ReadPageWhole(*this, *FDirectMessages, First ? lfRefill : lfAppend, DMPosition, from, read);
       }))
     return true;
   // The failed page also ends the paging, so that a loop over HasNext ends.

@@ -25,9 +25,9 @@ std::int32_t TwitterCount(std::int32_t Count) {
 
 /// Appends the statuses of Items, a page of What, from Start on to List. Every element is
 /// checked before any is added: one that is no object fails the page (EConvertError).
-void AppendStatuses(TStatusList& List, const TJSONArray* Items, std::size_t Start,
-                    std::string_view What) {
-  const std::vector<const TJSONObject*> statuses = ListingObjects(Items, What);
+void AppendStatuses(const TSecretMasker& Client, TStatusList& List, const TJSONArray* Items,
+                    std::size_t Start, std::string_view What) {
+  const std::vector<const TJSONObject*> statuses = ListingObjects(Client, Items, What);
   for (std::size_t i = Start; i < statuses.size(); ++i) List.Add()->FromJSON(statuses[i]);
 }
 
@@ -104,7 +104,7 @@ std::int32_t TWexCustomTwitter::GetStatusesInt(TStatusList* List, TTwitterStatus
   const bool whole = FilledWhole(
       *List,
       [&] {
-        AppendStatuses(*List, SendListingPage(call, IsTwitterArrayError).Array(),
+        AppendStatuses(*this, *List, SendListingPage(call, IsTwitterArrayError).Array(),
                        MaxID >= 0 ? 1 : 0, "Twitter timeline");
       },
       lfAppend);
@@ -126,8 +126,8 @@ TStatusList* TWexCustomTwitter::Search(const std::string& Query, std::int32_t Co
   // The status reader takes "full_text", which only the extended mode gives.
   call.Query.emplace_back("tweet_mode", "extended");
   const int start = StartIndexOverride >= 0 ? StartIndexOverride : (MaxID >= 0 ? 1 : 0);
-  FillWhole(*SearchList, [&] {
-    AppendStatuses(*SearchList, ListingItems(SendListingPage(call), "statuses"),
+  FillWhole(*this, *SearchList, [&] {
+    AppendStatuses(*this, *SearchList, ListingItems(SendListingPage(call), "statuses"),
                    static_cast<std::size_t>(start), "Twitter search");
   });
   return SearchList.get();

@@ -33,8 +33,9 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
     previous = GetJSONText(page.Object(), "previous_cursor_str");
     return GetJSONText(page.Object(), "next_cursor_str");
   };
-  if (!ListedWhole(
-          [&] { ReadPageWhole(List, First ? lfRefill : lfAppend, IDPosition, from, read); })) {
+  if (!ListedWhole([&] {
+        ReadPageWhole(*this, List, First ? lfRefill : lfAppend, IDPosition, from, read);
+      })) {
     // The failed page also ends the paging ("0": no next page), so that a loop over HasNext
     // ends.
     IDPosition.Next = "0";

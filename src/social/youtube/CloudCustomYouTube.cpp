@@ -148,17 +148,18 @@ std::string TWexCustomYouTube::TakeVideoPage(const TRpcReply& Page) {
   if (GetJSONText(Page.Object(), "kind") != kYouTubeSearchKind ||
       GetJSONObjectMember(Page.Object(), "pageInfo") == nullptr)
     RaiseNotAListing(Page);
-  for (const TJSONObject* item : ListingObjects(items, "YouTube video list"))
+  for (const TJSONObject* item : ListingObjects(*this, items, "YouTube video list"))
     FVideos->Add()->FromJSON(item);
   return GetJSONText(Page.Object(), "nextPageToken");
 }
 
 void TWexCustomYouTube::ReadVideoPage(int MaxResults, TListingFill Fill, TPagePosition From) {
-  ReadPageWhole(*FVideos, Fill, FVideos->FNextPage, std::move(From), [&](const std::string& Token) {
-    const std::string next =
-        TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, Token)));
-    return next.empty() ? std::string(kYouTubeLastPage) : next;
-  });
+  ReadPageWhole(*this, *FVideos, Fill, FVideos->FNextPage, std::move(From),
+                [&](const std::string& Token) {
+                  const std::string next =
+                      TakeVideoPage(SendListingItem(Rpc(), VideoPageRequest(MaxResults, Token)));
+                  return next.empty() ? std::string(kYouTubeLastPage) : next;
+                });
 }
 
 int TWexCustomYouTube::GetFirstVideos(int MaxResults) {
@@ -176,7 +177,7 @@ int TWexCustomYouTube::GetNextVideos(int MaxResults) {
 }
 
 int TWexCustomYouTube::GetAllVideos() {
-  FillWhole(*FVideos, [&] {
+  FillWhole(*this, *FVideos, [&] {
     PageThrough(
         Rpc(), [&](const std::string& next) { return VideoPageRequest(kYouTubeAllPageSize, next); },
         [&](const TRpcReply& page) { return TakeVideoPage(page); });

@@ -146,7 +146,7 @@ void TWexCustomAmazonCloudDrive::ReadPages(const std::string& Url,
       Rpc(), [&](const std::string& token) { return TRpcRequest("GET", PageURL(Url, token)); },
       [&](const TRpcReply& Page) {
         for (const TJSONObject* node :
-             ListingObjects(ListingItems(Page, "data"), "Amazon Cloud Drive \"data\""))
+             ListingObjects(*this, ListingItems(Page, "data"), "Amazon Cloud Drive \"data\""))
           if (!Take(node)) return std::string();
         return GetJSONText(Page.Object(), "nextToken");
       });
@@ -198,7 +198,7 @@ TCloudItems* TWexCustomAmazonCloudDrive::GetFolderListInt(TCloudItem* Folder, bo
     const std::string rootID = ListNodesInto(path, *listed, true);
     if (!rootID.empty()) {
       // The account's root node: its children are the drive, refilled once they came whole.
-      FillWhole(*Drive(), [&] { ListNodesInto(ChildrenPath(rootID), *Drive(), false); });
+      FillWhole(*this, *Drive(), [&] { ListNodesInto(ChildrenPath(rootID), *Drive(), false); });
       listed = Drive();
     }
     return true;

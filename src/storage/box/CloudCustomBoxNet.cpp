@@ -237,7 +237,7 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
             (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
           RaiseNotAListing(Reply);
         const std::vector<const TJSONObject*> objects =
-            ListingObjects(entries, "Box listing \"entries\"");
+            ListingObjects(*this, entries, "Box listing \"entries\"");
         for (const TJSONObject* O : objects) Take(O);
         const auto taken = static_cast<std::int64_t>(objects.size());
         read += taken;
@@ -417,9 +417,9 @@ TCloudItems* TWexCustomBoxNetDrive::SearchList(const std::string& Query, bool /*
   // The service's first page of matches only.
   const TRpcReply reply =
       SendListingItem(Rpc(), TRpcRequest("GET", APIBase() + "search?query=" + URLEncode(Query)));
-  FillWhole(*FSearchResults, [&] {
+  FillWhole(*this, *FSearchResults, [&] {
     for (const TJSONObject* O :
-         ListingObjects(ListingItems(reply, "entries"), "Box search \"entries\""))
+         ListingObjects(*this, ListingItems(reply, "entries"), "Box search \"entries\""))
       static_cast<TBoxNetItem*>(FSearchResults->Add())->LoadFileInfo(O);
   });
   return FSearchResults.get();

@@ -203,7 +203,8 @@ void TWexCustomDropBox::ListFolderPages(
       [&](const TRpcReply& Page) {
         // A reply about a deleted entry, or one without entries, is not the folder's listing.
         if (IsDeletedEntry(Page.Object())) RaiseNotAListing(Page);
-        TakePage(ListingObjects(ListingItems(Page, "entries"), "Dropbox listing \"entries\""));
+        TakePage(
+            ListingObjects(*this, ListingItems(Page, "entries"), "Dropbox listing \"entries\""));
         return NextCursor(Page.Object());
       });
 }
@@ -235,7 +236,7 @@ TCloudItems* TWexCustomDropBox::GetFolderListInt(TCloudItem* Folder, bool Hierar
 }
 
 void TWexCustomDropBox::GetDriveInfo() {
-  FillWhole(*DDrive(), [&] { ListTree("", *DDrive()); });
+  FillWhole(*this, *DDrive(), [&] { ListTree("", *DDrive()); });
 }
 
 bool TWexCustomDropBox::GetFolderInfo(const std::string& FolderName, TDropBoxItems* Items) {
@@ -378,9 +379,9 @@ TDropBoxItems* TWexCustomDropBox::Search(const std::string& FolderName, const st
           .Add("options", PathBody(path).Add("max_results", 1000).Add("filename_only", true))
           .Text();
   const TRpcReply reply = SendListingItem(Rpc(), std::move(request));
-  FillWhole(*FSearchResults, [&] {
+  FillWhole(*this, *FSearchResults, [&] {
     for (const TJSONObject* match :
-         ListingObjects(ListingItems(reply, "matches"), "Dropbox search \"matches\"")) {
+         ListingObjects(*this, ListingItems(reply, "matches"), "Dropbox search \"matches\"")) {
       // A match that describes no file or folder is skipped.
       const TJSONObject* outer = ObjectOf(match, "metadata");
       const TJSONObject* inner = outer != nullptr ? ObjectOf(outer, "metadata") : nullptr;

@@ -258,7 +258,7 @@ bool TWexCustomGDrive::ListPages(const std::string& Query, TCloudItems* Target) 
         if (items == nullptr)
           throw EListingError(std::string(kNoDriveInfo) + " (the reply is not a listing)",
                               kInvalidServerResponse);
-        for (const TJSONObject* element : ListingObjects(items, "Google Drive \"items\"")) {
+        for (const TJSONObject* element : ListingObjects(*this, items, "Google Drive \"items\"")) {
           if (!IsLiveFile(element)) continue;
           taken = true;
           auto* item = static_cast<TGDriveItem*>(Target->Add());
@@ -289,7 +289,7 @@ bool TWexCustomGDrive::GetFileList(const std::string& Query) {
 }
 
 void TWexCustomGDrive::GetDriveInfo() {
-  FillWhole(*GDrive(), [&] { GetFileList(std::string()); });
+  FillWhole(*this, *GDrive(), [&] { GetFileList(std::string()); });
 }
 
 void TWexCustomGDrive::RestructureInfo(TGDriveItems* List, bool AllAtRoot) {
@@ -334,7 +334,7 @@ TCloudItems* TWexCustomGDrive::SearchList(const std::string& Query, bool ExactMa
   std::string query;
   if (folder != nullptr) query = URLEncode(InParents(id) + " and ");
   query += TitleCondition(Query, ExactMatch);
-  FillWhole(*FSearchResults, [&] { ListPages(query, FSearchResults.get()); });
+  FillWhole(*this, *FSearchResults, [&] { ListPages(query, FSearchResults.get()); });
   return FSearchResults.get();
 }
 
@@ -595,7 +595,7 @@ TGDriveItem* TWexCustomGDrive::ResumeUpload(TGDriveItem* Item) {
   } else {
     Item->StartRange = file.Position();
   }
-  const TRpcReply reply = RpcReplyOf(status, response, this);
+  const TRpcReply reply = RpcReplyOf(status, response, *this);
   if (!IsGDriveError(reply) && reply.Object()->GetValue("id") != nullptr)
     ReadUploadReply(Item, reply.Object());
   return Item;

@@ -151,7 +151,7 @@ void TWexCustomHiDrive::ListDir(const std::string& Path,
   const TRpcReply reply = SendListingItem(
       Rpc(), TRpcRequest("GET", "dir?path=" + (Path.empty() ? "/" : URLEncode(Path)) + kFields));
   for (const TJSONObject* member :
-       ListingObjects(ListingItems(reply, "members"), "HiDrive directory \"members\""))
+       ListingObjects(*this, ListingItems(reply, "members"), "HiDrive directory \"members\""))
     Take(member);
 }
 
@@ -182,7 +182,7 @@ void TWexCustomHiDrive::GetDriveInfo() {
     HiDrive()->Clear();
     return;
   }
-  FillWhole(*HiDrive(), [&] { ListTree("", *HiDrive()); });
+  FillWhole(*this, *HiDrive(), [&] { ListTree("", *HiDrive()); });
 }
 
 bool TWexCustomHiDrive::GetFolderInfo(const std::string& FolderName, THiDriveItems* Items) {

@@ -163,7 +163,7 @@ int TWexCustomSkyDrive::ReadPages(const std::string& Url,
       [&](const std::string& next) { return TRpcRequest("GET", next.empty() ? Url : next); },
       [&](const TRpcReply& Page) {
         for (const TJSONObject* value :
-             ListingObjects(ListingItems(Page, "value"), "OneDrive listing \"value\"")) {
+             ListingObjects(*this, ListingItems(Page, "value"), "OneDrive listing \"value\"")) {
           ++elements;
           Take(value);
         }
@@ -216,7 +216,7 @@ TCloudItems* TWexCustomSkyDrive::SearchList(const std::string& Query, bool /*Exa
   if (folder != nullptr && folder->ID.empty()) throw Exception("Missing Folder ID");
   const std::string id = folder != nullptr ? folder->ID : std::string("root");
   int elements = 0;
-  FillWhole(*FSearchResults, [&] {
+  FillWhole(*this, *FSearchResults, [&] {
     elements = ReadPages(ItemsURL() + URLEncode(id) + "/view.search?q=" + URLEncode(Query),
                          [&](const TJSONObject* O) {
                            if (IsListedEntry(O)) internal::ReadEntry(O, FSearchResults->Add());

@@ -183,7 +183,7 @@ void TWexCustomOpenStack::GetDriveInfo() {
   if (items == nullptr) return;
   const std::string listing =
       FOpenStackEndpoint + "/" + EncodeSegment(FOpenStackContainer) + "?format=json";
-  FillWhole(*Drive(), [&] {
+  FillWhole(*this, *Drive(), [&] {
     // The server answers at most its listing limit of objects per request: the next page
     // starts after the last name of the previous one, and an empty page ends the listing (a
     // marker that does not move on ends it with an error).
@@ -199,7 +199,7 @@ void TWexCustomOpenStack::GetDriveInfo() {
           const TJSONArray* array = Page.Array();
           if (array == nullptr) RaiseNotAListing(Page);
           std::string last;
-          for (const TJSONObject* o : ListingObjects(array, "OpenStack container listing")) {
+          for (const TJSONObject* o : ListingObjects(*this, array, "OpenStack container listing")) {
             auto* item = dynamic_cast<TOpenStackItem*>(items->Add());
             item->LoadFileInfo(o);
             last = item->ID;

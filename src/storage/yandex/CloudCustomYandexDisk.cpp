@@ -167,7 +167,8 @@ void TWexCustomYandexDisk::ListResources(const std::string& Url,
   const TJSONArray* items =
       GetJSONArrayMember(GetJSONObjectMember(reply.Object(), "_embedded"), "items");
   if (items == nullptr) RaiseNotAListing(reply);
-  for (const TJSONObject* O : ListingObjects(items, "Yandex.Disk listing \"items\"")) Take(O);
+  for (const TJSONObject* O : ListingObjects(*this, items, "Yandex.Disk listing \"items\""))
+    Take(O);
 }
 
 TCloudItems* TWexCustomYandexDisk::GetFolderListInt(TCloudItem* Folder, bool Hierarchical,

@@ -96,9 +96,9 @@ void TCalDavCalendarCollection::DispatchCalendarList(const std::string& WebDavXM
   FCalDav->Log(WebDavXMLData);
   TXmlDocument doc;
   doc.LoadFromXML(WebDavXMLData);
-  internal::RequireMultistatus(doc.DocumentElement());
+  internal::RequireMultistatus(*FCalDav, doc.DocumentElement());
   // The calendars are replaced only by a listing read whole.
-  FillWhole(*this, [&] {
+  FillWhole(*FCalDav, *this, [&] {
     for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
       TCalDavCalendar* calendar = Add();
       for (const TXmlNode& part : response.ChildNodes()) {

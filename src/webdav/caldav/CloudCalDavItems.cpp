@@ -369,7 +369,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
     // event, also when this refresh fails later on. An application's change not yet on the
     // server stays.
     doc.LoadFromXML(Reply);
-    internal::RequireMultistatus(doc.DocumentElement());
+    internal::RequireMultistatus(*this, doc.DocumentElement());
     internal::ClearServerItems(FCalDavItems.get(), AItems);
   }
   auto* events = dynamic_cast<TCalDavItemCollection*>(AItems);
@@ -422,7 +422,7 @@ void TCustomCalDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollec
   // A sync listing may be read a piece at a time: one that fails part-way leaves the token
   // as it was (the token comes last), so the next sync lists the same changes again.
   if (FSynching)
-    internal::ReadMultistatus(Reply, read);
+    internal::ReadMultistatus(*this, Reply, read);
   else
     read(doc.DocumentElement());
 }
@@ -438,7 +438,7 @@ void TCustomCalDav::DispatchReport(const std::string& Reply, TWebDavItemCollecti
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.
-  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
+  internal::ReadMultistatus(*this, Reply, [&](const TXmlNode& Root) {
     for (const TXmlNode& response : Root.ChildNodes()) {
       const int at = position++;
       if (response.LocalName() != "response") continue;

@@ -224,10 +224,10 @@ void TCustomCardDav::DispatchAddressBookHomeSet(const std::string& Reply) {
 void TCustomCardDav::DispatchCardHomeRequest(const std::string& Reply) {
   TXmlDocument doc;
   doc.LoadFromXML(Reply);
-  internal::RequireMultistatus(doc.DocumentElement());
+  internal::RequireMultistatus(*this, doc.DocumentElement());
   FResult = Reply;
   // The address books are replaced only by a listing read whole.
-  FillWhole(*FCards, [&] {
+  FillWhole(*this, *FCards, [&] {
     for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
       if (response.LocalName() != "response") continue;
       TCardDavCard* card = FCards->Add();

@@ -302,7 +302,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   const bool whole = !FSynching;
   if (whole) {
     doc.LoadFromXML(Reply);  // an error leaves the items as they were
-    internal::RequireMultistatus(doc.DocumentElement());
+    internal::RequireMultistatus(*this, doc.DocumentElement());
   }
   if (!FSynching && !FListingContinues) {
     // Items must never point at a freed contact, also when this refresh fails later on. An
@@ -367,7 +367,7 @@ void TCustomCardDav::DispatchReport(const std::string& Reply, TWebDavItemCollect
   if (whole)
     read(doc.DocumentElement());
   else
-    internal::ReadMultistatus(Reply, read);
+    internal::ReadMultistatus(*this, Reply, read);
 }
 
 void TCustomCardDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
@@ -387,7 +387,7 @@ void TCustomCardDav::DispatchReportData(const std::string& Reply, TWebDavItemCol
   int position = 0;
   // Each response fills an item of its own: a reply read a piece at a time leaves no item
   // half filled should a later piece fail.
-  internal::ReadMultistatus(Reply, [&](const TXmlNode& Root) {
+  internal::ReadMultistatus(*this, Reply, [&](const TXmlNode& Root) {
     for (const TXmlNode& response : Root.ChildNodes()) {
       TWebDavItem* current = nullptr;
       for (const TXmlNode& c : response.ChildNodes()) {

@@ -514,7 +514,7 @@ void TCustomWebDavDataSet::Refresh() {
   RecreateTable();
   // The accounts are replaced only by a query read whole.
   if (FStorage != nullptr)
-    FillWhole(*FUsers, [this] { FStorage->QueryUsersAndFolder(FUsers.get()); });
+    FillWhole(NoSecretsHeld(), *FUsers, [this] { FStorage->QueryUsersAndFolder(FUsers.get()); });
   Fillitems();
 }
 

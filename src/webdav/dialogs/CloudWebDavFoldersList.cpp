@@ -1,5 +1,6 @@
 #include "webdav/dialogs/CloudWebDavFoldersList.h"
 
+#include <exception>
 #include <memory>
 
 #include "core/base/CloudEvents.h"
@@ -127,11 +128,22 @@ void TWebDavFoldersListFrm::FillTree(TTreeView& Tree, TCustomWebDavDataSet* ADat
     TWebDavFoldersListFrm& Form;
     TTreeView& Tree;
     TCustomWebDavDataSet* DataSet;
-    ~TFillEnd() {
-      Tree.Items().EndUpdate();
+    // The tree's change hooks run in EndUpdate: one that raises reaches the caller once the
+    // state is set, and is not heard while the fill's own error unwinds.
+    ~TFillEnd() noexcept(false) {
+      const bool unwinding = std::uncaught_exceptions() > Unwinding;
+      try {
+        Tree.Items().EndUpdate();
+      } catch (...) {
+        Form.Loading = false;
+        Form.ds = DataSet;
+        if (!unwinding) throw;
+        return;
+      }
       Form.Loading = false;
       Form.ds = DataSet;
     }
+    int Unwinding = std::uncaught_exceptions();
   };
   Tree.Items().BeginUpdate();
   Loading = true;

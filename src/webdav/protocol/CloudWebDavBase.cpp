@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/base/CloudLog.h"
 #include "core/convert/CloudEncoders.h"
+#include "core/rpc/CloudRpc.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/StringList.h"
 #include "platform/objects/SysUtils.h"
@@ -153,6 +155,12 @@ std::string TWebDavBase::GetUsername() {
   return FUsername;
 }
 
+std::string TWebDavBase::MaskedText(std::string_view Text) const {
+  // Values first: a name's value ends at a blank, and a password may hold one.
+  return nephora::internal::MaskCredentials(
+      nephora::internal::MaskSecretValues(Text, {FPassword}, {{FUsername, FPassword}}));
+}
+
 void TWebDavBase::SetPassword(const std::string& Value) {
   RequiresNonActiveState();
   FPassword = Value;
@@ -230,7 +238,8 @@ void TWebDavBase::DoRequest(const std::string& Method, const std::string& AUrl, 
     // component was set up for (the root as Url gives it now, which discovery may move).
     const internal::TDavTarget target = internal::DavTargetOf(AUrl);
     if (!(target == internal::DavTargetOf(GetUrl())))
-      throw Exception("Request refused: \"" + target.Host + "\" is not the server of Url");
+      throw Exception(
+          ErrorTextOf(*this, "Request refused: \"" + target.Host + "\" is not the server of Url"));
     FHttp->DoRequest(Method, AUrl, Source, ResponseContent);
   }
   AfterExecuteCommand(method, AUrl, Source, ResponseContent, handled);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/CloudMasking.h"
 #include "platform/drawing/Colors.h"
 #include "platform/objects/Classes.h"
 #include "platform/objects/Events.h"
@@ -75,7 +76,11 @@ extern const char* const TWDMonths[12];  // "Jan" .. "Dec"
 ///
 /// Descendants create what they own in Init (run in the AfterConstruction step) and free it
 /// in Done (run before the destructors, while the whole object still exists).
-class TWebDavBase : public TComponent, public TWebDavLinkSource {
+///
+/// Every error text made of a server's words, and the log, pass through MaskedText: the
+/// password (and the Basic credential of the user name with it) is masked in every form a
+/// reply may echo it in.
+class TWebDavBase : public TComponent, public TWebDavLinkSource, public TSecretMasker {
  public:
   explicit TWebDavBase(TComponent* AOwner);
   ~TWebDavBase() override;
@@ -142,6 +147,7 @@ class TWebDavBase : public TComponent, public TWebDavLinkSource {
 
   void Loaded() override;
   void UnlinkTarget(TBaseConnectedComponent* Target) override;
+  std::string MaskedText(std::string_view Text) const override;
 
   // Class operations.
   /// Path unchanged when it holds "://"; otherwise Url without its trailing "/" (unless it is

@@ -208,14 +208,15 @@ bool internal::SliceMultistatus(std::string_view Xml, std::size_t PieceSize,
   return false;
 }
 
-void internal::RequireMultistatus(const TXmlNode& Root) {
+void internal::RequireMultistatus(const TSecretMasker& Client, const TXmlNode& Root) {
   // By its local name, as the readers take every element of a reply.
   if (Root.LocalName() == "multistatus") return;
-  throw EListingError("Listing reply is not a listing: its root is <" + Root.NodeName() + ">",
-                      kInvalidServerResponse);
+  throw EListingError(
+      ErrorTextOf(Client, "Listing reply is not a listing: its root is <" + Root.NodeName() + ">"),
+      kInvalidServerResponse);
 }
 
-void internal::ReadMultistatus(std::string_view Reply,
+void internal::ReadMultistatus(const TSecretMasker& Client, std::string_view Reply,
                                const std::function<void(const TXmlNode& Root)>& Read) {
   TXmlDocument doc;
   TMultistatusSlices slices;
@@ -223,13 +224,13 @@ void internal::ReadMultistatus(std::string_view Reply,
       SliceMultistatus(Reply, kListingPiece, slices)) {
     for (std::size_t i = 0; i < slices.Children.size(); ++i) {
       doc.LoadFromXML(slices.Document(i));
-      RequireMultistatus(doc.DocumentElement());
+      RequireMultistatus(Client, doc.DocumentElement());
       Read(doc.DocumentElement());
     }
     return;
   }
   doc.LoadFromXML(Reply);
-  RequireMultistatus(doc.DocumentElement());
+  RequireMultistatus(Client, doc.DocumentElement());
   Read(doc.DocumentElement());
 }
 
@@ -420,8 +421,9 @@ void TCustomWebDav::FillPath(const std::string& /*Path*/, TWebDavItemCollection*
 void TCustomWebDav::DispatchPropfind(const std::string& Reply, TWebDavItemCollection* AItems) {
   FResult = Reply;
   // The folder's items are replaced only by a listing read whole.
-  FillWhole(*AItems, [&] {
-    internal::ReadMultistatus(Reply, [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
+  FillWhole(*this, *AItems, [&] {
+    internal::ReadMultistatus(*this, Reply,
+                              [AItems](const TXmlNode& Root) { ReadListing(Root, AItems); });
   });
 }
 
@@ -775,7 +777,8 @@ void TCustomWebDav::Log(const std::string& Text) {
   // The log holds calendar and contact data: only the user may read it.
   const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const std::string line = Text + "\n";
+  // A reply may echo the password: the log masks it as error texts do.
+  const std::string line = MaskedText(Text) + "\n";
   std::size_t done = 0;
   int err = 0;
   while (done < line.size()) {

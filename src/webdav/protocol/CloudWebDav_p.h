@@ -72,12 +72,13 @@ bool SliceMultistatus(std::string_view Xml, std::size_t PieceSize, TMultistatusS
 /// about 256 KiB of children at a time, so that a large reply never lies parsed whole in
 /// memory. A parse error raises EXmlParseError, in pieces after Read has seen the pieces
 /// before it; a document whose root is no multistatus raises EListingError
-/// (RequireMultistatus) before Read sees it.
-void ReadMultistatus(std::string_view Reply, const std::function<void(const TXmlNode& Root)>& Read);
+/// (RequireMultistatus) before Read sees it. Client masks what an error quotes of the reply.
+void ReadMultistatus(const TSecretMasker& Client, std::string_view Reply,
+                     const std::function<void(const TXmlNode& Root)>& Read);
 
 /// Raises EListingError "Listing reply is not a listing: its root is <name>" unless Root is a
-/// multistatus element.
-void RequireMultistatus(const TXmlNode& Root);
+/// multistatus element; the name, the server's word, masked by Client.
+void RequireMultistatus(const TSecretMasker& Client, const TXmlNode& Root);
 
 /// A memory stream that receives a reply body whole: the HTTP client sizes it once from the
 /// reply's Content-Length and may hand it an inflated body without a copy; the caller then
