@@ -102,27 +102,22 @@ void DataAdapterSetField(TField& Field, TFieldType Type, const std::string& Text
     Field.SetValue(*value);
 }
 
-// Whether Field still holds what the stored Text gave it when the row was read. A text that
-// no longer reads (an inserted entity keeps the local texts it was sent with) counts as
-// changed, so that the field's own text is sent.
-bool DataAdapterUnchanged(const TField& Field, TFieldType Type, const std::string& Text,
-                          TDataAdapterDateForm DateForm) {
-  if (Type == ftBlob) return true;  // blobs are neither read nor written here
-  try {
-    const std::optional<TFieldValue> value = DataAdapterValue(Field, Type, Text, DateForm);
-    if (!value) return Field.IsNull();
-    // An empty text and null are one value to the user.
-    const TFieldValue held = Field.Value();
-    const auto empty = [](const TFieldValue& V) {
-      return V.IsNull() || (V.Kind() == fvString && V.Text().empty());
-    };
-    // Dates are the same to the millisecond, the precision a store keeps them in.
-    if (held.Kind() == fvDateTime && value->Kind() == fvDateTime)
-      return DateTimeToUnixMs(held.Float()) == DateTimeToUnixMs(value->Float());
-    return held == *value || (empty(held) && empty(*value));
-  } catch (const Exception&) {
-    return false;
-  }
+// Whether the user changed Field in the pending edit: its value against the one the record
+// held as this data set read it (or last posted it), not against the store's entity, which
+// another data set over the same store may have written since.
+bool DataAdapterChanged(const TField& Field, TFieldType Type) {
+  if (Type == ftBlob) return false;  // blobs are neither read nor written here
+  const TFieldValue held = Field.Value();
+  const TFieldValue read = Field.OldValue();
+  // An empty text and null are one value to the user.
+  const auto empty = [](const TFieldValue& V) {
+    return V.IsNull() || (V.Kind() == fvString && V.Text().empty());
+  };
+  if (empty(held) && empty(read)) return false;
+  // Dates are the same to the millisecond, the precision a store keeps them in.
+  if (held.Kind() == fvDateTime && read.Kind() == fvDateTime)
+    return DateTimeToUnixMs(held.Float()) != DateTimeToUnixMs(read.Float());
+  return held != read;
 }
 
 // The metadata item of Field's name; nullptr when none.
@@ -290,16 +285,15 @@ void TCustomCloudDataStoreDataAdapter::UpdateRecord(TFields* Fields) {
   TStringList& values = *entity->Values();
   const TDataAdapterDateForm dateForm = DataAdapterDateForm(FCloudDataStore);
   // The lines the user changed and their new texts; the entity changes only once all are
-  // known.
+  // known. The lines the user did not change keep the entity's values, what the service
+  // holds after every write it accepted (also one of another data set over this store).
   std::vector<std::pair<int, std::string>> changes;
   for (int i = 0; i < Fields->Count(); ++i) {
     const TField& field = *Fields->Fields(i);
     const TDataStoreMetaDataItem* item = DataAdapterColumn(*FCloudDataStore, field);
     if (item == nullptr) continue;
+    if (!DataAdapterChanged(field, item->DataType)) continue;
     const int line = item->Index();
-    if (line < values.Count() &&
-        DataAdapterUnchanged(field, item->DataType, values.Strings(line), dateForm))
-      continue;
     if (line >= values.Count())
       throw ECloudDataStoreError("The data store keeps no value '" + item->PropertyName +
                                  "' for record '" + id + "'");

@@ -30,8 +30,10 @@ using TMetaDataRetrievedEvent = TEvent<TObject*, TDataStoreMetaDataItem*, bool&>
 /// read with "." as the decimal separator, the service's form; blobs are not copied. Inserts
 /// send the fields' texts, an empty integer or float as "0", and CloudKit's dates as
 /// milliseconds since 1970 (the field keeps milliseconds; its text would drop them); updates
-/// send only the fields the user changed, a date when it changed by a millisecond or more
-/// (the entity's other values stay as read). Main thread only.
+/// send only the fields the user changed, judged against the record as this data set read
+/// it (a date when it changed by a millisecond or more), so that an edit another data set
+/// over the same store wrote since is never sent back with an older value; the other fields
+/// keep the entity's values. Main thread only.
 ///
 /// A failed query raises ECloudDataStoreError with the store's QueryError, and Refresh keeps
 /// the entities it had. A refused or failed update puts the entity's values back as they
@@ -60,10 +62,11 @@ class TCustomCloudDataStoreDataAdapter : public TCustomCloudDataAdapter {
   /// The store's metadata request; only "ID" when it fails.
   void GetFieldDefs(TFieldDefs* FieldDefs) override;
   void GetRecord(TFields* Fields) override;
-  /// Sends the fields the user changed of the record with the identifier of field "ID"
-  /// through the store's Update (nothing when none changed). Raises ECloudDataStoreError
-  /// when no entity, or more than one, carries the identifier, when the entity has no value
-  /// for a changed field, or when the store refuses; the entity then keeps its values.
+  /// Sends the fields the user changed (each field's value against its OldValue, the record
+  /// as the data set read it) of the record with the identifier of field "ID" through the
+  /// store's Update (nothing when none changed). Raises ECloudDataStoreError when no entity,
+  /// or more than one, carries the identifier, when the entity has no value for a changed
+  /// field, or when the store refuses; the entity then keeps its values.
   void UpdateRecord(TFields* Fields) override;
   /// Deletes the record of field "ID" through the store's Delete and drops its entity;
   /// raises ECloudDataStoreError when no entity, or more than one, carries the identifier,

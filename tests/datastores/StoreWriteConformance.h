@@ -6,7 +6,11 @@
 // applies each write as the service does: three posts of the record, each changing another
 // field, then a fourth that changes the first field back; after each post the fake's record
 // equals what is shown, field by field, and no request of the post carries a field's value
-// other than the one shown. A store instantiates it with a traits type:
+// other than the one shown. And two writers over the one store (two data sets, each with its
+// adapter, over one store; or what else the application holds of the store's record), both
+// opened first, post a different field in turn: each post sends the field its writer
+// changed and, of the others, only what the service holds, so that the service ends with
+// every edit. A store instantiates it with a traits type:
 //
 //   struct Traits {
 //     using Rig = ...;  // what the application holds (a store, a data set over one), made empty
@@ -19,13 +23,17 @@
 //     static void Post(Rig&);  // writes the record; a refusal fails the test
 //     static TFieldTexts Shown(Rig&);  // the record's fields as the application sees them
 //     static TFieldTexts Sent(const RecordedRequest&);  // the record's fields a request carries
+//     // Opens Second as a second writer over First's store (First is open).
+//     static void OpenBeside(Rig& Second, Rig& First);
+//     // Instead of OpenBeside, for a store that offers no second writer: why.
+//     static constexpr const char* NoSecondWriter = "...";
 //     // Optional: the service's names of the three fields; default "name", "city", "note".
 //     static std::vector<std::string> Fields();
 //   };
 //   NEPHORA_CONFORMANCE_AS(Store, StoreWriteConformance, DataSet, Traits);
 //
-// TCustomDataStore stores take Rig, Open, Set, Post and Shown from DataSetWrites (a cloud data
-// set over the data-store adapter) or EntityWrites (the store's entity and Update).
+// TCustomDataStore stores take Rig, Open, OpenBeside, Set, Post and Shown from DataSetWrites (a
+// cloud data set over the data-store adapter) or EntityWrites (the store's entity and Update).
 
 #include <gtest/gtest.h>
 
@@ -85,13 +93,18 @@ class StoreWriteConformanceBase : public ConformanceFixture<::testing::Test> {
  protected:
   StoreWriteConformanceBase(FakeService::Options Fake, std::vector<std::string> Fields);
 
+  // Writer 0 is the one Open opens; writer 1 the one OpenBeside opens over the same store.
   virtual void Open() = 0;
-  virtual void Set(const std::string& Field, const std::string& Value) = 0;
-  virtual void Post() = 0;
-  virtual TFieldTexts Shown() = 0;
+  virtual void OpenBeside() = 0;
+  /// Why the store offers no second writer; nullptr when it does.
+  virtual const char* NoSecondWriter() const = 0;
+  virtual void Set(int Writer, const std::string& Field, const std::string& Value) = 0;
+  virtual void Post(int Writer) = 0;
+  virtual TFieldTexts Shown(int Writer) = 0;
   virtual TFieldTexts Sent(const RecordedRequest& Request) const = 0;
 
   void RunEachPostLeavesTheServiceHoldingWhatIsShown();
+  void RunTwoWritersOverOneStoreKeepEachOthersEdits();
 
   std::vector<std::string> FFields;
   FakeService FFake;
@@ -105,16 +118,31 @@ class StoreWriteConformance : public StoreWriteConformanceBase {
     Traits::Serve(FFake, FRecord);
   }
   void Open() override { Traits::Open(FRig); }
-  void Set(const std::string& Field, const std::string& Value) override {
-    Traits::Set(FRig, Field, Value);
+  void OpenBeside() override {
+    if constexpr (requires { Traits::NoSecondWriter; })
+      FAIL() << "the store offers no second writer";
+    else
+      Traits::OpenBeside(FSecond, FRig);
   }
-  void Post() override { Traits::Post(FRig); }
-  TFieldTexts Shown() override { return Traits::Shown(FRig); }
+  const char* NoSecondWriter() const override {
+    if constexpr (requires { Traits::NoSecondWriter; })
+      return Traits::NoSecondWriter;
+    else
+      return nullptr;
+  }
+  void Set(int Writer, const std::string& Field, const std::string& Value) override {
+    Traits::Set(RigOf(Writer), Field, Value);
+  }
+  void Post(int Writer) override { Traits::Post(RigOf(Writer)); }
+  TFieldTexts Shown(int Writer) override { return Traits::Shown(RigOf(Writer)); }
   TFieldTexts Sent(const RecordedRequest& Request) const override { return Traits::Sent(Request); }
 
   typename Traits::Rig FRig;
+  // The second writer, over FRig's store.
+  typename Traits::Rig FSecond;
 
  private:
+  typename Traits::Rig& RigOf(int Writer) { return Writer == 0 ? FRig : FSecond; }
   static std::vector<std::string> FieldsOf() {
     if constexpr (requires { Traits::Fields(); })
       return Traits::Fields();
@@ -129,13 +157,23 @@ class StoreWriteConformance : public StoreWriteConformanceBase {
 template <class Traits, class Store>
 struct DataSetWrites {
   struct Rig {
-    std::unique_ptr<Store> FStore = MakeComponent<Store>();
+    std::unique_ptr<Store> FOwnStore = MakeComponent<Store>();
+    // The store shown: the rig's own, or that of the rig it was opened beside.
+    Store* FStore = FOwnStore.get();
     std::unique_ptr<TCloudDataStoreAdapter> FAdapter = MakeComponent<TCloudDataStoreAdapter>();
     std::unique_ptr<TCloudDataSet> FDataSet = MakeComponent<TCloudDataSet>();
   };
   static void Open(Rig& R) {
     Traits::Setup(*R.FStore);
-    R.FAdapter->SetCloudDataStore(R.FStore.get());
+    Show(R);
+  }
+  // Another data set, with its own adapter, over First's store.
+  static void OpenBeside(Rig& Second, Rig& First) {
+    Second.FStore = First.FStore;
+    Show(Second);
+  }
+  static void Show(Rig& R) {
+    R.FAdapter->SetCloudDataStore(R.FStore);
     R.FDataSet->SetAdapter(R.FAdapter.get());
     ASSERT_EQ(R.FDataSet->RecordCount(), 1);
   }
@@ -155,11 +193,13 @@ struct DataSetWrites {
 };
 
 /// The same through the store itself: the record is the store's first entity, a field is set
-/// in its value line and noted with MarkChanged, and the store's Update sends it.
+/// in its value line and noted with MarkChanged, and the store's Update sends it. A second
+/// writer over the store writes that same entity, the one the store holds of the record.
 template <class Traits, class Store>
 struct EntityWrites {
   struct Rig {
-    std::unique_ptr<Store> FStore = MakeComponent<Store>();
+    std::unique_ptr<Store> FOwnStore = MakeComponent<Store>();
+    Store* FStore = FOwnStore.get();
     TDataStoreEntity* Entity() const { return FStore->Entities()->Items(0); }
   };
   static void Open(Rig& R) {
@@ -167,6 +207,7 @@ struct EntityWrites {
     ASSERT_TRUE(R.FStore->Query()) << R.FStore->QueryError();
     ASSERT_EQ(R.FStore->Entities()->Count(), 1);
   }
+  static void OpenBeside(Rig& Second, Rig& First) { Second.FStore = First.FStore; }
   static void Set(Rig& R, const std::string& Field, const std::string& Value) {
     const TDataStoreMetaDataItem* column = R.FStore->MetaData()->GetMetaDataItemByName(Field);
     ASSERT_NE(column, nullptr) << Field;

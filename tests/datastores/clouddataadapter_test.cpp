@@ -362,6 +362,34 @@ TEST_F(CloudDataStoreAdapterWrites, RefusalsRaiseNamingTheOperationAndTheRecord)
   EXPECT_EQ(FRig.FDataSet->RecordCount(), 2);
 }
 
+// What an update sends is judged against the row as this data set read it: a refused update
+// stays pending and its retry sends the same change, and a second data set over the same
+// store, which read the row before the first one's write, sends only its own change; the
+// store's entity gives the rest (the first one's write included).
+TEST_F(CloudDataStoreAdapterWrites, AnUpdateSendsWhatItsDataSetChanged) {
+  TAdapterRig<TPlainStore> second;
+  second.FAdapter->SetCloudDataStore(FRig.FStore.get());
+  second.FAdapter->OnMetaDataRetrieved = FRig.FAdapter->OnMetaDataRetrieved;
+  second.Open();
+
+  FRig.FStore->Refuse = true;
+  FRig.FDataSet->Edit();
+  FRig.Field("Qty")->SetAsInteger(6);
+  EXPECT_THROW(FRig.FDataSet->Post(), ECloudDataStoreError);
+  EXPECT_EQ(FRig.FDataSet->State(), dsEdit);
+  FRig.FStore->Refuse = false;
+  FRig.FDataSet->Post();
+
+  second.FDataSet->Edit();
+  second.Field("Price")->SetAsFloat(2.5);
+  second.Field("Name")->SetAsString("Ann");  // set, but to what it read
+  second.FDataSet->Post();
+  EXPECT_EQ(FRig.FStore->Sent,
+            (std::vector<std::string>{"Update 7: 7|6|1.5|Ann|s|9", "Update 7: 7|6|1.5|Ann|s|9",
+                                      "Update 7: 7|6|2,5|Ann|s|9"}));
+  EXPECT_EQ(second.Field("Price")->AsFloat(), 2.5);
+}
+
 TEST(CloudDataStoreAdapter, AnEmptyStoreIsQueriedOnceAndAGoneStoreIsForgotten) {
   TAdapterRig<TPlainStore> rig;
   rig.FStore->Columns = {{"Name", ftWideString}};

@@ -166,6 +166,34 @@ TEST_F(DataSetTest, EditPostCancelAndTheCursor) {
   EXPECT_EQ(FDataSet->FieldByName("Name")->AsString(), "changed");
 }
 
+// OldValue is the record as stored while it is edited (also across a refused post), null in
+// a new record, and the value itself otherwise.
+TEST(DataSet, OldValueIsTheStoredRecordWhileEditing) {
+  const std::unique_ptr<TClientDataSet> ds = FiveRecords();
+  TField* name = ds->FieldByName("Name");
+  TField* n = ds->FieldByName("N");
+  EXPECT_EQ(name->OldValue(), TFieldValue("r1"));  // browsing: the value
+  ds->Edit();
+  name->SetAsString("changed");
+  n->Clear();
+  EXPECT_EQ(name->OldValue(), TFieldValue("r1"));
+  EXPECT_EQ(n->OldValue(), TFieldValue(1));
+  EXPECT_EQ(name->Value(), TFieldValue("changed"));
+  ds->BeforePost = [](TDataSet*) { throw EDatabaseError("refused"); };
+  EXPECT_THROW(ds->Post(), EDatabaseError);
+  EXPECT_EQ(name->OldValue(), TFieldValue("r1"));
+  ds->BeforePost = nullptr;
+  ds->Post();
+  EXPECT_EQ(name->OldValue(), TFieldValue("changed"));
+  ds->Edit();
+  EXPECT_EQ(name->OldValue(), TFieldValue("changed"));
+  ds->Cancel();
+  ds->Append();
+  name->SetAsString("new");
+  EXPECT_TRUE(name->OldValue().IsNull());
+  ds->Cancel();
+}
+
 TEST(DataSet, Navigation) {
   enum Op { kFirst, kLast, kNext, kPrior, kMoveBy };
   struct Step {

@@ -56,6 +56,21 @@ void TDataSet::SetState(TDataSetState Value) {
   DataEvent(deUpdateState, {});
 }
 
+const std::vector<TFieldValue>* TDataSet::OldRecord() const {
+  internal::TDataSetTable& t = *FTable;
+  if (FTempRecord != nullptr || t.Deleting) return ActiveRecord();
+  switch (FState) {
+    case dsEdit:
+      if (t.CurrentRow == nullptr) return nullptr;
+      t.Resolve(*t.CurrentRow);
+      return &t.CurrentRow->Values;
+    case dsInsert:
+      return nullptr;
+    default:
+      return ActiveRecord();
+  }
+}
+
 bool TDataSet::HasTable() const noexcept {
   return FTable->Created;
 }

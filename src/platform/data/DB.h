@@ -279,6 +279,8 @@ class TDataSet : public TComponent {
 
  private:
   const std::vector<TFieldValue>* ActiveRecord() const;
+  /// The record as stored before the pending change (see TField::OldValue).
+  const std::vector<TFieldValue>* OldRecord() const;
   void SetState(TDataSetState Value);
   void CheckCanModify() const;
   void BeginInsertAppend();

@@ -211,6 +211,13 @@ TFieldValue TField::Value() const {
   return (*record)[static_cast<std::size_t>(FIndex)];
 }
 
+TFieldValue TField::OldValue() const {
+  if (FFieldKind == fkCalculated) return Value();
+  const std::vector<TFieldValue>* record = FDataSet->OldRecord();
+  if (record == nullptr || static_cast<std::size_t>(FIndex) >= record->size()) return {};
+  return (*record)[static_cast<std::size_t>(FIndex)];
+}
+
 bool TField::IsNull() const {
   return Value().IsNull();
 }

@@ -164,6 +164,9 @@ class TField : public TObject {
   bool IsNull() const;
   /// The stored value (null when there is no active record).
   TFieldValue Value() const;
+  /// The value the record held before the pending change: while the record is edited, its
+  /// stored value; null in a record being inserted; otherwise Value.
+  TFieldValue OldValue() const;
   void SetValue(const TFieldValue& Value);
   void Clear() { SetValue(nullptr); }
 

@@ -538,6 +538,9 @@ struct DropBoxDataStoreWrites {
     ASSERT_NE(R.FStore, nullptr);
     ASSERT_EQ(R.FStore->GetRecords(), 1);
   }
+  // The datastore object holds the one row of the record and the revision the next delta is
+  // based on: a second writer over it writes that row.
+  static void OpenBeside(Rig& Second, Rig& First) { Second.FStore = First.FStore; }
   static void Set(Rig& R, const std::string& Field, const std::string& Value) {
     for (TDataStoreField* field : *R.Row().Fields())
       if (field->FieldName == Field) field->Value = TDataStoreValue(Value);

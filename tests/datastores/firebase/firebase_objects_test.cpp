@@ -325,6 +325,10 @@ struct FirebaseWrites {
     std::unique_ptr<TFirebaseProbe> FDb = MakeComponent<TFirebaseProbe>();
     TFirebaseNote FNote;
   };
+  // The database keeps nothing of a record it read: each object is the application's own
+  // copy, and a write stores the object whole.
+  static constexpr const char* NoSecondWriter =
+      "the object database writes the application's object whole and keeps no record read";
   static test::FakeService::Options Fake() { return test::FirebasePreset::Options(); }
   static void Serve(test::FakeService& Fake, std::shared_ptr<test::TServiceRecord> Record) {
     Fake.On("GET", "/users/r1/.json").Serve([Record](const test::RecordedRequest&) {

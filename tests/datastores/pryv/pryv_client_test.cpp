@@ -457,7 +457,9 @@ TEST_F(PryvTest, TestTokensAndDefaults) {
 // fake holds; an update sets the members it sends and answers the event as it now stands.
 struct PryvWrites {
   struct Rig {
-    std::unique_ptr<TPryvProbe> FPryv = MakeComponent<TPryvProbe>();
+    std::unique_ptr<TPryvProbe> FOwnPryv = MakeComponent<TPryvProbe>();
+    // The component written through: the rig's own, or that of the rig it was opened beside.
+    TPryvProbe* FPryv = FOwnPryv.get();
     TPryvText& Event() const { return dynamic_cast<TPryvText&>(*FPryv->Events()->Items(0)); }
   };
   static test::FakeService::Options Fake() { return PryvPreset::Options(); }
@@ -483,6 +485,8 @@ struct PryvWrites {
     R.FPryv->GetEvents(20, 0, false);
     ASSERT_EQ(R.FPryv->Events()->Count(), 1);
   }
+  // The component holds the one event object of the record: a second writer writes it too.
+  static void OpenBeside(Rig& Second, Rig& First) { Second.FPryv = First.FPryv; }
   static void Set(Rig& R, const std::string& Field, const std::string& Value) {
     TPryvText& event = R.Event();
     (Field == "content"       ? event.Content
