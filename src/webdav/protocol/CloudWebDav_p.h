@@ -12,6 +12,7 @@
 #include "platform/values/DateUtils.h"
 
 namespace nephora {
+class TSecretMasker;
 class TXmlNode;
 }
 
