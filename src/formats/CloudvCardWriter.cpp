@@ -139,7 +139,7 @@ class TCardWriter {
 
   void Generate() {
     TvContact& c = FContact;
-    Line("BEGIN:VCARD");
+    FOut += "BEGIN:VCARD\n";
     Line(F21 ? "VERSION:2.1" : F40 ? "VERSION:4.0" : "VERSION:3.0");
     WriteName();
     WriteFullName();
@@ -182,6 +182,11 @@ class TCardWriter {
   // written on one line in every version, without soft line breaks: a fold would read back
   // as part of the value, and a line read with soft breaks and written as read must give
   // the same text as the writer's own (several readers do not join soft breaks either).
+  //
+  // Every line is checked as the reader will take it, with the reader's own function: a line
+  // it would read as the start or end of a card, or as the continuation of the value before
+  // it, is not written, whatever bytes its name or group hold. Only a line kept from odd
+  // input can be one; the card's own BEGIN and END lines do not come through here.
   void Line(std::string_view text) {
     // A line break inside a line would start a line of its own (the start of a card, or the
     // continuation of the line before): the reader keeps none in its lines, nor does the
@@ -194,11 +199,14 @@ class TCardWriter {
     // A line that starts with a blank would read back as the continuation of the one before.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     const bool quotedPrintable = internal::IsQuotedPrintableLine(text);
+    std::string whole;
+    if (quotedPrintable) {
+      whole = internal::WithoutSoftBreak(text);
+      text = whole;
+    }
+    if (internal::CardLineRole(text) != internal::lrProperty) return;
     if (F21 || quotedPrintable) {
-      if (quotedPrintable)
-        FOut += internal::WithoutSoftBreak(text);
-      else
-        FOut += text;
+      FOut += text;
       FOut += '\n';
       return;
     }
@@ -216,7 +224,12 @@ class TCardWriter {
   void Reencoded(const TvCardLine& line, TvCardVersion readIn) {
     internal::TContentLine cl;
     if (readIn == FVersion || !internal::ParseContentLine(line.Text(), cl)) return Raw(line);
-    const std::string head = Prefix(line) + cl.Name + OtherParams(line, true);
+    // The group and the name as written, with the bytes around them: the reader cut those
+    // off to find the name, and a group cut off with them (one of control bytes) could
+    // leave a name that reads as another ("\0.\3BEGIN" as BEGIN).
+    const std::string_view text = line.Text();
+    const std::string head =
+        std::string(text.substr(0, text.find_first_of(";:"))) + OtherParams(line, true);
     bool base64 = false;
     for (const internal::TContentParam& p : cl.Params)
       if ((SameText(p.Name, "ENCODING") || p.Name.empty()) &&
@@ -715,8 +728,10 @@ class TCardWriter {
   }
 
   // The header line, then the data in lines of a blank and 74 characters, all ending with
-  // CR LF; a vCard 2.1 base64 value ends with an empty line.
+  // CR LF; a vCard 2.1 base64 value ends with an empty line. The header is checked as Line
+  // checks a line; the data lines are continuations by design.
   void PhotoBlock(const std::string& header, const std::string& base64) {
+    if (internal::CardLineRole(header) != internal::lrProperty) return;
     FOut += header + "\r\n";
     for (std::size_t i = 0; i < base64.size(); i += kPhotoLine)
       FOut += " " + base64.substr(i, kPhotoLine) + "\r\n";

@@ -527,7 +527,8 @@ TEST(vCardLossless, OddInputSettles) {
   struct Case {
     const char* name;
     std::string text;
-    std::string kept;  // a line every output holds
+    std::string kept;                // a line every output holds
+    TvCardVersion version = vvNone;  // the version written first (none: the one read)
   } const cases[] = {
       {"a quoted-printable value ending in = at the end of the text",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:a\r\nX-A;ENCODING=QUOTED-PRINTABLE:abc=", "X-A;"},
@@ -570,10 +571,25 @@ TEST(vCardLossless, OddInputSettles) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:\r\n\x01\r\nPHOTO;ENCODING=b:AAAA\r\n"
        "END:VCARD\r\n",
        "\nPHOTO;ENCODING=b:\nPHOTO;ENCODING=b:AAAA\nEND:VCARD"},
+      {"a kept line whose group is control bytes before BEGIN:VCARD, after a card in a value",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\nADR:;;\x0f"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:b\r\n\0\0.\0\0\x03"
+       "BEGIN:VCARD\r\nX-A:1\r\nEND:VCARD\r\n"s,
+       "\n\0\0.\0\0\x03"
+       "BEGIN:VCARD\nX-A:1\n"s,
+       vv21},
+      {"a kept line whose group is control bytes before END:VCARD, written as 4.0",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n\0.\x03"
+       "END:VCARD\r\nX-A:1\r\nEND:VCARD\r\n"s,
+       "\n\0.\x03"
+       "END:VCARD\nX-A:1\n"s,
+       vv40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto card = Load(c.text);
+    if (c.version != vvNone)
+      for (TvContact* contact : *card->vContacts()) contact->vCardVersion = c.version;
     const std::string first = card->SaveToString();
     const auto again = Load(first);
     EXPECT_EQ(again->vContacts()->Count(), card->vContacts()->Count());
