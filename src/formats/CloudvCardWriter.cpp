@@ -449,6 +449,29 @@ class TCardWriter {
     }
   }
 
+  // True when the card keeps a line of that name (a second PHOTO or SORT-STRING, ...).
+  bool KeepsLineNamed(std::string_view name) const {
+    if (!FOrigin) return false;
+    for (const internal::TvSpan& span : FOrigin->Kept)
+      if (SameText(TvCardLine(FOrigin->View(span)).Name(), name)) return true;
+    return false;
+  }
+
+  // A single-valued property that was read and that the writer leaves out (an empty photo in
+  // another version, a value the application cleared) while the card keeps a later line of
+  // its name: that line would be read as the property next time, in the property's place,
+  // and the card would change on its next writing. The property's own line goes out instead:
+  // as read (in this version's form) when unchanged, else empty.
+  void LeftOut(const char* name) {
+    const TvCardOrigin* o = Prop(name);
+    if (!o || !o->LineCount || !KeepsLineNamed(name)) return;
+    const TvCardLine line(o->Line(0));
+    if (SameValue(name))
+      Reencoded(line, o->Version());
+    else
+      Line(Prefix(line) + name + ":");
+  }
+
   // A single-valued text property: as read; or with the group and parameters of the line it
   // was read from; or, for a value the application set, with NewParams.
   void TextProperty(const char* name, const std::string& value, std::string_view keep = {},
@@ -457,7 +480,7 @@ class TCardWriter {
     const TvCardOrigin* o = Prop(name);
     const TvCardLine line = FirstLine(o);
     const bool same = SameValue(name);
-    if (!same && value.empty()) return;
+    if (!same && value.empty()) return LeftOut(name);
     if (!line) {
       Text(name, newParams, value, keep);
       return;
@@ -506,7 +529,7 @@ class TCardWriter {
     const TvCardOrigin* o = Prop(name);
     const std::string read = SameValue(name) ? o->ValueText() : std::string();
     const bool same = SameValue(name) && (F21 || read.find_first_of("\r\n") == std::string::npos);
-    if (!same && !set) return;
+    if (!same && !set) return LeftOut(name);
     const TvCardLine line = FirstLine(o);
     Emit(Prefix(line) + name + OtherParams(line, same), same ? read : text());
   }
@@ -515,7 +538,7 @@ class TCardWriter {
     if (AsRead("CATEGORIES")) return;
     const TvCardLine line = FirstLine(Prop("CATEGORIES"));
     const TStrings& list = *FContact.Categories();
-    if (list.Count() == 0) return;
+    if (list.Count() == 0) return LeftOut("CATEGORIES");
     std::string joined;
     for (int i = 0; i < list.Count(); ++i) joined += (i ? "," : "") + Escape(list.Strings(i));
     Emit(Prefix(line) + "CATEGORIES" + OtherParams(line, true), joined);
@@ -529,6 +552,8 @@ class TCardWriter {
     const std::string read = same ? o->ValueText() : std::string();
     if (same && (F21 || read.find_first_of("\r\n") == std::string::npos))
       Emit(Prefix(line) + "NOTE" + OtherParams(line, true), read);
+    else if (FContact.Note()->Count() == 0)
+      LeftOut("NOTE");
     else
       WriteLines(Prefix(line) + "NOTE", OtherParams(line, same), *FContact.Note());
   }
@@ -540,7 +565,10 @@ class TCardWriter {
     const TvCardLine line = FirstLine(o);
     if (g.Latitude == 0 || g.Longitude == 0) {
       // A position the reader could not read stays as it was written.
-      if (line && SameValue("GEO")) Reencoded(line, o->Version());
+      if (line && SameValue("GEO"))
+        Reencoded(line, o->Version());
+      else
+        LeftOut("GEO");
       return;
     }
     // The form of the value differs between the versions: its type is the writer's.
@@ -555,7 +583,10 @@ class TCardWriter {
   // the full name stands in only for contacts the application made.
   void WriteSortString() {
     if (F40) {
-      AsRead("SORT-STRING");
+      // A SORT-STRING line read in another version goes out only when the card keeps a later
+      // one (see LeftOut).
+      if (!AsRead("SORT-STRING") && KeepsLineNamed("SORT-STRING"))
+        TextProperty("SORT-STRING", FContact.SortString);
       return;
     }
     const TvContact& c = FContact;
@@ -755,7 +786,7 @@ class TCardWriter {
       return;
     }
     const std::string base64 = WithoutControls(data);
-    if (base64.empty()) return;
+    if (base64.empty()) return LeftOut("PHOTO");
     if (F21)
       PhotoBlock("PHOTO;ENCODING=BASE64;TYPE=" + word + ":", base64);
     else if (F40)
