@@ -243,6 +243,19 @@ void ReadNoteLine(const TContentLine& cl, TStrings& Note) {
   Note.SetText(TextValue(cl));
 }
 
+TvLineRole CardLineRole(std::string_view Line) {
+  TContentLineParts parts;
+  if (!SplitContentLine(Line, parts))
+    return Line.find(':') == std::string_view::npos ? lrContinuation : lrSkipped;
+  const bool begin = SameText(parts.Name, "BEGIN");
+  if (!begin && !SameText(parts.Name, "END")) return lrProperty;
+  std::string block;
+  for (const char c : parts.Value)
+    if (c != ' ') block += c;
+  if (!SameText(Trim(block), "VCARD")) return lrProperty;
+  return begin ? lrBegin : lrEnd;
+}
+
 void ReadLines(const TvCardOrigin& Origin, TStrings& List) {
   TContentLine cl;
   for (std::uint32_t i = 0; i < Origin.LineCount; ++i) {
@@ -347,23 +360,18 @@ class TCardReader {
   void ReadLine(std::string_view raw) {
     TContentLine cl;
     if (!internal::ParseContentLine(raw, cl)) {
-      if (raw.find(':') == std::string_view::npos) Continue(raw);
+      if (internal::CardLineRole(raw) == internal::lrContinuation) Continue(raw);
       return;
     }
     const std::string_view line = CleanLine(raw, cl, FClean);
     FOpen = ovNone;
-    const std::string name = UpperCase(cl.Name);
-    if (name == "BEGIN" || name == "END") {
-      std::string block;
-      for (const char c : cl.Value)
-        if (c != ' ') block += c;
-      if (UpperCase(Trim(block)) == "VCARD") {
-        Finish();
-        if (name == "BEGIN") Start();
-        return;
-      }
+    const internal::TvLineRole role = internal::CardLineRole(line);
+    if (role == internal::lrBegin || role == internal::lrEnd) {
+      Finish();
+      if (role == internal::lrBegin) Start();
+      return;
     }
-    if (FContact) ReadProperty(name, line, cl);
+    if (FContact) ReadProperty(UpperCase(cl.Name), line, cl);
   }
 
   // A new contact, with what the reader keeps of its card.

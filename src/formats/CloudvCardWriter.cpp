@@ -139,7 +139,7 @@ class TCardWriter {
 
   void Generate() {
     TvContact& c = FContact;
-    Line("BEGIN:VCARD");
+    FOut += "BEGIN:VCARD\n";
     Line(F21 ? "VERSION:2.1" : F40 ? "VERSION:4.0" : "VERSION:3.0");
     WriteName();
     WriteFullName();
@@ -182,6 +182,11 @@ class TCardWriter {
   // written on one line in every version, without soft line breaks: a fold would read back
   // as part of the value, and a line read with soft breaks and written as read must give
   // the same text as the writer's own (several readers do not join soft breaks either).
+  //
+  // Every line is checked as the reader will take it, with the reader's own function: a line
+  // it would read as the start or end of a card, or as the continuation of the value before
+  // it, is not written, whatever bytes its name or group hold. Only a line kept from odd
+  // input can be one; the card's own BEGIN and END lines do not come through here.
   void Line(std::string_view text) {
     // A line break inside a line would start a line of its own (the start of a card, or the
     // continuation of the line before): the reader keeps none in its lines, nor does the
@@ -194,11 +199,14 @@ class TCardWriter {
     // A line that starts with a blank would read back as the continuation of the one before.
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     const bool quotedPrintable = internal::IsQuotedPrintableLine(text);
+    std::string whole;
+    if (quotedPrintable) {
+      whole = internal::WithoutSoftBreak(text);
+      text = whole;
+    }
+    if (internal::CardLineRole(text) != internal::lrProperty) return;
     if (F21 || quotedPrintable) {
-      if (quotedPrintable)
-        FOut += internal::WithoutSoftBreak(text);
-      else
-        FOut += text;
+      FOut += text;
       FOut += '\n';
       return;
     }
@@ -216,7 +224,12 @@ class TCardWriter {
   void Reencoded(const TvCardLine& line, TvCardVersion readIn) {
     internal::TContentLine cl;
     if (readIn == FVersion || !internal::ParseContentLine(line.Text(), cl)) return Raw(line);
-    const std::string head = Prefix(line) + cl.Name + OtherParams(line, true);
+    // The group and the name as written, with the bytes around them: the reader cut those
+    // off to find the name, and a group cut off with them (one of control bytes) could
+    // leave a name that reads as another ("\0.\3BEGIN" as BEGIN).
+    const std::string_view text = line.Text();
+    const std::string head =
+        std::string(text.substr(0, text.find_first_of(";:"))) + OtherParams(line, true);
     bool base64 = false;
     for (const internal::TContentParam& p : cl.Params)
       if ((SameText(p.Name, "ENCODING") || p.Name.empty()) &&
@@ -436,6 +449,29 @@ class TCardWriter {
     }
   }
 
+  // True when the card keeps a line of that name (a second PHOTO or SORT-STRING, ...).
+  bool KeepsLineNamed(std::string_view name) const {
+    if (!FOrigin) return false;
+    for (const internal::TvSpan& span : FOrigin->Kept)
+      if (SameText(TvCardLine(FOrigin->View(span)).Name(), name)) return true;
+    return false;
+  }
+
+  // A single-valued property that was read and that the writer leaves out (an empty photo in
+  // another version, a value the application cleared) while the card keeps a later line of
+  // its name: that line would be read as the property next time, in the property's place,
+  // and the card would change on its next writing. The property's own line goes out instead:
+  // as read (in this version's form) when unchanged, else empty.
+  void LeftOut(const char* name) {
+    const TvCardOrigin* o = Prop(name);
+    if (!o || !o->LineCount || !KeepsLineNamed(name)) return;
+    const TvCardLine line(o->Line(0));
+    if (SameValue(name))
+      Reencoded(line, o->Version());
+    else
+      Line(Prefix(line) + name + ":");
+  }
+
   // A single-valued text property: as read; or with the group and parameters of the line it
   // was read from; or, for a value the application set, with NewParams.
   void TextProperty(const char* name, const std::string& value, std::string_view keep = {},
@@ -444,7 +480,7 @@ class TCardWriter {
     const TvCardOrigin* o = Prop(name);
     const TvCardLine line = FirstLine(o);
     const bool same = SameValue(name);
-    if (!same && value.empty()) return;
+    if (!same && value.empty()) return LeftOut(name);
     if (!line) {
       Text(name, newParams, value, keep);
       return;
@@ -493,7 +529,7 @@ class TCardWriter {
     const TvCardOrigin* o = Prop(name);
     const std::string read = SameValue(name) ? o->ValueText() : std::string();
     const bool same = SameValue(name) && (F21 || read.find_first_of("\r\n") == std::string::npos);
-    if (!same && !set) return;
+    if (!same && !set) return LeftOut(name);
     const TvCardLine line = FirstLine(o);
     Emit(Prefix(line) + name + OtherParams(line, same), same ? read : text());
   }
@@ -502,7 +538,7 @@ class TCardWriter {
     if (AsRead("CATEGORIES")) return;
     const TvCardLine line = FirstLine(Prop("CATEGORIES"));
     const TStrings& list = *FContact.Categories();
-    if (list.Count() == 0) return;
+    if (list.Count() == 0) return LeftOut("CATEGORIES");
     std::string joined;
     for (int i = 0; i < list.Count(); ++i) joined += (i ? "," : "") + Escape(list.Strings(i));
     Emit(Prefix(line) + "CATEGORIES" + OtherParams(line, true), joined);
@@ -516,6 +552,8 @@ class TCardWriter {
     const std::string read = same ? o->ValueText() : std::string();
     if (same && (F21 || read.find_first_of("\r\n") == std::string::npos))
       Emit(Prefix(line) + "NOTE" + OtherParams(line, true), read);
+    else if (FContact.Note()->Count() == 0)
+      LeftOut("NOTE");
     else
       WriteLines(Prefix(line) + "NOTE", OtherParams(line, same), *FContact.Note());
   }
@@ -527,7 +565,10 @@ class TCardWriter {
     const TvCardLine line = FirstLine(o);
     if (g.Latitude == 0 || g.Longitude == 0) {
       // A position the reader could not read stays as it was written.
-      if (line && SameValue("GEO")) Reencoded(line, o->Version());
+      if (line && SameValue("GEO"))
+        Reencoded(line, o->Version());
+      else
+        LeftOut("GEO");
       return;
     }
     // The form of the value differs between the versions: its type is the writer's.
@@ -542,7 +583,10 @@ class TCardWriter {
   // the full name stands in only for contacts the application made.
   void WriteSortString() {
     if (F40) {
-      AsRead("SORT-STRING");
+      // A SORT-STRING line read in another version goes out only when the card keeps a later
+      // one (see LeftOut).
+      if (!AsRead("SORT-STRING") && KeepsLineNamed("SORT-STRING"))
+        TextProperty("SORT-STRING", FContact.SortString);
       return;
     }
     const TvContact& c = FContact;
@@ -715,8 +759,10 @@ class TCardWriter {
   }
 
   // The header line, then the data in lines of a blank and 74 characters, all ending with
-  // CR LF; a vCard 2.1 base64 value ends with an empty line.
+  // CR LF; a vCard 2.1 base64 value ends with an empty line. The header is checked as Line
+  // checks a line; the data lines are continuations by design.
   void PhotoBlock(const std::string& header, const std::string& base64) {
+    if (internal::CardLineRole(header) != internal::lrProperty) return;
     FOut += header + "\r\n";
     for (std::size_t i = 0; i < base64.size(); i += kPhotoLine)
       FOut += " " + base64.substr(i, kPhotoLine) + "\r\n";
@@ -740,7 +786,7 @@ class TCardWriter {
       return;
     }
     const std::string base64 = WithoutControls(data);
-    if (base64.empty()) return;
+    if (base64.empty()) return LeftOut("PHOTO");
     if (F21)
       PhotoBlock("PHOTO;ENCODING=BASE64;TYPE=" + word + ":", base64);
     else if (F40)

@@ -282,6 +282,20 @@ void ReadLines(const TvCardOrigin& Origin, TStrings& List);
 /// Appends the contacts of the bytes to the collection and decodes their photos.
 void ReadCards(TvContactsCollection& Contacts, std::string_view Bytes);
 
+/// What an unfolded line of a card text is to the reader.
+enum TvLineRole : std::uint8_t {
+  lrProperty,      // a property line: group, name, parameters, value
+  lrBegin,         // BEGIN:VCARD, a card starts
+  lrEnd,           // END:VCARD, the card ends
+  lrContinuation,  // no colon: it continues the value open before it
+  lrSkipped        // a colon but no name: read as nothing
+};
+
+/// How the reader takes the line: its name as SplitContentLine finds it (the group and the
+/// control bytes around it cut off) in any letter case; BEGIN and END with the value VCARD
+/// in any case, blanks in it ignored. The writer checks every line it writes with it.
+TvLineRole CardLineRole(std::string_view Line);
+
 /// The date of a BDAY value: "YYYYMMDD", "YYYY-MM-DD" (a time after it is ignored), or
 /// "--MMDD" / "--MM-DD" without a year (held in vCardNoYear). False when no valid date can be
 /// read.

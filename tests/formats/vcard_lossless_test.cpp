@@ -527,7 +527,8 @@ TEST(vCardLossless, OddInputSettles) {
   struct Case {
     const char* name;
     std::string text;
-    std::string kept;  // a line every output holds
+    std::string kept;                // a line every output holds
+    TvCardVersion version = vvNone;  // the version written first (none: the one read)
   } const cases[] = {
       {"a quoted-printable value ending in = at the end of the text",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:a\r\nX-A;ENCODING=QUOTED-PRINTABLE:abc=", "X-A;"},
@@ -570,10 +571,33 @@ TEST(vCardLossless, OddInputSettles) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b:\r\n\x01\r\nPHOTO;ENCODING=b:AAAA\r\n"
        "END:VCARD\r\n",
        "\nPHOTO;ENCODING=b:\nPHOTO;ENCODING=b:AAAA\nEND:VCARD"},
+      {"a kept line whose group is control bytes before BEGIN:VCARD, after a card in a value",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\nADR:;;\x0f"
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:b\r\n\0\0.\0\0\x03"
+       "BEGIN:VCARD\r\nX-A:1\r\nEND:VCARD\r\n"s,
+       "\n\0\0.\0\0\x03"
+       "BEGIN:VCARD\nX-A:1\n"s,
+       vv21},
+      {"a kept line whose group is control bytes before END:VCARD, written as 4.0",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\n\0.\x03"
+       "END:VCARD\r\nX-A:1\r\nEND:VCARD\r\n"s,
+       "\n\0.\x03"
+       "END:VCARD\nX-A:1\n"s,
+       vv40},
+      {"a second SORT-STRING among kept lines, written as 4.0",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\nSORT-STRING:s\r\nX-A:1\r\nSORT-STRING:t\r\n"
+       "END:VCARD\r\n",
+       "\nSORT-STRING:s\nX-A:1\nSORT-STRING:t\n", vv40},
+      {"a second base64 photo among kept lines after an empty one, written as 2.1",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:a\r\nPHOTO;ENCODING=b:\r\nX-A:1\r\n"
+       "PHOTO;ENCODING=b;TYPE=GIF:R0lGODlh\r\nEND:VCARD\r\n",
+       "\nPHOTO;ENCODING=BASE64:\nX-A:1\nPHOTO;GIF;ENCODING=BASE64:R0lGODlh\n", vv21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto card = Load(c.text);
+    if (c.version != vvNone)
+      for (TvContact* contact : *card->vContacts()) contact->vCardVersion = c.version;
     const std::string first = card->SaveToString();
     const auto again = Load(first);
     EXPECT_EQ(again->vContacts()->Count(), card->vContacts()->Count());
@@ -583,6 +607,41 @@ TEST(vCardLossless, OddInputSettles) {
   // The kept LABEL does not become the label of the address after it.
   const auto card = Load(Load(cases[4].text)->SaveToString());
   EXPECT_EQ(card->vContacts()->Items(0)->Addresses()->GetItem(0)->MailingLabel()->Count(), 0);
+}
+
+// A property the application cleared, on a card that keeps a later line of its name: the
+// kept line does not take its place on the next reading (the value stays cleared, and the
+// card is written the same way again).
+TEST(vCardLossless, AClearedPropertyStaysClearedBeforeAKeptLineOfItsName) {
+  test::FixedClock clock;
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::function<void(TvContact&)> clear;
+    std::function<bool(TvContact&)> cleared;
+  } const cases[] = {
+      {"note",
+       {"FN:a", "NOTE:first", "X-A:1", "NOTE:second"},
+       [](TvContact& c) { c.Note()->Clear(); },
+       [](TvContact& c) { return c.Note()->Text().empty(); }},
+      {"title",
+       {"FN:a", "TITLE:first", "X-A:1", "TITLE:second"},
+       [](TvContact& c) { c.JobTitle.clear(); },
+       [](TvContact& c) { return c.JobTitle.empty(); }},
+      {"photo",
+       {"FN:a", "PHOTO;ENCODING=b:AAAA", "X-A:1", "PHOTO;ENCODING=b:QUJD"},
+       [](TvContact& c) { vcardtest::PhotoText(c).clear(); },
+       [](TvContact& c) { return vcardtest::PhotoText(c).empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto card = Load(CardText("3.0", c.lines));
+    c.clear(*card->vContacts()->Items(0));
+    const std::string first = card->SaveToString();
+    auto again = Load(first);
+    EXPECT_TRUE(c.cleared(*again->vContacts()->Items(0))) << first;
+    EXPECT_EQ(again->SaveToString(), first);
+  }
 }
 
 // Copies of a contact that was read write what it held, kept lines included.
