@@ -241,7 +241,7 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
   try {
     // A refresh that fails leaves the calendar and its token as they were: the next sync
     // asks for the same changes again.
-    internal::RefreshFolderWhole(*items, FCalDavItems.get(), Calendar->SyncToken, [&] {
+    internal::RefreshFolderWhole(*this, *items, FCalDavItems.get(), Calendar->SyncToken, [&] {
       bool tokenDropped = false;
       ListCalendar(Calendar, path, tokenDropped);
       // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a
