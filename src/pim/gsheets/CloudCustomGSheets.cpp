@@ -42,7 +42,13 @@ std::string GSheetsBlankTable() {
 bool GSheetsCellsUpdated(const TRpcReply& Reply) {
   if (IsGSheetsError(Reply)) return false;
   const std::string updated = GetJSONText(Reply.Object(), "updatedCells");
-  return !updated.empty() && StrToInt(updated) > 0;
+  try {
+    return !updated.empty() && StrToInt(updated) > 0;
+  } catch (EConvertError& e) {
+    // The error quotes the reply's text.
+    e.SetMessage(ErrorTextOf(Reply.Masker(), e.Message()));
+    throw;
+  }
 }
 
 }  // namespace

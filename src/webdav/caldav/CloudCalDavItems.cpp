@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/rpc/CloudRpc.h"
 #include "formats/CloudvCal.h"
 #include "platform/markup/Xml.h"
 #include "platform/objects/Exceptions.h"
@@ -125,18 +126,25 @@ void TCalDavItem::Download() {
       "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:prop xmlns:D=\"DAV:\"><D:getetag "
       "/><C:calendar-data /></D:prop><D:href xmlns:D=\"DAV:\">" +
       XmlEscapeText(Referer()) + "</D:href></C:calendar-multiget>";
-  const std::string reply = GetWebDav()->Report(Referer(), body, 0);
-  TXmlDocument doc;
-  doc.LoadFromXML(reply);
-  for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
-    if (response.LocalName() != "response") continue;
-    bool seenHref = false;
-    for (const TXmlNode& c : response.ChildNodes()) {
-      if (c.LocalName() == "href") seenHref = true;
-      if (!seenHref || c.LocalName() != "propstat") continue;
-      for (const TXmlNode& prop : c.ChildNodes())
-        if (prop.LocalName() == "prop") ApplyProp(prop);
+  TCustomWebDav* dav = GetWebDav();
+  const std::string reply = dav->Report(Referer(), body, 0);
+  try {
+    TXmlDocument doc;
+    doc.LoadFromXML(reply);
+    for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
+      if (response.LocalName() != "response") continue;
+      bool seenHref = false;
+      for (const TXmlNode& c : response.ChildNodes()) {
+        if (c.LocalName() == "href") seenHref = true;
+        if (!seenHref || c.LocalName() != "propstat") continue;
+        for (const TXmlNode& prop : c.ChildNodes())
+          if (prop.LocalName() == "prop") ApplyProp(prop);
+      }
     }
+  } catch (Exception& e) {
+    // A length or date that is no number is quoted in the error.
+    e.SetMessage(ErrorTextOf(*dav, e.Message()));
+    throw;
   }
 }
 
@@ -241,7 +249,7 @@ void TCustomCalDav::RefreshCalendar(TCalDavCalendar* Calendar) {
   try {
     // A refresh that fails leaves the calendar and its token as they were: the next sync
     // asks for the same changes again.
-    internal::RefreshFolderWhole(*items, FCalDavItems.get(), Calendar->SyncToken, [&] {
+    internal::RefreshFolderWhole(*this, *items, FCalDavItems.get(), Calendar->SyncToken, [&] {
       bool tokenDropped = false;
       ListCalendar(Calendar, path, tokenDropped);
       // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a

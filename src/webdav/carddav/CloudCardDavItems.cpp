@@ -235,7 +235,7 @@ void TCustomCardDav::RefreshCard(TCardDavCard* Card) {
   TCardDavItemCollection* items = Card->Items();
   // A refresh that fails leaves the address book and its token as they were: the next
   // synchronisation asks for the same changes again.
-  internal::RefreshFolderWhole(*items, FCardItems.get(), Card->SyncToken, [&] {
+  internal::RefreshFolderWhole(*this, *items, FCardItems.get(), Card->SyncToken, [&] {
     bool tokenDropped = false;
     ListCard(Card, tokenDropped);
     // Only what the listing did not bring, nor holds as of the tag listed, is fetched; a

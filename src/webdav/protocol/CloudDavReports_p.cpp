@@ -505,10 +505,17 @@ void TDavFolderBefore::PutBack() noexcept {
   }
 }
 
-void RefreshFolderWhole(TWebDavItemCollection& Items, TWebDavItemList* Flat, std::string& Token,
+void RefreshFolderWhole(const TSecretMasker& Client, TWebDavItemCollection& Items,
+                        TWebDavItemList* Flat, std::string& Token,
                         const std::function<void()>& Refresh) {
   TDavFolderBefore before(Items, Flat, Token);
-  Refresh();
+  try {
+    Refresh();
+  } catch (Exception& e) {
+    // A reader's error (a length or date that is no number) may quote the reply.
+    e.SetMessage(ErrorTextOf(Client, e.Message()));
+    throw;
+  }
   before.Stand();
 }
 

@@ -18,8 +18,9 @@
 #include "webdav/protocol/CloudWebDavItems.h"
 
 namespace nephora {
+class TSecretMasker;
 class TXmlNode;
-}
+}  // namespace nephora
 
 namespace nephora::webdav::internal {
 
@@ -93,8 +94,11 @@ class TDavFolderBefore {
 
 /// Runs Refresh, the listing and fetch of one folder, whole or not at all: when it raises,
 /// the folder's Items and Token are as they were before it (TDavFolderBefore) and the
-/// exception goes on. Flat is the client's flat list, which points into Items (nullptr: none).
-void RefreshFolderWhole(TWebDavItemCollection& Items, TWebDavItemList* Flat, std::string& Token,
+/// exception goes on, its message masked by Client's password (ErrorTextOf), as a listing
+/// call's is: a reader's error may quote the reply. Flat is the client's flat list, which
+/// points into Items (nullptr: none).
+void RefreshFolderWhole(const TSecretMasker& Client, TWebDavItemCollection& Items,
+                        TWebDavItemList* Flat, std::string& Token,
                         const std::function<void()>& Refresh);
 
 /// The Depth 1 PROPFIND body that lists a collection without sync-collection support.

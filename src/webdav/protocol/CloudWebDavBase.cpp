@@ -237,10 +237,19 @@ void TWebDavBase::DoRequest(const std::string& Method, const std::string& AUrl, 
     // Hrefs in server replies may be absolute: the credentials go only to the server this
     // component was set up for (the root as Url gives it now, which discovery may move).
     const internal::TDavTarget target = internal::DavTargetOf(AUrl);
+    // The host is quoted as the href writes it, not folded to lower case: masking finds the
+    // password only as written.
     if (!(target == internal::DavTargetOf(GetUrl())))
-      throw Exception(
-          ErrorTextOf(*this, "Request refused: \"" + target.Host + "\" is not the server of Url"));
-    FHttp->DoRequest(Method, AUrl, Source, ResponseContent);
+      throw Exception(ErrorTextOf(*this, "Request refused: \"" +
+                                             TProxyHttp::GetServerAddress(AUrl, true) +
+                                             "\" is not the server of Url"));
+    try {
+      FHttp->DoRequest(Method, AUrl, Source, ResponseContent);
+    } catch (Exception& e) {
+      // A write's multistatus names the precondition it failed, an element of the reply.
+      e.SetMessage(ErrorTextOf(*this, e.Message()));
+      throw;
+    }
   }
   AfterExecuteCommand(method, AUrl, Source, ResponseContent, handled);
 }
