@@ -12,8 +12,9 @@
 #include "platform/values/DateUtils.h"
 
 namespace nephora {
+class TSecretMasker;
 class TXmlNode;
-}
+}  // namespace nephora
 
 namespace nephora::webdav::internal {
 
