@@ -130,11 +130,15 @@ class TWexCustomTwitter : public TCloudBaseWin {
   // Friends and followers share one cursor (NextCursor).
 
   /// The first page of friend IDs into Friends (refilled); the list's count. -1 on failure:
-  /// no user, or a page refused, cut short, without an "ids" array or naming a cursor
-  /// followed before, whose failure is then in LastError and LastErrorText; the list stays
-  /// as it was and the paging ends (HasNext false).
+  /// no user, or a page refused, cut short, without an "ids" array, with an element that is
+  /// no whole number from 0 up (a text, a fraction, a number below zero, an object, null), or
+  /// naming a cursor followed before, whose failure is then in LastError and LastErrorText;
+  /// the list and the cursor stay as they were, so that the page can be asked for again. An
+  /// ID 0 adds no profile.
   std::int32_t GetFriends();
-  /// The next page appended; fails as GetFriends.
+  /// The next page appended; fails as GetFriends, and the next call then asks for the same
+  /// page again. Past the last page (HasNextFriends false) nothing is sent and the answer is
+  /// the list's count.
   std::int32_t GetNextFriends();
   bool HasNextFriends() const;
   std::int32_t GetFollowers();
@@ -172,10 +176,11 @@ class TWexCustomTwitter : public TCloudBaseWin {
   /// The first page of 20 message events into DirectMessages (refilled); true when the page
   /// came whole, also when its "events" are empty while it names a next page. False when the
   /// page was refused, cut short, had no "events" array or an event that is no object, or
-  /// named a cursor followed before: the failure is then in LastError and LastErrorText, the
-  /// messages stay as they were and the paging ends.
+  /// named a cursor followed before: the failure is then in LastError and LastErrorText, and
+  /// the messages and the cursor stay as they were, so that the page can be asked for again.
   bool GetDirectMessages();
-  /// The next page appended; false without a cursor (nothing sent), else as above.
+  /// The next page appended; false without a cursor (past the last page: nothing sent), else
+  /// as above: after a page that failed, the next call asks for the same page again.
   bool GetNextDirectMessages();
   bool HasNextDirectMessages() const;
   std::string DirectMessage(const std::string& Msg, const std::string& ScreenName);

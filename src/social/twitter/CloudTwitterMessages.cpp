@@ -42,13 +42,11 @@ bool TWexCustomTwitter::ReadDirectMessages(bool First) {
       FDirectMessages->Add()->FromJSON(event);
     return GetJSONText(page.Object(), "next_cursor");
   };
-  if (ListedWhole([&] {
-        ReadPageWhole(*this, *FDirectMessages, First ? lfRefill : lfAppend, DMPosition, from, read);
-      }))
-    return true;
-  // The failed page also ends the paging, so that a loop over HasNext ends.
-  DMPosition.Next.clear();
-  return false;
+  // A page that fails leaves the messages and the cursor as they were: the next call asks
+  // for the same page again.
+  return ListedWhole([&] {
+    ReadPageWhole(*this, *FDirectMessages, First ? lfRefill : lfAppend, DMPosition, from, read);
+  });
 }
 
 bool TWexCustomTwitter::GetDirectMessages() {

@@ -1,8 +1,10 @@
 // Users, friends and followers of TWexCustomTwitter.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "core/base/CloudJSON.h"
 #include "core/rpc/CloudRpc.h"
 #include "platform/markup/Json.h"
 #include "platform/objects/SysUtils.h"
@@ -13,11 +15,36 @@ namespace nephora::twitter {
 namespace {
 
 constexpr int kTwitterLookupBatch = 40;
+/// The cursor Twitter names after the last page of an ID listing.
+constexpr const char* kTwitterLastCursor = "0";
+
+/// An element of an ID page: a JSON number written as a whole number from 0 up that fits the
+/// ID (the listing asks for numbers, not for texts). Anything else fails the page with the
+/// conversion error naming what was found.
+std::uint64_t TwitterPageID(const TSecretMasker& Component, const TJSONValue& Element) {
+  if (const auto* number = dynamic_cast<const TJSONNumber*>(&Element)) {
+    const std::string text = number->Value();
+    std::uint64_t id = 0;
+    bool whole = !text.empty();
+    for (const char c : text) {
+      if (c < '0' || c > '9' || id > (UINT64_MAX - static_cast<unsigned>(c - '0')) / 10) {
+        whole = false;
+        break;
+      }
+      id = id * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (whole) return id;
+  }
+  throw EConvertError("Twitter ID page holds an element that is no user ID: " +
+                      JSONFound(Component, Element));
+}
 
 }  // namespace
 
 std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List, bool First) {
   if (FProfile->ScreenName.empty()) return -1;
+  // Past the last page there is nothing to ask for.
+  if (!First && IDPosition.Next == kTwitterLastCursor) return List.Count();
   const TPagePosition from = First ? TPagePosition() : IDPosition;
   std::string previous;
   const auto read = [&](const std::string& Cursor) {
@@ -28,19 +55,16 @@ std::int32_t TWexCustomTwitter::ReadIDPage(const char* Path, TProfileList& List,
     const TRpcReply page = SendListingPage(call);
     const TJSONArray* ids = ListingItems(page, "ids");
     for (int i = 0; i < ids->Count(); ++i)
-      if (const std::uint64_t id = StrToInt64T(ids->Items(i)->Value()); id != 0)
+      if (const std::uint64_t id = TwitterPageID(*this, *ids->Items(i)); id != 0)
         List.Add()->ID = id;
     previous = GetJSONText(page.Object(), "previous_cursor_str");
     return GetJSONText(page.Object(), "next_cursor_str");
   };
-  if (!ListedWhole([&] {
-        ReadPageWhole(*this, List, First ? lfRefill : lfAppend, IDPosition, from, read);
-      })) {
-    // The failed page also ends the paging ("0": no next page), so that a loop over HasNext
-    // ends.
-    IDPosition.Next = "0";
+  // A page that fails leaves the list and the cursor as they were: the next call asks for
+  // the same page again.
+  if (!ListedWhole(
+          [&] { ReadPageWhole(*this, List, First ? lfRefill : lfAppend, IDPosition, from, read); }))
     return -1;
-  }
   PrevCursor = previous;
   return List.Count();
 }

@@ -42,9 +42,13 @@ std::vector<std::string> SplitBoxText(std::string_view Text, char Delimiter) {
 }
 
 // The count O holds in Name; -1 when Name is missing or holds no number.
+// The member Name of O when it is a JSON number written as a whole number of at least 0;
+// -1 otherwise (missing, text, a fraction, below zero).
 std::int64_t BoxCount(const TJSONObject* O, std::string_view Name) {
   const auto* count = O != nullptr ? dynamic_cast<const TJSONNumber*>(O->GetValue(Name)) : nullptr;
-  return count != nullptr ? static_cast<std::int64_t>(StrToInt64T(count->Value())) : -1;
+  std::int64_t value = -1;
+  if (count == nullptr || !TryStrToInt64(count->Value(), value) || value < 0) return -1;
+  return value;
 }
 
 // Calls Take for each object element of the array Name of O.
@@ -227,14 +231,17 @@ void TWexCustomBoxNetDrive::ReadFolder(const std::string& ID,
         // listing answers the later pages at its top level.
         const TJSONObject* page =
             first ? BoxObjectOf(Reply.Object(), "item_collection") : Reply.Object();
+        const bool byOffset = !first;
         first = false;
         // A page is the listing's when it holds its entries and the count of the whole
-        // listing, and starts where the listing asked (not at a page read before).
+        // listing, and starts where the listing asked (not at a page read before): a page
+        // asked for by its offset must name that offset, the folder's own page (which starts
+        // the listing) may leave it out.
         const TJSONArray* entries = BoxArrayOf(page, "entries");
         const std::int64_t total = BoxCount(page, "total_count");
-        const std::string offset = GetJSONText(page, "offset");
+        const bool namesOffset = GetJSONMember(page, "offset") != nullptr;
         if (entries == nullptr || total < 0 ||
-            (!offset.empty() && static_cast<std::int64_t>(StrToInt64T(offset)) != read))
+            ((byOffset || namesOffset) && BoxCount(page, "offset") != read))
           RaiseNotAListing(Reply);
         const std::vector<const TJSONObject*> objects =
             ListingObjects(*this, entries, "Box listing \"entries\"");

@@ -45,6 +45,7 @@ void TCloudTreeViewAdapter::Notification(TComponent* AComponent, TOperation Oper
   if (AComponent == FTreeView) {
     FTreeView = nullptr;
     FNodes.clear();
+    FToldNode = nullptr;
   }
   if (AComponent == FCloudStorage) FCloudStorage = nullptr;
 }
@@ -53,6 +54,7 @@ void TCloudTreeViewAdapter::SetTreeView(TTreeView* Value) {
   if (FTreeView != nullptr && FTreeView != Value) {
     RemoveFreeNotification(FTreeView);
     FNodes.clear();
+    FToldNode = nullptr;
   }
   FTreeView = Value;
   if (Value == nullptr) return;
@@ -137,7 +139,26 @@ void TCloudTreeViewAdapter::AddNodes(TTreeView& View, TTreeNode* Parent, const T
 
 void TCloudTreeViewAdapter::RemoveNodes() {
   FNodes.clear();
+  FToldNode = nullptr;
   if (FTreeView != nullptr) FTreeView->Items().Clear();
+}
+
+void TCloudTreeViewAdapter::PutSelectionBack(const TTreeNode* Failed) noexcept {
+  TTreeView* view = FTreeView;
+  // A handler run by the listing may have moved the selection or freed the control.
+  if (view == nullptr || view->Selected() != Failed) return;
+  TTreeNode* told = nullptr;
+  if (FToldNode != Failed)
+    for (TTreeNode* n = view->Items().GetFirstNode(); n != nullptr; n = n->GetNext())
+      if (n == FToldNode && n->Data == FToldData) {
+        told = n;
+        break;
+      }
+  // The application never heard of the failed node: it hears of no change back either.
+  TTVChangedEvent handler = std::move(view->OnChange);
+  view->OnChange = nullptr;
+  view->SetSelected(told);
+  view->OnChange = std::move(handler);
 }
 
 bool TCloudTreeViewAdapter::IsOpenStack() const {
@@ -165,7 +186,16 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
     // listing raises): an empty folder there has nothing more to show.
     if (item != nullptr && item->ItemType == ciFolder && !Node->HasChildren() && !IsOpenStack() &&
         FCloudStorage != nullptr) {
-      const TCloudItems* items = FCloudStorage->GetFolderListHierarchical(item, false);
+      const TCloudItems* items = nullptr;
+      try {
+        items = FCloudStorage->GetFolderListHierarchical(item, false);
+      } catch (...) {
+        // The view would show the folder selected while the application knows another
+        // node, and a second selection of the folder would change nothing: the folder
+        // would stay unlisted.
+        PutSelectionBack(Node);
+        throw;
+      }
       // A handler run by the listing may have freed the control.
       if (items != nullptr && FTreeView != nullptr) {
         AddNodes(*FTreeView, Node, items);
@@ -174,6 +204,8 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
     }
   }
   TTreeView* view = FTreeView != nullptr ? FTreeView : dynamic_cast<TTreeView*>(Sender);
+  FToldNode = Node;
+  FToldData = Node->Data;
   if (previous && (view == nullptr || previous != view->OnChange)) previous(Sender, Node);
 }
 

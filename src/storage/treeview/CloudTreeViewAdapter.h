@@ -67,7 +67,10 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
 
   /// The change handler installed on the control: lists a folder node without children
   /// (not for an OpenStack storage, whose whole drive is shown) and expands it, then calls
-  /// the previous handler when it is not this one.
+  /// the previous handler when it is not this one. When the listing raises, the selection
+  /// goes back, without change handling, to the node the previous handler was last told of
+  /// (none when that node is gone or is Node itself), so that the view shows what the
+  /// application knows and selecting or clicking Node again lists it; the exception goes on.
   void NodeChange(TObject* Sender, TTreeNode* Node);
 
  protected:
@@ -83,6 +86,9 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   void AddNodes(TTreeView& View, TTreeNode* Parent, const TCloudItems* Items);
   /// Removes every node and forgets them.
   void RemoveNodes();
+  /// After the listing of Failed, the selected node, raised: selects the node the
+  /// application was last told of, or none, without change handling. Never raises.
+  void PutSelectionBack(const TTreeNode* Failed) noexcept;
   /// Whether the storage is of the OpenStack family (TWexCustomOpenStack or a descendant).
   bool IsOpenStack() const;
 
@@ -97,6 +103,10 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   TTVChangedEvent FOriginalOnChange;
   TCloudItemRef FFolder;
   std::map<const TTreeNode*, TNodeItem> FNodes;
+  /// The node the previous handler was last told of (or would have been, with none set) and
+  /// its data then; only compared, never followed, until it is found among the view's nodes.
+  const TTreeNode* FToldNode = nullptr;
+  const TObject* FToldData = nullptr;
   /// Lives as long as the adapter; the installed handler reaches the adapter through it.
   std::shared_ptr<TCloudTreeViewAdapter*> FSelf;
   /// The one handler the adapter installs (its copies compare equal).

@@ -14,7 +14,7 @@
 namespace nephora {
 class TSecretMasker;
 class TXmlNode;
-}
+}  // namespace nephora
 
 namespace nephora::webdav::internal {
 

@@ -157,7 +157,7 @@ TEST_F(TwitterOps, PagesAccumulateAndShareOneCursor) {
                                       "previous_cursor_str":"0"})"))
       .Reply(FakeReply::Json(200, R"({"ids":[9223372036854775807],"next_cursor_str":"0"})"));
   fake_.On("GET", "/1.1/followers/ids.json")
-      .Reply(FakeReply::Json(200, R"({"ids":["7"],"next_cursor_str":"G1"})"));
+      .Reply(FakeReply::Json(200, R"({"ids":[7],"next_cursor_str":"G1"})"));
   EXPECT_EQ(c.GetFriends(), 2);  // 0 is left out
   EXPECT_EQ(c.Friends()->Items(1)->ID, 4294967297u);
   EXPECT_EQ(c.GetFollowers(), 1);
@@ -419,32 +419,117 @@ TEST_F(TwitterOps, UploadsAreMultipartThatPythonReads) {
   ExpectAllSigned();
 }
 
-// A page refused is a failure that the answer and LastError report, and that leaves the list
-// as it was; it also ends the paging (the cursor emptied), so that a loop over HasNext ends.
-TEST_F(TwitterOps, AnErrorPageEndsThePaging) {
+// A page per call: a page that fails (refused, cut short, not the listing) is reported by the
+// answer and LastError and leaves the list and the cursor as they were, so that the next call
+// asks for the same page again, naming its cursor; past the last page nothing is sent.
+TEST_F(TwitterOps, AFailedPageIsAskedForAgainAndNothingIsSentPastTheEnd) {
   auto& c = *client_;
   c.Profile()->ScreenName = "me";
-  fake_.On("GET", "/1.1/direct_messages/events/list.json")
-      .Reply(FakeReply::Json(200, R"({"events":[{"id":"m1"}],"next_cursor":"C1"})"))
-      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
-  fake_.On("GET", "/1.1/friends/ids.json")
-      .Reply(FakeReply::Json(200, R"({"ids":[1],"next_cursor_str":"F1"})"))
-      .Reply(FakeReply::Json(503, R"({"errors":[{"code":130}]})"));
-  EXPECT_TRUE(c.GetDirectMessages());
-  int pages = 0;
-  while (c.HasNextDirectMessages() && ++pages < 5) EXPECT_FALSE(c.GetNextDirectMessages());
-  EXPECT_EQ(pages, 1);
-  EXPECT_EQ(c.LastError(), 503);
-  EXPECT_EQ(c.DirectMessages()->Count(), 1);
-  EXPECT_EQ(c.GetFriends(), 1);
-  pages = 0;
-  while (c.HasNextFriends() && ++pages < 5) EXPECT_EQ(c.GetNextFriends(), -1);
-  EXPECT_EQ(pages, 1);
-  EXPECT_EQ(c.LastError(), 503);
-  EXPECT_EQ(c.LastErrorText().rfind("Listing refused (HTTP 503)", 0), 0u) << c.LastErrorText();
-  EXPECT_EQ(c.Friends()->Count(), 1);
-  EXPECT_EQ(fake_.RequestCount(), 4u);
+  const auto ids = [](TProfileList* List) {
+    std::string held;
+    for (int i = 0; i < List->Count(); ++i) held += std::to_string(List->Items(i)->ID) + ";";
+    return held;
+  };
+  struct Paging {
+    const char* name;
+    const char* route;
+    const char* first;  // names the cursor of the second page
+    const char* last;   // the second page, the last
+    const char* retry;  // the request of the second page
+    std::function<int()> first_call, next_call;
+    std::function<bool()> has_next;
+    std::function<std::string()> held;
+    int failed;    // what a failed page answers
+    int past_end;  // what a call past the last page answers
+  } const pagings[] = {
+      {"direct messages", "/1.1/direct_messages/events/list.json",
+       R"({"events":[{"id":"m1"}],"next_cursor":"C1"})", R"({"events":[{"id":"m2"}]})",
+       "/1.1/direct_messages/events/list.json?count=20&cursor=C1",
+       [&] { return int(c.GetDirectMessages()); }, [&] { return int(c.GetNextDirectMessages()); },
+       [&] { return c.HasNextDirectMessages(); },
+       [&] {
+         std::string held;
+         for (int i = 0; i < c.DirectMessages()->Count(); ++i)
+           held += c.DirectMessages()->Items(i)->DirectMessage()->ID + ";";
+         return held;
+       },
+       0, 0},
+      {"friends", "/1.1/friends/ids.json", R"({"ids":[1],"next_cursor_str":"F1"})",
+       R"({"ids":[2],"next_cursor_str":"0"})", "/1.1/friends/ids.json?cursor=F1&screen_name=me",
+       [&] { return c.GetFriends(); }, [&] { return c.GetNextFriends(); },
+       [&] { return c.HasNextFriends(); }, [&] { return ids(c.Friends()); }, -1, 2},
+      {"followers", "/1.1/followers/ids.json", R"({"ids":[1],"next_cursor_str":"G1"})",
+       R"({"ids":[2],"next_cursor_str":"0"})", "/1.1/followers/ids.json?cursor=G1&screen_name=me",
+       [&] { return c.GetFollowers(); }, [&] { return c.GetNextFollowers(); },
+       [&] { return c.HasNextFollowers(); }, [&] { return ids(c.Followers()); }, -1, 2},
+  };
+  for (const Paging& p : pagings)
+    for (const FailingPage& failing : FailingPages(FakeReply::Json(200, R"({"data":[]})"))) {
+      SCOPED_TRACE(std::string(p.name) + ", " + failing.Name);
+      fake_.On("GET", p.route)
+          .Reply(FakeReply::Json(200, p.first))
+          .Reply(failing.Reply)
+          .Reply(FakeReply::Json(200, p.last));
+      ASSERT_NE(p.first_call(), p.failed);
+      const std::string held = p.held();
+      const std::size_t sent = fake_.RequestCount();
+
+      EXPECT_EQ(p.next_call(), p.failed);
+      EXPECT_NE(c.LastError(), 0);
+      if (failing.Status != 0) {
+        EXPECT_EQ(c.LastError(), failing.Status);
+      }
+      EXPECT_EQ(p.held(), held);
+      EXPECT_TRUE(p.has_next()) << "the failed page can be asked for again";
+
+      EXPECT_NE(p.next_call(), p.failed) << c.LastErrorText();
+      ASSERT_EQ(fake_.RequestCount(), sent + 2);
+      EXPECT_EQ(fake_.Request(sent).Target, p.retry);
+      EXPECT_EQ(fake_.Request(sent + 1).Target, p.retry) << "the same page asked for again";
+      EXPECT_EQ(p.held(), held + (p.failed == 0 ? "m2;" : "2;"));
+      EXPECT_FALSE(p.has_next());
+
+      EXPECT_EQ(p.next_call(), p.past_end);
+      EXPECT_EQ(p.next_call(), p.past_end);
+      EXPECT_EQ(fake_.RequestCount(), sent + 2) << "a request past the last page";
+      EXPECT_EQ(p.held(), held + (p.failed == 0 ? "m2;" : "2;"));
+    }
   ExpectAllSigned();
+}
+
+// An element of an ID page that is not a user ID (a JSON number written as a whole number)
+// fails the page, first or later, before any profile is added: the answer is -1 with
+// LastError and LastErrorText naming what was found, and the list stays as it was.
+TEST_F(TwitterOps, AnIDPageElementThatIsNoIDFailsThePage) {
+  auto& c = *client_;
+  c.Profile()->ScreenName = "me";
+  struct Case {
+    const char* element;
+    const char* found;  // as the error text shows it
+  } const cases[] = {
+      {R"("x")", R"("x")"}, {R"("12")", R"("12")"}, {"{}", "{}"},
+      {"null", "null"},     {"[12]", "[12]"},       {"-7", "-7"},
+      {"12.5", "12.5"},     {"1e3", "1e3"},         {"true", "true"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.element);
+    const std::string odd =
+        std::string(R"({"ids":[12,)") + k.element + R"(,13],"next_cursor_str":"0"})";
+    fake_.On("GET", "/1.1/friends/ids.json")
+        .Reply(FakeReply::Json(200, R"({"ids":[11],"next_cursor_str":"F1"})"))
+        .Reply(FakeReply::Json(200, odd))
+        .Reply(FakeReply::Json(200, odd));
+    ASSERT_EQ(c.GetFriends(), 1);
+    for (const bool first : {false, true}) {
+      SCOPED_TRACE(first ? "first page" : "next page");
+      EXPECT_EQ(first ? c.GetFriends() : c.GetNextFriends(), -1);
+      EXPECT_EQ(c.LastError(), kInvalidServerResponse);
+      EXPECT_EQ(c.LastErrorText(),
+                std::string("Twitter ID page holds an element that is no user ID: ") + k.found);
+      ASSERT_EQ(c.Friends()->Count(), 1);
+      EXPECT_EQ(c.Friends()->Items(0)->ID, 11u);
+    }
+  }
 }
 
 // Follows a paging page by page while HasNext answers true (ten pages at most); the answer

@@ -401,8 +401,9 @@ TEST_F(Box, AListingReplyThatIsNotWholeKeepsTheCollection) {
   test::ExpectWrongElementsFail(fake_, {search, list});
 }
 
-// A page is the listing's when it carries the count of the whole listing; an empty page short
-// of that count is not the listing it promised, on the folder's first page or a later one.
+// A page is the listing's when it carries the count of the whole listing (a whole number, not
+// below zero) and, when it was asked for by its offset, that offset; an empty page short of
+// the count is not the listing it promised, on the folder's first page or a later one.
 TEST_F(Box, APageWithoutTheCountOrEmptyShortOfItFailsTheListing) {
   const auto folder = [](const std::string& Collection) {
     return FakeReply::Json(
@@ -421,6 +422,17 @@ TEST_F(Box, APageWithoutTheCountOrEmptyShortOfItFailsTheListing) {
       {"an empty later page", folder(one), R"({"total_count": 3, "offset": 1, "entries": []})"},
       {"a later page without the count", folder(one),
        R"({"offset": 1, "entries": [{"id": "2", "name": "b"}]})"},
+      {"a first page with a count below zero",
+       folder(R"({"total_count": -1, "offset": 0, "entries": []})"), nullptr},
+      {"a first page at another offset",
+       folder(R"({"total_count": 1, "offset": 1, "entries": [{"id": "1", "name": "a"}]})"),
+       nullptr},
+      {"a later page with a count below zero", folder(one),
+       R"({"total_count": -3, "offset": 1, "entries": [{"id": "2", "name": "b"}]})"},
+      {"a later page without its offset, repeating the first", folder(one),
+       R"({"total_count": 3, "limit": 1, "entries": [{"id": "1", "name": "a"}]})"},
+      {"a later page whose offset is text", folder(one),
+       R"({"total_count": 3, "offset": "1", "entries": [{"id": "2", "name": "b"}]})"},
   };
   Item("kept", ciFile);
   for (const Case& c : cases) {

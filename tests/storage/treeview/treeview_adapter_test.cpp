@@ -1,6 +1,7 @@
 // The tree-view adapter with a scripted storage that records its calls and the headless tree
 // view: what each init method shows, lazy folder listing, the change-handler chain, the
-// cursor, and freeing the control, the storage or the adapter in any order.
+// cursor, and freeing the control, the storage or the adapter in any order; and over
+// Dropbox's fake, a folder whose listing failed.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include "platform/objects/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TreeView.h"
+#include "storage/dropbox/CloudCustomDropBox.h"
 #include "storage/openstack/CloudCustomOpenStack.h"
 #include "storage/treeview/CloudTreeViewAdapter.h"
+#include "support/FakePresets.h"
+#include "support/FakeService.h"
+#include "support/WithTokens.h"
 
 namespace nephora::treeview {
 namespace {
@@ -261,6 +266,34 @@ TEST_F(TreeViewAdapterTest, TheCursorIsTheHourglassOnlyWhileListing) {
   EXPECT_EQ(FStorage->Cursors, std::vector<TCursor>(5, crHourGlass));
 }
 
+// A listing that fails while the node the application was told of is the failing folder itself
+// (the selection was cleared in between, which the application does not hear of) or is gone:
+// the selection goes to no node, without change handling, and picking the folder lists it.
+TEST_F(TreeViewAdapterTest, AFailedListingWithNoKnownNodeToGoBackToClearsTheSelection) {
+  FAdapter->InitRoot();
+  Select("Empty");  // listed empty: listed again on every selection
+  FView->SetSelected(nullptr);
+  FStorage->Fail = true;
+  EXPECT_THROW(Select("Empty"), Exception);
+  EXPECT_EQ(FView->Selected(), nullptr);
+
+  FStorage->Fail = false;
+  Select("top.txt");
+  FView->Items().Delete(NodeNamed(*FView, "top.txt"));
+  FStorage->Fail = true;
+  EXPECT_THROW(Select("Docs"), Exception);
+  EXPECT_EQ(FView->Selected(), nullptr);
+  EXPECT_EQ(FAppChanges, (std::vector<std::string>{"Empty", "top.txt"}));
+
+  FStorage->Fail = false;
+  Select("Docs");
+  Select("Empty");
+  EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "Docs(a.txt Sub) Empty");
+  EXPECT_EQ(FAppChanges, (std::vector<std::string>{"Empty", "top.txt", "Docs", "Empty"}));
+  EXPECT_EQ(FStorage->Calls, (std::vector<std::string>{"list ", "list Empty", "list Empty",
+                                                       "list Docs", "list Docs", "list Empty"}));
+}
+
 TEST_F(TreeViewAdapterTest, ImageIndexesOnlyWithAnImageList) {
   auto images = MakeComponent<TImageList>();
   for (TImageList* list : {static_cast<TImageList*>(nullptr), images.get()}) {
@@ -401,6 +434,93 @@ TEST_F(TreeViewAdapterTest, FreedByACommonOwner) {
     adapter->InitRoot();
     view->SetSelected(view->Items().GetFirstNode());
     form.reset();
+  }
+}
+
+// Dropbox's entry of a folder or file at the root.
+std::string DropBoxEntry(const std::string& Tag, const std::string& Name) {
+  return "{\".tag\": \"" + Tag + "\", \"name\": \"" + Name + "\", \"path_display\": \"/" + Name +
+         "\", \"id\": \"id:" + Name + "\"}";
+}
+
+// Over Dropbox's fake, the application told of a.txt: the second page of folder b's listing
+// refused (401) or cut short. Selecting b raises the listing's error, and the view goes back
+// to a.txt, which the application knows, without telling it of anything. Once the service
+// answers again, selecting or clicking b lists it (both pages again) and the application hears
+// of b.
+TEST(TreeViewAdapterOverDropBox, AFolderWhoseListingFailedIsListedWhenPickedAgain) {
+  using test::FakeReply;
+  FakeReply cut = FakeReply::Json(200, "{\"entries\": [" + std::string(4000, ' ') + "]}");
+  cut.CloseAfter = 100;
+  const FakeReply refused = FakeReply::Json(
+      401,
+      R"({"error_summary": "expired_access_token/", "error": {".tag": "expired_access_token"}})");
+  struct Case {
+    const char* name;
+    FakeReply failure;
+    bool click;  // picked again with the mouse, else through SetSelected
+  } const cases[] = {
+      {"401, selected again", refused, false},
+      {"401, clicked again", refused, true},
+      {"cut short, selected again", cut, false},
+      {"cut short, clicked again", cut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeService fake(test::DropBoxPreset::Options());
+    auto view = MakeComponent<TTreeView>();
+    auto box = MakeComponent<test::WithTokens<dropbox::TWexCustomDropBox>>();
+    auto adapter = MakeComponent<TCloudTreeViewAdapter>();
+    box->SetTokens("tok");
+    std::vector<std::string> heard;  // the application's own change handler
+    view->OnChange = [&](TObject*, TTreeNode* Node) {
+      heard.push_back(Node != nullptr ? Node->Text : "<none>");
+    };
+    adapter->SetTreeView(view.get());
+    adapter->SetCloudStorage(box.get());
+
+    const FakeReply firstOfB =
+        FakeReply::Json(200, "{\"entries\": [" + DropBoxEntry("file", "c.txt") +
+                                 "], \"cursor\": \"c1\", \"has_more\": true}");
+    fake.On("POST", test::DropBoxPreset::ListFolder)
+        .Reply(FakeReply::Json(200, "{\"entries\": [" + DropBoxEntry("file", "a.txt") + ", " +
+                                        DropBoxEntry("folder", "b") + "], \"has_more\": false}"))
+        .Reply(firstOfB)
+        .Reply(firstOfB);
+    fake.On("POST", test::DropBoxPreset::ListFolderContinue)
+        .Reply(c.failure)
+        .Reply(FakeReply::Json(200, "{\"entries\": [" + DropBoxEntry("file", "d.txt") +
+                                        "], \"cursor\": \"c2\", \"has_more\": false}"));
+    adapter->ConnectAdapter();  // as the storage does once connected
+    ASSERT_EQ(Draw(view->Items().GetFirstNode()), "a.txt b");
+    TTreeNode* a = NodeNamed(*view, "a.txt");
+    TTreeNode* b = NodeNamed(*view, "b");
+    view->SetSelected(a);
+    ASSERT_EQ(heard, std::vector<std::string>{"a.txt"});
+
+    EXPECT_THROW(view->SetSelected(b), Exception);
+    EXPECT_EQ(view->Selected(), a) << "the view shows a node the application was not told of";
+    EXPECT_EQ(heard, std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(b->HasChildren());
+    EXPECT_EQ(Screen->Cursor, crDefault);
+
+    const std::size_t sent = fake.RequestCount();
+    if (c.click) {
+      const TRect text = b->DisplayRect(true);
+      view->LButtonDown(text.Left + 1, text.Top + 1);
+    } else {
+      view->SetSelected(b);
+    }
+    EXPECT_EQ(view->Selected(), b);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a.txt", "b"}));
+    EXPECT_EQ(Draw(view->Items().GetFirstNode()), "a.txt b(c.txt d.txt)");
+    EXPECT_TRUE(b->Expanded());
+    ASSERT_EQ(fake.RequestCount(), sent + 2) << "the folder was not listed again";
+    const test::RecordedRequest list = fake.Request(sent);
+    EXPECT_EQ(list.Path(), test::DropBoxPreset::ListFolder);
+    EXPECT_NE(list.Body.find(R"("path": "/b")"), std::string::npos) << list.Body;
+    EXPECT_EQ(fake.Request(sent + 1).Path(), test::DropBoxPreset::ListFolderContinue);
+    EXPECT_EQ(fake.Request(sent + 1).Body, R"({"cursor": "c1"})");
   }
 }
 
