@@ -123,6 +123,10 @@ class TCloudBase : public TComponent {
   /// AddLogSecret named) in every form a reply may echo it in, then by name. Every error text
   /// made of a service's words passes through it (ErrorTextOf, CloudRpc.h).
   std::string MaskedText(std::string_view Text) const;
+  /// The first Keep bytes of Text (fewer: cut back to the start of a UTF-8 character) masked
+  /// as MaskedText masks Text whole: what follows them is read only as far as a secret that
+  /// stands across the cut needs, so the cost grows with Keep, not with Text.
+  std::string MaskedHead(std::string_view Text, std::size_t Keep) const;
   /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
   /// or ":" is placed in the user's documents folder.
   std::string LogFileName;
