@@ -214,8 +214,12 @@ std::string ReplyErrorText(const TRpcReply& Reply) {
 }  // namespace
 
 std::string ErrorTextOf(const TCloudBase& Component, std::string_view Text) {
-  // Masked whole before it is cut: a cut could leave a secret's start unrecognised.
-  return CutErrorText(Component.MaskedText(Text));
+  if (Text.size() <= kMaxErrorText) return CutErrorText(Component.MaskedText(Text));
+  // Only what is kept is masked, read on past the cut as far as a secret echoed across it
+  // needs: a huge reply costs what its first kMaxErrorText bytes cost.
+  std::string kept = Component.MaskedHead(Text, kMaxErrorText);
+  if (kept.size() > kMaxErrorText) return CutErrorText(std::move(kept));
+  return kept += kErrorTextCut;
 }
 
 // --- Requests and uploads -------------------------------------------------------------------
