@@ -297,7 +297,7 @@ namespace {
 // A piece of a secret at the end or the start of a line is masked from this length on.
 constexpr std::size_t kShortestCutPiece = 8;
 // The most bytes of a text that MaskedHead reads past the bytes kept, for each unit of the
-// longest form: an escape of an escape of a character ("%5Cu0026amp%5Cu003B") takes 20.
+// longest form: "&" escaped in three layers ("%5Cu0026amp%5Cu003B") takes 20.
 constexpr std::size_t kBytesPerUnit = 32;
 // The shortest run of base64 that stands for a secret inside a longer base64 text.
 constexpr std::size_t kShortestBase64Run = 6;
@@ -781,7 +781,8 @@ std::string ViewOf(std::string_view Text) {
   view.reserve(Text.size());
   TViewReader reader(Text);
   TUnit unit;
-  while (reader.Next(unit)) view += unit.Byte;
+  while (reader.Next(unit))
+    if (!unit.Break) view += unit.Byte;
   return view;
 }
 
