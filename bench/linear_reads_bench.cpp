@@ -6,6 +6,12 @@
 // - a logged reply (10,000 to 1,000,000 bytes: JSON with escapes, percent escapes, XML
 //   references, short lines) echoing secrets now and then, masked by the values of 8 and of
 //   48 secrets held.
+// Two more families whose cost must not grow with the length of a secret held:
+// - 1 MB of a logged reply masked while one secret of 40, 400 or 2,000 characters is held (a
+//   JWT is that long): plain, and with that secret echoed one character a line, the case where
+//   every line starts with the end of it (goal: each row within x10 of plain text);
+// - ErrorTextOf over a reply of 64 KiB and of 10 MB echoing a 2,000-character token now and
+//   then (goal: the 10 MB reply within x2 of the 64 KiB one: only what is kept is masked).
 // After the runs it prints how the CPU time of each family grows per tenfold size (the goal:
 // at most x15, so nothing quadratic). Each size is read once before the timed runs, and the
 // allocator is told to keep the memory freed between runs: otherwise the larger sizes time
@@ -22,7 +28,9 @@
 #include <vector>
 
 #include "bench_tools.h"
+#include "core/base/CloudBase.h"
 #include "core/base/CloudLog.h"
+#include "core/rpc/CloudRpc.h"
 #include "formats/CloudvCard.h"
 #include "persistence/CloudJSONReader.h"
 #include "platform/objects/Classes.h"
@@ -159,6 +167,83 @@ BENCHMARK_CAPTURE(BM_LogMaskSecretValues, 48_held, 48)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
+// A token of Length characters as a JWT writes them (base64url and dots).
+std::string LongToken(std::int64_t Length) {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string token = "eyJ";
+  std::uint32_t seed = 12345;
+  while (token.size() < static_cast<std::size_t>(Length)) {
+    seed = seed * 1103515245 + 12345;
+    token += token.size() % 97 == 96 ? '.' : kChars[(seed >> 16) & 63];
+  }
+  return token;
+}
+
+constexpr std::int64_t kMaskedBytes = 1 << 20;
+
+// 1 MB masked while a secret of state.range(0) characters is held: a plain reply, or the
+// secret echoed one character a line, over and over.
+void BM_LogMaskHeldSecret(benchmark::State& state, bool EchoedByLines) {
+  const std::vector<std::string> secrets = {LongToken(state.range(0))};
+  std::string text;
+  if (EchoedByLines) {
+    while (text.size() < static_cast<std::size_t>(kMaskedBytes))
+      for (const char c : secrets.front()) (text += c) += "\r\n";
+  } else {
+    text = LoggedReply(kMaskedBytes, {"no secret of this reply"});
+  }
+  const auto run = [&] {
+    const std::string masked = internal::MaskSecretValues(text, secrets);
+    if (EchoedByLines && masked.find("***") == std::string::npos)
+      state.SkipWithError("the echo left");
+    benchmark::DoNotOptimize(masked.data());
+  };
+  run();
+  for (auto _ : state) run();
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * kMaskedBytes);
+}
+BENCHMARK_CAPTURE(BM_LogMaskHeldSecret, plain, false)
+    ->Arg(40)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LogMaskHeldSecret, echoed_a_character_a_line, true)
+    ->Arg(40)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+
+// A component that holds a long token, as a service signed in with a JWT does.
+class TTokenHolder : public TCloudBase {
+ public:
+  using TCloudBase::TCloudBase;
+  std::string ClassName() const override { return "TTokenHolder"; }
+  void SetToken(const std::string& Token) { FToken_Access = Token; }
+};
+
+// The error text of a reply of state.range(0) bytes that echoes a 2,000-character token,
+// percent-encoded, every 10,000 bytes.
+void BM_ErrorTextOfHugeReply(benchmark::State& state) {
+  auto holder = MakeComponent<TTokenHolder>();
+  const std::string token = LongToken(2000);
+  holder->SetToken(token);
+  holder->App()->SetKey("an application key");
+  const std::string reply = LoggedReply(state.range(0), {token});
+  const auto run = [&] {
+    const std::string text = ErrorTextOf(*holder, reply);
+    if (text.size() > kMaxErrorText + kErrorTextCut.size() ||
+        text.find(token.substr(0, 8)) != std::string::npos)
+      state.SkipWithError("not cut or not masked");
+    benchmark::DoNotOptimize(text.data());
+  };
+  run();
+  for (auto _ : state) run();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ErrorTextOfHugeReply)->Arg(64 << 10)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace nephora
 
@@ -170,6 +255,21 @@ int main(int argc, char** argv) {
   nephora::bench::TGrowthReporter reporter(true);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintGrowth("linear reads", nephora::kGoal);
+  // The cost of a secret's length: each row against plain text with the same secret held.
+  std::printf("\nmasking 1 MB with a secret held (goal: within x10 of plain text)\n");
+  for (const std::int64_t length : {40, 400, 2000}) {
+    const double plain = reporter.Seconds("BM_LogMaskHeldSecret/plain", length);
+    const double echoed =
+        reporter.Seconds("BM_LogMaskHeldSecret/echoed_a_character_a_line", length);
+    if (plain > 0 && echoed > 0)
+      std::printf("%5lld characters: plain %.5f s, echoed a character a line %.5f s  x%.1f\n",
+                  static_cast<long long>(length), plain, echoed, echoed / plain);
+  }
+  const double small = reporter.Seconds("BM_ErrorTextOfHugeReply", 64 << 10);
+  const double huge = reporter.Seconds("BM_ErrorTextOfHugeReply", 10 << 20);
+  if (small > 0 && huge > 0)
+    std::printf("ErrorTextOf: 64 KiB %.5f s, 10 MB %.5f s  x%.1f (goal: at most x2)\n", small, huge,
+                huge / small);
   benchmark::Shutdown();
   return 0;
 }

@@ -43,26 +43,45 @@ inline std::u32string CodePoints(std::string_view Text) {
   return codes;
 }
 
-// JSON-escaped as writers do that escape "<", ">", "&" (and "/", "+", "=", non-ASCII).
+// JSON-escaped as writers do that escape "<", ">", "&" (and "/", "+", "=", non-ASCII: beyond
+// U+FFFF as a surrogate pair).
 inline std::string JsonEscapedAll(std::string_view Text) {
-  if (!Text.empty() && CodePoints(Text).empty()) return std::string();
+  const std::u32string codes = CodePoints(Text);
+  if (!Text.empty() && codes.empty()) return std::string();
   std::string out;
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(Text[i]);
-    unsigned code = c;
-    if ((c & 0xE0) == 0xC0 && i + 1 < Text.size()) {  // two-byte UTF-8 is all the tests use
-      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Text[++i]) & 0x3Fu);
-    } else if (c == '/' || c == '"' || c == '\\') {
+  const auto escape = [&out](char32_t Code) {
+    char text[16];
+    std::snprintf(text, sizeof text, Code == '+' ? "\\u%04X" : "\\u%04x",
+                  static_cast<unsigned>(Code));
+    out += text;
+  };
+  for (const char32_t c : codes) {
+    if (c == '/' || c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-      continue;
-    } else if (std::isalnum(c) || c == ' ' || c == '.' || c == ':') {
+    } else if (c < 128 && (std::isalnum(static_cast<int>(c)) || c == ' ' || c == '.' || c == ':')) {
       out += static_cast<char>(c);
-      continue;
+    } else if (c >= 0x10000) {
+      escape(0xD800 + ((c - 0x10000) >> 10));
+      escape(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      escape(c);
     }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, code == '+' ? "\\u%04X" : "\\u%04x", code);
-    out += escape;
+  }
+  return out;
+}
+
+// Every byte percent-encoded, letters too when Letters (hex digits in upper case).
+inline std::string PercentEveryByte(std::string_view Text, bool Letters) {
+  std::string out;
+  for (const char c : Text) {
+    if (!Letters && std::isalpha(static_cast<unsigned char>(c))) {
+      out += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+      out += escape;
+    }
   }
   return out;
 }
@@ -145,8 +164,9 @@ struct HeldSecret {
 
 // The secrets the echo tests give a component: the application's key and secret, an access
 // and a refresh token, and of its own a session token, a password holding escapes of its own
-// (a percent escape, a blank, a JSON escape) and a passphrase that is not UTF-8. Some hold
-// non-ASCII letters; all but the last are UTF-8.
+// (a percent escape, a blank, a JSON escape), a passphrase that is not UTF-8, and a token
+// with a "\" before a non-ASCII letter and a character beyond U+FFFF. Some hold non-ASCII
+// letters; all but the passphrase are UTF-8.
 inline std::vector<HeldSecret> EverySecret() {
   return {
       {"key", "K3y/with+plus=and more"},
@@ -156,6 +176,7 @@ inline std::vector<HeldSecret> EverySecret() {
       {"session token", "Sess:i\xC3\xB6n/Tok+en=<&>99"},
       {"password holding escapes of its own", "Pa%2Fss%41wd \\u0041rd99"},
       {"passphrase that is not UTF-8", "N0t\xFFutf8-Pass\xE9phrase"},
+      {"token beyond the BMP", "T0k\\\xC3\xA4" "en\xF0\x9F\x98\x80/&99"},
   };
 }
 
@@ -194,6 +215,35 @@ inline std::vector<EchoForm> EchoForms() {
          return s;
        }},
       {"Latin-1 percent escapes", Latin1Percent},
+      // An escape whose own syntax a later layer escaped ("%26amp%3B", "%5C%2F", "%25%32%46"),
+      // in each order of the layers. (Percent escapes leave nothing for XML's names to escape:
+      // that order is the percent-encoded row.)
+      {"XML named references, then percent-encoded",
+       [](const std::string& s) { return URLEncode(NamedReferences(s, true)); }},
+      {"XML named references, then JSON-escaped",
+       [](const std::string& s) { return JsonEscapedAll(NamedReferences(s, true)); }},
+      {"JSON-escaped, then XML named references",
+       [](const std::string& s) { return NamedReferences(JsonEscapedAll(s), true); }},
+      {"HTML decimal references, then percent-encoded",
+       [](const std::string& s) { return URLEncode(HtmlReferences(s, false)); }},
+      {"percent-encoded, then HTML decimal references",
+       [](const std::string& s) { return HtmlReferences(URLEncode(s), false); }},
+      {"HTML hex references, then percent-encoded",
+       [](const std::string& s) { return LowerPercent(HtmlReferences(s, true)); }},
+      {"percent-encoded, then HTML hex references",
+       [](const std::string& s) { return HtmlReferences(LowerPercent(s), true); }},
+      {"JSON-escaped, then percent-encoded",
+       [](const std::string& s) { return URLEncode(JsonEscapedAll(s)); }},
+      {"percent-encoded, then JSON-escaped",
+       [](const std::string& s) { return JsonEscapedAll(URLEncode(s)); }},
+      {"JSON-escaped twice",
+       [](const std::string& s) { return JsonEscapedAll(JsonEscapedAll(s)); }},
+      {"percent-encoded, then every byte percent-encoded",
+       [](const std::string& s) { return PercentEveryByte(URLEncode(s), true); }},
+      {"every byte percent-encoded, then percent-encoded",
+       [](const std::string& s) { return URLEncode(PercentEveryByte(s, true)); }},
+      {"percent-encoded, then all but letters percent-encoded",
+       [](const std::string& s) { return PercentEveryByte(URLEncode(s), false); }},
   };
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/EchoForms.h"
 #include "core/base/CloudBase.h"
+#include "core/rpc/CloudRpc.h"
 #include "datastores/cloudkit/CloudCloudKit.h"
 #include "pim/gmail/CloudGMail.h"
 #include "platform/objects/Exceptions.h"
@@ -237,6 +238,43 @@ TEST_F(ErrorTextTest, EverySecretHeldIsMaskedInTheErrorTextsOfARefusedReply) {
           }
         }
       }
+    }
+  }
+}
+
+// An error text keeps the first kMaxErrorText bytes of a huge reply, masked as the whole
+// reply would be: a secret that stands across the cut (escaped in layers, or cut over lines)
+// is masked on the kept side too, however few of its bytes stand there, and the text is marked
+// as cut even when masking made it shorter than the limit.
+TEST_F(ErrorTextTest, ASecretAcrossTheCutOfAHugeReplyIsMaskedOnTheKeptSide) {
+  const std::string& key = FSecrets[0].value;
+  const std::string tail(1 << 20, 'z');
+  struct Case {
+    const char* name;
+    std::string form;
+  } const cases[] = {
+      {"as written", key},
+      {"escaped in two layers", test::PercentEveryByte(URLEncode(key), true)},
+      {"a character a line",
+       [&] {
+         std::string lines;
+         for (const char c : key) (lines += c) += "\r\n";
+         return lines;
+       }()},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t kept : {3u, 8u, 20u}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(kept) + " bytes kept");
+      const std::string head(kMaxErrorText - kept, 'a');
+      const std::string text = ErrorTextOf(*FMail, head + c.form + tail);
+      ASSERT_EQ(text.rfind(head, 0), 0u);
+      const std::string rest = text.substr(head.size());
+      ASSERT_GE(rest.size(), kErrorTextCut.size());
+      EXPECT_EQ(rest.substr(rest.size() - kErrorTextCut.size()), kErrorTextCut);
+      // Only masks and line breaks stand between the head and the mark.
+      const std::string masked = rest.substr(0, rest.size() - kErrorTextCut.size());
+      EXPECT_EQ(masked.find_first_not_of("*\r\n"), std::string::npos) << masked;
+      EXPECT_NE(masked.find("***"), std::string::npos);
     }
   }
 }

@@ -182,8 +182,8 @@ TEST_F(LogTest, SecretsHeldAreMaskedByValue) {
 }
 
 // A component that holds every kind of secret: the application's key and secret, an access
-// and a refresh token, and a session token of its own, named for the log as a data store
-// names it.
+// and a refresh token, and secrets of its own (a session token, a password, a passphrase, a
+// token), named for the log as a data store names them.
 class TEchoService : public TCloudBase {
  public:
   using TCloudBase::TCloudBase;
@@ -193,6 +193,7 @@ class TEchoService : public TCloudBase {
     internal::AddLogSecret(*this, Session);
     internal::AddLogSecret(*this, Password);
     internal::AddLogSecret(*this, Passphrase);
+    internal::AddLogSecret(*this, Token);
   }
   void SetTokens(const std::string& Access, const std::string& Refresh) {
     FToken_Access = Access;
@@ -202,6 +203,7 @@ class TEchoService : public TCloudBase {
   std::string Session;
   std::string Password;
   std::string Passphrase;
+  std::string Token;
 };
 
 // The lines of a log, each without its time stamp (the lines that continue an entry have none).
@@ -228,6 +230,7 @@ std::vector<HeldSecret> HoldEverySecret(TEchoService& Service) {
   Service.Session = secrets[4].value;
   Service.Password = secrets[5].value;
   Service.Passphrase = secrets[6].value;
+  Service.Token = secrets[7].value;
   return secrets;
 }
 
@@ -404,6 +407,60 @@ TEST(LogEchoTest, EachFormCutOverTwoLinesAtEveryByteIsMasked) {
   }
 }
 
+// A secret that ends in what could open an escape ("&name", "\\", "%X") is masked whole in
+// each form, wherever the text after it opens no escape with that end (a blank, a line end,
+// the end of the text, another parameter); a short one (4 to 7 bytes) too. Where the text
+// after it does complete an escape, no run of 8 of a long one is left.
+TEST(LogEchoTest, SecretsEndingInWhatCouldOpenAnEscapeAreMaskedWhole) {
+  struct Ending {
+    const char* end;
+    const char* shortOne;   // a secret of 4 to 7 bytes with that end
+    const char* completes;  // text that completes the escape the end opens
+  } const endings[] = {
+      {"&T0ken", "A&T0ken", ";"}, {"&amp", "Ab&amp", ";"}, {"&#4", "Ab&#4", "1;"},
+      {"&#x4", "Ab&#x4", "1;"},   {"\\", "Abc\\", "n"},    {"\\u00", "A\\u00", "41"},
+      {"%4", "Abc%4", "1"},       {"%", "Abc%", "41"},
+  };
+  struct Context {
+    const char* name;
+    std::string before, after;
+  } const contexts[] = {
+      {"before a blank", "echo: ", " :end"},
+      {"at a line end", "echo: ", "\r\nnext line"},
+      {"at the end of the text", "echo: ", ""},
+      {"before another parameter", "/cb?state=", "&keep=1"},
+  };
+  int failures = 0;
+  for (const Ending& e : endings) {
+    for (const std::string& secret :
+         {std::string(e.shortOne), "S3cret.Value/99" + std::string(e.end)}) {
+      const bool shortOne = secret.size() < 8;
+      for (const EchoForm& f : EchoForms()) {
+        const std::string form = f.encode(secret);
+        if (form.empty() || failures >= 10) continue;
+        for (const Context& c : contexts) {
+          const std::string masked =
+              internal::MaskSecretValues(c.before + form + c.after, {secret});
+          const std::string run = RunLeftInClear(masked, {secret, form});
+          const bool left =
+              !run.empty() || (shortOne && (masked.find(secret) != std::string::npos ||
+                                            masked.find(form) != std::string::npos));
+          if (left || masked != c.before + "***" + c.after) {
+            ++failures;
+            ADD_FAILURE() << secret << ", " << f.name << ", " << c.name << ": " << masked;
+          }
+        }
+      }
+      if (shortOne) continue;
+      // The text after it completes the escape: what stands before the end is masked.
+      const std::string echoed = "echo: " + secret + e.completes + " :end";
+      const std::string masked = internal::MaskSecretValues(echoed, {secret});
+      EXPECT_EQ(RunLeftInClear(masked, {secret}), "") << masked;
+      EXPECT_EQ(masked.rfind("echo: ***", 0), 0u) << masked;
+    }
+  }
+}
+
 // Held values are masked before names: a name's value ends at a blank, a held one need not.
 TEST_F(LogTest, HeldValuesAreMaskedBeforeNames) {
   auto service = MakeComponent<TLoggingService>();
@@ -543,6 +600,10 @@ TEST(LogMasking, SecretValuesAndWhereTheirMaskingStops) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(internal::MaskSecretValues(c.text, secrets), c.expected);
   }
+  // More escapes left open, each in the one below, than the reading holds.
+  std::string open;
+  for (int i = 0; i < 200; ++i) open += i % 2 ? "&a" : "%";
+  EXPECT_EQ(internal::MaskSecretValues(open + "K3y/with+plus=and more", secrets), open + "***");
 }
 
 }  // namespace

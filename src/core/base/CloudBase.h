@@ -119,11 +119,12 @@ class TCloudBase : public TComponent, public TSecretMasker {
   /// Text of the last failure ListedWhole reported in LastError (the service's error text,
   /// the transport error, a next link refused); empty until then; never reset.
   const std::string& LastErrorText() const noexcept { return FLastErrorText; }
-  /// Text with every credential masked as log lines are (CloudLog.h): by the value of each
-  /// secret the component holds (the application's key and secret, the tokens, what
-  /// AddLogSecret named) in every form a reply may echo it in, then by name. Every error text
-  /// made of a service's words passes through it (ErrorTextOf, CloudRpc.h).
-  std::string MaskedText(std::string_view Text) const override;
+  /// MaskedText (TSecretMasker) masks every credential as log lines are (CloudLog.h): by the
+  /// value of each secret the component holds (the application's key and secret, the tokens,
+  /// what AddLogSecret named) in every form a reply may echo it in, then by name. Every error
+  /// text made of a service's words passes through it (ErrorTextOf, CloudRpc.h). MaskedHead
+  /// masks only the first Keep bytes.
+  std::string MaskedHead(std::string_view Text, std::size_t Keep) const override;
   /// Log file name; the class name followed by ".LOG" by default. A name without "/", "\"
   /// or ":" is placed in the user's documents folder.
   std::string LogFileName;

@@ -296,6 +296,9 @@ namespace {
 
 // A piece of a secret at the end or the start of a line is masked from this length on.
 constexpr std::size_t kShortestCutPiece = 8;
+// The most bytes of a text that MaskedHead reads past the bytes kept, for each unit of the
+// longest form: "&" escaped in three layers ("%5Cu0026amp%5Cu003B") takes 20.
+constexpr std::size_t kBytesPerUnit = 32;
 // The shortest run of base64 that stands for a secret inside a longer base64 text.
 constexpr std::size_t kShortestBase64Run = 6;
 
@@ -447,6 +450,44 @@ struct TUnit {
   char Byte = 0;
   // A line break stands between the unit before and this one (or this is the first).
   bool LineStart = false;
+  // The layers of escapes the byte came through: 0 as the text has it, and one more than the
+  // highest layer among the units of the escape it stands for.
+  std::uint8_t Layer = 0;
+  // No unit but a line break that came while units waited to complete an escape with what
+  // follows it (TViewReader::Waiting): the line ends there if they stand for themselves.
+  bool Break = false;
+};
+
+bool IsEscapeStart(char c) {
+  return c == '%' || c == '\\' || c == '&';
+}
+
+bool IsAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// What an escape stands for: up to four bytes (a character as UTF-8).
+struct TDecoded {
+  char Bytes[4];
+  std::size_t Size = 0;
+  void Set(char32_t Code) {
+    const auto byte = [](char32_t Bits) { return static_cast<char>(Bits); };
+    if (Code < 0x80) {
+      Bytes[0] = byte(Code);
+      Size = 1;
+    } else if (Code < 0x800) {
+      Bytes[0] = byte(0xC0 | (Code >> 6));
+      Size = 2;
+    } else if (Code < 0x10000) {
+      Bytes[0] = byte(0xE0 | (Code >> 12));
+      Size = 3;
+    } else {
+      Bytes[0] = byte(0xF0 | (Code >> 18));
+      Size = 4;
+    }
+    for (std::size_t k = 1; k < Size; ++k)
+      Bytes[k] = byte(0x80 | ((Code >> (6 * (Size - 1 - k))) & 0x3F));
+  }
 };
 
 // Reads a text as masking by value compares it, a unit at a time:
@@ -454,102 +495,66 @@ struct TUnit {
 //   whole, also when the cut is inside an escape ("%2" and "F") or a UTF-8 character;
 // - an escape counts as what it stands for: percent escapes (hex digits in either case),
 //   JSON escapes ("\/", "\u003c", a surrogate pair), XML and HTML character references
-//   ("&amp;", "&#43;", "&#x2B;", "&auml;"). What an escape stands for is read again with the
-//   text after it, so that escapes of escapes resolve too ("%252F", "\u00252F", "&amp;lt;")
-//   and a secret holding escapes of its own reads alike however many layers an echo adds;
-// - blanks and "+" (a form-encoded blank) do not count, wherever they come from.
-// Each step costs a bounded amount of work: an escape is shorter than the text it stands
-// in, and none is longer than 12 bytes.
+//   ("&amp;", "&#43;", "&#x2B;", "&auml;");
+// - blanks and "+" (a form-encoded blank) do not count, wherever they come from; they end an
+//   escape that was not complete. A line break does not: where one comes while units wait to
+//   complete an escape, the reader tells so (a Break unit), since the line may as well end
+//   with them standing for themselves ("%4" at a line end, "1" on the next).
+// Escapes resolve layer upon layer in any order. The units wait on a small stack while they
+// may still be part of an escape; after each unit pushed, an escape that the top of the stack
+// completes is replaced by what it stands for, which is pushed in turn and may complete an
+// escape with what lies below. So an escape whose own syntax a later layer escaped reads
+// too ("%26amp%3B" is "&amp;" is "&", "%25%32%46" is "%2F" is "/", "%5CuD83D%5CuDE00" is
+// one character), and so does one that an escape of an earlier layer stands in ("%252F",
+// "\u00252F", "&amp;lt;"). Units leave the stack, in order, once no escape can take them;
+// a unit that starts no escape passes straight through. A JSON escape of "\" or a quote
+// forms only when its second unit came through as many layers as its "\" or more: in
+// "\\\u00e4" (a JSON writer's "\" before a "\u00e4"), the first "\" stands for itself.
+// Every reduction leaves fewer units than it took, and the stack holds at most kDepth units,
+// so each byte of the text costs a bounded amount of work.
 class TViewReader {
  public:
   explicit TViewReader(std::string_view Text) : FText(Text) {}
 
   // The next unit; false at the end of the text.
   bool Next(TUnit& Unit) {
-    for (;;) {
-      if (At(0) == nullptr) return false;
-      const TUnit unit = *At(0);
-      const char c = unit.Byte;
-      if (c == '%' || c == '\\' || c == '&') {
-        TDecoded decoded;
-        if (const std::size_t length = Escape(decoded)) {
-          // What the escape stands for goes back in front, to be read with what follows.
-          TUnit stands{unit.Begin, At(length - 1)->End, 0, false};
-          Drop(length);
-          for (std::size_t k = decoded.Size; k-- > 0;) {
-            stands.Byte = decoded.Bytes[k];
-            stands.LineStart = k == 0 && unit.LineStart;
-            PushFront(stands);
-          }
-          continue;
+    while (FOutCount == 0) {
+      if (FPos < FText.size()) {
+        TUnit unit;
+        if (ReadText(unit)) {
+          Push(unit);
+        } else if (FBreakWhileWaiting) {
+          FBreakWhileWaiting = false;
+          Unit = TUnit{};
+          Unit.Break = true;
+          return true;
         }
+      } else if (FDepth > 0) {
+        Flush();
+      } else {
+        return false;
       }
-      Drop(1);
-      const bool lineStart = unit.LineStart || FLineStartCarried;
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '+') {
-        FLineStartCarried = lineStart;
-        continue;
-      }
-      FLineStartCarried = false;
-      Unit = unit;
-      Unit.LineStart = lineStart;
-      return true;
     }
+    Unit = FOut[FOutHead];
+    FOutHead = (FOutHead + 1) % kOut;
+    --FOutCount;
+    return true;
   }
+
+  // The units that wait to complete an escape with what follows, in order.
+  std::pair<const TUnit*, std::size_t> Waiting() const { return {FStack.data(), FDepth}; }
 
  private:
-  static constexpr std::size_t kRing = 32;  // holds the longest escape and what it stands for
+  // The most units that wait for an escape: a chain of escapes, each open in the one below,
+  // several layers deep. Only contrived text goes deeper; its bottom units then go out.
+  static constexpr std::size_t kDepth = 64;
+  static constexpr std::size_t kOut = 2 * kDepth;
 
-  struct TDecoded {
-    char Bytes[4];
-    std::size_t Size = 0;
-    // Code as UTF-8.
-    void Set(char32_t Code) {
-      const auto byte = [](char32_t Bits) { return static_cast<char>(Bits); };
-      if (Code < 0x80) {
-        Bytes[0] = byte(Code);
-        Size = 1;
-      } else if (Code < 0x800) {
-        Bytes[0] = byte(0xC0 | (Code >> 6));
-        Size = 2;
-      } else if (Code < 0x10000) {
-        Bytes[0] = byte(0xE0 | (Code >> 12));
-        Size = 3;
-      } else {
-        Bytes[0] = byte(0xF0 | (Code >> 18));
-        Size = 4;
-      }
-      for (std::size_t k = 1; k < Size; ++k)
-        Bytes[k] = byte(0x80 | ((Code >> (6 * (Size - 1 - k))) & 0x3F));
-    }
-  };
+  enum TStep { kNone, kOpen, kComplete };
 
-  // The unit K places ahead (the text's units are read on demand); nullptr past the end.
-  const TUnit* At(std::size_t K) {
-    while (FCount <= K && FPos < FText.size()) ReadText();
-    return K < FCount ? &FAhead[(FHead + K) % kRing] : nullptr;
-  }
-  int HexAt(std::size_t K) {
-    const TUnit* unit = At(K);
-    return unit != nullptr ? HexValue(unit->Byte) : -1;
-  }
-  char ByteAt(std::size_t K) {
-    const TUnit* unit = At(K);
-    return unit != nullptr ? unit->Byte : '\0';
-  }
-  void Drop(std::size_t Count) {
-    FHead = (FHead + Count) % kRing;
-    FCount -= Count;
-  }
-  void PushFront(const TUnit& Unit) {
-    FHead = (FHead + kRing - 1) % kRing;
-    FAhead[FHead] = Unit;
-    ++FCount;
-  }
-
-  // Takes the next byte of the text as a unit, or skips a run of blanks that holds a line
-  // break (the unit after it starts a line).
-  void ReadText() {
+  // Takes the next byte of the text as a unit; false when it is a line break or a blank that
+  // belongs to one (the unit after them starts a line).
+  bool ReadText(TUnit& Unit) {
     const char c = FText[FPos];
     if ((c == ' ' || c == '\t') && FPos >= FBlanksEnd) {
       // Where this run of blanks ends, and whether a line break ends it.
@@ -558,115 +563,216 @@ class TViewReader {
         ++FBlanksEnd;
       FBlanksBreak = FBlanksEnd < FText.size() && IsLineBreak(FText[FBlanksEnd]);
     }
+    ++FPos;
     if (IsLineBreak(c) || ((c == ' ' || c == '\t') && FBlanksBreak)) {
+      FBreakWhileWaiting = FDepth > 0 && !FBreak;
       FBreak = true;
-      ++FPos;
-      return;
+      return false;
     }
     // Blanks after a line break belong to it.
-    if (FBreak && (c == ' ' || c == '\t')) {
-      ++FPos;
+    if (FBreak && (c == ' ' || c == '\t')) return false;
+    Unit = {FPos - 1, FPos, c, FBreak, 0};
+    FBreak = false;
+    return true;
+  }
+
+  // Unit on top of the waiting units: it completes an escape with them, goes on with one,
+  // opens one, or ends them all (they go out, and so does it).
+  void Push(const TUnit& Unit) {
+    if (FDepth > 0) {
+      TDecoded decoded;
+      switch (Step(Unit, decoded)) {
+        case kComplete:
+          Reduce(Unit, decoded);
+          return;
+        case kOpen:
+          Place(Unit);
+          return;
+        case kNone:
+          break;
+      }
+    }
+    if (IsEscapeStart(Unit.Byte)) {
+      Open(Unit);
       return;
     }
-    FAhead[(FHead + FCount) % kRing] = {FPos, FPos + 1, c, FBreak};
-    ++FCount;
-    ++FPos;
-    FBreak = false;
+    if (FDepth > 0) Flush();
+    Emit(Unit);
   }
 
-  // The escape at the front: its length in units, with what it stands for in Out; 0 when
-  // none stands there.
-  std::size_t Escape(TDecoded& Out) {
-    switch (ByteAt(0)) {
+  // Unit starts an escape on top of the waiting units (one that may stand for what the
+  // escape below goes on with).
+  void Open(const TUnit& Unit) {
+    Place(Unit);
+    FTop = FDepth - 1;
+  }
+
+  void Place(const TUnit& Unit) {
+    if (FDepth == kDepth) Shed();
+    FStack[FDepth++] = Unit;
+  }
+
+  // The bottom escapes go out unread, half the stack at once, so that the rest moves down
+  // once per kDepth / 2 units at most. The escape on top (shorter than kDepth / 2) stays.
+  void Shed() {
+    std::size_t end = kDepth / 2;
+    while (end < FDepth && !IsEscapeStart(FStack[end].Byte)) ++end;
+    for (std::size_t k = 0; k < end; ++k) Emit(FStack[k]);
+    std::copy(FStack.begin() + static_cast<std::ptrdiff_t>(end),
+              FStack.begin() + static_cast<std::ptrdiff_t>(FDepth), FStack.begin());
+    FDepth -= end;
+    FTop = FTop >= end ? FTop - end : 0;
+  }
+
+  // Every waiting unit goes out, in order.
+  void Flush() {
+    for (std::size_t k = 0; k < FDepth; ++k) Emit(FStack[k]);
+    FDepth = FTop = 0;
+  }
+
+  void Emit(const TUnit& Unit) {
+    const char c = Unit.Byte;
+    const bool lineStart = Unit.LineStart || FLineStartCarried;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '+') {
+      FLineStartCarried = lineStart;
+      return;
+    }
+    FLineStartCarried = false;
+    TUnit& out = FOut[(FOutHead + FOutCount++) % kOut];
+    out = Unit;
+    out.LineStart = lineStart;
+  }
+
+  // The start of the escape that ends just below Top, at a unit that starts an escape.
+  std::size_t EscapeBelow(std::size_t Top) const {
+    std::size_t k = Top;
+    while (k > 0 && !IsEscapeStart(FStack[k - 1].Byte)) --k;
+    return k > 0 ? k - 1 : 0;
+  }
+
+  // The escape on top, from FTop, with Unit pushed after it: whether Unit completes it (then
+  // Out holds what it stands for), goes on with it, or ends it.
+  TStep Step(const TUnit& Unit, TDecoded& Out) const {
+    const char c = Unit.Byte;
+    const TUnit* escape = &FStack[FTop];
+    const std::size_t length = FDepth - FTop;  // units before Unit
+    switch (escape[0].Byte) {
       case '%': {
-        const int high = HexAt(1), low = HexAt(2);
-        if (high < 0 || low < 0) return 0;
-        Out.Bytes[0] = static_cast<char>(high * 16 + low);
+        if (HexValue(c) < 0) return kNone;
+        if (length == 1) return kOpen;
+        Out.Bytes[0] = static_cast<char>(HexValue(escape[1].Byte) * 16 + HexValue(c));
         Out.Size = 1;
-        return 3;
+        return kComplete;
       }
       case '\\':
-        return JsonEscape(Out);
+        return JsonStep(Unit, escape, length, Out);
       case '&':
-        return Reference(Out);
+        return ReferenceStep(c, escape, length, Out);
       default:
-        return 0;
+        return kNone;
     }
   }
 
-  // Four hex digits from K on: their value, -1 when there are none.
-  long Hex4(std::size_t K) {
-    long value = 0;
-    for (std::size_t k = K; k < K + 4; ++k) {
-      const int digit = HexAt(k);
-      if (digit < 0) return -1;
-      value = value * 16 + digit;
-    }
-    return value;
-  }
-
-  std::size_t JsonEscape(TDecoded& Out) {
+  TStep JsonStep(const TUnit& Unit, const TUnit* Escape, std::size_t Length, TDecoded& Out) const {
     static constexpr std::string_view kNamed = "\"\"\\\\//b\bf\fn\nr\rt\t";
-    const char c = ByteAt(1);
-    for (std::size_t k = 0; k < kNamed.size(); k += 2) {
-      if (c == kNamed[k]) {
-        Out.Bytes[0] = kNamed[k + 1];
-        Out.Size = 1;
-        return 2;
+    const char c = Unit.Byte;
+    if (Length == 1) {
+      if (c == 'u') return kOpen;
+      // "\" and a quote are escaped by every layer that escapes: one that came through
+      // fewer layers than the "\" stands for itself, after a "\" of a later layer.
+      if ((c == '\\' || c == '"') && Unit.Layer < Escape[0].Layer) return kNone;
+      for (std::size_t k = 0; k < kNamed.size(); k += 2) {
+        if (c == kNamed[k]) {
+          Out.Bytes[0] = kNamed[k + 1];
+          Out.Size = 1;
+          return kComplete;
+        }
       }
+      return kNone;
     }
-    if (c != 'u') return 0;
-    const long unit = Hex4(2);
-    if (unit < 0 || (unit >= 0xDC00 && unit < 0xE000)) return 0;
-    if (unit < 0xD800 || unit >= 0xDC00) {
+    if (Length > 5 || HexValue(c) < 0) return kNone;  // past "\uXXXX": a high surrogate's
+    if (Length < 5) return kOpen;
+    long unit = 0;
+    for (std::size_t k = 2; k < 5; ++k) unit = unit * 16 + HexValue(Escape[k].Byte);
+    unit = unit * 16 + HexValue(c);
+    if (unit >= 0xD800 && unit < 0xDC00) return kOpen;  // waits for its low surrogate
+    if (unit < 0xDC00 || unit >= 0xE000) {
       Out.Set(static_cast<char32_t>(unit));
-      return 6;
+      return kComplete;
     }
-    if (ByteAt(6) != '\\' || ByteAt(7) != 'u') return 0;
-    const long low = Hex4(8);
-    if (low < 0xDC00 || low >= 0xE000) return 0;
-    Out.Set(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-            static_cast<char32_t>(low - 0xDC00));
-    return 12;
+    // A low surrogate completes the high one's escape just below; alone it is no escape.
+    if (FTop < 6) return kNone;
+    const std::size_t below = EscapeBelow(FTop);
+    if (FTop - below != 6 || FStack[below].Byte != '\\') return kNone;
+    long high = 0;
+    for (std::size_t k = below + 2; k < below + 6; ++k) high = high * 16 + HexValue(FStack[k].Byte);
+    Out.Set(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+            static_cast<char32_t>(unit - 0xDC00));
+    return kComplete;
   }
 
   // "&name;", "&#N;" or "&#xH;".
-  std::size_t Reference(TDecoded& Out) {
-    char32_t code = 0;
-    std::size_t k = 1;
-    if (ByteAt(1) == '#') {
-      const bool hex = ByteAt(2) == 'x' || ByteAt(2) == 'X';
-      const std::size_t first = hex ? 3 : 2;
-      for (k = first; k < first + (hex ? 6 : 7); ++k) {
-        const char c = ByteAt(k);
-        const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (digit < 0) break;
-        code = code * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+  static TStep ReferenceStep(char c, const TUnit* Escape, std::size_t Length, TDecoded& Out) {
+    if (Length == 1) return c == '#' || IsAsciiAlnum(c) ? kOpen : kNone;
+    if (Escape[1].Byte == '#') {
+      const bool hex = Length > 2 && (Escape[2].Byte == 'x' || Escape[2].Byte == 'X');
+      if (Length == 2 && (c == 'x' || c == 'X')) return kOpen;
+      const std::size_t first = hex ? 3 : 2, digits = Length - first;
+      if (c != ';') {
+        const bool digit = hex ? HexValue(c) >= 0 : c >= '0' && c <= '9';
+        return digit && digits < (hex ? 6u : 7u) ? kOpen : kNone;
       }
-      if (k == first || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    } else {
-      char name[kLongestReferenceName];
-      for (; k <= kLongestReferenceName; ++k) {
-        const char c = ByteAt(k);
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) break;
-        name[k - 1] = c;
-      }
-      code = NamedReference(std::string_view(name, k - 1));
-      if (code == 0) return 0;
+      if (digits == 0) return kNone;
+      char32_t code = 0;
+      for (std::size_t k = first; k < Length; ++k)
+        code = code * (hex ? 16 : 10) + static_cast<char32_t>(HexValue(Escape[k].Byte));
+      if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return kNone;
+      Out.Set(code);
+      return kComplete;
     }
-    if (ByteAt(k) != ';') return 0;
+    if (c != ';') return IsAsciiAlnum(c) && Length <= kLongestReferenceName ? kOpen : kNone;
+    char name[kLongestReferenceName];
+    for (std::size_t k = 1; k < Length; ++k) name[k - 1] = Escape[k].Byte;
+    const char32_t code = NamedReference(std::string_view(name, Length - 1));
+    if (code == 0) return kNone;
     Out.Set(code);
-    return k + 1;
+    return kComplete;
+  }
+
+  // The escape on top (and a high surrogate's below it), completed by Unit, gives way to
+  // what it stands for, each unit of which is pushed in turn.
+  void Reduce(const TUnit& Unit, const TDecoded& Decoded) {
+    std::size_t from = FTop;
+    // A surrogate pair: the high one's escape goes too.
+    if (FStack[from].Byte == '\\' && Decoded.Size == 4 && FDepth - from == 5 && from >= 6 &&
+        FStack[from + 1].Byte == 'u')
+      from = EscapeBelow(from);
+    std::uint8_t layer = Unit.Layer;
+    for (std::size_t k = from; k < FDepth; ++k) layer = std::max(layer, FStack[k].Layer);
+    TUnit stands{FStack[from].Begin, Unit.End, 0, FStack[from].LineStart,
+                 static_cast<std::uint8_t>(layer == 255 ? 255 : layer + 1)};
+    FDepth = from;
+    FTop = FDepth > 0 ? EscapeBelow(FDepth) : 0;
+    for (std::size_t k = 0; k < Decoded.Size; ++k) {
+      stands.Byte = Decoded.Bytes[k];
+      Push(stands);
+      stands.LineStart = false;
+    }
   }
 
   std::string_view FText;
   std::size_t FPos = 0;  // the next byte of the text not yet read
-  std::array<TUnit, kRing> FAhead{};
-  std::size_t FHead = 0, FCount = 0;
-  bool FBreak = true;  // a line break before the next unit of the text (the text starts one)
-  std::size_t FBlanksEnd = 0;      // the end of the run of blanks being read
-  bool FBlanksBreak = false;       // a line break ends that run
-  bool FLineStartCarried = false;  // a unit that did not count started a line
+  bool FBreak = true;    // a line break before the next unit of the text (the text starts one)
+  std::size_t FBlanksEnd = 0;  // the end of the run of blanks being read
+  bool FBlanksBreak = false;   // a line break ends that run
+  // The units that may still be part of an escape, and where the escape on top starts.
+  std::array<TUnit, kDepth> FStack{};
+  std::size_t FDepth = 0, FTop = 0;
+  // The units read, not yet taken.
+  std::array<TUnit, kOut> FOut{};
+  std::size_t FOutHead = 0, FOutCount = 0;
+  bool FLineStartCarried = false;   // a unit that did not count started a line
+  bool FBreakWhileWaiting = false;  // a line break came while units waited
 };
 
 // Text as masking by value reads it.
@@ -675,7 +781,8 @@ std::string ViewOf(std::string_view Text) {
   view.reserve(Text.size());
   TViewReader reader(Text);
   TUnit unit;
-  while (reader.Next(unit)) view += unit.Byte;
+  while (reader.Next(unit))
+    if (!unit.Break) view += unit.Byte;
   return view;
 }
 
@@ -686,9 +793,6 @@ bool IsOpenEscape(std::string_view Tail) {
     return std::all_of(Text.begin(), Text.end(), Is);
   };
   const auto hex = [](char c) { return HexValue(c) >= 0; };
-  const auto alnum = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  };
   switch (Tail.front()) {
     case '%':
       return Tail.size() <= 2 && all(Tail.substr(1), hex);
@@ -699,20 +803,22 @@ bool IsOpenEscape(std::string_view Tail) {
         if (Tail.size() > 2 && (Tail[2] == 'x' || Tail[2] == 'X')) return all(Tail.substr(3), hex);
         return all(Tail.substr(2), [](char c) { return c >= '0' && c <= '9'; });
       }
-      return all(Tail.substr(1), alnum);
+      return all(Tail.substr(1), IsAsciiAlnum);
     default:
       return false;
   }
 }
 
-// A form without the tail that could begin an escape with the text after it in a reply: read
-// with that text, such a tail would stand for something else. What is cut is shorter than 8.
-void CutOpenEscape(std::string& Form) {
+// Form without the tail that could begin an escape with the text after it in a reply ("%4"
+// before "1", "&amp" before ";"): read with that text, such a tail stands for something else.
+// Empty when Form has no such tail. What is cut is shorter than 8.
+std::string CutOpenEscape(std::string_view Form) {
   const std::size_t from =
       Form.size() > kShortestCutPiece - 1 ? Form.size() - (kShortestCutPiece - 1) : 0;
   const std::size_t at = Form.find_last_of("%\\&");
-  if (at != std::string::npos && at >= from && IsOpenEscape(std::string_view(Form).substr(at)))
-    Form.resize(at);
+  if (at != std::string::npos && at >= from && IsOpenEscape(Form.substr(at)))
+    return std::string(Form.substr(0, at));
+  return std::string();
 }
 
 // The non-ASCII characters of a UTF-8 text as Latin-1 bytes ("p\u00e4ss" in Latin-1, as
@@ -751,15 +857,18 @@ struct TSecretForms {
     }
     std::sort(Grams.begin(), Grams.end());
     Grams.erase(std::unique(Grams.begin(), Grams.end()), Grams.end());
-    while (Ring <= Longest) Ring *= 2;
+    while (Ring < 2 * Longest) Ring *= 2;
   }
 
   static std::vector<std::string> FormsOf(
       const std::vector<std::string>& Secrets,
       const std::vector<std::pair<std::string, std::string>>& Pairs) {
     std::vector<std::string> forms;
+    // A form whose tail could begin an escape is found whole where the text after it goes on
+    // with no escape (as it mostly does), and without that tail where it does.
     const auto add = [&forms](std::string Form) {
-      CutOpenEscape(Form);
+      std::string cut = CutOpenEscape(Form);
+      if (cut.size() >= kShortestMaskedValue) forms.push_back(std::move(cut));
       if (Form.size() >= kShortestMaskedValue) forms.push_back(std::move(Form));
     };
     const auto urlSafe = [](std::string Text) {
@@ -813,23 +922,31 @@ struct TSecretForms {
   TPatternSet Forward, Backward;
   std::size_t Longest = 0;
   std::vector<std::uint64_t> Grams;  // sorted
-  std::size_t Ring = 16;             // a power of two above Longest: the units kept in view
+  std::size_t Ring = 16;  // a power of two, at least twice Longest: the units kept in view
 };
 
 struct TRange {
   std::size_t Begin, End;
 };
 
+// The number of units FindSecrets keeps in view for Text: Forms.Ring, or fewer for a short text.
+std::size_t RingFor(std::string_view Text, const TSecretForms& Forms) {
+  std::size_t ring = 16;
+  while (ring < Forms.Ring && ring <= Text.size()) ring *= 2;
+  return ring;
+}
+
 // The ranges of Text that hold a form of a secret, and those that hold a piece of one at the
 // end of a line (its first 8 or more bytes) or at the start (its last 8 or more). One pass
-// over the text's units, keeping the last Forms.Ring of them.
-std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms) {
+// over the text's units, keeping the last of them in view. The reading stops once it has
+// gone as far past Keep as a form that begins before Keep may reach.
+std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms,
+                                std::size_t Keep) {
   using TState = TPatternSet::TState;
   std::vector<TRange> found;
-  std::vector<TUnit> ring(Forms.Ring);
-  const auto unit = [&](std::size_t Index) -> const TUnit& {
-    return ring[Index & (Forms.Ring - 1)];
-  };
+  const std::size_t ringSize = RingFor(Text, Forms);
+  std::vector<TUnit> ring(ringSize);
+  const auto unit = [&](std::size_t Index) -> const TUnit& { return ring[Index & (ringSize - 1)]; };
   std::size_t count = 0;  // units read
   TState state = TPatternSet::kStart;
   // A line ends after the last unit read: the longest start of a form it ends with.
@@ -838,38 +955,90 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
     if (piece >= kShortestCutPiece)
       found.push_back({unit(count - piece).Begin, unit(count - 1).End});
   };
-  // A line starts at unit First, with the units up to End read: the longest end of a form
-  // it starts with, read backwards; only when its first 8 bytes stand in a form.
-  const auto lineStart = [&](std::size_t First, std::size_t End) {
-    if (End - First < kShortestCutPiece) return;
-    char gram[kShortestCutPiece];
-    for (std::size_t k = 0; k < kShortestCutPiece; ++k) gram[k] = unit(First + k).Byte;
-    if (!std::binary_search(Forms.Grams.begin(), Forms.Grams.end(), Gram(gram))) return;
-    TState back = TPatternSet::kStart;
-    for (std::size_t k = End; k > First; --k) back = Forms.Backward.Step(back, unit(k - 1).Byte);
-    const std::size_t piece = Forms.Backward.Depth(back);
-    if (piece >= kShortestCutPiece)
-      found.push_back({unit(First).Begin, unit(First + piece - 1).End});
+  // A line break comes while Waiting units may complete an escape with the text after it:
+  // the line ends with them if they stand for themselves. What they complete is read later;
+  // here they are read as they are, after the units read, without keeping them.
+  const auto waitingLineEnd = [&](std::pair<const TUnit*, std::size_t> Waiting) {
+    const auto [units, size] = Waiting;
+    const auto unitAt = [&](std::size_t Index) -> const TUnit& {
+      return Index < count ? unit(Index) : units[Index - count];
+    };
+    TState line = state;
+    for (std::size_t k = 0; k < size; ++k) {
+      line = Forms.Forward.Step(line, units[k].Byte);
+      if (const std::size_t match = Forms.Forward.Match(line))
+        found.push_back({unitAt(count + k + 1 - match).Begin, units[k].End});
+    }
+    const std::size_t piece = Forms.Forward.Depth(line);
+    if (size > 0 && piece >= kShortestCutPiece)
+      found.push_back({unitAt(count + size - piece).Begin, units[size - 1].End});
   };
-  std::vector<std::size_t> starts;  // lines whose start is checked once Longest units follow
-  std::size_t checked = 0;          // starts checked
+  // The lines that start with units that stand in a form (their first 8 bytes are a run of
+  // one), from the oldest whose start is not yet known: what follows them is read backwards
+  // in one go once the oldest is about to leave the view. An automaton's state depends only
+  // on the last Forms.Longest units it read, so each start with that many units after it gets
+  // its answer (the longest end of a form it starts with); the others wait for the next go.
+  // The view holds twice the longest form: each unit is read backwards at most twice.
+  std::vector<std::size_t> starts;      // every line start whose first 8 units are not yet read
+  std::size_t gramsRead = 0;            // starts whose first 8 units were read
+  std::vector<std::size_t> candidates;  // starts whose first 8 units stand in a form
+  const auto readBackwards = [&](bool Last) {
+    TState back = TPatternSet::kStart;
+    std::size_t at = count;
+    std::size_t answered = 0;  // the oldest starts, whose answers are known
+    for (std::size_t w = candidates.size(); w-- > 0;) {
+      const std::size_t first = candidates[w];
+      for (; at > first; --at) back = Forms.Backward.Step(back, unit(at - 1).Byte);
+      if (!Last && count - first < Forms.Longest) continue;
+      if (answered == 0) answered = w + 1;
+      const std::size_t piece = Forms.Backward.Depth(back);
+      if (piece >= kShortestCutPiece)
+        found.push_back({unit(first).Begin, unit(first + piece - 1).End});
+    }
+    candidates.erase(candidates.begin(),
+                     candidates.begin() + static_cast<std::ptrdiff_t>(answered));
+  };
+  const auto readGrams = [&] {
+    for (; gramsRead < starts.size() && starts[gramsRead] + kShortestCutPiece <= count;
+         ++gramsRead) {
+      const std::size_t first = starts[gramsRead];
+      char gram[kShortestCutPiece];
+      for (std::size_t k = 0; k < kShortestCutPiece; ++k) gram[k] = unit(first + k).Byte;
+      if (std::binary_search(Forms.Grams.begin(), Forms.Grams.end(), Gram(gram)))
+        candidates.push_back(first);
+    }
+    if (gramsRead == starts.size()) {
+      starts.clear();
+      gramsRead = 0;
+    }
+  };
+  // Units past Keep that the reading still needs: a form or a piece that begins before Keep
+  // ends within the longest form, and the line break after a piece is seen with the unit
+  // after it.
+  const std::size_t needed = Forms.Longest + 1;
+  std::size_t past = 0;
   TViewReader reader(Text);
   TUnit next;
   while (reader.Next(next)) {
+    if (next.Break) {
+      waitingLineEnd(reader.Waiting());
+      continue;
+    }
+    if (next.Begin >= Keep && ++past > needed) break;
     if (next.LineStart) {
       if (count > 0) lineEnd();
       starts.push_back(count);
     }
-    ring[count & (Forms.Ring - 1)] = next;
+    if (!candidates.empty() && count - candidates.front() >= ringSize) readBackwards(false);
+    ring[count & (ringSize - 1)] = next;
     ++count;
     state = Forms.Forward.Step(state, next.Byte);
     if (const std::size_t match = Forms.Forward.Match(state))
       found.push_back({unit(count - match).Begin, next.End});
-    for (; checked < starts.size() && starts[checked] + Forms.Longest <= count; ++checked)
-      lineStart(starts[checked], count);
+    if (!starts.empty() && starts[gramsRead] + kShortestCutPiece <= count) readGrams();
   }
   if (count > 0) lineEnd();
-  for (; checked < starts.size(); ++checked) lineStart(starts[checked], count);
+  if (!candidates.empty()) readBackwards(true);
   return found;
 }
 
@@ -895,32 +1064,40 @@ void AppendMask(std::string& Out, std::string_view Range) {
   }
 }
 
-std::string MaskForms(std::string_view Text, const TSecretForms& Forms) {
-  if (Forms.Forms.empty()) return std::string(Text);
-  std::vector<TRange> found = FindSecrets(Text, Forms);
-  if (found.empty()) return std::string(Text);
+// The first Keep bytes of Text (all of it when it is shorter) with the ranges that hold a
+// form or a piece of one masked.
+std::string MaskForms(std::string_view Text, const TSecretForms& Forms, std::size_t Keep) {
+  const std::string_view kept = Text.substr(0, Keep);
+  if (Forms.Forms.empty()) return std::string(kept);
+  // Escapes and blanks may spread a form over more bytes than it has units; past what any
+  // reply writes, the reading stops anyway.
+  const std::size_t reach = Keep + kBytesPerUnit * (Forms.Longest + 1);
+  std::vector<TRange> found = FindSecrets(Text.substr(0, reach), Forms, Keep);
+  if (found.empty()) return std::string(kept);
   std::sort(found.begin(), found.end(),
             [](const TRange& a, const TRange& b) { return a.Begin < b.Begin; });
   std::string out;
-  out.reserve(Text.size());
+  out.reserve(kept.size());
   std::size_t copied = 0;
-  for (std::size_t k = 0; k < found.size();) {
+  for (std::size_t k = 0; k < found.size() && found[k].Begin < kept.size();) {
     const std::size_t begin = found[k].Begin;
     std::size_t end = found[k].End;
     for (++k; k < found.size() && found[k].Begin <= end; ++k) end = std::max(end, found[k].End);
-    out.append(Text.substr(copied, begin - copied));
-    AppendMask(out, Text.substr(begin, end - begin));
+    end = std::min(end, kept.size());
+    out.append(kept.substr(copied, begin - copied));
+    AppendMask(out, kept.substr(begin, end - begin));
     copied = end;
   }
-  out.append(Text.substr(copied));
+  out.append(kept.substr(copied));
   return out;
 }
 
 }  // namespace
 
 std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets,
-                             const std::vector<std::pair<std::string, std::string>>& Pairs) {
-  return MaskForms(Text, TSecretForms(Secrets, Pairs));
+                             const std::vector<std::pair<std::string, std::string>>& Pairs,
+                             std::size_t Keep) {
+  return MaskForms(Text, TSecretForms(Secrets, Pairs), std::min(Keep, Text.size()));
 }
 
 namespace {
@@ -944,8 +1121,9 @@ std::unordered_map<const TCloudBase*, TCachedForms>& FormsCache() {
   return cache;
 }
 
-// Text masked by the values of Component's secrets (MaskSecretValues).
-std::string MaskSecretsOf(const TCloudBase& Component, std::string_view Text,
+// The first Keep bytes of Text masked by the values of Component's secrets
+// (MaskSecretValues).
+std::string MaskSecretsOf(const TCloudBase& Component, std::string_view Text, std::size_t Keep,
                           std::vector<std::string> Secrets,
                           std::vector<std::pair<std::string, std::string>> Pairs) {
   std::shared_ptr<const TSecretForms> forms;
@@ -961,7 +1139,7 @@ std::string MaskSecretsOf(const TCloudBase& Component, std::string_view Text,
     std::lock_guard lock(gSecretsLock);
     FormsCache()[&Component] = {std::move(Secrets), std::move(Pairs), forms};
   }
-  return MaskForms(Text, *forms);
+  return MaskForms(Text, *forms, Keep);
 }
 
 }  // namespace
@@ -1041,7 +1219,8 @@ void TCloudBase::LogBody(const std::string& Prefix, std::string_view Body) {
                                       : Prefix + std::string(Body));
 }
 
-std::string TCloudBase::MaskedText(std::string_view Text) const {
+std::string TCloudBase::MaskedHead(std::string_view Text, std::size_t Keep) const {
+  Keep = CharacterStart(Text, Keep);
   std::vector<std::string> secrets = {FToken_Access,        FToken_Auth,    FToken_Auth_Secret,
                                       FToken_Access_Secret, FToken_Refresh, FOAuth_Verifier};
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -1053,7 +1232,7 @@ std::string TCloudBase::MaskedText(std::string_view Text) const {
   internal::AppendLogSecrets(*this, secrets);
   // Values first: a name's value ends at a blank, and a held value may hold one.
   return internal::MaskCredentials(
-      internal::MaskSecretsOf(*this, Text, std::move(secrets), std::move(pairs)));
+      internal::MaskSecretsOf(*this, Text, Keep, std::move(secrets), std::move(pairs)));
 }
 
 void TCloudBase::WriteLogLine(const std::string& Text) {

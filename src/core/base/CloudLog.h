@@ -26,20 +26,28 @@ std::string MaskCredentials(std::string_view Text);
 
 /// Text with each of Secrets replaced by "***" wherever it stands, in the forms a reply may
 /// echo it in. Text and secrets are compared as read with their escapes resolved: percent
-/// escapes (hex digits in either case), JSON escapes ("\u003c" too), XML and HTML character
-/// references ("&amp;", "&#43;", "&#x2B;", "&auml;"), layer upon layer in any order that
-/// wraps one escape in another ("%252F", "\u00252F", "&amp;lt;"), a secret's own escapes
-/// alike; blanks and "+" (a form-encoded blank) do not count. A non-ASCII secret is found in
-/// Latin-1 too ("p%E4ss"). Base64 (standard or URL-safe, with or without padding) is found
-/// alone, inside a longer base64 text at any alignment ("user:token"), and for each of Pairs
-/// as base64 of "first:second" (a Basic credential). Line breaks and the blanks around them
-/// do not count either: a secret cut over lines is masked on each line it stands on, also
-/// when the cut falls inside an escape or a UTF-8 character. A line that ends with the first
-/// 8 or more bytes of such a form (as read), or starts with its last 8 or more, is masked
-/// there too: a piece of a secret whose rest is elsewhere. Values shorter than four bytes are
-/// left to the names. Text need not be valid UTF-8. The cost grows linearly with the text.
+/// escapes (hex digits in either case), JSON escapes ("\u003c" too, a surrogate pair as one
+/// character), XML and HTML character references ("&amp;", "&#43;", "&#x2B;", "&auml;"),
+/// layer upon layer in any order: an escape that stands in an escape of an earlier layer
+/// ("%252F", "\u00252F", "&amp;lt;") and one whose own syntax a later layer escaped
+/// ("%26amp%3B", "%5C%2F", "%25%32%46", "%5CuD83D%5CuDE00") read alike, and so do a secret's
+/// own escapes; blanks and "+" (a form-encoded blank) do not count. A secret that ends in what
+/// could open an escape ("&amp", "\", "%4") is found whole where the text after it does not
+/// complete that escape, and without that end (when four bytes or more are left) where it
+/// does. A non-ASCII secret is found in Latin-1 too ("p%E4ss"). Base64 (standard or URL-safe,
+/// with or without padding) is found alone, inside a longer base64 text at any alignment
+/// ("user:token"), and for each of Pairs as base64 of "first:second" (a Basic credential).
+/// Line breaks and the blanks around them do not count either: a secret cut over lines is
+/// masked on each line it stands on, also when the cut falls inside an escape or a UTF-8
+/// character. A line that ends with the first 8 or more bytes of such a form (as read), or
+/// starts with its last 8 or more, is masked there too: a piece of a secret whose rest is
+/// elsewhere. Values shorter than four bytes are left to the names. Text need not be valid
+/// UTF-8. The cost grows linearly with the text, whatever the lengths of the secrets.
+/// With Keep, only the first Keep bytes are answered (and read, with what a secret standing
+/// across the cut needs).
 std::string MaskSecretValues(std::string_view Text, const std::vector<std::string>& Secrets,
-                             const std::vector<std::pair<std::string, std::string>>& Pairs = {});
+                             const std::vector<std::pair<std::string, std::string>>& Pairs = {},
+                             std::size_t Keep = std::string_view::npos);
 
 /// The log of a component masks by value the application's key and secret and every token
 /// it holds. A service that holds another secret (a password, a key or token of its own)

@@ -1,6 +1,7 @@
 #pragma once
 // What every error text made of a service's words passes through before it is raised or kept.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,24 @@ namespace nephora {
 /// SendListingItem, CloudRpc.h), passes through the masker of the component that asked.
 class TSecretMasker {
  public:
-  virtual std::string MaskedText(std::string_view Text) const = 0;
+  /// Text with every secret held masked.
+  std::string MaskedText(std::string_view Text) const { return MaskedHead(Text, Text.size()); }
+  /// The first Keep bytes of Text (fewer: cut back to the start of a UTF-8 character) masked
+  /// as MaskedText masks Text whole: what follows them is read only as far as a secret that
+  /// stands across the cut needs, so the cost grows with Keep, not with Text.
+  virtual std::string MaskedHead(std::string_view Text, std::size_t Keep) const = 0;
 
  protected:
+  /// Keep (at most Text's size) moved back to the start of the UTF-8 character it falls in.
+  static std::size_t CharacterStart(std::string_view Text, std::size_t Keep) noexcept {
+    if (Keep >= Text.size()) return Text.size();
+    // Past continuation bytes, at most three.
+    for (int i = 0; i < 3 && Keep > 0 && (static_cast<unsigned char>(Text[Keep]) & 0xC0) == 0x80;
+         ++i)
+      --Keep;
+    return Keep;
+  }
+
   TSecretMasker() = default;
   TSecretMasker(const TSecretMasker&) = default;
   TSecretMasker& operator=(const TSecretMasker&) = default;

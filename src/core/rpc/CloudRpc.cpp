@@ -220,8 +220,8 @@ std::string ReplyErrorText(const TRpcReply& Reply) {
 const TSecretMasker& NoSecretsHeld() {
   class TNamesOnly final : public TSecretMasker {
    public:
-    std::string MaskedText(std::string_view Text) const override {
-      return internal::MaskCredentials(Text);
+    std::string MaskedHead(std::string_view Text, std::size_t Keep) const override {
+      return internal::MaskCredentials(Text.substr(0, CharacterStart(Text, Keep)));
     }
   };
   static const TNamesOnly masker;
@@ -229,8 +229,12 @@ const TSecretMasker& NoSecretsHeld() {
 }
 
 std::string ErrorTextOf(const TSecretMasker& Component, std::string_view Text) {
-  // Masked whole before it is cut: a cut could leave a secret's start unrecognised.
-  return CutErrorText(Component.MaskedText(Text));
+  if (Text.size() <= kMaxErrorText) return CutErrorText(Component.MaskedText(Text));
+  // Only what is kept is masked, read on past the cut as far as a secret echoed across it
+  // needs: a huge reply costs what its first kMaxErrorText bytes cost.
+  std::string kept = Component.MaskedHead(Text, kMaxErrorText);
+  if (kept.size() > kMaxErrorText) return CutErrorText(std::move(kept));
+  return kept += kErrorTextCut;
 }
 
 // --- Requests and uploads -------------------------------------------------------------------

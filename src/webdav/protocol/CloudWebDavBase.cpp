@@ -155,10 +155,10 @@ std::string TWebDavBase::GetUsername() {
   return FUsername;
 }
 
-std::string TWebDavBase::MaskedText(std::string_view Text) const {
+std::string TWebDavBase::MaskedHead(std::string_view Text, std::size_t Keep) const {
   // Values first: a name's value ends at a blank, and a password may hold one.
-  return nephora::internal::MaskCredentials(
-      nephora::internal::MaskSecretValues(Text, {FPassword}, {{FUsername, FPassword}}));
+  return nephora::internal::MaskCredentials(nephora::internal::MaskSecretValues(
+      Text, {FPassword}, {{FUsername, FPassword}}, CharacterStart(Text, Keep)));
 }
 
 void TWebDavBase::SetPassword(const std::string& Value) {

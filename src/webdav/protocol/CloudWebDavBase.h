@@ -147,7 +147,7 @@ class TWebDavBase : public TComponent, public TWebDavLinkSource, public TSecretM
 
   void Loaded() override;
   void UnlinkTarget(TBaseConnectedComponent* Target) override;
-  std::string MaskedText(std::string_view Text) const override;
+  std::string MaskedHead(std::string_view Text, std::size_t Keep) const override;
 
   // Class operations.
   /// Path unchanged when it holds "://"; otherwise Url without its trailing "/" (unless it is
