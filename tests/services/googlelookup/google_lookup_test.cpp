@@ -114,6 +114,22 @@ TEST(GoogleSuggestions, ABadDocumentRaisesTheParsersErrorAndAServiceErrorGivesNo
       EXPECT_NO_THROW(provider->Lookup("x", &values));
     EXPECT_EQ(values.Count(), 0);
   }
+  // The parser's error quotes the declared encoding: a reply that names the key there does
+  // not get it into the message.
+  FakeService fake{GoogleLookupPreset::Plain()};
+  fake.On("GET", GoogleLookupPreset::Suggest)
+      .Reply(FakeReply::Text(
+          200, "<?xml version=\"1.0\" encoding=\"K3yOfTheApp-2024\"?><toplevel/>", "text/xml"));
+  auto provider = MakeComponent<TWexGoogleLookupProvider>();
+  provider->App()->SetKey("K3yOfTheApp-2024");
+  TStringList values;
+  try {
+    provider->Lookup("x", &values);
+    ADD_FAILURE() << "no error";
+  } catch (const EXmlParseError& e) {
+    EXPECT_EQ(e.Message().find("K3yOfTheApp"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("is not supported"), std::string::npos) << e.Message();
+  }
 }
 
 class GooglePlacesTest : public ::testing::Test {
