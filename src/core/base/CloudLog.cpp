@@ -1220,7 +1220,7 @@ void TCloudBase::LogBody(const std::string& Prefix, std::string_view Body) {
 }
 
 std::string TCloudBase::MaskedHead(std::string_view Text, std::size_t Keep) const {
-  Keep = CharacterStart(Text, Keep);
+  Keep = UTF8CharacterStart(Text, Keep);
   std::vector<std::string> secrets = {FToken_Access,        FToken_Auth,    FToken_Auth_Secret,
                                       FToken_Access_Secret, FToken_Refresh, FOAuth_Verifier};
   std::vector<std::pair<std::string, std::string>> pairs;

@@ -22,16 +22,6 @@ class TSecretMasker {
   virtual std::string MaskedHead(std::string_view Text, std::size_t Keep) const = 0;
 
  protected:
-  /// Keep (at most Text's size) moved back to the start of the UTF-8 character it falls in.
-  static std::size_t CharacterStart(std::string_view Text, std::size_t Keep) noexcept {
-    if (Keep >= Text.size()) return Text.size();
-    // Past continuation bytes, at most three.
-    for (int i = 0; i < 3 && Keep > 0 && (static_cast<unsigned char>(Text[Keep]) & 0xC0) == 0x80;
-         ++i)
-      --Keep;
-    return Keep;
-  }
-
   TSecretMasker() = default;
   TSecretMasker(const TSecretMasker&) = default;
   TSecretMasker& operator=(const TSecretMasker&) = default;

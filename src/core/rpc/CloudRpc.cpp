@@ -202,10 +202,7 @@ namespace {
 // Text, masked already, as an error text: at most kMaxErrorText bytes.
 std::string CutErrorText(std::string Text) {
   if (Text.size() <= kMaxErrorText) return Text;
-  std::size_t end = kMaxErrorText;
-  // Back to the start of a UTF-8 character (past continuation bytes, at most three).
-  for (int i = 0; i < 3 && (static_cast<unsigned char>(Text[end]) & 0xC0) == 0x80; ++i) --end;
-  Text.resize(end);
+  Text.resize(UTF8CharacterStart(Text, kMaxErrorText));
   Text += kErrorTextCut;
   return Text;
 }
@@ -221,7 +218,7 @@ const TSecretMasker& NoSecretsHeld() {
   class TNamesOnly final : public TSecretMasker {
    public:
     std::string MaskedHead(std::string_view Text, std::size_t Keep) const override {
-      return internal::MaskCredentials(Text.substr(0, CharacterStart(Text, Keep)));
+      return internal::MaskCredentials(Text.substr(0, UTF8CharacterStart(Text, Keep)));
     }
   };
   static const TNamesOnly masker;
@@ -626,23 +623,6 @@ std::vector<const TJSONObject*> ListingObjects(const TSecretMasker& Component,
   }
   return objects;
 }
-
-namespace {
-
-// Runs Body; an exception of the library that leaves it carries a message masked by
-// Component's secrets, whatever made it (a reader quoting a page, a conversion error, a
-// service's own text), so that no listing call lets a held secret out in clear.
-template <class F>
-decltype(auto) MaskingErrors(const TSecretMasker& Component, F&& Body) {
-  try {
-    return Body();
-  } catch (Exception& e) {
-    e.SetMessage(ErrorTextOf(Component, e.Message()));
-    throw;
-  }
-}
-
-}  // namespace
 
 TRpcReply SendListingItem(const TRpcClient& Rpc, TRpcRequest Request) {
   return MaskingErrors(Rpc.Component(), [&] {

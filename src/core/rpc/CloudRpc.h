@@ -123,6 +123,19 @@ std::string ErrorTextOf(const TSecretMasker& Component, std::string_view Text);
 /// The masker of a listing that holds no secret and reads no service (rows of a local
 /// database): credential names only (their values masked, CloudLog.h).
 const TSecretMasker& NoSecretsHeld();
+/// Runs Body and answers what it answers; an exception of the library that leaves it carries a
+/// message masked by Component's secrets (ErrorTextOf), whatever made it (a reader quoting a
+/// reply, a conversion error, a service's own text). Every listing call runs its work so; an
+/// operation whose readers may quote a reply does the same.
+template <class F>
+decltype(auto) MaskingErrors(const TSecretMasker& Component, F&& Body) {
+  try {
+    return Body();
+  } catch (Exception& e) {
+    e.SetMessage(ErrorTextOf(Component, e.Message()));
+    throw;
+  }
+}
 /// What follows an error text that was cut.
 inline constexpr std::string_view kErrorTextCut = " [...cut]";
 

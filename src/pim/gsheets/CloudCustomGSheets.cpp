@@ -42,13 +42,8 @@ std::string GSheetsBlankTable() {
 bool GSheetsCellsUpdated(const TRpcReply& Reply) {
   if (IsGSheetsError(Reply)) return false;
   const std::string updated = GetJSONText(Reply.Object(), "updatedCells");
-  try {
-    return !updated.empty() && StrToInt(updated) > 0;
-  } catch (EConvertError& e) {
-    // The error quotes the reply's text.
-    e.SetMessage(ErrorTextOf(Reply.Masker(), e.Message()));
-    throw;
-  }
+  // A conversion error quotes the reply's text.
+  return MaskingErrors(Reply.Masker(), [&] { return !updated.empty() && StrToInt(updated) > 0; });
 }
 
 }  // namespace

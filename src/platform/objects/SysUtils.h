@@ -24,6 +24,15 @@ inline constexpr char32_t ReplacementChar = 0xFFFD;
 /// invalid stretch gives the same replacements everywhere in the library. pos must be < size.
 char32_t DecodeUTF8Char(std::string_view s, std::size_t& pos) noexcept;
 
+/// Pos (at most s's size) moved back to the start of the UTF-8 character it falls in (past at
+/// most three continuation bytes): where a text may be cut without splitting a character.
+inline std::size_t UTF8CharacterStart(std::string_view s, std::size_t pos) noexcept {
+  if (pos >= s.size()) return s.size();
+  for (int i = 0; i < 3 && pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80; ++i)
+    --pos;
+  return pos;
+}
+
 /// Length of the well-formed sequence that starts at s[pos] (1 for ASCII), or 0 when the bytes
 /// there are not one (or pos is at the end). The rules are DecodeUTF8Char's: no overlong
 /// forms, no surrogates, nothing above U+10FFFF. Inline: text readers call it per character.

@@ -50,15 +50,9 @@ void TWexGoogleLookupProvider::Lookup(const std::string& AText, TStrings* Values
                                     "/complete/search?output=toolbar&q=" + URLEncode(AText), true);
   if (Values == nullptr) return;
   if (reply.Success() && reply.Text.empty()) return;  // nothing suggested
-  if (reply.Success() && reply.Xml == nullptr && reply.XmlError) {
-    try {
-      std::rethrow_exception(reply.XmlError);
-    } catch (Exception& e) {
-      // The parser's error may quote the reply (the encoding its declaration names).
-      e.SetMessage(ErrorTextOf(*this, e.Message()));
-      throw;
-    }
-  }
+  // The parser's error may quote the reply (the encoding its declaration names).
+  if (reply.Success() && reply.Xml == nullptr && reply.XmlError)
+    MaskingErrors(*this, [&] { std::rethrow_exception(reply.XmlError); });
   // Read aside: Values gets the suggestions of a reply read whole only; a refused or
   // unreadable one adds nothing and is left in LastError.
   std::vector<std::string> found;

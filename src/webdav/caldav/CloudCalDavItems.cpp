@@ -128,7 +128,8 @@ void TCalDavItem::Download() {
       XmlEscapeText(Referer()) + "</D:href></C:calendar-multiget>";
   TCustomWebDav* dav = GetWebDav();
   const std::string reply = dav->Report(Referer(), body, 0);
-  try {
+  // A length or date that is no number is quoted in the error.
+  MaskingErrors(*dav, [&] {
     TXmlDocument doc;
     doc.LoadFromXML(reply);
     for (const TXmlNode& response : doc.DocumentElement().ChildNodes()) {
@@ -141,11 +142,7 @@ void TCalDavItem::Download() {
           if (prop.LocalName() == "prop") ApplyProp(prop);
       }
     }
-  } catch (Exception& e) {
-    // A length or date that is no number is quoted in the error.
-    e.SetMessage(ErrorTextOf(*dav, e.Message()));
-    throw;
-  }
+  });
 }
 
 void TCalDavItem::ApplyProp(const TXmlNode& Prop) {

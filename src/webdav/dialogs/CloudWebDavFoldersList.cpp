@@ -1,6 +1,5 @@
 #include "webdav/dialogs/CloudWebDavFoldersList.h"
 
-#include <exception>
 #include <memory>
 
 #include "core/base/CloudEvents.h"
@@ -123,31 +122,19 @@ void TWebDavFoldersListFrm::LoadFromDs(TCustomWebDavDataSet* ADataset) {
 }
 
 void TWebDavFoldersListFrm::FillTree(TTreeView& Tree, TCustomWebDavDataSet* ADataset, bool Checks) {
-  // Update mode and Loading end, and ds is set, whether the fill succeeds or fails.
+  // Loading ends and ds is set whether the fill succeeds or fails, after the tree's update
+  // (declared below, so ended first, while Loading still holds): its change hooks run there.
   struct TFillEnd {
     TWebDavFoldersListFrm& Form;
-    TTreeView& Tree;
     TCustomWebDavDataSet* DataSet;
-    // The tree's change hooks run in EndUpdate: one that raises reaches the caller once the
-    // state is set, and is not heard while the fill's own error unwinds.
-    ~TFillEnd() noexcept(false) {
-      const bool unwinding = std::uncaught_exceptions() > Unwinding;
-      try {
-        Tree.Items().EndUpdate();
-      } catch (...) {
-        Form.Loading = false;
-        Form.ds = DataSet;
-        if (!unwinding) throw;
-        return;
-      }
+    ~TFillEnd() {
       Form.Loading = false;
       Form.ds = DataSet;
     }
-    int Unwinding = std::uncaught_exceptions();
   };
-  Tree.Items().BeginUpdate();
+  const TFillEnd end{*this, ADataset};
   Loading = true;
-  const TFillEnd end{*this, Tree, ADataset};
+  const nephora::internal::TUpdateScope<TTreeNodes> update(Tree.Items());
   TWebDavDataSetUserCollection* accounts = ADataset != nullptr ? ADataset->Accounts() : nullptr;
   for (int i = 0; accounts != nullptr && i < accounts->Count(); ++i) {
     TWebDavDataSetUser* account = accounts->Items(i);

@@ -509,13 +509,8 @@ void RefreshFolderWhole(const TSecretMasker& Client, TWebDavItemCollection& Item
                         TWebDavItemList* Flat, std::string& Token,
                         const std::function<void()>& Refresh) {
   TDavFolderBefore before(Items, Flat, Token);
-  try {
-    Refresh();
-  } catch (Exception& e) {
-    // A reader's error (a length or date that is no number) may quote the reply.
-    e.SetMessage(ErrorTextOf(Client, e.Message()));
-    throw;
-  }
+  // A reader's error (a length or date that is no number) may quote the reply.
+  MaskingErrors(Client, Refresh);
   before.Stand();
 }
 

@@ -158,7 +158,7 @@ std::string TWebDavBase::GetUsername() {
 std::string TWebDavBase::MaskedHead(std::string_view Text, std::size_t Keep) const {
   // Values first: a name's value ends at a blank, and a password may hold one.
   return nephora::internal::MaskCredentials(nephora::internal::MaskSecretValues(
-      Text, {FPassword}, {{FUsername, FPassword}}, CharacterStart(Text, Keep)));
+      Text, {FPassword}, {{FUsername, FPassword}}, UTF8CharacterStart(Text, Keep)));
 }
 
 void TWebDavBase::SetPassword(const std::string& Value) {
@@ -243,13 +243,8 @@ void TWebDavBase::DoRequest(const std::string& Method, const std::string& AUrl, 
       throw Exception(ErrorTextOf(*this, "Request refused: \"" +
                                              TProxyHttp::GetServerAddress(AUrl, true) +
                                              "\" is not the server of Url"));
-    try {
-      FHttp->DoRequest(Method, AUrl, Source, ResponseContent);
-    } catch (Exception& e) {
-      // A write's multistatus names the precondition it failed, an element of the reply.
-      e.SetMessage(ErrorTextOf(*this, e.Message()));
-      throw;
-    }
+    // A write's multistatus names the precondition it failed, an element of the reply.
+    MaskingErrors(*this, [&] { FHttp->DoRequest(Method, AUrl, Source, ResponseContent); });
   }
   AfterExecuteCommand(method, AUrl, Source, ResponseContent, handled);
 }
