@@ -959,7 +959,9 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   // the line ends with them if they stand for themselves. What they complete is read later;
   // here they are read as they are, after the units read, without keeping them.
   const auto waitingLineEnd = [&](std::pair<const TUnit*, std::size_t> Waiting) {
-    const auto [units, size] = Waiting;
+    // Plain names, not a structured binding: clang before 16 cannot capture those.
+    const TUnit* const units = Waiting.first;
+    const std::size_t size = Waiting.second;
     const auto unitAt = [&](std::size_t Index) -> const TUnit& {
       return Index < count ? unit(Index) : units[Index - count];
     };
