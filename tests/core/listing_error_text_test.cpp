@@ -1,14 +1,15 @@
 // A listing whose page quotes a secret back never lets it out in an error: for each raising
 // listing (Dropbox folders, also answering false, through the tree-view adapter and from a
 // queued main-thread step whose exception Application->HandleException hands on and prints;
-// the Dropbox datastores; Google Tasks; Trello lists and cards; Sheets cells; Analytics rows) a
+// the Dropbox datastores; Google Tasks; Trello lists and cards; Sheets cells; a Pryv stream's
+// children; Analytics rows) a
 // page whose element is no object (or a card's date is no date) echoes each secret the
 // component holds; for the WebDAV clients a reply names the password as its root element, as a
 // member's length, or as the host of a calendar or inbox. No run of 8 characters of a secret is
 // left in the exception's message, in LastErrorText, in a calendar's refresh error or in what
 // the application's handler hears; the rest still says what was wrong. The same for calls that
-// read a number where a reply echoes a secret (Sheets, an event's download) and for a write
-// refused inside a multistatus.
+// read a reply outside a listing (a number in Sheets and an event's download, Pryv's stream
+// writes) and for a write refused inside a multistatus.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "core/EchoForms.h"
 #include "core/base/CloudBase.h"
 #include "datastores/dropboxdatastore/CloudDropBoxDataStore.h"
+#include "datastores/pryv/CloudCustomPryv.h"
 #include "pim/ganalytics/CloudGAnalytics.h"
 #include "pim/gsheets/CloudGSheets.h"
 #include "pim/gtasks/CloudGTasks.h"
@@ -90,21 +92,29 @@ struct Listing {
   std::function<Texts(const std::string& Element)> run;
 };
 
+// The Pryv client with its account name settable.
+class TPryvProbe : public test::WithTokens<pryv::TWexCustomPryv> {
+ public:
+  using test::WithTokens<pryv::TWexCustomPryv>::WithTokens;
+  void SetUserName(const std::string& Name) { FUserName = Name; }
+};
+
 class ListingErrorTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const test::HeldSecret& s : test::EverySecret())
       if (FSecrets.size() < 4) FSecrets.push_back(s.value);
-    for (TCloudBase* c :
-         std::initializer_list<TCloudBase*>{FDropBox.get(), FDataStore.get(), FTasks.get(),
-                                            FTrello.get(), FSheets.get(), FAnalytics.get()}) {
+    for (TCloudBase* c : std::initializer_list<TCloudBase*>{
+             FDropBox.get(), FDataStore.get(), FTasks.get(), FTrello.get(), FSheets.get(),
+             FAnalytics.get(), FPryv.get()}) {
       c->App()->SetKey(FSecrets[0]);
       c->App()->SetSecret(FSecrets[1]);
     }
-    for (test::TokenHolder* h :
-         std::initializer_list<test::TokenHolder*>{FDropBox.get(), FDataStore.get(), FTasks.get(),
-                                                   FTrello.get(), FSheets.get(), FAnalytics.get()})
+    for (test::TokenHolder* h : std::initializer_list<test::TokenHolder*>{
+             FDropBox.get(), FDataStore.get(), FTasks.get(), FTrello.get(), FSheets.get(),
+             FAnalytics.get(), FPryv.get()})
       h->SetTokens(FSecrets[2], FSecrets[3]);
+    FPryv->SetUserName("alice");
     FAdapter->SetTreeView(FView.get());
     FAdapter->SetCloudStorage(FDropBox.get());
     FSheets->WorkSheetID = "s 1";
@@ -114,9 +124,34 @@ class ListingErrorTextTest : public ::testing::Test {
 
   void TearDown() override { Application->OnException = nullptr; }
 
+  // Runs each of Listings once for each held secret in each echo form, the element written as
+  // JSON does, minimally or escaping all it may: no text it leaves holds a run of a secret, and
+  // each still says what was wrong.
+  template <std::size_t N>
+  void ExpectNoSecretLeft(const Listing (&Listings)[N]) {
+    const std::vector<std::string> secrets = Protected(FSecrets);
+    for (const Listing& listing : Listings) {
+      for (std::size_t s = 0; s < FSecrets.size(); ++s) {
+        for (const Echo& echo : kEchoes) {
+          const std::string value = echo.value(FSecrets[s]);
+          for (const std::string& element : {"\"" + TCloudBase::JSONEscape(value) + "\"",
+                                             "\"" + test::JsonEscapedAll(value) + "\""}) {
+            SCOPED_TRACE(listing.name + ", secret " + std::to_string(s) + " " + echo.name + ": " +
+                         element);
+            for (const auto& [where, text] : listing.run(element)) {
+              SCOPED_TRACE(where);
+              EXPECT_EQ(test::RunLeftInClear(text, secrets), "") << text;
+              EXPECT_NE(text.find(listing.said), std::string::npos) << text;
+            }
+          }
+        }
+      }
+    }
+  }
+
   test::FakeService FFake{
       test::FakeService::Options{{"api.dropboxapi.com", "api.dropbox.com", "www.googleapis.com",
-                                  "sheets.googleapis.com", "api.trello.com"},
+                                  "sheets.googleapis.com", "api.trello.com", "alice.pryv.me"},
                                  true}};
   std::vector<std::string> FSecrets;
   std::unique_ptr<test::WithTokens<dropbox::TWexCustomDropBox>> FDropBox =
@@ -134,6 +169,7 @@ class ListingErrorTextTest : public ::testing::Test {
       MakeComponent<test::WithTokens<gsheets::TWexGSheets>>();
   std::unique_ptr<test::WithTokens<ganalytics::TWexGAnalytics>> FAnalytics =
       MakeComponent<test::WithTokens<ganalytics::TWexGAnalytics>>();
+  std::unique_ptr<TPryvProbe> FPryv = MakeComponent<TPryvProbe>();
 };
 
 TEST_F(ListingErrorTextTest, APageEchoingAHeldSecretLeavesItInNoErrorText) {
@@ -234,6 +270,14 @@ TEST_F(ListingErrorTextTest, APageEchoingAHeldSecretLeavesItInNoErrorText) {
                  FakeReply::Json(200, "{\"range\": \"A!A1:A1\", \"values\": [" + Element + "]}"));
          return {{"the exception", MessageOf([&] { sheet->GetCells(0, 0, 0, 0); })}};
        }},
+      {"Pryv GetStreams, a stream's child",
+       "The stream's children holds an element that is no object",
+       [&](const std::string& Element) -> Texts {
+         FFake.On("GET", "/streams")
+             .Reply(FakeReply::Json(
+                 200, "{\"streams\": [{\"id\": \"a\", \"children\": [" + Element + "]}]}"));
+         return {{"the exception", MessageOf([&] { FPryv->GetStreams(); })}};
+       }},
       {"Analytics GetData", "Analytics rows hold a row that is no array",
        [&](const std::string& Element) -> Texts {
          FFake.On("GET", "/analytics/v3/data/ga")
@@ -242,45 +286,42 @@ TEST_F(ListingErrorTextTest, APageEchoingAHeldSecretLeavesItInNoErrorText) {
          return {{"the answer", FAnalytics->GetData("a", "b", 3)}};
        }},
   };
-  const std::vector<std::string> secrets = Protected(FSecrets);
-  for (const Listing& listing : listings) {
-    for (std::size_t s = 0; s < FSecrets.size(); ++s) {
-      for (const Echo& echo : kEchoes) {
-        // The page writes its text as JSON does, minimally or escaping all it may.
-        const std::string value = echo.value(FSecrets[s]);
-        for (const std::string& element : {"\"" + TCloudBase::JSONEscape(value) + "\"",
-                                           "\"" + test::JsonEscapedAll(value) + "\""}) {
-          SCOPED_TRACE(listing.name + ", secret " + std::to_string(s) + " " + echo.name + ": " +
-                       element);
-          for (const auto& [where, text] : listing.run(element)) {
-            SCOPED_TRACE(where);
-            EXPECT_EQ(test::RunLeftInClear(text, secrets), "") << text;
-            EXPECT_NE(text.find(listing.said), std::string::npos) << text;
-          }
-        }
-      }
-    }
-  }
+  ExpectNoSecretLeft(listings);
 }
 
-// The same for a single call whose reply is read with a number where the echo stands (Sheets
-// UpdateCell): the conversion error it raises masks what it quotes.
+// The same for single calls whose reply is read outside a listing: Sheets UpdateCell reads a
+// number where the echo stands; Pryv's stream writes read the answered stream, whose children
+// hold the echo where a stream belongs.
 TEST_F(ListingErrorTextTest, ACallsReplyEchoingAHeldSecretLeavesItInNoErrorText) {
   gsheets::TGSheetsSheet* sheet = FSheets->Sheets()->Add();
   sheet->Title = "A";
-  const std::vector<std::string> secrets = Protected(FSecrets);
-  for (std::size_t s = 0; s < FSecrets.size(); ++s) {
-    for (const Echo& echo : kEchoes) {
-      SCOPED_TRACE("secret " + std::to_string(s) + " " + echo.name);
-      const std::string value = echo.value(FSecrets[s]);
-      FFake.On("PUT", "/v4/spreadsheets/s%201/values/A!A1")
-          .Reply(FakeReply::Json(200,
-                                 "{\"updatedCells\": \"" + TCloudBase::JSONEscape(value) + "\"}"));
-      const std::string raised = MessageOf([&] { sheet->UpdateCell(1, 1, "x"); });
-      EXPECT_EQ(test::RunLeftInClear(raised, secrets), "") << raised;
-      EXPECT_NE(raised.find("is not a valid integer value"), std::string::npos) << raised;
-    }
-  }
+  pryv::TPryvStreamItem stream;
+  stream.ID = "s1";
+  stream.Summary = "Diary";
+  const auto pryvStream = [](const std::string& Element) {
+    return FakeReply::Json(
+        200,
+        "{\"stream\": {\"id\": \"s1\", \"name\": \"Diary\", \"children\": [" + Element + "]}}");
+  };
+  const Listing calls[] = {
+      {"Sheets UpdateCell", "is not a valid integer value",
+       [&](const std::string& Element) -> Texts {
+         FFake.On("PUT", "/v4/spreadsheets/s%201/values/A!A1")
+             .Reply(FakeReply::Json(200, "{\"updatedCells\": " + Element + "}"));
+         return {{"the exception", MessageOf([&] { sheet->UpdateCell(1, 1, "x"); })}};
+       }},
+      {"Pryv AddStream", "The stream's children holds an element that is no object",
+       [&](const std::string& Element) -> Texts {
+         FFake.On("POST", "/streams").Reply(pryvStream(Element));
+         return {{"the exception", MessageOf([&] { FPryv->AddStream(&stream); })}};
+       }},
+      {"Pryv UpdateStream", "The stream's children holds an element that is no object",
+       [&](const std::string& Element) -> Texts {
+         FFake.On("PUT", "/streams/s1").Reply(pryvStream(Element));
+         return {{"the exception", MessageOf([&] { FPryv->UpdateStream(&stream); })}};
+       }},
+  };
+  ExpectNoSecretLeft(calls);
 }
 
 // The WebDAV clients hold a password: a listing's reply whose root element is named after it,

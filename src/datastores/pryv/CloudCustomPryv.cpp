@@ -194,14 +194,17 @@ void TPryvStreamItem::Assign(const TPersistent* Source) {
 }
 
 void TPryvStreamItem::FromJSON(const TJSONObject* jo) {
+  FromJSON(jo, NoSecretsHeld());
+}
+
+void TPryvStreamItem::FromJSON(const TJSONObject* jo, const TSecretMasker& Client) {
   // The children first, read whole (an element that is no object raises EConvertError), and
-  // in place of those the stream held: a stream read again holds its children once.
+  // in place of those the stream held: a stream read again holds its children once. The
+  // element quoted is masked by the client's secrets before the error cuts it.
   if (const auto* children = dynamic_cast<const TJSONArray*>(PryvMember(jo, "children")))
-    // A record reads without its component: the listing that reads it masks by value.
-    FillWhole(NoSecretsHeld(), *FSubStreams, [&] {
-      for (const TJSONObject* child :
-           ListingObjects(NoSecretsHeld(), children, "The stream's children"))
-        FSubStreams->Add()->FromJSON(child);
+    FillWhole(Client, *FSubStreams, [&] {
+      for (const TJSONObject* child : ListingObjects(Client, children, "The stream's children"))
+        FSubStreams->Add()->FromJSON(child, Client);
     });
   PryvText(jo, "id", ID);
   PryvText(jo, "parentId", ParentID);
@@ -280,7 +283,7 @@ void TWexCustomPryv::GetStreams() {
     const TRpcReply reply = SendListingItem(Rpc(), TRpcRequest("GET", "/streams"));
     for (const TJSONObject* stream :
          ListingObjects(*this, ListingItems(reply, "streams"), "The stream list"))
-      FStreams->Add()->FromJSON(stream);
+      FStreams->Add()->FromJSON(stream, *this);
   });
 }
 
@@ -448,7 +451,7 @@ bool TWexCustomPryv::DeleteEvent(TPryvObject* Event) {
 bool TWexCustomPryv::ReadStream(const TRpcReply& Reply, TPryvStreamItem* Stream) {
   const auto* jo = dynamic_cast<const TJSONObject*>(PryvMember(Reply.Object(), "stream"));
   if (IsPryvError(Reply) || jo == nullptr) return false;
-  Stream->FromJSON(jo);
+  Stream->FromJSON(jo, *this);
   return true;
 }
 

@@ -139,8 +139,11 @@ class TPryvStreamItem : public TCollectionItem {
   /// Copies ID, ParentID, Summary, Created and Updated (not the sub-streams).
   void Assign(const TPersistent* Source) override;
   /// Reads a stream and, recursively, its "children" into SubStreams (in place of those it
-  /// held); a child that is no object raises EConvertError before the stream changes.
+  /// held); a child that is no object raises EConvertError before the stream changes. The
+  /// error masks credential names; with Client, the client that read the reply, also what it
+  /// holds.
   void FromJSON(const TJSONObject* jo);
+  void FromJSON(const TJSONObject* jo, const TSecretMasker& Client);
 
  private:
   std::unique_ptr<TPryvStreams> FSubStreams;
