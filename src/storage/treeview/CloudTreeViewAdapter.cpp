@@ -1,7 +1,9 @@
 #include "storage/treeview/CloudTreeViewAdapter.h"
 
+#include <optional>
 #include <typeinfo>
 
+#include "core/base/CloudEvents.h"
 #include "core/signin/CloudBaseWin.h"
 #include "platform/objects/Exceptions.h"
 #include "platform/objects/Registration.h"
@@ -180,6 +182,12 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
     }
   }
   const TTVChangedEvent previous = FOriginalOnChange;
+  // A handler run by the listing may free the control, and Node with it: from then on
+  // neither is touched.
+  auto* control = dynamic_cast<TComponent*>(Sender != nullptr ? Sender : FTreeView);
+  std::optional<TFreedWatch> controlWatch;
+  if (control != nullptr) controlWatch.emplace(*control);
+  const auto controlFreed = [&] { return controlWatch && controlWatch->Freed(); };
   {
     THourGlass cursor;
     // An OpenStack storage shows its whole drive and lists no single folder (its folder
@@ -193,10 +201,10 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
         // The view would show the folder selected while the application knows another
         // node, and a second selection of the folder would change nothing: the folder
         // would stay unlisted.
-        PutSelectionBack(Node);
+        if (!controlFreed()) PutSelectionBack(Node);
         throw;
       }
-      // A handler run by the listing may have freed the control.
+      if (controlFreed()) return;
       if (items != nullptr && FTreeView != nullptr) {
         AddNodes(*FTreeView, Node, items);
         Node->Expand(false);

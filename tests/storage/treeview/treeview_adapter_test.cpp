@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,7 @@ class TScriptedStorage : public TCloudStorage {
   std::vector<std::string> Calls;
   std::vector<TCursor> Cursors;
   bool Fail = false;
+  std::function<void()> DuringListing;  // an application's handler run by the listing
 
   TCloudItems* GetFolderListHierarchical(TCloudItem* Folder, bool IsRootFolder) override {
     const std::string name = Folder != nullptr ? Folder->FileName : std::string();
@@ -78,6 +80,7 @@ class TScriptedStorage : public TCloudStorage {
   void Record(const std::string& Call) {
     Calls.push_back(Call);
     Cursors.push_back(Screen->Cursor);
+    if (DuringListing) DuringListing();
     if (Fail) throw Exception("listing failed");
   }
 };
@@ -292,6 +295,37 @@ TEST_F(TreeViewAdapterTest, AFailedListingWithNoKnownNodeToGoBackToClearsTheSele
   EXPECT_EQ(FAppChanges, (std::vector<std::string>{"Empty", "top.txt", "Docs", "Empty"}));
   EXPECT_EQ(FStorage->Calls, (std::vector<std::string>{"list ", "list Empty", "list Empty",
                                                        "list Docs", "list Docs", "list Empty"}));
+}
+
+// A handler run by a folder's listing frees the control, and the selected node with it: the
+// adapter touches neither afterwards and does not call the application's handler; a listing
+// that then fails still raises its error. The sanitizer build reports any touch.
+TEST_F(TreeViewAdapterTest, AControlFreedDuringAFoldersListingIsNotTouchedAgain) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "the listing fails" : "the listing answers");
+    FView = MakeComponent<TTreeView>();
+    FView->OnChange = [this](TObject*, TTreeNode* Node) {
+      FAppChanges.push_back(Node != nullptr ? Node->Text : "<none>");
+    };
+    FAdapter->SetTreeView(FView.get());
+    FAdapter->InitRoot();
+    Select("top.txt");
+    FAppChanges.clear();
+    FStorage->Fail = fail;
+    FStorage->DuringListing = [this] { FView.reset(); };
+    TTreeNode* docs = NodeNamed(*FView, "Docs");
+    TTreeView* view = FView.get();
+    if (fail)
+      EXPECT_THROW(view->SetSelected(docs), Exception);
+    else
+      view->SetSelected(docs);
+    EXPECT_EQ(FView, nullptr);
+    EXPECT_EQ(FAdapter->TreeView(), nullptr);
+    EXPECT_TRUE(FAppChanges.empty());
+    EXPECT_EQ(FStorage->Calls.back(), "list Docs");
+    FStorage->DuringListing = nullptr;
+    FStorage->Fail = false;
+  }
 }
 
 TEST_F(TreeViewAdapterTest, ImageIndexesOnlyWithAnImageList) {
