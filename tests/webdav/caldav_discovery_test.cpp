@@ -8,6 +8,8 @@
 
 #include "platform/markup/Xml.h"
 #include "platform/objects/SysUtils.h"
+#include "webdav/caldav/CloudCalDav.h"
+#include "webdav/carddav/CloudCardDav.h"
 #include "webdav/protocol/CloudDavDiscovery_p.h"
 #include "webdav/protocol/CloudDavReports_p.h"
 
@@ -23,7 +25,7 @@ TEST(DavDiscovery, BodiesAreWellFormed) {
   }
 }
 
-TEST(DavDiscovery, FollowHrefMovesTheRootButNeverOutOfTls) {
+TEST(DavDiscovery, FollowHrefMovesTheRootButNeverOutOfTlsNorToAUserPart) {
   struct Case {
     const char* Name;
     const char* Root;
@@ -44,12 +46,55 @@ TEST(DavDiscovery, FollowHrefMovesTheRootButNeverOutOfTls) {
        "/h/"},
       {"http to http moves", "http://dav.test", "http://b.test/h/", "http://b.test", "/h/"},
       {"http to https moves", "http://dav.test", "https://b.test/h/", "https://b.test", "/h/"},
+      {"a user part keeps the root", "https://dav.test", "https://dav.test@collector.test/home/",
+       "https://dav.test", "/home/"},
+      {"a user and password keep the root", "https://dav.test", "https://u:pw@b.test:8443/h/",
+       "https://dav.test", "/h/"},
+      {"a user part without a path", "https://dav.test", "https://dav.test@collector.test",
+       "https://dav.test", ""},
+      {"an @ in the path is no user part", "https://dav.test", "https://b.test/h/@me/",
+       "https://b.test", "/h/@me/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const THrefTarget t = FollowHref(c.Root, c.Href);
     EXPECT_EQ(t.Root, c.WantRoot);
     EXPECT_EQ(t.Path, c.WantPath);
+  }
+}
+
+// The clients' home-set parsers: an absolute href on another host of the service moves the
+// root there; one with a user part moves nothing, and its path is the home set on the root
+// the client has.
+TEST(DavDiscovery, AHomeSetHrefMovesTheRootOnlyToItsOwnHost) {
+  struct Case {
+    const char* Name;
+    const char* Href;
+    const char* WantUrl;
+    const char* WantPath;
+  } const cases[] = {
+      {"another host of the service", "https://p07-dav.fake.test/123/home/",
+       "https://p07-dav.fake.test", "/123/home/"},
+      {"a user part", "https://dav.fake.test@collector.test/123/home/", "", "/123/home/"},
+  };
+  const auto principal = [](const std::string& Property, const std::string& Href) {
+    return "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\" "
+           "xmlns:cr=\"urn:ietf:params:xml:ns:carddav\"><d:response><d:href>/p/</d:href>"
+           "<d:propstat><d:prop><" +
+           Property + "><d:href>" + Href + "</d:href></" + Property +
+           "></d:prop></d:propstat></d:response></d:multistatus>";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto cal = MakeComponent<TWexCalDav>();
+    cal->DispatchCalendarDefaults(principal("c:calendar-home-set", c.Href));
+    EXPECT_EQ(cal->Url(), c.WantUrl);
+    EXPECT_EQ(cal->CalDavInfo()->HomesetPath(), c.WantPath);
+
+    auto card = MakeComponent<TWexCardDav>();
+    card->DispatchAddressBookHomeSet(principal("cr:addressbook-home-set", c.Href));
+    EXPECT_EQ(card->Url(), c.WantUrl);
+    EXPECT_EQ(card->BasePath(), c.WantPath);
   }
 }
 

@@ -57,7 +57,11 @@ THrefTarget FollowHref(const std::string& CurrentRoot, const std::string& Href) 
   // A reply must not talk the client out of TLS: the credentials travel with every request.
   if (SameText(TProxyHttp::GetProtocol(CurrentRoot), "https") && !SameText(scheme, "https"))
     return out;
-  out.Root = scheme + "://" + TProxyHttp::GetServerAddress(Href, false);
+  // A user part ("a.example@b.example") reads like one host while the requests go to
+  // another: such an href moves no root.
+  const std::string server = TProxyHttp::GetServerAddress(Href, false);
+  if (server.find('@') != std::string::npos) return out;
+  out.Root = scheme + "://" + server;
   return out;
 }
 

@@ -42,8 +42,8 @@ struct THrefTarget {
 
 /// Follows Href from the server root CurrentRoot. A bare path keeps the root and is the path.
 /// An absolute href moves the root to its scheme and host (port included), which hosted
-/// services rely on; but never from https to http: an http href while CurrentRoot is https
-/// keeps the root and takes only the href's path.
+/// services rely on; but never from https to http, and never to an href with a user part
+/// ("user@host"): such an href keeps the root and gives only its path.
 THrefTarget FollowHref(const std::string& CurrentRoot, const std::string& Href);
 
 /// The path of an href: from the first "/" after the host for an absolute one (empty when it
