@@ -23,6 +23,7 @@
 #include "support/FakeService.h"
 #include "support/FixedClock.h"
 #include "support/TempFolder.h"
+#include "webdav/protocol/CloudWebDavClient.h"
 
 namespace nephora {
 namespace {
@@ -458,6 +459,51 @@ TEST(LogEchoTest, SecretsEndingInWhatCouldOpenAnEscapeAreMaskedWhole) {
       EXPECT_EQ(RunLeftInClear(masked, {secret}), "") << masked;
       EXPECT_EQ(masked.rfind("echo: ***", 0), 0u) << masked;
     }
+  }
+}
+
+// The same secrets leave alone a text that does not hold them: their letters before a blank,
+// a line end or an escape their end does not open ("Summer sale", "p4ssw0rd&lt;"), at a line's
+// start or inside it, whether masked alone or as a WebDAV client's password in an error text.
+// Where the text after such a letters does complete the escape their end opens, they are
+// masked as before.
+TEST(LogEchoTest, SecretsEndingInWhatCouldOpenAnEscapeLeaveTextsWithoutThemAlone) {
+  struct Case {
+    const char* secret;
+    std::vector<std::string> clean;  // texts that hold no echo of the secret
+    const char* completes;           // what completes the escape its end opens; none: nullptr
+  } const cases[] = {
+      {"Summer&2024",
+       {"Summer sale", "Big Summer sale ends", "Summer&amp;Winter", "Summer%26Co",
+        "Summer\\u0026Co", "Summer sale\r\nSummer", "x=Summer&y=2024"},
+       nullptr},
+      {"Sunshine&Co",
+       {"Sunshine Coast", "Sunshine&amp;Rain", "Sunshine%20Co", "a Sunshine state"},
+       nullptr},
+      {"Matrix\\",
+       {"Matrix reloaded", "The Matrix, 1999", "Matrix%20Revolutions", "Matrix&amp;Co"},
+       "n"},
+      {"Dragon%4", {"Dragon 42", "Dragon%20fruit", "Dragon&amp;Phoenix", "Dragon\\u0041"}, "1"},
+      {"p4ssw0rd&amp",
+       {"p4ssw0rd policy", "the p4ssw0rd policy", "p4ssw0rd&lt;8&gt; rules", "p4ssw0rd%20reset",
+        "new p4ssw0rd\\nold"},
+       ";"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secret);
+    auto dav = MakeComponent<webdav::TWexWebDav>();
+    dav->SetUsername("alice");
+    dav->SetPassword(c.secret);
+    for (const std::string& text : c.clean) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(internal::MaskSecretValues(text, {c.secret}), text);
+      EXPECT_EQ(dav->MaskedText("Request failed: " + text + " :end"),
+                "Request failed: " + text + " :end");
+    }
+    if (c.completes == nullptr) continue;
+    const std::string echoed = "echo: " + std::string(c.secret) + c.completes + " :end";
+    EXPECT_EQ(internal::MaskSecretValues(echoed, {c.secret}).rfind("echo: ***", 0), 0u);
+    EXPECT_EQ(dav->MaskedText(echoed).rfind("echo: ***", 0), 0u);
   }
 }
 

@@ -312,7 +312,8 @@ class TPatternSet {
   using TState = std::uint32_t;
   static constexpr TState kStart = 0;
 
-  explicit TPatternSet(const std::vector<std::string>& Patterns);
+  // With Through, each state also knows the patterns whose path passes it (EachThrough).
+  explicit TPatternSet(const std::vector<std::string>& Patterns, bool Through = false);
 
   TState Step(TState State, char Byte) const {
     const auto c = static_cast<unsigned char>(Byte);
@@ -326,6 +327,22 @@ class TPatternSet {
   std::size_t Depth(TState State) const { return FNodes[State].Depth; }
   // Length of the longest string of the set that the text read ends with (0: none).
   std::size_t Match(TState State) const { return FNodes[State].Match; }
+  // Calls Each(index) for every string of the set that the text read ends with.
+  template <class F>
+  void EachMatch(TState State, F&& Each) const {
+    for (TState node = FNodes[State].EndLink; node != kStart;
+         node = FNodes[FNodes[node].Fail].EndLink)
+      for (std::uint32_t k = FNodes[node].FirstEnd; k < FNodes[node + 1].FirstEnd; ++k)
+        Each(FIndexes[k]);
+  }
+  // The strings whose path passes State (its depth is the length of their start read), with
+  // Through set at construction.
+  template <class F>
+  void EachThrough(TState State, F&& Each) const {
+    for (std::uint32_t k = FThroughFirst[State]; k < FThroughFirst[State + 1]; ++k)
+      Each(FThrough[k]);
+  }
+  bool Empty() const { return FNodes.size() <= 2; }
 
  private:
   // States up to this depth have a table of moves.
@@ -334,6 +351,10 @@ class TPatternSet {
   struct TNode {
     TState Fail = kStart;
     std::uint32_t Depth = 0, Match = 0, FirstEdge = 0, EdgeCount = 0;
+    // The strings that end here: FIndexes from FirstEnd to the next node's FirstEnd.
+    std::uint32_t FirstEnd = 0;
+    // The nearest state on the failure chain (this one included) where a string ends.
+    TState EndLink = kStart;
   };
 
   TState Child(TState Node, unsigned char C) const {
@@ -343,13 +364,15 @@ class TPatternSet {
     return kStart;
   }
 
-  std::vector<TNode> FNodes;  // breadth first: the tabled states come first
+  std::vector<TNode> FNodes;  // breadth first: the tabled states come first; one more at the end
+  std::vector<std::uint32_t> FIndexes;                   // the strings ending at each state
+  std::vector<std::uint32_t> FThroughFirst, FThrough;    // the strings through each state
   std::vector<std::pair<unsigned char, TState>> FEdges;  // each node's edges in one run
   std::vector<TState> FTable;                            // 256 moves for each tabled state
   TState FTabled = 0;                                    // number of tabled states
 };
 
-TPatternSet::TPatternSet(const std::vector<std::string>& Patterns) {
+TPatternSet::TPatternSet(const std::vector<std::string>& Patterns, bool Through) {
   // The trie, its children in sibling lists.
   struct TTrieNode {
     TState FirstChild = kStart, NextSibling = kStart;
@@ -358,6 +381,8 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns) {
     bool Ends = false;
   };
   std::vector<TTrieNode> trie(1);
+  std::vector<TState> ends;  // each pattern's last node
+  ends.reserve(Patterns.size());
   for (const std::string& pattern : Patterns) {
     TState node = kStart;
     for (const char byte : pattern) {
@@ -372,6 +397,7 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns) {
       node = child;
     }
     trie[node].Ends = true;
+    ends.push_back(node);
   }
   // Numbered breadth first, so that a state's failure link (shorter) comes before it.
   std::vector<TState> order = {kStart}, number(trie.size());
@@ -393,10 +419,36 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns) {
     if (old.Ends) node.Match = old.Depth;
     if (old.Depth <= kTabledDepth) FTabled = static_cast<TState>(k + 1);
   }
+  // Each pattern's index at its end state, and with Through at every state of its path.
+  std::vector<std::vector<std::uint32_t>> endsAt(trie.size());
+  for (std::uint32_t p = 0; p < ends.size(); ++p) endsAt[number[ends[p]]].push_back(p);
+  for (std::size_t k = 0; k < FNodes.size(); ++k) {
+    FNodes[k].FirstEnd = static_cast<std::uint32_t>(FIndexes.size());
+    FIndexes.insert(FIndexes.end(), endsAt[k].begin(), endsAt[k].end());
+  }
+  FNodes.push_back({});  // the end of the last node's strings
+  FNodes.back().FirstEnd = static_cast<std::uint32_t>(FIndexes.size());
+  if (Through) {
+    std::vector<std::vector<std::uint32_t>> through(trie.size());
+    for (std::uint32_t p = 0; p < Patterns.size(); ++p) {
+      TState node = kStart;
+      for (const char byte : Patterns[p]) {
+        node = Child(node, static_cast<unsigned char>(byte));
+        through[node].push_back(p);
+      }
+    }
+    for (std::size_t k = 0; k < through.size(); ++k) {
+      FThroughFirst.push_back(static_cast<std::uint32_t>(FThrough.size()));
+      FThrough.insert(FThrough.end(), through[k].begin(), through[k].end());
+    }
+    FThroughFirst.push_back(static_cast<std::uint32_t>(FThrough.size()));
+  }
   FTable.assign(std::size_t{FTabled} * 256, kStart);
-  for (TState state = 0; state < FNodes.size(); ++state) {
+  for (TState state = 0; state + 1 < FNodes.size(); ++state) {
     TNode& node = FNodes[state];
     if (state != kStart && node.Match == 0) node.Match = FNodes[node.Fail].Match;
+    if (state != kStart)
+      node.EndLink = FNodes[state + 1].FirstEnd > node.FirstEnd ? state : FNodes[node.Fail].EndLink;
     if (state < FTabled) {
       // A move without an edge is the failure link's move (the start stays put).
       if (state != kStart)
@@ -456,6 +508,16 @@ struct TUnit {
   // No unit but a line break that came while units waited to complete an escape with what
   // follows it (TViewReader::Waiting): the line ends there if they stand for themselves.
   bool Break = false;
+  // The start of the escape that follows the unit before, as the layer below read it ("&amp;"
+  // for the "&" of "&amp;amp;"): the escape the byte stands for, or that of a blank before it
+  // that does not count ("\n"). Empty when a byte that stands for itself follows.
+  std::uint8_t SyntaxSize = 0;
+  char Syntax[kShortestCutPiece - 1] = {};
+
+  bool EscapeStartsWith(std::string_view Start) const {
+    return !Start.empty() && Start.size() <= SyntaxSize &&
+           std::string_view(Syntax, Start.size()) == Start;
+  }
 };
 
 bool IsEscapeStart(char c) {
@@ -635,12 +697,19 @@ class TViewReader {
     const bool lineStart = Unit.LineStart || FLineStartCarried;
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '+') {
       FLineStartCarried = lineStart;
+      // An escape of a blank ("\n") still follows the unit before: the next unit tells of it.
+      if (FSyntaxCarried.SyntaxSize == 0) FSyntaxCarried = Unit;
       return;
     }
     FLineStartCarried = false;
     TUnit& out = FOut[(FOutHead + FOutCount++) % kOut];
     out = Unit;
     out.LineStart = lineStart;
+    if (FSyntaxCarried.SyntaxSize > 0) {
+      std::copy_n(FSyntaxCarried.Syntax, FSyntaxCarried.SyntaxSize, out.Syntax);
+      out.SyntaxSize = FSyntaxCarried.SyntaxSize;
+      FSyntaxCarried.SyntaxSize = 0;
+    }
   }
 
   // The start of the escape that ends just below Top, at a unit that starts an escape.
@@ -751,6 +820,8 @@ class TViewReader {
     for (std::size_t k = from; k < FDepth; ++k) layer = std::max(layer, FStack[k].Layer);
     TUnit stands{FStack[from].Begin, Unit.End, 0, FStack[from].LineStart,
                  static_cast<std::uint8_t>(layer == 255 ? 255 : layer + 1)};
+    for (std::size_t k = from; k <= FDepth && stands.SyntaxSize < sizeof stands.Syntax; ++k)
+      stands.Syntax[stands.SyntaxSize++] = k < FDepth ? FStack[k].Byte : Unit.Byte;
     FDepth = from;
     FTop = FDepth > 0 ? EscapeBelow(FDepth) : 0;
     for (std::size_t k = 0; k < Decoded.Size; ++k) {
@@ -772,6 +843,7 @@ class TViewReader {
   std::array<TUnit, kOut> FOut{};
   std::size_t FOutHead = 0, FOutCount = 0;
   bool FLineStartCarried = false;   // a unit that did not count started a line
+  TUnit FSyntaxCarried;             // the escape of the first such unit since the last that counted
   bool FBreakWhileWaiting = false;  // a line break came while units waited
 };
 
@@ -846,10 +918,36 @@ std::uint64_t Gram(const char* Bytes) {
 // The forms a reply may echo the secrets in, as TViewReader reads them (escaped forms read as
 // the secret itself), and what finds them: automata forwards and backwards, and every run of
 // 8 bytes of a form.
+//
+// A form whose tail could begin an escape ("p4ssw0rd&amp") is found whole where the text
+// after it goes on with no escape, as it mostly does. Where that tail and the text after it
+// form an escape ("p4ssw0rd&amp;"), the text reads as the form without its tail (a cut form,
+// "p4ssw0rd") followed by what the escape stands for: a cut form counts only there, followed
+// by a unit whose escape starts with the tail, so that the same letters elsewhere ("p4ssw0rd
+// policy") are left alone.
 struct TSecretForms {
   TSecretForms(const std::vector<std::string>& Secrets,
                const std::vector<std::pair<std::string, std::string>>& Pairs)
-      : Forms(FormsOf(Secrets, Pairs)), Forward(Forms), Backward(Reversed(Forms)) {
+      : TSecretForms(FormsOf(Secrets, Pairs)) {}
+
+  struct TCutForm {
+    std::string Form, Tail;
+    auto operator<=>(const TCutForm&) const = default;
+  };
+  struct TAllForms {
+    std::vector<std::string> Whole;
+    std::vector<TCutForm> Cut;
+  };
+
+  explicit TSecretForms(TAllForms All)
+      : Forms(std::move(All.Whole)),
+        Forward(Forms),
+        Backward(Reversed(Forms)),
+        Cuts(std::move(All.Cut)),
+        CutForward(CutTexts(Cuts)),
+        CutBackward(Reversed(CutTexts(Cuts)), true) {
+    // A cut form starts a whole form: it is no longer, and its runs of 8 are among its whole
+    // form's.
     for (const std::string& form : Forms) {
       Longest = std::max(Longest, form.size());
       for (std::size_t at = 0; at + kShortestCutPiece <= form.size(); ++at)
@@ -860,15 +958,16 @@ struct TSecretForms {
     while (Ring < 2 * Longest) Ring *= 2;
   }
 
-  static std::vector<std::string> FormsOf(
-      const std::vector<std::string>& Secrets,
-      const std::vector<std::pair<std::string, std::string>>& Pairs) {
+  static TAllForms FormsOf(const std::vector<std::string>& Secrets,
+                           const std::vector<std::pair<std::string, std::string>>& Pairs) {
     std::vector<std::string> forms;
-    // A form whose tail could begin an escape is found whole where the text after it goes on
-    // with no escape (as it mostly does), and without that tail where it does.
-    const auto add = [&forms](std::string Form) {
+    std::vector<TCutForm> cuts;
+    const auto add = [&forms, &cuts](std::string Form) {
       std::string cut = CutOpenEscape(Form);
-      if (cut.size() >= kShortestMaskedValue) forms.push_back(std::move(cut));
+      if (cut.size() >= kShortestMaskedValue) {
+        std::string tail = Form.substr(cut.size());
+        cuts.push_back({std::move(cut), std::move(tail)});
+      }
       if (Form.size() >= kShortestMaskedValue) forms.push_back(std::move(Form));
     };
     const auto urlSafe = [](std::string Text) {
@@ -910,7 +1009,9 @@ struct TSecretForms {
     }
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
-    return forms;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    return {std::move(forms), std::move(cuts)};
   }
 
   static std::vector<std::string> Reversed(std::vector<std::string> Forms) {
@@ -918,8 +1019,17 @@ struct TSecretForms {
     return Forms;
   }
 
-  std::vector<std::string> Forms;
+  static std::vector<std::string> CutTexts(const std::vector<TCutForm>& Cuts) {
+    std::vector<std::string> texts;
+    texts.reserve(Cuts.size());
+    for (const TCutForm& cut : Cuts) texts.push_back(cut.Form);
+    return texts;
+  }
+
+  std::vector<std::string> Forms;  // found wherever they stand
   TPatternSet Forward, Backward;
+  std::vector<TCutForm> Cuts;  // found only before an escape that starts with their tail
+  TPatternSet CutForward, CutBackward;
   std::size_t Longest = 0;
   std::vector<std::uint64_t> Grams;  // sorted
   std::size_t Ring = 16;  // a power of two, at least twice Longest: the units kept in view
@@ -949,6 +1059,24 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   const auto unit = [&](std::size_t Index) -> const TUnit& { return ring[Index & (ringSize - 1)]; };
   std::size_t count = 0;  // units read
   TState state = TPatternSet::kStart;
+  const bool cuts = !Forms.CutForward.Empty();
+  TState cutState = TPatternSet::kStart;
+  // The cut forms the units read end with count where Next's escape starts with their tail.
+  const auto cutsBefore = [&](const TUnit& Next) {
+    Forms.CutForward.EachMatch(cutState, [&](std::uint32_t Index) {
+      const TSecretForms::TCutForm& cut = Forms.Cuts[Index];
+      if (Next.EscapeStartsWith(cut.Tail))
+        found.push_back({unit(count - cut.Form.size()).Begin, unit(count - 1).End});
+    });
+  };
+  // Whether a unit's escape starts with the tail of a cut form through State of CutBackward.
+  const auto escapeOfCutThrough = [&](TState State, const TUnit& After) {
+    bool escapes = false;
+    Forms.CutBackward.EachThrough(State, [&](std::uint32_t Index) {
+      escapes = escapes || After.EscapeStartsWith(Forms.Cuts[Index].Tail);
+    });
+    return escapes;
+  };
   // A line ends after the last unit read: the longest start of a form it ends with.
   const auto lineEnd = [&] {
     const std::size_t piece = Forms.Forward.Depth(state);
@@ -985,17 +1113,25 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   std::size_t gramsRead = 0;            // starts whose first 8 units were read
   std::vector<std::size_t> candidates;  // starts whose first 8 units stand in a form
   const auto readBackwards = [&](bool Last) {
-    TState back = TPatternSet::kStart;
+    TState back = TPatternSet::kStart, cutBack = TPatternSet::kStart;
     std::size_t at = count;
     std::size_t answered = 0;  // the oldest starts, whose answers are known
     for (std::size_t w = candidates.size(); w-- > 0;) {
       const std::size_t first = candidates[w];
-      for (; at > first; --at) back = Forms.Backward.Step(back, unit(at - 1).Byte);
+      for (; at > first; --at) {
+        back = Forms.Backward.Step(back, unit(at - 1).Byte);
+        if (cuts) cutBack = Forms.CutBackward.Step(cutBack, unit(at - 1).Byte);
+      }
       if (!Last && count - first < Forms.Longest) continue;
       if (answered == 0) answered = w + 1;
       const std::size_t piece = Forms.Backward.Depth(back);
       if (piece >= kShortestCutPiece)
         found.push_back({unit(first).Begin, unit(first + piece - 1).End});
+      // The end of a cut form, where the unit after it is an escape its tail opened.
+      const std::size_t cutPiece = cuts ? Forms.CutBackward.Depth(cutBack) : 0;
+      if (cutPiece >= kShortestCutPiece && first + cutPiece < count &&
+          escapeOfCutThrough(cutBack, unit(first + cutPiece)))
+        found.push_back({unit(first).Begin, unit(first + cutPiece - 1).End});
     }
     candidates.erase(candidates.begin(),
                      candidates.begin() + static_cast<std::ptrdiff_t>(answered));
@@ -1027,6 +1163,7 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
       continue;
     }
     if (next.Begin >= Keep && ++past > needed) break;
+    if (cuts && count > 0) cutsBefore(next);
     if (next.LineStart) {
       if (count > 0) lineEnd();
       starts.push_back(count);
@@ -1035,6 +1172,7 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
     ring[count & (ringSize - 1)] = next;
     ++count;
     state = Forms.Forward.Step(state, next.Byte);
+    if (cuts) cutState = Forms.CutForward.Step(cutState, next.Byte);
     if (const std::size_t match = Forms.Forward.Match(state))
       found.push_back({unit(count - match).Begin, next.End});
     if (!starts.empty() && starts[gramsRead] + kShortestCutPiece <= count) readGrams();
