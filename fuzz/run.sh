@@ -13,8 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${NEPHORA_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 seconds="${1:-300}"
 shift || true
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/install-clang.sh"
+bash "$root/scripts/install-deps.sh" --clang
 CXX="${CXX:-clang++-14}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DNEPHORA_SANITIZE=ON -DNEPHORA_FUZZ=ON -DNEPHORA_TESTS=OFF -DNEPHORA_EXAMPLES=OFF \
   -DCMAKE_CXX_FLAGS="-O1 -g ${CXXFLAGS:-}"

@@ -7,8 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${1:-}"
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/install-clang.sh"
+bash "$root/scripts/install-deps.sh" --clang
 jobs="${NEPHORA_JOBS:-$(nproc)}"
 if [ "$mode" = "--library" ]; then
   build="${NEPHORA_BUILD_DIR:-$root/build/clang-library}"

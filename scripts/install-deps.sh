@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the library, its tests and its demo need.
+# Installs the Debian packages the library, its tests and its demo need. With --clang also
+# Debian's clang 14 with its sanitizer and libFuzzer runtimes, for the clang builds
+# (scripts/build-clang.sh) and the fuzz programs (fuzz/run.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates tzdata
@@ -23,6 +25,7 @@ packages=(
   libicu-dev  # Unicode case mapping of the filter matching (headers; ICU is loaded at run time)
   libfontconfig-dev  # font families of the flat drawing interface
 )
+if [ "${1:-}" = "--clang" ]; then packages+=(clang clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
