@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,96 @@ TEST(Canvas, StretchDrawLeavesOutTheTransparentColour) {
   EXPECT_EQ(target.Canvas().Pixels(2, 2), clWhite);
   EXPECT_EQ(target.Canvas().Pixels(3, 3), clBlue);
   EXPECT_EQ(target.Canvas().Pixels(6, 6), clBlue);  // beyond the sprite
+}
+
+// Cairo takes no surface over 32767 pixels a side: a picture beyond that is shrunk before it is
+// painted, and still lands where it should. The picture holds four bands of colour along its
+// long side, each of which covers two of the eight destination pixels.
+TEST(Canvas, PicturesOverCairosSideLimitAreDrawnShrunk) {
+  const TColor bands[] = {clRed, clLime, clBlue, clYellow};
+  struct Case {
+    const char* name;
+    int width, height;
+    bool transparent;   // the bottom-left pixel's band is left out
+    const char* error;  // nullptr: drawn
+  } const cases[] = {
+      {"tall", 10, 32768, false, nullptr},
+      {"wide", 32768, 10, false, nullptr},
+      {"tall, transparent colour left out", 10, 32768, true, nullptr},
+      {"wide, transparent colour left out", 32768, 10, true, nullptr},
+      {"both sides", 32768, 32768, false, "too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TBitmap> picture;
+    try {
+      picture = std::make_unique<TBitmap>(c.width, c.height);
+      ASSERT_EQ(c.error, nullptr) << "made";
+    } catch (const EInvalidGraphic& e) {
+      ASSERT_NE(c.error, nullptr) << e.Message();
+      EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
+      continue;
+    }
+    const bool tall = c.height > c.width;
+    const int side = tall ? c.height : c.width;
+    for (int b = 0; b < 4; ++b) {
+      picture->Canvas().Brush.Color = bands[b];
+      const int from = b * side / 4, to = (b + 1) * side / 4;
+      picture->Canvas().FillRect(tall ? TRect{0, from, c.width, to} : TRect{from, 0, to, c.height});
+    }
+    picture->SetTransparent(c.transparent);
+    const int leftOut = tall ? 3 : 0;  // the band of the bottom-left pixel
+
+    TBitmap target(8, 8);
+    target.Canvas().Brush.Color = clGray;
+    target.Canvas().FillRect({0, 0, 8, 8});
+    target.Canvas().StretchDraw({0, 0, 8, 8}, *picture);
+    for (int along = 0; along < 8; ++along) {
+      const int band = along / 2;
+      const TColor expected = c.transparent && band == leftOut ? clGray : bands[band];
+      for (int across = 0; across < 8; ++across) {
+        const int x = tall ? across : along, y = tall ? along : across;
+        EXPECT_TRUE(ColorNear(target.Canvas().Pixels(x, y), expected, 2)) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A canvas over Cairo's side limit fills and sets pixels, but what needs Cairo on it raises a
+// clear error, and the canvas stays usable.
+TEST(Canvas, CanvasOverCairosSideLimitRefusesCairoDrawing) {
+  TBitmap sprite(4, 4);
+  TBitmap huge(10, 32768);
+  TCanvas& c = huge.Canvas();
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+  } const cases[] = {
+      {"picture", [&] { c.StretchDraw({0, 0, 10, 10}, sprite); }},
+      {"wide line",
+       [&] {
+         c.Pen.Width = 3;
+         c.MoveTo(0, 5);
+         c.LineTo(10, 5);
+       }},
+      {"text", [&] { c.TextOut(0, 0, "A"); }},
+      {"handle", [&] { c.Handle(); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    try {
+      k.draw();
+      ADD_FAILURE() << "drawn";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("10 x 32768"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("32767"), std::string::npos) << e.Message();
+    }
+    c.Brush.Color = clRed;
+    c.FillRect({0, 32760, 10, 32768});
+    EXPECT_EQ(c.Pixels(5, 32767), clRed);
+    c.Brush.Color = clWhite;
+    c.FillRect({0, 32760, 10, 32768});
+  }
 }
 
 TEST(Canvas, TextIsPlacedWhereItsMeasuresSay) {
