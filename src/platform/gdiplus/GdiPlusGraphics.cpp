@@ -214,11 +214,9 @@ Status GdipGetImageGraphicsContext(GpImage* Image, GpGraphics** Graphics) noexce
   if (!SessionRunning()) return GdiplusNotInitialized;
   if (!Image->IsBitmap()) return NotImplemented;
   return Guarded([&] {
-    cairo_surface_t* target = RasterSurface(Image->Pixels->Raster);
-    const Status status = CairoStatus(cairo_surface_status(target));
-    if (status == Ok) *Graphics = new GpGraphics(target, Image->Pixels);
-    cairo_surface_destroy(target);
-    return status;
+    const TCairoSurface target = RasterSurface(Image->Pixels->Raster);
+    *Graphics = new GpGraphics(target.get(), Image->Pixels);
+    return Ok;
   });
 }
 
@@ -489,10 +487,9 @@ Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, f
     // Clamped in a colour: a frame of that colour, which the edge pixels then continue.
     const double frame = clamped ? 1 : 0;
     if (clamped) copy = FramedRaster(copy, Attributes->WrapColor);
-    // Read only: Cairo never writes to a source.
-    cairo_surface_t* pixels = RasterSurface(const_cast<raster::TRaster&>(*from));
-    cairo_pattern_t* source = wrapped && !clamped ? TilePattern(pixels, Attributes->Wrap)
-                                                  : cairo_pattern_create_for_surface(pixels);
+    const TCairoSurface pixels = PaintSurface(*from);
+    cairo_pattern_t* source = wrapped && !clamped ? TilePattern(pixels.get(), Attributes->Wrap)
+                                                  : cairo_pattern_create_for_surface(pixels.get());
     // The pattern maps the destination rectangle (user space) onto the source rectangle.
     cairo_matrix_t toSource;
     cairo_matrix_init_translate(&toSource, SrcX * scale + frame, SrcY * scale + frame);
@@ -506,7 +503,6 @@ Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, f
     const Status status = Graphics->Render(
         op, [&](cairo_t* cr) { cairo_rectangle(cr, DstX, DstY, DstWidth, DstHeight); });
     cairo_pattern_destroy(source);
-    cairo_surface_destroy(pixels);
     return status;
   });
 }

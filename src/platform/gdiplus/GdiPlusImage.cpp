@@ -24,13 +24,6 @@ std::unique_ptr<GpImage> NewBitmapImage(raster::TRaster Raster, PixelFormat Form
   return image;
 }
 
-cairo_surface_t* RasterSurface(raster::TRaster& Raster) {
-  return cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(Raster.Pixels.data()),
-      Raster.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Raster.Width, Raster.Height,
-      Raster.Width * 4);
-}
-
 namespace {
 
 // The raw format that leading bytes announce; ImageFormatUndefined for none we read.
@@ -205,19 +198,18 @@ Status GdipGetImageThumbnail(GpImage* Image, std::uint32_t Width, std::uint32_t 
     raster::TRaster scaled;
     scaled.Reset(Width, Height, 0);
     scaled.Alpha = true;
-    cairo_surface_t* from = RasterSurface(source);
-    cairo_surface_t* to = RasterSurface(scaled);
-    cairo_t* cr = cairo_create(to);
-    cairo_scale(cr, static_cast<double>(Width) / source.Width,
-                static_cast<double>(Height) / source.Height);
-    cairo_set_source_surface(cr, from, 0, 0);
+    const double sx = static_cast<double>(Width) / source.Width;
+    const double sy = static_cast<double>(Height) / source.Height;
+    const TCairoSurface from = PaintSurface(source, sx, sy);
+    const TCairoSurface to = RasterSurface(scaled);
+    cairo_t* cr = cairo_create(to.get());
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, from.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(to);
-    cairo_surface_destroy(from);
     if (drawn != CAIRO_STATUS_SUCCESS) return OutOfMemory;
     *Thumbnail =
         NewBitmapImage(std::move(scaled), PixelFormat32bppPARGB, ImageFormatMemoryBMP).release();

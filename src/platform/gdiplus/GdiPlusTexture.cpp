@@ -16,20 +16,24 @@ cairo_pattern_t* TilePattern(cairo_surface_t* Tile, WrapMode Wrap) {
   const bool flipY = Wrap == WrapModeTileFlipY || Wrap == WrapModeTileFlipXY;
   cairo_surface_t* source = cairo_surface_reference(Tile);
   if (flipX || flipY) {
-    // One tile and its mirror images side by side, repeated as one.
+    // One tile and its mirror images side by side, repeated as one. A tile shrunk for Cairo
+    // is larger in user space than in pixels (its device scale); the mirrored one keeps it.
     const int w = cairo_image_surface_get_width(Tile), h = cairo_image_surface_get_height(Tile);
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(Tile, &scaleX, &scaleY);
     cairo_surface_destroy(source);
     source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, flipX ? 2 * w : w, flipY ? 2 * h : h);
+    cairo_surface_set_device_scale(source, scaleX, scaleY);
     cairo_t* cr = cairo_create(source);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (int my = 0; my < (flipY ? 2 : 1); ++my)
       for (int mx = 0; mx < (flipX ? 2 : 1); ++mx) {
         cairo_save(cr);
-        cairo_translate(cr, mx ? 2.0 * w : 0, my ? 2.0 * h : 0);
+        cairo_translate(cr, mx ? 2.0 * w / scaleX : 0, my ? 2.0 * h / scaleY : 0);
         cairo_scale(cr, mx ? -1 : 1, my ? -1 : 1);
         cairo_set_source_surface(cr, Tile, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_rectangle(cr, 0, 0, w / scaleX, h / scaleY);
         cairo_fill(cr);
         cairo_restore(cr);
       }
@@ -50,10 +54,8 @@ struct TTextureBrush : GpBrush {
   std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<TTextureBrush>(*this); }
 
   cairo_pattern_t* Pattern(const cairo_matrix_t&) const override {
-    // Read only: Cairo never writes to a source.
-    cairo_surface_t* tile = RasterSurface(const_cast<nephora::internal::TRaster&>(*Pixels));
-    cairo_pattern_t* pattern = TilePattern(tile, Wrap);
-    cairo_surface_destroy(tile);
+    const TCairoSurface tile = PaintSurface(*Pixels);
+    cairo_pattern_t* pattern = TilePattern(tile.get(), Wrap);
     cairo_matrix_t toTile = Transform;  // invertible, kept so by every change
     cairo_matrix_invert(&toTile);
     cairo_pattern_set_matrix(pattern, &toTile);

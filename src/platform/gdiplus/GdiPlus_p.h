@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/drawing/CanvasCairo_p.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/drawing/Graphics_p.h"
 #include "platform/gdiplus/GdiPlusAttributes.h"
@@ -107,9 +108,10 @@ struct GpImage {
 /// A new bitmap image holding Raster.
 std::unique_ptr<GpImage> NewBitmapImage(nephora::internal::TRaster Raster, PixelFormat Format,
                                         const TGUID& RawFormat);
-/// A Cairo surface over Raster's pixels (ARGB32 with alpha, RGB24 without); the caller
-/// destroys it before the pixels move.
-cairo_surface_t* RasterSurface(nephora::internal::TRaster& Raster);
+// Surfaces over pixels: RasterSurface to draw into them, PaintSurface to paint from them.
+using nephora::internal::PaintSurface;
+using nephora::internal::RasterSurface;
+using nephora::internal::TCairoSurface;
 /// Keeps the bytes a JPEG, TIFF or PNG image was loaded from, for its property items.
 void KeepPropertySource(GpImage& Image, const std::string& Bytes);
 /// Writes the image's property items into Encoded, a new JPEG or TIFF file of its pixels

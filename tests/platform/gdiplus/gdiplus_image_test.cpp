@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,63 @@ TEST_F(GdiPlusImage, ThumbnailsScaleThePixels) {
   EXPECT_EQ(raw, nullptr);
   EXPECT_EQ(GdipGetImageThumbnail(sample.get(), 40000, 10, &raw, nullptr, nullptr), OutOfMemory);
   EXPECT_EQ(GdipGetImageThumbnail(nullptr, 10, 10, &raw, nullptr, nullptr), InvalidParameter);
+}
+
+// Cairo takes no surface over 32767 pixels a side: an image beyond that is shrunk before it is
+// painted from (drawn, made a thumbnail, tiled), and a drawing surface on it is refused. The
+// image holds four bands of rows, each of which covers two of the eight destination rows.
+TEST_F(GdiPlusImage, ImagesOverCairosSideLimitArePaintedShrunk) {
+  const ARGB bands[] = {Red, Lime, Blue, White};
+  ImagePtr tall = NewArgbBitmap(10, 32768, PixelFormat32bppRGB);
+  int refused = 0;
+  for (int y = 0; y < 32768; ++y)
+    for (int x = 0; x < 10; ++x)
+      refused += GdipBitmapSetPixel(tall.get(), x, y, bands[y / 8192]) != Ok;
+  ASSERT_EQ(refused, 0);
+
+  // Into a new 8x8 bitmap, through a drawing surface on it.
+  const auto drawnWith = [](const std::function<Status(GpGraphics*)>& Draw) {
+    ImagePtr target = NewArgbBitmap(8, 8);
+    GraphicsPtr g = GraphicsOn(target.get());
+    EXPECT_EQ(Draw(g.get()), Ok);
+    return target;
+  };
+  const auto textured = [&](WrapMode Wrap) {
+    GpTexture* raw = nullptr;
+    EXPECT_EQ(GdipCreateTexture(tall.get(), Wrap, &raw), Ok);
+    BrushPtr texture(raw);
+    EXPECT_EQ(GdipScaleTextureTransform(raw, 0.8f, 8.0f / 32768, MatrixOrderAppend), Ok);
+    return drawnWith([&](GpGraphics* g) { return GdipFillRectangle(g, raw, 0, 0, 8, 8); });
+  };
+  struct Case {
+    const char* name;
+    std::function<ImagePtr()> paint;
+  } const cases[] = {
+      {"drawn",
+       [&] {
+         return drawnWith(
+             [&](GpGraphics* g) { return GdipDrawImageRectI(g, tall.get(), 0, 0, 8, 8); });
+       }},
+      {"thumbnail",
+       [&] {
+         GpImage* thumb = nullptr;
+         EXPECT_EQ(GdipGetImageThumbnail(tall.get(), 8, 8, &thumb, nullptr, nullptr), Ok);
+         return ImagePtr(thumb);
+       }},
+      {"texture", [&] { return textured(WrapModeTile); }},
+      {"texture mirrored across", [&] { return textured(WrapModeTileFlipX); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImagePtr painted = c.paint();
+    ASSERT_NE(painted, nullptr);
+    for (int y = 0; y < 8; ++y)
+      for (int x : {0, 4, 7}) EXPECT_TRUE(ArgbNear(PixelOf(painted.get(), x, y), bands[y / 2], 2));
+  }
+
+  GpGraphics* on = nullptr;
+  EXPECT_EQ(GdipGetImageGraphicsContext(tall.get(), &on), GenericError);
+  EXPECT_EQ(on, nullptr);
 }
 
 // A 3x2 bitmap whose pixels are the letters A to F, row by row.
