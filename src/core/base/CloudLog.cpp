@@ -330,10 +330,8 @@ class TPatternSet {
   // Calls Each(index) for every string of the set that the text read ends with.
   template <class F>
   void EachMatch(TState State, F&& Each) const {
-    for (TState node = FNodes[State].EndLink; node != kStart;
-         node = FNodes[FNodes[node].Fail].EndLink)
-      for (std::uint32_t k = FNodes[node].FirstEnd; k < FNodes[node + 1].FirstEnd; ++k)
-        Each(FIndexes[k]);
+    for (TState node = FEndLink[State]; node != kStart; node = FEndLink[FNodes[node].Fail])
+      for (std::uint32_t k = FFirstEnd[node]; k < FFirstEnd[node + 1]; ++k) Each(FIndexes[k]);
   }
   // The strings whose path passes State (its depth is the length of their start read), with
   // Through set at construction.
@@ -342,7 +340,7 @@ class TPatternSet {
     for (std::uint32_t k = FThroughFirst[State]; k < FThroughFirst[State + 1]; ++k)
       Each(FThrough[k]);
   }
-  bool Empty() const { return FNodes.size() <= 2; }
+  bool Empty() const { return FNodes.size() <= 1; }
 
  private:
   // States up to this depth have a table of moves.
@@ -351,10 +349,6 @@ class TPatternSet {
   struct TNode {
     TState Fail = kStart;
     std::uint32_t Depth = 0, Match = 0, FirstEdge = 0, EdgeCount = 0;
-    // The strings that end here: FIndexes from FirstEnd to the next node's FirstEnd.
-    std::uint32_t FirstEnd = 0;
-    // The nearest state on the failure chain (this one included) where a string ends.
-    TState EndLink = kStart;
   };
 
   TState Child(TState Node, unsigned char C) const {
@@ -364,9 +358,13 @@ class TPatternSet {
     return kStart;
   }
 
-  std::vector<TNode> FNodes;  // breadth first: the tabled states come first; one more at the end
-  std::vector<std::uint32_t> FIndexes;                   // the strings ending at each state
-  std::vector<std::uint32_t> FThroughFirst, FThrough;    // the strings through each state
+  std::vector<TNode> FNodes;  // breadth first: the tabled states come first
+  // Apart from the nodes, which every byte read visits: the strings ending at each state
+  // (FIndexes from FFirstEnd[state] to FFirstEnd[state + 1]), the nearest state on the
+  // failure chain (the state itself included) where one ends, and the strings through each.
+  std::vector<std::uint32_t> FFirstEnd, FIndexes;
+  std::vector<TState> FEndLink;
+  std::vector<std::uint32_t> FThroughFirst, FThrough;
   std::vector<std::pair<unsigned char, TState>> FEdges;  // each node's edges in one run
   std::vector<TState> FTable;                            // 256 moves for each tabled state
   TState FTabled = 0;                                    // number of tabled states
@@ -423,11 +421,11 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns, bool Through)
   std::vector<std::vector<std::uint32_t>> endsAt(trie.size());
   for (std::uint32_t p = 0; p < ends.size(); ++p) endsAt[number[ends[p]]].push_back(p);
   for (std::size_t k = 0; k < FNodes.size(); ++k) {
-    FNodes[k].FirstEnd = static_cast<std::uint32_t>(FIndexes.size());
+    FFirstEnd.push_back(static_cast<std::uint32_t>(FIndexes.size()));
     FIndexes.insert(FIndexes.end(), endsAt[k].begin(), endsAt[k].end());
   }
-  FNodes.push_back({});  // the end of the last node's strings
-  FNodes.back().FirstEnd = static_cast<std::uint32_t>(FIndexes.size());
+  FFirstEnd.push_back(static_cast<std::uint32_t>(FIndexes.size()));
+  FEndLink.assign(FNodes.size(), kStart);
   if (Through) {
     std::vector<std::vector<std::uint32_t>> through(trie.size());
     for (std::uint32_t p = 0; p < Patterns.size(); ++p) {
@@ -444,11 +442,11 @@ TPatternSet::TPatternSet(const std::vector<std::string>& Patterns, bool Through)
     FThroughFirst.push_back(static_cast<std::uint32_t>(FThrough.size()));
   }
   FTable.assign(std::size_t{FTabled} * 256, kStart);
-  for (TState state = 0; state + 1 < FNodes.size(); ++state) {
+  for (TState state = 0; state < FNodes.size(); ++state) {
     TNode& node = FNodes[state];
     if (state != kStart && node.Match == 0) node.Match = FNodes[node.Fail].Match;
     if (state != kStart)
-      node.EndLink = FNodes[state + 1].FirstEnd > node.FirstEnd ? state : FNodes[node.Fail].EndLink;
+      FEndLink[state] = FFirstEnd[state + 1] > FFirstEnd[state] ? state : FEndLink[node.Fail];
     if (state < FTabled) {
       // A move without an edge is the failure link's move (the start stays put).
       if (state != kStart)
@@ -508,17 +506,18 @@ struct TUnit {
   // No unit but a line break that came while units waited to complete an escape with what
   // follows it (TViewReader::Waiting): the line ends there if they stand for themselves.
   bool Break = false;
-  // The start of the escape that follows the unit before, as the layer below read it ("&amp;"
-  // for the "&" of "&amp;amp;"): the escape the byte stands for, or that of a blank before it
-  // that does not count ("\n"). Empty when a byte that stands for itself follows.
-  std::uint8_t SyntaxSize = 0;
-  char Syntax[kShortestCutPiece - 1] = {};
-
-  bool EscapeStartsWith(std::string_view Start) const {
-    return !Start.empty() && Start.size() <= SyntaxSize &&
-           std::string_view(Syntax, Start.size()) == Start;
-  }
+  // The tails the escape that follows the unit before starts with, as the layer below read it
+  // ("&amp;" for the "&" of "&amp;amp;"), one bit a tail (TViewReader's Tails): the escape the
+  // byte stands for, or that of a blank before it that does not count ("\n"). None when a
+  // byte that stands for itself follows. A bit in a few bytes, not the escape's text: every
+  // byte of a text passes through units, and their size is what the reading costs.
+  std::uint16_t Tails = 0;
 };
+
+// The bit of the Index-th tail in TUnit::Tails; past 16 tails, bits are shared.
+constexpr std::uint16_t TailBit(std::size_t Index) {
+  return static_cast<std::uint16_t>(1u << (Index % 16));
+}
 
 bool IsEscapeStart(char c) {
   return c == '%' || c == '\\' || c == '&';
@@ -576,7 +575,9 @@ struct TDecoded {
 // so each byte of the text costs a bounded amount of work.
 class TViewReader {
  public:
-  explicit TViewReader(std::string_view Text) : FText(Text) {}
+  // Tails: the ends of forms whose escape a unit tells of (TUnit::Tails); none by default.
+  explicit TViewReader(std::string_view Text, const std::vector<std::string>* Tails = nullptr)
+      : FText(Text), FTails(Tails) {}
 
   // The next unit; false at the end of the text.
   bool Next(TUnit& Unit) {
@@ -698,17 +699,19 @@ class TViewReader {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '+') {
       FLineStartCarried = lineStart;
       // An escape of a blank ("\n") still follows the unit before: the next unit tells of it.
-      if (FSyntaxCarried.SyntaxSize == 0) FSyntaxCarried = Unit;
+      if (!FEscapeCarried && Unit.Layer > 0) {
+        FEscapeCarried = true;
+        FTailsCarried = Unit.Tails;
+      }
       return;
     }
     FLineStartCarried = false;
     TUnit& out = FOut[(FOutHead + FOutCount++) % kOut];
     out = Unit;
     out.LineStart = lineStart;
-    if (FSyntaxCarried.SyntaxSize > 0) {
-      std::copy_n(FSyntaxCarried.Syntax, FSyntaxCarried.SyntaxSize, out.Syntax);
-      out.SyntaxSize = FSyntaxCarried.SyntaxSize;
-      FSyntaxCarried.SyntaxSize = 0;
+    if (FEscapeCarried) {
+      out.Tails = FTailsCarried;
+      FEscapeCarried = false;
     }
   }
 
@@ -808,6 +811,19 @@ class TViewReader {
     return kComplete;
   }
 
+  // The tails that the escape from From, completed by Unit, starts with (TUnit::Tails).
+  std::uint16_t TailsOf(std::size_t From, const TUnit& Unit) const {
+    char syntax[kShortestCutPiece - 1];
+    std::size_t size = 0;
+    for (std::size_t k = From; k <= FDepth && size < sizeof syntax; ++k)
+      syntax[size++] = k < FDepth ? FStack[k].Byte : Unit.Byte;
+    const std::string_view escape(syntax, size);
+    std::uint16_t tails = 0;
+    for (std::size_t k = 0; k < FTails->size(); ++k)
+      if (escape.substr(0, (*FTails)[k].size()) == (*FTails)[k]) tails |= TailBit(k);
+    return tails;
+  }
+
   // The escape on top (and a high surrogate's below it), completed by Unit, gives way to
   // what it stands for, each unit of which is pushed in turn.
   void Reduce(const TUnit& Unit, const TDecoded& Decoded) {
@@ -820,8 +836,7 @@ class TViewReader {
     for (std::size_t k = from; k < FDepth; ++k) layer = std::max(layer, FStack[k].Layer);
     TUnit stands{FStack[from].Begin, Unit.End, 0, FStack[from].LineStart,
                  static_cast<std::uint8_t>(layer == 255 ? 255 : layer + 1)};
-    for (std::size_t k = from; k <= FDepth && stands.SyntaxSize < sizeof stands.Syntax; ++k)
-      stands.Syntax[stands.SyntaxSize++] = k < FDepth ? FStack[k].Byte : Unit.Byte;
+    if (FTails != nullptr && !FTails->empty()) stands.Tails = TailsOf(from, Unit);
     FDepth = from;
     FTop = FDepth > 0 ? EscapeBelow(FDepth) : 0;
     for (std::size_t k = 0; k < Decoded.Size; ++k) {
@@ -832,6 +847,7 @@ class TViewReader {
   }
 
   std::string_view FText;
+  const std::vector<std::string>* FTails;
   std::size_t FPos = 0;  // the next byte of the text not yet read
   bool FBreak = true;    // a line break before the next unit of the text (the text starts one)
   std::size_t FBlanksEnd = 0;  // the end of the run of blanks being read
@@ -843,7 +859,9 @@ class TViewReader {
   std::array<TUnit, kOut> FOut{};
   std::size_t FOutHead = 0, FOutCount = 0;
   bool FLineStartCarried = false;   // a unit that did not count started a line
-  TUnit FSyntaxCarried;             // the escape of the first such unit since the last that counted
+  // The tails of the first escape among the units that did not count since the last that did.
+  bool FEscapeCarried = false;
+  std::uint16_t FTailsCarried = 0;
   bool FBreakWhileWaiting = false;  // a line break came while units waited
 };
 
@@ -946,6 +964,11 @@ struct TSecretForms {
         Cuts(std::move(All.Cut)),
         CutForward(CutTexts(Cuts)),
         CutBackward(Reversed(CutTexts(Cuts)), true) {
+    for (const TCutForm& cut : Cuts)
+      if (std::find(Tails.begin(), Tails.end(), cut.Tail) == Tails.end()) Tails.push_back(cut.Tail);
+    for (const TCutForm& cut : Cuts)
+      CutTails.push_back(TailBit(static_cast<std::size_t>(
+          std::find(Tails.begin(), Tails.end(), cut.Tail) - Tails.begin())));
     // A cut form starts a whole form: it is no longer, and its runs of 8 are among its whole
     // form's.
     for (const std::string& form : Forms) {
@@ -1030,6 +1053,8 @@ struct TSecretForms {
   TPatternSet Forward, Backward;
   std::vector<TCutForm> Cuts;  // found only before an escape that starts with their tail
   TPatternSet CutForward, CutBackward;
+  std::vector<std::string> Tails;       // the cut forms' tails, each once
+  std::vector<std::uint16_t> CutTails;  // each cut form's tail as a bit of TUnit::Tails
   std::size_t Longest = 0;
   std::vector<std::uint64_t> Grams;  // sorted
   std::size_t Ring = 16;  // a power of two, at least twice Longest: the units kept in view
@@ -1064,16 +1089,15 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   // The cut forms the units read end with count where Next's escape starts with their tail.
   const auto cutsBefore = [&](const TUnit& Next) {
     Forms.CutForward.EachMatch(cutState, [&](std::uint32_t Index) {
-      const TSecretForms::TCutForm& cut = Forms.Cuts[Index];
-      if (Next.EscapeStartsWith(cut.Tail))
-        found.push_back({unit(count - cut.Form.size()).Begin, unit(count - 1).End});
+      if (Next.Tails & Forms.CutTails[Index])
+        found.push_back({unit(count - Forms.Cuts[Index].Form.size()).Begin, unit(count - 1).End});
     });
   };
   // Whether a unit's escape starts with the tail of a cut form through State of CutBackward.
   const auto escapeOfCutThrough = [&](TState State, const TUnit& After) {
     bool escapes = false;
     Forms.CutBackward.EachThrough(State, [&](std::uint32_t Index) {
-      escapes = escapes || After.EscapeStartsWith(Forms.Cuts[Index].Tail);
+      escapes = escapes || (After.Tails & Forms.CutTails[Index]) != 0;
     });
     return escapes;
   };
@@ -1155,7 +1179,7 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   // after it.
   const std::size_t needed = Forms.Longest + 1;
   std::size_t past = 0;
-  TViewReader reader(Text);
+  TViewReader reader(Text, &Forms.Tails);
   TUnit next;
   while (reader.Next(next)) {
     if (next.Break) {
