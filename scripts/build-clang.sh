@@ -11,15 +11,15 @@ bash "$root/scripts/install-deps.sh" --clang
 jobs="${NEPHORA_JOBS:-$(nproc)}"
 if [ "$mode" = "--library" ]; then
   build="${NEPHORA_BUILD_DIR:-$root/build/clang-library}"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-    -DNEPHORA_TESTS=OFF -DNEPHORA_EXAMPLES=OFF -DNEPHORA_BENCH=OFF -DNEPHORA_UNITY=ON \
-    -DCMAKE_CXX_FLAGS="-O0 -Werror"
-  cmake --build "$build" -j "$jobs"
-  exit 0
+  options=(-DNEPHORA_TESTS=OFF -DNEPHORA_EXAMPLES=OFF -DNEPHORA_BENCH=OFF -DNEPHORA_UNITY=ON
+    -DCMAKE_CXX_FLAGS="-O0 -Werror")
+else
+  build="${NEPHORA_BUILD_DIR:-$root/build/clang}"
+  options=(-DNEPHORA_TESTS=ON -DNEPHORA_EXAMPLES=ON -DNEPHORA_BENCH=ON
+    -DCMAKE_CXX_FLAGS="-O1 -Werror")
 fi
-build="${NEPHORA_BUILD_DIR:-$root/build/clang}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DNEPHORA_TESTS=ON -DNEPHORA_EXAMPLES=ON -DNEPHORA_BENCH=ON -DCMAKE_CXX_FLAGS="-O1 -Werror"
+  "${options[@]}"
 cmake --build "$build" -j "$jobs"
 if [ "$mode" = "--test" ]; then
   cd "$build"

@@ -950,6 +950,7 @@ struct TSecretForms {
 
   struct TCutForm {
     std::string Form, Tail;
+    std::uint16_t TailBit = 0;  // Tail's bit in TUnit::Tails
     auto operator<=>(const TCutForm&) const = default;
   };
   struct TAllForms {
@@ -964,11 +965,11 @@ struct TSecretForms {
         Cuts(std::move(All.Cut)),
         CutForward(CutTexts(Cuts)),
         CutBackward(Reversed(CutTexts(Cuts)), true) {
-    for (const TCutForm& cut : Cuts)
-      if (std::find(Tails.begin(), Tails.end(), cut.Tail) == Tails.end()) Tails.push_back(cut.Tail);
-    for (const TCutForm& cut : Cuts)
-      CutTails.push_back(TailBit(static_cast<std::size_t>(
-          std::find(Tails.begin(), Tails.end(), cut.Tail) - Tails.begin())));
+    for (TCutForm& cut : Cuts) {
+      auto tail = std::find(Tails.begin(), Tails.end(), cut.Tail);
+      if (tail == Tails.end()) tail = Tails.insert(Tails.end(), cut.Tail);
+      cut.TailBit = TailBit(static_cast<std::size_t>(tail - Tails.begin()));
+    }
     // A cut form starts a whole form: it is no longer, and its runs of 8 are among its whole
     // form's.
     for (const std::string& form : Forms) {
@@ -1053,8 +1054,7 @@ struct TSecretForms {
   TPatternSet Forward, Backward;
   std::vector<TCutForm> Cuts;  // found only before an escape that starts with their tail
   TPatternSet CutForward, CutBackward;
-  std::vector<std::string> Tails;       // the cut forms' tails, each once
-  std::vector<std::uint16_t> CutTails;  // each cut form's tail as a bit of TUnit::Tails
+  std::vector<std::string> Tails;  // the cut forms' tails, each once
   std::size_t Longest = 0;
   std::vector<std::uint64_t> Grams;  // sorted
   std::size_t Ring = 16;  // a power of two, at least twice Longest: the units kept in view
@@ -1089,7 +1089,7 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   // The cut forms the units read end with count where Next's escape starts with their tail.
   const auto cutsBefore = [&](const TUnit& Next) {
     Forms.CutForward.EachMatch(cutState, [&](std::uint32_t Index) {
-      if (Next.Tails & Forms.CutTails[Index])
+      if (Next.Tails & Forms.Cuts[Index].TailBit)
         found.push_back({unit(count - Forms.Cuts[Index].Form.size()).Begin, unit(count - 1).End});
     });
   };
@@ -1097,7 +1097,7 @@ std::vector<TRange> FindSecrets(std::string_view Text, const TSecretForms& Forms
   const auto escapeOfCutThrough = [&](TState State, const TUnit& After) {
     bool escapes = false;
     Forms.CutBackward.EachThrough(State, [&](std::uint32_t Index) {
-      escapes = escapes || (After.Tails & Forms.CutTails[Index]) != 0;
+      escapes = escapes || (After.Tails & Forms.Cuts[Index].TailBit) != 0;
     });
     return escapes;
   };
