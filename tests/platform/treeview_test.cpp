@@ -86,6 +86,28 @@ TEST_F(TreeViewTest, NodesFormATreeWalkedDepthFirst) {
   EXPECT_EQ(other->Items().Count(), 0);
 }
 
+// A handle names one node for good: once the node is gone, a node made later (even at its
+// address) does not answer to it, nor does a node of another tree.
+TEST_F(TreeViewTest, AHandleFindsItsNodeOnlyWhileTheTreeHoldsIt) {
+  const std::uint64_t ids[] = {a->ItemId(), a1->ItemId(), a1x->ItemId(), a2->ItemId(), b->ItemId()};
+  const TTreeNode* nodes[] = {a, a1, a1x, a2, b};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(tree->Items().GetNode(ids[i]), nodes[i]) << nodes[i]->Text;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+  }
+  auto other = MakeComponent<TTreeView>();
+  EXPECT_EQ(other->Items().GetNode(ids[0]), nullptr);
+
+  tree->Items().Delete(a1);
+  EXPECT_EQ(tree->Items().GetNode(ids[1]), nullptr);
+  EXPECT_EQ(tree->Items().GetNode(ids[2]), nullptr);
+  EXPECT_EQ(tree->Items().GetNode(ids[3]), a2);
+  tree->Items().Clear();
+  // Many new nodes: an allocator that reuses memory puts some at the old addresses.
+  for (int i = 0; i < 64; ++i) tree->Items().AddChild(nullptr, "new");
+  for (const std::uint64_t id : ids) EXPECT_EQ(tree->Items().GetNode(id), nullptr);
+}
+
 TEST_F(TreeViewTest, SelectingAnotherNodeFiresOnChangeOnce) {
   tree->SetSelected(a1);
   tree->SetSelected(a1);

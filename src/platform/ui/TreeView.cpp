@@ -1,6 +1,7 @@
 #include "platform/ui/TreeView.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace nephora {
 
@@ -168,6 +169,8 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* Parent, const std::string& S, TObject* 
   if (Parent != nullptr && Parent->FOwner != this)
     throw EInvalidOperation("The node belongs to another tree view");
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, Parent));
+  static std::atomic<std::uint64_t> lastItemId{0};
+  node->FItemId = ++lastItemId;
   node->Text = S;
   node->Data = Data;
   FOwner->GiveCheckBox(*node);
@@ -239,6 +242,12 @@ TTreeNode* TTreeNodes::Item(int Index) const {
 
 TTreeNode* TTreeNodes::GetFirstNode() const noexcept {
   return FRoots.empty() ? nullptr : FRoots.front().get();
+}
+
+TTreeNode* TTreeNodes::GetNode(std::uint64_t ItemId) const noexcept {
+  for (TTreeNode* node = GetFirstNode(); node != nullptr; node = node->GetNext())
+    if (node->FItemId == ItemId) return node;
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // check-box style, the rows' geometry for hit tests, and the handling of a left button press
 // and of the space key.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class TTreeNode {
   /// The rectangle of the node's state image (its check box); empty when it has none.
   TRect StateIconRect() const;
 
+  /// The handle of the control's item for this node. No two nodes made in the process share
+  /// one, so a node found again by its handle is this node, not a later one at its address.
+  std::uint64_t ItemId() const noexcept { return FItemId; }
   TTreeNodes* Owner() const noexcept { return FOwner; }
   TTreeView* TreeView() const noexcept;
   /// The parent node; nullptr for a top-level node.
@@ -123,6 +127,7 @@ class TTreeNode {
   std::vector<std::unique_ptr<TTreeNode>> FChildren;
   bool FExpanded = false;
   unsigned FState = 0;  // the item state of the system control
+  std::uint64_t FItemId = 0;
 };
 
 /// The nodes of a tree view. Count and Item walk all nodes in depth-first order.
@@ -151,6 +156,8 @@ class TTreeNodes {
   /// The Index-th node in depth-first order; EListError when Index is out of range.
   TTreeNode* Item(int Index) const;
   TTreeNode* GetFirstNode() const noexcept;
+  /// The node whose handle is ItemId; nullptr when this tree holds none.
+  TTreeNode* GetNode(std::uint64_t ItemId) const noexcept;
   int TopLevelCount() const noexcept { return static_cast<int>(FRoots.size()); }
 
   /// Update mode (nested): a view in it is not redrawn; nothing else changes.

@@ -1,5 +1,6 @@
 #include "storage/treeview/CloudTreeViewAdapter.h"
 
+#include <cstdint>
 #include <optional>
 #include <typeinfo>
 
@@ -22,6 +23,31 @@ class THourGlass {
   ~THourGlass() { Screen->Cursor = crDefault; }
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
+};
+
+// What a handler run by a listing may free or take away: the adapter, the control and the
+// node the listing is for. After the listing the adapter goes on only while all of them are
+// still there; otherwise it touches none of them.
+class TListingWatch {
+ public:
+  TListingWatch(TComponent& Adapter, TTreeView* View, const TTreeNode* Node = nullptr)
+      : FAdapter(Adapter), FViewPtr(View), FNode(Node), FNodeId(Node ? Node->ItemId() : 0) {
+    if (View != nullptr) FView.emplace(*View);
+  }
+
+  /// The adapter and the control live, and the control still holds the node (that node, not
+  /// one made since at its address).
+  bool Intact() const noexcept {
+    if (FAdapter.Freed() || (FView && FView->Freed())) return false;
+    return FNode == nullptr || (FViewPtr != nullptr && FViewPtr->Items().GetNode(FNodeId) == FNode);
+  }
+
+ private:
+  TFreedWatch FAdapter;
+  std::optional<TFreedWatch> FView;
+  TTreeView* FViewPtr;
+  const TTreeNode* FNode;
+  std::uint64_t FNodeId;
 };
 
 }  // namespace
@@ -98,26 +124,29 @@ void TCloudTreeViewAdapter::InitWith(Listing&& List) {
   if (FTreeView == nullptr) throw Exception("No Treeview control assigned");
   if (FCloudStorage == nullptr) throw Exception("No cloud storage assigned");
   THourGlass cursor;
-  const TCloudItems* items = List();
-  // A handler run by the listing may have freed the control.
-  if (FTreeView == nullptr) return;
+  const TListingWatch watch(*this, FTreeView);
+  const TCloudItems* items = List(*FCloudStorage);
+  if (!watch.Intact() || FTreeView == nullptr) return;
   RemoveNodes();
   AddNodes(*FTreeView, nullptr, items);
 }
 
+// The listings read only the storage they are given: the adapter may be gone when they end.
 void TCloudTreeViewAdapter::InitRoot() {
-  InitWith([&] { return FCloudStorage->GetFolderListHierarchical(nullptr, false); });
+  InitWith(
+      [](TCloudStorage& Storage) { return Storage.GetFolderListHierarchical(nullptr, false); });
 }
 
 void TCloudTreeViewAdapter::InitDrive() {
-  InitWith([&] {
-    FCloudStorage->GetDriveInfo();
-    return FCloudStorage->Drive();
+  InitWith([](TCloudStorage& Storage) {
+    Storage.GetDriveInfo();
+    return Storage.Drive();
   });
 }
 
 void TCloudTreeViewAdapter::InitFolder(TCloudItem* Folder) {
-  InitWith([&] { return FCloudStorage->GetFolderListHierarchical(Folder, true); });
+  InitWith(
+      [Folder](TCloudStorage& Storage) { return Storage.GetFolderListHierarchical(Folder, true); });
 }
 
 void TCloudTreeViewAdapter::InitTreeView() {
@@ -182,12 +211,7 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
     }
   }
   const TTVChangedEvent previous = FOriginalOnChange;
-  // A handler run by the listing may free the control, and Node with it: from then on
-  // neither is touched.
-  auto* control = dynamic_cast<TComponent*>(Sender != nullptr ? Sender : FTreeView);
-  std::optional<TFreedWatch> controlWatch;
-  if (control != nullptr) controlWatch.emplace(*control);
-  const auto controlFreed = [&] { return controlWatch && controlWatch->Freed(); };
+  const TListingWatch watch(*this, Node->TreeView(), Node);
   {
     THourGlass cursor;
     // An OpenStack storage shows its whole drive and lists no single folder (its folder
@@ -201,10 +225,10 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
         // The view would show the folder selected while the application knows another
         // node, and a second selection of the folder would change nothing: the folder
         // would stay unlisted.
-        if (!controlFreed()) PutSelectionBack(Node);
+        if (watch.Intact()) PutSelectionBack(Node);
         throw;
       }
-      if (controlFreed()) return;
+      if (!watch.Intact()) return;
       if (items != nullptr && FTreeView != nullptr) {
         AddNodes(*FTreeView, Node, items);
         Node->Expand(false);

@@ -71,14 +71,17 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// goes back, without change handling, to the node the previous handler was last told of
   /// (none when that node is gone or is Node itself), so that the view shows what the
   /// application knows and selecting or clicking Node again lists it; the exception goes on.
+  /// A handler run by the listing may free the control, remove Node from it (clear its nodes)
+  /// or free the adapter: then none of them is touched again and no handler is called.
   void NodeChange(TObject* Sender, TTreeNode* Node);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  /// The checks and the cursor around a listing, then the collection it answers filled in
-  /// at the top level.
+  /// The checks and the cursor around a listing (called with the storage), then the
+  /// collection it answers filled in at the top level, unless a handler run by the listing
+  /// freed the control or the adapter.
   template <class Listing>
   void InitWith(Listing&& List);
   /// Adds the nodes of Items under Parent (the top level without one), remembering each

@@ -80,7 +80,8 @@ class TScriptedStorage : public TCloudStorage {
   void Record(const std::string& Call) {
     Calls.push_back(Call);
     Cursors.push_back(Screen->Cursor);
-    if (DuringListing) DuringListing();
+    // A copy runs, so that a hook may clear itself.
+    if (const std::function<void()> hook = DuringListing) hook();
     if (Fail) throw Exception("listing failed");
   }
 };
@@ -297,35 +298,97 @@ TEST_F(TreeViewAdapterTest, AFailedListingWithNoKnownNodeToGoBackToClearsTheSele
                                                        "list Docs", "list Docs", "list Empty"}));
 }
 
-// A handler run by a folder's listing frees the control, and the selected node with it: the
-// adapter touches neither afterwards and does not call the application's handler; a listing
-// that then fails still raises its error. The sanitizer build reports any touch.
-TEST_F(TreeViewAdapterTest, AControlFreedDuringAFoldersListingIsNotTouchedAgain) {
-  for (const bool fail : {false, true}) {
-    SCOPED_TRACE(fail ? "the listing fails" : "the listing answers");
-    FView = MakeComponent<TTreeView>();
-    FView->OnChange = [this](TObject*, TTreeNode* Node) {
-      FAppChanges.push_back(Node != nullptr ? Node->Text : "<none>");
-    };
-    FAdapter->SetTreeView(FView.get());
-    FAdapter->InitRoot();
-    Select("top.txt");
-    FAppChanges.clear();
-    FStorage->Fail = fail;
-    FStorage->DuringListing = [this] { FView.reset(); };
-    TTreeNode* docs = NodeNamed(*FView, "Docs");
-    TTreeView* view = FView.get();
-    if (fail)
-      EXPECT_THROW(view->SetSelected(docs), Exception);
-    else
-      view->SetSelected(docs);
-    EXPECT_EQ(FView, nullptr);
-    EXPECT_EQ(FAdapter->TreeView(), nullptr);
-    EXPECT_TRUE(FAppChanges.empty());
-    EXPECT_EQ(FStorage->Calls.back(), "list Docs");
-    FStorage->DuringListing = nullptr;
-    FStorage->Fail = false;
-  }
+// A handler run by a listing frees what the adapter works on afterwards: the control (and the
+// selected node with it), the node alone (the tree's nodes cleared, or shown afresh, when new
+// nodes may take the old ones' places), or the adapter. The adapter touches none of them
+// afterwards and does not call the application's handler; a listing that then fails still
+// raises its error. The sanitizer build reports any touch.
+TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> hook;
+    const char* tree;  // what the view shows afterwards; nullptr when it was freed
+  } const cases[] = {
+      {"the control is freed", [this] { FView.reset(); }, nullptr},
+      {"the nodes are cleared", [this] { FView->Items().Clear(); }, ""},
+      {"the tree is shown afresh",
+       [this] {
+         FStorage->DuringListing = nullptr;
+         FAdapter->InitTreeView();
+       },
+       "Docs Empty top.txt"},
+      {"the adapter is freed", [this] { FAdapter.reset(); }, "Docs Empty top.txt"},
+  };
+  for (const auto& c : cases)
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fail ? ", the listing fails" : ", the listing answers"));
+      FView = MakeComponent<TTreeView>();
+      FAdapter = MakeComponent<TCloudTreeViewAdapter>();
+      SetUp();
+      FAdapter->InitRoot();
+      Select("top.txt");
+      FAppChanges.clear();
+      FStorage->Fail = fail;
+      FStorage->DuringListing = c.hook;
+      TTreeNode* docs = NodeNamed(*FView, "Docs");
+      TTreeView* view = FView.get();
+      if (fail)
+        EXPECT_THROW(view->SetSelected(docs), Exception);
+      else
+        view->SetSelected(docs);
+      FStorage->DuringListing = nullptr;
+      FStorage->Fail = false;
+      EXPECT_TRUE(FAppChanges.empty());
+      EXPECT_EQ(FStorage->Calls.back(), "list Docs");
+      if (c.tree == nullptr) {
+        EXPECT_EQ(FView, nullptr);
+        EXPECT_EQ(FAdapter->TreeView(), nullptr);
+        continue;
+      }
+      EXPECT_EQ(Draw(FView->Items().GetFirstNode()), c.tree);
+      if (FAdapter == nullptr || FView->Items().Count() == 0) continue;
+      // The adapter still works: a folder selected now is listed.
+      Select("Empty");
+      EXPECT_EQ(FStorage->Calls.back(), "list Empty");
+      EXPECT_EQ(FAppChanges.back(), "Empty");
+    }
+}
+
+// The same for the fillers: a handler run by the listing that frees the control or the adapter
+// leaves both alone afterwards.
+TEST_F(TreeViewAdapterTest, AFillerWhoseListingFreesTheControlOrTheAdapterStops) {
+  struct Filler {
+    const char* name;
+    void (*fill)(TCloudTreeViewAdapter&);
+  } const fillers[] = {
+      {"InitRoot", [](TCloudTreeViewAdapter& a) { a.InitRoot(); }},
+      {"InitDrive", [](TCloudTreeViewAdapter& a) { a.InitDrive(); }},
+      {"InitFolder", [](TCloudTreeViewAdapter& a) { a.InitFolder(nullptr); }},
+  };
+  for (const auto& f : fillers)
+    for (const bool freeAdapter : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (freeAdapter ? ", the adapter" : ", the control"));
+      FView = MakeComponent<TTreeView>();
+      FAdapter = MakeComponent<TCloudTreeViewAdapter>();
+      SetUp();
+      FView->Items().AddChild(nullptr, "shown before");
+      FStorage->DuringListing = [this, freeAdapter] {
+        if (freeAdapter)
+          FAdapter.reset();
+        else
+          FView.reset();
+      };
+      f.fill(*FAdapter);
+      FStorage->DuringListing = nullptr;
+      if (freeAdapter) {
+        EXPECT_EQ(FAdapter, nullptr);
+        EXPECT_EQ(Draw(FView->Items().GetFirstNode()), "shown before");
+      } else {
+        EXPECT_EQ(FView, nullptr);
+        EXPECT_EQ(FAdapter->TreeView(), nullptr);
+      }
+      EXPECT_TRUE(FAppChanges.empty());
+    }
 }
 
 TEST_F(TreeViewAdapterTest, ImageIndexesOnlyWithAnImageList) {
