@@ -134,8 +134,8 @@ TEST(Canvas, StretchDrawLeavesOutTheTransparentColour) {
   EXPECT_EQ(target.Canvas().Pixels(6, 6), clBlue);  // beyond the sprite
 }
 
-// Cairo takes no surface over 32767 pixels a side: a picture beyond that is shrunk before it is
-// painted, and still lands where it should. The picture holds four bands of colour along its
+// Cairo paints from no picture of 32767 pixels a side or more: such a picture is shrunk before it
+// is painted, and still lands where it should. The picture holds four bands of colour along its
 // long side, each of which covers two of the eight destination pixels.
 TEST(Canvas, PicturesOverCairosSideLimitAreDrawnShrunk) {
   const TColor bands[] = {clRed, clLime, clBlue, clYellow};
@@ -187,40 +187,58 @@ TEST(Canvas, PicturesOverCairosSideLimitAreDrawnShrunk) {
   }
 }
 
-// A canvas over Cairo's side limit fills and sets pixels, but what needs Cairo on it raises a
-// clear error, and the canvas stays usable.
-TEST(Canvas, CanvasOverCairosSideLimitRefusesCairoDrawing) {
-  TBitmap sprite(4, 4);
-  TBitmap huge(10, 32768);
-  TCanvas& c = huge.Canvas();
-  struct Case {
-    const char* name;
-    std::function<void()> draw;
-  } const cases[] = {
-      {"picture", [&] { c.StretchDraw({0, 0, 10, 10}, sprite); }},
-      {"wide line",
-       [&] {
-         c.Pen.Width = 3;
-         c.MoveTo(0, 5);
-         c.LineTo(10, 5);
-       }},
-      {"text", [&] { c.TextOut(0, 0, "A"); }},
-      {"handle", [&] { c.Handle(); }},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    try {
-      k.draw();
-      ADD_FAILURE() << "drawn";
-    } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find("10 x 32768"), std::string::npos) << e.Message();
-      EXPECT_NE(e.Message().find("32767"), std::string::npos) << e.Message();
+// A canvas over Cairo's side limit fills and sets pixels and is drawn pictures on, but what
+// needs Cairo's context on it raises a clear error before it changes anything (pixels, PenPos,
+// the change event), and the canvas stays usable.
+TEST(Canvas, CanvasOverCairosSideLimitRefusesCairoDrawingBeforeChangingAnything) {
+  for (const int rows : {32733, 32768}) {
+    TBitmap huge(10, rows);
+    TCanvas& c = huge.Canvas();
+    int changes = 0;
+    huge.OnChange = [&](TObject*) { ++changes; };
+    c.OnChange = [&](TObject*) { ++changes; };
+    struct Case {
+      const char* name;
+      std::function<void()> draw;
+    } const cases[] = {
+        {"text on the brush", [&] { c.TextOut(0, 0, "A"); }},
+        {"wide line", [&] { c.LineTo(9, 30); }},
+        {"wide polyline",
+         [&] {
+           c.Polyline({{0, 0}, {9, 9}, {0, 20}});
+         }},
+        {"rectangle with a wide pen", [&] { c.Rectangle(1, 1, 9, 30); }},
+        {"handle", [&] { c.Handle(); }},
+    };
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, " + k.name);
+      c.Brush.Style = bsSolid;
+      c.Brush.Color = clYellow;
+      c.Pen.Width = 3;
+      c.PenPos = Point(3, 4);
+      changes = 0;
+      try {
+        k.draw();
+        ADD_FAILURE() << "drawn";
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("10 x " + std::to_string(rows)), std::string::npos)
+            << e.Message();
+        EXPECT_NE(e.Message().find("32732"), std::string::npos) << e.Message();
+      }
+      EXPECT_EQ(c.PenPos, Point(3, 4));
+      EXPECT_EQ(changes, 0);
+      int changed = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 10; ++x) changed += c.Pixels(x, y) != clWhite;
+      EXPECT_EQ(changed, 0);
+      c.Brush.Color = clWhite;
+      c.FillRect({0, 0, 10, 40});
+      c.Brush.Color = clRed;
+      c.FillRect({0, rows - 8, 10, rows});
+      EXPECT_EQ(c.Pixels(5, rows - 1), clRed);
+      c.Brush.Color = clWhite;
+      c.FillRect({0, rows - 8, 10, rows});
     }
-    c.Brush.Color = clRed;
-    c.FillRect({0, 32760, 10, 32768});
-    EXPECT_EQ(c.Pixels(5, 32767), clRed);
-    c.Brush.Color = clWhite;
-    c.FillRect({0, 32760, 10, 32768});
   }
 }
 

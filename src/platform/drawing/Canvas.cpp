@@ -29,6 +29,13 @@ struct TCanvas::Impl {
   // The Cairo context over the target's pixels; nullptr for an empty target.
   void* Context() { return Cairo().Context(*Target); }
 
+  // A call that draws through Cairo makes its context first: on a canvas too large for Cairo
+  // it raises before it has changed anything.
+  void RequireCairo() {
+    if (!Target->Pixels.empty()) Context();
+  }
+  bool WidePen(const TPen& Pen) const noexcept { return Pen.Style != psClear && Pen.Width > 1; }
+
   // Before the pixels are written directly: Cairo's pending drawing lands first.
   void BeginDirect() {
     if (Surface) Surface->Flush();
@@ -134,6 +141,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
   if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
+  if (FImpl->WidePen(Pen)) FImpl->RequireCairo();
   if (Brush.Style != bsClear) {
     FImpl->BeginDirect();
     FImpl->Fill({X1, Y1, X2, Y2}, OpaquePixel(Brush.Color));
@@ -148,6 +156,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 }
 
 void TCanvas::LineTo(int X, int Y) {
+  if (FImpl->WidePen(Pen)) FImpl->RequireCairo();
   const TPoint from = PenPos;
   PenPos = {X, Y};
   if (Pen.Style == psClear) return;
@@ -191,6 +200,7 @@ void TCanvas::LineTo(int X, int Y) {
 
 void TCanvas::Polyline(const std::vector<TPoint>& Points) {
   if (Points.empty()) return;
+  if (Points.size() > 1 && FImpl->WidePen(Pen)) FImpl->RequireCairo();
   MoveTo(Points[0].X, Points[0].Y);
   for (std::size_t i = 1; i < Points.size(); ++i) LineTo(Points[i].X, Points[i].Y);
 }
@@ -205,6 +215,7 @@ int TCanvas::TextHeight(std::string_view Text) {
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   const TPoint size = internal::DrawingBackend().MeasureText(Font, Text);
+  FImpl->RequireCairo();
   if (Brush.Style != bsClear) {
     FImpl->BeginDirect();
     FImpl->Fill({X, Y, X + size.X, Y + size.Y}, OpaquePixel(Brush.Color));
