@@ -27,90 +27,6 @@
 
 namespace nephora::internal {
 
-void CheckCairo(cairo_status_t Status) {
-  if (Status == CAIRO_STATUS_SUCCESS) return;
-  if (Status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
-  throw Exception(std::string("Drawing failed: ") + cairo_status_to_string(Status));
-}
-
-TCairoSurface RasterSurface(TRaster& Raster) {
-  // Cairo would hand back a surface in an error state, which draws nothing, and a pattern
-  // made of it is never freed.
-  if (Raster.Width > MaxCairoSide || Raster.Height > MaxCairoSide)
-    throw Exception("Cannot draw on " + std::to_string(Raster.Width) + " x " +
-                    std::to_string(Raster.Height) + " pixels: at most " +
-                    std::to_string(MaxCairoSide) + " a side");
-  TCairoSurface surface(
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Raster.Pixels.data()),
-                                          Raster.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                          Raster.Width, Raster.Height, Raster.Width * 4));
-  CheckCairo(cairo_surface_status(surface.get()));
-  return surface;
-}
-
-namespace {
-
-// How many pixels along a side of Side pixels become one: enough for Cairo to take the side,
-// and more when the destination is Scale times as long, as long as the result keeps at least
-// one pixel per destination pixel.
-int ReductionFactor(int Side, double Scale) {
-  int factor = (Side + MaxCairoSide - 1) / MaxCairoSide;
-  if (Scale > 0 && Scale < 1)
-    factor = std::max(factor, static_cast<int>(std::min(1 / Scale, static_cast<double>(Side))));
-  return factor;
-}
-
-// Each pixel the average of a FactorX x FactorY block of Pixels (premultiplied colours
-// average as they are); the blocks at the right and bottom edges may be smaller.
-TRaster ReducedRaster(const TRaster& Pixels, int FactorX, int FactorY) {
-  TRaster out;
-  out.Width = (Pixels.Width + FactorX - 1) / FactorX;
-  out.Height = (Pixels.Height + FactorY - 1) / FactorY;
-  out.Alpha = Pixels.Alpha;
-  out.Pixels.resize(static_cast<std::size_t>(out.Width) * out.Height);
-  // One row of blocks at a time: the sums of its four channels.
-  std::vector<std::uint64_t> sums(static_cast<std::size_t>(out.Width) * 4);
-  for (int oy = 0; oy < out.Height; ++oy) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const int top = oy * FactorY, bottom = std::min(Pixels.Height, top + FactorY);
-    for (int y = top; y < bottom; ++y) {
-      const std::uint32_t* row = Pixels.Pixels.data() + static_cast<std::size_t>(y) * Pixels.Width;
-      for (int x = 0; x < Pixels.Width; ++x) {
-        std::uint64_t* s = &sums[static_cast<std::size_t>(x / FactorX) * 4];
-        for (int c = 0; c < 4; ++c) s[c] += row[x] >> (24 - 8 * c) & 0xFF;
-      }
-    }
-    for (int ox = 0; ox < out.Width; ++ox) {
-      const int left = ox * FactorX, right = std::min(Pixels.Width, left + FactorX);
-      const std::uint64_t n = static_cast<std::uint64_t>(right - left) * (bottom - top);
-      const std::uint64_t* s = &sums[static_cast<std::size_t>(ox) * 4];
-      std::uint32_t p = 0;
-      for (int c = 0; c < 4; ++c) p = p << 8 | static_cast<std::uint32_t>((s[c] + n / 2) / n);
-      out.At(ox, oy) = p;
-    }
-  }
-  return out;
-}
-
-const cairo_user_data_key_t kOwnedPixels{};
-
-}  // namespace
-
-TCairoSurface PaintSurface(const TRaster& Pixels, double ScaleX, double ScaleY) {
-  // Read only: Cairo never writes to a source.
-  if (Pixels.Width <= MaxCairoSide && Pixels.Height <= MaxCairoSide)
-    return RasterSurface(const_cast<TRaster&>(Pixels));
-  const int factorX = ReductionFactor(Pixels.Width, ScaleX);
-  const int factorY = ReductionFactor(Pixels.Height, ScaleY);
-  auto reduced = std::make_unique<TRaster>(ReducedRaster(Pixels, factorX, factorY));
-  TCairoSurface surface = RasterSurface(*reduced);
-  CheckCairo(cairo_surface_set_user_data(surface.get(), &kOwnedPixels, reduced.get(),
-                                         [](void* p) { delete static_cast<TRaster*>(p); }));
-  reduced.release();
-  cairo_surface_set_device_scale(surface.get(), 1.0 / factorX, 1.0 / factorY);
-  return surface;
-}
-
 namespace {
 
 void SetCairoColor(cairo_t* Cr, TColor Color) {
@@ -200,8 +116,7 @@ class TCairoCanvasSurface final : public TCanvasSurface {
     cairo_restore(cr);
   }
 
-  void ShowText(TRaster& Target, int X, int Y, const TFont& Font,
-                std::string_view Text) override {
+  void ShowText(TRaster& Target, int X, int Y, const TFont& Font, std::string_view Text) override {
     cairo_t* cr = static_cast<cairo_t*>(Context(Target));
     if (!cr) return;
     cairo_save(cr);
@@ -214,32 +129,16 @@ class TCairoCanvasSurface final : public TCanvasSurface {
   }
 
   void PaintRaster(TRaster& Target, const TRaster& Pixels, const TRect& R) override {
-    cairo_t* cr = static_cast<cairo_t*>(Context(Target));
-    if (!cr) return;
     const double sx = static_cast<double>(R.Width()) / Pixels.Width;
     const double sy = static_cast<double>(R.Height()) / Pixels.Height;
-    const TCairoSurface source = PaintSurface(Pixels, std::abs(sx), std::abs(sy));
-    cairo_save(cr);
-    cairo_rectangle(cr, std::min(R.Left, R.Right), std::min(R.Top, R.Bottom),
-                    std::abs(R.Width()), std::abs(R.Height()));
-    cairo_clip(cr);
-    cairo_translate(cr, R.Left, R.Top);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, source.get(), 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(cr);
+    // Painted on views of the pixels of its own, which work on a canvas of any size: what
+    // the context holds lands first, and it reads the pixels again afterwards.
+    Flush();
     // Enlarging keeps pixels crisp (a colour key stays a clean edge); shrinking averages.
-    cairo_pattern_set_filter(pattern, std::abs(sx) >= 1 && std::abs(sy) >= 1
-                                          ? CAIRO_FILTER_NEAREST
-                                          : CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    // A context that met an error keeps it and draws nothing more: the next call starts
-    // from a new one.
-    if (const cairo_status_t status = cairo_status(cr); status != CAIRO_STATUS_SUCCESS) {
-      Release();
-      CheckCairo(status);
-    }
+    PaintPicture(Target, Pixels, R.Left, R.Top, R.Right, R.Bottom,
+                 std::abs(sx) >= 1 && std::abs(sy) >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD,
+                 CAIRO_OPERATOR_OVER);
+    MarkDirty();
   }
 
  private:

@@ -35,7 +35,7 @@ class TCanvasSurface {
   /// Text with its top-left corner at (X, Y) in Font's colour.
   virtual void ShowText(TRaster& Target, int X, int Y, const TFont& Font,
                         std::string_view Text) = 0;
-  /// Pixels scaled into R, blended by their alpha.
+  /// Pixels scaled into R, blended by their alpha; on a target of any size.
   virtual void PaintRaster(TRaster& Target, const TRaster& Pixels, const TRect& R) = 0;
 };
 

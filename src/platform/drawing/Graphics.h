@@ -129,8 +129,9 @@ class TCanvas : public TPersistent {
   int TextHeight(std::string_view Text);
   /// Draws Graphic at its own size with its top-left corner at (X, Y).
   void Draw(int X, int Y, const TGraphic& Graphic);
-  /// Draws Graphic scaled into R; a transparent bitmap's transparent colour is left out. A
-  /// picture over 32767 pixels a side is shrunk (whole blocks of pixels averaged) first.
+  /// Draws Graphic scaled into R (mirrored where R runs backwards); a transparent bitmap's
+  /// transparent colour is left out. Works on a canvas of any size; a picture Cairo could not
+  /// reach as the drawing needs is shrunk (whole blocks of pixels averaged) first.
   void StretchDraw(const TRect& R, const TGraphic& Graphic);
 
   /// The colour of one pixel (clNone outside the surface); setting one outside does nothing.
@@ -142,9 +143,9 @@ class TCanvas : public TPersistent {
   int LockCount() const noexcept;
   /// The device context: the cairo_t* of the surface, for code that draws with Cairo
   /// directly (the GDI+ stand-in). Valid until the surface is resized; call Changed() after
-  /// drawing through it so that a bitmap learns its pixels changed. Cairo takes no surface
-  /// over 32767 pixels a side: on a larger canvas this, wide lines, text and pictures raise
-  /// Exception (fills and pixels still work).
+  /// drawing through it so that a bitmap learns its pixels changed. Cairo draws on no surface
+  /// over 32732 pixels a side: on a larger canvas this, wide lines and text raise Exception
+  /// before they change anything (fills, pixels and pictures still work).
   void* Handle();
   void Changed();
 

@@ -29,7 +29,7 @@ unsigned FromLinear(double Value) {
 struct TSolidBrush : GpBrush {
   explicit TSolidBrush(ARGB AColor) : Color(AColor) {}
   BrushType Type() const noexcept override { return BrushTypeSolidColor; }
-  cairo_pattern_t* Pattern(const cairo_matrix_t&) const override { return ColourPattern(Color); }
+  cairo_pattern_t* Pattern(const GpGraphics&) const override { return ColourPattern(Color); }
   std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<TSolidBrush>(*this); }
   ARGB Color;
 };

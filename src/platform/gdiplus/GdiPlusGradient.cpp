@@ -29,7 +29,7 @@ struct TLinearBrush : GpBrush {
   BrushType Type() const noexcept override { return BrushTypeLinearGradient; }
   std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<TLinearBrush>(*this); }
 
-  cairo_pattern_t* Pattern(const cairo_matrix_t&) const override {
+  cairo_pattern_t* Pattern(const GpGraphics&) const override {
     cairo_pattern_t* p = cairo_pattern_create_linear(X1, Y1, X2, Y2);
     if (Blend.Colors.empty())
       AddColourStops(p, {Color1, Color2}, {0, 1}, Gamma);
@@ -113,7 +113,7 @@ struct TPathGradientBrush : GpBrush {
   std::unique_ptr<GpBrush> Clone() const override {
     return std::make_unique<TPathGradientBrush>(*this);
   }
-  cairo_pattern_t* Pattern(const cairo_matrix_t&) const override;
+  cairo_pattern_t* Pattern(const GpGraphics& On) const override;
 
   /// The positions of the rings whose colours are blended, from the outline (0) to the
   /// centre (1).
@@ -217,7 +217,7 @@ cairo_pattern_t* TPathGradientBrush::Mesh() const {
   return mesh;
 }
 
-cairo_pattern_t* TPathGradientBrush::Pattern(const cairo_matrix_t&) const {
+cairo_pattern_t* TPathGradientBrush::Pattern(const GpGraphics& On) const {
   cairo_pattern_t* mesh = Mesh();
   if (Wrap == WrapModeClamp) return mesh;
   // The other wrap modes repeat the path's bounding box, painted once into a tile.
@@ -235,17 +235,22 @@ cairo_pattern_t* TPathGradientBrush::Pattern(const cairo_matrix_t&) const {
   cairo_matrix_t toTile;
   cairo_matrix_init_scale(&toTile, w / boxW, h / boxH);
   cairo_matrix_translate(&toTile, -left, -top);
-  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(tile);
-  cairo_set_matrix(cr, &toTile);
-  cairo_set_source(cr, mesh);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_pattern_destroy(mesh);
-  cairo_pattern_t* pattern = TilePattern(tile, Wrap);
-  cairo_surface_destroy(tile);
-  cairo_pattern_set_matrix(pattern, &toTile);
-  return pattern;
+  const TCairoPattern fan(mesh);
+  nephora::internal::TRaster tile;
+  tile.Reset(w, h, 0);
+  tile.Alpha = true;
+  {
+    const TCairoSurface surface = RasterSurface(tile);
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_matrix(cr, &toTile);
+    cairo_set_source(cr, fan.get());
+    cairo_paint(cr);
+    const cairo_status_t painted = cairo_status(cr);
+    cairo_destroy(cr);
+    nephora::internal::CheckCairo(painted);
+    cairo_surface_flush(surface.get());
+  }
+  return PicturePattern(tile, WrappedLayout(On, toTile, Wrap), On.World).release();
 }
 
 }  // namespace

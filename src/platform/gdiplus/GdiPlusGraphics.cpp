@@ -43,14 +43,14 @@ bool Smoothed(SmoothingMode Mode) {
          Mode == SmoothingModeHighQuality;
 }
 
-// The pixels a user-space box covers, in device space, clamped to the surface, one pixel
-// wider on each side for anti-aliased edges.
-cairo_rectangle_int_t DeviceBox(cairo_t* Cr, double X1, double Y1, double X2, double Y2, int Width,
-                                int Height) {
+// The pixels a box in user space (mapped to device space by ToDevice) covers, clamped to the
+// surface, one pixel wider on each side for anti-aliased edges.
+cairo_rectangle_int_t DeviceBox(const cairo_matrix_t& ToDevice, double X1, double Y1, double X2,
+                                double Y2, int Width, int Height) {
   double xs[4] = {X1, X2, X1, X2}, ys[4] = {Y1, Y1, Y2, Y2};
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(Cr, &xs[i], &ys[i]);
+    cairo_matrix_transform_point(&ToDevice, &xs[i], &ys[i]);
     left = std::min(left, xs[i]);
     right = std::max(right, xs[i]);
     top = std::min(top, ys[i]);
@@ -113,7 +113,9 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
     cairo_stroke_extents(Cr, &x1, &y1, &x2, &y2);
   else
     cairo_clip_extents(Cr, &x1, &y1, &x2, &y2);
-  cairo_rectangle_int_t box = DeviceBox(Cr, x1, y1, x2, y2, Width(), Height());
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(Cr, &toDevice);
+  cairo_rectangle_int_t box = DeviceBox(toDevice, x1, y1, x2, y2, Width(), Height());
   cairo_path_t* flat = Op.Pen ? cairo_copy_path_flat(Cr) : nullptr;
   if (flat && flat->status == CAIRO_STATUS_SUCCESS) {
     // A stroke and its end caps are one shape: their coverage is gathered first, so that
@@ -156,7 +158,7 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
 
 Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
                         const std::function<void(cairo_t*)>& AddPath) {
-  cairo_pattern_t* source = Brush.Pattern(World);
+  cairo_pattern_t* source = Brush.Pattern(*this);
   TRenderOp op;
   op.Source = source;
   op.Rule = Rule;
@@ -166,7 +168,7 @@ Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
 }
 
 Status GpGraphics::Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath) {
-  cairo_pattern_t* source = Pen.Brush->Pattern(World);
+  cairo_pattern_t* source = Pen.Brush->Pattern(*this);
   TRenderOp op;
   op.Source = source;
   op.Kind = pkStroke;
@@ -203,6 +205,10 @@ Status GdipCreateFromHDC(void* Hdc, GpGraphics** Graphics) noexcept {
   if (!SessionRunning()) return GdiplusNotInitialized;
   cairo_surface_t* target = cairo_get_target(static_cast<cairo_t*>(Hdc));
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return InvalidParameter;
+  // Cairo would leave the pixels past that side as they are and report success.
+  if (cairo_image_surface_get_width(target) > nephora::internal::MaxCairoSide ||
+      cairo_image_surface_get_height(target) > nephora::internal::MaxCairoSide)
+    return InvalidParameter;
   return Guarded([&] {
     *Graphics = new GpGraphics(target, nullptr);
     return Ok;
@@ -487,23 +493,27 @@ Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, f
     // Clamped in a colour: a frame of that colour, which the edge pixels then continue.
     const double frame = clamped ? 1 : 0;
     if (clamped) copy = FramedRaster(copy, Attributes->WrapColor);
-    const TCairoSurface pixels = PaintSurface(*from);
-    cairo_pattern_t* source = wrapped && !clamped ? TilePattern(pixels.get(), Attributes->Wrap)
-                                                  : cairo_pattern_create_for_surface(pixels.get());
     // The pattern maps the destination rectangle (user space) onto the source rectangle.
     cairo_matrix_t toSource;
     cairo_matrix_init_translate(&toSource, SrcX * scale + frame, SrcY * scale + frame);
     cairo_matrix_scale(&toSource, SrcWidth * scale / DstWidth, SrcHeight * scale / DstHeight);
     cairo_matrix_translate(&toSource, -DstX, -DstY);
-    cairo_pattern_set_matrix(source, &toSource);
-    cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
-    if (!wrapped || clamped) cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+    TPictureLayout layout =
+        WrappedLayout(*Graphics, toSource, wrapped ? Attributes->Wrap : WrapModeClamp);
+    if (!wrapped || clamped) layout.Extend = CAIRO_EXTEND_PAD;
+    // The paint reaches no further than the destination rectangle.
+    const cairo_rectangle_int_t box =
+        DeviceBox(Graphics->World, DstX, DstY, DstX + DstWidth, DstY + DstHeight, Graphics->Width(),
+                  Graphics->Height());
+    layout.Left = box.x;
+    layout.Top = box.y;
+    layout.Right = box.x + box.width;
+    layout.Bottom = box.y + box.height;
+    const TCairoPattern source = PicturePattern(*from, layout, Graphics->World);
     TRenderOp op;
-    op.Source = source;
-    const Status status = Graphics->Render(
+    op.Source = source.get();
+    return Graphics->Render(
         op, [&](cairo_t* cr) { cairo_rectangle(cr, DstX, DstY, DstWidth, DstHeight); });
-    cairo_pattern_destroy(source);
-    return status;
   });
 }
 

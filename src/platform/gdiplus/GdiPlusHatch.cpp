@@ -97,7 +97,7 @@ struct THatchBrush : GpBrush {
   BrushType Type() const noexcept override { return BrushTypeHatchFill; }
   std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<THatchBrush>(*this); }
 
-  cairo_pattern_t* Pattern(const cairo_matrix_t& World) const override {
+  cairo_pattern_t* Pattern(const GpGraphics& On) const override {
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
     cairo_surface_flush(tile);
     unsigned char* data = cairo_image_surface_get_data(tile);
@@ -115,7 +115,7 @@ struct THatchBrush : GpBrush {
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_surface_destroy(tile);
     // Pattern space is the surface's pixels: the hatch does not turn or scale with the world.
-    cairo_pattern_set_matrix(pattern, &World);
+    cairo_pattern_set_matrix(pattern, &On.World);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     return pattern;

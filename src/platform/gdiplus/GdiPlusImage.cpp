@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/system/Files.h"
 #include "platform/drawing/Images.h"
 #include "platform/gdiplus/GdiPlusImaging.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 #include "platform/objects/Streams.h"
+#include "platform/system/Files.h"
 
 namespace nephora::gdiplus {
 
@@ -198,19 +198,8 @@ Status GdipGetImageThumbnail(GpImage* Image, std::uint32_t Width, std::uint32_t 
     raster::TRaster scaled;
     scaled.Reset(Width, Height, 0);
     scaled.Alpha = true;
-    const double sx = static_cast<double>(Width) / source.Width;
-    const double sy = static_cast<double>(Height) / source.Height;
-    const TCairoSurface from = PaintSurface(source, sx, sy);
-    const TCairoSurface to = RasterSurface(scaled);
-    cairo_t* cr = cairo_create(to.get());
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, from.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    const cairo_status_t drawn = cairo_status(cr);
-    cairo_destroy(cr);
-    if (drawn != CAIRO_STATUS_SUCCESS) return OutOfMemory;
+    nephora::internal::PaintPicture(scaled, source, 0, 0, Width, Height, CAIRO_FILTER_GOOD,
+                                    CAIRO_OPERATOR_SOURCE);
     *Thumbnail =
         NewBitmapImage(std::move(scaled), PixelFormat32bppPARGB, ImageFormatMemoryBMP).release();
     return Ok;

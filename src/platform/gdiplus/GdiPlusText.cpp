@@ -451,7 +451,7 @@ Status GdipDrawString(GpGraphics* Graphics, std::string_view Text, std::int32_t 
       cairo_matrix_init_translate(&shift, -left, -top);
       cairo_matrix_multiply(&toMask, &Graphics->World, &shift);
       cairo_pattern_set_matrix(mask, &toMask);
-      cairo_pattern_t* source = Brush->Pattern(Graphics->World);
+      cairo_pattern_t* source = Brush->Pattern(*Graphics);
       TRenderOp op;
       op.Source = source;
       op.Kind = pkPaint;

@@ -11,40 +11,20 @@ bool ValidWrapMode(WrapMode Wrap) noexcept {
   return Wrap >= WrapModeTile && Wrap <= WrapModeClamp;
 }
 
-cairo_pattern_t* TilePattern(cairo_surface_t* Tile, WrapMode Wrap) {
-  const bool flipX = Wrap == WrapModeTileFlipX || Wrap == WrapModeTileFlipXY;
-  const bool flipY = Wrap == WrapModeTileFlipY || Wrap == WrapModeTileFlipXY;
-  cairo_surface_t* source = cairo_surface_reference(Tile);
-  if (flipX || flipY) {
-    // One tile and its mirror images side by side, repeated as one. A tile shrunk for Cairo
-    // is larger in user space than in pixels (its device scale); the mirrored one keeps it.
-    const int w = cairo_image_surface_get_width(Tile), h = cairo_image_surface_get_height(Tile);
-    double scaleX = 1, scaleY = 1;
-    cairo_surface_get_device_scale(Tile, &scaleX, &scaleY);
-    cairo_surface_destroy(source);
-    source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, flipX ? 2 * w : w, flipY ? 2 * h : h);
-    cairo_surface_set_device_scale(source, scaleX, scaleY);
-    cairo_t* cr = cairo_create(source);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    for (int my = 0; my < (flipY ? 2 : 1); ++my)
-      for (int mx = 0; mx < (flipX ? 2 : 1); ++mx) {
-        cairo_save(cr);
-        cairo_translate(cr, mx ? 2.0 * w / scaleX : 0, my ? 2.0 * h / scaleY : 0);
-        cairo_scale(cr, mx ? -1 : 1, my ? -1 : 1);
-        cairo_set_source_surface(cr, Tile, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, 0, 0, w / scaleX, h / scaleY);
-        cairo_fill(cr);
-        cairo_restore(cr);
-      }
-    cairo_destroy(cr);
-  }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
-  cairo_surface_destroy(source);
-  cairo_pattern_set_extend(pattern,
-                           Wrap == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-  return pattern;
+TPictureLayout WrappedLayout(const GpGraphics& On, const cairo_matrix_t& UserToPicture,
+                             WrapMode Wrap) {
+  TPictureLayout layout;
+  // Device to user space (the world transform, kept invertible), then to the picture.
+  cairo_matrix_t toUser = On.World;
+  cairo_matrix_invert(&toUser);
+  cairo_matrix_multiply(&layout.ToPicture, &toUser, &UserToPicture);
+  layout.Extend = Wrap == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT;
+  layout.MirrorX = Wrap == WrapModeTileFlipX || Wrap == WrapModeTileFlipXY;
+  layout.MirrorY = Wrap == WrapModeTileFlipY || Wrap == WrapModeTileFlipXY;
+  layout.Filter = CAIRO_FILTER_GOOD;
+  layout.Right = On.Width();
+  layout.Bottom = On.Height();
+  return layout;
 }
 
 namespace {
@@ -53,13 +33,10 @@ struct TTextureBrush : GpBrush {
   BrushType Type() const noexcept override { return BrushTypeTextureFill; }
   std::unique_ptr<GpBrush> Clone() const override { return std::make_unique<TTextureBrush>(*this); }
 
-  cairo_pattern_t* Pattern(const cairo_matrix_t&) const override {
-    const TCairoSurface tile = PaintSurface(*Pixels);
-    cairo_pattern_t* pattern = TilePattern(tile.get(), Wrap);
+  cairo_pattern_t* Pattern(const GpGraphics& On) const override {
     cairo_matrix_t toTile = Transform;  // invertible, kept so by every change
     cairo_matrix_invert(&toTile);
-    cairo_pattern_set_matrix(pattern, &toTile);
-    return pattern;
+    return PicturePattern(*Pixels, WrappedLayout(On, toTile, Wrap), On.World).release();
   }
 
   /// Shared by clones; never changed.

@@ -108,10 +108,12 @@ struct GpImage {
 /// A new bitmap image holding Raster.
 std::unique_ptr<GpImage> NewBitmapImage(nephora::internal::TRaster Raster, PixelFormat Format,
                                         const TGUID& RawFormat);
-// Surfaces over pixels: RasterSurface to draw into them, PaintSurface to paint from them.
-using nephora::internal::PaintSurface;
+// Surfaces over pixels to draw into them, and pictures made ready to paint from.
+using nephora::internal::PicturePattern;
 using nephora::internal::RasterSurface;
+using nephora::internal::TCairoPattern;
 using nephora::internal::TCairoSurface;
+using nephora::internal::TPictureLayout;
 /// Keeps the bytes a JPEG, TIFF or PNG image was loaded from, for its property items.
 void KeepPropertySource(GpImage& Image, const std::string& Bytes);
 /// Writes the image's property items into Encoded, a new JPEG or TIFF file of its pixels
@@ -166,12 +168,14 @@ cairo_fill_rule_t CairoFillRule(FillMode Mode) noexcept;
 
 // ---- Brushes and pens -----------------------------------------------------------------------
 
+struct GpGraphics;
+
 struct GpBrush {
   virtual ~GpBrush() = default;
   virtual BrushType Type() const noexcept = 0;
-  /// A new pattern that paints the brush in user space when that is World; the caller
-  /// destroys it.
-  virtual cairo_pattern_t* Pattern(const cairo_matrix_t& World) const = 0;
+  /// A new pattern that paints the brush on On's pixels in user space when that is On's
+  /// World; the caller destroys it.
+  virtual cairo_pattern_t* Pattern(const GpGraphics& On) const = 0;
   virtual std::unique_ptr<GpBrush> Clone() const = 0;
 };
 
@@ -183,8 +187,10 @@ T* BrushOfKind(GpBrush* Brush, BrushType Kind) noexcept {
 
 std::unique_ptr<GpBrush> NewSolidBrush(ARGB Color);
 bool ValidWrapMode(WrapMode Wrap) noexcept;
-/// A pattern repeating Tile (referenced, not taken) by Wrap, in the tile's pixels.
-cairo_pattern_t* TilePattern(cairo_surface_t* Tile, WrapMode Wrap);
+/// How a picture lies on On's pixels when user space (On's World) maps to its pixels by
+/// UserToPicture and Wrap repeats it (WrapModeClamp: nothing past its edges), over all of On.
+TPictureLayout WrappedLayout(const GpGraphics& On, const cairo_matrix_t& UserToPicture,
+                             WrapMode Wrap);
 cairo_pattern_t* ColourPattern(ARGB Color);
 /// Adds colour stops for Colors at Positions (from 0 to 1); with Gamma the colours between
 /// stops blend in linear light.

@@ -1,0 +1,654 @@
+// Cairo surfaces over decoded pixels, and pictures made ready for Cairo to paint: shrunk, laid
+// out and mirrored so that its pixel layer can address every point a paint reaches.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/drawing/CanvasCairo_p.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+#include "platform/objects/Exceptions.h"
+
+namespace nephora::internal {
+
+void CheckCairo(cairo_status_t Status) {
+  if (Status == CAIRO_STATUS_SUCCESS) return;
+  if (Status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  throw Exception(std::string("Drawing failed: ") + cairo_status_to_string(Status));
+}
+
+namespace {
+
+std::string SizeText(int Width, int Height) {
+  return std::to_string(Width) + " x " + std::to_string(Height);
+}
+
+// A surface over Pixels, which must outlive it; Cairo never writes to a source.
+TCairoSurface SurfaceOver(const TRaster& Pixels) {
+  TCairoSurface surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(Pixels.Pixels.data())),
+      Pixels.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Pixels.Width, Pixels.Height,
+      Pixels.Width * 4));
+  CheckCairo(cairo_surface_status(surface.get()));
+  return surface;
+}
+
+}  // namespace
+
+TCairoSurface RasterSurface(TRaster& Raster) {
+  // Cairo would draw nothing past that, and say nothing of it.
+  if (Raster.Width > MaxCairoSide || Raster.Height > MaxCairoSide)
+    throw Exception("Cannot draw on " + SizeText(Raster.Width, Raster.Height) +
+                    " pixels: at most " + std::to_string(MaxCairoSide) + " a side");
+  return SurfaceOver(Raster);
+}
+
+namespace {
+
+// The largest coordinate, in a source's pixels, that Cairo's pixel layer reaches safely.
+constexpr double kReachLimit = 32767;
+// Room kept for rounding and for the step beyond the box that the layer takes.
+constexpr double kSlack = 8;
+// The largest entry of a transform the layer takes (16.16 fixed point).
+constexpr double kLayerMaxEntry = 32767.99;
+
+// How far past a point the filter reads, in source pixels, when one device pixel spans
+// SourcePerDevice source pixels. Cairo caps the good filter's width at 16 pixels.
+double FilterReach(cairo_filter_t Filter, double SourcePerDevice) {
+  switch (Filter) {
+    case CAIRO_FILTER_FAST:
+    case CAIRO_FILTER_NEAREST:
+    case CAIRO_FILTER_BILINEAR:
+      return 2;
+    case CAIRO_FILTER_GOOD:
+      return std::min(SourcePerDevice, 16.0) + 4;
+    default:
+      return 3 * SourcePerDevice + 4;
+  }
+}
+
+struct TBox {
+  double X1, Y1, X2, Y2;
+};
+
+// The bounds of Box mapped through M.
+TBox Mapped(const cairo_matrix_t& M, const TBox& Box) {
+  double xs[4] = {Box.X1, Box.X2, Box.X1, Box.X2}, ys[4] = {Box.Y1, Box.Y1, Box.Y2, Box.Y2};
+  TBox out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (int i = 0; i < 4; ++i) {
+    cairo_matrix_transform_point(&M, &xs[i], &ys[i]);
+    out.X1 = std::min(out.X1, xs[i]);
+    out.X2 = std::max(out.X2, xs[i]);
+    out.Y1 = std::min(out.Y1, ys[i]);
+    out.Y2 = std::max(out.Y2, ys[i]);
+  }
+  return out;
+}
+
+// What Cairo's pixel layer makes of painting every device pixel of Box through M (device to
+// source pixels) from a Width x Height source with Filter and Extend. Cairo moves the device
+// pixels it asks for by whole pixels, chosen to keep the transform's translation small (M's
+// own, or the point of smallest norm where |p| = |M p| on both axes); the layer then paints
+// nothing, and Cairo reports success, when the moved box leaves 16 bits, an entry of the moved
+// transform leaves 16.16 fixed point, or a point it reads (the filter's reach included) leaves
+// its coordinate range (lpRefuses). And when the points sampled lie within the source, Cairo
+// paints as if nothing lay past it, while the layer, whose transform is rounded to 16.16 and
+// kept exact only at the box's middle, may read past the source's edge: transparency where the
+// picture goes on (lpStrays). This follows Cairo 1.16, with rounding read both ways.
+enum TLayerAnswer { lpPaints, lpStrays, lpRefuses };
+
+TLayerAnswer LayerAnswer(const cairo_matrix_t& M, cairo_filter_t Filter, cairo_extend_t Extend,
+                         const TBox& Box, int Width, int Height) {
+  for (double v : {M.xx, M.yx, M.xy, M.yy, M.x0, M.y0})
+    if (!std::isfinite(v)) return lpRefuses;
+  // The layer reads no source of 32,767 pixels a side or more.
+  if (Width > 32766 || Height > 32766) return lpRefuses;
+  const auto boxFits = [&](double MoveX, double MoveY) {
+    return Box.X1 + MoveX - 1 >= -32768 && Box.X2 + MoveX + 1 <= 32767 &&
+           Box.Y1 + MoveY - 1 >= -32768 && Box.Y2 + MoveY + 1 <= 32767;
+  };
+  const bool translation = std::abs(M.xx - 1) < 1e-9 && std::abs(M.yy - 1) < 1e-9 &&
+                           std::abs(M.xy) < 1e-9 && std::abs(M.yx) < 1e-9;
+  if (translation) {
+    // Read as a plain move: the pixels moved by the translation (as the nearest filter rounds
+    // it, or exactly whole), nothing transformed.
+    const bool nearest = Filter == CAIRO_FILTER_FAST || Filter == CAIRO_FILTER_NEAREST;
+    for (const double round : {-0.5, 0.5}) {
+      const double tx = nearest ? std::ceil(M.x0 - 0.5) : std::floor(M.x0 + round);
+      const double ty = nearest ? std::ceil(M.y0 - 0.5) : std::floor(M.y0 + round);
+      if (!boxFits(tx, ty)) return lpRefuses;
+    }
+  }
+  // Read as a transform. Candidates whose norms differ by rounding alone may each be the one
+  // Cairo takes: every one of them must do.
+  struct TMove {
+    double X, Y, Norm;
+  };
+  TMove moves[5] = {{M.x0, M.y0, std::max(std::abs(M.x0), std::abs(M.y0))}};
+  int count = 1;
+  if (M.x0 != 0 || M.y0 != 0)
+    for (int i = -1; i < 2; i += 2)
+      for (int j = -1; j < 2; j += 2) {
+        const double den = (M.xx + i) * (M.yy + j) - M.xy * M.yx;
+        if (std::abs(den) < DBL_EPSILON) continue;
+        const double x = (M.y0 * M.xy - M.x0 * (M.yy + j)) / den;
+        const double y = (M.x0 * M.yx - M.y0 * (M.xx + i)) / den;
+        moves[count++] = {x, y, std::max(std::abs(x), std::abs(y))};
+      }
+  double least = moves[0].Norm;
+  for (int k = 1; k < count; ++k) least = std::min(least, moves[k].Norm);
+  for (int k = 0; k < count; ++k) {
+    if (moves[k].Norm > least * (1 + 1e-9) + 1e-9) continue;
+    for (const double round : {-1e-6, 1e-6}) {
+      const double fx = std::floor(moves[k].X + round), fy = std::floor(moves[k].Y + round);
+      if (!boxFits(-fx, -fy)) return lpRefuses;
+      const double x0 = M.x0 + M.xx * fx + M.xy * fy, y0 = M.y0 + M.yx * fx + M.yy * fy;
+      for (double v : {M.xx, M.yx, M.xy, M.yy, x0, y0})
+        if (!(std::abs(v) <= kLayerMaxEntry)) return lpRefuses;
+    }
+  }
+  const double perX = std::hypot(M.xx, M.xy), perY = std::hypot(M.yx, M.yy);
+  const TBox reached = Mapped(M, {Box.X1 - 1, Box.Y1 - 1, Box.X2 + 1, Box.Y2 + 1});
+  const double reachX = FilterReach(Filter, perX), reachY = FilterReach(Filter, perY);
+  const double limit = kReachLimit - kSlack;
+  if (!(reached.X1 - reachX > -limit && reached.X2 + reachX < limit &&
+        reached.Y1 - reachY > -limit && reached.Y2 + reachY < limit))
+    return lpRefuses;
+
+  if (Extend == CAIRO_EXTEND_NONE || translation) return lpPaints;
+  // The points sampled: the middles of the box's corner pixels, and how far past them Cairo
+  // takes the filter to read, as Cairo works them out.
+  const TBox sampled = Mapped(M, {Box.X1 + 0.5, Box.Y1 + 0.5, Box.X2 - 0.5, Box.Y2 - 0.5});
+  const auto allowance = [&](double PerDevice) {
+    switch (Filter) {
+      case CAIRO_FILTER_FAST:
+      case CAIRO_FILTER_NEAREST:
+        return 0.004;
+      case CAIRO_FILTER_GOOD:
+        return PerDevice <= 1 ? 0.495 : PerDevice >= 16 ? 7.92 : 0.495 * PerDevice;
+      default:
+        return 0.495;
+    }
+  };
+  const double allowX = allowance(perX), allowY = allowance(perY);
+  const bool within =
+      std::floor(sampled.X1 - allowX) >= 0 && std::floor(sampled.Y1 - allowY) >= 0 &&
+      std::floor(sampled.X2 + allowX) + 1 <= Width && std::floor(sampled.Y2 + allowY) + 1 <= Height;
+  if (!within) return lpPaints;
+  // How far the layer's rounded transform may stray from M over the box: the rounding of its
+  // entries away from the box's middle, and what Cairo's making it exact there leaves, which
+  // grows as M stretches one way much more than another.
+  const auto rounding = [](double V) { return std::abs(V - std::round(V * 65536) / 65536); };
+  const double halfX = (Box.X2 - Box.X1) / 2 + 1, halfY = (Box.Y2 - Box.Y1) / 2 + 1;
+  const double squares = M.xx * M.xx + M.xy * M.xy + M.yx * M.yx + M.yy * M.yy;
+  const double stretch = squares / std::max(std::abs(M.xx * M.yy - M.xy * M.yx), 1e-300);
+  const double middle = std::min(stretch, 1e9) / 32768 + 2.0 / 65536;
+  const double strayX = rounding(M.xx) * halfX + rounding(M.xy) * halfY + middle;
+  const double strayY = rounding(M.yx) * halfX + rounding(M.yy) * halfY + middle;
+  // How far past a point sampled the layer reads: nothing for the nearest pixel, half a pixel
+  // for the bilinear filter (which Cairo's good filter is when it shrinks little), else as far
+  // as Cairo allows.
+  const auto readsPast = [&](double PerDevice) {
+    if (Filter == CAIRO_FILTER_FAST || Filter == CAIRO_FILTER_NEAREST) return 0.0;
+    return Filter == CAIRO_FILTER_GOOD && PerDevice > 4.0 / 3 ? allowance(PerDevice) : 0.5;
+  };
+  // What reads past the edge by less than this was so already without the rounding.
+  constexpr double kSeen = 0.01;
+  if (strayX + strayY < kSeen) return lpPaints;
+  const double pastX = readsPast(perX) + strayX - kSeen, pastY = readsPast(perY) + strayY - kSeen;
+  return sampled.X1 - pastX < 0 || sampled.X2 + pastX > Width || sampled.Y1 - pastY < 0 ||
+                 sampled.Y2 + pastY > Height
+             ? lpStrays
+             : lpPaints;
+}
+
+// One side of the picture, as the paint reaches it.
+struct TSide {
+  int Pixels;        // the picture's pixels along the side
+  int Copies;        // side by side on the surface: 2 for a mirror copy
+  double Reach;      // the farthest coordinate reached, in the picture's pixels
+  double PerDevice;  // the picture's pixels one device pixel spans along the side
+  cairo_filter_t Filter;
+  // Surface pixels along the side once the picture is shrunk by Factor.
+  int Shrunk(int Factor) const { return (Pixels + Factor - 1) / Factor; }
+  bool Fits(int Factor) const {
+    const int shrunk = Shrunk(Factor);
+    if (static_cast<std::int64_t>(shrunk) * Copies > MaxCairoSide) return false;
+    const double scale = static_cast<double>(shrunk) / Pixels;
+    return Reach * scale + FilterReach(Filter, PerDevice * scale) + kSlack <= kReachLimit;
+  }
+};
+
+// The least factor that lets Cairo address the side, or the side's length when it must be
+// shrunk to a single pixel (and still may not fit).
+int SideFactor(const TSide& Side) {
+  if (!std::isfinite(Side.Reach) || !std::isfinite(Side.PerDevice)) return Side.Pixels;
+  // A first guess from the reach alone, then upwards.
+  const double room = kReachLimit - kSlack - 20;
+  const double most = Side.Pixels * room / std::max(Side.Reach + Side.PerDevice, 1.0);
+  int factor = most >= Side.Pixels
+                   ? 1
+                   : static_cast<int>(std::ceil(Side.Pixels / std::max(std::floor(most), 1.0)));
+  factor = std::clamp(factor, 1, Side.Pixels);
+  while (factor < Side.Pixels && !Side.Fits(factor)) ++factor;
+  return factor;
+}
+
+// Each pixel the average of a FactorX x FactorY block of Pixels (premultiplied colours
+// average as they are); the blocks at the right and bottom edges may be smaller.
+TRaster ReducedRaster(const TRaster& Pixels, int FactorX, int FactorY) {
+  TRaster out;
+  out.Width = (Pixels.Width + FactorX - 1) / FactorX;
+  out.Height = (Pixels.Height + FactorY - 1) / FactorY;
+  out.Alpha = Pixels.Alpha;
+  out.Pixels.resize(static_cast<std::size_t>(out.Width) * out.Height);
+  // One row of blocks at a time: the sums of its four channels.
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(out.Width) * 4);
+  for (int oy = 0; oy < out.Height; ++oy) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int top = oy * FactorY, bottom = std::min(Pixels.Height, top + FactorY);
+    for (int y = top; y < bottom; ++y) {
+      const std::uint32_t* row = Pixels.Pixels.data() + static_cast<std::size_t>(y) * Pixels.Width;
+      for (int x = 0; x < Pixels.Width; ++x) {
+        std::uint64_t* s = &sums[static_cast<std::size_t>(x / FactorX) * 4];
+        for (int c = 0; c < 4; ++c) s[c] += row[x] >> (24 - 8 * c) & 0xFF;
+      }
+    }
+    for (int ox = 0; ox < out.Width; ++ox) {
+      const int left = ox * FactorX, right = std::min(Pixels.Width, left + FactorX);
+      const std::uint64_t n = static_cast<std::uint64_t>(right - left) * (bottom - top);
+      const std::uint64_t* s = &sums[static_cast<std::size_t>(ox) * 4];
+      std::uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) p = p << 8 | static_cast<std::uint32_t>((s[c] + n / 2) / n);
+      out.At(ox, oy) = p;
+    }
+  }
+  return out;
+}
+
+// Pixels followed by their mirror image: to the right (CopiesX 2), below (CopiesY 2).
+TRaster MirroredCopies(const TRaster& Pixels, int CopiesX, int CopiesY) {
+  TRaster out;
+  out.Width = Pixels.Width * CopiesX;
+  out.Height = Pixels.Height * CopiesY;
+  out.Alpha = Pixels.Alpha;
+  out.Pixels.resize(static_cast<std::size_t>(out.Width) * out.Height);
+  for (int y = 0; y < out.Height; ++y) {
+    const int sy = y < Pixels.Height ? y : 2 * Pixels.Height - 1 - y;
+    for (int x = 0; x < out.Width; ++x)
+      out.At(x, y) = Pixels.At(x < Pixels.Width ? x : 2 * Pixels.Width - 1 - x, sy);
+  }
+  return out;
+}
+
+// Pixels turned round by whole pixels, so that what was at (ByX, ByY) is at the origin: the
+// same repeating pattern, starting elsewhere.
+TRaster Rolled(const TRaster& Pixels, int ByX, int ByY) {
+  TRaster out;
+  out.Width = Pixels.Width;
+  out.Height = Pixels.Height;
+  out.Alpha = Pixels.Alpha;
+  out.Pixels.resize(Pixels.Pixels.size());
+  for (int y = 0; y < out.Height; ++y) {
+    const std::uint32_t* from =
+        Pixels.Pixels.data() + static_cast<std::size_t>((y + ByY) % Pixels.Height) * Pixels.Width;
+    std::uint32_t* to = &out.At(0, y);
+    std::copy(from + ByX, from + Pixels.Width, to);
+    std::copy(from, from + ByX, to + (Pixels.Width - ByX));
+  }
+  return out;
+}
+
+// Pixels inside a frame By pixels wide of what lies past their edges: their edge pixels, or,
+// for a repeating picture, the picture again.
+TRaster Framed(const TRaster& Pixels, int By, bool Repeat) {
+  TRaster out;
+  out.Width = Pixels.Width + 2 * By;
+  out.Height = Pixels.Height + 2 * By;
+  out.Alpha = Pixels.Alpha;
+  out.Pixels.resize(static_cast<std::size_t>(out.Width) * out.Height);
+  const auto from = [&](int V, int Size) {
+    return Repeat ? ((V % Size) + Size) % Size : std::clamp(V, 0, Size - 1);
+  };
+  for (int y = 0; y < out.Height; ++y) {
+    const int sy = from(y - By, Pixels.Height);
+    for (int x = 0; x < out.Width; ++x) out.At(x, y) = Pixels.At(from(x - By, Pixels.Width), sy);
+  }
+  return out;
+}
+
+const cairo_user_data_key_t kOwnedPixels{};
+
+bool IsRepeat(cairo_extend_t Extend) {
+  return Extend == CAIRO_EXTEND_REPEAT || Extend == CAIRO_EXTEND_REFLECT;
+}
+
+[[noreturn]] void CannotReach(const TRaster& Pixels) {
+  throw Exception("Cannot draw a " + SizeText(Pixels.Width, Pixels.Height) +
+                  " picture so: the drawing reaches beyond what Cairo can address");
+}
+
+// What a pattern paints from: the picture itself or a copy of it made ready, and the transform
+// from device pixels to its pixels.
+struct TSource {
+  const TRaster* Pixels = nullptr;
+  std::unique_ptr<TRaster> Owned;
+  cairo_matrix_t ToSurface{1, 0, 0, 1, 0, 0};
+  cairo_extend_t Extend = CAIRO_EXTEND_PAD;
+
+  void Keep(TRaster Next) {
+    Owned = std::make_unique<TRaster>(std::move(Next));
+    Pixels = Owned.get();
+  }
+};
+
+// The factors that let Cairo address every point ToPicture reaches over Box on Pixels (with
+// CopiesX x CopiesY of it side by side), and the sides that are the same all along for it; a
+// side shrunk to one pixel is, and so is what lies past it (its edge pixel, or the picture
+// again), so that the paint need not move along it. False, for a NONE extend, when a side must
+// be so.
+struct TFactors {
+  int X = 1;
+  int Y = 1;
+  bool FlatX = false;
+  bool FlatY = false;
+};
+
+bool PlanFactors(const TRaster& Pixels, const cairo_matrix_t& ToPicture, const TBox& Box,
+                 int CopiesX, int CopiesY, cairo_filter_t Filter, cairo_extend_t Extend,
+                 TFactors& Out) {
+  const TBox reached = Mapped(ToPicture, {Box.X1 - 1, Box.Y1 - 1, Box.X2 + 1, Box.Y2 + 1});
+  const cairo_matrix_t& m = ToPicture;
+  const TSide sideX{Pixels.Width, CopiesX, std::max(std::abs(reached.X1), std::abs(reached.X2)),
+                    std::hypot(m.xx, m.xy), Filter};
+  const TSide sideY{Pixels.Height, CopiesY, std::max(std::abs(reached.Y1), std::abs(reached.Y2)),
+                    std::hypot(m.yx, m.yy), Filter};
+  Out.X = SideFactor(sideX);
+  Out.Y = SideFactor(sideY);
+  // The copies made stay within what a picture may hold.
+  while (static_cast<std::int64_t>(sideX.Shrunk(Out.X)) * CopiesX * sideY.Shrunk(Out.Y) * CopiesY >
+         MaxGraphicPixels) {
+    if (sideX.Shrunk(Out.X) >= sideY.Shrunk(Out.Y))
+      ++Out.X;
+    else
+      ++Out.Y;
+  }
+  Out.FlatX = !sideX.Fits(Out.X);
+  Out.FlatY = !sideY.Fits(Out.Y);
+  return !((Out.FlatX || Out.FlatY) && Extend == CAIRO_EXTEND_NONE);
+}
+
+// The source of Pixels shrunk by Factors, with CopiesX x CopiesY of it side by side (each other
+// one mirrored), painted through ToPicture (device to picture pixels). A flat side's transform
+// creeps along it, independent of the other side's, so that the matrix keeps its inverse.
+TSource ShrunkSource(const TRaster& Pixels, cairo_matrix_t ToPicture, const TFactors& Factors,
+                     int CopiesX, int CopiesY, cairo_extend_t Extend) {
+  TSource out;
+  out.Pixels = &Pixels;
+  out.Extend = Extend;
+  if (Factors.X > 1 || Factors.Y > 1) out.Keep(ReducedRaster(Pixels, Factors.X, Factors.Y));
+  if (CopiesX > 1 || CopiesY > 1) out.Keep(MirroredCopies(*out.Pixels, CopiesX, CopiesY));
+  const double scaleX = static_cast<double>(out.Pixels->Width) / CopiesX / Pixels.Width;
+  const double scaleY = static_cast<double>(out.Pixels->Height) / CopiesY / Pixels.Height;
+  const cairo_matrix_t shrink{scaleX, 0, 0, scaleY, 0, 0};
+  cairo_matrix_multiply(&out.ToSurface, &ToPicture, &shrink);
+  constexpr double kCreep = 1.0 / 64;  // surface pixels per device pixel along a flat side
+  cairo_matrix_t& t = out.ToSurface;
+  const double w = out.Pixels->Width, h = out.Pixels->Height;
+  if (Factors.FlatX && Factors.FlatY) {
+    cairo_matrix_init(&t, kCreep, 0, 0, kCreep, w / 2, h / 2);
+  } else if (Factors.FlatX) {
+    const double n = std::hypot(t.yx, t.yy);
+    t.xx = kCreep * t.yy / n;
+    t.xy = -kCreep * t.yx / n;
+    t.x0 = w / 2;
+  } else if (Factors.FlatY) {
+    const double n = std::hypot(t.xx, t.xy);
+    t.yx = -kCreep * t.xy / n;
+    t.yy = kCreep * t.xx / n;
+    t.y0 = h / 2;
+  }
+  return out;
+}
+
+// A repeating source turned round so that the device origin falls within its first pixel:
+// Cairo then moves the paint by at most a pixel.
+void RollToOrigin(TSource& Source) {
+  cairo_matrix_t& t = Source.ToSurface;
+  const int w = Source.Pixels->Width, h = Source.Pixels->Height;
+  const double x = t.x0 - std::floor(t.x0 / w) * w, y = t.y0 - std::floor(t.y0 / h) * h;
+  const int byX = std::clamp(static_cast<int>(std::floor(x)), 0, w - 1);
+  const int byY = std::clamp(static_cast<int>(std::floor(y)), 0, h - 1);
+  t.x0 = x - byX;
+  t.y0 = y - byY;
+  if (byX != 0 || byY != 0) Source.Keep(Rolled(*Source.Pixels, byX, byY));
+}
+
+// The part of Pixels a paint laid along the device's axes (turned by quarter turns, mirrored or
+// not) reads, copied to run as the device does, with its origin where the device origin falls
+// (or where the picture starts, when it starts further on): Cairo then moves the paint by at
+// most a pixel, or back towards the origin. Past the picture's own edges the copy goes on as
+// the picture does: its edge pixels, or transparency, which a frame of it brings. False for a
+// picture laid askew.
+bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const TBox& Box,
+                    TRaster& Part, cairo_matrix_t& ToPart) {
+  const cairo_matrix_t& m = Layout.ToPicture;
+  const double size = std::max({std::abs(m.xx), std::abs(m.xy), std::abs(m.yx), std::abs(m.yy)});
+  const bool straight = std::abs(m.xy) <= 1e-9 * size && std::abs(m.yx) <= 1e-9 * size;
+  const bool turned = std::abs(m.xx) <= 1e-9 * size && std::abs(m.yy) <= 1e-9 * size;
+  if (!straight && !turned) return false;
+  const int frame = Layout.Extend == CAIRO_EXTEND_NONE ? 1 : 0;
+  const int width = Pixels.Width + 2 * frame, height = Pixels.Height + 2 * frame;
+  // Turned: the copy's x runs along the picture's y. Then each of the copy's axes runs with
+  // the device's, or against it and is mirrored.
+  const int copyWidth = turned ? height : width, copyHeight = turned ? width : height;
+  cairo_matrix_t t = m;
+  t.x0 += frame;
+  t.y0 += frame;
+  if (turned) {
+    std::swap(t.xx, t.yx);
+    std::swap(t.xy, t.yy);
+    std::swap(t.x0, t.y0);
+  }
+  const bool backX = t.xx < 0, backY = t.yy < 0;
+  if (backX) t = {-t.xx, t.yx, -t.xy, t.yy, copyWidth - t.x0, t.y0};
+  if (backY) t = {t.xx, -t.yx, t.xy, -t.yy, t.x0, copyHeight - t.y0};
+  // From the device origin's point (or the picture's start) to the farthest point reached and
+  // the filter's reach past it.
+  const TBox reached = Mapped(t, Box);
+  const auto start = [](double V, int Size) {
+    return static_cast<int>(std::clamp(std::floor(V), 0.0, Size - 1.0));
+  };
+  const auto end = [](double V, int From, int Size) {
+    return static_cast<int>(std::clamp(std::ceil(V), From + 1.0, static_cast<double>(Size)));
+  };
+  const int x1 = start(t.x0, copyWidth), y1 = start(t.y0, copyHeight);
+  const int x2 = end(reached.X2 + 2 * std::abs(t.xx) + 24, x1, copyWidth);
+  const int y2 = end(reached.Y2 + 2 * std::abs(t.yy) + 24, y1, copyHeight);
+  Part.Width = x2 - x1;
+  Part.Height = y2 - y1;
+  Part.Alpha = Pixels.Alpha || frame > 0;
+  Part.Pixels.assign(static_cast<std::size_t>(Part.Width) * Part.Height, 0);
+  for (int y = 0; y < Part.Height; ++y)
+    for (int x = 0; x < Part.Width; ++x) {
+      int cx = x1 + x, cy = y1 + y;
+      if (backX) cx = copyWidth - 1 - cx;
+      if (backY) cy = copyHeight - 1 - cy;
+      const int px = (turned ? cy : cx) - frame, py = (turned ? cx : cy) - frame;
+      if (px >= 0 && py >= 0 && px < Pixels.Width && py < Pixels.Height)
+        Part.At(x, y) = Pixels.At(px, py);
+    }
+  t.x0 -= x1;
+  t.y0 -= y1;
+  ToPart = t;
+  return true;
+}
+
+// Settles a source that Cairo's layer would paint only in part: framed where it would read
+// past the edges. False when it still would not paint it whole.
+bool Settled(TSource& Source, const TPictureLayout& Layout, const TBox& Box) {
+  TLayerAnswer answer = LayerAnswer(Source.ToSurface, Layout.Filter, Source.Extend, Box,
+                                    Source.Pixels->Width, Source.Pixels->Height);
+  if (answer == lpStrays) {
+    // Cairo paints nothing past the source's edges: a frame there holds what lies past them,
+    // as far as the filter reads (Cairo's good filter at most 8 pixels) and a little more.
+    const cairo_matrix_t& t = Source.ToSurface;
+    const double reads = std::min(std::max(std::hypot(t.xx, t.xy), std::hypot(t.yx, t.yy)), 16.0);
+    const int by = static_cast<int>(std::ceil(reads / 2)) + 3;
+    Source.Keep(Framed(*Source.Pixels, by, IsRepeat(Source.Extend)));
+    Source.ToSurface.x0 += by;
+    Source.ToSurface.y0 += by;
+    Source.Extend = CAIRO_EXTEND_NONE;
+    answer = LayerAnswer(Source.ToSurface, Layout.Filter, Source.Extend, Box, Source.Pixels->Width,
+                         Source.Pixels->Height);
+  }
+  return answer == lpPaints;
+}
+
+TCairoPattern PatternOver(TSource Source, const cairo_matrix_t& UserToDevice,
+                          cairo_filter_t Filter) {
+  TCairoSurface surface = SurfaceOver(*Source.Pixels);
+  if (Source.Owned) {
+    CheckCairo(cairo_surface_set_user_data(surface.get(), &kOwnedPixels, Source.Owned.get(),
+                                           [](void* p) { delete static_cast<TRaster*>(p); }));
+    Source.Owned.release();
+  }
+  TCairoPattern pattern(cairo_pattern_create_for_surface(surface.get()));
+  CheckCairo(cairo_pattern_status(pattern.get()));
+  cairo_matrix_t userToSurface;
+  cairo_matrix_multiply(&userToSurface, &UserToDevice, &Source.ToSurface);
+  cairo_pattern_set_matrix(pattern.get(), &userToSurface);
+  cairo_pattern_set_extend(pattern.get(), Source.Extend);
+  cairo_pattern_set_filter(pattern.get(), Filter);
+  CheckCairo(cairo_pattern_status(pattern.get()));
+  return pattern;
+}
+
+}  // namespace
+
+TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout,
+                             const cairo_matrix_t& UserToDevice) {
+  if (Pixels.Width <= 0 || Pixels.Height <= 0) throw Exception("Cannot draw an empty picture");
+  const bool repeat = IsRepeat(Layout.Extend);
+  const TBox box{Layout.Left, Layout.Top, Layout.Right, Layout.Bottom};
+  if (Layout.Extend == CAIRO_EXTEND_NONE) {
+    const TBox reached = Mapped(Layout.ToPicture, {box.X1 - 1, box.Y1 - 1, box.X2 + 1, box.Y2 + 1});
+    if (reached.X2 <= 0 || reached.X1 >= Pixels.Width || reached.Y2 <= 0 ||
+        reached.Y1 >= Pixels.Height) {
+      // Nothing of the picture lies where the paint reaches: it paints transparency there.
+      TCairoPattern none(cairo_pattern_create_rgba(0, 0, 0, 0));
+      CheckCairo(cairo_pattern_status(none.get()));
+      return none;
+    }
+  }
+  const int copiesX = repeat && Layout.MirrorX ? 2 : 1, copiesY = repeat && Layout.MirrorY ? 2 : 1;
+  const cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : Layout.Extend;
+
+  // First from the picture itself, as little shrunk as Cairo needs. A repeating picture looks
+  // the same a whole period further on: the middle of the box lands in the first period, so
+  // that what the paint reaches stays near the picture.
+  cairo_matrix_t toPicture = Layout.ToPicture;
+  if (repeat) {
+    const double periodX = static_cast<double>(Pixels.Width) * copiesX;
+    const double periodY = static_cast<double>(Pixels.Height) * copiesY;
+    double cx = (box.X1 + box.X2) / 2, cy = (box.Y1 + box.Y2) / 2;
+    cairo_matrix_transform_point(&toPicture, &cx, &cy);
+    if (std::isfinite(cx) && std::isfinite(cy)) {
+      toPicture.x0 -= std::floor(cx / periodX) * periodX;
+      toPicture.y0 -= std::floor(cy / periodY) * periodY;
+    }
+  }
+  TFactors factors;
+  if (PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors)) {
+    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend);
+    if (LayerAnswer(source.ToSurface, Layout.Filter, extend, box, source.Pixels->Width,
+                    source.Pixels->Height) != lpRefuses &&
+        Settled(source, Layout, box))
+      return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+  }
+
+  // Else from a copy whose origin lies where the device origin falls: a repeating picture
+  // turned round, one laid along the device's axes cut to the part the paint reads.
+  if (repeat) {
+    // The device origin within the first period, whatever lies at the box's middle.
+    toPicture = Layout.ToPicture;
+    const double periodX = static_cast<double>(Pixels.Width) * copiesX;
+    const double periodY = static_cast<double>(Pixels.Height) * copiesY;
+    toPicture.x0 -= std::floor(toPicture.x0 / periodX) * periodX;
+    toPicture.y0 -= std::floor(toPicture.y0 / periodY) * periodY;
+    PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors);
+    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend);
+    RollToOrigin(source);
+    if (!Settled(source, Layout, box)) CannotReach(Pixels);
+    return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+  }
+  TRaster part;
+  cairo_matrix_t toPart;
+  if (!CroppedPicture(Pixels, Layout, box, part, toPart)) CannotReach(Pixels);
+  PlanFactors(part, toPart, box, 1, 1, Layout.Filter, CAIRO_EXTEND_PAD, factors);
+  // Read only past the part's end along a side: the same all along it.
+  const TBox reached = Mapped(toPart, box);
+  if (reached.X1 >= part.Width) factors.FlatX = true;
+  if (reached.Y1 >= part.Height) factors.FlatY = true;
+  TSource source = ShrunkSource(part, toPart, factors, 1, 1, CAIRO_EXTEND_PAD);
+  if (!source.Owned) source.Keep(std::move(part));
+  if (!Settled(source, Layout, box)) CannotReach(Pixels);
+  return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+}
+
+namespace {
+
+struct TCairoRelease {
+  void operator()(cairo_t* Cr) const noexcept { cairo_destroy(Cr); }
+};
+
+}  // namespace
+
+void PaintPicture(TRaster& Target, const TRaster& Pixels, double Left, double Top, double Right,
+                  double Bottom, cairo_filter_t Filter, cairo_operator_t Operator) {
+  if (!(Right != Left && Bottom != Top) || Target.Pixels.empty()) return;
+  const auto clamped = [](double V, int Limit) {
+    return static_cast<int>(std::clamp(V, 0.0, static_cast<double>(Limit)));
+  };
+  const int x1 = clamped(std::floor(std::min(Left, Right)), Target.Width);
+  const int x2 = clamped(std::ceil(std::max(Left, Right)), Target.Width);
+  const int y1 = clamped(std::floor(std::min(Top, Bottom)), Target.Height);
+  const int y2 = clamped(std::ceil(std::max(Top, Bottom)), Target.Height);
+  const double perX = Pixels.Width / (Right - Left), perY = Pixels.Height / (Bottom - Top);
+  // Views of at most MaxCairoSide a side, each painted on its own; a view's device pixel
+  // (0, 0) is the target's (bx, by).
+  for (int by = y1; by < y2; by += MaxCairoSide)
+    for (int bx = x1; bx < x2; bx += MaxCairoSide) {
+      const int bw = std::min(MaxCairoSide, x2 - bx), bh = std::min(MaxCairoSide, y2 - by);
+      TCairoSurface view(cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(&Target.At(bx, by)),
+          Target.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, bw, bh, Target.Width * 4));
+      CheckCairo(cairo_surface_status(view.get()));
+      TPictureLayout layout;
+      cairo_matrix_init(&layout.ToPicture, perX, 0, 0, perY, (bx - Left) * perX, (by - Top) * perY);
+      layout.Filter = Filter;
+      layout.Right = bw;
+      layout.Bottom = bh;
+      const cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
+      const TCairoPattern source = PicturePattern(Pixels, layout, identity);
+      const std::unique_ptr<cairo_t, TCairoRelease> cr(cairo_create(view.get()));
+      // Only R's own pixels: the view may reach past it by part of a pixel.
+      cairo_rectangle(cr.get(), std::min(Left, Right) - bx, std::min(Top, Bottom) - by,
+                      std::abs(Right - Left), std::abs(Bottom - Top));
+      cairo_clip(cr.get());
+      cairo_set_operator(cr.get(), Operator);
+      cairo_set_source(cr.get(), source.get());
+      cairo_paint(cr.get());
+      CheckCairo(cairo_status(cr.get()));
+      cairo_surface_flush(view.get());
+    }
+}
+
+}  // namespace nephora::internal
