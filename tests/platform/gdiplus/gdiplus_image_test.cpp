@@ -180,7 +180,7 @@ TEST_F(GdiPlusImage, ThumbnailsScaleThePixels) {
   EXPECT_EQ(GdipGetImageThumbnail(nullptr, 10, 10, &raw, nullptr, nullptr), InvalidParameter);
 }
 
-// Cairo takes no surface over 32767 pixels a side: an image beyond that is shrunk before it is
+// Cairo paints from no picture of 32767 pixels a side or more: such an image is shrunk before it is
 // painted from (drawn, made a thumbnail, tiled), and a drawing surface on it is refused. The
 // image holds four bands of rows, each of which covers two of the eight destination rows.
 TEST_F(GdiPlusImage, ImagesOverCairosSideLimitArePaintedShrunk) {

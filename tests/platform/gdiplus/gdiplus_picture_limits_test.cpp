@@ -1,0 +1,387 @@
+// Pictures at and just under the sizes Cairo's pixel layer cannot address, drawn at many scales,
+// straight and mirrored, into small and large destinations through the canvas, the flat
+// interface's image drawing, its thumbnails and its texture brushes (tiled and mirrored on
+// each side). Every pixel shows the picture's bands where they fall, or the call answers a
+// clear error; nothing comes out blank while the call reports success.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gdiplus_support.h"
+#include "platform/drawing/Graphics.h"
+#include "platform/drawing/Images.h"
+
+namespace nephora::test {
+namespace {
+
+using PictureLimits = GdiPlusTest;
+
+// Four bands along a picture's long side. Two neighbours share a zero channel, so no blend of
+// them passes for the white or transparent black the destinations start as.
+constexpr std::uint32_t kLimitBands[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000};
+// How far past a pixel's own part of the picture shrinking and filtering may reach, in the
+// picture's pixels.
+constexpr double kLimitReach = 48;
+
+// How a destination pixel's place along the long side maps onto the picture: device pixel i
+// covers the picture's [(i - Offset) * PerPixel, (i + 1 - Offset) * PerPixel); a repeating
+// picture folds back into its period, mirrored every other time when Mirrored.
+struct TBandMap {
+  int Side;
+  double PerPixel;
+  double Offset = 0;
+  bool Repeat = false;
+  bool Mirrored = false;
+
+  int BandAt(double X) const {
+    if (!Repeat) {
+      X = std::clamp(X, 0.0, Side - 1.0);
+    } else {
+      const double period = Mirrored ? 2.0 * Side : Side;
+      X -= std::floor(X / period) * period;
+      if (X >= Side) X = 2.0 * Side - X;
+    }
+    return std::clamp(static_cast<int>(X * 4 / Side), 0, 3);
+  }
+
+  // What device pixel I may show, per channel: the colours of the bands its part of the
+  // picture (widened by the reach) crosses, as a low and a high 0xRRGGBB.
+  void Range(int I, std::uint32_t& Low, std::uint32_t& High) const {
+    double a = (I - Offset) * PerPixel, b = (I + 1 - Offset) * PerPixel;
+    if (a > b) std::swap(a, b);
+    a -= kLimitReach;
+    b += kLimitReach;
+    unsigned bands = 0;
+    const double step = std::max(1.0, std::min(1000.0, (b - a) / 8));
+    for (double x = a;; x = std::min(b, x + step)) {
+      bands |= 1u << BandAt(x);
+      if (x >= b) break;
+    }
+    Low = High = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      unsigned low = 255, high = 0;
+      for (int band = 0; band < 4; ++band)
+        if (bands >> band & 1) {
+          low = std::min(low, kLimitBands[band] >> shift & 0xFF);
+          high = std::max(high, kLimitBands[band] >> shift & 0xFF);
+        }
+      Low |= low << shift;
+      High |= high << shift;
+    }
+  }
+};
+
+// Whether each colour channel of Rgb lies between those of Low and High, give or take 2.
+bool Between(std::uint32_t Rgb, std::uint32_t Low, std::uint32_t High) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int c = static_cast<int>(Rgb >> shift & 0xFF);
+    if (c + 2 < static_cast<int>(Low >> shift & 0xFF) ||
+        c > static_cast<int>(High >> shift & 0xFF) + 2)
+      return false;
+  }
+  return true;
+}
+
+enum TLimitPath { lpCanvas, lpFlat, lpThumbnail };
+
+struct TPictureSize {
+  int Long;
+  bool Tall;
+  int Short = 2;
+  int Width() const { return Tall ? Short : Long; }
+  int Height() const { return Tall ? Long : Short; }
+};
+
+// Every pixel of a Width x Height destination against Map along the long side; Pixel gives
+// 0xAARRGGBB. Stops at the first few faults.
+void ExpectBands(bool Tall, int Width, int Height, const TBandMap& Map,
+                 const std::function<std::uint32_t(int, int)>& Pixel) {
+  int faults = 0;
+  const int along = Tall ? Height : Width, across = Tall ? Width : Height;
+  for (int i = 0; i < along && faults < 5; ++i) {
+    std::uint32_t low = 0, high = 0;
+    Map.Range(i, low, high);
+    for (int j = 0; j < across && faults < 5; ++j) {
+      const int x = Tall ? j : i, y = Tall ? i : j;
+      const std::uint32_t p = Pixel(x, y);
+      if (Between(p, low, high) && p >> 24 == 0xFF) continue;
+      ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << p << ", expected between "
+                    << low << " and " << high << " and opaque";
+      ++faults;
+    }
+  }
+}
+
+// A bitmap of the canvas with the bands along its long side.
+std::unique_ptr<TBitmap> BandedBitmap(const TPictureSize& Size) {
+  auto picture = std::make_unique<TBitmap>(Size.Width(), Size.Height());
+  for (int b = 0; b < 4; ++b) {
+    const std::uint32_t c = kLimitBands[b];
+    picture->Canvas().Brush.Color = RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+    const int from = b * Size.Long / 4, to = (b + 1) * Size.Long / 4;
+    picture->Canvas().FillRect(Size.Tall ? TRect{0, from, Size.Short, to}
+                                         : TRect{from, 0, to, Size.Short});
+  }
+  return picture;
+}
+
+// The same as an image of the flat interface.
+ImagePtr BandedImage(const TPictureSize& Size) {
+  ImagePtr image = NewArgbBitmap(Size.Width(), Size.Height());
+  int refused = 0;
+  for (int along = 0; along < Size.Long; ++along) {
+    const ARGB c = 0xFF000000u | kLimitBands[along * 4 / Size.Long];
+    for (int across = 0; across < Size.Short; ++across)
+      refused += (Size.Tall ? GdipBitmapSetPixel(image.get(), across, along, c)
+                            : GdipBitmapSetPixel(image.get(), along, across, c)) != Ok;
+  }
+  EXPECT_EQ(refused, 0);
+  return image;
+}
+
+// A pixel of an image of the flat interface; 0 when refused.
+std::uint32_t ImagePixel(GpImage* Image, int X, int Y) {
+  ARGB c = 0;
+  return GdipBitmapGetPixel(Image, X, Y, &c) == Ok ? c : 0;
+}
+
+std::uint32_t CanvasPixel(TBitmap& Bitmap, int X, int Y) {
+  const TColor c = Bitmap.Canvas().Pixels(X, Y);
+  return 0xFF000000u | static_cast<std::uint32_t>(GetRValue(c)) << 16 |
+         static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// Draws a picture of Size into Across pixels along its long side (backwards when Mirrored)
+// through Path, and checks every pixel of the destination, Short pixels across.
+void DrawAndCheck(TLimitPath Path, const TPictureSize& Size, TBitmap& Picture, GpImage* Image,
+                  int Across, bool Mirrored, int Short) {
+  const TPictureSize target{Across, Size.Tall, Short};
+  const TBandMap map{Size.Long, static_cast<double>(Size.Long) / Across * (Mirrored ? -1 : 1),
+                     Mirrored ? static_cast<double>(Across) : 0};
+  const int w = target.Width(), h = target.Height();
+  switch (Path) {
+    case lpCanvas: {
+      TBitmap canvas(w, h);  // white
+      TRect r{0, 0, w, h};
+      if (Mirrored) (Size.Tall ? std::swap(r.Top, r.Bottom) : std::swap(r.Left, r.Right));
+      canvas.Canvas().StretchDraw(r, Picture);
+      ExpectBands(Size.Tall, w, h, map, [&](int x, int y) { return CanvasPixel(canvas, x, y); });
+      return;
+    }
+    case lpFlat: {
+      ImagePtr canvas = NewArgbBitmap(w, h);  // transparent black
+      GpGraphics* g = nullptr;
+      const Status made = GdipGetImageGraphicsContext(canvas.get(), &g);
+      if (w > 32732 || h > 32732) {
+        // A surface Cairo cannot draw all of is refused, not handed out to draw blank.
+        EXPECT_EQ(made, GenericError);
+        return;
+      }
+      ASSERT_EQ(made, Ok);
+      GraphicsPtr on(g);
+      const int dx = Mirrored && !Size.Tall ? w : 0, dy = Mirrored && Size.Tall ? h : 0;
+      const int dw = Mirrored && !Size.Tall ? -w : w, dh = Mirrored && Size.Tall ? -h : h;
+      ASSERT_EQ(GdipDrawImageRectI(g, Image, dx, dy, dw, dh), Ok);
+      ExpectBands(Size.Tall, w, h, map,
+                  [&](int x, int y) { return ImagePixel(canvas.get(), x, y); });
+      return;
+    }
+    case lpThumbnail: {
+      GpImage* thumb = nullptr;
+      ASSERT_EQ(GdipGetImageThumbnail(Image, w, h, &thumb, nullptr, nullptr), Ok);
+      ImagePtr owned(thumb);
+      ExpectBands(Size.Tall, w, h, map, [&](int x, int y) { return ImagePixel(thumb, x, y); });
+      return;
+    }
+  }
+}
+
+TEST_F(PictureLimits, PicturesNearCairosLimitsAreDrawnAtEveryScale) {
+  const char* const paths[] = {"canvas", "flat", "thumbnail"};
+  for (const int side : {30831, 30832, 32732, 32733, 32767, 32768})
+    for (const bool tall : {false, true}) {
+      const TPictureSize size{side, tall};
+      const std::unique_ptr<TBitmap> picture = BandedBitmap(size);
+      const ImagePtr image = BandedImage(size);
+      for (const int across : {2, 8, 100, 1000, side})
+        for (const TLimitPath path : {lpCanvas, lpFlat, lpThumbnail})
+          for (const bool mirrored : {false, true}) {
+            if (path == lpThumbnail && mirrored) continue;
+            SCOPED_TRACE(std::to_string(size.Width()) + " x " + std::to_string(size.Height()) +
+                         " into " + std::to_string(across) + " through " + paths[path] +
+                         (mirrored ? ", mirrored" : ""));
+            DrawAndCheck(path, size, *picture, image.get(), across, mirrored, 3);
+          }
+    }
+}
+
+// The cases first seen blank: a 32,767 x 1,000 picture into 20,000 x 610, and a small picture
+// stretched over canvases up to 32,768 rows tall.
+TEST_F(PictureLimits, LargeDestinationsAreDrawnWhole) {
+  {
+    SCOPED_TRACE("32767 x 1000 into 20000 x 610");
+    const TPictureSize size{32767, false, 1000};
+    DrawAndCheck(lpCanvas, size, *BandedBitmap(size), nullptr, 20000, false, 610);
+  }
+  const TPictureSize small{100, true, 10};
+  const std::unique_ptr<TBitmap> picture = BandedBitmap(small);
+  for (const int rows : {32732, 32733, 32767, 32768}) {
+    SCOPED_TRACE("10 x 100 over a canvas of " + std::to_string(rows) + " rows");
+    DrawAndCheck(lpCanvas, small, *picture, nullptr, rows, false, 10);
+  }
+}
+
+// Texture brushes of such pictures, tiled and mirrored on each side, at several scales and
+// far from the origin: each scaled tile spans Across pixels along the long side, the fill
+// two and a half of them (at most what a surface can hold) and two periods across.
+TEST_F(PictureLimits, TexturesOfLargePicturesAreTiledAndMirrored) {
+  struct Wrap {
+    const char* name;
+    WrapMode mode;
+    bool mirrorX, mirrorY;
+  } const wraps[] = {
+      {"tiled", WrapModeTile, false, false},
+      {"mirrored across", WrapModeTileFlipX, true, false},
+      {"mirrored down", WrapModeTileFlipY, false, true},
+      {"mirrored both ways", WrapModeTileFlipXY, true, true},
+  };
+  struct Case {
+    int side;
+    bool tall;
+    int across;
+    double offset;
+  } const cases[] = {
+      {32768, false, 8, 0},    {32768, true, 8, 0},       {32768, false, 1000, 0},
+      {32768, true, 1000, 0},  {32768, false, 16000, 0},  {32768, true, 16000, 0},
+      {32767, false, 1000, 0}, {32767, true, 16000, 0},   {32768, false, 32768, 0},
+      {32768, true, 32768, 0}, {20000, true, 20000, 0},   {20000, false, 20000, 0},
+      {32768, true, 100, 1e6}, {32768, false, 100, -1e6},
+  };
+  for (const auto& c : cases) {
+    const TPictureSize size{c.side, c.tall};
+    const ImagePtr image = BandedImage(size);
+    for (const auto& w : wraps) {
+      SCOPED_TRACE(std::to_string(size.Width()) + " x " + std::to_string(size.Height()) + ", " +
+                   w.name + ", a tile " + std::to_string(c.across) + " long, moved by " +
+                   std::to_string(c.offset));
+      GpTexture* raw = nullptr;
+      ASSERT_EQ(GdipCreateTexture(image.get(), w.mode, &raw), Ok);
+      BrushPtr texture(raw);
+      const double scale = static_cast<double>(c.across) / c.side;
+      ASSERT_EQ(
+          GdipScaleTextureTransform(raw, c.tall ? 1.0f : static_cast<float>(scale),
+                                    c.tall ? static_cast<float>(scale) : 1.0f, MatrixOrderAppend),
+          Ok);
+      ASSERT_EQ(GdipTranslateTextureTransform(raw, c.tall ? 0.0f : static_cast<float>(c.offset),
+                                              c.tall ? static_cast<float>(c.offset) : 0.0f,
+                                              MatrixOrderAppend),
+                Ok);
+      const TPictureSize fill{std::min(32732, c.across * 5 / 2), c.tall, 4};
+      ImagePtr target = NewArgbBitmap(fill.Width(), fill.Height());
+      GraphicsPtr g = GraphicsOn(target.get());
+      ASSERT_EQ(GdipFillRectangle(g.get(), raw, 0, 0, static_cast<float>(fill.Width()),
+                                  static_cast<float>(fill.Height())),
+                Ok);
+      const TBandMap map{c.side, 1 / scale, c.offset, true, c.tall ? w.mirrorY : w.mirrorX};
+      ExpectBands(c.tall, fill.Width(), fill.Height(), map,
+                  [&](int x, int y) { return ImagePixel(target.get(), x, y); });
+    }
+  }
+}
+
+// Paints Cairo itself would lose: moved out of its pixel layer's range to keep the transform
+// small, or read a little past the picture's edge where Cairo thought every sample lay inside
+// (a picture enlarged many times). A solid picture, so every pixel painted is its colour.
+TEST_F(PictureLimits, PaintsCairoWouldLoseAreDrawnWhole) {
+  const ARGB red = 0xFFFF0000u;
+  const auto solid = [&](int Width, int Height) {
+    ImagePtr image = NewArgbBitmap(Width, Height);
+    int refused = 0;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) refused += GdipBitmapSetPixel(image.get(), x, y, red) != Ok;
+    EXPECT_EQ(refused, 0);
+    return image;
+  };
+  const auto expectRed = [&](GpImage* Target, int X1, int Y1, int X2, int Y2) {
+    int faults = 0;
+    for (int y = Y1; y < Y2 && faults < 5; ++y)
+      for (int x = X1; x < X2 && faults < 5; ++x)
+        if (const std::uint32_t p = ImagePixel(Target, x, y); p != red) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << p;
+          ++faults;
+        }
+  };
+  {
+    SCOPED_TRACE("canvas: 2 x 32767 enlarged 100,000 times, mirrored both ways");
+    TBitmap picture(2, 32767);
+    picture.Canvas().Brush.Color = clRed;
+    picture.Canvas().FillRect({0, 0, 2, 32767});
+    TBitmap canvas(32767, 3);
+    canvas.Canvas().StretchDraw({100000, 100000, -100000, 2}, picture);
+    int faults = 0;
+    for (int x = 0; x < 32767 && faults < 5; ++x)
+      if (canvas.Canvas().Pixels(x, 2) != clRed) ADD_FAILURE() << "at " << x << ",2" << ++faults;
+  }
+  struct Image {
+    const char* name;
+    int width, height;  // the picture
+    int across, down;   // the surface drawn on
+    float angle;        // the world turned about the surface's middle
+    float w, h;         // the rectangle drawn into, about the same middle
+  } const images[] = {
+      {"2 x 30831 flipped over a wide surface", 2, 30831, 32732, 5, 0, 32771, -32771},
+      {"30831 x 10 turned a quarter, mirrored", 30831, 10, 32732, 1, 90, -32766, 32766},
+      {"10 x 32768 turned three quarters", 10, 32768, 5, 32732, 270, 32770, 32770},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr image = solid(c.width, c.height);
+    ImagePtr target = NewArgbBitmap(c.across, c.down);
+    GraphicsPtr g = GraphicsOn(target.get());
+    ASSERT_EQ(
+        GdipTranslateWorldTransform(g.get(), c.across / 2.0f, c.down / 2.0f, MatrixOrderPrepend),
+        Ok);
+    ASSERT_EQ(GdipRotateWorldTransform(g.get(), c.angle, MatrixOrderPrepend), Ok);
+    ASSERT_EQ(GdipDrawImageRect(g.get(), image.get(), -c.w / 2, -c.h / 2, c.w, c.h), Ok);
+    expectRed(target.get(), 0, 0, c.across, c.down);
+  }
+  struct Texture {
+    const char* name;
+    int width, height;
+    WrapMode wrap;
+    float scaleX, scaleY, angle, move;
+    int across, down;
+  } const textures[] = {
+      {"16384 x 3 mirrored, stretched across, moved far", 16384, 3, WrapModeTileFlipX, 50.8159f,
+       0.0124165f, 0, 6.96197e7f, 32732, 4},
+      {"1 x 16383 turned three quarters, moved far", 1, 16383, WrapModeTile, 5.42001f, 5.42001f,
+       270, 9.28088e7f, 32732, 4},
+      {"32767 x 3 mirrored, enlarged, moved far", 32767, 3, WrapModeTileFlipX, 14.8594f, 3.94457f,
+       0, -1.9395e7f, 32732, 5},
+  };
+  for (const auto& c : textures) {
+    SCOPED_TRACE(c.name);
+    const ImagePtr image = solid(c.width, c.height);
+    GpTexture* raw = nullptr;
+    ASSERT_EQ(GdipCreateTexture(image.get(), c.wrap, &raw), Ok);
+    BrushPtr texture(raw);
+    ASSERT_EQ(GdipScaleTextureTransform(raw, c.scaleX, c.scaleY, MatrixOrderAppend), Ok);
+    ASSERT_EQ(GdipRotateTextureTransform(raw, c.angle, MatrixOrderAppend), Ok);
+    ASSERT_EQ(GdipTranslateTextureTransform(raw, c.move, -c.move / 3, MatrixOrderAppend), Ok);
+    ImagePtr target = NewArgbBitmap(c.across, c.down);
+    GraphicsPtr g = GraphicsOn(target.get());
+    ASSERT_EQ(GdipFillRectangle(g.get(), raw, 0, 0, static_cast<float>(c.across),
+                                static_cast<float>(c.down)),
+              Ok);
+    expectRed(target.get(), 0, 0, c.across, c.down);
+  }
+}
+
+}  // namespace
+}  // namespace nephora::test
