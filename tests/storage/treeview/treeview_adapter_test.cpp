@@ -221,16 +221,18 @@ TEST_F(TreeViewAdapterTest, AnOpenStackStorageAlwaysShowsItsWholeDrive) {
   EXPECT_EQ(FAppChanges, std::vector<std::string>{"Empty"});
 }
 
+// The three fillers, each as an adapter's call.
+struct TFiller {
+  const char* name;
+  void (*call)(TCloudTreeViewAdapter&);
+} const kFillers[] = {
+    {"InitRoot", [](TCloudTreeViewAdapter& a) { a.InitRoot(); }},
+    {"InitDrive", [](TCloudTreeViewAdapter& a) { a.InitDrive(); }},
+    {"InitFolder", [](TCloudTreeViewAdapter& a) { a.InitFolder(nullptr); }},
+};
+
 TEST_F(TreeViewAdapterTest, TheChecksComeFirstAndInOrder) {
   auto bare = MakeComponent<TCloudTreeViewAdapter>();
-  struct Case {
-    const char* name;
-    void (*call)(TCloudTreeViewAdapter&);
-  } const cases[] = {
-      {"InitRoot", [](TCloudTreeViewAdapter& a) { a.InitRoot(); }},
-      {"InitDrive", [](TCloudTreeViewAdapter& a) { a.InitDrive(); }},
-      {"InitFolder", [](TCloudTreeViewAdapter& a) { a.InitFolder(nullptr); }},
-  };
   auto message = [](TCloudTreeViewAdapter& Adapter, void (*Call)(TCloudTreeViewAdapter&)) {
     try {
       Call(Adapter);
@@ -239,7 +241,7 @@ TEST_F(TreeViewAdapterTest, TheChecksComeFirstAndInOrder) {
     }
     return std::string("no exception");
   };
-  for (const auto& c : cases) {
+  for (const auto& c : kFillers) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(message(*bare, c.call), "No Treeview control assigned");
     bare->SetCloudStorage(FStorage.get());
@@ -357,15 +359,7 @@ TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
 // The same for the fillers: a handler run by the listing that frees the control or the adapter
 // leaves both alone afterwards.
 TEST_F(TreeViewAdapterTest, AFillerWhoseListingFreesTheControlOrTheAdapterStops) {
-  struct Filler {
-    const char* name;
-    void (*fill)(TCloudTreeViewAdapter&);
-  } const fillers[] = {
-      {"InitRoot", [](TCloudTreeViewAdapter& a) { a.InitRoot(); }},
-      {"InitDrive", [](TCloudTreeViewAdapter& a) { a.InitDrive(); }},
-      {"InitFolder", [](TCloudTreeViewAdapter& a) { a.InitFolder(nullptr); }},
-  };
-  for (const auto& f : fillers)
+  for (const auto& f : kFillers)
     for (const bool freeAdapter : {false, true}) {
       SCOPED_TRACE(std::string(f.name) + (freeAdapter ? ", the adapter" : ", the control"));
       FView = MakeComponent<TTreeView>();
@@ -378,7 +372,7 @@ TEST_F(TreeViewAdapterTest, AFillerWhoseListingFreesTheControlOrTheAdapterStops)
         else
           FView.reset();
       };
-      f.fill(*FAdapter);
+      f.call(*FAdapter);
       FStorage->DuringListing = nullptr;
       if (freeAdapter) {
         EXPECT_EQ(FAdapter, nullptr);
