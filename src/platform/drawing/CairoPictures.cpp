@@ -326,10 +326,6 @@ TRaster Framed(const TRaster& Pixels, int By, bool Repeat) {
 
 const cairo_user_data_key_t kOwnedPixels{};
 
-bool IsRepeat(cairo_extend_t Extend) {
-  return Extend == CAIRO_EXTEND_REPEAT || Extend == CAIRO_EXTEND_REFLECT;
-}
-
 [[noreturn]] void CannotReach(const TRaster& Pixels) {
   throw Exception("Cannot draw a " + SizeText(Pixels.Width, Pixels.Height) +
                   " picture so: the drawing reaches beyond what Cairo can address");
@@ -502,7 +498,7 @@ bool Settled(TSource& Source, const TPictureLayout& Layout, const TBox& Box) {
     const cairo_matrix_t& t = Source.ToSurface;
     const double reads = std::min(std::max(std::hypot(t.xx, t.xy), std::hypot(t.yx, t.yy)), 16.0);
     const int by = static_cast<int>(std::ceil(reads / 2)) + 3;
-    Source.Keep(Framed(*Source.Pixels, by, IsRepeat(Source.Extend)));
+    Source.Keep(Framed(*Source.Pixels, by, Source.Extend == CAIRO_EXTEND_REPEAT));
     Source.ToSurface.x0 += by;
     Source.ToSurface.y0 += by;
     Source.Extend = CAIRO_EXTEND_NONE;
@@ -536,7 +532,7 @@ TCairoPattern PatternOver(TSource Source, const cairo_matrix_t& UserToDevice,
 TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout,
                              const cairo_matrix_t& UserToDevice) {
   if (Pixels.Width <= 0 || Pixels.Height <= 0) throw Exception("Cannot draw an empty picture");
-  const bool repeat = IsRepeat(Layout.Extend);
+  const bool repeat = Layout.Extend == CAIRO_EXTEND_REPEAT;
   const TBox box{Layout.Left, Layout.Top, Layout.Right, Layout.Bottom};
   if (Layout.Extend == CAIRO_EXTEND_NONE) {
     const TBox reached = Mapped(Layout.ToPicture, {box.X1 - 1, box.Y1 - 1, box.X2 + 1, box.Y2 + 1});

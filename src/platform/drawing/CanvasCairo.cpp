@@ -5,10 +5,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -116,7 +113,8 @@ class TCairoCanvasSurface final : public TCanvasSurface {
     cairo_restore(cr);
   }
 
-  void ShowText(TRaster& Target, int X, int Y, const TFont& Font, std::string_view Text) override {
+  void ShowText(TRaster& Target, int X, int Y, const TFont& Font,
+                std::string_view Text) override {
     cairo_t* cr = static_cast<cairo_t*>(Context(Target));
     if (!cr) return;
     cairo_save(cr);

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/system/Files.h"
 #include "platform/drawing/Images.h"
 #include "platform/gdiplus/GdiPlusImaging.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 #include "platform/objects/Streams.h"
-#include "platform/system/Files.h"
 
 namespace nephora::gdiplus {
 

@@ -31,7 +31,7 @@ class THourGlass {
 class TListingWatch {
  public:
   TListingWatch(TComponent& Adapter, TTreeView* View, const TTreeNode* Node = nullptr)
-      : FAdapter(Adapter), FViewPtr(View), FNode(Node), FNodeId(Node ? Node->ItemId() : 0) {
+      : FAdapter(Adapter), FViewPtr(View), FNodeId(Node != nullptr ? Node->ItemId() : 0) {
     if (View != nullptr) FView.emplace(*View);
   }
 
@@ -39,15 +39,14 @@ class TListingWatch {
   /// one made since at its address).
   bool Intact() const noexcept {
     if (FAdapter.Freed() || (FView && FView->Freed())) return false;
-    return FNode == nullptr || (FViewPtr != nullptr && FViewPtr->Items().GetNode(FNodeId) == FNode);
+    return FNodeId == 0 || (FViewPtr != nullptr && FViewPtr->Items().GetNode(FNodeId) != nullptr);
   }
 
  private:
   TFreedWatch FAdapter;
   std::optional<TFreedWatch> FView;
   TTreeView* FViewPtr;
-  const TTreeNode* FNode;
-  std::uint64_t FNodeId;
+  std::uint64_t FNodeId;  // 0: no node watched
 };
 
 }  // namespace
