@@ -4,6 +4,11 @@
 // peak resident size, "added_MB" what the load added to the resident size the child started
 // with (the goal: a peak below 20 MB, nothing added).
 //
+// Pictures near Cairo's limits drawn into small targets: one that Cairo can paint from as it
+// is costs what a small picture does ("copies" per paint 0); only one it cannot reach is
+// shrunk first. 25,000 pixels lies under the sizes once shrunk needlessly, 26,208 and 28,000
+// within them, 30,000 into 8 pixels truly needs the shrinking.
+//
 // Run: pictures_bench --benchmark_counters_tabular=true
 
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/drawing/CanvasCairo_p.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/drawing/Images.h"
 #include "platform/objects/Streams.h"
@@ -166,6 +172,32 @@ BENCHMARK_CAPTURE(RefuseHuge, png, Png)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefuseHuge, jpeg, Jpeg)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefuseHuge, tiff, Tiff)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefuseHuge, bmp_rle8, RleBmp)->Unit(benchmark::kMicrosecond);
+
+// A Long x Across picture drawn into an Into x Into canvas (StretchDraw; thumbnails and the
+// flat interface's image drawing paint the same way).
+void DrawNearLimit(benchmark::State& state) {
+  const int along = static_cast<int>(state.range(0)), across = static_cast<int>(state.range(1));
+  const int into = static_cast<int>(state.range(2));
+  TBitmap picture(along, across);
+  picture.Canvas().Brush.Color = clRed;
+  picture.Canvas().FillRect({0, 0, along / 2, across});
+  TBitmap target(into, into);
+  const std::uint64_t before = internal::PictureCopiesMade().Copies;
+  for (auto _ : state) {
+    target.Canvas().StretchDraw({0, 0, into, into}, picture);
+    benchmark::DoNotOptimize(target.Canvas().Pixels(0, 0));
+  }
+  state.counters["copies"] =
+      benchmark::Counter(static_cast<double>(internal::PictureCopiesMade().Copies - before),
+                         benchmark::Counter::kAvgIterations);
+}
+
+void NearLimitSizes(benchmark::internal::Benchmark* B) {
+  for (const int along : {25000, 26208, 28000, 30000}) B->Args({along, 1281, 8});
+  B->Args({26208, 2, 8});
+}
+
+BENCHMARK(DrawNearLimit)->Apply(NearLimitSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nephora

@@ -191,7 +191,7 @@ TEST(Canvas, PicturesOverCairosSideLimitAreDrawnShrunk) {
 // needs Cairo's context on it raises a clear error before it changes anything (pixels, PenPos,
 // the change event), and the canvas stays usable.
 TEST(Canvas, CanvasOverCairosSideLimitRefusesCairoDrawingBeforeChangingAnything) {
-  for (const int rows : {32733, 32768}) {
+  for (const int rows : {32768}) {
     TBitmap huge(10, rows);
     TCanvas& c = huge.Canvas();
     int changes = 0;
@@ -223,7 +223,7 @@ TEST(Canvas, CanvasOverCairosSideLimitRefusesCairoDrawingBeforeChangingAnything)
       } catch (const Exception& e) {
         EXPECT_NE(e.Message().find("10 x " + std::to_string(rows)), std::string::npos)
             << e.Message();
-        EXPECT_NE(e.Message().find("32732"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("32767"), std::string::npos) << e.Message();
       }
       EXPECT_EQ(c.PenPos, Point(3, 4));
       EXPECT_EQ(changes, 0);

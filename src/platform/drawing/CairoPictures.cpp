@@ -4,11 +4,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drawing/CanvasCairo_p.h"
@@ -25,6 +27,15 @@ void CheckCairo(cairo_status_t Status) {
 }
 
 namespace {
+
+std::atomic<std::uint64_t> CopiesMade{0};
+std::atomic<std::uint64_t> PixelsCopied{0};
+
+// Every copy a paint makes of a picture is counted here.
+void CountCopy(const TRaster& Copy) noexcept {
+  CopiesMade.fetch_add(1, std::memory_order_relaxed);
+  PixelsCopied.fetch_add(Copy.Pixels.size(), std::memory_order_relaxed);
+}
 
 std::string SizeText(int Width, int Height) {
   return std::to_string(Width) + " x " + std::to_string(Height);
@@ -43,7 +54,7 @@ TCairoSurface SurfaceOver(const TRaster& Pixels) {
 }  // namespace
 
 TCairoSurface RasterSurface(TRaster& Raster) {
-  // Cairo would draw nothing past that, and say nothing of it.
+  // Cairo would hand back a surface in an error state, which draws nothing.
   if (Raster.Width > MaxCairoSide || Raster.Height > MaxCairoSide)
     throw Exception("Cannot draw on " + SizeText(Raster.Width, Raster.Height) +
                     " pixels: at most " + std::to_string(MaxCairoSide) + " a side");
@@ -52,10 +63,50 @@ TCairoSurface RasterSurface(TRaster& Raster) {
 
 namespace {
 
+// Even pieces of Length pixels, none over MaxViewSide, each starting at a multiple of 64 (so
+// that a view of an 8-bit mask starts on a whole word).
+std::vector<std::pair<int, int>> ViewPieces(int Length) {
+  constexpr int kAlign = 64, kLongest = MaxViewSide / kAlign * kAlign;
+  if (Length <= MaxViewSide) return {{0, Length}};
+  const int count = (Length + kLongest - 1) / kLongest;
+  const int step = ((Length + count - 1) / count + kAlign - 1) / kAlign * kAlign;
+  std::vector<std::pair<int, int>> pieces;
+  for (int from = 0; from < Length; from += step)
+    pieces.push_back({from, std::min(step, Length - from)});
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<TView> SurfaceViews(int Width, int Height) {
+  std::vector<TView> views;
+  for (const auto& [y, h] : ViewPieces(Height))
+    for (const auto& [x, w] : ViewPieces(Width)) views.push_back({x, y, w, h});
+  return views;
+}
+
+TCairoSurface ViewSurface(cairo_surface_t* Whole, const TView& View) {
+  const cairo_format_t format = cairo_image_surface_get_format(Whole);
+  const int stride = cairo_image_surface_get_stride(Whole);
+  const int bytes = format == CAIRO_FORMAT_A8 ? 1 : 4;
+  unsigned char* data = cairo_image_surface_get_data(Whole) +
+                        static_cast<std::ptrdiff_t>(View.Y) * stride +
+                        static_cast<std::ptrdiff_t>(View.X) * bytes;
+  TCairoSurface view(
+      cairo_image_surface_create_for_data(data, format, View.Width, View.Height, stride));
+  CheckCairo(cairo_surface_status(view.get()));
+  cairo_surface_set_device_offset(view.get(), -View.X, -View.Y);
+  return view;
+}
+
+namespace {
+
 // The largest coordinate, in a source's pixels, that Cairo's pixel layer reaches safely.
 constexpr double kReachLimit = 32767;
 // Room kept for rounding and for the step beyond the box that the layer takes.
 constexpr double kSlack = 8;
+// The longest side of a source the layer reads.
+constexpr int kLayerMaxSource = 32766;
 // The largest entry of a transform the layer takes (16.16 fixed point).
 constexpr double kLayerMaxEntry = 32767.99;
 
@@ -109,7 +160,7 @@ TLayerAnswer LayerAnswer(const cairo_matrix_t& M, cairo_filter_t Filter, cairo_e
   for (double v : {M.xx, M.yx, M.xy, M.yy, M.x0, M.y0})
     if (!std::isfinite(v)) return lpRefuses;
   // The layer reads no source of 32,767 pixels a side or more.
-  if (Width > 32766 || Height > 32766) return lpRefuses;
+  if (Width > kLayerMaxSource || Height > kLayerMaxSource) return lpRefuses;
   const auto boxFits = [&](double MoveX, double MoveY) {
     return Box.X1 + MoveX - 1 >= -32768 && Box.X2 + MoveX + 1 <= 32767 &&
            Box.Y1 + MoveY - 1 >= -32768 && Box.Y2 + MoveY + 1 <= 32767;
@@ -216,29 +267,33 @@ struct TSide {
   double Reach;      // the farthest coordinate reached, in the picture's pixels
   double PerDevice;  // the picture's pixels one device pixel spans along the side
   cairo_filter_t Filter;
+  int Extra = 0;  // pixels a frame adds to the copy along the side
   // Surface pixels along the side once the picture is shrunk by Factor.
   int Shrunk(int Factor) const { return (Pixels + Factor - 1) / Factor; }
   bool Fits(int Factor) const {
     const int shrunk = Shrunk(Factor);
-    if (static_cast<std::int64_t>(shrunk) * Copies > MaxCairoSide) return false;
+    // The picture itself as far as the layer reads a source; a copy leaves room for a frame.
+    const int most = Factor == 1 && Copies == 1 && Extra == 0 ? kLayerMaxSource : MaxViewSide;
+    if (static_cast<std::int64_t>(shrunk) * Copies + Extra > most) return false;
     const double scale = static_cast<double>(shrunk) / Pixels;
-    return Reach * scale + FilterReach(Filter, PerDevice * scale) + kSlack <= kReachLimit;
+    return Reach * scale + Extra / 2.0 + FilterReach(Filter, PerDevice * scale) + kSlack <=
+           kReachLimit;
   }
 };
 
 // The least factor that lets Cairo address the side, or the side's length when it must be
-// shrunk to a single pixel (and still may not fit).
+// shrunk to a single pixel (and still may not fit). Fits holds for every factor from the least
+// one up (a larger factor shrinks the reach, the filter's reach and the copy alike), so the
+// least one is found by halving, starting from the picture itself.
 int SideFactor(const TSide& Side) {
   if (!std::isfinite(Side.Reach) || !std::isfinite(Side.PerDevice)) return Side.Pixels;
-  // A first guess from the reach alone, then upwards.
-  const double room = kReachLimit - kSlack - 20;
-  const double most = Side.Pixels * room / std::max(Side.Reach + Side.PerDevice, 1.0);
-  int factor = most >= Side.Pixels
-                   ? 1
-                   : static_cast<int>(std::ceil(Side.Pixels / std::max(std::floor(most), 1.0)));
-  factor = std::clamp(factor, 1, Side.Pixels);
-  while (factor < Side.Pixels && !Side.Fits(factor)) ++factor;
-  return factor;
+  if (Side.Fits(1)) return 1;
+  int fails = 1, fits = Side.Pixels;
+  while (fits - fails > 1) {
+    const int middle = fails + (fits - fails) / 2;
+    (Side.Fits(middle) ? fits : fails) = middle;
+  }
+  return fits;
 }
 
 // Each pixel the average of a FactorX x FactorY block of Pixels (premultiplied colours
@@ -270,6 +325,7 @@ TRaster ReducedRaster(const TRaster& Pixels, int FactorX, int FactorY) {
       out.At(ox, oy) = p;
     }
   }
+  CountCopy(out);
   return out;
 }
 
@@ -285,6 +341,7 @@ TRaster MirroredCopies(const TRaster& Pixels, int CopiesX, int CopiesY) {
     for (int x = 0; x < out.Width; ++x)
       out.At(x, y) = Pixels.At(x < Pixels.Width ? x : 2 * Pixels.Width - 1 - x, sy);
   }
+  CountCopy(out);
   return out;
 }
 
@@ -303,6 +360,7 @@ TRaster Rolled(const TRaster& Pixels, int ByX, int ByY) {
     std::copy(from + ByX, from + Pixels.Width, to);
     std::copy(from, from + ByX, to + (Pixels.Width - ByX));
   }
+  CountCopy(out);
   return out;
 }
 
@@ -321,6 +379,35 @@ TRaster Framed(const TRaster& Pixels, int By, bool Repeat) {
     const int sy = from(y - By, Pixels.Height);
     for (int x = 0; x < out.Width; ++x) out.At(x, y) = Pixels.At(from(x - By, Pixels.Width), sy);
   }
+  CountCopy(out);
+  return out;
+}
+
+// Pixels in a frame one pixel wide of Pixel (premultiplied ARGB).
+TRaster Surrounded(const TRaster& Pixels, std::uint32_t Pixel) {
+  TRaster out;
+  out.Width = Pixels.Width + 2;
+  out.Height = Pixels.Height + 2;
+  out.Alpha = Pixels.Alpha || Pixel >> 24 != 0xFF;
+  out.Pixels.assign(static_cast<std::size_t>(out.Width) * out.Height, Pixel);
+  // Pixels without alpha may leave their unused byte undefined; a copy with alpha reads it.
+  const std::uint32_t opaque = out.Alpha && !Pixels.Alpha ? 0xFF000000u : 0;
+  for (int y = 0; y < Pixels.Height; ++y)
+    for (int x = 0; x < Pixels.Width; ++x) out.At(x + 1, y + 1) = Pixels.At(x, y) | opaque;
+  CountCopy(out);
+  return out;
+}
+
+// Pixels turned about their diagonal: what was at (x, y) is at (y, x).
+TRaster Transposed(const TRaster& Pixels) {
+  TRaster out;
+  out.Width = Pixels.Height;
+  out.Height = Pixels.Width;
+  out.Alpha = Pixels.Alpha;
+  out.Pixels.resize(Pixels.Pixels.size());
+  for (int y = 0; y < Pixels.Height; ++y)
+    for (int x = 0; x < Pixels.Width; ++x) out.At(y, x) = Pixels.At(x, y);
+  CountCopy(out);
   return out;
 }
 
@@ -359,17 +446,18 @@ struct TFactors {
 
 bool PlanFactors(const TRaster& Pixels, const cairo_matrix_t& ToPicture, const TBox& Box,
                  int CopiesX, int CopiesY, cairo_filter_t Filter, cairo_extend_t Extend,
-                 TFactors& Out) {
+                 TFactors& Out, int Frame = 0) {
   const TBox reached = Mapped(ToPicture, {Box.X1 - 1, Box.Y1 - 1, Box.X2 + 1, Box.Y2 + 1});
   const cairo_matrix_t& m = ToPicture;
-  const TSide sideX{Pixels.Width, CopiesX, std::max(std::abs(reached.X1), std::abs(reached.X2)),
-                    std::hypot(m.xx, m.xy), Filter};
-  const TSide sideY{Pixels.Height, CopiesY, std::max(std::abs(reached.Y1), std::abs(reached.Y2)),
-                    std::hypot(m.yx, m.yy), Filter};
+  const double reachX = std::max(std::abs(reached.X1), std::abs(reached.X2));
+  const double reachY = std::max(std::abs(reached.Y1), std::abs(reached.Y2));
+  const TSide sideX{Pixels.Width, CopiesX, reachX, std::hypot(m.xx, m.xy), Filter, 2 * Frame};
+  const TSide sideY{Pixels.Height, CopiesY, reachY, std::hypot(m.yx, m.yy), Filter, 2 * Frame};
   Out.X = SideFactor(sideX);
   Out.Y = SideFactor(sideY);
   // The copies made stay within what a picture may hold.
-  while (static_cast<std::int64_t>(sideX.Shrunk(Out.X)) * CopiesX * sideY.Shrunk(Out.Y) * CopiesY >
+  while ((static_cast<std::int64_t>(sideX.Shrunk(Out.X)) * CopiesX + 2 * Frame) *
+             (static_cast<std::int64_t>(sideY.Shrunk(Out.Y)) * CopiesY + 2 * Frame) >
          MaxGraphicPixels) {
     if (sideX.Shrunk(Out.X) >= sideY.Shrunk(Out.Y))
       ++Out.X;
@@ -382,10 +470,12 @@ bool PlanFactors(const TRaster& Pixels, const cairo_matrix_t& ToPicture, const T
 }
 
 // The source of Pixels shrunk by Factors, with CopiesX x CopiesY of it side by side (each other
-// one mirrored), painted through ToPicture (device to picture pixels). A flat side's transform
-// creeps along it, independent of the other side's, so that the matrix keeps its inverse.
+// one mirrored), in a frame of *Surround when given, painted through ToPicture (device to
+// picture pixels). A flat side's transform creeps along it, independent of the other side's,
+// so that the matrix keeps its inverse.
 TSource ShrunkSource(const TRaster& Pixels, cairo_matrix_t ToPicture, const TFactors& Factors,
-                     int CopiesX, int CopiesY, cairo_extend_t Extend) {
+                     int CopiesX, int CopiesY, cairo_extend_t Extend,
+                     const std::uint32_t* Surround = nullptr) {
   TSource out;
   out.Pixels = &Pixels;
   out.Extend = Extend;
@@ -393,7 +483,8 @@ TSource ShrunkSource(const TRaster& Pixels, cairo_matrix_t ToPicture, const TFac
   if (CopiesX > 1 || CopiesY > 1) out.Keep(MirroredCopies(*out.Pixels, CopiesX, CopiesY));
   const double scaleX = static_cast<double>(out.Pixels->Width) / CopiesX / Pixels.Width;
   const double scaleY = static_cast<double>(out.Pixels->Height) / CopiesY / Pixels.Height;
-  const cairo_matrix_t shrink{scaleX, 0, 0, scaleY, 0, 0};
+  const cairo_matrix_t shrink{scaleX, 0, 0, scaleY, Surround ? 1.0 : 0.0, Surround ? 1.0 : 0.0};
+  if (Surround) out.Keep(Surrounded(*out.Pixels, *Surround));
   cairo_matrix_multiply(&out.ToSurface, &ToPicture, &shrink);
   constexpr double kCreep = 1.0 / 64;  // surface pixels per device pixel along a flat side
   cairo_matrix_t& t = out.ToSurface;
@@ -440,7 +531,9 @@ bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const T
   const bool straight = std::abs(m.xy) <= 1e-9 * size && std::abs(m.yx) <= 1e-9 * size;
   const bool turned = std::abs(m.xx) <= 1e-9 * size && std::abs(m.yy) <= 1e-9 * size;
   if (!straight && !turned) return false;
-  const int frame = Layout.Extend == CAIRO_EXTEND_NONE ? 1 : 0;
+  const bool surround = Layout.Surround && Layout.Extend == CAIRO_EXTEND_PAD;
+  const int frame = Layout.Extend == CAIRO_EXTEND_NONE || surround ? 1 : 0;
+  const std::uint32_t field = surround ? Layout.SurroundPixel : 0;
   const int width = Pixels.Width + 2 * frame, height = Pixels.Height + 2 * frame;
   // Turned: the copy's x runs along the picture's y. Then each of the copy's axes runs with
   // the device's, or against it and is mirrored.
@@ -470,8 +563,10 @@ bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const T
   const int y2 = end(reached.Y2 + 2 * std::abs(t.yy) + 24, y1, copyHeight);
   Part.Width = x2 - x1;
   Part.Height = y2 - y1;
-  Part.Alpha = Pixels.Alpha || frame > 0;
-  Part.Pixels.assign(static_cast<std::size_t>(Part.Width) * Part.Height, 0);
+  Part.Alpha = Pixels.Alpha || (frame > 0 && field >> 24 != 0xFF);
+  Part.Pixels.assign(static_cast<std::size_t>(Part.Width) * Part.Height, field);
+  // Pixels without alpha may leave their unused byte undefined; a copy with alpha reads it.
+  const std::uint32_t opaque = Part.Alpha && !Pixels.Alpha ? 0xFF000000u : 0;
   for (int y = 0; y < Part.Height; ++y)
     for (int x = 0; x < Part.Width; ++x) {
       int cx = x1 + x, cy = y1 + y;
@@ -479,11 +574,12 @@ bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const T
       if (backY) cy = copyHeight - 1 - cy;
       const int px = (turned ? cy : cx) - frame, py = (turned ? cx : cy) - frame;
       if (px >= 0 && py >= 0 && px < Pixels.Width && py < Pixels.Height)
-        Part.At(x, y) = Pixels.At(px, py);
+        Part.At(x, y) = Pixels.At(px, py) | opaque;
     }
   t.x0 -= x1;
   t.y0 -= y1;
   ToPart = t;
+  CountCopy(Part);
   return true;
 }
 
@@ -546,6 +642,10 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
   }
   const int copiesX = repeat && Layout.MirrorX ? 2 : 1, copiesY = repeat && Layout.MirrorY ? 2 : 1;
   const cairo_extend_t extend = repeat ? CAIRO_EXTEND_REPEAT : Layout.Extend;
+  // The field a picture lies in is a frame of the copy painted from.
+  const std::uint32_t* surround =
+      Layout.Surround && Layout.Extend == CAIRO_EXTEND_PAD ? &Layout.SurroundPixel : nullptr;
+  const int frame = surround ? 1 : 0;
 
   // First from the picture itself, as little shrunk as Cairo needs. A repeating picture looks
   // the same a whole period further on: the middle of the box lands in the first period, so
@@ -562,8 +662,9 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
     }
   }
   TFactors factors;
-  if (PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors)) {
-    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend);
+  if (PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors,
+                  frame)) {
+    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend, surround);
     if (LayerAnswer(source.ToSurface, Layout.Filter, extend, box, source.Pixels->Width,
                     source.Pixels->Height) != lpRefuses &&
         Settled(source, Layout, box))
@@ -573,6 +674,17 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
   // Else from a copy whose origin lies where the device origin falls: a repeating picture
   // turned round, one laid along the device's axes cut to the part the paint reads.
   if (repeat) {
+    // Laid across the device's axes, a repeating picture makes Cairo move the paint far from
+    // where it reads it: it is painted from a copy turned to run along them.
+    const cairo_matrix_t& m = Layout.ToPicture;
+    const double size = std::max({std::abs(m.xx), std::abs(m.xy), std::abs(m.yx), std::abs(m.yy)});
+    if (std::abs(m.xx) <= 1e-9 * size && std::abs(m.yy) <= 1e-9 * size) {
+      TPictureLayout turned = Layout;
+      turned.ToPicture = {m.yx, m.xx, m.yy, m.xy, m.y0, m.x0};
+      std::swap(turned.MirrorX, turned.MirrorY);
+      return PicturePattern(std::make_shared<const TRaster>(Transposed(Pixels)), turned,
+                            UserToDevice);
+    }
     // The device origin within the first period, whatever lies at the box's middle.
     toPicture = Layout.ToPicture;
     const double periodX = static_cast<double>(Pixels.Width) * copiesX;
@@ -599,6 +711,18 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
   return PatternOver(std::move(source), UserToDevice, Layout.Filter);
 }
 
+TCairoPattern PicturePattern(std::shared_ptr<const TRaster> Pixels, const TPictureLayout& Layout,
+                             const cairo_matrix_t& UserToDevice) {
+  static const cairo_user_data_key_t kKeptPixels{};
+  TCairoPattern pattern = PicturePattern(*Pixels, Layout, UserToDevice);
+  auto kept = std::make_unique<std::shared_ptr<const TRaster>>(std::move(Pixels));
+  CheckCairo(cairo_pattern_set_user_data(pattern.get(), &kKeptPixels, kept.get(), [](void* p) {
+    delete static_cast<std::shared_ptr<const TRaster>*>(p);
+  }));
+  kept.release();
+  return pattern;
+}
+
 namespace {
 
 struct TCairoRelease {
@@ -618,11 +742,11 @@ void PaintPicture(TRaster& Target, const TRaster& Pixels, double Left, double To
   const int y1 = clamped(std::floor(std::min(Top, Bottom)), Target.Height);
   const int y2 = clamped(std::ceil(std::max(Top, Bottom)), Target.Height);
   const double perX = Pixels.Width / (Right - Left), perY = Pixels.Height / (Bottom - Top);
-  // Views of at most MaxCairoSide a side, each painted on its own; a view's device pixel
+  // Views of at most MaxViewSide a side, each painted on its own; a view's device pixel
   // (0, 0) is the target's (bx, by).
-  for (int by = y1; by < y2; by += MaxCairoSide)
-    for (int bx = x1; bx < x2; bx += MaxCairoSide) {
-      const int bw = std::min(MaxCairoSide, x2 - bx), bh = std::min(MaxCairoSide, y2 - by);
+  for (int by = y1; by < y2; by += MaxViewSide)
+    for (int bx = x1; bx < x2; bx += MaxViewSide) {
+      const int bw = std::min(MaxViewSide, x2 - bx), bh = std::min(MaxViewSide, y2 - by);
       TCairoSurface view(cairo_image_surface_create_for_data(
           reinterpret_cast<unsigned char*>(&Target.At(bx, by)),
           Target.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, bw, bh, Target.Width * 4));
@@ -645,6 +769,10 @@ void PaintPicture(TRaster& Target, const TRaster& Pixels, double Left, double To
       CheckCairo(cairo_status(cr.get()));
       cairo_surface_flush(view.get());
     }
+}
+
+TPictureCopies PictureCopiesMade() noexcept {
+  return {CopiesMade.load(std::memory_order_relaxed), PixelsCopied.load(std::memory_order_relaxed)};
 }
 
 }  // namespace nephora::internal

@@ -110,18 +110,6 @@ raster::TRaster AdjustedRaster(const TColorAdjust& Adjust, const raster::TRaster
   return out;
 }
 
-raster::TRaster FramedRaster(const raster::TRaster& Pixels, ARGB Color) {
-  raster::TRaster out;
-  out.Reset(static_cast<std::int64_t>(Pixels.Width) + 2,
-            static_cast<std::int64_t>(Pixels.Height) + 2,
-            raster::PackPixel(Color >> 16 & 0xFF, Color >> 8 & 0xFF, Color & 0xFF, Color >> 24));
-  out.Alpha = true;
-  for (int y = 0; y < Pixels.Height; ++y)
-    for (int x = 0; x < Pixels.Width; ++x)
-      out.At(x + 1, y + 1) = Pixels.Alpha ? Pixels.At(x, y) : Pixels.At(x, y) | 0xFF000000u;
-  return out;
-}
-
 // ---- Calls ----------------------------------------------------------------------------------
 
 namespace {

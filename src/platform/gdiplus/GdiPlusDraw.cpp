@@ -32,13 +32,18 @@ cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule,
                            const std::function<void(cairo_t*)>& AddPath) {
   cairo_surface_t* mask =
       cairo_image_surface_create(CAIRO_FORMAT_A8, Graphics.Width(), Graphics.Height());
-  cairo_t* cr = cairo_create(mask);
-  cairo_set_matrix(cr, &Graphics.World);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr, Rule);
-  AddPath(cr);
-  cairo_fill(cr);
-  cairo_destroy(cr);
+  try {
+    DrawOnViews(mask, [&](cairo_t* cr, const TView&) {
+      cairo_set_matrix(cr, &Graphics.World);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_set_fill_rule(cr, Rule);
+      AddPath(cr);
+      cairo_fill(cr);
+    });
+  } catch (...) {
+    cairo_surface_destroy(mask);
+    throw;
+  }
   return mask;
 }
 

@@ -236,11 +236,12 @@ cairo_pattern_t* TPathGradientBrush::Pattern(const GpGraphics& On) const {
   cairo_matrix_init_scale(&toTile, w / boxW, h / boxH);
   cairo_matrix_translate(&toTile, -left, -top);
   const TCairoPattern fan(mesh);
-  nephora::internal::TRaster tile;
-  tile.Reset(w, h, 0);
-  tile.Alpha = true;
+  // The pattern keeps the tile: it may paint from the tile's own pixels.
+  auto tile = std::make_shared<nephora::internal::TRaster>();
+  tile->Reset(w, h, 0);
+  tile->Alpha = true;
   {
-    const TCairoSurface surface = RasterSurface(tile);
+    const TCairoSurface surface = RasterSurface(*tile);
     cairo_t* cr = cairo_create(surface.get());
     cairo_set_matrix(cr, &toTile);
     cairo_set_source(cr, fan.get());
@@ -250,7 +251,7 @@ cairo_pattern_t* TPathGradientBrush::Pattern(const GpGraphics& On) const {
     nephora::internal::CheckCairo(painted);
     cairo_surface_flush(surface.get());
   }
-  return PicturePattern(tile, WrappedLayout(On, toTile, Wrap), On.World).release();
+  return PicturePattern(std::move(tile), WrappedLayout(On, toTile, Wrap), On.ViewWorld()).release();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ GpGraphics::GpGraphics(cairo_surface_t* Target, std::shared_ptr<TBitmapPixels> O
       Cr(cairo_create(Target)),
       Pixels(std::move(OnPixels)) {
   cairo_matrix_init_identity(&World);
+  View = {0, 0, Width(), Height()};
   if (Pixels) ++Pixels->Surfaces;
 }
 
@@ -34,6 +35,30 @@ int GpGraphics::Width() const noexcept {
 
 int GpGraphics::Height() const noexcept {
   return cairo_image_surface_get_height(Surface);
+}
+
+cairo_matrix_t GpGraphics::ViewWorld() const noexcept {
+  cairo_matrix_t m = World;
+  m.x0 -= View.X;
+  m.y0 -= View.Y;
+  return m;
+}
+
+void DrawOnViews(cairo_surface_t* Whole, const std::function<void(cairo_t*, const TView&)>& Draw) {
+  const std::vector<TView> views = nephora::internal::SurfaceViews(
+      cairo_image_surface_get_width(Whole), cairo_image_surface_get_height(Whole));
+  cairo_surface_flush(Whole);
+  for (const TView& view : views) {
+    const TCairoSurface part = views.size() == 1 ? TCairoSurface(cairo_surface_reference(Whole))
+                                                 : nephora::internal::ViewSurface(Whole, view);
+    cairo_t* cr = cairo_create(part.get());
+    Draw(cr, view);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(part.get());
+    nephora::internal::CheckCairo(status);
+  }
+  cairo_surface_mark_dirty(Whole);
 }
 
 namespace {
@@ -84,118 +109,172 @@ Status CairoStatus(cairo_status_t S) {
 
 }  // namespace
 
+namespace {
+
+struct TPatternRelease {
+  void operator()(cairo_pattern_t* Pattern) const noexcept { cairo_pattern_destroy(Pattern); }
+};
+using TOwnedPattern = std::unique_ptr<cairo_pattern_t, TPatternRelease>;
+
+}  // namespace
+
 Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare) {
-  // A context that met an error keeps it for good: start again from the surface.
-  if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(Cr);
-    Cr = cairo_create(Surface);
+  // Cairo's pixel layer loses what it composites past 32,765 pixels: a larger surface is drawn
+  // on view by view, each with a source and mask made for it first, so that a source that
+  // cannot be made raises before any pixel changes.
+  const std::vector<TView> views = nephora::internal::SurfaceViews(Width(), Height());
+  std::vector<TOwnedPattern> sources, masks;
+  {
+    struct TRestoreView {
+      GpGraphics& On;
+      ~TRestoreView() { On.View = {0, 0, On.Width(), On.Height()}; }
+    } restore{*this};
+    for (const TView& view : views) {
+      View = view;
+      sources.emplace_back(Op.Source(*this));
+      masks.emplace_back(Op.Mask ? Op.Mask(*this) : nullptr);
+    }
   }
-  cairo_save(Cr);
+  Status result = Ok;
+  if (views.size() > 1) cairo_surface_flush(Surface);
+  for (std::size_t i = 0; i < views.size() && result == Ok; ++i)
+    Draw(views[i], sources[i].get(), masks[i].get(), Op, Prepare, result);
+  if (views.size() > 1) cairo_surface_mark_dirty(Surface);
+  return result;
+}
+
+void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t* Mask,
+                      const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare,
+                      Status& Result) {
+  const bool whole = In.Width == Width() && In.Height == Height();
+  // A view of the surface (and of the clip) whose device space is the surface's; the surface
+  // drawn in one piece uses its own context, which keeps nothing between calls.
+  TCairoSurface part, clipPart;
+  std::unique_ptr<cairo_t, void (*)(cairo_t*)> own(nullptr, cairo_destroy);
+  cairo_t* cr = Cr;
+  cairo_surface_t* clip = Clip;
+  if (whole) {
+    // A context that met an error keeps it for good: start again from the surface.
+    if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
+      cairo_destroy(Cr);
+      Cr = cairo_create(Surface);
+    }
+    cr = Cr;
+  } else {
+    part = nephora::internal::ViewSurface(Surface, In);
+    own.reset(cairo_create(part.get()));
+    cr = own.get();
+    if (Clip) {
+      cairo_surface_flush(Clip);
+      clipPart = nephora::internal::ViewSurface(Clip, In);
+      clip = clipPart.get();
+    }
+  }
+  cairo_save(cr);
   if (Op.World)
-    cairo_set_matrix(Cr, &World);
+    cairo_set_matrix(cr, &World);
   else
-    cairo_identity_matrix(Cr);
-  cairo_set_antialias(Cr, Smoothed(Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(Cr, Op.Rule);
+    cairo_identity_matrix(cr);
+  cairo_set_antialias(cr, Smoothed(Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, Op.Rule);
   // The source is fixed to world coordinates before Prepare may change the transform (a
   // one-pixel pen strokes in the surface's pixels).
-  cairo_set_source(Cr, Op.Source);
+  cairo_set_source(cr, Source);
   // With a clip, drawing goes into a group first, which then reaches the pixels through the
   // clip's mask.
-  if (Clip) cairo_push_group(Cr);
-  cairo_set_operator(Cr, Clip ? CAIRO_OPERATOR_OVER : Op.Operator);
-  cairo_new_path(Cr);
-  Prepare(Cr);
+  if (clip) cairo_push_group(cr);
+  cairo_set_operator(cr, clip ? CAIRO_OPERATOR_OVER : Op.Operator);
+  cairo_new_path(cr);
+  Prepare(cr);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (Op.Kind == pkFill)
-    cairo_fill_extents(Cr, &x1, &y1, &x2, &y2);
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
   else if (Op.Kind == pkStroke)
-    cairo_stroke_extents(Cr, &x1, &y1, &x2, &y2);
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
   else
-    cairo_clip_extents(Cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
   cairo_matrix_t toDevice;
-  cairo_get_matrix(Cr, &toDevice);
+  cairo_get_matrix(cr, &toDevice);
   cairo_rectangle_int_t box = DeviceBox(toDevice, x1, y1, x2, y2, Width(), Height());
-  cairo_path_t* flat = Op.Pen ? cairo_copy_path_flat(Cr) : nullptr;
+  cairo_path_t* flat = Op.Pen ? cairo_copy_path_flat(cr) : nullptr;
   if (flat && flat->status == CAIRO_STATUS_SUCCESS) {
     // A stroke and its end caps are one shape: their coverage is gathered first, so that
     // where they overlap nothing is painted twice.
-    cairo_path_t* path = cairo_copy_path(Cr);
-    cairo_push_group_with_content(Cr, CAIRO_CONTENT_ALPHA);
-    cairo_set_source_rgba(Cr, 0, 0, 0, 1);
-    cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
-    cairo_new_path(Cr);
-    cairo_append_path(Cr, path);
-    cairo_stroke(Cr);
-    if (Op.Pen->CapsPath(Cr, flat)) cairo_fill(Cr);
-    cairo_pattern_t* coverage = cairo_pop_group(Cr);
-    cairo_mask(Cr, coverage);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    cairo_stroke(cr);
+    if (Op.Pen->CapsPath(cr, flat)) cairo_fill(cr);
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_mask(cr, coverage);
     cairo_pattern_destroy(coverage);
     cairo_path_destroy(path);
     box = {0, 0, Width(), Height()};
   } else if (Op.Kind == pkFill) {
-    cairo_fill(Cr);
+    cairo_fill(cr);
   } else if (Op.Kind == pkStroke) {
-    cairo_stroke(Cr);
-  } else if (Op.Mask) {
-    cairo_mask(Cr, Op.Mask);
+    cairo_stroke(cr);
+  } else if (Mask) {
+    cairo_mask(cr, Mask);
   } else {
-    cairo_paint(Cr);
+    cairo_paint(cr);
   }
   if (flat) cairo_path_destroy(flat);
-  if (Clip) {
-    cairo_pop_group_to_source(Cr);
-    cairo_identity_matrix(Cr);
-    cairo_set_operator(Cr, Op.Operator);
-    cairo_mask_surface(Cr, Clip, 0, 0);
+  if (clip) {
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, Op.Operator);
+    cairo_mask_surface(cr, clip, 0, 0);
   }
-  cairo_restore(Cr);
-  const Status status = CairoStatus(cairo_status(Cr));
+  cairo_restore(cr);
+  Result = CairoStatus(cairo_status(cr));
+  if (part) cairo_surface_flush(part.get());
   cairo_surface_flush(Surface);
-  KeepOpaque(Surface, box);
-  return status;
+  // Only this view's pixels were drawn on.
+  const int left = std::max(box.x, In.X), top = std::max(box.y, In.Y);
+  const int right = std::min(box.x + box.width, In.X + In.Width);
+  const int bottom = std::min(box.y + box.height, In.Y + In.Height);
+  KeepOpaque(Surface, {left, top, std::max(0, right - left), std::max(0, bottom - top)});
 }
 
 Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
                         const std::function<void(cairo_t*)>& AddPath) {
-  cairo_pattern_t* source = Brush.Pattern(*this);
   TRenderOp op;
-  op.Source = source;
+  op.Source = [&Brush](const GpGraphics& On) { return Brush.Pattern(On); };
   op.Rule = Rule;
-  const Status status = Render(op, AddPath);
-  cairo_pattern_destroy(source);
-  return status;
+  return Render(op, AddPath);
 }
 
 Status GpGraphics::Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath) {
-  cairo_pattern_t* source = Pen.Brush->Pattern(*this);
   TRenderOp op;
-  op.Source = source;
+  op.Source = [&Pen](const GpGraphics& On) { return Pen.Brush->Pattern(On); };
   op.Kind = pkStroke;
   op.Pen = Pen.EndCap == LineCapFlat ? nullptr : &Pen;
-  const Status status = Render(op, [&](cairo_t* cr) {
+  return Render(op, [&](cairo_t* cr) {
     AddPath(cr);
     Pen.Apply(cr);
   });
-  cairo_pattern_destroy(source);
-  return status;
 }
 
 void GpGraphics::CombineClip(cairo_surface_t* Shape, CombineMode Mode) {
+  TCairoSurface shape(Shape);
   if (!Clip) {
     if (Mode == CombineModeReplace) {
-      Clip = Shape;
+      Clip = shape.release();
       return;
     }
     // No clip is every pixel.
-    Clip = cairo_image_surface_create(CAIRO_FORMAT_A8, Width(), Height());
-    cairo_t* cr = cairo_create(Clip);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    TCairoSurface all(cairo_image_surface_create(CAIRO_FORMAT_A8, Width(), Height()));
+    DrawOnViews(all.get(), [](cairo_t* cr, const TView&) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
+      cairo_paint(cr);
+    });
+    Clip = all.release();
   }
-  CombineMask(Clip, Shape, Mode);
-  cairo_surface_destroy(Shape);
+  CombineMask(Clip, shape.get(), Mode);
 }
 
 // ---- Making and freeing ---------------------------------------------------------------------
@@ -205,10 +284,6 @@ Status GdipCreateFromHDC(void* Hdc, GpGraphics** Graphics) noexcept {
   if (!SessionRunning()) return GdiplusNotInitialized;
   cairo_surface_t* target = cairo_get_target(static_cast<cairo_t*>(Hdc));
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return InvalidParameter;
-  // Cairo would leave the pixels past that side as they are and report success.
-  if (cairo_image_surface_get_width(target) > nephora::internal::MaxCairoSide ||
-      cairo_image_surface_get_height(target) > nephora::internal::MaxCairoSide)
-    return InvalidParameter;
   return Guarded([&] {
     *Graphics = new GpGraphics(target, nullptr);
     return Ok;
@@ -258,15 +333,12 @@ Status GdipReleaseDC(GpGraphics* Graphics, void* Hdc) noexcept {
 Status GdipGraphicsClear(GpGraphics* Graphics, ARGB Color) noexcept {
   if (!Graphics) return InvalidParameter;
   return Guarded([&] {
-    cairo_pattern_t* colour = ColourPattern(Color);
     TRenderOp op;
-    op.Source = colour;
+    op.Source = [Color](const GpGraphics&) { return ColourPattern(Color); };
     op.Kind = pkPaint;
     op.Operator = CAIRO_OPERATOR_SOURCE;
     op.World = false;
-    const Status status = Graphics->Render(op, [](cairo_t*) {});
-    cairo_pattern_destroy(colour);
-    return status;
+    return Graphics->Render(op, [](cairo_t*) {});
   });
 }
 
@@ -486,32 +558,36 @@ Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, f
     if (adjust && adjust->Adjusts()) {
       copy = AdjustedRaster(*adjust, *from);
       from = &copy;
-    } else if (Image->Pixels == Graphics->Pixels || clamped) {
+    } else if (Image->Pixels == Graphics->Pixels) {
       copy = *from;
       from = &copy;
     }
-    // Clamped in a colour: a frame of that colour, which the edge pixels then continue.
-    const double frame = clamped ? 1 : 0;
-    if (clamped) copy = FramedRaster(copy, Attributes->WrapColor);
     // The pattern maps the destination rectangle (user space) onto the source rectangle.
     cairo_matrix_t toSource;
-    cairo_matrix_init_translate(&toSource, SrcX * scale + frame, SrcY * scale + frame);
+    cairo_matrix_init_translate(&toSource, SrcX * scale, SrcY * scale);
     cairo_matrix_scale(&toSource, SrcWidth * scale / DstWidth, SrcHeight * scale / DstHeight);
     cairo_matrix_translate(&toSource, -DstX, -DstY);
-    TPictureLayout layout =
-        WrappedLayout(*Graphics, toSource, wrapped ? Attributes->Wrap : WrapModeClamp);
-    if (!wrapped || clamped) layout.Extend = CAIRO_EXTEND_PAD;
-    // The paint reaches no further than the destination rectangle.
-    const cairo_rectangle_int_t box =
-        DeviceBox(Graphics->World, DstX, DstY, DstX + DstWidth, DstY + DstHeight, Graphics->Width(),
-                  Graphics->Height());
-    layout.Left = box.x;
-    layout.Top = box.y;
-    layout.Right = box.x + box.width;
-    layout.Bottom = box.y + box.height;
-    const TCairoPattern source = PicturePattern(*from, layout, Graphics->World);
     TRenderOp op;
-    op.Source = source.get();
+    op.Source = [&](const GpGraphics& On) {
+      TPictureLayout layout =
+          WrappedLayout(On, toSource, wrapped ? Attributes->Wrap : WrapModeClamp);
+      if (!wrapped || clamped) layout.Extend = CAIRO_EXTEND_PAD;
+      // Clamped in a colour: the picture lies in a field of it, which its edge pixels blend
+      // into.
+      if (clamped) {
+        const ARGB c = Attributes->WrapColor;
+        layout.Surround = true;
+        layout.SurroundPixel = raster::PackPixel(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, c >> 24);
+      }
+      // The paint reaches no further than the destination rectangle.
+      const cairo_rectangle_int_t box = DeviceBox(On.World, DstX, DstY, DstX + DstWidth,
+                                                  DstY + DstHeight, On.Width(), On.Height());
+      layout.Left = std::clamp(box.x - On.View.X, 0, On.View.Width);
+      layout.Top = std::clamp(box.y - On.View.Y, 0, On.View.Height);
+      layout.Right = std::clamp(box.x + box.width - On.View.X, 0, On.View.Width);
+      layout.Bottom = std::clamp(box.y + box.height - On.View.Y, 0, On.View.Height);
+      return PicturePattern(*from, layout, On.ViewWorld()).release();
+    };
     return Graphics->Render(
         op, [&](cairo_t* cr) { cairo_rectangle(cr, DstX, DstY, DstWidth, DstHeight); });
   });

@@ -114,8 +114,11 @@ struct THatchBrush : GpBrush {
     cairo_surface_mark_dirty(tile);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_surface_destroy(tile);
-    // Pattern space is the surface's pixels: the hatch does not turn or scale with the world.
-    cairo_pattern_set_matrix(pattern, &On.World);
+    // Pattern space is the pixels of the view drawn on, which starts on a whole tile (views
+    // start at multiples of 64): the hatch does not turn or scale with the world, and lies on
+    // every view as on the whole surface.
+    const cairo_matrix_t toPattern = On.ViewWorld();
+    cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     return pattern;

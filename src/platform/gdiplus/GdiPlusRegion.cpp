@@ -35,17 +35,22 @@ cairo_surface_t* StepMask(const GpRegion::TStep& Step, const cairo_matrix_t& Wor
                           int Height) {
   if (Step.Kind == GpRegion::rkRegion) return RegionMask(*Step.Region, World, Width, Height);
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
-  cairo_t* cr = cairo_create(mask);
-  cairo_set_matrix(cr, &World);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  if (Step.Kind == GpRegion::rkRect) {
-    cairo_rectangle(cr, Step.Rect.X, Step.Rect.Y, Step.Rect.Width, Step.Rect.Height);
-  } else {
-    AppendPathData(cr, Step.Path->Data);
-    cairo_set_fill_rule(cr, CairoFillRule(Step.Path->Mode));
+  try {
+    DrawOnViews(mask, [&](cairo_t* cr, const TView&) {
+      cairo_set_matrix(cr, &World);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      if (Step.Kind == GpRegion::rkRect) {
+        cairo_rectangle(cr, Step.Rect.X, Step.Rect.Y, Step.Rect.Width, Step.Rect.Height);
+      } else {
+        AppendPathData(cr, Step.Path->Data);
+        cairo_set_fill_rule(cr, CairoFillRule(Step.Path->Mode));
+      }
+      cairo_fill(cr);
+    });
+  } catch (...) {
+    cairo_surface_destroy(mask);
+    throw;
   }
-  cairo_fill(cr);
-  cairo_destroy(cr);
   return mask;
 }
 
@@ -70,21 +75,30 @@ Status NewRegion(GpRegion::TStep Step, GpRegion** Region) {
 }  // namespace
 
 void CombineMask(cairo_surface_t* Mask, cairo_surface_t* Shape, CombineMode Mode) {
-  cairo_t* cr = cairo_create(Mask);
-  cairo_set_source_surface(cr, Shape, 0, 0);
-  cairo_set_operator(cr, CombineOperator(Mode));
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(Mask);
+  cairo_surface_flush(Shape);
+  DrawOnViews(Mask, [&](cairo_t* cr, const TView& View) {
+    // The shape's pixels of the same view, which Cairo's pixel layer can address.
+    const bool whole = View.Width == cairo_image_surface_get_width(Shape) &&
+                       View.Height == cairo_image_surface_get_height(Shape);
+    const TCairoSurface part = whole ? TCairoSurface(cairo_surface_reference(Shape))
+                                     : nephora::internal::ViewSurface(Shape, View);
+    cairo_set_source_surface(cr, part.get(), 0, 0);
+    cairo_set_operator(cr, CombineOperator(Mode));
+    cairo_paint(cr);
+  });
 }
 
 cairo_surface_t* RegionMask(const GpRegion& Region, const cairo_matrix_t& World, int Width,
                             int Height) {
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
-  for (std::size_t i = 0; i < Region.Steps.size(); ++i) {
-    cairo_surface_t* shape = StepMask(Region.Steps[i], World, Width, Height);
-    CombineMask(mask, shape, i == 0 ? CombineModeReplace : Region.Steps[i].Mode);
-    cairo_surface_destroy(shape);
+  try {
+    for (std::size_t i = 0; i < Region.Steps.size(); ++i) {
+      const TCairoSurface shape(StepMask(Region.Steps[i], World, Width, Height));
+      CombineMask(mask, shape.get(), i == 0 ? CombineModeReplace : Region.Steps[i].Mode);
+    }
+  } catch (...) {
+    cairo_surface_destroy(mask);
+    throw;
   }
   return mask;
 }

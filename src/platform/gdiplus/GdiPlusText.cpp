@@ -412,8 +412,8 @@ Status GdipDrawString(GpGraphics* Graphics, std::string_view Text, std::int32_t 
                                     EmPixelsOf(*Font), Layout, Format, antialias);
     if (status != Ok || block.Lines.empty()) return status;
 
-    // The glyphs' coverage, gathered in a mask of the pixels they may reach, so that glyphs
-    // and their decorations are one shape.
+    // The glyphs' coverage, gathered in a mask of the pixels they may reach on the view drawn
+    // on, so that glyphs and their decorations are one shape.
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
     for (double wx : {block.ExtentX1, block.ExtentX2})
       for (double wy : {block.ExtentY1, block.ExtentY2}) {
@@ -421,47 +421,53 @@ Status GdipDrawString(GpGraphics* Graphics, std::string_view Text, std::int32_t 
         cairo_matrix_transform_point(&Graphics->World, &dx, &dy);
         x1 = std::min(x1, dx), x2 = std::max(x2, dx), y1 = std::min(y1, dy), y2 = std::max(y2, dy);
       }
-    const int left = static_cast<int>(std::clamp(std::floor(x1) - 2, 0.0, 1.0 * Graphics->Width()));
-    const int top = static_cast<int>(std::clamp(std::floor(y1) - 2, 0.0, 1.0 * Graphics->Height()));
-    const int right = static_cast<int>(std::clamp(std::ceil(x2) + 2, 0.0, 1.0 * Graphics->Width()));
-    const int bottom =
-        static_cast<int>(std::clamp(std::ceil(y2) + 2, 0.0, 1.0 * Graphics->Height()));
-    if (right <= left || bottom <= top) return Ok;
+    const auto within = [](double V, int From, int Length) {
+      return static_cast<int>(std::clamp(V, 1.0 * From, 1.0 * From + Length));
+    };
+    if (within(std::floor(x1) - 2, 0, Graphics->Width()) >=
+            within(std::ceil(x2) + 2, 0, Graphics->Width()) ||
+        within(std::floor(y1) - 2, 0, Graphics->Height()) >=
+            within(std::ceil(y2) + 2, 0, Graphics->Height()))
+      return Ok;
 
-    cairo_surface_t* coverage =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
-    cairo_t* cr = cairo_create(coverage);
-    cairo_translate(cr, -left, -top);
-    cairo_transform(cr, &Graphics->World);
-    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    if (block.Clipped) {
-      cairo_rectangle(cr, block.ClipX1, block.ClipY1, block.ClipX2 - block.ClipX1,
-                      block.ClipY2 - block.ClipY1);
-      cairo_clip(cr);
-    }
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    TraceLines(cr, block, true);
-    Status drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? Ok : OutOfMemory;
-    cairo_destroy(cr);
-
-    if (drawn == Ok) {
-      cairo_pattern_t* mask = cairo_pattern_create_for_surface(coverage);
+    TRenderOp op;
+    op.Source = [Brush](const GpGraphics& On) { return Brush->Pattern(On); };
+    op.Kind = pkPaint;
+    op.Mask = [&](const GpGraphics& On) -> cairo_pattern_t* {
+      const TView& v = On.View;
+      const int left = within(std::floor(x1) - 2, v.X, v.Width);
+      const int top = within(std::floor(y1) - 2, v.Y, v.Height);
+      const int right = within(std::ceil(x2) + 2, v.X, v.Width);
+      const int bottom = within(std::ceil(y2) + 2, v.Y, v.Height);
+      const TCairoSurface coverage(cairo_image_surface_create(
+          CAIRO_FORMAT_A8, std::max(1, right - left), std::max(1, bottom - top)));
+      nephora::internal::CheckCairo(cairo_surface_status(coverage.get()));
+      if (right > left && bottom > top) {
+        cairo_t* cr = cairo_create(coverage.get());
+        cairo_translate(cr, -left, -top);
+        cairo_transform(cr, &On.World);
+        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        if (block.Clipped) {
+          cairo_rectangle(cr, block.ClipX1, block.ClipY1, block.ClipX2 - block.ClipX1,
+                          block.ClipY2 - block.ClipY1);
+          cairo_clip(cr);
+        }
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        TraceLines(cr, block, true);
+        const cairo_status_t traced = cairo_status(cr);
+        cairo_destroy(cr);
+        nephora::internal::CheckCairo(traced);
+        cairo_surface_flush(coverage.get());
+      }
+      cairo_pattern_t* mask = cairo_pattern_create_for_surface(coverage.get());
       // The mask lies on the pixels; drawing happens in world coordinates.
       cairo_matrix_t toMask, shift;
       cairo_matrix_init_translate(&shift, -left, -top);
-      cairo_matrix_multiply(&toMask, &Graphics->World, &shift);
+      cairo_matrix_multiply(&toMask, &On.World, &shift);
       cairo_pattern_set_matrix(mask, &toMask);
-      cairo_pattern_t* source = Brush->Pattern(*Graphics);
-      TRenderOp op;
-      op.Source = source;
-      op.Kind = pkPaint;
-      op.Mask = mask;
-      drawn = Graphics->Render(op, [](cairo_t*) {});
-      cairo_pattern_destroy(source);
-      cairo_pattern_destroy(mask);
-    }
-    cairo_surface_destroy(coverage);
-    return drawn;
+      return mask;
+    };
+    return Graphics->Render(op, [](cairo_t*) {});
   });
 }
 

@@ -14,16 +14,17 @@ bool ValidWrapMode(WrapMode Wrap) noexcept {
 TPictureLayout WrappedLayout(const GpGraphics& On, const cairo_matrix_t& UserToPicture,
                              WrapMode Wrap) {
   TPictureLayout layout;
-  // Device to user space (the world transform, kept invertible), then to the picture.
-  cairo_matrix_t toUser = On.World;
+  // The view's device pixels to user space (the world transform, kept invertible), then to
+  // the picture.
+  cairo_matrix_t toUser = On.ViewWorld();
   cairo_matrix_invert(&toUser);
   cairo_matrix_multiply(&layout.ToPicture, &toUser, &UserToPicture);
   layout.Extend = Wrap == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT;
   layout.MirrorX = Wrap == WrapModeTileFlipX || Wrap == WrapModeTileFlipXY;
   layout.MirrorY = Wrap == WrapModeTileFlipY || Wrap == WrapModeTileFlipXY;
   layout.Filter = CAIRO_FILTER_GOOD;
-  layout.Right = On.Width();
-  layout.Bottom = On.Height();
+  layout.Right = On.View.Width;
+  layout.Bottom = On.View.Height;
   return layout;
 }
 
@@ -36,7 +37,7 @@ struct TTextureBrush : GpBrush {
   cairo_pattern_t* Pattern(const GpGraphics& On) const override {
     cairo_matrix_t toTile = Transform;  // invertible, kept so by every change
     cairo_matrix_invert(&toTile);
-    return PicturePattern(*Pixels, WrappedLayout(On, toTile, Wrap), On.World).release();
+    return PicturePattern(*Pixels, WrappedLayout(On, toTile, Wrap), On.ViewWorld()).release();
   }
 
   /// Shared by clones; never changed.

@@ -187,8 +187,9 @@ T* BrushOfKind(GpBrush* Brush, BrushType Kind) noexcept {
 
 std::unique_ptr<GpBrush> NewSolidBrush(ARGB Color);
 bool ValidWrapMode(WrapMode Wrap) noexcept;
-/// How a picture lies on On's pixels when user space (On's World) maps to its pixels by
-/// UserToPicture and Wrap repeats it (WrapModeClamp: nothing past its edges), over all of On.
+/// How a picture lies on the pixels of On's current view when user space (On's World) maps to
+/// its pixels by UserToPicture and Wrap repeats it (WrapModeClamp: nothing past its edges),
+/// over all of the view.
 TPictureLayout WrappedLayout(const GpGraphics& On, const cairo_matrix_t& UserToPicture,
                              WrapMode Wrap);
 cairo_pattern_t* ColourPattern(ARGB Color);
@@ -277,8 +278,6 @@ struct GpImageAttributes {
 /// Pixels adjusted by Adjust; the result has alpha.
 nephora::internal::TRaster AdjustedRaster(const TColorAdjust& Adjust,
                                           const nephora::internal::TRaster& Pixels);
-/// Pixels inside a frame one pixel wide of Color (straight ARGB); the result has alpha.
-nephora::internal::TRaster FramedRaster(const nephora::internal::TRaster& Pixels, ARGB Color);
 
 // ---- Text -----------------------------------------------------------------------------------
 
@@ -309,9 +308,14 @@ struct GpStringFormat {
 
 enum TPaintKind { pkFill, pkStroke, pkPaint };
 
-/// One drawing operation: what paints (Source, not owned), how, and where.
+using nephora::internal::TView;
+
+/// Makes a new pattern for On as it draws on its current view (On.View); the caller destroys it.
+using TPatternMaker = std::function<cairo_pattern_t*(const GpGraphics& On)>;
+
+/// One drawing operation: what paints, how, and where.
 struct TRenderOp {
-  cairo_pattern_t* Source = nullptr;
+  TPatternMaker Source;
   TPaintKind Kind = pkFill;
   cairo_fill_rule_t Rule = CAIRO_FILL_RULE_WINDING;
   cairo_operator_t Operator = CAIRO_OPERATOR_OVER;
@@ -320,7 +324,7 @@ struct TRenderOp {
   /// For strokes: the pen whose end caps are painted with the stroke.
   const GpPen* Pen = nullptr;
   /// For pkPaint: paints through this mask (in user space) rather than everywhere.
-  cairo_pattern_t* Mask = nullptr;
+  TPatternMaker Mask;
 };
 
 struct GpGraphics {
@@ -330,7 +334,8 @@ struct GpGraphics {
   GpGraphics& operator=(const GpGraphics&) = delete;
 
   /// Builds the path (and stroke settings) with Prepare under the transform and smoothing,
-  /// then fills, strokes or paints it with Op's source.
+  /// then fills, strokes or paints it with Op's source, view by view (SurfaceViews). Every
+  /// view's source and mask are made before any pixel changes.
   Status Render(const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare);
   /// Fills the path that AddPath makes, in world coordinates, with Brush.
   Status Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
@@ -341,6 +346,8 @@ struct GpGraphics {
   void CombineClip(cairo_surface_t* Shape, CombineMode Mode);
   int Width() const noexcept;
   int Height() const noexcept;
+  /// User space to the device pixels of the current view (World, moved to the view's corner).
+  cairo_matrix_t ViewWorld() const noexcept;
 
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
@@ -354,6 +361,17 @@ struct GpGraphics {
   TextRenderingHint Hint = TextRenderingHintSystemDefault;
   /// The context handed out by GdipGetDC until it is released.
   cairo_t* Dc = nullptr;
+  /// The part of the surface drawn on while Render makes a view's source and mask; all of it
+  /// otherwise.
+  TView View;
+
+ private:
+  void Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t* Mask, const TRenderOp& Op,
+            const std::function<void(cairo_t*)>& Prepare, Status& Result);
 };
+
+/// Draws on Whole (an image surface) with Draw, view by view (SurfaceViews): Draw gets a
+/// context whose device space is Whole's, and the view it draws on.
+void DrawOnViews(cairo_surface_t* Whole, const std::function<void(cairo_t*, const TView&)>& Draw);
 
 }  // namespace nephora::gdiplus

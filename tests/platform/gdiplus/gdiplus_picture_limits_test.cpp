@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gdiplus_support.h"
+#include "platform/drawing/CanvasCairo_p.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/drawing/Images.h"
 
@@ -23,23 +24,28 @@ namespace {
 using PictureLimits = GdiPlusTest;
 
 // Four bands along a picture's long side. Two neighbours share a zero channel, so no blend of
-// them passes for the white or transparent black the destinations start as.
-constexpr std::uint32_t kLimitBands[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000};
+// them passes for the white or transparent black the destinations start as. The fifth colour
+// is the field a picture clamped in a colour lies in.
+constexpr std::uint32_t kLimitBands[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x808080};
+constexpr ARGB kLimitField = 0xFF000000u | kLimitBands[4];
 // How far past a pixel's own part of the picture shrinking and filtering may reach, in the
 // picture's pixels.
 constexpr double kLimitReach = 48;
 
 // How a destination pixel's place along the long side maps onto the picture: device pixel i
 // covers the picture's [(i - Offset) * PerPixel, (i + 1 - Offset) * PerPixel); a repeating
-// picture folds back into its period, mirrored every other time when Mirrored.
+// picture folds back into its period, mirrored every other time when Mirrored; past the
+// edges of one in a field lies the field's colour.
 struct TBandMap {
   int Side;
   double PerPixel;
   double Offset = 0;
   bool Repeat = false;
   bool Mirrored = false;
+  bool Field = false;
 
   int BandAt(double X) const {
+    if (Field && (X < 0 || X >= Side)) return 4;
     if (!Repeat) {
       X = std::clamp(X, 0.0, Side - 1.0);
     } else {
@@ -53,20 +59,24 @@ struct TBandMap {
   // What device pixel I may show, per channel: the colours of the bands its part of the
   // picture (widened by the reach) crosses, as a low and a high 0xRRGGBB.
   void Range(int I, std::uint32_t& Low, std::uint32_t& High) const {
-    double a = (I - Offset) * PerPixel, b = (I + 1 - Offset) * PerPixel;
-    if (a > b) std::swap(a, b);
-    a -= kLimitReach;
-    b += kLimitReach;
+    Between((I - Offset) * PerPixel, (I + 1 - Offset) * PerPixel, Low, High);
+  }
+
+  // The same for the part of the picture from A to B.
+  void Between(double A, double B, std::uint32_t& Low, std::uint32_t& High) const {
+    if (A > B) std::swap(A, B);
+    A -= kLimitReach;
+    B += kLimitReach;
     unsigned bands = 0;
-    const double step = std::max(1.0, std::min(1000.0, (b - a) / 8));
-    for (double x = a;; x = std::min(b, x + step)) {
+    const double step = std::max(1.0, std::min(1000.0, (B - A) / 8));
+    for (double x = A;; x = std::min(B, x + step)) {
       bands |= 1u << BandAt(x);
-      if (x >= b) break;
+      if (x >= B) break;
     }
     Low = High = 0;
     for (int shift = 0; shift < 24; shift += 8) {
       unsigned low = 255, high = 0;
-      for (int band = 0; band < 4; ++band)
+      for (int band = 0; band < 5; ++band)
         if (bands >> band & 1) {
           low = std::min(low, kLimitBands[band] >> shift & 0xFF);
           high = std::max(high, kLimitBands[band] >> shift & 0xFF);
@@ -131,9 +141,23 @@ std::unique_ptr<TBitmap> BandedBitmap(const TPictureSize& Size) {
   return picture;
 }
 
-// The same as an image of the flat interface.
+// The same as an image of the flat interface: filled band by band where the image takes a
+// drawing surface, else pixel by pixel.
 ImagePtr BandedImage(const TPictureSize& Size) {
   ImagePtr image = NewArgbBitmap(Size.Width(), Size.Height());
+  if (Size.Long <= 32767) {
+    GraphicsPtr g = GraphicsOn(image.get());
+    for (int b = 0; b < 4; ++b) {
+      BrushPtr band = SolidBrush(0xFF000000u | kLimitBands[b]);
+      const float from = static_cast<float>(b * Size.Long / 4);
+      const float length = static_cast<float>((b + 1) * Size.Long / 4) - from;
+      const float across = static_cast<float>(Size.Short);
+      EXPECT_EQ(Size.Tall ? GdipFillRectangle(g.get(), band.get(), 0, from, across, length)
+                          : GdipFillRectangle(g.get(), band.get(), from, 0, length, across),
+                Ok);
+    }
+    return image;
+  }
   int refused = 0;
   for (int along = 0; along < Size.Long; ++along) {
     const ARGB c = 0xFF000000u | kLimitBands[along * 4 / Size.Long];
@@ -178,8 +202,8 @@ void DrawAndCheck(TLimitPath Path, const TPictureSize& Size, TBitmap& Picture, G
       ImagePtr canvas = NewArgbBitmap(w, h);  // transparent black
       GpGraphics* g = nullptr;
       const Status made = GdipGetImageGraphicsContext(canvas.get(), &g);
-      if (w > 32732 || h > 32732) {
-        // A surface Cairo cannot draw all of is refused, not handed out to draw blank.
+      if (w > 32767 || h > 32767) {
+        // A surface Cairo cannot take is refused, not handed out to draw blank.
         EXPECT_EQ(made, GenericError);
         return;
       }
@@ -218,6 +242,32 @@ TEST_F(PictureLimits, PicturesNearCairosLimitsAreDrawnAtEveryScale) {
                          (mirrored ? ", mirrored" : ""));
             DrawAndCheck(path, size, *picture, image.get(), across, mirrored, 3);
           }
+    }
+}
+
+// A picture Cairo can paint from as it is is not copied, however far it shrinks: the least
+// factor that lets Cairo reach it is 1 (pictures of about 26,200 to 29,100 pixels a side into
+// 8 were once shrunk first, 6,000 times slower), and so through every path.
+TEST_F(PictureLimits, PicturesCairoCanReachAreNotCopied) {
+  const char* const paths[] = {"canvas", "flat", "thumbnail"};
+  struct Case {
+    int side, across, into;
+  } const cases[] = {
+      {26208, 1281, 8}, {28000, 1000, 8}, {26208, 2, 8},
+      {26192, 3, 8},    {29101, 2, 8},    {26208, 1281, 100},
+  };
+  for (const auto& c : cases)
+    for (const bool tall : {false, true}) {
+      const TPictureSize size{c.side, tall, c.across};
+      const std::unique_ptr<TBitmap> picture = BandedBitmap(size);
+      const ImagePtr image = BandedImage(size);
+      for (const TLimitPath path : {lpCanvas, lpFlat, lpThumbnail}) {
+        SCOPED_TRACE(std::to_string(size.Width()) + " x " + std::to_string(size.Height()) +
+                     " into " + std::to_string(c.into) + " through " + paths[path]);
+        const std::uint64_t before = internal::PictureCopiesMade().Copies;
+        DrawAndCheck(path, size, *picture, image.get(), c.into, false, c.into);
+        EXPECT_EQ(internal::PictureCopiesMade().Copies, before);
+      }
     }
 }
 
@@ -292,6 +342,121 @@ TEST_F(PictureLimits, TexturesOfLargePicturesAreTiledAndMirrored) {
       ExpectBands(c.tall, fill.Width(), fill.Height(), map,
                   [&](int x, int y) { return ImagePixel(target.get(), x, y); });
     }
+  }
+}
+
+// Image drawing with wrap attributes near the limits: clamped in a colour, the picture lies in
+// a field of it (once refused for pictures of 32,767 and 32,768 a side); tiled under a quarter
+// turn (once refused at some sizes while the same texture drew). Every pixel of the target is
+// checked: inside the destination against the picture's bands (or the field), outside it
+// untouched.
+TEST_F(PictureLimits, WrappedImagesAreDrawnWhateverTheirSizeAndTurn) {
+  struct Case {
+    const char* name;
+    int side;
+    bool tall;
+    WrapMode wrap;
+    float angle;          // the world turned about the target's middle
+    TGPRectF into, from;  // destination, and source in the picture's pixels
+    int width, height;    // the target
+  };
+  const auto clamped = [](int Side, bool Tall) {
+    // Half the picture's length of field on either side of it.
+    const float s = static_cast<float>(Side);
+    return Case{"clamped in a colour",
+                Side,
+                Tall,
+                WrapModeClamp,
+                0,
+                Tall ? TGPRectF{0, 0, 3, 1000} : TGPRectF{0, 0, 1000, 3},
+                Tall ? TGPRectF{0, -s / 2, 2, 2 * s} : TGPRectF{-s / 2, 0, 2 * s, 2},
+                Tall ? 3 : 1000,
+                Tall ? 1000 : 3};
+  };
+  const auto turned = [](const char* Name, int Side, bool Tall, WrapMode Wrap, float Angle,
+                         TGPRectF Into) {
+    const float s = static_cast<float>(Side);
+    return Case{
+        Name, Side, Tall, Wrap, Angle, Into, Tall ? TGPRectF{0, 0, 2, s} : TGPRectF{0, 0, s, 2},
+        500,  500};
+  };
+  const Case cases[] = {
+      clamped(32767, false),
+      clamped(32767, true),
+      clamped(32768, false),
+      clamped(32768, true),
+      turned("tiled, turned 270", 26208, false, WrapModeTile, 270, {0, 0, 100, 500}),
+      turned("mirrored across, turned 270", 26208, false, WrapModeTileFlipX, 270, {0, 0, 100, 500}),
+      turned("mirrored both ways, turned 270", 26208, false, WrapModeTileFlipXY, 270,
+             {0, 0, 100, 500}),
+      turned("tiled, turned 90", 26208, true, WrapModeTile, 90, {0, 0, 500, 100}),
+      turned("tiled, turned 90, thin", 10000, true, WrapModeTile, 90, {0, -3, 500, 8}),
+      turned("tiled, turned 90, thin", 16384, true, WrapModeTile, 90, {0, -3, 500, 8}),
+      turned("mirrored both ways, turned 90, thin", 16384, true, WrapModeTileFlipXY, 90,
+             {0, -3, 500, 8}),
+      turned("tiled, turned 270", 26190, false, WrapModeTile, 270, {0, 0, 100, 500}),
+      turned("tiled, turned 270", 26199, false, WrapModeTileFlipX, 270, {0, 0, 100, 500}),
+      turned("tiled, turned 270", 26209, false, WrapModeTile, 270, {0, 0, 100, 500}),
+  };
+  for (const auto& c : cases) {
+    const TPictureSize size{c.side, c.tall};
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.Width()) + " x " +
+                 std::to_string(size.Height()));
+    const ImagePtr image = BandedImage(size);
+    ImagePtr target = NewArgbBitmap(c.width, c.height);
+    GraphicsPtr g = GraphicsOn(target.get());
+    GpMatrix* raw = nullptr;
+    ASSERT_EQ(GdipCreateMatrix(&raw), Ok);
+    MatrixPtr world(raw);
+    GdipTranslateMatrix(raw, c.width / 2.0f, c.height / 2.0f, MatrixOrderPrepend);
+    GdipRotateMatrix(raw, c.angle, MatrixOrderPrepend);
+    GdipTranslateMatrix(raw, -c.width / 2.0f, -c.height / 2.0f, MatrixOrderPrepend);
+    ASSERT_EQ(GdipSetWorldTransform(g.get(), raw), Ok);
+    ASSERT_EQ(GdipInvertMatrix(raw), Ok);
+    GpImageAttributes* attributes = nullptr;
+    ASSERT_EQ(GdipCreateImageAttributes(&attributes), Ok);
+    ASSERT_EQ(GdipSetImageAttributesWrapMode(attributes, c.wrap, kLimitField, false), Ok);
+    const Status drawn = GdipDrawImageRectRect(
+        g.get(), image.get(), c.into.X, c.into.Y, c.into.Width, c.into.Height, c.from.X, c.from.Y,
+        c.from.Width, c.from.Height, UnitPixel, attributes, nullptr, nullptr);
+    GdipDisposeImageAttributes(attributes);
+    ASSERT_EQ(drawn, Ok);
+    g.reset();
+    // Along the long side: destination units to the picture's pixels.
+    const bool mirrored = c.tall ? c.wrap == WrapModeTileFlipY || c.wrap == WrapModeTileFlipXY
+                                 : c.wrap == WrapModeTileFlipX || c.wrap == WrapModeTileFlipXY;
+    const double from = c.tall ? c.from.Y : c.from.X, along = c.tall ? c.from.Height : c.from.Width;
+    const double start = c.tall ? c.into.Y : c.into.X,
+                 length = c.tall ? c.into.Height : c.into.Width;
+    const double per = along / length;
+    const TBandMap map{c.side, per, 0, c.wrap != WrapModeClamp, mirrored, c.wrap == WrapModeClamp};
+    int faults = 0;
+    for (int y = 0; y < c.height && faults < 5; ++y)
+      for (int x = 0; x < c.width && faults < 5; ++x) {
+        TGPPointF p{x + 0.5f, y + 0.5f};
+        GdipTransformMatrixPoints(raw, &p, 1);
+        // Pixels on the destination's edges are partly covered.
+        const double inset = 1;
+        const bool inside = p.X > c.into.X + inset && p.X < c.into.X + c.into.Width - inset &&
+                            p.Y > c.into.Y + inset && p.Y < c.into.Y + c.into.Height - inset;
+        const bool outside = p.X < c.into.X - inset || p.X > c.into.X + c.into.Width + inset ||
+                             p.Y < c.into.Y - inset || p.Y > c.into.Y + c.into.Height + inset;
+        const std::uint32_t pixel = ImagePixel(target.get(), x, y);
+        if (outside) {
+          if (pixel == 0) continue;
+          ADD_FAILURE() << "outside at " << x << "," << y << ": " << std::hex << pixel;
+          ++faults;
+          continue;
+        }
+        if (!inside) continue;
+        const double at = from + ((c.tall ? p.Y : p.X) - start) * per;
+        std::uint32_t low = 0, high = 0;
+        map.Between(at - std::abs(per), at + std::abs(per), low, high);
+        if (Between(pixel, low, high) && pixel >> 24 == 0xFF) continue;
+        ADD_FAILURE() << "at " << x << "," << y << " (" << at << " along the picture): " << std::hex
+                      << pixel << ", expected between " << low << " and " << high;
+        ++faults;
+      }
   }
 }
 
