@@ -191,6 +191,10 @@ void TCloudTreeViewAdapter::PutSelectionBack(const TTreeNode* Failed) noexcept {
   view->OnChange = std::move(handler);
 }
 
+bool TCloudTreeViewAdapter::ToldSince(const TTreeNode* Node, std::uint64_t Count) const noexcept {
+  return FToldCount != Count && FToldNode == Node;
+}
+
 bool TCloudTreeViewAdapter::IsOpenStack() const {
   return dynamic_cast<const openstack::TWexCustomOpenStack*>(FCloudStorage) != nullptr;
 }
@@ -211,6 +215,8 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
   }
   const TTVChangedEvent previous = FOriginalOnChange;
   const TListingWatch watch(*this, Node->TreeView(), Node);
+  const bool wasSelected = Node->Selected();
+  const std::uint64_t toldBefore = FToldCount;
   {
     THourGlass cursor;
     // An OpenStack storage shows its whole drive and lists no single folder (its folder
@@ -223,20 +229,28 @@ void TCloudTreeViewAdapter::NodeChange(TObject* Sender, TTreeNode* Node) {
       } catch (...) {
         // The view would show the folder selected while the application knows another
         // node, and a second selection of the folder would change nothing: the folder
-        // would stay unlisted.
-        if (watch.Intact()) PutSelectionBack(Node);
+        // would stay unlisted. Unless a change run by the listing has told the application
+        // of the folder (and listed it): then the view shows what the application knows.
+        if (watch.Intact() && !ToldSince(Node, toldBefore)) PutSelectionBack(Node);
         throw;
       }
       if (!watch.Intact()) return;
-      if (items != nullptr && FTreeView != nullptr) {
+      // A change run by the listing may have listed the folder already (another node was
+      // selected, then this one again): its items are shown once.
+      if (items != nullptr && FTreeView != nullptr && !Node->HasChildren()) {
         AddNodes(*FTreeView, Node, items);
         Node->Expand(false);
       }
     }
   }
+  // A handler run by the listing may have moved the selection, and the application has
+  // heard of the node selected since, or of this one again: it hears of this node only
+  // while the view shows it selected, and of that selection once.
+  if ((wasSelected && !Node->Selected()) || ToldSince(Node, toldBefore)) return;
   TTreeView* view = FTreeView != nullptr ? FTreeView : dynamic_cast<TTreeView*>(Sender);
   FToldNode = Node;
   FToldData = Node->Data;
+  ++FToldCount;
   if (previous && (view == nullptr || previous != view->OnChange)) previous(Sender, Node);
 }
 

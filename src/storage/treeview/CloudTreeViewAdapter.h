@@ -3,6 +3,7 @@
 // folder when the user selects it. It follows the storage's connection through
 // ICloudStorageAdapter, so the tree fills and empties by itself.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,10 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// application knows and selecting or clicking Node again lists it; the exception goes on.
   /// A handler run by the listing may free the control, remove Node from it (clear its nodes)
   /// or free the adapter: then none of them is touched again and no handler is called.
+  /// It may also select other nodes: what was listed is still shown (once, when a nested
+  /// change listed Node too), but the previous handler is told of Node only while Node is
+  /// still the selected node and a nested change has not told it of Node already; a failed
+  /// listing then leaves the selection where the handler put it.
   void NodeChange(TObject* Sender, TTreeNode* Node);
 
  protected:
@@ -92,6 +97,9 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// After the listing of Failed, the selected node, raised: selects the node the
   /// application was last told of, or none, without change handling. Never raises.
   void PutSelectionBack(const TTreeNode* Failed) noexcept;
+  /// Whether the node the previous handler was last told of is Node, told after the count
+  /// of tellings was Count (a change run by a listing told the application of it).
+  bool ToldSince(const TTreeNode* Node, std::uint64_t Count) const noexcept;
   /// Whether the storage is of the OpenStack family (TWexCustomOpenStack or a descendant).
   bool IsOpenStack() const;
 
@@ -110,6 +118,8 @@ class TCloudTreeViewAdapter : public TComponent, public ICloudStorageAdapter {
   /// its data then; only compared, never followed, until it is found among the view's nodes.
   const TTreeNode* FToldNode = nullptr;
   const TObject* FToldData = nullptr;
+  /// How many times the previous handler has been told of a node (or would have been).
+  std::uint64_t FToldCount = 0;
   /// Lives as long as the adapter; the installed handler reaches the adapter through it.
   std::shared_ptr<TCloudTreeViewAdapter*> FSelf;
   /// The one handler the adapter installs (its copies compare equal).

@@ -305,21 +305,74 @@ TEST_F(TreeViewAdapterTest, AFailedListingWithNoKnownNodeToGoBackToClearsTheSele
 // nodes may take the old ones' places), or the adapter. The adapter touches none of them
 // afterwards and does not call the application's handler; a listing that then fails still
 // raises its error. The sanitizer build reports any touch.
+// Or the handler moves the selection (a progress handler that lets the user click on): the
+// listed items are still shown, but the application hears only of what the view shows
+// selected, each selection once, and a listing that then fails leaves that selection.
 TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
+  // Selects the named nodes in turn ("" clears the selection); their listings answer.
+  auto selecting = [this](std::vector<std::string> Names) {
+    return [this, Names] {
+      FStorage->DuringListing = nullptr;
+      const bool fail = FStorage->Fail;
+      FStorage->Fail = false;
+      for (const std::string& name : Names)
+        if (name.empty())
+          FView->SetSelected(nullptr);
+        else
+          Select(name);
+      FStorage->Fail = fail;
+    };
+  };
+  using Texts = std::vector<std::string>;
   struct Case {
     const char* name;
     std::function<void()> hook;
-    const char* tree;  // what the view shows afterwards; nullptr when it was freed
+    const char* tree;          // what the view shows afterwards; nullptr when it was freed
+    const char* treeIfFailed;  // the same when the listing of Docs fails
+    const char* selected;      // the node selected afterwards ("" for none)
+    Texts heard;               // what the application hears
+    Texts calls;               // the listings sent
   } const cases[] = {
-      {"the control is freed", [this] { FView.reset(); }, nullptr},
-      {"the nodes are cleared", [this] { FView->Items().Clear(); }, ""},
+      {"the control is freed", [this] { FView.reset(); }, nullptr, nullptr, "", {}, {"list Docs"}},
+      {"the nodes are cleared", [this] { FView->Items().Clear(); }, "", "", "", {}, {"list Docs"}},
       {"the tree is shown afresh",
        [this] {
          FStorage->DuringListing = nullptr;
          FAdapter->InitTreeView();
        },
-       "Docs Empty top.txt"},
-      {"the adapter is freed", [this] { FAdapter.reset(); }, "Docs Empty top.txt"},
+       "Docs Empty top.txt",
+       "Docs Empty top.txt",
+       "",
+       {},
+       {"list Docs"}},
+      {"the adapter is freed",
+       [this] { FAdapter.reset(); },
+       "Docs Empty top.txt",
+       "Docs Empty top.txt",
+       "Docs",
+       {},
+       {"list Docs"}},
+      {"another folder is selected",
+       selecting({"Empty"}),
+       "Docs(a.txt Sub) Empty top.txt",
+       "Docs Empty top.txt",
+       "Empty",
+       {"Empty"},
+       {"list Docs", "list Empty"}},
+      {"another folder is selected, then this one again",
+       selecting({"Empty", "Docs"}),
+       "Docs(a.txt Sub) Empty top.txt",
+       "Docs(a.txt Sub) Empty top.txt",
+       "Docs",
+       {"Empty", "Docs"},
+       {"list Docs", "list Empty", "list Docs"}},
+      {"the selection is cleared",
+       selecting({""}),
+       "Docs(a.txt Sub) Empty top.txt",
+       "Docs Empty top.txt",
+       "",
+       {},
+       {"list Docs"}},
   };
   for (const auto& c : cases)
     for (const bool fail : {false, true}) {
@@ -330,6 +383,7 @@ TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
       FAdapter->InitRoot();
       Select("top.txt");
       FAppChanges.clear();
+      const std::size_t sent = FStorage->Calls.size();
       FStorage->Fail = fail;
       FStorage->DuringListing = c.hook;
       TTreeNode* docs = NodeNamed(*FView, "Docs");
@@ -340,18 +394,26 @@ TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
         view->SetSelected(docs);
       FStorage->DuringListing = nullptr;
       FStorage->Fail = false;
-      EXPECT_TRUE(FAppChanges.empty());
-      EXPECT_EQ(FStorage->Calls.back(), "list Docs");
+      EXPECT_EQ(FAppChanges, c.heard);
+      EXPECT_EQ(
+          Texts(FStorage->Calls.begin() + static_cast<std::ptrdiff_t>(sent), FStorage->Calls.end()),
+          c.calls);
       if (c.tree == nullptr) {
         EXPECT_EQ(FView, nullptr);
         EXPECT_EQ(FAdapter->TreeView(), nullptr);
         continue;
       }
-      EXPECT_EQ(Draw(FView->Items().GetFirstNode()), c.tree);
+      EXPECT_EQ(Draw(FView->Items().GetFirstNode()), fail ? c.treeIfFailed : c.tree);
+      EXPECT_EQ(FView->Selected() != nullptr ? FView->Selected()->Text : "", c.selected);
+      if (const TTreeNode* shown = NodeNamed(*FView, "Docs"); shown && shown->HasChildren()) {
+        EXPECT_TRUE(shown->Expanded());
+      }
       if (FAdapter == nullptr || FView->Items().Count() == 0) continue;
-      // The adapter still works: a folder selected now is listed.
+      // The adapter still works: a folder selected now is listed and the application hears of it.
+      FView->SetSelected(nullptr);
       Select("Empty");
       EXPECT_EQ(FStorage->Calls.back(), "list Empty");
+      EXPECT_EQ(FAppChanges.size(), c.heard.size() + 1);
       EXPECT_EQ(FAppChanges.back(), "Empty");
     }
 }
