@@ -422,21 +422,22 @@ const cairo_user_data_key_t kOwnedPixels{};
 // from device pixels to its pixels.
 struct TSource {
   const TRaster* Pixels = nullptr;
-  std::unique_ptr<TRaster> Owned;
+  std::shared_ptr<const TRaster> Owned;
   cairo_matrix_t ToSurface{1, 0, 0, 1, 0, 0};
   cairo_extend_t Extend = CAIRO_EXTEND_PAD;
 
-  void Keep(TRaster Next) {
-    Owned = std::make_unique<TRaster>(std::move(Next));
+  void Keep(TRaster Next) { Share(std::make_shared<const TRaster>(std::move(Next))); }
+  void Share(std::shared_ptr<const TRaster> Copy) {
+    Owned = std::move(Copy);
     Pixels = Owned.get();
   }
 };
 
 // The factors that let Cairo address every point ToPicture reaches over Box on Pixels (with
-// CopiesX x CopiesY of it side by side), and the sides that are the same all along for it; a
-// side shrunk to one pixel is, and so is what lies past it (its edge pixel, or the picture
-// again), so that the paint need not move along it. False, for a NONE extend, when a side must
-// be so.
+// CopiesX x CopiesY of it side by side, and room for a frame of Room pixels a side), and the
+// sides that are the same all along for it; a side shrunk to one pixel is, and so is what lies
+// past it (its edge pixel, or the picture again), so that the paint need not move along it.
+// False, for a NONE extend, when a side must be so.
 struct TFactors {
   int X = 1;
   int Y = 1;
@@ -446,18 +447,18 @@ struct TFactors {
 
 bool PlanFactors(const TRaster& Pixels, const cairo_matrix_t& ToPicture, const TBox& Box,
                  int CopiesX, int CopiesY, cairo_filter_t Filter, cairo_extend_t Extend,
-                 TFactors& Out, int Frame = 0) {
+                 TFactors& Out, int Room = 0) {
   const TBox reached = Mapped(ToPicture, {Box.X1 - 1, Box.Y1 - 1, Box.X2 + 1, Box.Y2 + 1});
   const cairo_matrix_t& m = ToPicture;
   const double reachX = std::max(std::abs(reached.X1), std::abs(reached.X2));
   const double reachY = std::max(std::abs(reached.Y1), std::abs(reached.Y2));
-  const TSide sideX{Pixels.Width, CopiesX, reachX, std::hypot(m.xx, m.xy), Filter, 2 * Frame};
-  const TSide sideY{Pixels.Height, CopiesY, reachY, std::hypot(m.yx, m.yy), Filter, 2 * Frame};
+  const TSide sideX{Pixels.Width, CopiesX, reachX, std::hypot(m.xx, m.xy), Filter, 2 * Room};
+  const TSide sideY{Pixels.Height, CopiesY, reachY, std::hypot(m.yx, m.yy), Filter, 2 * Room};
   Out.X = SideFactor(sideX);
   Out.Y = SideFactor(sideY);
   // The copies made stay within what a picture may hold.
-  while ((static_cast<std::int64_t>(sideX.Shrunk(Out.X)) * CopiesX + 2 * Frame) *
-             (static_cast<std::int64_t>(sideY.Shrunk(Out.Y)) * CopiesY + 2 * Frame) >
+  while ((static_cast<std::int64_t>(sideX.Shrunk(Out.X)) * CopiesX + 2 * Room) *
+             (static_cast<std::int64_t>(sideY.Shrunk(Out.Y)) * CopiesY + 2 * Room) >
          MaxGraphicPixels) {
     if (sideX.Shrunk(Out.X) >= sideY.Shrunk(Out.Y))
       ++Out.X;
@@ -585,15 +586,19 @@ bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const T
 
 // Settles a source that Cairo's layer would paint only in part: framed where it would read
 // past the edges. False when it still would not paint it whole.
+// The frame a source painted through T needs where Cairo's layer would read past its edges: as
+// far as the filter reads (Cairo's good filter at most 8 pixels) and a little more.
+int StrayFrame(const cairo_matrix_t& T) {
+  const double reads = std::min(std::max(std::hypot(T.xx, T.xy), std::hypot(T.yx, T.yy)), 16.0);
+  return static_cast<int>(std::ceil(reads / 2)) + 3;
+}
+
 bool Settled(TSource& Source, const TPictureLayout& Layout, const TBox& Box) {
   TLayerAnswer answer = LayerAnswer(Source.ToSurface, Layout.Filter, Source.Extend, Box,
                                     Source.Pixels->Width, Source.Pixels->Height);
   if (answer == lpStrays) {
-    // Cairo paints nothing past the source's edges: a frame there holds what lies past them,
-    // as far as the filter reads (Cairo's good filter at most 8 pixels) and a little more.
-    const cairo_matrix_t& t = Source.ToSurface;
-    const double reads = std::min(std::max(std::hypot(t.xx, t.xy), std::hypot(t.yx, t.yy)), 16.0);
-    const int by = static_cast<int>(std::ceil(reads / 2)) + 3;
+    // Cairo paints nothing past the source's edges: a frame there holds what lies past them.
+    const int by = StrayFrame(Source.ToSurface);
     Source.Keep(Framed(*Source.Pixels, by, Source.Extend == CAIRO_EXTEND_REPEAT));
     Source.ToSurface.x0 += by;
     Source.ToSurface.y0 += by;
@@ -604,13 +609,33 @@ bool Settled(TSource& Source, const TPictureLayout& Layout, const TBox& Box) {
   return answer == lpPaints;
 }
 
+// Makes a source with Make, which plans it with room for a frame of Room pixels a side, and
+// settles it. When settling adds a frame the plan left no room for, and so Cairo cannot reach
+// it, the source is made again with room for that frame: the least factors that paint.
+template <class F>
+bool SettledSource(F&& Make, const TPictureLayout& Layout, const TBox& Box, TSource& Out) {
+  for (int room = 0;;) {
+    TSource source;
+    if (!Make(room, source)) return false;
+    const int frame = StrayFrame(source.ToSurface);
+    if (Settled(source, Layout, Box)) {
+      Out = std::move(source);
+      return true;
+    }
+    if (room >= frame) return false;
+    room = frame;
+  }
+}
+
 TCairoPattern PatternOver(TSource Source, const cairo_matrix_t& UserToDevice,
                           cairo_filter_t Filter) {
   TCairoSurface surface = SurfaceOver(*Source.Pixels);
   if (Source.Owned) {
-    CheckCairo(cairo_surface_set_user_data(surface.get(), &kOwnedPixels, Source.Owned.get(),
-                                           [](void* p) { delete static_cast<TRaster*>(p); }));
-    Source.Owned.release();
+    auto kept = std::make_unique<std::shared_ptr<const TRaster>>(std::move(Source.Owned));
+    CheckCairo(cairo_surface_set_user_data(surface.get(), &kOwnedPixels, kept.get(), [](void* p) {
+      delete static_cast<std::shared_ptr<const TRaster>*>(p);
+    }));
+    kept.release();
   }
   TCairoPattern pattern(cairo_pattern_create_for_surface(surface.get()));
   CheckCairo(cairo_pattern_status(pattern.get()));
@@ -661,15 +686,18 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
       toPicture.y0 -= std::floor(cy / periodY) * periodY;
     }
   }
-  TFactors factors;
-  if (PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors,
-                  frame)) {
-    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend, surround);
-    if (LayerAnswer(source.ToSurface, Layout.Filter, extend, box, source.Pixels->Width,
-                    source.Pixels->Height) != lpRefuses &&
-        Settled(source, Layout, box))
-      return PatternOver(std::move(source), UserToDevice, Layout.Filter);
-  }
+  TSource source;
+  if (SettledSource(
+          [&](int Room, TSource& Made) {
+            TFactors factors;
+            if (!PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend,
+                             factors, frame + Room))
+              return false;
+            Made = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend, surround);
+            return true;
+          },
+          Layout, box, source))
+    return PatternOver(std::move(source), UserToDevice, Layout.Filter);
 
   // Else from a copy whose origin lies where the device origin falls: a repeating picture
   // turned round, one laid along the device's axes cut to the part the paint reads.
@@ -691,23 +719,36 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
     const double periodY = static_cast<double>(Pixels.Height) * copiesY;
     toPicture.x0 -= std::floor(toPicture.x0 / periodX) * periodX;
     toPicture.y0 -= std::floor(toPicture.y0 / periodY) * periodY;
-    PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors);
-    TSource source = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend);
-    RollToOrigin(source);
-    if (!Settled(source, Layout, box)) CannotReach(Pixels);
+    if (!SettledSource(
+            [&](int Room, TSource& Made) {
+              TFactors factors;
+              PlanFactors(Pixels, toPicture, box, copiesX, copiesY, Layout.Filter, extend, factors,
+                          Room);
+              Made = ShrunkSource(Pixels, toPicture, factors, copiesX, copiesY, extend);
+              RollToOrigin(Made);
+              return true;
+            },
+            Layout, box, source))
+      CannotReach(Pixels);
     return PatternOver(std::move(source), UserToDevice, Layout.Filter);
   }
-  TRaster part;
+  auto part = std::make_shared<TRaster>();
   cairo_matrix_t toPart;
-  if (!CroppedPicture(Pixels, Layout, box, part, toPart)) CannotReach(Pixels);
-  PlanFactors(part, toPart, box, 1, 1, Layout.Filter, CAIRO_EXTEND_PAD, factors);
-  // Read only past the part's end along a side: the same all along it.
-  const TBox reached = Mapped(toPart, box);
-  if (reached.X1 >= part.Width) factors.FlatX = true;
-  if (reached.Y1 >= part.Height) factors.FlatY = true;
-  TSource source = ShrunkSource(part, toPart, factors, 1, 1, CAIRO_EXTEND_PAD);
-  if (!source.Owned) source.Keep(std::move(part));
-  if (!Settled(source, Layout, box)) CannotReach(Pixels);
+  if (!CroppedPicture(Pixels, Layout, box, *part, toPart)) CannotReach(Pixels);
+  if (!SettledSource(
+          [&](int Room, TSource& Made) {
+            TFactors factors;
+            PlanFactors(*part, toPart, box, 1, 1, Layout.Filter, CAIRO_EXTEND_PAD, factors, Room);
+            // Read only past the part's end along a side: the same all along it.
+            const TBox reached = Mapped(toPart, box);
+            if (reached.X1 >= part->Width) factors.FlatX = true;
+            if (reached.Y1 >= part->Height) factors.FlatY = true;
+            Made = ShrunkSource(*part, toPart, factors, 1, 1, CAIRO_EXTEND_PAD);
+            if (!Made.Owned) Made.Share(part);
+            return true;
+          },
+          Layout, box, source))
+    CannotReach(Pixels);
   return PatternOver(std::move(source), UserToDevice, Layout.Filter);
 }
 
@@ -759,9 +800,14 @@ void PaintPicture(TRaster& Target, const TRaster& Pixels, double Left, double To
       const cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
       const TCairoPattern source = PicturePattern(Pixels, layout, identity);
       const std::unique_ptr<cairo_t, TCairoRelease> cr(cairo_create(view.get()));
-      // Only R's own pixels: the view may reach past it by part of a pixel.
-      cairo_rectangle(cr.get(), std::min(Left, Right) - bx, std::min(Top, Bottom) - by,
-                      std::abs(Right - Left), std::abs(Bottom - Top));
+      // Only R's own pixels: the view may reach past it by part of a pixel. R is cut to the
+      // view first: Cairo keeps coordinates in 24.8 fixed point, and a corner far off the
+      // view would wrap.
+      const double left = std::max(std::min(Left, Right) - bx, -1.0);
+      const double top = std::max(std::min(Top, Bottom) - by, -1.0);
+      const double right = std::min(std::max(Left, Right) - bx, bw + 1.0);
+      const double bottom = std::min(std::max(Top, Bottom) - by, bh + 1.0);
+      cairo_rectangle(cr.get(), left, top, right - left, bottom - top);
       cairo_clip(cr.get());
       cairo_set_operator(cr.get(), Operator);
       cairo_set_source(cr.get(), source.get());

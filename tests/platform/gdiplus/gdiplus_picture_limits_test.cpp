@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "gdiplus_support.h"
@@ -68,7 +69,8 @@ struct TBandMap {
     A -= kLimitReach;
     B += kLimitReach;
     unsigned bands = 0;
-    const double step = std::max(1.0, std::min(1000.0, (B - A) / 8));
+    // Steps shorter than a band, so that none is passed over.
+    const double step = std::max(std::min({1000.0, (B - A) / 8, Side / 8.0}), 0.125);
     for (double x = A;; x = std::min(B, x + step)) {
       bands |= 1u << BandAt(x);
       if (x >= B) break;
@@ -108,24 +110,26 @@ struct TPictureSize {
   int Height() const { return Tall ? Long : Short; }
 };
 
-// Every pixel of a Width x Height destination against Map along the long side; Pixel gives
-// 0xAARRGGBB. Stops at the first few faults.
+// Every pixel of a Width x Height destination (or every Stride-th along the long side, and the
+// last) against Map along the long side; Pixel gives 0xAARRGGBB. Stops at the first few faults.
 void ExpectBands(bool Tall, int Width, int Height, const TBandMap& Map,
-                 const std::function<std::uint32_t(int, int)>& Pixel) {
+                 const std::function<std::uint32_t(int, int)>& Pixel, int Stride = 1) {
   int faults = 0;
   const int along = Tall ? Height : Width, across = Tall ? Width : Height;
-  for (int i = 0; i < along && faults < 5; ++i) {
+  const auto check = [&](int I) {
     std::uint32_t low = 0, high = 0;
-    Map.Range(i, low, high);
+    Map.Range(I, low, high);
     for (int j = 0; j < across && faults < 5; ++j) {
-      const int x = Tall ? j : i, y = Tall ? i : j;
+      const int x = Tall ? j : I, y = Tall ? I : j;
       const std::uint32_t p = Pixel(x, y);
       if (Between(p, low, high) && p >> 24 == 0xFF) continue;
       ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << p << ", expected between "
                     << low << " and " << high << " and opaque";
       ++faults;
     }
-  }
+  };
+  for (int i = 0; i < along && faults < 5; i += Stride) check(i);
+  if (Stride > 1 && along > 0) check(along - 1);
 }
 
 // A bitmap of the canvas with the bands along its long side.
@@ -184,7 +188,7 @@ std::uint32_t CanvasPixel(TBitmap& Bitmap, int X, int Y) {
 // Draws a picture of Size into Across pixels along its long side (backwards when Mirrored)
 // through Path, and checks every pixel of the destination, Short pixels across.
 void DrawAndCheck(TLimitPath Path, const TPictureSize& Size, TBitmap& Picture, GpImage* Image,
-                  int Across, bool Mirrored, int Short) {
+                  int Across, bool Mirrored, int Short, int Stride = 1) {
   const TPictureSize target{Across, Size.Tall, Short};
   const TBandMap map{Size.Long, static_cast<double>(Size.Long) / Across * (Mirrored ? -1 : 1),
                      Mirrored ? static_cast<double>(Across) : 0};
@@ -195,7 +199,8 @@ void DrawAndCheck(TLimitPath Path, const TPictureSize& Size, TBitmap& Picture, G
       TRect r{0, 0, w, h};
       if (Mirrored) (Size.Tall ? std::swap(r.Top, r.Bottom) : std::swap(r.Left, r.Right));
       canvas.Canvas().StretchDraw(r, Picture);
-      ExpectBands(Size.Tall, w, h, map, [&](int x, int y) { return CanvasPixel(canvas, x, y); });
+      ExpectBands(
+          Size.Tall, w, h, map, [&](int x, int y) { return CanvasPixel(canvas, x, y); }, Stride);
       return;
     }
     case lpFlat: {
@@ -212,15 +217,17 @@ void DrawAndCheck(TLimitPath Path, const TPictureSize& Size, TBitmap& Picture, G
       const int dx = Mirrored && !Size.Tall ? w : 0, dy = Mirrored && Size.Tall ? h : 0;
       const int dw = Mirrored && !Size.Tall ? -w : w, dh = Mirrored && Size.Tall ? -h : h;
       ASSERT_EQ(GdipDrawImageRectI(g, Image, dx, dy, dw, dh), Ok);
-      ExpectBands(Size.Tall, w, h, map,
-                  [&](int x, int y) { return ImagePixel(canvas.get(), x, y); });
+      ExpectBands(
+          Size.Tall, w, h, map, [&](int x, int y) { return ImagePixel(canvas.get(), x, y); },
+          Stride);
       return;
     }
     case lpThumbnail: {
       GpImage* thumb = nullptr;
       ASSERT_EQ(GdipGetImageThumbnail(Image, w, h, &thumb, nullptr, nullptr), Ok);
       ImagePtr owned(thumb);
-      ExpectBands(Size.Tall, w, h, map, [&](int x, int y) { return ImagePixel(thumb, x, y); });
+      ExpectBands(
+          Size.Tall, w, h, map, [&](int x, int y) { return ImagePixel(thumb, x, y); }, Stride);
       return;
     }
   }
@@ -269,6 +276,45 @@ TEST_F(PictureLimits, PicturesCairoCanReachAreNotCopied) {
         EXPECT_EQ(internal::PictureCopiesMade().Copies, before);
       }
     }
+}
+
+// A seeded run of random paints through real Cairo: pictures up to 32,768 pixels long, into
+// small and large destinations, straight and mirrored, through the canvas, the flat interface
+// and thumbnails, each checked at sampled pixels against the picture's bands. The paints are
+// made ready for Cairo by predicting what its pixel layer does; a Cairo that paints otherwise
+// fails here rather than drawing blank on a user's machine.
+TEST_F(PictureLimits, RandomPaintsShowThePicture) {
+  std::mt19937 random(20261217);
+  const auto uniform = [&](int From, int To) {
+    return std::uniform_int_distribution<int>(From, To)(random);
+  };
+  const int edges[] = {26192, 29101, 30831, 32732, 32733, 32766, 32767, 32768};
+  const char* const paths[] = {"canvas", "flat", "thumbnail"};
+  const TPictureSize unused{4, false, 1};
+  for (int run = 0; run < 300; ++run) {
+    // Half near the limits, a quarter at their edges, a quarter of any length.
+    const int pick = uniform(0, 3);
+    const int side = pick < 2   ? uniform(26000, 32768)
+                     : pick < 3 ? edges[uniform(0, 7)]
+                                : static_cast<int>(std::exp(std::uniform_real_distribution<double>(
+                                      0, std::log(32768.0))(random)));
+    const TPictureSize size{std::max(side, 4), uniform(0, 1) == 1, uniform(1, 3)};
+    const int across = uniform(0, 1) == 1 ? uniform(1, 100) : uniform(100, 32767);
+    const TLimitPath path = static_cast<TLimitPath>(uniform(0, 2));
+    const bool mirrored = path != lpThumbnail && uniform(0, 1) == 1;
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + std::to_string(size.Width()) + " x " +
+                 std::to_string(size.Height()) + " into " + std::to_string(across) + " through " +
+                 paths[path] + (mirrored ? ", mirrored" : ""));
+    // Only what the path draws from is made.
+    const std::unique_ptr<TBitmap> picture = BandedBitmap(path == lpCanvas ? size : unused);
+    const ImagePtr image = path == lpCanvas ? nullptr : BandedImage(size);
+    try {
+      DrawAndCheck(path, size, *picture, image.get(), across, mirrored, 2,
+                   std::max(1, across / 300));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 // The cases first seen blank: a 32,767 x 1,000 picture into 20,000 x 610, and a small picture
@@ -457,6 +503,49 @@ TEST_F(PictureLimits, WrappedImagesAreDrawnWhateverTheirSizeAndTurn) {
                       << pixel << ", expected between " << low << " and " << high;
         ++faults;
       }
+  }
+}
+
+// Destinations with corners far off the surface, past the ±8,388,607 pixels Cairo's fixed
+// point holds (once drawn blank): the visible part shows the picture's bands where they fall.
+TEST_F(PictureLimits, FarDestinationsDrawTheirVisiblePart) {
+  struct Case {
+    int from, to;  // the destination along the long side; backwards when mirrored
+  } const cases[] = {
+      {-1999500, 14000500},      {-8388608, 8388608}, {-1000000000, 1000000000},
+      {1000000000, -1000000000}, {-8388608, 500},     {500, 8388608},
+      {-1000000000, 600},        {400, -1000000000},
+  };
+  const TPictureSize picture{100, false, 2};
+  for (const bool tall : {false, true}) {
+    const TPictureSize size{picture.Long, tall, picture.Short};
+    const std::unique_ptr<TBitmap> bitmap = BandedBitmap(size);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(tall ? "tall" : "wide") + ", from " + std::to_string(c.from) +
+                   " to " + std::to_string(c.to));
+      const TPictureSize target{1000, tall, 2};
+      TBitmap canvas(target.Width(), target.Height());
+      canvas.Canvas().StretchDraw(tall ? TRect{0, c.from, 2, c.to} : TRect{c.from, 0, c.to, 2},
+                                  *bitmap);
+      const TBandMap map{picture.Long, picture.Long / (static_cast<double>(c.to) - c.from),
+                         static_cast<double>(c.from)};
+      // The destination's pixels show the bands, the others stay white.
+      const int first = std::clamp(std::min(c.from, c.to), 0, 1000);
+      const int last = std::clamp(std::max(c.from, c.to), 0, 1000);
+      int faults = 0;
+      for (int along = 0; along < 1000 && faults < 5; ++along) {
+        std::uint32_t low = 0xFFFFFF, high = 0xFFFFFF;
+        if (along >= first && along < last) map.Range(along, low, high);
+        for (int across = 0; across < 2; ++across) {
+          const std::uint32_t p =
+              tall ? CanvasPixel(canvas, across, along) : CanvasPixel(canvas, along, across);
+          if (Between(p, low, high)) continue;
+          ADD_FAILURE() << "at " << along << ": " << std::hex << p << ", expected between " << low
+                        << " and " << high;
+          ++faults;
+        }
+      }
+    }
   }
 }
 
