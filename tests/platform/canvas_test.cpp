@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -99,6 +103,440 @@ TEST(Canvas, LinesLeaveOutTheirEndPixelAndFollowPenStyles) {
   EXPECT_EQ(c.Pixels(40, 12), clRed);
   EXPECT_EQ(c.Pixels(40, 16), clRed);
   EXPECT_EQ(c.Pixels(40, 18), clWhite);
+}
+
+// ---- Geometry at any int coordinate ------------------------------------------------------------
+
+// The on/off runs of the one-pixel pen styles, in pixels.
+std::vector<int> PenRuns(TPenStyle Style) {
+  switch (Style) {
+    case psDash:
+      return {18, 6};
+    case psDot:
+      return {3, 3};
+    case psDashDot:
+      return {9, 6, 3, 6};
+    case psDashDotDot:
+      return {9, 3, 3, 3, 3, 3};
+    default:
+      return {};
+  }
+}
+
+// Whether step K of a line lies on an "on" run of the pattern that starts at step 0.
+bool PenRunOn(const std::vector<int>& Runs, std::int64_t K) {
+  if (Runs.empty()) return true;
+  std::int64_t period = 0;
+  for (int r : Runs) period += r;
+  std::int64_t phase = K % period;
+  std::size_t i = 0;
+  while (phase >= Runs[i]) phase -= Runs[i++];
+  return i % 2 == 0;
+}
+
+// The colour each pixel of a Width x Height canvas is expected to have; clNone where either
+// the pen's colour or what lay under it is right (the very edge of a wide pen).
+struct ExpectedPixels {
+  int Width, Height;
+  std::vector<TColor> Colours;
+  ExpectedPixels(int W, int H, TColor Background)
+      : Width(W), Height(H), Colours(static_cast<std::size_t>(W) * H, Background) {}
+  TColor& At(int X, int Y) { return Colours[static_cast<std::size_t>(Y) * Width + X]; }
+  void Fill(std::int64_t L, std::int64_t T, std::int64_t R, std::int64_t B, TColor C) {
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x)
+        if (x >= L && x < R && y >= T && y < B) At(x, y) = C;
+  }
+};
+
+// Checks every pixel of Canvas against Expected; the first few differences are reported.
+::testing::AssertionResult CanvasShows(TCanvas& Canvas, ExpectedPixels& Expected) {
+  int wrong = 0;
+  std::string where;
+  for (int y = 0; y < Expected.Height; ++y)
+    for (int x = 0; x < Expected.Width; ++x) {
+      const TColor e = Expected.At(x, y);
+      if (e == clNone || Canvas.Pixels(x, y) == e) continue;
+      if (++wrong <= 8) where += " " + std::to_string(x) + "," + std::to_string(y);
+    }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong << " pixels differ:" << where;
+}
+
+// The one-pixel line as the canvas has always stepped it, copied in 64 bits: Bresenham from
+// the start pixel up to, not including, the end pixel, the pattern running along the steps.
+// Steps every pixel, so it serves short lines only.
+void SteppedLine(TPoint From, TPoint To, const std::vector<int>& Runs, TColor Pen,
+                 ExpectedPixels& Out) {
+  std::int64_t x = From.X, y = From.Y, k = 0;
+  const std::int64_t dx = std::abs(std::int64_t{To.X} - x), dy = -std::abs(std::int64_t{To.Y} - y);
+  const int sx = x < To.X ? 1 : -1, sy = y < To.Y ? 1 : -1;
+  std::int64_t err = dx + dy;
+  for (; x != To.X || y != To.Y; ++k) {
+    if (PenRunOn(Runs, k) && x >= 0 && y >= 0 && x < Out.Width && y < Out.Height)
+      Out.At(static_cast<int>(x), static_cast<int>(y)) = Pen;
+    const std::int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+// The same line from the steps' closed form, visiting only the canvas's columns (or rows, along
+// a steep line): step k of the a steps along the major axis (b along the other) lies at
+// major + k, minor + floor((2bk + a) / 2a), each in the line's direction.
+void ClosedFormLine(TPoint From, TPoint To, const std::vector<int>& Runs, TColor Pen,
+                    ExpectedPixels& Out) {
+  const std::int64_t dx = std::int64_t{To.X} - From.X, dy = std::int64_t{To.Y} - From.Y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const std::int64_t a = std::max(std::abs(dx), std::abs(dy));
+  const std::int64_t b = std::min(std::abs(dx), std::abs(dy));
+  const std::int64_t major0 = xMajor ? From.X : From.Y, minor0 = xMajor ? From.Y : From.X;
+  const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  for (int major = 0; major < (xMajor ? Out.Width : Out.Height); ++major) {
+    const std::int64_t k = (major - major0) * majorStep;
+    if (k < 0 || k >= a || !PenRunOn(Runs, k)) continue;
+    const auto offset = static_cast<std::int64_t>((__int128{2} * b * k + a) / (__int128{2} * a));
+    const std::int64_t minor = minor0 + minorStep * offset;
+    if (minor < 0 || minor >= (xMajor ? Out.Height : Out.Width)) continue;
+    if (xMajor)
+      Out.At(major, static_cast<int>(minor)) = Pen;
+    else
+      Out.At(static_cast<int>(minor), major) = Pen;
+  }
+}
+
+// Where a pen Width wide with round caps, along From..To (dashed with Runs times half the width,
+// from From on), covers pixel centres: the pen's colour where the centre lies clearly inside,
+// clNone within half a pixel of its edge. Exact integer products keep far lines precise.
+void WideLineCover(TPoint From, TPoint To, int Width, const std::vector<int>& Runs, TColor Pen,
+                   ExpectedPixels& Out) {
+  const std::int64_t dx = std::int64_t{To.X} - From.X, dy = std::int64_t{To.Y} - From.Y;
+  const long double length = std::hypot(static_cast<long double>(dx), static_cast<long double>(dy));
+  const long double radius = Width / 2.0L;
+  long double period = 0;
+  for (int r : Runs) period += r * radius;
+  for (int y = 0; y < Out.Height; ++y)
+    for (int x = 0; x < Out.Width; ++x) {
+      const std::int64_t px = std::int64_t{x} - From.X, py = std::int64_t{y} - From.Y;
+      const auto cross = static_cast<long double>(__int128{px} * dy - __int128{py} * dx);
+      const auto dot = static_cast<long double>(__int128{px} * dx + __int128{py} * dy);
+      const long double across = std::fabs(cross) / length, along = dot / length;
+      long double nearest = INFINITY;
+      auto consider = [&](long double Low, long double High) {
+        Low = std::max(Low, 0.0L);
+        High = std::min(High, length);
+        if (Low > High) return;
+        const long double at = std::clamp(along, Low, High);
+        nearest = std::min(nearest, std::hypot(across, along - at));
+      };
+      if (Runs.empty()) {
+        consider(0, length);
+      } else {
+        for (auto n = static_cast<std::int64_t>(std::floor((along - radius - 2) / period));
+             n * period <= along + radius + 2; ++n) {
+          long double start = n * period;
+          for (std::size_t i = 0; i < Runs.size(); start += Runs[i++] * radius)
+            if (i % 2 == 0) consider(start, start + Runs[i] * radius);
+        }
+      }
+      TColor& e = Out.At(x, y);
+      if (nearest < radius - 0.5L)
+        e = Pen;
+      else if (nearest <= radius + 0.5L && e != Pen)
+        e = clNone;
+    }
+}
+
+// Every line from a few starts (on the surface and off it) to every end around a small canvas
+// covers every octant, the diagonals and the axes: the canvas draws what the stepping loop
+// draws, and the closed form the far-line tests use agrees with the loop.
+TEST(Canvas, OnePixelLinesMatchTheSteppingLoop) {
+  const TPoint starts[] = {{5, 7}, {-4, 11}, {13, -6}, {20, 19}};
+  TBitmap bmp(16, 12);
+  TCanvas& c = bmp.Canvas();
+  c.Pen.Color = clBlack;
+  c.Brush.Color = clWhite;
+  int drawn = 0;
+  for (const TPenStyle style : {psSolid, psDashDot, psDot}) {
+    c.Pen.Style = style;
+    for (const TPoint from : starts)
+      for (int y = -7; y <= 19; ++y)
+        for (int x = -7; x <= 23; ++x) {
+          SCOPED_TRACE(std::to_string(style) + ": " + std::to_string(from.X) + "," +
+                       std::to_string(from.Y) + " to " + std::to_string(x) + "," +
+                       std::to_string(y));
+          ExpectedPixels loop(16, 12, clWhite), closed(16, 12, clWhite);
+          SteppedLine(from, {x, y}, PenRuns(style), clBlack, loop);
+          ClosedFormLine(from, {x, y}, PenRuns(style), clBlack, closed);
+          ASSERT_EQ(closed.Colours, loop.Colours);
+          c.FillRect({0, 0, 16, 12});
+          c.MoveTo(from.X, from.Y);
+          c.LineTo(x, y);
+          ASSERT_TRUE(CanvasShows(c, loop));
+          drawn += std::count(loop.Colours.begin(), loop.Colours.end(), clBlack) > 0;
+        }
+  }
+  EXPECT_GT(drawn, 3000);
+}
+
+// Lines whose ends lie anywhere an int reaches draw exactly their visible pixels (checked
+// against the closed form of the steps, both directions, solid and dashed) without stepping the
+// rest, and leave PenPos at their end.
+TEST(Canvas, OnePixelLinesFromAnyIntDrawTheirVisiblePixels) {
+  constexpr int lo = INT_MIN + 1, hi = INT_MAX;
+  struct Case {
+    const char* name;
+    TPoint from, to;
+    bool crosses;  // some pixel lies on the 64 x 48 canvas
+  } const cases[] = {
+      {"diagonal over the whole int range", {lo, lo}, {hi, hi}, true},
+      {"horizontal over the whole int range", {lo, 20}, {hi, 20}, true},
+      {"vertical over the whole int range", {40, lo}, {40, hi}, true},
+      {"from INT_MIN", {INT_MIN, 5}, {10, 5}, true},
+      {"shallow, 300,000,000 out", {-300000000, 3}, {300000000, 41}, true},
+      {"steep, 1,073,741,823 out", {7, -1073741823}, {60, 1073741823}, true},
+      {"shallow through the middle",
+       {32 - 2000000000, 24 - 1234567891},
+       {32 + 2000000000, 24 + 1234567891},
+       true},
+      {"steep through the middle",
+       {32 - 1234567891, 24 + 2000000000},
+       {32 + 1234567891, 24 - 2000000000},
+       true},
+      {"nearly flat over the int range", {lo, 2}, {hi, 45}, true},
+      {"ends on the canvas", {lo + 5, -987654321}, {30, 30}, true},
+      {"passes the corner outside", {-1000000000, 999999999}, {1000000000, -1000000001}, false},
+      {"above the canvas", {lo, -1}, {hi, -1}, false},
+      {"misses to the right", {64, lo}, {hi, hi}, false},
+  };
+  TBitmap bmp(64, 48);
+  TCanvas& c = bmp.Canvas();
+  c.Pen.Color = clBlack;
+  for (const auto& k : cases)
+    for (const TPenStyle style : {psSolid, psDash, psDashDotDot})
+      for (const bool reversed : {false, true}) {
+        const TPoint from = reversed ? k.to : k.from, to = reversed ? k.from : k.to;
+        SCOPED_TRACE(std::string(k.name) + ", style " + std::to_string(style) +
+                     (reversed ? ", reversed" : ""));
+        ExpectedPixels expected(64, 48, clWhite);
+        ClosedFormLine(from, to, PenRuns(style), clBlack, expected);
+        const auto black = std::count(expected.Colours.begin(), expected.Colours.end(), clBlack);
+        EXPECT_EQ(black > 0, k.crosses);
+        c.Brush.Color = clWhite;
+        c.FillRect({0, 0, 64, 48});
+        c.Pen.Style = style;
+        c.MoveTo(from.X, from.Y);
+        c.LineTo(to.X, to.Y);
+        EXPECT_TRUE(CanvasShows(c, expected));
+        EXPECT_EQ(c.PenPos, to);
+      }
+}
+
+// Polylines and rectangles at far coordinates: one-pixel pens (solid, dashed, the dashes
+// starting again at each corner) and a wide pen, each segment as its own line; rectangles keep
+// PenPos and fill with the brush what they cover.
+TEST(Canvas, PolylinesAndRectanglesFromAnyIntDrawTheirVisiblePixels) {
+  constexpr int lo = INT_MIN + 1, hi = INT_MAX;
+  struct Case {
+    const char* name;
+    std::vector<TPoint> polyline;  // empty: the rectangle
+    TRect rectangle;
+  } const cases[] = {
+      {"rectangle over the whole int range", {}, {lo, lo, hi, hi}},
+      {"rectangle from INT_MIN to INT_MAX", {}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+      {"rectangle 300,000,000 out", {}, {-300000000, -300000000, 300000000, 300000000}},
+      {"rectangle 1,073,741,823 out", {}, {-1073741823, -1073741823, 1073741823, 1073741823}},
+      {"rectangle with two edges on the canvas", {}, {10, 12, hi, 1073741823}},
+      {"rectangle given backwards", {}, {50, hi, lo, 30}},
+      {"rectangle beside the canvas", {}, {-300000000, -5, -1, 60}},
+      {"polyline over the int range", {{lo, lo}, {hi, 20}, {5, hi}, {lo, 30}, {hi, hi}}, {}},
+      {"polyline crossing back and forth",
+       {{-300000000, 10}, {300000000, 40}, {-1073741823, 25}, {40, -1073741823}},
+       {}},
+  };
+  struct Pen {
+    const char* name;
+    TPenStyle style;
+    int width;
+  } const pens[] = {{"one pixel", psSolid, 1},
+                    {"one pixel dashed", psDashDot, 1},
+                    {"wide", psSolid, 5},
+                    {"wide dashed", psDash, 4}};
+  TBitmap bmp(64, 48);
+  TCanvas& c = bmp.Canvas();
+  for (const auto& k : cases)
+    for (const auto& p : pens) {
+      SCOPED_TRACE(std::string(k.name) + ", " + p.name);
+      ExpectedPixels expected(64, 48, clWhite);
+      std::vector<TPoint> points = k.polyline;
+      if (points.empty()) {
+        const std::int64_t l = std::min(k.rectangle.Left, k.rectangle.Right);
+        const std::int64_t r = std::max(k.rectangle.Left, k.rectangle.Right);
+        const std::int64_t t = std::min(k.rectangle.Top, k.rectangle.Bottom);
+        const std::int64_t b = std::max(k.rectangle.Top, k.rectangle.Bottom);
+        expected.Fill(l, t, r, b, clYellow);
+        const int x1 = static_cast<int>(l), y1 = static_cast<int>(t);
+        const int x2 = static_cast<int>(r - 1), y2 = static_cast<int>(b - 1);
+        points = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+      }
+      for (std::size_t i = 1; i < points.size(); ++i)
+        if (p.width == 1)
+          ClosedFormLine(points[i - 1], points[i], PenRuns(p.style), clBlack, expected);
+        else
+          WideLineCover(points[i - 1], points[i], p.width, PenRuns(p.style), clBlack, expected);
+      c.Brush.Color = clWhite;
+      c.FillRect({0, 0, 64, 48});
+      c.Brush.Color = clYellow;
+      c.Pen.Color = clBlack;
+      c.Pen.Style = p.style;
+      c.Pen.Width = p.width;
+      c.MoveTo(1, 2);
+      if (k.polyline.empty()) {
+        c.Rectangle(k.rectangle);
+        EXPECT_EQ(c.PenPos, Point(1, 2));
+      } else {
+        c.Polyline(k.polyline);
+        EXPECT_EQ(c.PenPos, k.polyline.back());
+      }
+      EXPECT_TRUE(CanvasShows(c, expected));
+    }
+}
+
+// A wide pen is cut to what can reach the canvas before Cairo sees it: far ends draw the part
+// on the canvas (dashes in their place) and nothing wraps round onto it. Lines on the canvas
+// check the reference itself.
+TEST(Canvas, WideLinesFromAnyIntDrawTheirVisiblePart) {
+  constexpr int lo = INT_MIN + 1, hi = INT_MAX;
+  struct Case {
+    const char* name;
+    TPoint from, to;
+    bool crosses;  // a solid pen 6 wide covers some pixel of the 64 x 48 canvas
+  } const cases[] = {
+      {"on the canvas", {3, 5}, {58, 40}, true},
+      {"steep on the canvas", {50, 2}, {41, 45}, true},
+      {"diagonal over the whole int range", {lo, lo}, {hi, hi}, true},
+      {"horizontal over the whole int range", {lo, 20}, {hi, 20}, true},
+      {"shallow through the middle",
+       {32 - 2000000000, 24 - 1234567891},
+       {32 + 2000000000, 24 + 1234567891},
+       true},
+      {"steep, 1,073,741,823 out", {7, -1073741823}, {60, 1073741823}, true},
+      {"ends on the canvas", {30, 30}, {lo + 5, -987654321}, true},
+      {"cap reaching in from just outside", {-300000000, -2}, {-1, -2}, true},
+      {"would wrap onto the canvas", {16777216 + 10, 10}, {16777216 + 50, 30}, false},
+      {"misses", {lo, -10}, {hi, -10}, false},
+  };
+  TBitmap bmp(64, 48);
+  TCanvas& c = bmp.Canvas();
+  c.Pen.Color = clBlack;
+  for (const auto& k : cases)
+    for (const TPenStyle style : {psSolid, psDash, psDashDot})
+      for (const int width : {3, 6}) {
+        SCOPED_TRACE(std::string(k.name) + ", style " + std::to_string(style) + ", width " +
+                     std::to_string(width));
+        ExpectedPixels expected(64, 48, clWhite);
+        WideLineCover(k.from, k.to, width, PenRuns(style), clBlack, expected);
+        const auto black = std::count(expected.Colours.begin(), expected.Colours.end(), clBlack);
+        if (style == psSolid && width == 6) {
+          EXPECT_EQ(black > 0, k.crosses);
+        }
+        c.Brush.Color = clWhite;
+        c.FillRect({0, 0, 64, 48});
+        c.Pen.Style = style;
+        c.Pen.Width = width;
+        c.MoveTo(k.from.X, k.from.Y);
+        c.LineTo(k.to.X, k.to.Y);
+        EXPECT_TRUE(CanvasShows(c, expected));
+        EXPECT_EQ(c.PenPos, k.to);
+      }
+}
+
+// Fills and frames clamp any int rectangle to the canvas.
+TEST(Canvas, FillsAndFramesTakeAnyInt) {
+  struct Case {
+    const char* name;
+    bool frame;
+    TRect r;
+  } const cases[] = {
+      {"fill over the int range", false, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+      {"fill given backwards", false, {INT_MAX, 30, INT_MIN, 10}},
+      {"fill beyond the canvas", false, {INT_MAX - 1, 0, INT_MAX, 10}},
+      {"frame over the int range", true, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+      {"frame with its top and bottom on the canvas", true, {INT_MIN, 10, INT_MAX, 20}},
+      {"frame with its left edge on the canvas", true, {5, INT_MIN, INT_MAX, INT_MAX}},
+      {"frame with its right edge on the canvas", true, {INT_MIN, INT_MIN, 30, INT_MAX}},
+  };
+  TBitmap bmp(64, 48);
+  TCanvas& c = bmp.Canvas();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    c.Brush.Color = clWhite;
+    c.FillRect({0, 0, 64, 48});
+    c.Brush.Color = clRed;
+    ExpectedPixels expected(64, 48, clWhite);
+    const std::int64_t l = k.r.Left, t = k.r.Top, r = k.r.Right, b = k.r.Bottom;
+    if (k.frame) {
+      expected.Fill(l, t, r, t + 1, clRed);
+      expected.Fill(l, b - 1, r, b, clRed);
+      expected.Fill(l, t, l + 1, b, clRed);
+      expected.Fill(r - 1, t, r, b, clRed);
+      c.FrameRect(k.r);
+    } else {
+      expected.Fill(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), clRed);
+      c.FillRect(k.r);
+    }
+    EXPECT_TRUE(CanvasShows(c, expected));
+  }
+}
+
+// Text is handed to Cairo only when it can show on the canvas: far off it (even where Cairo's
+// fixed-point coordinates would wrap it round onto the canvas) nothing changes, and PenPos
+// stops at the largest int instead of overflowing.
+TEST(Canvas, TextFarOffTheCanvasChangesNothing) {
+  TBitmap bmp(64, 48);
+  TCanvas& c = bmp.Canvas();
+  c.Font.Name = "DejaVu Sans";
+  c.Font.SetSize(12);
+  c.Font.Color = clBlack;
+  const int w = c.TextWidth("Hello");
+  struct Case {
+    const char* name;
+    int x, y;
+    int penX;      // PenPos.X afterwards
+    bool visible;  // some of the text shows
+  } const cases[] = {
+      {"partly left of the canvas", -w / 2, 10, -w / 2 + w, true},
+      {"partly above the canvas", 5, -8, 5 + w, true},
+      {"at INT_MAX", INT_MAX, 10, INT_MAX, false},
+      {"just before INT_MAX", INT_MAX - 3, INT_MAX - 3, INT_MAX, false},
+      {"at INT_MIN", INT_MIN, INT_MIN, INT_MIN + w, false},
+      {"where 24.8 fixed point wraps to x = 10", 16777216 + 10, 10, 16777216 + 10 + w, false},
+      {"where 24.8 fixed point wraps to y = 10", 10, 16777216 + 10, 10 + w, false},
+      {"far left", -300000000, 10, -300000000 + w, false},
+      {"just right of the canvas", 64, 10, 64 + w, false},
+  };
+  for (const auto& k : cases)
+    for (const TBrushStyle brush : {bsClear, bsSolid}) {
+      SCOPED_TRACE(std::string(k.name) + (brush == bsSolid ? ", on the brush" : ""));
+      c.Brush.Style = bsSolid;
+      c.Brush.Color = clWhite;
+      c.FillRect({0, 0, 64, 48});
+      c.Brush.Style = brush;
+      c.Brush.Color = clYellow;
+      c.TextOut(k.x, k.y, "Hello");
+      EXPECT_EQ(c.PenPos, Point(k.penX, k.y));
+      int changed = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) changed += c.Pixels(x, y) != clWhite;
+      EXPECT_EQ(changed > 0, k.visible) << changed;
+    }
 }
 
 TEST(Canvas, StretchDrawLeavesOutTheTransparentColour) {

@@ -3,7 +3,9 @@
 // image surface over the same pixels, which the drawing library makes when first needed.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/drawing/Drawing_p.h"
@@ -63,12 +65,37 @@ struct TCanvas::Impl {
     R.Top = std::max(R.Top, 0);
     R.Right = std::min(R.Right, t.Width);
     R.Bottom = std::min(R.Bottom, t.Height);
-    for (int y = R.Top; y < R.Bottom; ++y)
-      std::fill_n(&t.At(R.Left, y), std::max(0, R.Right - R.Left), Pixel);
+    if (R.Left >= R.Right) return;
+    for (int y = R.Top; y < R.Bottom; ++y) std::fill_n(&t.At(R.Left, y), R.Right - R.Left, Pixel);
   }
+
+  void ThinLine(TPoint From, TPoint To, const std::vector<int>& Pattern, std::uint32_t Pixel);
 };
 
 namespace {
+
+using LineInt128 = __int128;
+
+// Step k of a one-pixel line (k = 0 .. A-1, A its extent along the major axis, B along the
+// other) lies floor((2Bk + A) / 2A) pixels along the minor axis. These find the first step at
+// least T pixels along (A when none) and the last step at most T pixels along (-1 when none).
+std::int64_t FirstStepAtLeast(std::int64_t A, std::int64_t B, std::int64_t T) {
+  if (T <= 0) return 0;
+  if (B == 0) return A;
+  const LineInt128 num = LineInt128{2} * A * T - A, den = LineInt128{2} * B;
+  return static_cast<std::int64_t>(std::min<LineInt128>((num + den - 1) / den, A));
+}
+
+std::int64_t LastStepAtMost(std::int64_t A, std::int64_t B, std::int64_t T) {
+  if (T < 0) return -1;
+  if (B == 0) return A - 1;
+  const LineInt128 num = LineInt128{2} * A * (LineInt128{T} + 1) - A, den = LineInt128{2} * B;
+  return static_cast<std::int64_t>(std::min<LineInt128>((num + den - 1) / den - 1, A - 1));
+}
+
+int SaturatedInt(std::int64_t V) {
+  return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN, INT_MAX));
+}
 
 std::uint32_t OpaquePixel(TColor Color) {
   const TColor c = ColorToRGB(Color);
@@ -76,6 +103,65 @@ std::uint32_t OpaquePixel(TColor Color) {
 }
 
 }  // namespace
+
+// One pixel wide: Bresenham from the start pixel up to, not including, the end pixel, the dash
+// pattern running along the pixels drawn. Only the steps whose pixel lies on the target are
+// visited, found from the step's closed form, so a line costs what its visible pixels cost
+// whatever its ends; the arithmetic is 64-bit (128 where extents multiply).
+void TCanvas::Impl::ThinLine(TPoint From, TPoint To, const std::vector<int>& Pattern,
+                             std::uint32_t Pixel) {
+  internal::TRaster& t = *Target;
+  const std::int64_t dx = std::int64_t{To.X} - From.X, dy = std::int64_t{To.Y} - From.Y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const std::int64_t a = std::max(std::abs(dx), std::abs(dy));
+  const std::int64_t b = std::min(std::abs(dx), std::abs(dy));
+  if (a == 0 || t.Pixels.empty()) return;
+  const std::int64_t major0 = xMajor ? From.X : From.Y, minor0 = xMajor ? From.Y : From.X;
+  const bool majorUp = (xMajor ? dx : dy) > 0, minorUp = (xMajor ? dy : dx) > 0;
+  const std::int64_t majorEnd = xMajor ? t.Width : t.Height;
+  const std::int64_t minorEnd = xMajor ? t.Height : t.Width;
+  // The steps whose major coordinate lies on the target...
+  std::int64_t first = majorUp ? -major0 : major0 - (majorEnd - 1);
+  std::int64_t last = majorUp ? majorEnd - 1 - major0 : major0;
+  // ... and whose minor coordinate does.
+  const std::int64_t minorLow = minorUp ? -minor0 : minor0 - (minorEnd - 1);
+  const std::int64_t minorHigh = minorUp ? minorEnd - 1 - minor0 : minor0;
+  first = std::max({first, std::int64_t{0}, FirstStepAtLeast(a, b, minorLow)});
+  last = std::min({last, a - 1, LastStepAtMost(a, b, minorHigh)});
+  if (first > last) return;
+
+  // The minor offset of step `first` and the remainder of its division, then stepped on.
+  const LineInt128 num = LineInt128{2} * b * first + a;
+  std::int64_t offset = static_cast<std::int64_t>(num / (LineInt128{2} * a));
+  std::int64_t rest = static_cast<std::int64_t>(num % (LineInt128{2} * a));
+  // Where the dash pattern stands at step `first`.
+  std::size_t run = 0;
+  int left = 0;
+  if (!Pattern.empty()) {
+    std::int64_t period = 0;
+    for (const int p : Pattern) period += p;
+    std::int64_t phase = first % period;
+    while (phase >= Pattern[run]) phase -= Pattern[run++];
+    left = Pattern[run] - static_cast<int>(phase);
+  }
+  for (std::int64_t k = first; k <= last; ++k) {
+    if (Pattern.empty() || run % 2 == 0) {
+      const std::int64_t major = majorUp ? major0 + k : major0 - k;
+      const std::int64_t minor = minorUp ? minor0 + offset : minor0 - offset;
+      Put(static_cast<int>(xMajor ? major : minor), static_cast<int>(xMajor ? minor : major),
+          Pixel);
+    }
+    if (!Pattern.empty() && --left == 0) {
+      run = (run + 1) % Pattern.size();
+      left = Pattern[run];
+    }
+    rest += 2 * b;
+    if (rest >= 2 * a) {
+      rest -= 2 * a;
+      ++offset;
+    }
+  }
+}
 
 // The on/off run lengths of the cosmetic pen styles, in pixels.
 std::vector<int> internal::DashPattern(TPenStyle Style) {
@@ -140,7 +226,7 @@ void TCanvas::FrameRect(const TRect& R) {
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (X1 > X2) std::swap(X1, X2);
   if (Y1 > Y2) std::swap(Y1, Y2);
-  if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
+  if (X2 <= X1 || Y2 <= Y1) return;
   if (FImpl->WidePen(Pen)) FImpl->RequireCairo();
   if (Brush.Style != bsClear) {
     FImpl->BeginDirect();
@@ -167,33 +253,8 @@ void TCanvas::LineTo(int X, int Y) {
     Changed();
     return;
   }
-  // One pixel wide: Bresenham from the start pixel up to, not including, the end pixel; the
-  // dash pattern runs along the pixels drawn.
-  const std::vector<int> pattern = internal::DashPattern(Pen.Style);
-  const std::uint32_t px = OpaquePixel(Pen.Color);
   FImpl->BeginDirect();
-  int x = from.X, y = from.Y;
-  const int dx = std::abs(X - x), dy = -std::abs(Y - y);
-  const int sx = x < X ? 1 : -1, sy = y < Y ? 1 : -1;
-  int err = dx + dy;
-  std::size_t run = 0;
-  int left = pattern.empty() ? 0 : pattern[0];
-  while (x != X || y != Y) {
-    if (pattern.empty() || run % 2 == 0) FImpl->Put(x, y, px);
-    if (!pattern.empty() && --left == 0) {
-      run = (run + 1) % pattern.size();
-      left = pattern[run];
-    }
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  FImpl->ThinLine(from, {X, Y}, internal::DashPattern(Pen.Style), OpaquePixel(Pen.Color));
   FImpl->EndDirect();
   Changed();
 }
@@ -216,12 +277,16 @@ int TCanvas::TextHeight(std::string_view Text) {
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   const TPoint size = internal::DrawingBackend().MeasureText(Font, Text);
   FImpl->RequireCairo();
+  // The box's far corner in 64 bits: next to INT_MAX it lies past what an int holds, where
+  // nothing is drawn and PenPos stops.
+  const int right = SaturatedInt(std::int64_t{X} + size.X);
+  const int bottom = SaturatedInt(std::int64_t{Y} + size.Y);
   if (Brush.Style != bsClear) {
     FImpl->BeginDirect();
-    FImpl->Fill({X, Y, X + size.X, Y + size.Y}, OpaquePixel(Brush.Color));
+    FImpl->Fill({X, Y, right, bottom}, OpaquePixel(Brush.Color));
     FImpl->EndDirect();
   }
-  PenPos = {X + size.X, Y};
+  PenPos = {right, Y};
   if (!FImpl->Target->Pixels.empty()) {
     FImpl->Cairo().ShowText(*FImpl->Target, X, Y, Font, Text);
     FImpl->EndCairo();

@@ -5,7 +5,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,17 @@ PangoLayout* MakeLayout(cairo_t* Cr, const TFont& Font, std::string_view Text) {
   return layout;
 }
 
+// Liang-Barsky: narrows [T0, T1] to the part of the line Start + t * Delta (along one axis)
+// that lies within [Low, High]; false when nothing is left.
+bool ClipWideLine(double Start, double Delta, double Low, double High, double& T0, double& T1) {
+  if (Delta == 0) return Start >= Low && Start <= High;
+  double a = (Low - Start) / Delta, b = (High - Start) / Delta;
+  if (a > b) std::swap(a, b);
+  T0 = std::max(T0, a);
+  T1 = std::min(T1, b);
+  return T0 <= T1;
+}
+
 class TCairoCanvasSurface final : public TCanvasSurface {
  public:
   ~TCairoCanvasSurface() override { Release(); }
@@ -95,35 +108,59 @@ class TCairoCanvasSurface final : public TCanvasSurface {
     if (Surface) cairo_surface_mark_dirty(Surface);
   }
 
+  // Cairo keeps coordinates in 24.8 fixed point, so ends far off the surface would wrap round
+  // onto it: the line is cut to the surface grown by what the pen reaches (half its width, the
+  // round caps reaching no further) and a margin, and the dashes are offset by the length cut
+  // off the start, so they stay where they were.
   void WideLine(TRaster& Target, TPoint From, TPoint To, const TPen& Pen) override {
     cairo_t* cr = static_cast<cairo_t*>(Context(Target));
     if (!cr) return;
+    const double reach = Pen.Width / 2.0 + 2;
+    const double x0 = From.X + 0.5, y0 = From.Y + 0.5;
+    const double dx = static_cast<double>(To.X) - From.X, dy = static_cast<double>(To.Y) - From.Y;
+    double t0 = 0, t1 = 1;
+    if (!ClipWideLine(x0, dx, -reach, Target.Width + reach, t0, t1) ||
+        !ClipWideLine(y0, dy, -reach, Target.Height + reach, t0, t1))
+      return;
+    const std::vector<int> pattern = DashPattern(Pen.Style);
+    std::vector<double> dashes(pattern.begin(), pattern.end());
+    double period = 0;
+    for (auto& d : dashes) period += d *= Pen.Width / 2.0;
     cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, Pen.Width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    const std::vector<int> pattern = DashPattern(Pen.Style);
-    std::vector<double> dashes(pattern.begin(), pattern.end());
-    for (auto& d : dashes) d *= Pen.Width / 2.0;
-    if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+    // Reduced to one period here: Cairo walks a dash offset one dash at a time.
+    if (!dashes.empty())
+      cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()),
+                     std::fmod(t0 * std::hypot(dx, dy), period));
     SetCairoColor(cr, Pen.Color);
-    cairo_move_to(cr, From.X + 0.5, From.Y + 0.5);
-    cairo_line_to(cr, To.X + 0.5, To.Y + 0.5);
+    cairo_move_to(cr, x0 + t0 * dx, y0 + t0 * dy);
+    cairo_line_to(cr, x0 + t1 * dx, y0 + t1 * dy);
     cairo_stroke(cr);
     cairo_restore(cr);
   }
 
+  // Only text whose ink meets the surface reaches Cairo (see WideLine): text is drawn nowhere
+  // else, and its position is then near the surface.
   void ShowText(TRaster& Target, int X, int Y, const TFont& Font,
                 std::string_view Text) override {
     cairo_t* cr = static_cast<cairo_t*>(Context(Target));
     if (!cr) return;
-    cairo_save(cr);
     PangoLayout* layout = MakeLayout(cr, Font, Text);
-    SetCairoColor(cr, Font.Color);
-    cairo_move_to(cr, X, Y);
-    pango_cairo_show_layout(cr, layout);
+    PangoRectangle ink{};
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    // A couple of pixels more on every side for hinting and the edges of anti-aliasing.
+    const std::int64_t left = std::int64_t{X} + ink.x - 2, top = std::int64_t{Y} + ink.y - 2;
+    if (ink.width > 0 && ink.height > 0 && left < Target.Width && left + ink.width + 4 > 0 &&
+        top < Target.Height && top + ink.height + 4 > 0) {
+      cairo_save(cr);
+      SetCairoColor(cr, Font.Color);
+      cairo_move_to(cr, X, Y);
+      pango_cairo_show_layout(cr, layout);
+      cairo_restore(cr);
+    }
     g_object_unref(layout);
-    cairo_restore(cr);
   }
 
   void PaintRaster(TRaster& Target, const TRaster& Pixels, const TRect& R) override {

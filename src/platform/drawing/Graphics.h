@@ -120,10 +120,12 @@ class TCanvas : public TPersistent {
   void Rectangle(int X1, int Y1, int X2, int Y2);
   void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
   void MoveTo(int X, int Y) noexcept { PenPos = {X, Y}; }
-  /// A line from PenPos to (X, Y), which becomes PenPos; (X, Y) itself is not drawn.
+  /// A line from PenPos to (X, Y), which becomes PenPos; (X, Y) itself is not drawn. Ends may
+  /// lie anywhere an int reaches: the part on the surface is drawn, in time that follows it.
   void LineTo(int X, int Y);
   void Polyline(const std::vector<TPoint>& Points);
-  /// Text with its top-left corner at (X, Y), on the brush colour unless the brush is clear.
+  /// Text with its top-left corner at (X, Y), on the brush colour unless the brush is clear;
+  /// PenPos moves to its top-right corner (stopping at the largest int).
   void TextOut(int X, int Y, std::string_view Text);
   int TextWidth(std::string_view Text);
   int TextHeight(std::string_view Text);
