@@ -145,9 +145,9 @@ class TCanvas : public TPersistent {
   int LockCount() const noexcept;
   /// The device context: the cairo_t* of the surface, for code that draws with Cairo
   /// directly (the GDI+ stand-in). Valid until the surface is resized; call Changed() after
-  /// drawing through it so that a bitmap learns its pixels changed. Cairo draws on no surface
-  /// over 32732 pixels a side: on a larger canvas this, wide lines and text raise Exception
-  /// before they change anything (fills, pixels and pictures still work).
+  /// drawing through it so that a bitmap learns its pixels changed. Cairo takes no surface over
+  /// 32767 pixels a side: on a larger canvas this, wide lines and text raise Exception before
+  /// they change anything (fills, pixels and pictures still work).
   void* Handle();
   void Changed();
 
