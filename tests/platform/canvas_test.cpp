@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pictures_support.h"
+#include "platform/drawing/Drawing_p.h"
 #include "platform/drawing/Graphics.h"
 #include "platform/drawing/Images.h"
 #include "platform/objects/TypInfo.h"
@@ -106,22 +107,6 @@ TEST(Canvas, LinesLeaveOutTheirEndPixelAndFollowPenStyles) {
 }
 
 // ---- Geometry at any int coordinate ------------------------------------------------------------
-
-// The on/off runs of the one-pixel pen styles, in pixels.
-std::vector<int> PenRuns(TPenStyle Style) {
-  switch (Style) {
-    case psDash:
-      return {18, 6};
-    case psDot:
-      return {3, 3};
-    case psDashDot:
-      return {9, 6, 3, 6};
-    case psDashDotDot:
-      return {9, 3, 3, 3, 3, 3};
-    default:
-      return {};
-  }
-}
 
 // Whether step K of a line lies on an "on" run of the pattern that starts at step 0.
 bool PenRunOn(const std::vector<int>& Runs, std::int64_t K) {
@@ -273,8 +258,8 @@ TEST(Canvas, OnePixelLinesMatchTheSteppingLoop) {
                        std::to_string(from.Y) + " to " + std::to_string(x) + "," +
                        std::to_string(y));
           ExpectedPixels loop(16, 12, clWhite), closed(16, 12, clWhite);
-          SteppedLine(from, {x, y}, PenRuns(style), clBlack, loop);
-          ClosedFormLine(from, {x, y}, PenRuns(style), clBlack, closed);
+          SteppedLine(from, {x, y}, internal::DashPattern(style), clBlack, loop);
+          ClosedFormLine(from, {x, y}, internal::DashPattern(style), clBlack, closed);
           ASSERT_EQ(closed.Colours, loop.Colours);
           c.FillRect({0, 0, 16, 12});
           c.MoveTo(from.X, from.Y);
@@ -326,7 +311,7 @@ TEST(Canvas, OnePixelLinesFromAnyIntDrawTheirVisiblePixels) {
         SCOPED_TRACE(std::string(k.name) + ", style " + std::to_string(style) +
                      (reversed ? ", reversed" : ""));
         ExpectedPixels expected(64, 48, clWhite);
-        ClosedFormLine(from, to, PenRuns(style), clBlack, expected);
+        ClosedFormLine(from, to, internal::DashPattern(style), clBlack, expected);
         const auto black = std::count(expected.Colours.begin(), expected.Colours.end(), clBlack);
         EXPECT_EQ(black > 0, k.crosses);
         c.Brush.Color = clWhite;
@@ -388,9 +373,9 @@ TEST(Canvas, PolylinesAndRectanglesFromAnyIntDrawTheirVisiblePixels) {
       }
       for (std::size_t i = 1; i < points.size(); ++i)
         if (p.width == 1)
-          ClosedFormLine(points[i - 1], points[i], PenRuns(p.style), clBlack, expected);
+          ClosedFormLine(points[i - 1], points[i], internal::DashPattern(p.style), clBlack, expected);
         else
-          WideLineCover(points[i - 1], points[i], p.width, PenRuns(p.style), clBlack, expected);
+          WideLineCover(points[i - 1], points[i], p.width, internal::DashPattern(p.style), clBlack, expected);
       c.Brush.Color = clWhite;
       c.FillRect({0, 0, 64, 48});
       c.Brush.Color = clYellow;
@@ -442,7 +427,7 @@ TEST(Canvas, WideLinesFromAnyIntDrawTheirVisiblePart) {
         SCOPED_TRACE(std::string(k.name) + ", style " + std::to_string(style) + ", width " +
                      std::to_string(width));
         ExpectedPixels expected(64, 48, clWhite);
-        WideLineCover(k.from, k.to, width, PenRuns(style), clBlack, expected);
+        WideLineCover(k.from, k.to, width, internal::DashPattern(style), clBlack, expected);
         const auto black = std::count(expected.Colours.begin(), expected.Colours.end(), clBlack);
         if (style == psSolid && width == 6) {
           EXPECT_EQ(black > 0, k.crosses);
