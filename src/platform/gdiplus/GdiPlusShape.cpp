@@ -104,6 +104,11 @@ TShapeRect BoundsOf(std::initializer_list<TShapeVec> Points) {
   return r;
 }
 
+bool ShapeBoxFinite(const TDeviceBox& Box) {
+  return std::isfinite(Box.X1) && std::isfinite(Box.Y1) && std::isfinite(Box.X2) &&
+         std::isfinite(Box.Y2);
+}
+
 TShapeRect ShapeRectOf(const TDeviceBox& Box) {
   return {std::min(Box.X1, Box.X2), std::min(Box.Y1, Box.Y2), std::max(Box.X1, Box.X2),
           std::max(Box.Y1, Box.Y2)};
@@ -790,7 +795,7 @@ bool ShapeForFill(const TShape& Shape, const cairo_matrix_t& ToDevice, const TDe
                   TPathData& Out) {
   Out = TPathData();
   const TShapeRect box = ShapeRectOf(Box);
-  if (!SurveyShape(Shape, ToDevice, box).Usable) return false;
+  if (!ShapeBoxFinite(Box) || !SurveyShape(Shape, ToDevice, box).Usable) return false;
   TShapeFillClipper clipper(box.Grown(ShapeFillGrowth), Out);
   WalkShape(Shape, ToDevice, clipper);
   return true;
@@ -801,7 +806,7 @@ bool ShapeForStroke(const TShape& Shape, const cairo_matrix_t& ToDevice, const T
   Out = TPathData();
   TShapeDash dash;
   const TShapeRect box = ShapeRectOf(Box);
-  if (!std::isfinite(Reach) || !ShapeDashOf(DashSpace, Period, dash) ||
+  if (!ShapeBoxFinite(Box) || !std::isfinite(Reach) || !ShapeDashOf(DashSpace, Period, dash) ||
       !SurveyShape(Shape, ToDevice, box).Usable)
     return false;
   TShapeStrokeClipper clipper(WideBox(box, Reach), dash, Out);
@@ -810,6 +815,7 @@ bool ShapeForStroke(const TShape& Shape, const cairo_matrix_t& ToDevice, const T
 }
 
 Status AddFilledShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box) {
+  if (!ShapeBoxFinite(Box)) return InvalidParameter;
   cairo_matrix_t world;
   cairo_get_matrix(Cr, &world);
   const TShapeSurvey survey = SurveyShape(Shape, world, ShapeRectOf(Box));
@@ -827,7 +833,7 @@ Status AddFilledShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box) {
 Status AddStrokedShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box, double Reach,
                        const cairo_matrix_t& DashSpace, double Period) {
   TShapeDash dash;
-  if (!ShapeDashOf(DashSpace, Period, dash)) return InvalidParameter;
+  if (!ShapeBoxFinite(Box) || !ShapeDashOf(DashSpace, Period, dash)) return InvalidParameter;
   const TShapeRect box = ShapeRectOf(Box);
   // The path reaches at most a spur or a kept curve past the wide box, and its stroke Reach
   // past the path.

@@ -706,6 +706,17 @@ TEST(GdiPlusShape, WhatCannotBeMappedIsRefusedWithNothingAdded) {
     cairo_get_matrix(canvas.Cr, &now);
     EXPECT_EQ(std::memcmp(&now, &c.world, sizeof now), 0);
   }
+  // A box that is not finite, or dashes measured through a matrix without an inverse.
+  TShape square;
+  square.AddRectangle(10, 10, 20, 20);
+  const cairo_matrix_t flat = Stretched(1, 0);
+  TPathData out;
+  EXPECT_FALSE(ShapeForFill(square, IdentityMatrix(), {0, 0, NAN, 100}, out));
+  EXPECT_FALSE(ShapeForStroke(square, IdentityMatrix(), ShapeTestBox, 5, flat, 8, out));
+  ShapeCanvas canvas;
+  EXPECT_EQ(AddFilledShape(canvas.Cr, square, {0, 0, 100, INFINITY}), InvalidParameter);
+  EXPECT_EQ(AddStrokedShape(canvas.Cr, square, ShapeTestBox, 5, flat, 8), InvalidParameter);
+  EXPECT_FALSE(cairo_has_current_point(canvas.Cr));
 }
 
 // ---- Near shapes --------------------------------------------------------------------------------
