@@ -419,15 +419,21 @@ void WalkShape(const TShape& Shape, const cairo_matrix_t& M, B& Builder) {
   }
 }
 
-// Checks every device value the shape makes (false when one is not usable) and whether all of
-// it lies within Near.
+// Checks every device value the shape makes (false when one is not usable), whether all of it
+// lies within NearBox, and whether it is all horizontal and vertical lines on Cairo's grid (a
+// path Cairo fills and strokes a way of its own, which the cut path must keep to).
 class TShapeSurvey {
  public:
   explicit TShapeSurvey(const TShapeRect& NearBox) : NearBox(NearBox) {}
 
   void Begin(TShapeVec P) { Take(P); }
-  void Line(TShapeVec, TShapeVec Q) { Take(Q); }
+  void Line(TShapeVec P, TShapeVec Q) {
+    Take(Q);
+    const TShapeVec p = OnGrid(P), q = OnGrid(Q);
+    Rectilinear = Rectilinear && (p.X == q.X || p.Y == q.Y);
+  }
   void Cubic(const TShapeCubic& C) {
+    Rectilinear = false;
     Take(C.P1);
     Take(C.P2);
     Take(C.P3);
@@ -435,12 +441,14 @@ class TShapeSurvey {
   void End(TShapeVec, bool) {}
   void Ellipse(const TShapeEllipse& E) {
     const double w = std::abs(E.A.X) + std::abs(E.B.X), h = std::abs(E.A.Y) + std::abs(E.B.Y);
+    Rectilinear = false;
     for (double v : {E.C.X, E.C.Y, w, h}) Usable = Usable && ShapeUsable(v);
     Near = Near && NearBox.Holds({E.C.X - w, E.C.Y - h, E.C.X + w, E.C.Y + h});
   }
 
   bool Usable = true;
   bool Near = true;
+  bool Rectilinear = true;
 
  private:
   void Take(TShapeVec P) {
@@ -462,10 +470,22 @@ class TShapeFillClipper {
     Figure = TFigure();
   }
 
+  // The part of the line within the keep box as it is (cut where it leaves that box, far from
+  // the pixels: cut nearer, its ends would land on Cairo's grid off the line and move it where
+  // it shows), the rest clamped.
+  void Line(TShapeVec P, TShapeVec Q) {
+    TShapeVec a, b;
+    if (!ClipShapeLine(P, Q, Keep, a, b)) return Clamped(P, Q);
+    if (!(a == P)) Clamped(P, a);
+    ToExact(a);
+    To(b);
+    if (!(b == Q)) Clamped(b, Q);
+  }
+
   // The line clamped piece by piece: each piece between the crossings lies in one of the nine
   // parts the sides' lines make, where clamping keeps it straight. Clamped, the line moves one
   // way in each coordinate, which orders the crossings exactly.
-  void Line(TShapeVec P, TShapeVec Q) {
+  void Clamped(TShapeVec P, TShapeVec Q) {
     TShapeVec crossings[4];
     int n = 0;
     const auto cross = [&](double A, double B, double V, TShapeSide Side) {
@@ -477,6 +497,7 @@ class TShapeFillClipper {
     cross(P.Y, Q.Y, Region.Y1, ssTop);
     cross(P.Y, Q.Y, Region.Y2, ssBottom);
     std::sort(crossings, crossings + n, TShapeOrder(P, Q));
+    if (!Figure.Points.empty() && Same(Figure.Points.back(), P)) To(Corner(P));
     To(Region.Clamp(P));
     for (int k = 0; k < n; ++k) To(crossings[k]);
     To(Region.Clamp(Q));
@@ -492,6 +513,11 @@ class TShapeFillClipper {
     // A fill closes every figure.
     if (!(Last == FigureStart)) Line(Last, FigureStart);
     if (Figure.Points.empty()) return;
+    // The figure may have begun at a point kept as it is and come back to it clamped (or the
+    // other way round): the corner between them, and Cairo closes the rest.
+    const TPathPoint first = Figure.Points.front(), last = Figure.Points.back();
+    const TShapeVec f{first.X, first.Y}, l{last.X, last.Y};
+    if (!(f == l)) To(Corner(Region.Clamp(f) == l ? f : l));
     Figure.Closed = true;
     Out.Figures.push_back(std::move(Figure));
     Figure = TFigure();
@@ -534,10 +560,20 @@ class TShapeFillClipper {
     points.push_back({P.X, P.Y, TPathPoint::ppLine});
   }
 
-  // A curve kept as it is, reached from where the figure stands: its start, or that start
-  // clamped, a step that crosses nothing inside the box.
+  // From where the figure stands (P clamped) to P itself, kept as it is: a step outside the
+  // inside of the box, so that it changes no winding number there.
+  void ToExact(TShapeVec P) {
+    if (!Figure.Points.empty() && Same(Figure.Points.back(), Region.Clamp(P))) To(Corner(P));
+    To(P);
+  }
+
+  // Between P and P clamped, the corner that makes the step one horizontal and one vertical
+  // line (a path of such lines stays one); that way runs outside the inside of the box.
+  TShapeVec Corner(TShapeVec P) const { return {std::clamp(P.X, Region.X1, Region.X2), P.Y}; }
+
+  // A curve kept as it is.
   void CurveTo(const TShapeCubic& C) {
-    To(C.P0);
+    ToExact(C.P0);
     for (TShapeVec p : {C.P1, C.P2, C.P3})
       Figure.Points.push_back({p.X, p.Y, TPathPoint::ppBezier});
   }
@@ -554,8 +590,13 @@ class TShapeFillClipper {
 
 class TShapeStrokeClipper {
  public:
-  TShapeStrokeClipper(const TShapeRect& Wide, const TShapeDash& Dash, TPathData& Out)
-      : Wide(Wide), Keep(Wide.Grown(ShapeKeepMargin)), Dash(Dash), Out(Out) {}
+  TShapeStrokeClipper(const TShapeRect& Wide, const TShapeDash& Dash, bool Rectilinear,
+                      TPathData& Out)
+      : Wide(Wide),
+        Keep(Wide.Grown(ShapeKeepMargin)),
+        Dash(Dash),
+        Rectilinear(Rectilinear),
+        Out(Out) {}
 
   void Begin(TShapeVec Start) {
     Figure = TFigure();
@@ -564,9 +605,11 @@ class TShapeStrokeClipper {
     TrueSum = OutSum = 0;
   }
 
+  // A line that comes within the pen's reach is kept as far as the keep box goes (cut nearer,
+  // its ends would land on Cairo's grid off the line and move it where it shows).
   void Line(TShapeVec P, TShapeVec Q) {
     TShapeVec a, b;
-    if (!ClipShapeLine(P, Q, Wide, a, b)) {
+    if (!ClipShapeLine(P, Q, Wide, a, b) || !ClipShapeLine(P, Q, Keep, a, b)) {
       Drop(Dash.Dashed() ? Dash.Length(Q - P) : 0);
       return;
     }
@@ -593,11 +636,13 @@ class TShapeStrokeClipper {
       Start(OnGrid(FigureStart));
     }
     if (Closed) {
-      // Started outside: back along the rim to where the output began; nothing after the
-      // last visible run needs a dash phase.
-      if (InGap) {
-        LineTo(Rim(Cursor));
+      // Left for good, or began on the rim (the outline started out of reach): back along the
+      // rim to where the output began, so that closing it draws nothing in view. Nothing
+      // after the last visible run needs a dash phase.
+      if (InGap || (DroppedBefore && !(Cursor == OutStart))) {
+        ToRim();
         Route(Rim(OutStart));
+        LineTo({std::clamp(OutStart.X, Wide.X1, Wide.X2), OutStart.Y});
         LineTo(OutStart);
       }
       Figure.Closed = true;
@@ -643,14 +688,12 @@ class TShapeStrokeClipper {
       }
       const TShapeVec base = Rim(p);
       Start(base);
-      Spur(base, Dash.Dashed() ? Dash.Length(p - base) : 0);
-      LineTo(p);
+      FromRim(base, p);
     } else if (InGap) {
-      LineTo(Rim(Cursor));
+      ToRim();
       const TShapeVec base = Rim(p);
       Route(base);
-      Spur(base, Dash.Dashed() ? Dash.Length(p - base) : 0);
-      LineTo(p);
+      FromRim(base, p);
     }
     InGap = false;
   }
@@ -674,6 +717,22 @@ class TShapeStrokeClipper {
     Figure.Points.push_back({P.X, P.Y, TPathPoint::ppLine});
     if (Dash.Dashed()) OutSum = Dash.Add(OutSum, Dash.Length(P - Cursor));
     Cursor = P;
+  }
+
+  // From the cursor (on the rim or outside the wide box) onto the rim, by a horizontal and a
+  // vertical line outside the box.
+  void ToRim() {
+    LineTo({std::clamp(Cursor.X, Wide.X1, Wide.X2), Cursor.Y});
+    LineTo(Rim(Cursor));
+  }
+
+  // From Base, the cursor on the rim where P lies nearest, to P the way ToRim comes from it,
+  // with a spur first that sets the dash phase for P.
+  void FromRim(TShapeVec Base, TShapeVec P) {
+    const TShapeVec corner{std::clamp(P.X, Wide.X1, Wide.X2), P.Y};
+    Spur(Base, Dash.Dashed() ? Dash.Length(corner - Base) + Dash.Length(P - corner) : 0);
+    LineTo(corner);
+    LineTo(P);
   }
 
   // P moved onto the wide box's rim (onto its nearest side when inside it, which only
@@ -723,27 +782,57 @@ class TShapeStrokeClipper {
   }
 
   // Out from Base (on the rim) and back, away from the box: as long as makes the output, once
-  // Tail more follows, as long as the whole outline modulo the dash period (to Cairo's grid).
-  // Square to the rim, so that a path of horizontal and vertical lines stays one, which Cairo
-  // strokes in a way of its own.
+  // Tail more follows, as long as the whole outline modulo the dash period.
   void Spur(TShapeVec Base, double Tail) {
     if (!Dash.Dashed()) return;
     double need = std::fmod(TrueSum - OutSum - Tail, Dash.Period);
     if (need < 0) need += Dash.Period;
     if (!(need > 1e-9 * Dash.Period && need < (1 - 1e-9) * Dash.Period)) return;
-    TShapeVec out{0, 1};
-    if (Base.X == Wide.X1)
-      out = {-1, 0};
-    else if (Base.X == Wide.X2)
-      out = {1, 0};
-    else if (Base.Y == Wide.Y1)
+    TShapeVec out{0, 1}, across{1, 0};
+    if (Base.X == Wide.X1 || Base.X == Wide.X2) {
+      out = {Base.X == Wide.X1 ? -1.0 : 1.0, 0};
+      across = {0, 1};
+    } else if (Base.Y == Wide.Y1) {
       out = {0, -1};
-    LineTo(OnGrid(Base + need / 2 / Dash.Length(out) * out));
+    }
+    const TShapeVec tip = SpurTip(Base, out, across, need);
+    LineTo(tip);
     LineTo(Base);
+  }
+
+  // The tip, on Cairo's grid, of a spur out from Base along Out that measures Need there and
+  // back. Square to the rim for a path of horizontal and vertical lines (right to the grid);
+  // else chosen among tips a little aside, whose lengths fall differently between the grid's
+  // steps, for the spur that comes closest.
+  TShapeVec SpurTip(TShapeVec Base, TShapeVec Out, TShapeVec Across, double Need) const {
+    const TShapeVec u = Dash.Units(Out);
+    const double uu = u.X * u.X + u.Y * u.Y, perPixel = std::sqrt(uu);
+    if (Rectilinear) return OnGrid(Base + Need / 2 / perPixel * Out);
+    // A spur of a few pixels has few lengths close by: a period longer.
+    if (Need / perPixel < 8) Need += Dash.Period;
+    const double half = Need / 2;
+    // Offsets aside in steps whose squares, over 256 of them, span a few grid steps of length.
+    const double step = std::max(1.0, std::round(std::sqrt(half / perPixel) / 4)) / ShapeGrid;
+    TShapeVec best = Base;
+    double miss = INFINITY;
+    for (int m = 0; m < 256 && miss > 1e-7 * perPixel; ++m) {
+      const TShapeVec aside = (m * step) * Across, w = Dash.Units(aside);
+      const double uw = u.X * w.X + u.Y * w.Y, ww = w.X * w.X + w.Y * w.Y;
+      // How far out the tip lies for the leg to measure half.
+      const double room = uw * uw - uu * (ww - half * half);
+      if (!(room >= 0)) break;
+      const double reach = (std::sqrt(room) - uw) / uu;
+      if (!(reach > 0)) break;
+      const TShapeVec tip = OnGrid(Base + reach * Out + aside);
+      const double off = std::abs(Dash.Length(tip - Base) - half);
+      if (off < miss) miss = off, best = tip;
+    }
+    return best;
   }
 
   TShapeRect Wide, Keep;
   const TShapeDash& Dash;
+  bool Rectilinear;
   TPathData& Out;
   TFigure Figure;
   TShapeVec FigureStart, Cursor, OutStart;
@@ -806,10 +895,11 @@ bool ShapeForStroke(const TShape& Shape, const cairo_matrix_t& ToDevice, const T
   Out = TPathData();
   TShapeDash dash;
   const TShapeRect box = ShapeRectOf(Box);
-  if (!ShapeBoxFinite(Box) || !std::isfinite(Reach) || !ShapeDashOf(DashSpace, Period, dash) ||
-      !SurveyShape(Shape, ToDevice, box).Usable)
+  if (!ShapeBoxFinite(Box) || !std::isfinite(Reach) || !ShapeDashOf(DashSpace, Period, dash))
     return false;
-  TShapeStrokeClipper clipper(WideBox(box, Reach), dash, Out);
+  const TShapeSurvey survey = SurveyShape(Shape, ToDevice, box);
+  if (!survey.Usable) return false;
+  TShapeStrokeClipper clipper(WideBox(box, Reach), dash, survey.Rectilinear, Out);
   WalkShape(Shape, ToDevice, clipper);
   return true;
 }
@@ -838,8 +928,7 @@ Status AddStrokedShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box, 
   // The path reaches at most a spur or a kept curve past the wide box, and its stroke Reach
   // past the path.
   const double spur =
-      dash.Dashed() ? dash.Period / (2 * std::min(dash.Length({1, 0}), dash.Length({0, 1}))) + 1
-                    : 0;
+      dash.Dashed() ? dash.Period / std::min(dash.Length({1, 0}), dash.Length({0, 1})) + 8 : 0;
   const double extent =
       std::max({std::abs(box.X1), std::abs(box.Y1), std::abs(box.X2), std::abs(box.Y2)}) +
       2 * std::max(Reach, 0.0) + std::max(ShapeNearMargin, spur);

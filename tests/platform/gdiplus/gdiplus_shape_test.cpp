@@ -184,6 +184,7 @@ struct ShapeCanvas {
 struct ShapeTestPen {
   double Width = 1;
   std::vector<double> Dashes;
+  cairo_line_join_t Join = CAIRO_LINE_JOIN_MITER;
 
   double Unit() const { return Width > 0 ? Width : 1; }
   double Period() const {
@@ -195,7 +196,7 @@ struct ShapeTestPen {
     if (Width <= 0) cairo_identity_matrix(Cr);
     cairo_set_line_width(Cr, Unit());
     cairo_set_line_cap(Cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(Cr, Join);
     cairo_set_miter_limit(Cr, 10);
     std::vector<double> dashes = Dashes;
     for (double& d : dashes) d *= Unit();
@@ -210,6 +211,10 @@ struct ShapeTestPen {
   cairo_matrix_t DashSpace(const cairo_matrix_t& World) const {
     return Width > 0 ? World : IdentityMatrix();
   }
+  // How far two drawings of the same dashes may differ: Cairo puts a dash's ends on its grid
+  // of 1/256 pixel, so the same phase reached another way (an offset, a longer path before)
+  // may round an end one step apart, which moves an edge pixel by a few levels.
+  int Tolerance() const { return Dashes.empty() ? 1 : 8; }
 };
 
 // Strokes Shape through AddStrokedShape under World.
@@ -526,8 +531,7 @@ TEST(GdiPlusShape, FarStrokesDrawAsFromANearStart) {
     const double phase = DashPhase(c.x1, c.y1, c.nearX1, c.nearY1, c.world, c.pen);
     StrokePlain(near, line, c.world, c.pen, phase);
     EXPECT_GT(far.Painted(), 40);
-    // The dash phase is right to Cairo's grid of 1/256 pixel.
-    EXPECT_LE(far.Difference(near), 2);
+    EXPECT_LE(far.Difference(near), c.pen.Tolerance());
     if (!c.pen.Dashes.empty()) {
       // The phase matters: the pattern started at the near point looks different.
       StrokePlain(wrong, line, c.world, c.pen, phase + c.pen.Period() / 2);
@@ -586,7 +590,61 @@ TEST(GdiPlusShape, FarStrokesComeBackInPhase) {
     StrokePlain(
         near, [&](cairo_t* cr) { AppendPathData(cr, reference.Path); }, IdentityMatrix(), c.pen, 0);
     EXPECT_GT(near.Painted(), 100);
-    EXPECT_LE(far.Difference(near), 2);
+    EXPECT_LE(far.Difference(near), c.pen.Tolerance());
+  }
+}
+
+TEST(GdiPlusShape, CutStrokesMatchWholeOnesThatCairoCanDraw) {
+  // Random outlines small enough for Cairo to stroke whole, cut for the box all the same: the
+  // pixels must match, dashes and joins included. Vertices lie on whole and half pixels (and
+  // the transforms keep them on Cairo's grid), so both ways measure the same lengths. The joins
+  // are bevelled: Cairo's own edges move with the rounding of far miter tips.
+  struct Case {
+    const char* name;
+    cairo_matrix_t world;
+    ShapeTestPen pen;
+  } const cases[] = {
+      {"solid", IdentityMatrix(), {3, {}, CAIRO_LINE_JOIN_BEVEL}},
+      {"dashed", IdentityMatrix(), {2, {3, 1}, CAIRO_LINE_JOIN_BEVEL}},
+      {"dash-dot under a scale of 2", Scaled(2), {1.5, {3, 1, 1, 1}, CAIRO_LINE_JOIN_BEVEL}},
+      {"one-pixel dots under a scale of 2", Scaled(2), {0, {1, 1}, CAIRO_LINE_JOIN_BEVEL}},
+      {"dashed, turned a quarter",
+       Turned(90, 1, 100, 0),
+       {2.5, {3, 1, 1, 1, 1, 1}, CAIRO_LINE_JOIN_BEVEL}},
+  };
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int> coordinate(-600, 800);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < 12; ++n) {
+      SCOPED_TRACE(n);
+      TShape shape;
+      TFigure figure;
+      const int points = 3 + n % 5;
+      for (int k = 0; k < points; ++k) {
+        // World coordinates whose device pixels land on half pixels at most.
+        const double scale = std::hypot(c.world.xx, c.world.yx);
+        figure.Points.push_back({coordinate(random) / (2 * scale), coordinate(random) / (2 * scale),
+                                 k ? TPathPoint::ppLine : TPathPoint::ppStart});
+      }
+      figure.Closed = n % 2 == 1;
+      shape.Path.Figures.push_back(figure);
+      TPathData cut;
+      ASSERT_TRUE(ShapeForStroke(shape, c.world, ShapeTestBox, c.pen.Reach(c.world),
+                                 c.pen.DashSpace(c.world), c.pen.Period(), cut));
+      ShapeCanvas clipped, whole;
+      StrokePlain(
+          clipped,
+          [&](cairo_t* cr) {
+            cairo_identity_matrix(cr);
+            AppendPathData(cr, cut);
+            cairo_set_matrix(cr, &c.world);
+          },
+          c.world, c.pen, 0);
+      StrokePlain(
+          whole, [&](cairo_t* cr) { AppendPathData(cr, shape.Path); }, c.world, c.pen, 0);
+      EXPECT_LE(clipped.Difference(whole), c.pen.Tolerance());
+    }
   }
 }
 
