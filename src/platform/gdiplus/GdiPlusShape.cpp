@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <numbers>
 #include <utility>
@@ -116,6 +117,14 @@ TShapeRect ShapeRectOf(const TDeviceBox& Box) {
 
 TShapeVec ShapeMap(const cairo_matrix_t& M, double X, double Y) {
   return {M.xx * X + M.xy * Y + M.x0, M.yx * X + M.yy * Y + M.y0};
+}
+
+// Sorts the few items of Items[0, N) (std::sort on arrays this small trips GCC's check of array
+// bounds in optimised builds).
+template <class T, class Less>
+void SortFewShapeItems(T* Items, int N, Less Before) {
+  for (int i = 1; i < N; ++i)
+    for (int k = i; k > 0 && Before(Items[k], Items[k - 1]); --k) std::swap(Items[k], Items[k - 1]);
 }
 
 // ---- Lines --------------------------------------------------------------------------------------
@@ -496,7 +505,7 @@ class TShapeFillClipper {
     cross(P.X, Q.X, Region.X2, ssRight);
     cross(P.Y, Q.Y, Region.Y1, ssTop);
     cross(P.Y, Q.Y, Region.Y2, ssBottom);
-    std::sort(crossings, crossings + n, TShapeOrder(P, Q));
+    SortFewShapeItems(crossings, n, TShapeOrder(P, Q));
     if (!Figure.Points.empty() && Same(Figure.Points.back(), P)) To(Corner(P));
     To(Region.Clamp(P));
     for (int k = 0; k < n; ++k) To(crossings[k]);
@@ -776,7 +785,7 @@ class TShapeStrokeClipper {
       if (d < 0) d += rim;
       if (d > 0 && d < way) passed[n++] = {d, i};
     }
-    std::sort(passed, passed + n);
+    SortFewShapeItems(passed, n, std::less<>());
     for (int k = 0; k < n; ++k) LineTo(corners[passed[k].second]);
     LineTo(To);
   }
