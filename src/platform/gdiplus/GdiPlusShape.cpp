@@ -1,12 +1,13 @@
 // Shapes cut down to the pixels a drawing can change before Cairo sees them.
 //
-// Filling keeps every winding number inside the clipping box: each line is split where it
-// crosses the four lines of the box's sides and its pieces are clamped onto the box (clamping
-// is a continuous map that moves no point across the inside of the box), curves that miss the
-// box become their chords (curve and chord together wind round no point outside their control
-// points' hull), and curves that meet it are halved until each piece misses it or is small
-// enough to stay a curve. Stroking drops what lies beyond the pen's reach of the box and joins
-// the visible runs with detours along that wider box, whose lengths keep the dash phase.
+// Filling keeps every winding number inside the clipping box. A line stays as it is within a
+// keep box somewhat larger; beyond it, it is split where it crosses the four lines of the
+// box's sides and its pieces are clamped onto the box (clamping is a continuous map that moves
+// no point across the inside of the box). Curves that miss the box become their chords (curve
+// and chord together wind round no point outside their control points' hull), and curves that
+// meet it are halved until each piece misses it or is small enough to stay a curve. Stroking
+// drops what lies beyond the pen's reach of the box and joins the visible runs with detours
+// along that wider box, whose lengths keep the dash phase.
 
 #include <algorithm>
 #include <cmath>

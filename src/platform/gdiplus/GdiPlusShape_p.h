@@ -46,31 +46,35 @@ struct TShape {
 // Near Box the result is as exact as double arithmetic on the mapped coordinates allows (about
 // 1e-16 of their size: well under Cairo's 1/256 pixel for coordinates up to 1e10). The work
 // follows what lies near Box, not the shape's size: a line costs the same at any length, an
-// ellipse 2e10 pixels across a few dozen curves.
+// ellipse 2e10 pixels across a few dozen pieces at most (bench/shape_bench.cpp).
 
 /// Shape mapped by ToDevice and cut down so that filling it (either fill rule, anti-aliased or
 /// not) changes exactly the pixels of Box that filling the whole shape would: every winding
-/// number inside Box grown by 2 pixels is kept. What lies farther out is folded onto that
-/// grown box; curves and ellipses near it stay curves (ellipses within 0.1 pixel), lying at
-/// most 1,024 pixels past it. Every figure comes out closed, as a fill takes it.
+/// number inside Box grown by 2 pixels is kept. Lines and curves within 1,024 pixels of that
+/// grown box stay as they are (ellipses as curves within 0.1 pixel, or chords where they are
+/// that straight); what lies farther out is folded onto it. A path of horizontal and vertical
+/// lines stays one (Cairo fills those its own way). Every figure comes out closed, as a fill
+/// takes it.
 bool ShapeForFill(const TShape& Shape, const cairo_matrix_t& ToDevice, const TDeviceBox& Box,
                   TPathData& Out);
 /// The same for stroking with a pen that reaches at most Reach device pixels from the path
 /// (joins, caps and anti-aliasing included): parts farther than that from Box are replaced by
-/// paths that draw nothing inside Box. An open figure ends where it leaves for good (its end
-/// cap falls there, out of sight), and one that starts outside gets a lead-in outside; between
-/// leaving and coming back runs a detour along the box grown by Reach, with an outward spur
-/// whose length puts the dash pattern at the phase the whole outline has where it comes back.
-/// A closed figure stays closed, its start and the join there kept when they can be seen.
-/// Lengths are measured through DashSpace (the matrix the stroke is made under: dash lengths
-/// count in its user units) and Period is the dash pattern's length in those units (0 or
-/// less: solid). Points come out on Cairo's grid of 1/256 pixel, so that the lengths Cairo
-/// measures are the ones counted here (with a device offset of whole pixels) and the phase is
-/// right to that grid. Spurs and detours run horizontally or vertically, so that a path of
-/// such lines stays one (Cairo strokes those its own way). What comes out lies within Box
-/// grown by Reach plus the larger of 1,024 pixels and a spur (half a period, in device pixels
-/// along an axis, and a pixel). Also false when Reach is not finite, or when Period > 0 and
-/// DashSpace has no inverse.
+/// paths that draw nothing inside Box. A line that comes within reach is kept as it is as far
+/// as 1,024 pixels past the box grown by Reach. An open figure ends where it leaves for good
+/// (its end cap falls there, out of sight), and one that starts outside gets a lead-in
+/// outside; between leaving and coming back runs a detour along the box grown by Reach, with
+/// an outward spur whose length puts the dash pattern at the phase the whole outline has where
+/// it comes back. A closed figure stays closed, its start and the join there kept when they
+/// can be seen. Lengths are measured through DashSpace (the matrix the stroke is made under:
+/// dash lengths count in its user units) and Period is the dash pattern's length in those
+/// units (0 or less: solid). Points come out on Cairo's grid of 1/256 pixel, so that the
+/// lengths Cairo measures are the ones counted here (with a device offset of whole pixels). A
+/// path of horizontal and vertical lines stays one (Cairo strokes those its own way), with the
+/// phase right to the grid; on any other path a spur's tip is chosen a little aside, which
+/// puts the phase right to about 1e-5 pixel. What comes out lies within Box grown by Reach plus
+/// the larger of 1,024 pixels and a spur's reach (a period, in device pixels along an axis, and
+/// 8 pixels). Also false when Reach is not finite, or when Period > 0 and DashSpace has no
+/// inverse.
 bool ShapeForStroke(const TShape& Shape, const cairo_matrix_t& ToDevice, const TDeviceBox& Box,
                     double Reach, const cairo_matrix_t& DashSpace, double Period, TPathData& Out);
 
