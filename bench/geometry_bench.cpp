@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/drawing/Graphics.h"
+#include "platform/gdiplus/GdiPlus.h"
 
 namespace nephora {
 namespace {
@@ -108,6 +110,82 @@ BENCHMARK_REGISTER_F(CanvasGeometry, Rectangle)->Apply(CanvasExtents);
 BENCHMARK_REGISTER_F(CanvasGeometry, WideLineTo)->Apply(CanvasExtents);
 BENCHMARK_REGISTER_F(CanvasGeometry, WideDashedLineTo)->Apply(CanvasExtents);
 BENCHMARK_REGISTER_F(CanvasGeometry, WideRectangle)->Apply(CanvasExtents);
+
+// ---- The flat drawing interface -----------------------------------------------------------------
+
+// A session and a 100 x 100 image with a drawing surface, anti-aliased.
+class FlatGeometry : public benchmark::Fixture {
+ public:
+  void SetUp(benchmark::State&) override {
+    gdiplus::GdiplusStartupInput input;
+    gdiplus::GdiplusStartup(&Token, &input, nullptr);
+    gdiplus::GdipCreateBitmapFromScan0(kSide, kSide, 0, gdiplus::PixelFormat32bppARGB, nullptr,
+                                       &Image);
+    gdiplus::GdipGetImageGraphicsContext(Image, &Graphics);
+    gdiplus::GdipSetSmoothingMode(Graphics, gdiplus::SmoothingModeAntiAlias);
+    gdiplus::GdipCreateSolidFill(0xFFFF0000u, &Brush);
+    gdiplus::GdipCreatePen1(0xFF0000FFu, 3, gdiplus::UnitWorld, &Pen);
+  }
+  void TearDown(benchmark::State&) override {
+    gdiplus::GdipDeletePen(Pen);
+    gdiplus::GdipDeleteBrush(Brush);
+    gdiplus::GdipDeleteGraphics(Graphics);
+    gdiplus::GdipDisposeImage(Image);
+    gdiplus::GdiplusShutdown(Token);
+  }
+
+  // Whether the call drew; a row that did not is reported as an error.
+  static void Check(benchmark::State& State, gdiplus::Status Drawn) {
+    if (Drawn != gdiplus::Ok) State.SkipWithError("not drawn");
+  }
+
+  std::uintptr_t Token = 0;
+  gdiplus::GpBitmap* Image = nullptr;
+  gdiplus::GpGraphics* Graphics = nullptr;
+  gdiplus::GpSolidFill* Brush = nullptr;
+  gdiplus::GpPen* Pen = nullptr;
+};
+
+std::string ShapeLabel(std::int64_t Power) {
+  return "1e" + std::to_string(Power) + " across";
+}
+
+// An ellipse 10^N across around the surface, filled: the surface lies inside it.
+BENCHMARK_DEFINE_F(FlatGeometry, FillEllipseAround)(benchmark::State& State) {
+  const float across = static_cast<float>(std::pow(10.0, static_cast<double>(State.range(0))));
+  for (auto _ : State)
+    Check(State, gdiplus::GdipFillEllipse(Graphics, Brush, kSide / 2.0f - across / 2,
+                                          kSide / 2.0f - across / 2, across, across));
+  State.SetLabel(ShapeLabel(State.range(0)));
+}
+
+// The same with its edge across the middle of the surface.
+BENCHMARK_DEFINE_F(FlatGeometry, FillEllipseEdge)(benchmark::State& State) {
+  const float across = static_cast<float>(std::pow(10.0, static_cast<double>(State.range(0))));
+  gdiplus::GdipResetWorldTransform(Graphics);
+  gdiplus::GdipTranslateWorldTransform(Graphics, kSide / 2.0f, kSide / 2.0f,
+                                       gdiplus::MatrixOrderPrepend);
+  for (auto _ : State)
+    Check(State, gdiplus::GdipFillEllipse(Graphics, Brush, -across, -across / 2, across, across));
+  State.SetLabel(ShapeLabel(State.range(0)));
+}
+
+// A line 3 wide, 10^N long, through the middle of the surface.
+BENCHMARK_DEFINE_F(FlatGeometry, DrawLine)(benchmark::State& State) {
+  const float across = static_cast<float>(std::pow(10.0, static_cast<double>(State.range(0))));
+  for (auto _ : State)
+    Check(State, gdiplus::GdipDrawLine(Graphics, Pen, kSide / 2.0f - across / 2, 40,
+                                       kSide / 2.0f + across / 2, 60));
+  State.SetLabel(ShapeLabel(State.range(0)));
+}
+
+void FlatPowers(benchmark::internal::Benchmark* B) {
+  for (const std::int64_t power : {2, 4, 7, 10}) B->Arg(power);
+}
+
+BENCHMARK_REGISTER_F(FlatGeometry, FillEllipseAround)->Apply(FlatPowers);
+BENCHMARK_REGISTER_F(FlatGeometry, FillEllipseEdge)->Apply(FlatPowers);
+BENCHMARK_REGISTER_F(FlatGeometry, DrawLine)->Apply(FlatPowers);
 
 }  // namespace
 }  // namespace nephora

@@ -1,17 +1,22 @@
 // Outlines with a pen, filled paths and clipping on a drawing surface.
 
 #include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlusShape_p.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 
 namespace nephora::gdiplus {
 
 namespace {
 
+// Outlines the shape Make builds (in world coordinates) with Pen.
 template <class F>
-Status StrokeOn(GpGraphics* Graphics, GpPen* Pen, std::initializer_list<double> Values,
-                F&& AddPath) {
+Status StrokeOn(GpGraphics* Graphics, GpPen* Pen, std::initializer_list<double> Values, F&& Make) {
   if (!Graphics || !Pen || !AllFinite(Values)) return InvalidParameter;
-  return Guarded([&] { return Graphics->Stroke(*Pen, AddPath); });
+  return Guarded([&] {
+    TShape shape;
+    Make(shape);
+    return Graphics->Stroke(*Pen, shape);
+  });
 }
 
 template <class P>
@@ -20,31 +25,27 @@ Status StrokePolygon(GpGraphics* Graphics, GpPen* Pen, const P* Points, std::int
   for (std::int32_t i = 0; i < Count; ++i)
     if (!AllFinite({static_cast<double>(Points[i].X), static_cast<double>(Points[i].Y)}))
       return InvalidParameter;
-  return StrokeOn(Graphics, Pen, {}, [&](cairo_t* cr) {
-    cairo_move_to(cr, Points[0].X, Points[0].Y);
-    for (std::int32_t i = 1; i < Count; ++i) cairo_line_to(cr, Points[i].X, Points[i].Y);
-    cairo_close_path(cr);
-  });
+  return StrokeOn(Graphics, Pen, {},
+                  [&](TShape& S) { S.Path.AddClosed(PolygonPoints(Points, Count)); });
 }
 
 // The mask of a shape drawn under the surface's world transform, without anti-aliasing.
-cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule,
-                           const std::function<void(cairo_t*)>& AddPath) {
-  cairo_surface_t* mask =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, Graphics.Width(), Graphics.Height());
-  try {
-    DrawOnViews(mask, [&](cairo_t* cr, const TView&) {
-      cairo_set_matrix(cr, &Graphics.World);
-      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-      cairo_set_fill_rule(cr, Rule);
-      AddPath(cr);
-      cairo_fill(cr);
-    });
-  } catch (...) {
-    cairo_surface_destroy(mask);
-    throw;
-  }
-  return mask;
+cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule, const TShape& Shape) {
+  TCairoSurface mask(
+      cairo_image_surface_create(CAIRO_FORMAT_A8, Graphics.Width(), Graphics.Height()));
+  Status shaped = Ok;
+  DrawOnViews(mask.get(), [&](cairo_t* cr, const TView& View) {
+    cairo_set_matrix(cr, &Graphics.World);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, Rule);
+    const TDeviceBox box{static_cast<double>(View.X), static_cast<double>(View.Y),
+                         static_cast<double>(View.X + View.Width),
+                         static_cast<double>(View.Y + View.Height)};
+    if (shaped == Ok) shaped = AddFilledShape(cr, Shape, box);
+    cairo_fill(cr);
+  });
+  if (shaped != Ok) throw EDrawingStatus{shaped};
+  return mask.release();
 }
 
 }  // namespace
@@ -52,28 +53,28 @@ cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule,
 Status GdipFillPath(GpGraphics* Graphics, GpBrush* Brush, GpPath* Path) noexcept {
   if (!Graphics || !Brush || !Path) return InvalidParameter;
   return Guarded([&] {
-    return Graphics->Fill(*Brush, CairoFillRule(Path->Mode),
-                          [&](cairo_t* cr) { AppendPathData(cr, Path->Data); });
+    TShape shape;
+    shape.Path = Path->Data;
+    return Graphics->Fill(*Brush, CairoFillRule(Path->Mode), shape);
   });
 }
 
 Status GdipDrawPath(GpGraphics* Graphics, GpPen* Pen, GpPath* Path) noexcept {
   if (!Path) return InvalidParameter;
-  return StrokeOn(Graphics, Pen, {}, [&](cairo_t* cr) { AppendPathData(cr, Path->Data); });
+  return StrokeOn(Graphics, Pen, {}, [&](TShape& S) { S.Path = Path->Data; });
 }
 
 Status GdipDrawLine(GpGraphics* Graphics, GpPen* Pen, float X1, float Y1, float X2,
                     float Y2) noexcept {
-  return StrokeOn(Graphics, Pen, {X1, Y1, X2, Y2}, [&](cairo_t* cr) {
-    cairo_move_to(cr, X1, Y1);
-    cairo_line_to(cr, X2, Y2);
+  return StrokeOn(Graphics, Pen, {X1, Y1, X2, Y2}, [&](TShape& S) {
+    S.Path.Figures.push_back({{{X1, Y1, TPathPoint::ppStart}, {X2, Y2, TPathPoint::ppLine}}});
   });
 }
 
 Status GdipDrawRectangle(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
                          float Height) noexcept {
-  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](cairo_t* cr) {
-    if (Width > 0 && Height > 0) cairo_rectangle(cr, X, Y, Width, Height);
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](TShape& S) {
+    if (Width > 0 && Height > 0) S.AddRectangle(X, Y, Width, Height);
   });
 }
 
@@ -89,13 +90,11 @@ Status GdipDrawPolygonI(GpGraphics* Graphics, GpPen* Pen, const TGPPoint* Points
 
 Status GdipDrawEllipse(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width,
                        float Height) noexcept {
-  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](cairo_t* cr) {
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height}, [&](TShape& S) {
     if (Width <= 0 || Height <= 0) return;
-    TPathData ellipse;
-    TFigure& f = ellipse.FigureFrom(X + static_cast<double>(Width), Y + Height / 2.0);
+    TFigure& f = S.Path.FigureFrom(X + static_cast<double>(Width), Y + Height / 2.0);
     TPathData::AppendArc(f, X, Y, Width, Height, 0, 360);
     f.Closed = true;
-    AppendPathData(cr, ellipse);
   });
 }
 
@@ -107,13 +106,11 @@ Status GdipDrawEllipseI(GpGraphics* Graphics, GpPen* Pen, std::int32_t X, std::i
 
 Status GdipDrawArc(GpGraphics* Graphics, GpPen* Pen, float X, float Y, float Width, float Height,
                    float StartAngle, float SweepAngle) noexcept {
-  return StrokeOn(Graphics, Pen, {X, Y, Width, Height, StartAngle, SweepAngle}, [&](cairo_t* cr) {
+  return StrokeOn(Graphics, Pen, {X, Y, Width, Height, StartAngle, SweepAngle}, [&](TShape& S) {
     if (Width <= 0 || Height <= 0) return;
     double sx, sy;
     TPathData::ArcStart(X, Y, Width, Height, StartAngle, sx, sy);
-    TPathData arc;
-    TPathData::AppendArc(arc.FigureFrom(sx, sy), X, Y, Width, Height, StartAngle, SweepAngle);
-    AppendPathData(cr, arc);
+    TPathData::AppendArc(S.Path.FigureFrom(sx, sy), X, Y, Width, Height, StartAngle, SweepAngle);
   });
 }
 
@@ -124,9 +121,9 @@ Status GdipSetClipRect(GpGraphics* Graphics, float X, float Y, float Width, floa
   if (!Graphics || !ValidCombineMode(Mode) || !AllFinite({X, Y, Width, Height}))
     return InvalidParameter;
   return Guarded([&] {
-    Graphics->CombineClip(ShapeMask(*Graphics, CAIRO_FILL_RULE_WINDING,
-                                    [&](cairo_t* cr) { cairo_rectangle(cr, X, Y, Width, Height); }),
-                          Mode);
+    TShape shape;
+    shape.AddRectangle(X, Y, Width, Height);
+    Graphics->CombineClip(ShapeMask(*Graphics, CAIRO_FILL_RULE_WINDING, shape), Mode);
     return Ok;
   });
 }
@@ -134,9 +131,9 @@ Status GdipSetClipRect(GpGraphics* Graphics, float X, float Y, float Width, floa
 Status GdipSetClipPath(GpGraphics* Graphics, GpPath* Path, CombineMode Mode) noexcept {
   if (!Graphics || !Path || !ValidCombineMode(Mode)) return InvalidParameter;
   return Guarded([&] {
-    Graphics->CombineClip(ShapeMask(*Graphics, CairoFillRule(Path->Mode),
-                                    [&](cairo_t* cr) { AppendPathData(cr, Path->Data); }),
-                          Mode);
+    TShape shape;
+    shape.Path = Path->Data;
+    Graphics->CombineClip(ShapeMask(*Graphics, CairoFillRule(Path->Mode), shape), Mode);
     return Ok;
   });
 }

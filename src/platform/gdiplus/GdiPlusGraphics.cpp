@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "platform/gdiplus/GdiPlusShape_p.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 
 namespace nephora::gdiplus {
@@ -118,7 +118,7 @@ using TOwnedPattern = std::unique_ptr<cairo_pattern_t, TPatternRelease>;
 
 }  // namespace
 
-Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare) {
+Status GpGraphics::Render(const TRenderOp& Op) {
   // Cairo's pixel layer loses what it composites past 32,765 pixels: a larger surface is drawn
   // on view by view, each with a source and mask made for it first, so that a source that
   // cannot be made raises before any pixel changes.
@@ -138,14 +138,13 @@ Status GpGraphics::Render(const TRenderOp& Op, const std::function<void(cairo_t*
   Status result = Ok;
   if (views.size() > 1) cairo_surface_flush(Surface);
   for (std::size_t i = 0; i < views.size() && result == Ok; ++i)
-    Draw(views[i], sources[i].get(), masks[i].get(), Op, Prepare, result);
+    Draw(views[i], sources[i].get(), masks[i].get(), Op, result);
   if (views.size() > 1) cairo_surface_mark_dirty(Surface);
   return result;
 }
 
 void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t* Mask,
-                      const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare,
-                      Status& Result) {
+                      const TRenderOp& Op, Status& Result) {
   const bool whole = In.Width == Width() && In.Height == Height();
   // A view of the surface (and of the clip) whose device space is the surface's; the surface
   // drawn in one piece uses its own context, which keeps nothing between calls.
@@ -185,7 +184,18 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
   if (clip) cairo_push_group(cr);
   cairo_set_operator(cr, clip ? CAIRO_OPERATOR_OVER : Op.Operator);
   cairo_new_path(cr);
-  Prepare(cr);
+  // The shape cut down to what this view's pixels can show: Cairo's fixed point holds no
+  // coordinate far off them. One that cannot be drawn adds nothing, and so changes nothing.
+  Status shaped = Ok;
+  if (Op.Shape) {
+    const TDeviceBox box{static_cast<double>(In.X), static_cast<double>(In.Y),
+                         static_cast<double>(In.X + In.Width),
+                         static_cast<double>(In.Y + In.Height)};
+    shaped = Op.Kind == pkStroke ? AddStrokedShape(cr, *Op.Shape, box, Op.Pen->Reach(World),
+                                                   Op.Pen->StrokeSpace(World), Op.Pen->DashPeriod())
+                                 : AddFilledShape(cr, *Op.Shape, box);
+    if (shaped == Ok && Op.Kind == pkStroke) Op.Pen->Apply(cr);
+  }
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (Op.Kind == pkFill)
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
@@ -196,7 +206,7 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
   cairo_matrix_t toDevice;
   cairo_get_matrix(cr, &toDevice);
   cairo_rectangle_int_t box = DeviceBox(toDevice, x1, y1, x2, y2, Width(), Height());
-  cairo_path_t* flat = Op.Pen ? cairo_copy_path_flat(cr) : nullptr;
+  cairo_path_t* flat = Op.Pen && Op.Pen->EndCap != LineCapFlat ? cairo_copy_path_flat(cr) : nullptr;
   if (flat && flat->status == CAIRO_STATUS_SUCCESS) {
     // A stroke and its end caps are one shape: their coverage is gathered first, so that
     // where they overlap nothing is painted twice.
@@ -230,7 +240,7 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
     cairo_mask_surface(cr, clip, 0, 0);
   }
   cairo_restore(cr);
-  Result = CairoStatus(cairo_status(cr));
+  Result = shaped != Ok ? shaped : CairoStatus(cairo_status(cr));
   if (part) cairo_surface_flush(part.get());
   cairo_surface_flush(Surface);
   // Only this view's pixels were drawn on.
@@ -240,23 +250,21 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
   KeepOpaque(Surface, {left, top, std::max(0, right - left), std::max(0, bottom - top)});
 }
 
-Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
-                        const std::function<void(cairo_t*)>& AddPath) {
+Status GpGraphics::Fill(const GpBrush& Brush, cairo_fill_rule_t Rule, const TShape& Shape) {
   TRenderOp op;
   op.Source = [&Brush](const GpGraphics& On) { return Brush.Pattern(On); };
   op.Rule = Rule;
-  return Render(op, AddPath);
+  op.Shape = &Shape;
+  return Render(op);
 }
 
-Status GpGraphics::Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath) {
+Status GpGraphics::Stroke(const GpPen& Pen, const TShape& Shape) {
   TRenderOp op;
   op.Source = [&Pen](const GpGraphics& On) { return Pen.Brush->Pattern(On); };
   op.Kind = pkStroke;
-  op.Pen = Pen.EndCap == LineCapFlat ? nullptr : &Pen;
-  return Render(op, [&](cairo_t* cr) {
-    AddPath(cr);
-    Pen.Apply(cr);
-  });
+  op.Pen = &Pen;
+  op.Shape = &Shape;
+  return Render(op);
 }
 
 void GpGraphics::CombineClip(cairo_surface_t* Shape, CombineMode Mode) {
@@ -338,7 +346,7 @@ Status GdipGraphicsClear(GpGraphics* Graphics, ARGB Color) noexcept {
     op.Kind = pkPaint;
     op.Operator = CAIRO_OPERATOR_SOURCE;
     op.World = false;
-    return Graphics->Render(op, [](cairo_t*) {});
+    return Graphics->Render(op);
   });
 }
 
@@ -446,17 +454,6 @@ Status GdipGetTextRenderingHint(GpGraphics* Graphics, TextRenderingHint* Hint) n
 
 namespace {
 
-// An ellipse inside the box, as a path in the current user space.
-void AddEllipsePath(cairo_t* Cr, double X, double Y, double Width, double Height) {
-  cairo_save(Cr);
-  cairo_translate(Cr, X + Width / 2, Y + Height / 2);
-  cairo_scale(Cr, Width / 2, Height / 2);
-  cairo_new_sub_path(Cr);
-  cairo_arc(Cr, 0, 0, 1, 0, 2 * std::numbers::pi);
-  cairo_close_path(Cr);
-  cairo_restore(Cr);
-}
-
 template <class P>
 Status FillPolygonPoints(GpGraphics* Graphics, GpBrush* Brush, const P* Points, std::int32_t Count,
                          FillMode Mode) {
@@ -467,11 +464,9 @@ Status FillPolygonPoints(GpGraphics* Graphics, GpBrush* Brush, const P* Points, 
     if (!AllFinite({static_cast<double>(Points[i].X), static_cast<double>(Points[i].Y)}))
       return InvalidParameter;
   return Guarded([&] {
-    return Graphics->Fill(*Brush, CairoFillRule(Mode), [&](cairo_t* cr) {
-      cairo_move_to(cr, Points[0].X, Points[0].Y);
-      for (std::int32_t i = 1; i < Count; ++i) cairo_line_to(cr, Points[i].X, Points[i].Y);
-      cairo_close_path(cr);
-    });
+    TShape shape;
+    shape.Path.AddClosed(PolygonPoints(Points, Count));
+    return Graphics->Fill(*Brush, CairoFillRule(Mode), shape);
   });
 }
 
@@ -482,8 +477,9 @@ Status GdipFillRectangle(GpGraphics* Graphics, GpBrush* Brush, float X, float Y,
   if (!Graphics || !Brush || !AllFinite({X, Y, Width, Height})) return InvalidParameter;
   if (Width <= 0 || Height <= 0) return Ok;
   return Guarded([&] {
-    return Graphics->Fill(*Brush, CAIRO_FILL_RULE_WINDING,
-                          [&](cairo_t* cr) { cairo_rectangle(cr, X, Y, Width, Height); });
+    TShape shape;
+    shape.AddRectangle(X, Y, Width, Height);
+    return Graphics->Fill(*Brush, CAIRO_FILL_RULE_WINDING, shape);
   });
 }
 
@@ -502,8 +498,9 @@ Status GdipFillEllipse(GpGraphics* Graphics, GpBrush* Brush, float X, float Y, f
   if (!Graphics || !Brush || !AllFinite({X, Y, Width, Height})) return InvalidParameter;
   if (Width <= 0 || Height <= 0) return Ok;
   return Guarded([&] {
-    return Graphics->Fill(*Brush, CAIRO_FILL_RULE_WINDING,
-                          [&](cairo_t* cr) { AddEllipsePath(cr, X, Y, Width, Height); });
+    TShape shape;
+    shape.AddEllipse(X, Y, Width, Height);
+    return Graphics->Fill(*Brush, CAIRO_FILL_RULE_WINDING, shape);
   });
 }
 
@@ -588,8 +585,10 @@ Status GdipDrawImageRectRect(GpGraphics* Graphics, GpImage* Image, float DstX, f
       layout.Bottom = std::clamp(box.y + box.height - On.View.Y, 0, On.View.Height);
       return PicturePattern(*from, layout, On.ViewWorld()).release();
     };
-    return Graphics->Render(
-        op, [&](cairo_t* cr) { cairo_rectangle(cr, DstX, DstY, DstWidth, DstHeight); });
+    TShape shape;
+    shape.AddRectangle(DstX, DstY, DstWidth, DstHeight);
+    op.Shape = &shape;
+    return Graphics->Render(op);
   });
 }
 

@@ -10,6 +10,19 @@
 
 namespace nephora::gdiplus {
 
+namespace {
+
+constexpr double kMiterLimit = 10;
+
+// Dashes and gaps in pen widths.
+const std::vector<double>& DashWidths(DashStyle Dash) {
+  static const std::vector<double> Patterns[] = {
+      {}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+  return Patterns[Dash == DashStyleCustom ? 0 : Dash];
+}
+
+}  // namespace
+
 void GpPen::Apply(cairo_t* Cr) const {
   double unit = Width;
   if (Width <= 0) {
@@ -21,13 +34,36 @@ void GpPen::Apply(cairo_t* Cr) const {
   cairo_set_line_width(Cr, unit);
   cairo_set_line_cap(Cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(Cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_miter_limit(Cr, 10);
-  // Dashes and gaps in pen widths.
-  static const std::vector<double> Patterns[] = {
-      {}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
-  std::vector<double> dashes = Patterns[Dash == DashStyleCustom ? 0 : Dash];
+  cairo_set_miter_limit(Cr, kMiterLimit);
+  std::vector<double> dashes = DashWidths(Dash);
   for (auto& d : dashes) d *= unit;
   cairo_set_dash(Cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+}
+
+double GpPen::Reach(const cairo_matrix_t& World) const noexcept {
+  // The pen's width in device pixels along World's most stretched direction.
+  double width = 1;
+  if (Width > 0) {
+    const double a = World.xx, b = World.xy, c = World.yx, d = World.yy;
+    const double sum = (a * a + b * b + c * c + d * d) / 2;
+    const double spread = std::hypot((a * a + b * b - c * c - d * d) / 2, a * c + b * d);
+    width = Width * std::sqrt(sum + spread);
+  }
+  // A miter reaches half the limit's widths from its corner; caps and anti-aliasing less.
+  return kMiterLimit / 2 * width + 2;
+}
+
+cairo_matrix_t GpPen::StrokeSpace(const cairo_matrix_t& World) const noexcept {
+  if (Width > 0) return World;
+  cairo_matrix_t pixels;
+  cairo_matrix_init_identity(&pixels);
+  return pixels;
+}
+
+double GpPen::DashPeriod() const noexcept {
+  double period = 0;
+  for (const double d : DashWidths(Dash)) period += d;
+  return period * (Width > 0 ? Width : 1);
 }
 
 bool GpPen::CapsPath(cairo_t* Cr, const cairo_path_t* Flat) const {

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/GdiPlusRegion.h"
 
+#include "platform/gdiplus/GdiPlusShape_p.h"
 #include "platform/gdiplus/GdiPlus_p.h"
 
 namespace nephora::gdiplus {
@@ -34,24 +35,25 @@ cairo_operator_t CombineOperator(CombineMode Mode) {
 cairo_surface_t* StepMask(const GpRegion::TStep& Step, const cairo_matrix_t& World, int Width,
                           int Height) {
   if (Step.Kind == GpRegion::rkRegion) return RegionMask(*Step.Region, World, Width, Height);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height);
-  try {
-    DrawOnViews(mask, [&](cairo_t* cr, const TView&) {
-      cairo_set_matrix(cr, &World);
-      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-      if (Step.Kind == GpRegion::rkRect) {
-        cairo_rectangle(cr, Step.Rect.X, Step.Rect.Y, Step.Rect.Width, Step.Rect.Height);
-      } else {
-        AppendPathData(cr, Step.Path->Data);
-        cairo_set_fill_rule(cr, CairoFillRule(Step.Path->Mode));
-      }
-      cairo_fill(cr);
-    });
-  } catch (...) {
-    cairo_surface_destroy(mask);
-    throw;
-  }
-  return mask;
+  TCairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  TShape shape;
+  if (Step.Kind == GpRegion::rkRect)
+    shape.AddRectangle(Step.Rect.X, Step.Rect.Y, Step.Rect.Width, Step.Rect.Height);
+  else
+    shape.Path = Step.Path->Data;
+  Status shaped = Ok;
+  DrawOnViews(mask.get(), [&](cairo_t* cr, const TView& View) {
+    cairo_set_matrix(cr, &World);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (Step.Kind == GpRegion::rkPath) cairo_set_fill_rule(cr, CairoFillRule(Step.Path->Mode));
+    const TDeviceBox box{static_cast<double>(View.X), static_cast<double>(View.Y),
+                         static_cast<double>(View.X + View.Width),
+                         static_cast<double>(View.Y + View.Height)};
+    if (shaped == Ok) shaped = AddFilledShape(cr, shape, box);
+    cairo_fill(cr);
+  });
+  if (shaped != Ok) throw EDrawingStatus{shaped};
+  return mask.release();
 }
 
 Status AddRegionStep(GpRegion* Region, GpRegion::TStep Step) {

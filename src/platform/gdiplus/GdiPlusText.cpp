@@ -467,7 +467,7 @@ Status GdipDrawString(GpGraphics* Graphics, std::string_view Text, std::int32_t 
       cairo_pattern_set_matrix(mask, &toMask);
       return mask;
     };
-    return Graphics->Render(op, [](cairo_t*) {});
+    return Graphics->Render(op);
   });
 }
 

@@ -29,11 +29,18 @@ namespace nephora::gdiplus {
 /// Whether a session runs (creating calls answer GdiplusNotInitialized otherwise).
 bool SessionRunning() noexcept;
 
+/// Raised where a helper deep in a call must answer the call with Status; Guarded answers it.
+struct EDrawingStatus {
+  Status Answer;
+};
+
 /// Runs Body and turns what it raises into a status: no call of the interface raises.
 template <class F>
 Status Guarded(F&& Body) noexcept {
   try {
     return Body();
+  } catch (const EDrawingStatus& e) {
+    return e.Answer;
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   } catch (const EInvalidGraphic&) {
@@ -162,6 +169,16 @@ struct GpPath {
   FillMode Mode = FillModeAlternate;
 };
 
+/// The points of a polygon as path points (a figure they go into sets their kinds).
+template <class P>
+std::vector<TPathPoint> PolygonPoints(const P* Points, std::int32_t Count) {
+  std::vector<TPathPoint> out;
+  out.reserve(static_cast<std::size_t>(Count));
+  for (std::int32_t i = 0; i < Count; ++i)
+    out.push_back({static_cast<double>(Points[i].X), static_cast<double>(Points[i].Y)});
+  return out;
+}
+
 /// Makes Data the current path of Cr (in its user space).
 void AppendPathData(cairo_t* Cr, const TPathData& Data);
 cairo_fill_rule_t CairoFillRule(FillMode Mode) noexcept;
@@ -210,6 +227,13 @@ struct GpPen {
 
   /// Sets the width and dashes on Cr, whose user space is the world.
   void Apply(cairo_t* Cr) const;
+  /// How far the stroke reaches from its path, in device pixels, under World: miters up to
+  /// their limit, end caps and anti-aliasing included.
+  double Reach(const cairo_matrix_t& World) const noexcept;
+  /// The matrix the stroke is made under (World, or the device's pixels for a pen of width
+  /// 0), in whose units the dash pattern is DashPeriod() long (0 when solid).
+  cairo_matrix_t StrokeSpace(const cairo_matrix_t& World) const noexcept;
+  double DashPeriod() const noexcept;
   /// Adds the end caps of the open figures of Cr's current path as a path of their own (in
   /// user space); false when there are none to add.
   bool CapsPath(cairo_t* Cr, const cairo_path_t* Flat) const;
@@ -310,6 +334,8 @@ enum TPaintKind { pkFill, pkStroke, pkPaint };
 
 using nephora::internal::TView;
 
+struct TShape;
+
 /// Makes a new pattern for On as it draws on its current view (On.View); the caller destroys it.
 using TPatternMaker = std::function<cairo_pattern_t*(const GpGraphics& On)>;
 
@@ -321,7 +347,10 @@ struct TRenderOp {
   cairo_operator_t Operator = CAIRO_OPERATOR_OVER;
   /// In world coordinates (else in the surface's pixels, ignoring the transform).
   bool World = true;
-  /// For strokes: the pen whose end caps are painted with the stroke.
+  /// What is filled or stroked (null for a paint), in world coordinates; it reaches Cairo cut
+  /// down to the pixels of the view drawn on (GdiPlusShape_p.h).
+  const TShape* Shape = nullptr;
+  /// For strokes: the pen.
   const GpPen* Pen = nullptr;
   /// For pkPaint: paints through this mask (in user space) rather than everywhere.
   TPatternMaker Mask;
@@ -333,15 +362,14 @@ struct GpGraphics {
   GpGraphics(const GpGraphics&) = delete;
   GpGraphics& operator=(const GpGraphics&) = delete;
 
-  /// Builds the path (and stroke settings) with Prepare under the transform and smoothing,
-  /// then fills, strokes or paints it with Op's source, view by view (SurfaceViews). Every
-  /// view's source and mask are made before any pixel changes.
-  Status Render(const TRenderOp& Op, const std::function<void(cairo_t*)>& Prepare);
-  /// Fills the path that AddPath makes, in world coordinates, with Brush.
-  Status Fill(const GpBrush& Brush, cairo_fill_rule_t Rule,
-              const std::function<void(cairo_t*)>& AddPath);
-  /// Outlines the path that AddPath makes with Pen.
-  Status Stroke(const GpPen& Pen, const std::function<void(cairo_t*)>& AddPath);
+  /// Fills or strokes Op's shape, or paints, with Op's source under the transform and
+  /// smoothing, view by view (SurfaceViews). Every view's source and mask are made before any
+  /// pixel changes; a shape that cannot be drawn (ValueOverflow) changes nothing.
+  Status Render(const TRenderOp& Op);
+  /// Fills Shape (world coordinates) with Brush.
+  Status Fill(const GpBrush& Brush, cairo_fill_rule_t Rule, const TShape& Shape);
+  /// Outlines Shape with Pen.
+  Status Stroke(const GpPen& Pen, const TShape& Shape);
   /// Combines a shape's mask (A8, the surface's size; taken over) into the clip.
   void CombineClip(cairo_surface_t* Shape, CombineMode Mode);
   int Width() const noexcept;
@@ -367,7 +395,7 @@ struct GpGraphics {
 
  private:
   void Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t* Mask, const TRenderOp& Op,
-            const std::function<void(cairo_t*)>& Prepare, Status& Result);
+            Status& Result);
 };
 
 /// Draws on Whole (an image surface) with Draw, view by view (SurfaceViews): Draw gets a

@@ -507,7 +507,8 @@ TEST_F(PictureLimits, WrappedImagesAreDrawnWhateverTheirSizeAndTurn) {
 }
 
 // Destinations with corners far off the surface, past the ±8,388,607 pixels Cairo's fixed
-// point holds (once drawn blank): the visible part shows the picture's bands where they fall.
+// point holds (once drawn blank), on the canvas and through the flat interface: the visible
+// part shows the picture's bands where they fall, and nothing else changes.
 TEST_F(PictureLimits, FarDestinationsDrawTheirVisiblePart) {
   struct Case {
     int from, to;  // the destination along the long side; backwards when mirrored
@@ -520,30 +521,53 @@ TEST_F(PictureLimits, FarDestinationsDrawTheirVisiblePart) {
   for (const bool tall : {false, true}) {
     const TPictureSize size{picture.Long, tall, picture.Short};
     const std::unique_ptr<TBitmap> bitmap = BandedBitmap(size);
+    const ImagePtr image = BandedImage(size);
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(tall ? "tall" : "wide") + ", from " + std::to_string(c.from) +
                    " to " + std::to_string(c.to));
       const TPictureSize target{1000, tall, 2};
-      TBitmap canvas(target.Width(), target.Height());
-      canvas.Canvas().StretchDraw(tall ? TRect{0, c.from, 2, c.to} : TRect{c.from, 0, c.to, 2},
-                                  *bitmap);
-      const TBandMap map{picture.Long, picture.Long / (static_cast<double>(c.to) - c.from),
-                         static_cast<double>(c.from)};
-      // The destination's pixels show the bands, the others stay white.
-      const int first = std::clamp(std::min(c.from, c.to), 0, 1000);
-      const int last = std::clamp(std::max(c.from, c.to), 0, 1000);
-      int faults = 0;
-      for (int along = 0; along < 1000 && faults < 5; ++along) {
-        std::uint32_t low = 0xFFFFFF, high = 0xFFFFFF;
-        if (along >= first && along < last) map.Range(along, low, high);
-        for (int across = 0; across < 2; ++across) {
-          const std::uint32_t p =
-              tall ? CanvasPixel(canvas, across, along) : CanvasPixel(canvas, along, across);
-          if (Between(p, low, high)) continue;
+      // The destination's pixels from From to To show the bands, the others stay as they were.
+      const auto check = [&](double From, double To, std::uint32_t Before,
+                             const std::function<std::uint32_t(int)>& At) {
+        const TBandMap map{picture.Long, picture.Long / (To - From), From};
+        const double first = std::clamp(std::min(From, To), 0.0, 1000.0);
+        const double last = std::clamp(std::max(From, To), 0.0, 1000.0);
+        int faults = 0;
+        for (int along = 0; along < 1000 && faults < 5; ++along) {
+          std::uint32_t low = Before & 0xFFFFFF, high = low;
+          const bool inside = along >= first && along + 1 <= last;
+          if (inside) map.Range(along, low, high);
+          if (!inside && along + 1 > first && along < last) continue;  // partly covered
+          const std::uint32_t p = At(along);
+          if (Between(p, low, high) && p >> 24 == (inside ? 0xFF : Before >> 24)) continue;
           ADD_FAILURE() << "at " << along << ": " << std::hex << p << ", expected between " << low
                         << " and " << high;
           ++faults;
         }
+      };
+      {
+        SCOPED_TRACE("canvas");
+        TBitmap canvas(target.Width(), target.Height());
+        canvas.Canvas().StretchDraw(tall ? TRect{0, c.from, 2, c.to} : TRect{c.from, 0, c.to, 2},
+                                    *bitmap);
+        check(c.from, c.to, 0xFFFFFFFFu, [&](int Along) {
+          return tall ? CanvasPixel(canvas, 1, Along) : CanvasPixel(canvas, Along, 1);
+        });
+      }
+      {
+        SCOPED_TRACE("flat interface");
+        ImagePtr surface = NewArgbBitmap(target.Width(), target.Height());  // transparent black
+        GraphicsPtr g = GraphicsOn(surface.get());
+        const int length = c.to - c.from;
+        ASSERT_EQ(tall ? GdipDrawImageRectI(g.get(), image.get(), 0, c.from, 2, length)
+                       : GdipDrawImageRectI(g.get(), image.get(), c.from, 0, length, 2),
+                  Ok);
+        g.reset();
+        // The interface takes floats: the destination is where they put it.
+        const double from = static_cast<float>(c.from);
+        check(from, from + static_cast<float>(length), 0, [&](int Along) {
+          return tall ? ImagePixel(surface.get(), 1, Along) : ImagePixel(surface.get(), Along, 1);
+        });
       }
     }
   }
