@@ -137,7 +137,9 @@ Status GpGraphics::Render(const TRenderOp& Op) {
   }
   Status result = Ok;
   if (views.size() > 1) cairo_surface_flush(Surface);
-  for (std::size_t i = 0; i < views.size() && result == Ok; ++i)
+  // The view farthest from the origin first: whether a shape can be drawn on a view depends
+  // only on how far from the origin the view lies, so a refusal comes before any pixel changes.
+  for (std::size_t i = views.size(); i-- > 0 && result == Ok;)
     Draw(views[i], sources[i].get(), masks[i].get(), Op, result);
   if (views.size() > 1) cairo_surface_mark_dirty(Surface);
   return result;
@@ -176,7 +178,7 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
     cairo_identity_matrix(cr);
   cairo_set_antialias(cr, Smoothed(Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, Op.Rule);
-  // The source is fixed to world coordinates before Prepare may change the transform (a
+  // The source is fixed to world coordinates before the pen may change the transform (a
   // one-pixel pen strokes in the surface's pixels).
   cairo_set_source(cr, Source);
   // With a clip, drawing goes into a group first, which then reaches the pixels through the
