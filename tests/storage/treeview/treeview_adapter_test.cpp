@@ -308,7 +308,7 @@ TEST_F(TreeViewAdapterTest, AFailedListingWithNoKnownNodeToGoBackToClearsTheSele
 // Or the handler moves the selection (a progress handler that lets the user click on): the
 // listed items are still shown, but the application hears only of what the view shows
 // selected, each selection once, and a listing that then fails leaves that selection.
-TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesIsNotTouchedAgain) {
+TEST_F(TreeViewAdapterTest, WhatAListingsHandlerFreesOrSelectsIsRespected) {
   // Selects the named nodes in turn ("" clears the selection); their listings answer.
   auto selecting = [this](std::vector<std::string> Names) {
     return [this, Names] {
