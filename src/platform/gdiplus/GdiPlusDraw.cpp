@@ -29,25 +29,6 @@ Status StrokePolygon(GpGraphics* Graphics, GpPen* Pen, const P* Points, std::int
                   [&](TShape& S) { S.Path.AddClosed(PolygonPoints(Points, Count)); });
 }
 
-// The mask of a shape drawn under the surface's world transform, without anti-aliasing.
-cairo_surface_t* ShapeMask(GpGraphics& Graphics, cairo_fill_rule_t Rule, const TShape& Shape) {
-  TCairoSurface mask(
-      cairo_image_surface_create(CAIRO_FORMAT_A8, Graphics.Width(), Graphics.Height()));
-  Status shaped = Ok;
-  DrawOnViews(mask.get(), [&](cairo_t* cr, const TView& View) {
-    cairo_set_matrix(cr, &Graphics.World);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(cr, Rule);
-    const TDeviceBox box{static_cast<double>(View.X), static_cast<double>(View.Y),
-                         static_cast<double>(View.X + View.Width),
-                         static_cast<double>(View.Y + View.Height)};
-    if (shaped == Ok) shaped = AddFilledShape(cr, Shape, box);
-    cairo_fill(cr);
-  });
-  if (shaped != Ok) throw EDrawingStatus{shaped};
-  return mask.release();
-}
-
 }  // namespace
 
 Status GdipFillPath(GpGraphics* Graphics, GpBrush* Brush, GpPath* Path) noexcept {
@@ -123,7 +104,9 @@ Status GdipSetClipRect(GpGraphics* Graphics, float X, float Y, float Width, floa
   return Guarded([&] {
     TShape shape;
     shape.AddRectangle(X, Y, Width, Height);
-    Graphics->CombineClip(ShapeMask(*Graphics, CAIRO_FILL_RULE_WINDING, shape), Mode);
+    Graphics->CombineClip(ShapeMask(shape, CAIRO_FILL_RULE_WINDING, Graphics->World,
+                                    Graphics->Width(), Graphics->Height()),
+                          Mode);
     return Ok;
   });
 }
@@ -133,7 +116,9 @@ Status GdipSetClipPath(GpGraphics* Graphics, GpPath* Path, CombineMode Mode) noe
   return Guarded([&] {
     TShape shape;
     shape.Path = Path->Data;
-    Graphics->CombineClip(ShapeMask(*Graphics, CairoFillRule(Path->Mode), shape), Mode);
+    Graphics->CombineClip(ShapeMask(shape, CairoFillRule(Path->Mode), Graphics->World,
+                                    Graphics->Width(), Graphics->Height()),
+                          Mode);
     return Ok;
   });
 }

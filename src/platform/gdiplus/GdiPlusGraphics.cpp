@@ -190,9 +190,7 @@ void GpGraphics::Draw(const TView& In, cairo_pattern_t* Source, cairo_pattern_t*
   // coordinate far off them. One that cannot be drawn adds nothing, and so changes nothing.
   Status shaped = Ok;
   if (Op.Shape) {
-    const TDeviceBox box{static_cast<double>(In.X), static_cast<double>(In.Y),
-                         static_cast<double>(In.X + In.Width),
-                         static_cast<double>(In.Y + In.Height)};
+    const TDeviceBox box = DeviceBoxOf(In);
     shaped = Op.Kind == pkStroke ? AddStrokedShape(cr, *Op.Shape, box, Op.Pen->Reach(World),
                                                    Op.Pen->StrokeSpace(World), Op.Pen->DashPeriod())
                                  : AddFilledShape(cr, *Op.Shape, box);

@@ -35,25 +35,13 @@ cairo_operator_t CombineOperator(CombineMode Mode) {
 cairo_surface_t* StepMask(const GpRegion::TStep& Step, const cairo_matrix_t& World, int Width,
                           int Height) {
   if (Step.Kind == GpRegion::rkRegion) return RegionMask(*Step.Region, World, Width, Height);
-  TCairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
   TShape shape;
-  if (Step.Kind == GpRegion::rkRect)
+  if (Step.Kind == GpRegion::rkRect) {
     shape.AddRectangle(Step.Rect.X, Step.Rect.Y, Step.Rect.Width, Step.Rect.Height);
-  else
-    shape.Path = Step.Path->Data;
-  Status shaped = Ok;
-  DrawOnViews(mask.get(), [&](cairo_t* cr, const TView& View) {
-    cairo_set_matrix(cr, &World);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    if (Step.Kind == GpRegion::rkPath) cairo_set_fill_rule(cr, CairoFillRule(Step.Path->Mode));
-    const TDeviceBox box{static_cast<double>(View.X), static_cast<double>(View.Y),
-                         static_cast<double>(View.X + View.Width),
-                         static_cast<double>(View.Y + View.Height)};
-    if (shaped == Ok) shaped = AddFilledShape(cr, shape, box);
-    cairo_fill(cr);
-  });
-  if (shaped != Ok) throw EDrawingStatus{shaped};
-  return mask.release();
+    return ShapeMask(shape, CAIRO_FILL_RULE_WINDING, World, Width, Height);
+  }
+  shape.Path = Step.Path->Data;
+  return ShapeMask(shape, CairoFillRule(Step.Path->Mode), World, Width, Height);
 }
 
 Status AddRegionStep(GpRegion* Region, GpRegion::TStep Step) {
@@ -75,6 +63,21 @@ Status NewRegion(GpRegion::TStep Step, GpRegion** Region) {
 }
 
 }  // namespace
+
+cairo_surface_t* ShapeMask(const TShape& Shape, cairo_fill_rule_t Rule, const cairo_matrix_t& World,
+                           int Width, int Height) {
+  TCairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  Status shaped = Ok;
+  DrawOnViews(mask.get(), [&](cairo_t* cr, const TView& View) {
+    cairo_set_matrix(cr, &World);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, Rule);
+    if (shaped == Ok) shaped = AddFilledShape(cr, Shape, DeviceBoxOf(View));
+    cairo_fill(cr);
+  });
+  if (shaped != Ok) throw EDrawingStatus{shaped};
+  return mask.release();
+}
 
 void CombineMask(cairo_surface_t* Mask, cairo_surface_t* Shape, CombineMode Mode) {
   cairo_surface_flush(Shape);

@@ -18,6 +18,12 @@ struct TDeviceBox {
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
+/// The device pixels of a view of the surface.
+inline TDeviceBox DeviceBoxOf(const TView& View) {
+  return {static_cast<double>(View.X), static_cast<double>(View.Y),
+          static_cast<double>(View.X) + View.Width, static_cast<double>(View.Y) + View.Height};
+}
+
 /// What a drawing call draws, in world coordinates: the figures of Path (lines and cubic
 /// Beziers), rectangles (each a closed figure of four lines, as cairo_rectangle makes it) and
 /// whole ellipses (true ellipses, as cairo_arc draws them, not four curves). Their order does
@@ -96,5 +102,11 @@ Status AddFilledShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box);
 /// InvalidParameter also when Period > 0 and DashSpace has no inverse.
 Status AddStrokedShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box, double Reach,
                        const cairo_matrix_t& DashSpace, double Period);
+
+/// The mask (A8, Width x Height) of Shape filled by Rule under World without anti-aliasing,
+/// drawn view by view; the caller destroys it. Raises EDrawingStatus for a shape that cannot
+/// be drawn.
+cairo_surface_t* ShapeMask(const TShape& Shape, cairo_fill_rule_t Rule, const cairo_matrix_t& World,
+                           int Width, int Height);
 
 }  // namespace nephora::gdiplus
