@@ -519,6 +519,17 @@ void RollToOrigin(TSource& Source) {
   if (byX != 0 || byY != 0) Source.Keep(Rolled(*Source.Pixels, byX, byY));
 }
 
+// How a transform lies to the device's axes: along them (mirrored or not), turned a quarter
+// across them, or askew.
+enum TAxes { axAlong, axAcross, axAskew };
+
+TAxes AxesOf(const cairo_matrix_t& M) {
+  const double size = std::max({std::abs(M.xx), std::abs(M.xy), std::abs(M.yx), std::abs(M.yy)});
+  if (std::abs(M.xy) <= 1e-9 * size && std::abs(M.yx) <= 1e-9 * size) return axAlong;
+  if (std::abs(M.xx) <= 1e-9 * size && std::abs(M.yy) <= 1e-9 * size) return axAcross;
+  return axAskew;
+}
+
 // The part of Pixels a paint laid along the device's axes (turned by quarter turns, mirrored or
 // not) reads, copied to run as the device does, with its origin where the device origin falls
 // (or where the picture starts, when it starts further on): Cairo then moves the paint by at
@@ -528,10 +539,9 @@ void RollToOrigin(TSource& Source) {
 bool CroppedPicture(const TRaster& Pixels, const TPictureLayout& Layout, const TBox& Box,
                     TRaster& Part, cairo_matrix_t& ToPart) {
   const cairo_matrix_t& m = Layout.ToPicture;
-  const double size = std::max({std::abs(m.xx), std::abs(m.xy), std::abs(m.yx), std::abs(m.yy)});
-  const bool straight = std::abs(m.xy) <= 1e-9 * size && std::abs(m.yx) <= 1e-9 * size;
-  const bool turned = std::abs(m.xx) <= 1e-9 * size && std::abs(m.yy) <= 1e-9 * size;
-  if (!straight && !turned) return false;
+  const TAxes axes = AxesOf(m);
+  if (axes == axAskew) return false;
+  const bool turned = axes == axAcross;
   const bool surround = Layout.Surround && Layout.Extend == CAIRO_EXTEND_PAD;
   const int frame = Layout.Extend == CAIRO_EXTEND_NONE || surround ? 1 : 0;
   const std::uint32_t field = surround ? Layout.SurroundPixel : 0;
@@ -627,8 +637,10 @@ bool SettledSource(F&& Make, const TPictureLayout& Layout, const TBox& Box, TSou
   }
 }
 
-TCairoPattern PatternOver(TSource Source, const cairo_matrix_t& UserToDevice,
-                          cairo_filter_t Filter) {
+// A pattern over Source; painting from the picture itself, it keeps Owner (when given) alive.
+TCairoPattern PatternOver(TSource Source, const std::shared_ptr<const TRaster>& Owner,
+                          const cairo_matrix_t& UserToDevice, cairo_filter_t Filter) {
+  if (!Source.Owned) Source.Owned = Owner;
   TCairoSurface surface = SurfaceOver(*Source.Pixels);
   if (Source.Owned) {
     auto kept = std::make_unique<std::shared_ptr<const TRaster>>(std::move(Source.Owned));
@@ -648,10 +660,10 @@ TCairoPattern PatternOver(TSource Source, const cairo_matrix_t& UserToDevice,
   return pattern;
 }
 
-}  // namespace
-
-TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout,
-                             const cairo_matrix_t& UserToDevice) {
+// PicturePattern, for pixels that Owner (when given) holds: a pattern painting from them keeps
+// them alive.
+TCairoPattern PatternFor(const TRaster& Pixels, const std::shared_ptr<const TRaster>& Owner,
+                         const TPictureLayout& Layout, const cairo_matrix_t& UserToDevice) {
   if (Pixels.Width <= 0 || Pixels.Height <= 0) throw Exception("Cannot draw an empty picture");
   const bool repeat = Layout.Extend == CAIRO_EXTEND_REPEAT;
   const TBox box{Layout.Left, Layout.Top, Layout.Right, Layout.Bottom};
@@ -671,14 +683,14 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
   const std::uint32_t* surround =
       Layout.Surround && Layout.Extend == CAIRO_EXTEND_PAD ? &Layout.SurroundPixel : nullptr;
   const int frame = surround ? 1 : 0;
+  const double periodX = static_cast<double>(Pixels.Width) * copiesX;
+  const double periodY = static_cast<double>(Pixels.Height) * copiesY;
 
   // First from the picture itself, as little shrunk as Cairo needs. A repeating picture looks
   // the same a whole period further on: the middle of the box lands in the first period, so
   // that what the paint reaches stays near the picture.
   cairo_matrix_t toPicture = Layout.ToPicture;
   if (repeat) {
-    const double periodX = static_cast<double>(Pixels.Width) * copiesX;
-    const double periodY = static_cast<double>(Pixels.Height) * copiesY;
     double cx = (box.X1 + box.X2) / 2, cy = (box.Y1 + box.Y2) / 2;
     cairo_matrix_transform_point(&toPicture, &cx, &cy);
     if (std::isfinite(cx) && std::isfinite(cy)) {
@@ -697,26 +709,23 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
             return true;
           },
           Layout, box, source))
-    return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+    return PatternOver(std::move(source), Owner, UserToDevice, Layout.Filter);
 
   // Else from a copy whose origin lies where the device origin falls: a repeating picture
   // turned round, one laid along the device's axes cut to the part the paint reads.
   if (repeat) {
     // Laid across the device's axes, a repeating picture makes Cairo move the paint far from
     // where it reads it: it is painted from a copy turned to run along them.
-    const cairo_matrix_t& m = Layout.ToPicture;
-    const double size = std::max({std::abs(m.xx), std::abs(m.xy), std::abs(m.yx), std::abs(m.yy)});
-    if (std::abs(m.xx) <= 1e-9 * size && std::abs(m.yy) <= 1e-9 * size) {
+    if (AxesOf(Layout.ToPicture) == axAcross) {
+      const cairo_matrix_t& m = Layout.ToPicture;
       TPictureLayout turned = Layout;
       turned.ToPicture = {m.yx, m.xx, m.yy, m.xy, m.y0, m.x0};
       std::swap(turned.MirrorX, turned.MirrorY);
-      return PicturePattern(std::make_shared<const TRaster>(Transposed(Pixels)), turned,
-                            UserToDevice);
+      auto copy = std::make_shared<const TRaster>(Transposed(Pixels));
+      return PatternFor(*copy, copy, turned, UserToDevice);
     }
     // The device origin within the first period, whatever lies at the box's middle.
     toPicture = Layout.ToPicture;
-    const double periodX = static_cast<double>(Pixels.Width) * copiesX;
-    const double periodY = static_cast<double>(Pixels.Height) * copiesY;
     toPicture.x0 -= std::floor(toPicture.x0 / periodX) * periodX;
     toPicture.y0 -= std::floor(toPicture.y0 / periodY) * periodY;
     if (!SettledSource(
@@ -730,7 +739,7 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
             },
             Layout, box, source))
       CannotReach(Pixels);
-    return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+    return PatternOver(std::move(source), Owner, UserToDevice, Layout.Filter);
   }
   auto part = std::make_shared<TRaster>();
   cairo_matrix_t toPart;
@@ -749,19 +758,19 @@ TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout
           },
           Layout, box, source))
     CannotReach(Pixels);
-  return PatternOver(std::move(source), UserToDevice, Layout.Filter);
+  return PatternOver(std::move(source), Owner, UserToDevice, Layout.Filter);
+}
+
+}  // namespace
+
+TCairoPattern PicturePattern(const TRaster& Pixels, const TPictureLayout& Layout,
+                             const cairo_matrix_t& UserToDevice) {
+  return PatternFor(Pixels, nullptr, Layout, UserToDevice);
 }
 
 TCairoPattern PicturePattern(std::shared_ptr<const TRaster> Pixels, const TPictureLayout& Layout,
                              const cairo_matrix_t& UserToDevice) {
-  static const cairo_user_data_key_t kKeptPixels{};
-  TCairoPattern pattern = PicturePattern(*Pixels, Layout, UserToDevice);
-  auto kept = std::make_unique<std::shared_ptr<const TRaster>>(std::move(Pixels));
-  CheckCairo(cairo_pattern_set_user_data(pattern.get(), &kKeptPixels, kept.get(), [](void* p) {
-    delete static_cast<std::shared_ptr<const TRaster>*>(p);
-  }));
-  kept.release();
-  return pattern;
+  return PatternFor(*Pixels, Pixels, Layout, UserToDevice);
 }
 
 namespace {
@@ -782,39 +791,46 @@ void PaintPicture(TRaster& Target, const TRaster& Pixels, double Left, double To
   const int x2 = clamped(std::ceil(std::max(Left, Right)), Target.Width);
   const int y1 = clamped(std::floor(std::min(Top, Bottom)), Target.Height);
   const int y2 = clamped(std::ceil(std::max(Top, Bottom)), Target.Height);
+  if (x1 >= x2 || y1 >= y2) return;
   const double perX = Pixels.Width / (Right - Left), perY = Pixels.Height / (Bottom - Top);
-  // Views of at most MaxViewSide a side, each painted on its own; a view's device pixel
-  // (0, 0) is the target's (bx, by).
-  for (int by = y1; by < y2; by += MaxViewSide)
-    for (int bx = x1; bx < x2; bx += MaxViewSide) {
-      const int bw = std::min(MaxViewSide, x2 - bx), bh = std::min(MaxViewSide, y2 - by);
-      TCairoSurface view(cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(&Target.At(bx, by)),
-          Target.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, bw, bh, Target.Width * 4));
-      CheckCairo(cairo_surface_status(view.get()));
-      TPictureLayout layout;
-      cairo_matrix_init(&layout.ToPicture, perX, 0, 0, perY, (bx - Left) * perX, (by - Top) * perY);
-      layout.Filter = Filter;
-      layout.Right = bw;
-      layout.Bottom = bh;
-      const cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
-      const TCairoPattern source = PicturePattern(Pixels, layout, identity);
-      const std::unique_ptr<cairo_t, TCairoRelease> cr(cairo_create(view.get()));
-      // Only R's own pixels: the view may reach past it by part of a pixel. R is cut to the
-      // view first: Cairo keeps coordinates in 24.8 fixed point, and a corner far off the
-      // view would wrap.
-      const double left = std::max(std::min(Left, Right) - bx, -1.0);
-      const double top = std::max(std::min(Top, Bottom) - by, -1.0);
-      const double right = std::min(std::max(Left, Right) - bx, bw + 1.0);
-      const double bottom = std::min(std::max(Top, Bottom) - by, bh + 1.0);
-      cairo_rectangle(cr.get(), left, top, right - left, bottom - top);
-      cairo_clip(cr.get());
-      cairo_set_operator(cr.get(), Operator);
-      cairo_set_source(cr.get(), source.get());
-      cairo_paint(cr.get());
-      CheckCairo(cairo_status(cr.get()));
-      cairo_surface_flush(view.get());
-    }
+  // The box painted, in views as a surface of its size is drawn through (SurfaceViews); a
+  // view's device pixel (0, 0) is the target's. Every view's pattern is made first, so that a
+  // picture that cannot be painted raises before any pixel changes.
+  std::vector<TView> views = SurfaceViews(x2 - x1, y2 - y1);
+  std::vector<TCairoPattern> sources;
+  for (TView& v : views) {
+    v.X += x1;
+    v.Y += y1;
+    TPictureLayout layout;
+    cairo_matrix_init(&layout.ToPicture, perX, 0, 0, perY, (v.X - Left) * perX, (v.Y - Top) * perY);
+    layout.Filter = Filter;
+    layout.Right = v.Width;
+    layout.Bottom = v.Height;
+    const cairo_matrix_t identity{1, 0, 0, 1, 0, 0};
+    sources.push_back(PicturePattern(Pixels, layout, identity));
+  }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const TView& v = views[i];
+    TCairoSurface view(
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(&Target.At(v.X, v.Y)),
+                                            Target.Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                            v.Width, v.Height, Target.Width * 4));
+    CheckCairo(cairo_surface_status(view.get()));
+    const std::unique_ptr<cairo_t, TCairoRelease> cr(cairo_create(view.get()));
+    // Only R's own pixels: the view may reach past it by part of a pixel. R is cut to the view
+    // first: Cairo keeps coordinates in 24.8 fixed point, and a corner far off it would wrap.
+    const double left = std::max(std::min(Left, Right) - v.X, -1.0);
+    const double top = std::max(std::min(Top, Bottom) - v.Y, -1.0);
+    const double right = std::min(std::max(Left, Right) - v.X, v.Width + 1.0);
+    const double bottom = std::min(std::max(Top, Bottom) - v.Y, v.Height + 1.0);
+    cairo_rectangle(cr.get(), left, top, right - left, bottom - top);
+    cairo_clip(cr.get());
+    cairo_set_operator(cr.get(), Operator);
+    cairo_set_source(cr.get(), sources[i].get());
+    cairo_paint(cr.get());
+    CheckCairo(cairo_status(cr.get()));
+    cairo_surface_flush(view.get());
+  }
 }
 
 TPictureCopies PictureCopiesMade() noexcept {

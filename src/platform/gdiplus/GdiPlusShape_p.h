@@ -103,10 +103,4 @@ Status AddFilledShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box);
 Status AddStrokedShape(cairo_t* Cr, const TShape& Shape, const TDeviceBox& Box, double Reach,
                        const cairo_matrix_t& DashSpace, double Period);
 
-/// The mask (A8, Width x Height) of Shape filled by Rule under World without anti-aliasing,
-/// drawn view by view; the caller destroys it. Raises EDrawingStatus for a shape that cannot
-/// be drawn.
-cairo_surface_t* ShapeMask(const TShape& Shape, cairo_fill_rule_t Rule, const cairo_matrix_t& World,
-                           int Width, int Height);
-
 }  // namespace nephora::gdiplus

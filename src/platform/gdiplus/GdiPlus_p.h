@@ -239,6 +239,9 @@ struct GpPen {
   bool CapsPath(cairo_t* Cr, const cairo_path_t* Flat) const;
 };
 
+/// What a drawing call draws, as data (GdiPlusShape_p.h).
+struct TShape;
+
 // ---- Regions --------------------------------------------------------------------------------
 
 struct GpRegion {
@@ -258,6 +261,11 @@ bool ValidCombineMode(CombineMode Mode) noexcept;
 /// The region as an A8 mask of Width x Height pixels under World; the caller destroys it.
 cairo_surface_t* RegionMask(const GpRegion& Region, const cairo_matrix_t& World, int Width,
                             int Height);
+/// The mask (A8, Width x Height) of Shape filled by Rule under World without anti-aliasing,
+/// drawn view by view; the caller destroys it. Raises EDrawingStatus for a shape that cannot
+/// be drawn.
+cairo_surface_t* ShapeMask(const TShape& Shape, cairo_fill_rule_t Rule, const cairo_matrix_t& World,
+                           int Width, int Height);
 /// Combines Shape into Mask (A8, same size) by Mode.
 void CombineMask(cairo_surface_t* Mask, cairo_surface_t* Shape, CombineMode Mode);
 
@@ -333,8 +341,6 @@ struct GpStringFormat {
 enum TPaintKind { pkFill, pkStroke, pkPaint };
 
 using nephora::internal::TView;
-
-struct TShape;
 
 /// Makes a new pattern for On as it draws on its current view (On.View); the caller destroys it.
 using TPatternMaker = std::function<cairo_pattern_t*(const GpGraphics& On)>;
